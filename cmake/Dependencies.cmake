@@ -1,0 +1,41 @@
+# Every outside dependency is found here once; modules link the targets below.
+find_package(Threads REQUIRED)
+find_package(PkgConfig REQUIRED)
+
+set(CMAKE_AUTOMOC OFF)
+find_package(Qt5 5.15 REQUIRED COMPONENTS Core Gui Widgets Xml PrintSupport Concurrent Network Svg Test Sql)
+find_package(Qt5 5.15 QUIET COMPONENTS Designer UiPlugin)
+
+find_package(Protobuf REQUIRED)
+find_package(OpenSSL 3 REQUIRED)
+find_package(CURL REQUIRED)
+find_package(GTest REQUIRED)
+find_package(benchmark QUIET)
+
+pkg_check_modules(JSONCPP REQUIRED IMPORTED_TARGET jsoncpp)
+add_library(dep::jsoncpp ALIAS PkgConfig::JSONCPP)
+
+pkg_check_modules(LOG4CXX REQUIRED IMPORTED_TARGET liblog4cxx)
+add_library(dep::log4cxx ALIAS PkgConfig::LOG4CXX)
+
+pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavcodec libavformat libswscale libavutil)
+add_library(dep::ffmpeg ALIAS PkgConfig::FFMPEG)
+
+pkg_check_modules(X264 REQUIRED IMPORTED_TARGET x264)
+add_library(dep::x264 ALIAS PkgConfig::X264)
+
+# SQLCipher is linked statically: the shared library would replace the SQLite
+# under Qt's own SQL driver in the same process.
+find_library(SQLCIPHER_STATIC NAMES libsqlcipher.a REQUIRED)
+find_path(SQLCIPHER_INCLUDE NAMES sqlcipher/sqlite3.h REQUIRED)
+add_library(dep::sqlcipher INTERFACE IMPORTED)
+target_link_libraries(dep::sqlcipher INTERFACE ${SQLCIPHER_STATIC} OpenSSL::Crypto Threads::Threads ${CMAKE_DL_LIBS} m)
+target_include_directories(dep::sqlcipher INTERFACE ${SQLCIPHER_INCLUDE}/sqlcipher)
+target_compile_definitions(dep::sqlcipher INTERFACE SQLITE_HAS_CODEC)
+
+# cpp-httplib (header-only) serves the tests' local HTTP(S) servers.
+find_path(HTTPLIB_INCLUDE NAMES httplib.h REQUIRED)
+add_library(dep::httplib INTERFACE IMPORTED)
+target_include_directories(dep::httplib INTERFACE ${HTTPLIB_INCLUDE})
+target_compile_definitions(dep::httplib INTERFACE CPPHTTPLIB_OPENSSL_SUPPORT)
+target_link_libraries(dep::httplib INTERFACE OpenSSL::SSL OpenSSL::Crypto Threads::Threads)

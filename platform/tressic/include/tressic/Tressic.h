@@ -1,0 +1,39 @@
+// Logging layer of the suite: one call that takes a level, a module name and a
+// printf format, over log4cxx. Configured from "log4cxx.properties" when the
+// program initialises it with such a file, otherwise to a rolling file and the
+// console.
+#pragma once
+
+#include <string>
+
+// Levels as the programs use them: 2 debug, 3 ordinary, 4 warning, 5 failure.
+enum TressicLevel { TRESSIC_DEBUG = 2, TRESSIC_INFO = 3, TRESSIC_WARN = 4, TRESSIC_ERROR = 5 };
+
+// Initialises from a log4cxx properties file (UTF-8 path). A missing file
+// gives the default set-up. Returns true when the file was used.
+bool TressicInit(const char *propertiesPath);
+void TressicShutdown();
+
+// Writes one line.
+void TressicLog(int level, const char *module, const char *format, ...)
+    __attribute__((format(printf, 3, 4)));
+
+namespace tressic {
+
+// Masks the values of secret-looking fields (tokens, keys, secrets, passwords,
+// verification codes, signatures) in JSON, query/parameter and header texts.
+// Every log line that carries JSON or parameters goes through this first.
+std::string MaskSecrets(const std::string &text);
+
+// True when a field name names a secret (case-insensitive substring rule).
+bool IsSecretName(const std::string &name);
+
+// "Class::method" from __PRETTY_FUNCTION__, as the log lines name functions.
+std::string FunctionName(const char *prettyFunction);
+
+} // namespace tressic
+
+// Convenience form with the "[%s (%d)] : " prefix of the video program's lines.
+#define TRESSIC_LOGF(level, module, fmt, ...)                                           \
+    TressicLog((level), (module), "[%s (%d)] : " fmt,                                    \
+               ::tressic::FunctionName(__PRETTY_FUNCTION__).c_str(), __LINE__, ##__VA_ARGS__)
