@@ -1,6 +1,7 @@
 #include "SocketTransferServer.h"
 
 #include <cerrno>
+#include <chrono>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -85,6 +86,7 @@ bool SocketTransferServer::Stop(int)
     {
         std::lock_guard<std::mutex> lock(core->mutex);
         core->stopping = true;
+        core->pidChanged.notify_all();
         for (auto &c : core->conns)
             shutdown(c.second->fd, SHUT_RDWR);
         threads.swap(core->threads);
@@ -152,8 +154,25 @@ void SocketTransferServer::SetDisconnectCallback(ServerDisconnectCallback callba
 
 void SocketTransferServer::SetAllowedProcessId(pid_t pid)
 {
-    std::lock_guard<std::mutex> lock(m_stateMutex);
-    m_allowedPid = pid;
+    std::shared_ptr<Core> core;
+    {
+        std::lock_guard<std::mutex> lock(m_stateMutex);
+        m_allowedPid = pid;
+        core = m_core;
+    }
+    if (core) {
+        std::lock_guard<std::mutex> lock(core->mutex);
+        core->allowedPid = pid;
+        core->pidChanged.notify_all();
+    }
+}
+
+pid_t SocketTransferServer::AllowedProcess(Core &core)
+{
+    std::unique_lock<std::mutex> lock(core.mutex);
+    core.pidChanged.wait_for(lock, std::chrono::seconds(10),
+                             [&] { return core.allowedPid != kAwaitProcessId || core.stopping; });
+    return core.allowedPid;
 }
 
 void SocketTransferServer::ReapFinished(Core &core)
@@ -194,7 +213,8 @@ void SocketTransferServer::AcceptLoop(std::shared_ptr<Core> core, std::shared_pt
             continue;
         ReapFinished(*core);
         PeerCredentials peer;
-        if (!GetPeerCredentials(fd, &peer) || !IsPeerAllowed(peer, ownUid, core->allowedPid)) {
+        pid_t allowed = AllowedProcess(*core);
+        if (allowed == kAwaitProcessId || !GetPeerCredentials(fd, &peer) || !IsPeerAllowed(peer, ownUid, allowed)) {
             TRESSIC_LOGF(TRESSIC_ERROR, "Mossen", "pipe client refused (pid %d, uid %u)", int(peer.pid),
                          unsigned(peer.uid));
             close(fd);

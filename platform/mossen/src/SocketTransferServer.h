@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -46,6 +47,7 @@ private:
     struct Core {
         ~Core();
         std::mutex mutex;
+        std::condition_variable pidChanged;
         std::atomic<bool> stopping{false};
         int listenFd = -1;
         int lockFd = -1;
@@ -63,6 +65,7 @@ private:
     static void AcceptLoop(std::shared_ptr<Core> core, std::shared_ptr<Callbacks> cbs);
     static void ReadLoop(std::shared_ptr<Core> core, std::shared_ptr<Conn> conn, std::shared_ptr<Callbacks> cbs);
     static void ReapFinished(Core &core);
+    static pid_t AllowedProcess(Core &core);
 
     std::mutex m_stateMutex;
     std::shared_ptr<Core> m_core;

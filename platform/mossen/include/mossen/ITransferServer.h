@@ -19,7 +19,10 @@ public:
     virtual void SetReceiveCallback(ServerReceiveCallback callback, void *user) = 0;
     // Called on the connection's thread once it has ended.
     virtual void SetDisconnectCallback(ServerDisconnectCallback callback, void *user) = 0;
-    // Accept only this process (0: any process of this user). Set before Start.
+    // Accept only this process (0: any process of this user). May change
+    // while serving; it applies to connections not yet judged. With
+    // kAwaitProcessId a new connection waits (up to 10 s) for the real id, so
+    // a host can serve the pipe, start the program, then name its process.
     virtual void SetAllowedProcessId(pid_t pid) = 0;
 };
 

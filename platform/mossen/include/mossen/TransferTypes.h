@@ -17,6 +17,9 @@ namespace ipc {
 // live connection. It is an id, not a pointer: a stale handle is harmless.
 using ConnHandle = void *;
 
+// Allowed-process value that holds new connections until the id is known.
+constexpr pid_t kAwaitProcessId = -1;
+
 // Largest single send: a message of 8 MiB cut into 1024 framed fragments.
 constexpr uint32_t kMaxTransferSize = 8413184;
 
