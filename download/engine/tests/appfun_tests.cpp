@@ -24,7 +24,7 @@ TEST(Appfun, SizeSpeedAndDurationTexts)
         {10, 100, 1, "00:00:01"},      {INT64_MAX, 1, 1e-300, "> 1 day"}};
     for (const auto &c : durations)
         EXPECT_EQ(Appfun::FormatDuration(c.total, c.done, c.speed), c.text) << c.total;
-    EXPECT_EQ(quol_downloader::FormatDuration(3761, 100, 1), "01:01:01");
+    EXPECT_EQ(::FormatDuration(3761, 100, 1), "01:01:01");
 }
 
 TEST(Appfun, FileNamesAndSplitting)

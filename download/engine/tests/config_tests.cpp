@@ -1,4 +1,5 @@
 #include "download/engine/Appfun.h"
+#include "download/engine/AtomicFile.h"
 #include "download/engine/CDLConfigOper.h"
 
 #include <QDir>
@@ -8,7 +9,10 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <csignal>
 
 namespace {
 
@@ -167,4 +171,31 @@ TEST_F(ConfigTest, SubFolderSettingsFile)
     ASSERT_TRUE(CDLConfigOper::WriteConfig({{"dl_max", 5}}));
     EXPECT_TRUE(QFile::exists(dir.filePath("cfg/DownloadConfig.json")));
     EXPECT_EQ(CDLConfigOper::GetDlMax(), 5);
+}
+
+TEST(AtomicFileTest, ShortWriteIsReportedAndTheOldFileStays)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("x.json");
+    ASSERT_TRUE(AtomicFile::Write(path, "old"));
+
+    // A file-size limit makes the write stop part way, as a full disk would.
+    struct rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    struct rlimit small = saved;
+    small.rlim_cur = 1024;
+    auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    QString error;
+    const bool ok = AtomicFile::Write(path, QByteArray(64 * 1024, 'x'), 0644, false, &error);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, oldHandler);
+
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(error.contains("short write")) << error.toStdString();
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "old");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"x.json"});
 }

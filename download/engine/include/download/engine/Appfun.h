@@ -51,8 +51,6 @@ public:
     static std::string FormatDuration(int64_t total, int64_t done, double bytesPerSecond);
 };
 
-namespace quol_downloader {
-
 // The forms the download window calls without the class name.
 inline QString RemoveInvalidFileChars(const QString &name) { return Appfun::RemoveInvalidFileChars(name); }
 inline std::string FormatFileSize(int64_t bytes) { return Appfun::FormatFileSize(bytes); }
@@ -61,5 +59,3 @@ inline std::string FormatDuration(int64_t total, int64_t done, double bytesPerSe
 {
     return Appfun::FormatDuration(total, done, bytesPerSecond);
 }
-
-} // namespace quol_downloader
