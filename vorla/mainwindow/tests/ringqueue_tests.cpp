@@ -1,0 +1,104 @@
+#include "CRingQueue.h"
+
+#include <QString>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+TEST(RingQueue, RefusesWithoutBuffer)
+{
+    CRingQueue<QString> q;
+    QString s;
+    EXPECT_FALSE(q.Push("a"));
+    EXPECT_FALSE(q.Pop(s));
+    EXPECT_TRUE(q.IsEmpty());
+    EXPECT_FALSE(q.Init(0));
+    EXPECT_FALSE(q.Push("a"));
+}
+
+TEST(RingQueue, FullAtCapacityAndDataEventFollowsContent)
+{
+    CRingQueue<QString> q;
+    ASSERT_TRUE(q.Init(100));
+    EXPECT_FALSE(q.GetDataEvent()->IsSet());
+    for (int i = 0; i < 100; ++i)
+        ASSERT_TRUE(q.Push(QString::number(i))) << i;
+    EXPECT_TRUE(q.IsFull());
+    EXPECT_FALSE(q.Push("overflow"));
+    EXPECT_TRUE(q.GetDataEvent()->IsSet());
+
+    QString s;
+    ASSERT_TRUE(q.Pop(s));
+    EXPECT_EQ(s, "0");
+    EXPECT_FALSE(q.IsFull());
+    EXPECT_TRUE(q.Push("100"));
+    for (int i = 1; i <= 100; ++i) {
+        ASSERT_TRUE(q.Pop(s));
+        EXPECT_EQ(s, QString::number(i));
+    }
+    EXPECT_TRUE(q.IsEmpty());
+    EXPECT_FALSE(q.GetDataEvent()->IsSet()); // the last pop resets it
+    EXPECT_FALSE(q.Pop(s));
+    EXPECT_TRUE(q.Push("again"));
+    EXPECT_TRUE(q.GetDataEvent()->IsSet());
+}
+
+TEST(RingQueue, ClearDropsBufferUntilInit)
+{
+    CRingQueue<QString> q;
+    ASSERT_TRUE(q.Init(4));
+    q.Push("a");
+    q.Push("b");
+    q.Clear();
+    QString s;
+    EXPECT_FALSE(q.Pop(s));
+    EXPECT_FALSE(q.Push("c"));
+    EXPECT_TRUE(q.IsEmpty());
+    ASSERT_TRUE(q.Init(2));
+    EXPECT_TRUE(q.Push("d"));
+    ASSERT_TRUE(q.Pop(s));
+    EXPECT_EQ(s, "d");
+}
+
+TEST(RingQueue, StopEventWakesWaitingConsumer)
+{
+    CRingQueue<QString> q;
+    ASSERT_TRUE(q.Init(8));
+    q.ResetStopEvent();
+    EXPECT_EQ(CSyncEvent::WaitAny({q.GetStopEvent(), q.GetDataEvent()}, 10), -1);
+    std::thread t([&] { q.GetStopEvent()->Set(); });
+    EXPECT_EQ(CSyncEvent::WaitAny({q.GetStopEvent(), q.GetDataEvent()}, 5000), 0);
+    t.join();
+    q.ResetStopEvent();
+    q.Push("x");
+    EXPECT_EQ(CSyncEvent::WaitAny({q.GetStopEvent(), q.GetDataEvent()}, 0), 1);
+}
+
+TEST(RingQueue, ProducerAndConsumerThreadsKeepOrder)
+{
+    CRingQueue<int> q;
+    ASSERT_TRUE(q.Init(16));
+    const int total = 20000;
+    std::vector<int> got;
+    std::thread consumer([&] {
+        while (static_cast<int>(got.size()) < total) {
+            if (CSyncEvent::WaitAny({q.GetStopEvent(), q.GetDataEvent()}, 500) == 1) {
+                int v;
+                while (q.Pop(v))
+                    got.push_back(v);
+            }
+        }
+    });
+    for (int i = 0; i < total;) {
+        if (q.Push(i))
+            ++i;
+        else
+            std::this_thread::yield();
+    }
+    consumer.join();
+    ASSERT_EQ(static_cast<int>(got.size()), total);
+    for (int i = 0; i < total; ++i)
+        ASSERT_EQ(got[i], i);
+}
