@@ -1,0 +1,61 @@
+// Small static utilities of the download program: application folder, INI
+// access through QSettings, folders, file names, stream-header tests, time
+// texts and the size, speed and remaining-time texts of the task table.
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class Appfun : public QObject
+{
+public:
+    // Application folder with forward slashes.
+    static QString GetAppDir();
+    // Tests point the application folder elsewhere; empty restores the real one.
+    static void SetAppDirForTest(const QString &dir);
+
+    static int ReadIniInt(const QString &group, const QString &key, int defaultValue,
+                          const QString &fileName);
+    static QString ReadIniString(const QString &group, const QString &key,
+                                 const QString &defaultValue, const QString &fileName);
+    static void WriteIniString(const QString &group, const QString &key, const QString &value,
+                               const QString &fileName);
+
+    static bool MakePath(const QString &folder);
+    static bool CreateDirectories(const std::string &path);
+
+    static void SplitString(const char *text, std::vector<std::string> &out, char separator);
+    static void SplitInt(const char *text, std::vector<int> &out, char separator);
+
+    static const char *GetInvalidFileNameChars();
+    static QString RemoveInvalidFileChars(const QString &name);
+
+    static bool IsStreamFileHeader(const unsigned char *data, long length);
+    static bool IsValidStreamHeader(const unsigned char *data, long length);
+
+    static int64_t StringToTime(const QString &text);
+    static QString TimeToIsoString(int64_t seconds);
+    static QString TimeToString(const QString &pattern, int64_t seconds);
+    // pattern takes year, month, day, hour, minute and second as ints.
+    static std::string FormatTime(const char *pattern, int64_t seconds);
+
+    static QString StdToQString(const std::string &text);
+    static std::string QToStdString(const QString &text);
+
+    static std::string FormatFileSize(int64_t bytes);
+    static std::string FormatSpeed(double bytesPerSecond);
+    static std::string FormatDuration(int64_t total, int64_t done, double bytesPerSecond);
+};
+
+// The forms the download window calls without the class name.
+inline QString RemoveInvalidFileChars(const QString &name) { return Appfun::RemoveInvalidFileChars(name); }
+inline std::string FormatFileSize(int64_t bytes) { return Appfun::FormatFileSize(bytes); }
+inline std::string FormatSpeed(double bytesPerSecond) { return Appfun::FormatSpeed(bytesPerSecond); }
+inline std::string FormatDuration(int64_t total, int64_t done, double bytesPerSecond)
+{
+    return Appfun::FormatDuration(total, done, bytesPerSecond);
+}

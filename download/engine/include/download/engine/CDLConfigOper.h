@@ -1,0 +1,39 @@
+// Settings files of the download program: its own "DownloadConfig.json"
+// (one object "Configure"), the older "DlCfg.ini" it starts from, and the
+// keys it shares with the main program in "Vorla.ini". All static.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QVariantMap>
+
+class CDLConfigOper : public QObject
+{
+public:
+    // Name of the settings file inside its folder.
+    static const QString &ConfigFileName();
+    // Makes <application folder>/<subFolder>/DownloadConfig.json the settings
+    // file of every later call; an empty name returns to the application
+    // folder's file.
+    static void InitConfigPath(const QString &subFolder);
+    static QString ConfigPath();
+
+    // The "Configure" object; empty when the file is missing or damaged.
+    static QVariantMap ReadConfig();
+    // Replaces the file whole (written beside it, then renamed), so a crash
+    // or a full disk leaves the old file. False when any byte failed.
+    static bool WriteConfig(const QVariantMap &config);
+    // First settings, from "DlCfg.ini" when it exists.
+    static QVariantMap DefaultConfig();
+
+    static QString GetSavePath();
+    static bool GetShowSaveWnd();
+    static bool GetDlAuto();
+    static int GetDlMax();
+    static quint64 GetPackage();
+    static bool GetDelFile();
+
+    static bool SetSavePath(const QString &path);
+    static bool SetDelFile(int value);
+    static bool SetShowSaveWnd(int value);
+};

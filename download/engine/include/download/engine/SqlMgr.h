@@ -1,0 +1,97 @@
+// Process-wide manager of the two keyed task databases: "download.db"
+// (table DOWNLOAD_DATA, number 0, unfinished tasks) and "finish.db" (table
+// FINISH_DATA, number 1, finished tasks), both in the application folder.
+// Every operation holds the manager's lock, so the GUI thread and the
+// download pool threads may share it.
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <mutex>
+
+struct sqlite3;
+
+class SqlMgr
+{
+public:
+    enum DbNumber { DOWNLOAD_DB = 0, FINISH_DB = 1 };
+
+    // Name of the file, in the application folder, that holds the two
+    // database keys (readable by the user only).
+    static const char *const kKeyFileName;
+    static const char *const kDefaultDownloadKey;
+    static const char *const kDefaultFinishKey;
+
+    static SqlMgr *getInstance();
+    // Closes both databases and forgets the manager; the next getInstance
+    // makes a new one. A thread that still holds the old pointer gets
+    // "closed" answers instead of a dangling object.
+    static void releaseInstance();
+
+    // Opens, keys and checks the database and creates its table. False when
+    // the file cannot be opened or the key does not open it.
+    bool init(int db);
+    void closeDb(int db);
+    // Closes the database and deletes its file.
+    void removeDb(int db);
+    bool isOpen(int db) const;
+
+    bool execSql(const QString &sql, int db);
+    // Appends one map per row: "taskIndex", "time" (texts), "data" (bytes).
+    void execSql(const QString &sql, int db, QList<QVariantMap> &rows);
+
+    // False for an empty index, a closed or unknown database, or a failed
+    // statement (an index already present, a full disk).
+    bool insertData(const QString &taskIndex, const QString &data, int db);
+    // Replaces time and data of the row; a missing row changes nothing.
+    bool updateData(const QString &taskIndex, const QString &data, int db);
+    bool deleteData(const QString &taskIndex, int db);
+    bool isDownloadDataExist(const QString &taskIndex);
+    bool selectDownloadData(const QString &taskIndex, QString &data);
+    bool selectAllDownloadData(QStringList &list);
+    bool selectAllFinishData(QStringList &list);
+
+    // Atomic rewrite for save-and-quit: beginRewrite closes the database and
+    // opens a fresh, keyed one beside it, which every later insert of that
+    // number fills; commitRewrite renames it over the old file, or deletes
+    // both when it holds no row (an empty list leaves no file). Until the
+    // commit, the old file is untouched, so a crash loses nothing; a leftover
+    // fresh file is discarded by the next init.
+    bool beginRewrite(int db);
+    bool commitRewrite(int db);
+    void abortRewrite(int db);
+    bool isRewriting(int db) const;
+
+    QString dbPath(int db) const;
+    QString rewritePath(int db) const;
+
+    SqlMgr(const SqlMgr &) = delete;
+    SqlMgr &operator=(const SqlMgr &) = delete;
+
+private:
+    SqlMgr();
+    ~SqlMgr();
+
+    struct Bind;
+    bool validDb(int db) const { return db == DOWNLOAD_DB || db == FINISH_DB; }
+    sqlite3 *&handle(int db) { return db == DOWNLOAD_DB ? m_pDownloadDb : m_pFinishDb; }
+    sqlite3 *handle(int db) const { return db == DOWNLOAD_DB ? m_pDownloadDb : m_pFinishDb; }
+    bool openKeyed(int db, const QString &path);
+    void closeHandle(int db);
+    bool run(int db, const QByteArray &sql, const QList<Bind> &binds, QList<QVariantMap> *rows,
+             bool logSuccess = true);
+    long long countRows(int db);
+    static QByteArray keyFor(int db);
+    static void ensureKeyFile();
+
+    mutable std::recursive_mutex m_mutex;
+    sqlite3 *m_pDownloadDb = nullptr;
+    QString m_strDownloadPath;
+    sqlite3 *m_pFinishDb = nullptr;
+    QString m_strFinishPath;
+    bool m_rewriting[2] = {false, false};
+};

@@ -1,0 +1,162 @@
+#include "download/engine/CDLConfigOper.h"
+
+#include "download/engine/Appfun.h"
+#include "download/engine/AtomicFile.h"
+#include "DlLog.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+
+#include <mutex>
+
+namespace {
+
+std::recursive_mutex g_configMutex;
+QString g_subFolder;
+bool g_subFolderSet = false;
+
+const QString kConfigure = QStringLiteral("Configure");
+const QString kOldIni = QStringLiteral("DlCfg.ini");
+
+QVariant ReadSetting(const QString &key)
+{
+    return CDLConfigOper::ReadConfig().value(key);
+}
+
+bool ReplaceIfPresent(const QString &key, const QVariant &value)
+{
+    std::lock_guard<std::recursive_mutex> lock(g_configMutex);
+    QVariantMap config = CDLConfigOper::ReadConfig();
+    if (config.contains(key))
+        config.insert(key, value);
+    return CDLConfigOper::WriteConfig(config);
+}
+
+} // namespace
+
+const QString &CDLConfigOper::ConfigFileName()
+{
+    static const QString name = QStringLiteral("DownloadConfig.json");
+    return name;
+}
+
+void CDLConfigOper::InitConfigPath(const QString &subFolder)
+{
+    std::lock_guard<std::recursive_mutex> lock(g_configMutex);
+    g_subFolder = subFolder;
+    g_subFolderSet = !subFolder.isEmpty();
+    if (g_subFolderSet)
+        Appfun::MakePath(Appfun::GetAppDir() + QLatin1Char('/') + subFolder);
+}
+
+QString CDLConfigOper::ConfigPath()
+{
+    std::lock_guard<std::recursive_mutex> lock(g_configMutex);
+    QString dir = Appfun::GetAppDir();
+    if (g_subFolderSet)
+        dir += QLatin1Char('/') + g_subFolder;
+    return dir + QLatin1Char('/') + ConfigFileName();
+}
+
+QVariantMap CDLConfigOper::ReadConfig()
+{
+    std::lock_guard<std::recursive_mutex> lock(g_configMutex);
+    QFile file(ConfigPath());
+    if (!file.open(QIODevice::ReadOnly))
+        return QVariantMap();
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        return QVariantMap();
+    const QJsonValue configure = doc.object().value(kConfigure);
+    if (!configure.isObject())
+        return QVariantMap();
+    return configure.toObject().toVariantMap();
+}
+
+bool CDLConfigOper::WriteConfig(const QVariantMap &config)
+{
+    std::lock_guard<std::recursive_mutex> lock(g_configMutex);
+    QJsonObject root;
+    root.insert(kConfigure, QJsonObject::fromVariantMap(config));
+    const QByteArray text = QJsonDocument(root).toJson(QJsonDocument::Indented);
+    QString error;
+    if (!AtomicFile::Write(ConfigPath(), text, 0644, false, &error)) {
+        DL_LOG(TRESSIC_WARN, "write %s failed: %s\n", ConfigFileName().toUtf8().constData(),
+               error.toLocal8Bit().constData());
+        return false;
+    }
+    return true;
+}
+
+QVariantMap CDLConfigOper::DefaultConfig()
+{
+    const int show = Appfun::ReadIniInt(QStringLiteral("ShowSaveWnd"), QStringLiteral("bIsShow"), 0,
+                                        kOldIni);
+    const QString package = Appfun::ReadIniString(QStringLiteral("Config"), QStringLiteral("package"),
+                                                  QStringLiteral("536870912"), kOldIni);
+    const int size = Appfun::ReadIniInt(QStringLiteral("Config"), QStringLiteral("size"), 10, kOldIni);
+
+    // Same members and value types as the older text template, but built as
+    // values, so a quote in a path or an INI value stays inside its string.
+    QJsonObject config;
+    config.insert(QStringLiteral("path"), Appfun::GetAppDir());
+    config.insert(QStringLiteral("show_savewnd"), QString::number(show));
+    config.insert(QStringLiteral("dl_auto"), 0);
+    config.insert(QStringLiteral("dl_max"), size);
+    config.insert(QStringLiteral("package"), package);
+    config.insert(QStringLiteral("del_file"), 0);
+    config.insert(QStringLiteral("dl_sound"), 0);
+    return config.toVariantMap();
+}
+
+QString CDLConfigOper::GetSavePath()
+{
+    const QVariant v = ReadSetting(QStringLiteral("path"));
+    return v.isValid() ? v.toString() : Appfun::GetAppDir();
+}
+
+bool CDLConfigOper::GetShowSaveWnd()
+{
+    return ReadSetting(QStringLiteral("show_savewnd")).toInt() >= 1;
+}
+
+bool CDLConfigOper::GetDlAuto()
+{
+    return ReadSetting(QStringLiteral("dl_auto")).toInt() >= 1;
+}
+
+int CDLConfigOper::GetDlMax()
+{
+    const QVariant v = ReadSetting(QStringLiteral("dl_max"));
+    return v.isValid() ? v.toInt() : 10;
+}
+
+quint64 CDLConfigOper::GetPackage()
+{
+    const QVariant v = ReadSetting(QStringLiteral("package"));
+    return v.isValid() ? v.toULongLong() : 536870912ULL;
+}
+
+bool CDLConfigOper::GetDelFile()
+{
+    return ReadSetting(QStringLiteral("del_file")).toInt() >= 1;
+}
+
+bool CDLConfigOper::SetSavePath(const QString &path)
+{
+    return ReplaceIfPresent(QStringLiteral("path"), path);
+}
+
+bool CDLConfigOper::SetDelFile(int value)
+{
+    return ReplaceIfPresent(QStringLiteral("del_file"), value == 1);
+}
+
+bool CDLConfigOper::SetShowSaveWnd(int value)
+{
+    return ReplaceIfPresent(QStringLiteral("show_savewnd"), value == 1);
+}

@@ -1,0 +1,476 @@
+#include "download/engine/SqlMgr.h"
+
+#include "download/engine/Appfun.h"
+#include "download/engine/AtomicFile.h"
+#include "DlLog.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QSettings>
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <memory>
+#include <vector>
+
+const char *const SqlMgr::kKeyFileName = "DlDbKey.ini";
+const char *const SqlMgr::kDefaultDownloadKey = "C3D1B27A9E0F4C58A6D2E71B08F39C4D";
+const char *const SqlMgr::kDefaultFinishKey = "B7E24F09D1A36C8E5F0B92D4A7C1E683";
+
+namespace {
+
+std::mutex g_instanceMutex;
+SqlMgr *g_instance = nullptr;
+
+const char *const kKeyGroup = "Database";
+const char *const kKeyNames[2] = {"DownloadDbKey", "FinishDbKey"};
+const char *const kTables[2] = {"DOWNLOAD_DATA", "FINISH_DATA"};
+const char *const kCreate[2] = {
+    "CREATE TABLE IF NOT EXISTS DOWNLOAD_DATA(task_index TEXT PRIMARY KEY,time TEXT NOT NULL,"
+    "data BLOB NOT NULL);",
+    "CREATE TABLE IF NOT EXISTS FINISH_DATA(task_index TEXT PRIMARY KEY,time TEXT NOT NULL,"
+    "data BLOB NOT NULL);"};
+const char *const kDbNames[2] = {"download", "finish"};
+
+QString KeyFilePath()
+{
+    return Appfun::GetAppDir() + QLatin1Char('/') + QLatin1String(SqlMgr::kKeyFileName);
+}
+
+QString NowText()
+{
+    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+QByteArray Sql(const char *a, int db, const char *b = "")
+{
+    return QByteArray(a) + kTables[db] + b;
+}
+
+// Instances released while a pool thread may still hold their pointer live
+// on, closed, until the process ends.
+std::vector<std::unique_ptr<SqlMgr, void (*)(SqlMgr *)>> &Retired()
+{
+    static std::vector<std::unique_ptr<SqlMgr, void (*)(SqlMgr *)>> retired;
+    return retired;
+}
+
+} // namespace
+
+struct SqlMgr::Bind {
+    QByteArray value;
+    bool blob;
+};
+
+SqlMgr::SqlMgr()
+{
+    const QString dir = Appfun::GetAppDir();
+    m_strDownloadPath = dir + QStringLiteral("/download.db");
+    m_strFinishPath = dir + QStringLiteral("/finish.db");
+}
+
+SqlMgr::~SqlMgr()
+{
+    for (int db = 0; db < 2; ++db) {
+        if (m_rewriting[db])
+            abortRewrite(db);
+        else
+            closeDb(db);
+    }
+}
+
+SqlMgr *SqlMgr::getInstance()
+{
+    std::lock_guard<std::mutex> lock(g_instanceMutex);
+    if (!g_instance)
+        g_instance = new SqlMgr();
+    return g_instance;
+}
+
+void SqlMgr::releaseInstance()
+{
+    std::lock_guard<std::mutex> lock(g_instanceMutex);
+    if (!g_instance)
+        return;
+    {
+        std::lock_guard<std::recursive_mutex> inner(g_instance->m_mutex);
+        for (int db = 0; db < 2; ++db) {
+            if (g_instance->m_rewriting[db])
+                g_instance->abortRewrite(db);
+            else
+                g_instance->closeDb(db);
+        }
+        g_instance->m_strDownloadPath.clear();
+        g_instance->m_strFinishPath.clear();
+    }
+    Retired().emplace_back(g_instance, [](SqlMgr *p) { delete p; });
+    g_instance = nullptr;
+}
+
+QString SqlMgr::dbPath(int db) const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (!validDb(db))
+        return QString();
+    return db == DOWNLOAD_DB ? m_strDownloadPath : m_strFinishPath;
+}
+
+QString SqlMgr::rewritePath(int db) const
+{
+    const QString path = dbPath(db);
+    return path.isEmpty() ? path : path + QStringLiteral(".new");
+}
+
+bool SqlMgr::isOpen(int db) const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    return validDb(db) && handle(db) != nullptr;
+}
+
+bool SqlMgr::isRewriting(int db) const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    return validDb(db) && m_rewriting[db];
+}
+
+void SqlMgr::ensureKeyFile()
+{
+    const QString path = KeyFilePath();
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st;
+    if (::stat(native.constData(), &st) == 0) {
+        if ((st.st_mode & 077) != 0) {
+            ::chmod(native.constData(), 0600);
+            DL_LOG(TRESSIC_WARN, "key file was readable by others; mode set to 0600\n");
+        }
+        return;
+    }
+    const QByteArray content = QByteArray("[") + kKeyGroup + "]\n" + kKeyNames[0] + "=" +
+                               kDefaultDownloadKey + "\n" + kKeyNames[1] + "=" +
+                               kDefaultFinishKey + "\n";
+    QString error;
+    if (!AtomicFile::Write(path, content, 0600, true, &error))
+        DL_LOG(TRESSIC_WARN, "cannot write key file: %s\n", error.toLocal8Bit().constData());
+}
+
+QByteArray SqlMgr::keyFor(int db)
+{
+    ensureKeyFile();
+    QSettings settings(KeyFilePath(), QSettings::IniFormat);
+    const QString value =
+        settings.value(QLatin1String(kKeyGroup) + QLatin1Char('/') + QLatin1String(kKeyNames[db]))
+            .toString();
+    if (value.isEmpty())
+        return QByteArray(db == DOWNLOAD_DB ? kDefaultDownloadKey : kDefaultFinishKey);
+    return value.toUtf8();
+}
+
+bool SqlMgr::openKeyed(int db, const QString &path)
+{
+    sqlite3 *&h = handle(db);
+    const int ret = sqlite3_open(path.toUtf8().constData(), &h);
+    if (ret != SQLITE_OK) {
+        DL_LOG(TRESSIC_INFO, "%s db create failed ret=%d\n", kDbNames[db], ret);
+        closeHandle(db);
+        return false;
+    }
+    DL_LOG(TRESSIC_INFO, "%s db create sucess\n", kDbNames[db]);
+    sqlite3_busy_timeout(h, 5000);
+
+    const QByteArray key = keyFor(db);
+    const int keyRet = sqlite3_key(h, key.constData(), key.size());
+    if (keyRet != SQLITE_OK) {
+        DL_LOG(TRESSIC_WARN, "%s db key failed ret=%d\n", kDbNames[db], keyRet);
+        closeHandle(db);
+        return false;
+    }
+    // The key is only tried on the first read: a wrong key shows here.
+    const int checkRet =
+        sqlite3_exec(h, "SELECT count(*) FROM sqlite_master;", nullptr, nullptr, nullptr);
+    if (checkRet != SQLITE_OK) {
+        DL_LOG(TRESSIC_WARN, "%s db key rejected ret=%d\n", kDbNames[db], checkRet);
+        closeHandle(db);
+        return false;
+    }
+    if (!execSql(QString::fromLatin1(kCreate[db]), db)) {
+        closeHandle(db);
+        return false;
+    }
+    return true;
+}
+
+void SqlMgr::closeHandle(int db)
+{
+    sqlite3 *&h = handle(db);
+    if (h) {
+        sqlite3_close_v2(h);
+        h = nullptr;
+    }
+}
+
+bool SqlMgr::init(int db)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (!validDb(db) || dbPath(db).isEmpty())
+        return false;
+    if (handle(db))
+        return true;
+    // A fresh file left by an interrupted rewrite is incomplete: the old
+    // file still holds the last saved rows.
+    if (QFile::exists(rewritePath(db))) {
+        DL_LOG(TRESSIC_WARN, "discarding an unfinished %s db rewrite\n", kDbNames[db]);
+        QFile::remove(rewritePath(db));
+    }
+    return openKeyed(db, dbPath(db));
+}
+
+void SqlMgr::closeDb(int db)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (!validDb(db))
+        return;
+    if (m_rewriting[db]) {
+        abortRewrite(db);
+        return;
+    }
+    sqlite3 *&h = handle(db);
+    if (!h)
+        return;
+    const int ret = sqlite3_close_v2(h);
+    h = nullptr;
+    DL_LOG(TRESSIC_INFO, "close %s db ret=%d\n", kDbNames[db], ret);
+}
+
+void SqlMgr::removeDb(int db)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (!validDb(db))
+        return;
+    closeDb(db);
+    const QString path = dbPath(db);
+    if (!path.isEmpty())
+        QFile::remove(path);
+}
+
+bool SqlMgr::run(int db, const QByteArray &sql, const QList<Bind> &binds,
+                 QList<QVariantMap> *rows, bool logSuccess)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (sql.isEmpty() || !validDb(db) || !handle(db))
+        return false;
+    sqlite3 *h = handle(db);
+    sqlite3_stmt *stmt = nullptr;
+    const int ret = sqlite3_prepare_v2(h, sql.constData(), -1, &stmt, nullptr);
+    if (ret != SQLITE_OK || !stmt) {
+        DL_LOG(TRESSIC_INFO, "exec sql %s failed ret = %d\n", sql.constData(), ret);
+        sqlite3_finalize(stmt);
+        return false;
+    }
+    int i = 1;
+    for (const Bind &b : binds) {
+        // SQLITE_TRANSIENT: the library keeps its own copy of the bytes.
+        const int bret = b.blob ? sqlite3_bind_blob(stmt, i, b.value.constData(), b.value.size(),
+                                                    SQLITE_TRANSIENT)
+                                : sqlite3_bind_text(stmt, i, b.value.constData(), b.value.size(),
+                                                    SQLITE_TRANSIENT);
+        if (bret != SQLITE_OK) {
+            DL_LOG(TRESSIC_INFO, "exec sql %s bind failed ret = %d\n", sql.constData(), bret);
+            sqlite3_finalize(stmt);
+            return false;
+        }
+        ++i;
+    }
+    if (logSuccess)
+        DL_LOG(TRESSIC_INFO, "exec sql %s sucess\n", sql.constData());
+    int step;
+    while ((step = sqlite3_step(stmt)) == SQLITE_ROW) {
+        if (!rows)
+            continue;
+        QVariantMap row;
+        const auto text = [stmt](int col) {
+            const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(stmt, col));
+            return QString::fromUtf8(p, p ? sqlite3_column_bytes(stmt, col) : 0);
+        };
+        row.insert(QStringLiteral("taskIndex"), text(0));
+        row.insert(QStringLiteral("time"), text(1));
+        const void *blob = sqlite3_column_blob(stmt, 2);
+        const int size = sqlite3_column_bytes(stmt, 2);
+        row.insert(QStringLiteral("data"),
+                   QByteArray(static_cast<const char *>(blob), blob ? size : 0));
+        rows->append(row);
+    }
+    sqlite3_finalize(stmt);
+    if (step != SQLITE_DONE) {
+        DL_LOG(TRESSIC_WARN, "exec sql %s step failed ret = %d (%s)\n", sql.constData(), step,
+               sqlite3_errmsg(h));
+        return false;
+    }
+    return true;
+}
+
+bool SqlMgr::execSql(const QString &sql, int db)
+{
+    return run(db, sql.toLocal8Bit(), {}, nullptr);
+}
+
+void SqlMgr::execSql(const QString &sql, int db, QList<QVariantMap> &rows)
+{
+    run(db, sql.toLocal8Bit(), {}, &rows);
+}
+
+bool SqlMgr::insertData(const QString &taskIndex, const QString &data, int db)
+{
+    if (taskIndex.isEmpty() || !validDb(db))
+        return false;
+    return run(db, Sql("insert into ", db, " values(?,?,?);"),
+               {{taskIndex.toUtf8(), false}, {NowText().toUtf8(), false}, {data.toUtf8(), true}},
+               nullptr);
+}
+
+bool SqlMgr::updateData(const QString &taskIndex, const QString &data, int db)
+{
+    if (taskIndex.isEmpty() || !validDb(db))
+        return false;
+    return run(db, Sql("update ", db, " set time=?,data=? where task_index=?;"),
+               {{NowText().toUtf8(), false}, {data.toUtf8(), true}, {taskIndex.toUtf8(), false}},
+               nullptr);
+}
+
+bool SqlMgr::deleteData(const QString &taskIndex, int db)
+{
+    if (taskIndex.isEmpty() || !validDb(db))
+        return false;
+    return run(db, Sql("delete from ", db, " where task_index = ?"), {{taskIndex.toUtf8(), false}},
+               nullptr);
+}
+
+bool SqlMgr::isDownloadDataExist(const QString &taskIndex)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    sqlite3 *h = m_pDownloadDb;
+    if (!h)
+        return false;
+    sqlite3_stmt *stmt = nullptr;
+    const char *sql = "select count(*) from DOWNLOAD_DATA where task_index = ?;";
+    if (sqlite3_prepare_v2(h, sql, -1, &stmt, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        return false;
+    }
+    DL_LOG(TRESSIC_INFO, "exec sql %s sucess\n", sql);
+    const QByteArray index = taskIndex.toUtf8();
+    sqlite3_bind_text(stmt, 1, index.constData(), index.size(), SQLITE_TRANSIENT);
+    long long count = 0;
+    while (sqlite3_step(stmt) == SQLITE_ROW)
+        count = sqlite3_column_int64(stmt, 0);
+    sqlite3_finalize(stmt);
+    return count >= 1;
+}
+
+bool SqlMgr::selectDownloadData(const QString &taskIndex, QString &data)
+{
+    QList<QVariantMap> rows;
+    run(DOWNLOAD_DB, "select * from DOWNLOAD_DATA where task_index = ?",
+        {{taskIndex.toUtf8(), false}}, &rows);
+    if (rows.isEmpty())
+        return false;
+    data = QString::fromUtf8(rows.first().value(QStringLiteral("data")).toByteArray());
+    return true;
+}
+
+bool SqlMgr::selectAllDownloadData(QStringList &list)
+{
+    QList<QVariantMap> rows;
+    run(DOWNLOAD_DB, "select * from DOWNLOAD_DATA", {}, &rows);
+    for (const QVariantMap &row : rows)
+        list.append(QString::fromUtf8(row.value(QStringLiteral("data")).toByteArray()));
+    return !rows.isEmpty();
+}
+
+bool SqlMgr::selectAllFinishData(QStringList &list)
+{
+    QList<QVariantMap> rows;
+    run(FINISH_DB, "select * from FINISH_DATA", {}, &rows);
+    for (const QVariantMap &row : rows)
+        list.append(QString::fromUtf8(row.value(QStringLiteral("data")).toByteArray()));
+    return !rows.isEmpty();
+}
+
+long long SqlMgr::countRows(int db)
+{
+    sqlite3 *h = handle(db);
+    if (!h)
+        return -1;
+    sqlite3_stmt *stmt = nullptr;
+    const QByteArray sql = Sql("select count(*) from ", db);
+    if (sqlite3_prepare_v2(h, sql.constData(), -1, &stmt, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        return -1;
+    }
+    long long count = -1;
+    if (sqlite3_step(stmt) == SQLITE_ROW)
+        count = sqlite3_column_int64(stmt, 0);
+    sqlite3_finalize(stmt);
+    return count;
+}
+
+bool SqlMgr::beginRewrite(int db)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (!validDb(db) || dbPath(db).isEmpty())
+        return false;
+    if (m_rewriting[db])
+        abortRewrite(db);
+    closeDb(db);
+    const QString fresh = rewritePath(db);
+    QFile::remove(fresh);
+    QFile::remove(fresh + QStringLiteral("-journal"));
+    if (!openKeyed(db, fresh)) {
+        QFile::remove(fresh);
+        return false;
+    }
+    m_rewriting[db] = true;
+    return true;
+}
+
+bool SqlMgr::commitRewrite(int db)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (!validDb(db) || !m_rewriting[db])
+        return false;
+    const long long rows = countRows(db);
+    closeHandle(db);
+    m_rewriting[db] = false;
+    const QString fresh = rewritePath(db);
+    const QString path = dbPath(db);
+    if (rows < 0) {
+        DL_LOG(TRESSIC_WARN, "%s db rewrite unreadable; old file kept\n", kDbNames[db]);
+        QFile::remove(fresh);
+        return false;
+    }
+    if (rows == 0) {
+        QFile::remove(fresh);
+        QFile::remove(path);
+        DL_LOG(TRESSIC_INFO, "%s db rewrite empty; file removed\n", kDbNames[db]);
+        return true;
+    }
+    QString error;
+    if (!AtomicFile::Replace(fresh, path, &error)) {
+        DL_LOG(TRESSIC_WARN, "%s db rewrite failed: %s\n", kDbNames[db],
+               error.toLocal8Bit().constData());
+        QFile::remove(fresh);
+        return false;
+    }
+    DL_LOG(TRESSIC_INFO, "%s db rewritten with %lld rows\n", kDbNames[db], rows);
+    return openKeyed(db, path);
+}
+
+void SqlMgr::abortRewrite(int db)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (!validDb(db) || !m_rewriting[db])
+        return;
+    closeHandle(db);
+    m_rewriting[db] = false;
+    QFile::remove(rewritePath(db));
+}

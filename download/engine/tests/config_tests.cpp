@@ -1,0 +1,201 @@
+#include "download/engine/Appfun.h"
+#include "download/engine/AtomicFile.h"
+#include "download/engine/CDLConfigOper.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
+
+namespace {
+
+class ConfigTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        Appfun::SetAppDirForTest(dir.path());
+        CDLConfigOper::InitConfigPath(QString());
+    }
+    void TearDown() override
+    {
+        CDLConfigOper::InitConfigPath(QString());
+        Appfun::SetAppDirForTest(QString());
+    }
+    void WriteRaw(const QByteArray &bytes)
+    {
+        QFile f(CDLConfigOper::ConfigPath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    }
+    QByteArray ReadRaw()
+    {
+        QFile f(CDLConfigOper::ConfigPath());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    void WriteOldIni(const QByteArray &text)
+    {
+        QFile f(dir.filePath("DlCfg.ini"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+
+    QTemporaryDir dir;
+};
+
+void ExpectDefaults(const QString &appDir)
+{
+    EXPECT_TRUE(CDLConfigOper::ReadConfig().isEmpty());
+    EXPECT_EQ(CDLConfigOper::GetSavePath(), appDir);
+    EXPECT_EQ(CDLConfigOper::GetDlMax(), 10);
+    EXPECT_EQ(CDLConfigOper::GetPackage(), 536870912ULL);
+    EXPECT_FALSE(CDLConfigOper::GetDelFile());
+    EXPECT_FALSE(CDLConfigOper::GetDlAuto());
+    EXPECT_FALSE(CDLConfigOper::GetShowSaveWnd());
+}
+
+} // namespace
+
+TEST_F(ConfigTest, MissingOrDamagedFileGivesDefaults)
+{
+    ExpectDefaults(dir.path());
+    for (const char *text : {"[]", "{\"Configure\": 5}", "{\"Other\": {}}", "{\"Configure\": {",
+                             "not json"}) {
+        WriteRaw(text);
+        ExpectDefaults(dir.path());
+    }
+}
+
+TEST_F(ConfigTest, FlagsReadTextsNumbersAndBooleansAlike)
+{
+    struct { const char *json; bool expected; } cases[] = {
+        {"\"1\"", true},  {"1", true},    {"true", true},  {"2", true},
+        {"\"0\"", false}, {"0", false},   {"false", false}, {"\"abc\"", false}};
+    for (const auto &c : cases) {
+        WriteRaw(QByteArray("{\"Configure\": {\"del_file\": ") + c.json + "}}");
+        EXPECT_EQ(CDLConfigOper::GetDelFile(), c.expected) << c.json;
+    }
+}
+
+TEST_F(ConfigTest, DefaultsWithoutOldIniKeepTheTemplateTypes)
+{
+    const QVariantMap config = CDLConfigOper::DefaultConfig();
+    const QJsonObject json = QJsonObject::fromVariantMap(config);
+    EXPECT_EQ(json.size(), 7);
+    EXPECT_EQ(json.value("path").toString(), dir.path());
+    EXPECT_EQ(json.value("show_savewnd"), QJsonValue("0"));
+    EXPECT_EQ(json.value("dl_auto"), QJsonValue(0));
+    EXPECT_EQ(json.value("dl_max"), QJsonValue(10));
+    EXPECT_EQ(json.value("package"), QJsonValue("536870912"));
+    EXPECT_EQ(json.value("del_file"), QJsonValue(0));
+    EXPECT_EQ(json.value("dl_sound"), QJsonValue(0));
+}
+
+TEST_F(ConfigTest, QuotesAndBackslashesStayInsideTheirValues)
+{
+    // An application folder and an old INI value that would have broken the
+    // text template or slipped in extra keys.
+    const QString odd = dir.filePath(QStringLiteral("app \"x\\y\" 目录"));
+    ASSERT_TRUE(QDir().mkpath(odd));
+    Appfun::SetAppDirForTest(odd);
+    {
+        QFile f(odd + "/DlCfg.ini");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[ShowSaveWnd]\nbIsShow=1\n[Config]\nsize=7\n"
+                "package=\"1\\\", \\\"del_file\\\": \\\"1\"\n");
+    }
+    const QVariantMap config = CDLConfigOper::DefaultConfig();
+    EXPECT_EQ(config.value("path").toString(), odd);
+    EXPECT_EQ(config.value("show_savewnd").toString(), "1");
+    EXPECT_EQ(config.value("dl_max").toInt(), 7);
+    EXPECT_EQ(config.value("del_file").toInt(), 0);
+    EXPECT_EQ(config.size(), 7);
+
+    ASSERT_TRUE(CDLConfigOper::WriteConfig(config));
+    EXPECT_EQ(CDLConfigOper::ReadConfig(), config);
+    EXPECT_EQ(CDLConfigOper::GetSavePath(), odd);
+    EXPECT_FALSE(CDLConfigOper::GetDelFile());
+    EXPECT_EQ(CDLConfigOper::GetDlMax(), 7);
+}
+
+TEST_F(ConfigTest, WriteRoundTripsAndSettersOnlyReplaceExistingKeys)
+{
+    QVariantMap saved{{"package", quint64(1073741824)}, {"dl_max", "20"}, {"dl_auto", "1"},
+                      {"del_file", "0"},                {"dl_sound", "1"}};
+    ASSERT_TRUE(CDLConfigOper::WriteConfig(saved));
+    EXPECT_TRUE(ReadRaw().startsWith("{\n    \"Configure\": {\n"));
+    EXPECT_EQ(CDLConfigOper::GetPackage(), 1073741824ULL);
+    EXPECT_EQ(CDLConfigOper::GetDlMax(), 20);
+    EXPECT_TRUE(CDLConfigOper::GetDlAuto());
+    EXPECT_EQ(CDLConfigOper::GetSavePath(), dir.path()); // the dialog drops "path"
+
+    const QByteArray before = ReadRaw();
+    EXPECT_TRUE(CDLConfigOper::SetSavePath("/elsewhere"));
+    EXPECT_EQ(ReadRaw(), before);
+
+    EXPECT_TRUE(CDLConfigOper::SetDelFile(1));
+    EXPECT_TRUE(CDLConfigOper::GetDelFile());
+    EXPECT_TRUE(CDLConfigOper::SetDelFile(2));
+    EXPECT_FALSE(CDLConfigOper::GetDelFile());
+}
+
+TEST_F(ConfigTest, FailedWriteLeavesTheOldFile)
+{
+    ASSERT_TRUE(CDLConfigOper::WriteConfig({{"dl_max", 3}}));
+    const QByteArray before = ReadRaw();
+    // A folder that cannot take the temporary file.
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0500), 0);
+    const bool wrote = CDLConfigOper::WriteConfig({{"dl_max", 4}});
+    ::chmod(QFile::encodeName(dir.path()).constData(), 0700);
+    if (::geteuid() != 0) {
+        EXPECT_FALSE(wrote);
+    }
+    if (!wrote) {
+        EXPECT_EQ(ReadRaw(), before);
+    }
+    EXPECT_TRUE(QDir(dir.path()).entryList({"*.json.*"}, QDir::Files).isEmpty());
+}
+
+TEST_F(ConfigTest, SubFolderSettingsFile)
+{
+    CDLConfigOper::InitConfigPath("cfg");
+    EXPECT_TRUE(QDir(dir.filePath("cfg")).exists());
+    ASSERT_TRUE(CDLConfigOper::WriteConfig({{"dl_max", 5}}));
+    EXPECT_TRUE(QFile::exists(dir.filePath("cfg/DownloadConfig.json")));
+    EXPECT_EQ(CDLConfigOper::GetDlMax(), 5);
+}
+
+TEST(AtomicFileTest, ShortWriteIsReportedAndTheOldFileStays)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("x.json");
+    ASSERT_TRUE(AtomicFile::Write(path, "old"));
+
+    // A file-size limit makes the write stop part way, as a full disk would.
+    struct rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    struct rlimit small = saved;
+    small.rlim_cur = 1024;
+    auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    QString error;
+    const bool ok = AtomicFile::Write(path, QByteArray(64 * 1024, 'x'), 0644, false, &error);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, oldHandler);
+
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(error.contains("short write")) << error.toStdString();
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "old");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"x.json"});
+}
