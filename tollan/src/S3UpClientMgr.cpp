@@ -4,7 +4,6 @@
 #include "objstore/S3Client.h"
 #include "tressic/Tressic.h"
 
-#include <cstdlib>
 
 S3UpClientMgr::S3UpClientMgr()
     : m_worker([this](tagHandle &t) {
@@ -13,9 +12,6 @@ S3UpClientMgr::S3UpClientMgr()
       })
 {
     m_httpReady = objstore::HttpTransport::GlobalInit();
-    // Kept for any other S3 code in the process; this client never asks
-    // instance metadata for credentials.
-    setenv("AWS_EC2_METADATA_DISABLED", "true", 1);
     m_worker.Begin();
 }
 

@@ -2,6 +2,7 @@
 
 #include "S3UpClientMgr.h"
 
+#include <cstdlib>
 #include <mutex>
 
 namespace {
@@ -13,7 +14,15 @@ Tollan g_s3;
 
 tagHandle::tagHandle() : pfnCallback(nullptr), pUser(nullptr) {}
 
-Tollan::Tollan() : m_pImpl(nullptr) {}
+Tollan::Tollan() : m_pImpl(nullptr)
+{
+    // Kept for any other S3 code in the process (this client never asks
+    // instance metadata for credentials). Set by the first object, which is
+    // g_s3 during static initialisation, before any other thread can read
+    // the environment.
+    static std::once_flag once;
+    std::call_once(once, [] { setenv("AWS_EC2_METADATA_DISABLED", "true", 1); });
+}
 
 Tollan::~Tollan() { Shutdown(); }
 
