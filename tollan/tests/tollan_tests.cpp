@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
 #include <memory>
 #include <mutex>
@@ -136,6 +137,7 @@ std::unique_ptr<TestS3Server> TollanTest::s_server;
 
 TEST_F(TollanTest, UploadsAndReturnsAWeekLongPresignedUrl)
 {
+    EXPECT_STREQ(std::getenv("AWS_EC2_METADATA_DISABLED"), "true");
     Trust(g_s3);
     EXPECT_EQ(g_s3.GetSettings().region, "us-west-2");
     std::string url;
