@@ -9,7 +9,9 @@
 #include <log4cxx/rolling/rollingfileappender.h>
 #include <log4cxx/helpers/pool.h>
 
+#include <atomic>
 #include <cstdarg>
+#include <functional>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
@@ -21,6 +23,9 @@ namespace {
 
 std::mutex g_mutex;
 bool g_configured = false;
+std::mutex g_sinkMutex;
+std::function<void(int, const std::string &, const std::string &)> g_sink;
+std::atomic<bool> g_hasSink{false};
 
 std::string programName()
 {
@@ -158,8 +163,24 @@ void TressicLog(int level, const char *module, const char *format, ...)
         text.assign(big.data(), static_cast<size_t>(n));
     }
     va_end(ap2);
+    if (g_hasSink.load(std::memory_order_acquire)) {
+        std::lock_guard<std::mutex> lock(g_sinkMutex);
+        if (g_sink)
+            g_sink(level, module ? module : "", text);
+    }
     log4cxx::LoggerPtr logger = log4cxx::Logger::getLogger(module && *module ? module : "suite");
     log4cxx::LevelPtr lv = levelFor(level);
     if (logger->isEnabledFor(lv))
         logger->forcedLog(lv, text, log4cxx::spi::LocationInfo::getLocationUnavailable());
 }
+
+namespace tressic {
+
+void SetLogSinkForTest(std::function<void(int, const std::string &, const std::string &)> sink)
+{
+    std::lock_guard<std::mutex> lock(g_sinkMutex);
+    g_sink = std::move(sink);
+    g_hasSink.store(static_cast<bool>(g_sink), std::memory_order_release);
+}
+
+} // namespace tressic

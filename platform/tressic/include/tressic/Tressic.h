@@ -4,6 +4,7 @@
 // console.
 #pragma once
 
+#include <functional>
 #include <string>
 
 // Levels as the programs use them: 2 debug, 3 ordinary, 4 warning, 5 failure.
@@ -24,6 +25,10 @@ namespace tressic {
 // verification codes, signatures) in JSON, query/parameter and header texts.
 // Every log line that carries JSON or parameters goes through this first.
 std::string MaskSecrets(const std::string &text);
+
+// Tests see every line written (level, module, text) besides the normal
+// output; an empty function removes the sink.
+void SetLogSinkForTest(std::function<void(int, const std::string &, const std::string &)> sink);
 
 // True when a field name names a secret (case-insensitive substring rule).
 bool IsSecretName(const std::string &name);

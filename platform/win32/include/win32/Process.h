@@ -1,0 +1,40 @@
+// Process and path helpers: the application folder, free disk space, starting
+// a program, and finding and ending processes by name (over POSIX and /proc).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace win32 {
+
+// Folder of the running program file, without a trailing '/'.
+std::string GetAppDir();
+// Tests point the application folder elsewhere; an empty text restores it.
+void SetAppDirForTest(const std::string &dir);
+
+// Free bytes for the caller, total and free bytes of the file system holding
+// `path`; false when it cannot be queried. Any output may be null.
+bool GetDiskFreeSpaceEx(const std::string &path, uint64_t *freeForCaller, uint64_t *totalBytes,
+                        uint64_t *totalFree);
+
+// Starts `program` with `args` (no shell is involved) in `workDir` (empty:
+// the current folder). Returns the process id, or -1. The child is reaped in
+// the background when it ends.
+pid_t StartProcess(const std::string &program, const std::vector<std::string> &args = {},
+                   const std::string &workDir = {});
+
+// Live processes of the current user whose program name matches `name`
+// (case-insensitive; a ".exe" suffix on either side is ignored).
+std::vector<pid_t> FindProcessesByName(const std::string &name);
+bool IsProcessRunning(const std::string &name);
+
+// Asks the process to quit (SIGTERM) and kills it (SIGKILL) when it is still
+// there after `graceMs`. True when it is gone.
+bool EndProcess(pid_t pid, uint32_t graceMs = 3000);
+// EndProcess for every match of FindProcessesByName except this process;
+// returns how many were ended.
+int EndProcessesByName(const std::string &name, uint32_t graceMs = 3000);
+
+} // namespace win32

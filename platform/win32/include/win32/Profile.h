@@ -1,0 +1,45 @@
+// Profile (INI file) functions with the behaviour the programs rely on:
+// case-insensitive groups and keys, surrounding blanks and quotes dropped on
+// read, a read cut to the caller's buffer, and writes that create the file and
+// the group. Files hold bytes; the programs store UTF-8. Writers are
+// serialised across threads and processes and replace the file atomically, so
+// a reader never sees half a file.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace win32 {
+
+// Copies the value of [app] key (or `defaultValue` when the file, group or key
+// is missing) into out[0..size-1], always zero-terminated, and returns the
+// number of bytes copied. A value longer than size - 1 bytes is cut to
+// size - 1 bytes; a UTF-8 sequence split by the cut is dropped whole. A
+// value that reaches the limit is reported in the log (by name, never its
+// text).
+uint32_t GetPrivateProfileString(const char *app, const char *key, const char *defaultValue, char *out,
+                                 uint32_t size, const char *fileName);
+// Reads a decimal number (leading digits, optional sign); the default when missing.
+int GetPrivateProfileInt(const char *app, const char *key, int defaultValue, const char *fileName);
+
+// Writes [app] key=value, creating the file and the group when missing. A null
+// value removes the key, a null key removes the whole group. Returns false
+// when the file cannot be written or when a name or value would break the
+// file's lines (CR, LF, a key starting with ';' or '[' or holding '=', a group
+// holding ']').
+bool WritePrivateProfileString(const char *app, const char *key, const char *value, const char *fileName);
+
+// The whole value, without the read limit; false when the key is missing.
+bool ReadProfileValue(const std::string &fileName, const std::string &app, const std::string &key,
+                      std::string *value);
+// True when the group holds the key.
+bool HasProfileKey(const std::string &fileName, const std::string &app, const std::string &key);
+
+// In-memory forms of the same rules (for the file functions and for tests).
+bool FindProfileValue(std::string_view content, std::string_view app, std::string_view key, std::string *value);
+// Applies one write to a file's content; false for names or values refused
+// as above. A null value removes the key, a null key the group.
+bool SetProfileValue(std::string &content, std::string_view app, const char *key, const char *value);
+
+} // namespace win32

@@ -1,0 +1,256 @@
+#include "win32/Process.h"
+
+#include "win32/Clock.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <dirent.h>
+#include <fstream>
+#include <mutex>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char **environ;
+
+namespace win32 {
+
+namespace {
+
+std::mutex g_appDirMutex;
+std::string g_appDirOverride;
+
+std::string lower(std::string s)
+{
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
+
+std::string stripExe(std::string s)
+{
+    s = lower(std::move(s));
+    if (s.size() > 4 && s.compare(s.size() - 4, 4, ".exe") == 0)
+        s.resize(s.size() - 4);
+    return s;
+}
+
+std::string baseName(const std::string &path)
+{
+    size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string readSmallFile(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::string s((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return s;
+}
+
+// State letter of /proc/<pid>/stat ('Z' for zombies), 0 when unreadable.
+char processState(pid_t pid)
+{
+    std::string stat = readSmallFile("/proc/" + std::to_string(pid) + "/stat");
+    size_t close = stat.rfind(')');
+    if (close == std::string::npos || close + 2 >= stat.size())
+        return 0;
+    return stat[close + 2];
+}
+
+bool alive(pid_t pid)
+{
+    if (::kill(pid, 0) != 0 && errno == ESRCH)
+        return false;
+    char st = processState(pid);
+    return st != 0 && st != 'Z' && st != 'X';
+}
+
+bool nameMatches(pid_t pid, const std::string &wanted)
+{
+    std::string dir = "/proc/" + std::to_string(pid);
+    char buf[4096];
+    ssize_t n = ::readlink((dir + "/exe").c_str(), buf, sizeof(buf) - 1);
+    if (n > 0) {
+        std::string exe(buf, static_cast<size_t>(n));
+        const std::string deleted = " (deleted)";
+        if (exe.size() > deleted.size() && exe.compare(exe.size() - deleted.size(), deleted.size(), deleted) == 0)
+            exe.resize(exe.size() - deleted.size());
+        if (stripExe(baseName(exe)) == wanted)
+            return true;
+    }
+    std::string cmdline = readSmallFile(dir + "/cmdline");
+    std::string argv0 = cmdline.substr(0, cmdline.find('\0'));
+    if (!argv0.empty() && stripExe(baseName(argv0)) == wanted)
+        return true;
+    std::string comm = readSmallFile(dir + "/comm");
+    while (!comm.empty() && (comm.back() == '\n' || comm.back() == '\r'))
+        comm.pop_back();
+    comm = stripExe(comm);
+    // The kernel keeps only the first 15 bytes of the name.
+    if (comm.size() == 15)
+        return wanted.compare(0, 15, comm) == 0;
+    return !comm.empty() && comm == wanted;
+}
+
+} // namespace
+
+std::string GetAppDir()
+{
+    {
+        std::lock_guard<std::mutex> lock(g_appDirMutex);
+        if (!g_appDirOverride.empty())
+            return g_appDirOverride;
+    }
+    char buf[4096];
+    ssize_t n = ::readlink("/proc/self/exe", buf, sizeof(buf) - 1);
+    if (n <= 0)
+        return ".";
+    std::string exe(buf, static_cast<size_t>(n));
+    size_t slash = exe.find_last_of('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : exe.substr(0, slash);
+}
+
+void SetAppDirForTest(const std::string &dir)
+{
+    std::lock_guard<std::mutex> lock(g_appDirMutex);
+    g_appDirOverride = dir;
+    while (g_appDirOverride.size() > 1 && g_appDirOverride.back() == '/')
+        g_appDirOverride.pop_back();
+}
+
+bool GetDiskFreeSpaceEx(const std::string &path, uint64_t *freeForCaller, uint64_t *totalBytes, uint64_t *totalFree)
+{
+    struct statvfs vfs;
+    if (::statvfs(path.empty() ? "." : path.c_str(), &vfs) != 0)
+        return false;
+    uint64_t unit = vfs.f_frsize ? vfs.f_frsize : vfs.f_bsize;
+    if (freeForCaller)
+        *freeForCaller = static_cast<uint64_t>(vfs.f_bavail) * unit;
+    if (totalBytes)
+        *totalBytes = static_cast<uint64_t>(vfs.f_blocks) * unit;
+    if (totalFree)
+        *totalFree = static_cast<uint64_t>(vfs.f_bfree) * unit;
+    return true;
+}
+
+pid_t StartProcess(const std::string &program, const std::vector<std::string> &args, const std::string &workDir)
+{
+    if (program.empty())
+        return -1;
+    std::vector<std::string> all;
+    all.push_back(program);
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char *> argv;
+    for (auto &a : all)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 29))
+    if (!workDir.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, workDir.c_str());
+#endif
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    // The child starts with default signal handling and its own group, so
+    // ending this program does not take it along.
+    sigset_t all_signals;
+    sigfillset(&all_signals);
+    posix_spawnattr_setsigdefault(&attr, &all_signals);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setpgroup(&attr, 0);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
+    pid_t pid = -1;
+    int rc = program.find('/') == std::string::npos
+                 ? posix_spawnp(&pid, program.c_str(), &actions, &attr, argv.data(), environ)
+                 : posix_spawn(&pid, program.c_str(), &actions, &attr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attr);
+    if (rc != 0)
+        return -1;
+    std::thread([pid] {
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+    return pid;
+}
+
+std::vector<pid_t> FindProcessesByName(const std::string &name)
+{
+    std::vector<pid_t> found;
+    std::string wanted = stripExe(baseName(name));
+    if (wanted.empty())
+        return found;
+    DIR *proc = ::opendir("/proc");
+    if (!proc)
+        return found;
+    uid_t me = ::getuid();
+    while (dirent *e = ::readdir(proc)) {
+        char *end = nullptr;
+        long v = std::strtol(e->d_name, &end, 10);
+        if (!end || *end || v <= 0)
+            continue;
+        auto pid = static_cast<pid_t>(v);
+        struct stat st;
+        if (::stat(("/proc/" + std::to_string(pid)).c_str(), &st) != 0 || st.st_uid != me)
+            continue;
+        char state = processState(pid);
+        if (state == 0 || state == 'Z' || state == 'X')
+            continue;
+        if (nameMatches(pid, wanted))
+            found.push_back(pid);
+    }
+    ::closedir(proc);
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+bool IsProcessRunning(const std::string &name)
+{
+    return !FindProcessesByName(name).empty();
+}
+
+bool EndProcess(pid_t pid, uint32_t graceMs)
+{
+    if (pid <= 0 || pid == ::getpid())
+        return false;
+    if (!alive(pid))
+        return true;
+    if (::kill(pid, SIGTERM) != 0 && errno == ESRCH)
+        return true;
+    uint64_t deadline = GetTickCount64() + graceMs;
+    while (alive(pid)) {
+        if (GetTickCount64() >= deadline) {
+            ::kill(pid, SIGKILL);
+            uint64_t hard = GetTickCount64() + 2000;
+            while (alive(pid) && GetTickCount64() < hard)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            return !alive(pid);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+int EndProcessesByName(const std::string &name, uint32_t graceMs)
+{
+    int ended = 0;
+    for (pid_t pid : FindProcessesByName(name))
+        if (pid != ::getpid() && EndProcess(pid, graceMs))
+            ++ended;
+    return ended;
+}
+
+} // namespace win32

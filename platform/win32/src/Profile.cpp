@@ -1,0 +1,347 @@
+#include "win32/Profile.h"
+
+#include "win32/CodePage.h"
+#include "tressic/Tressic.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace win32 {
+
+namespace {
+
+std::mutex g_writeMutex;
+
+std::string_view trim(std::string_view s)
+{
+    size_t b = 0, e = s.size();
+    while (b < e && (s[b] == ' ' || s[b] == '\t'))
+        ++b;
+    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r'))
+        --e;
+    return s.substr(b, e - b);
+}
+
+bool equalNoCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+struct Line {
+    size_t begin; // offset of the line in the content
+    size_t end;   // offset after its line break (or end of content)
+    std::string_view text; // without the line break
+};
+
+std::vector<Line> splitLines(std::string_view content)
+{
+    std::vector<Line> lines;
+    size_t pos = 0;
+    if (content.substr(0, 3) == "\xEF\xBB\xBF")
+        pos = 3;
+    while (pos < content.size()) {
+        size_t nl = content.find('\n', pos);
+        size_t stop = nl == std::string_view::npos ? content.size() : nl;
+        std::string_view text = content.substr(pos, stop - pos);
+        if (!text.empty() && text.back() == '\r')
+            text.remove_suffix(1);
+        lines.push_back({pos, nl == std::string_view::npos ? content.size() : nl + 1, text});
+        pos = stop + 1;
+    }
+    return lines;
+}
+
+bool sectionName(std::string_view line, std::string_view *name)
+{
+    std::string_view t = trim(line);
+    if (t.empty() || t.front() != '[')
+        return false;
+    t.remove_prefix(1);
+    size_t close = t.find(']');
+    *name = trim(close == std::string_view::npos ? t : t.substr(0, close));
+    return true;
+}
+
+bool keyValue(std::string_view line, std::string_view *key, std::string_view *value)
+{
+    std::string_view t = trim(line);
+    if (t.empty() || t.front() == ';')
+        return false;
+    size_t eq = t.find('=');
+    if (eq == std::string_view::npos)
+        return false;
+    *key = trim(t.substr(0, eq));
+    *value = trim(t.substr(eq + 1));
+    return true;
+}
+
+// Index range [first, last) of the lines of the first group named `app`,
+// the header line at first - 1; false when there is none.
+bool findSection(const std::vector<Line> &lines, std::string_view app, size_t *first, size_t *last)
+{
+    for (size_t i = 0; i < lines.size(); ++i) {
+        std::string_view name;
+        if (sectionName(lines[i].text, &name) && equalNoCase(name, app)) {
+            size_t j = i + 1;
+            std::string_view other;
+            while (j < lines.size() && !sectionName(lines[j].text, &other))
+                ++j;
+            *first = i + 1;
+            *last = j;
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string eolOf(std::string_view content)
+{
+    size_t nl = content.find('\n');
+    if (nl != std::string_view::npos && nl > 0 && content[nl - 1] == '\r')
+        return "\r\n";
+    if (nl != std::string_view::npos)
+        return "\n";
+    return "\r\n";
+}
+
+bool readFile(const std::string &path, std::string *content)
+{
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    content->clear();
+    char buf[16384];
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof(buf));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        content->append(buf, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return true;
+}
+
+std::string dirOf(const std::string &path)
+{
+    size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool writeFileAtomically(const std::string &path, const std::string &content)
+{
+    std::string tmp = path + ".tmp" + std::to_string(::getpid()) + "_" +
+                      std::to_string(std::hash<std::thread::id>()(std::this_thread::get_id()) % 1000000);
+    mode_t mode = 0666;
+    struct stat st;
+    bool existed = ::stat(path.c_str(), &st) == 0;
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+    if (fd < 0)
+        return false;
+    if (existed)
+        ::fchmod(fd, st.st_mode & 07777);
+    size_t done = 0;
+    bool ok = true;
+    while (done < content.size()) {
+        ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ok = false;
+            break;
+        }
+        done += static_cast<size_t>(n);
+    }
+    if (::close(fd) != 0)
+        ok = false;
+    if (ok && ::rename(tmp.c_str(), path.c_str()) != 0)
+        ok = false;
+    if (!ok)
+        ::unlink(tmp.c_str());
+    return ok;
+}
+
+bool hasLineBreak(std::string_view s)
+{
+    return s.find_first_of("\r\n") != std::string_view::npos || s.find('\0') != std::string_view::npos;
+}
+
+} // namespace
+
+bool FindProfileValue(std::string_view content, std::string_view app, std::string_view key, std::string *value)
+{
+    std::vector<Line> lines = splitLines(content);
+    size_t first = 0, last = 0;
+    if (!findSection(lines, trim(app), &first, &last))
+        return false;
+    std::string_view wanted = trim(key);
+    for (size_t i = first; i < last; ++i) {
+        std::string_view k, v;
+        if (keyValue(lines[i].text, &k, &v) && equalNoCase(k, wanted)) {
+            if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+                v = v.substr(1, v.size() - 2);
+            if (value)
+                value->assign(v.data(), v.size());
+            return true;
+        }
+    }
+    return false;
+}
+
+bool SetProfileValue(std::string &content, std::string_view appIn, const char *keyIn, const char *valueIn)
+{
+    std::string_view app = trim(appIn);
+    if (app.empty() || hasLineBreak(app) || app.find(']') != std::string_view::npos)
+        return false;
+    std::string_view key = keyIn ? trim(keyIn) : std::string_view();
+    if (keyIn && (key.empty() || hasLineBreak(key) || key.find('=') != std::string_view::npos ||
+                  key.front() == ';' || key.front() == '['))
+        return false;
+    std::string_view value = valueIn ? std::string_view(valueIn) : std::string_view();
+    if (valueIn && hasLineBreak(value))
+        return false;
+
+    const std::string eol = eolOf(content);
+    std::vector<Line> lines = splitLines(content);
+    size_t first = 0, last = 0;
+    bool found = findSection(lines, app, &first, &last);
+
+    if (!keyIn) { // remove the group with its lines
+        if (!found)
+            return true;
+        size_t from = lines[first - 1].begin;
+        size_t to = last < lines.size() ? lines[last].begin : content.size();
+        content.erase(from, to - from);
+        return true;
+    }
+    std::string newLine = std::string(key) + "=" + std::string(value);
+    if (found) {
+        for (size_t i = first; i < last; ++i) {
+            std::string_view k, v;
+            if (keyValue(lines[i].text, &k, &v) && equalNoCase(k, key)) {
+                size_t from = lines[i].begin;
+                size_t textEnd = from + lines[i].text.size();
+                if (!valueIn) {
+                    content.erase(from, lines[i].end - from);
+                } else {
+                    content.replace(from, textEnd - from, newLine);
+                }
+                return true;
+            }
+        }
+        if (!valueIn)
+            return true;
+        // After the group's last non-blank line.
+        size_t at = first - 1;
+        for (size_t i = first; i < last; ++i)
+            if (!trim(lines[i].text).empty())
+                at = i;
+        size_t pos = lines[at].end;
+        std::string insert = newLine + eol;
+        if (pos == content.size() && !content.empty() && content.back() != '\n')
+            insert = eol + insert;
+        content.insert(pos, insert);
+        return true;
+    }
+    if (!valueIn)
+        return true;
+    if (!content.empty() && content.back() != '\n')
+        content += eol;
+    content += "[" + std::string(app) + "]" + eol + newLine + eol;
+    return true;
+}
+
+uint32_t GetPrivateProfileString(const char *app, const char *key, const char *defaultValue, char *out,
+                                 uint32_t size, const char *fileName)
+{
+    if (!out || size == 0)
+        return 0;
+    std::string value;
+    bool found = false;
+    if (app && key && fileName) {
+        std::string content;
+        if (readFile(fileName, &content))
+            found = FindProfileValue(content, app, key, &value);
+    }
+    if (!found) {
+        std::string_view d = defaultValue ? std::string_view(defaultValue) : std::string_view();
+        while (!d.empty() && d.back() == ' ')
+            d.remove_suffix(1);
+        value.assign(d.data(), d.size());
+    }
+    size_t limit = size - 1;
+    if (found && value.size() >= limit && limit > 0)
+        TRESSIC_LOGF(TRESSIC_WARN, "CVorla", "value of [%s] %s in %s reaches the %u-byte read limit (%zu bytes)",
+                     app, key, fileName, static_cast<unsigned>(limit), value.size());
+    size_t n = Utf8SafePrefix(value, limit);
+    std::memcpy(out, value.data(), n);
+    out[n] = '\0';
+    return static_cast<uint32_t>(n);
+}
+
+int GetPrivateProfileInt(const char *app, const char *key, int defaultValue, const char *fileName)
+{
+    std::string value;
+    if (!app || !key || !fileName || !ReadProfileValue(fileName, app, key, &value))
+        return defaultValue;
+    const char *p = value.c_str();
+    char *end = nullptr;
+    long v = std::strtol(p, &end, 10);
+    if (end == p)
+        return 0;
+    return static_cast<int>(v);
+}
+
+bool WritePrivateProfileString(const char *app, const char *key, const char *value, const char *fileName)
+{
+    if (!app || !fileName || !*fileName)
+        return false;
+    std::lock_guard<std::mutex> guard(g_writeMutex);
+    // Other processes (the download program) write the same file: hold an
+    // exclusive lock on its folder around the read-modify-replace.
+    int dirFd = ::open(dirOf(fileName).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0)
+        return false;
+    while (::flock(dirFd, LOCK_EX) != 0 && errno == EINTR) {
+    }
+    std::string content;
+    readFile(fileName, &content);
+    std::string before = content;
+    bool ok = SetProfileValue(content, app, key, value);
+    if (ok && content != before)
+        ok = writeFileAtomically(fileName, content);
+    ::flock(dirFd, LOCK_UN);
+    ::close(dirFd);
+    return ok;
+}
+
+bool ReadProfileValue(const std::string &fileName, const std::string &app, const std::string &key, std::string *value)
+{
+    std::string content;
+    if (!readFile(fileName, &content))
+        return false;
+    return FindProfileValue(content, app, key, value);
+}
+
+bool HasProfileKey(const std::string &fileName, const std::string &app, const std::string &key)
+{
+    return ReadProfileValue(fileName, app, key, nullptr);
+}
+
+} // namespace win32

@@ -1,0 +1,193 @@
+#include "win32/CodePage.h"
+#include "win32/Profile.h"
+#include "tressic/Tressic.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using namespace win32;
+
+namespace {
+
+class ProfileFile : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir_ = fs::temp_directory_path() / ("w32prof_" + std::to_string(::getpid()) + "_" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        file_ = (dir_ / "Vorla.ini").string();
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    void put(const std::string &content)
+    {
+        std::ofstream(file_, std::ios::binary) << content;
+    }
+    std::string content() const
+    {
+        std::ifstream in(file_, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    std::string read(const char *app, const char *key, const char *def = "", uint32_t size = 255,
+                     uint32_t *count = nullptr)
+    {
+        char buf[1024];
+        std::memset(buf, 'x', sizeof(buf));
+        uint32_t n = GetPrivateProfileString(app, key, def, buf, size, file_.c_str());
+        if (count)
+            *count = n;
+        EXPECT_EQ(buf[n], '\0');
+        return std::string(buf, n);
+    }
+    fs::path dir_;
+    std::string file_;
+};
+
+} // namespace
+
+TEST_F(ProfileFile, ReadCases)
+{
+    const std::string zhong = "\xE4\xB8\xAD"; // 中, three bytes
+    std::string at254(254, 'a');
+    std::string cutInChar = std::string(253, 'a') + zhong;           // 256 bytes, 中 across the cut
+    std::string endsAtLimit = std::string(251, 'a') + zhong + "bb"; // 中 ends at byte 254
+    put("[Path]\r\nRecordPath=/home/u/Record\r\n  snappath =  \"/home/u/Snap\"  \r\n"
+        "Quoted='x'\r\nEmpty=\r\n;Commented=1\r\n\r\n[Long]\r\nAt254=" + at254 + "\r\nOver=" + cutInChar +
+        "\r\nEnds=" + endsAtLimit + "\r\n[Path]\r\nLater=1\r\n");
+    struct Case {
+        const char *app, *key, *def;
+        std::string expected;
+    } cases[] = {
+        {"Path", "RecordPath", "", "/home/u/Record"},
+        {"path", "RECORDPATH", "", "/home/u/Record"}, // case-insensitive
+        {"Path", "SnapPath", "", "/home/u/Snap"},     // blanks and quotes dropped
+        {"Path", "Quoted", "", "x"},
+        {"Path", "Empty", "def", ""},                 // present but empty: no default
+        {"Path", "Missing", "def", "def"},
+        {"Path", "Commented", "d", "d"},
+        {"Path", "Later", "d", "d"},                  // only the first group of a name counts
+        {"Nope", "RecordPath", "d", "d"},
+        {"Path", "Missing", "trail  ", "trail"},      // the default loses trailing blanks
+        {"Path", "Missing", nullptr, ""},
+        {"Long", "At254", "", at254},
+        {"Long", "Over", "", std::string(253, 'a')},  // cut inside 中: the whole character goes
+        {"Long", "Ends", "", std::string(251, 'a') + zhong},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(read(c.app, c.key, c.def), c.expected) << c.app << "/" << c.key;
+
+    uint32_t n = 0;
+    read("Long", "At254", "", 255, &n);
+    EXPECT_EQ(n, 254u);
+    EXPECT_EQ(read("Path", "RecordPath", "", 4), "/ho");
+    EXPECT_EQ(read("Path", "RecordPath", "", 1), "");
+}
+
+TEST_F(ProfileFile, MissingFileGivesDefault)
+{
+    EXPECT_EQ(read("Path", "RecordPath", "fallback"), "fallback");
+    EXPECT_FALSE(HasProfileKey(file_, "Path", "RecordPath"));
+    EXPECT_EQ(GetPrivateProfileInt("Path", "x", 7, file_.c_str()), 7);
+}
+
+TEST_F(ProfileFile, LimitIsLoggedByNameOnly)
+{
+    put("[Quvex]\nAuthAddr=" + std::string(300, 's') + "\nShort=abc\n");
+    std::vector<std::string> lines;
+    tressic::SetLogSinkForTest([&](int level, const std::string &, const std::string &text) {
+        if (level == TRESSIC_WARN)
+            lines.push_back(text);
+    });
+    read("Quvex", "Short");
+    EXPECT_TRUE(lines.empty());
+    read("Quvex", "AuthAddr");
+    tressic::SetLogSinkForTest(nullptr);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("AuthAddr"), std::string::npos);
+    EXPECT_EQ(lines[0].find("sssss"), std::string::npos);
+}
+
+TEST_F(ProfileFile, WriteCases)
+{
+    ASSERT_TRUE(WritePrivateProfileString("Path", "RecordPath", "/a", file_.c_str())); // creates file and group
+    EXPECT_EQ(content(), "[Path]\r\nRecordPath=/a\r\n");
+    ASSERT_TRUE(WritePrivateProfileString("path", "recordpath", "/b", file_.c_str())); // replaces in place
+    ASSERT_TRUE(WritePrivateProfileString("Path", "SnapPath", "/s", file_.c_str()));
+    ASSERT_TRUE(WritePrivateProfileString("Quvex", "AuthAddr", "https://x", file_.c_str()));
+    EXPECT_EQ(content(), "[Path]\r\nrecordpath=/b\r\nSnapPath=/s\r\n[Quvex]\r\nAuthAddr=https://x\r\n");
+    ASSERT_TRUE(WritePrivateProfileString("Path", "SnapPath", nullptr, file_.c_str())); // removes a key
+    ASSERT_TRUE(WritePrivateProfileString("Quvex", nullptr, nullptr, file_.c_str()));   // removes a group
+    EXPECT_EQ(content(), "[Path]\r\nrecordpath=/b\r\n");
+
+    // Values that would break lines are refused and leave the file alone.
+    EXPECT_FALSE(WritePrivateProfileString("Quvex", "AuthAddr", "https://x\n[Quvex]\nPlatAddr=evil", file_.c_str()));
+    EXPECT_FALSE(WritePrivateProfileString("Quvex", "Auth=Addr", "v", file_.c_str()));
+    EXPECT_FALSE(WritePrivateProfileString("Qu]vex", "AuthAddr", "v", file_.c_str()));
+    EXPECT_FALSE(WritePrivateProfileString("Quvex", ";AuthAddr", "v", file_.c_str()));
+    EXPECT_FALSE(WritePrivateProfileString(nullptr, "k", "v", file_.c_str()));
+    EXPECT_EQ(content(), "[Path]\r\nrecordpath=/b\r\n");
+    EXPECT_FALSE(WritePrivateProfileString("Path", "k", "v", (dir_ / "no/such/dir/x.ini").c_str()));
+}
+
+TEST_F(ProfileFile, WriteKeepsUnixLineEndsAndBom)
+{
+    put("\xEF\xBB\xBF[A]\nx=1");
+    ASSERT_TRUE(WritePrivateProfileString("A", "y", "2", file_.c_str()));
+    ASSERT_TRUE(WritePrivateProfileString("B", "z", "3", file_.c_str()));
+    EXPECT_EQ(content(), "\xEF\xBB\xBF[A]\nx=1\ny=2\n[B]\nz=3\n");
+    EXPECT_EQ(read("A", "x"), "1");
+}
+
+TEST_F(ProfileFile, Utf8AndGb2312Files)
+{
+    const std::string utf8 = "\xE6\x9C\xAA\xE5\xAE\x9A\xE4\xB9\x89"; // 未定义
+    ASSERT_TRUE(WritePrivateProfileString("Path", "RecordPath", ("/home/" + utf8).c_str(), file_.c_str()));
+    EXPECT_EQ(read("Path", "RecordPath"), "/home/" + utf8);
+
+    std::string gbFile = (dir_ / "errConfig.ini").string();
+    std::ofstream(gbFile, std::ios::binary) << "[ErrorMessages]\r\n1=" + ConvertCodePage(CP_UTF8, CP_GB2312, utf8) + "\r\n";
+    std::string raw;
+    ASSERT_TRUE(ReadProfileValue(gbFile, "ErrorMessages", "1", &raw));
+    EXPECT_EQ(raw, "\xCE\xB4\xB6\xA8\xD2\xE5");
+    EXPECT_EQ(ConvertCodePage(CP_GB2312, CP_UTF8, raw), utf8);
+}
+
+TEST_F(ProfileFile, ConcurrentWritersLoseNothing)
+{
+    constexpr int kPerThread = 150;
+    std::atomic<bool> stopReader{false};
+    std::atomic<int> badReads{0};
+    auto writer = [&](const char *app) {
+        for (int i = 0; i < kPerThread; ++i)
+            ASSERT_TRUE(WritePrivateProfileString(app, ("k" + std::to_string(i)).c_str(), std::to_string(i).c_str(),
+                                                  file_.c_str()));
+    };
+    std::thread reader([&] {
+        while (!stopReader) {
+            std::string v;
+            // The file is replaced whole: a reader sees an old or new copy, never half.
+            if (ReadProfileValue(file_, "A", "k0", &v) && v != "0")
+                ++badReads;
+        }
+    });
+    std::thread a(writer, "A"), b(writer, "B");
+    a.join();
+    b.join();
+    stopReader = true;
+    reader.join();
+    EXPECT_EQ(badReads, 0);
+    for (int i = 0; i < kPerThread; ++i) {
+        EXPECT_EQ(read("A", ("k" + std::to_string(i)).c_str(), "?"), std::to_string(i));
+        EXPECT_EQ(read("B", ("k" + std::to_string(i)).c_str(), "?"), std::to_string(i));
+    }
+    for (auto &e : fs::directory_iterator(dir_))
+        EXPECT_EQ(e.path().filename(), "Vorla.ini"); // no temporary file left behind
+}

@@ -1,0 +1,147 @@
+// The video program's single store of configuration: run-time parameters from
+// the page's initialisation and capture commands, the settings file
+// "Vorla.ini" in the application folder (read and written at every call), the
+// program's RSA key pair and the error texts of "errConfig.ini".
+//
+// Locking: text parameters are guarded by one recursive mutex; one-word
+// values are atomics, so readers on any thread never race the page's
+// initialisation. The settings-file functions take no lock (each call is one
+// self-contained, atomic profile-file access).
+#pragma once
+
+#include "stCaptureParam.h"
+#include "stInitParam.h"
+
+#include <QString>
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+class CPublicConfig {
+public:
+    static CPublicConfig *GetInstance();
+
+    // Settings-file primitives. Values are read with the profile read limit
+    // (254 bytes) and are UTF-8.
+    QString ReadConfigFile(const QString &group, const QString &key, const QString &defaultValue);
+    void WriteConfigFile(const QString &group, const QString &key, const QString &value);
+    QString ReadValue(const QString &group, const QString &key);
+    void WriteValue(const QString &group, const QString &key, const QString &value);
+    bool HasOpenSoundKey();
+    // The application folder followed by "/Vorla.ini".
+    QString GetConfigFilePath() const;
+
+    // Typed settings.
+    bool IsOpenSound();
+    void SetOpenSound(bool on);
+    int GetTalkMode();
+    void SetTalkMode(int mode);
+    bool IsBackForward();
+    bool IsStandardMp4();
+    void SetStandardMp4(bool on);
+    bool IsDigZoomInTip();
+    void SetDigZoomInTip();
+    int GetLayout(bool playback);
+    void SetLayout(int layout, bool playback);
+    int GetInstantKeepSecond();
+    QString GetLastSavePath();
+    void SetLastSavePath(const QString &path);
+    bool IsDebugSwitch();
+    bool IsHardDecode();
+    bool IsDumpSwitch();
+    QString GetRecordRootPath();
+    QString GetSnapRootPath();
+    QString ReadRecordPathOfToday();
+    QString ReadSnapPathOfToday();
+    QString GetRecordPath();
+    QString GetVideoPath();
+    QString GetDownloadPath();
+    QString GetSnapPath();
+    QString GetCapturePath();
+    void SetRecordPath(const QString &path);
+    void SetSnapPath(const QString &path);
+
+    // Run-time parameters of the initialisation command.
+    void SetInitParam(stInitParam param);
+    int GetVideoLevel() const;
+    QString GetAppKey() const;
+    QString GetAccessToken() const;
+    QString GetUserName() const;
+    QString GetPlatformId() const;
+    QString GetAuthAddr() const;
+    QString GetPlatAddr() const;
+    bool IsRecord() const;
+    bool IsPtzRight() const;
+    bool IsWaterMark() const;
+    bool IsSupportNewPos() const;
+    bool IsSupportPick() const;
+    bool IsSupportChangLog() const;
+    bool IsSupportTOVEK() const;
+    bool IsSupportFastStream() const;
+    bool IsPreviewItemShown(int mask) const;
+    bool IsPlaybackItemShown(int mask) const;
+    bool HasConfigItem(int mask) const;
+    bool IsPlayKeepLiveEnabled() const;
+    int64_t GetPlayKeepLiveTime() const;
+
+    // Run-time parameters of the capture command.
+    void SetCaptureParam(stCaptureParam param);
+    void SetCaptureDeviceSerial(const QString &serial);
+    void SetCaptureChannelNo(int channelNo);
+    QString GetOssAccessKeyId() const;
+    QString GetOssAccessKeySecret() const;
+    QString GetOssSecurityToken() const;
+    QString GetOssBucket() const;
+    QString GetOssObject() const;
+    QString GetOssEndpoint() const;
+    QString GetOssDomain() const;
+    bool IsOssCname() const;
+    int IsWsStsType() const;
+    QString GetCaptureDeviceSerial() const;
+    int GetCaptureChannelNo() const;
+
+    // The platform address followed by "/api/velloran".
+    QString GetDeviceProxyUrl() const;
+    void AddImageFormatsLibraryPath();
+
+    // Key pair and error texts.
+    void GenerateRsaKeyPair(std::string &publicKey, std::string &privateKey);
+    QString GetRsaPublicKey() const;
+    // cipherText: base64 text of one RSA block; plainText receives the text,
+    // empty when it cannot be decrypted.
+    void RsaDecrypt(std::string cipherText, std::string &plainText);
+    QString GetErrorMessage(int code);
+
+    CPublicConfig(const CPublicConfig &) = delete;
+    CPublicConfig &operator=(const CPublicConfig &) = delete;
+
+private:
+    CPublicConfig();
+    ~CPublicConfig();
+    QString rootPath(const char *key, const char *folder);
+    QString pathOfToday(const char *key, const char *folder);
+    void setRootPath(const char *key, const QString &path);
+    bool isOne(const char *group, const char *key, const char *defaultValue);
+
+    mutable std::recursive_mutex mutex_;
+
+    // Initialisation command.
+    std::atomic<int> videoLevel_{0};
+    QString appKey_, accessToken_, userName_, platformId_, authAddr_, platAddr_;
+    std::atomic<bool> record_{false}, ptzRight_{false}, waterMark_{false};
+    std::atomic<bool> supportNewPos_{true}, supportPick_{true}, supportChangLog_{true}, supportTOVEK_{true},
+        supportFastStream_{true};
+    std::atomic<int> previewHideItem_{0}, playBackHideItem_{0}, configItem_{0};
+    const int64_t keepLiveMs_ = 30000;
+
+    // Capture command.
+    QString ossAccessKeyId_, ossAccessKeySecret_, ossSecurityToken_, ossBucket_, ossObject_, ossEndpoint_,
+        ossDomain_, captureDeviceSerial_;
+    std::atomic<bool> ossCname_{false};
+    std::atomic<int> wsStsType_{0};
+    std::atomic<int> captureChannelNo_{0};
+
+    QString rsaPublicKey_;
+    std::string rsaPrivateKey_;
+};

@@ -1,0 +1,257 @@
+// The settings file "Vorla.ini" of CPublicConfig.
+#include "CPublicConfig.h"
+
+#include "CTimePrint.h"
+#include "win32/Process.h"
+#include "win32/Profile.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+// Buffer of 256 bytes with 255 passed as its size: at most 254 bytes of a
+// value come back. The download program reads the same file with this limit.
+constexpr uint32_t kReadBuffer = 256;
+constexpr uint32_t kReadSize = 255;
+} // namespace
+
+QString CPublicConfig::GetConfigFilePath() const
+{
+    return QString::fromStdString(win32::GetAppDir()) + QStringLiteral("/Vorla.ini");
+}
+
+QString CPublicConfig::ReadConfigFile(const QString &group, const QString &key, const QString &defaultValue)
+{
+    char buf[kReadBuffer] = {0};
+    win32::GetPrivateProfileString(group.toUtf8().constData(), key.toUtf8().constData(),
+                                   defaultValue.toUtf8().constData(), buf, kReadSize,
+                                   GetConfigFilePath().toUtf8().constData());
+    return QString::fromUtf8(buf);
+}
+
+void CPublicConfig::WriteConfigFile(const QString &group, const QString &key, const QString &value)
+{
+    CTimePrint timing(__LINE__, "CPublicConfig::WriteConfigFile", "ZLEM", 0);
+    win32::WritePrivateProfileString(group.toUtf8().constData(), key.toUtf8().constData(),
+                                     value.toUtf8().constData(), GetConfigFilePath().toUtf8().constData());
+}
+
+QString CPublicConfig::ReadValue(const QString &group, const QString &key)
+{
+    return ReadConfigFile(group, key, QString());
+}
+
+void CPublicConfig::WriteValue(const QString &group, const QString &key, const QString &value)
+{
+    WriteConfigFile(group, key, value);
+}
+
+bool CPublicConfig::HasOpenSoundKey()
+{
+    return win32::HasProfileKey(GetConfigFilePath().toStdString(), "Ability", "openSound");
+}
+
+bool CPublicConfig::isOne(const char *group, const char *key, const char *defaultValue)
+{
+    return ReadConfigFile(QLatin1String(group), QLatin1String(key), QLatin1String(defaultValue)) == QLatin1String("1");
+}
+
+bool CPublicConfig::IsOpenSound()
+{
+    return isOne("Ability", "openSound", "0");
+}
+
+void CPublicConfig::SetOpenSound(bool on)
+{
+    WriteConfigFile(QStringLiteral("Ability"), QStringLiteral("openSound"), on ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+int CPublicConfig::GetTalkMode()
+{
+    return ReadConfigFile(QStringLiteral("Ability"), QStringLiteral("talkMode"), QStringLiteral("0")).toInt();
+}
+
+void CPublicConfig::SetTalkMode(int mode)
+{
+    WriteConfigFile(QStringLiteral("Ability"), QStringLiteral("talkMode"), QString::number(mode));
+}
+
+bool CPublicConfig::IsBackForward()
+{
+    return ReadConfigFile(QStringLiteral("Ability"), QStringLiteral("backforward"), QString()).toInt() != 0;
+}
+
+bool CPublicConfig::IsStandardMp4()
+{
+    return isOne("Record", "standartmp4", "1");
+}
+
+void CPublicConfig::SetStandardMp4(bool on)
+{
+    WriteConfigFile(QStringLiteral("Record"), QStringLiteral("standartmp4"), on ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+bool CPublicConfig::IsDigZoomInTip()
+{
+    return isOne("Tips", "DigZoomIn", "1");
+}
+
+void CPublicConfig::SetDigZoomInTip()
+{
+    WriteConfigFile(QStringLiteral("Tips"), QStringLiteral("DigZoomIn"), QStringLiteral("0"));
+}
+
+int CPublicConfig::GetLayout(bool playback)
+{
+    QString text = ReadConfigFile(QStringLiteral("Layout"), playback ? QStringLiteral("Playback") : QStringLiteral("Preview"),
+                                  QString());
+    int layout = text.isEmpty() ? 3 : text.toInt();
+    return layout >= 0 && layout <= 16 ? layout : 1;
+}
+
+void CPublicConfig::SetLayout(int layout, bool playback)
+{
+    WriteConfigFile(QStringLiteral("Layout"), playback ? QStringLiteral("Playback") : QStringLiteral("Preview"),
+                    QString::number(layout));
+}
+
+int CPublicConfig::GetInstantKeepSecond()
+{
+    QString text = ReadConfigFile(QStringLiteral("InstantPlay"), QStringLiteral("KeepSecond"), QString());
+    if (text.isEmpty()) {
+        WriteConfigFile(QStringLiteral("InstantPlay"), QStringLiteral("KeepSecond"), QStringLiteral("60"));
+        return 60;
+    }
+    return text.toInt();
+}
+
+QString CPublicConfig::GetLastSavePath()
+{
+    QString path = ReadConfigFile(QStringLiteral("InstantPlay"), QStringLiteral("LastSavePath"), QString());
+    if (path.isEmpty())
+        path = QStringLiteral("./");
+    QDir dir(path);
+    if (!dir.exists())
+        dir.mkpath(QStringLiteral("."));
+    return path;
+}
+
+void CPublicConfig::SetLastSavePath(const QString &pathIn)
+{
+    QString path = pathIn;
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    QFileInfo info(path);
+    // A folder stays a folder even when its name has a dot; only a path that
+    // is a file (or, when nothing is there, has a file suffix) names a file.
+    bool isFile = info.exists() ? !info.isDir() : !info.suffix().isEmpty();
+    if (isFile)
+        path = info.isAbsolute() ? info.absolutePath() : info.path();
+    if (!path.endsWith(QLatin1Char('/')))
+        path += QLatin1Char('/');
+    WriteConfigFile(QStringLiteral("InstantPlay"), QStringLiteral("LastSavePath"), path);
+}
+
+bool CPublicConfig::IsDebugSwitch()
+{
+    return isOne("Switch", "debug", "0");
+}
+
+bool CPublicConfig::IsHardDecode()
+{
+    return isOne("Switch", "harddecode", "0");
+}
+
+bool CPublicConfig::IsDumpSwitch()
+{
+    return isOne("Switch", "dump", "0");
+}
+
+QString CPublicConfig::rootPath(const char *key, const char *folder)
+{
+    QString path = ReadConfigFile(QStringLiteral("Path"), QLatin1String(key), QString());
+    if (path.isEmpty()) {
+        path = QDir::homePath() + QLatin1Char('/') + QLatin1String(folder);
+        WriteConfigFile(QStringLiteral("Path"), QLatin1String(key), path);
+    }
+    return path;
+}
+
+QString CPublicConfig::pathOfToday(const char *key, const char *folder)
+{
+    const QDate today = QDate::currentDate();
+    QString path = rootPath(key, folder) + QLatin1Char('/') +
+                   QStringLiteral("%1/%2/%3")
+                       .arg(today.year())
+                       .arg(today.month(), 2, 10, QLatin1Char('0'))
+                       .arg(today.day(), 2, 10, QLatin1Char('0'));
+    QDir dir(path);
+    if (!dir.exists())
+        dir.mkpath(QStringLiteral("."));
+    return path;
+}
+
+void CPublicConfig::setRootPath(const char *key, const QString &path)
+{
+    if (path.isEmpty())
+        return;
+    WriteConfigFile(QStringLiteral("Path"), QLatin1String(key), path);
+    QDir dir(path + QLatin1Char('/'));
+    if (!dir.exists())
+        dir.mkpath(QStringLiteral("."));
+}
+
+QString CPublicConfig::GetRecordRootPath()
+{
+    return rootPath("RecordPath", "Record");
+}
+
+QString CPublicConfig::GetSnapRootPath()
+{
+    return rootPath("SnapPath", "Snap");
+}
+
+QString CPublicConfig::ReadRecordPathOfToday()
+{
+    return pathOfToday("RecordPath", "Record");
+}
+
+QString CPublicConfig::ReadSnapPathOfToday()
+{
+    return pathOfToday("SnapPath", "Snap");
+}
+
+QString CPublicConfig::GetRecordPath()
+{
+    return ReadRecordPathOfToday();
+}
+
+QString CPublicConfig::GetVideoPath()
+{
+    return ReadRecordPathOfToday();
+}
+
+QString CPublicConfig::GetDownloadPath()
+{
+    return ReadRecordPathOfToday();
+}
+
+QString CPublicConfig::GetSnapPath()
+{
+    return ReadSnapPathOfToday();
+}
+
+QString CPublicConfig::GetCapturePath()
+{
+    return ReadSnapPathOfToday();
+}
+
+void CPublicConfig::SetRecordPath(const QString &path)
+{
+    setRootPath("RecordPath", path);
+}
+
+void CPublicConfig::SetSnapPath(const QString &path)
+{
+    setRootPath("SnapPath", path);
+}

@@ -1,0 +1,49 @@
+// Small helpers of the foundation tests: a scratch folder and the openssl
+// command line.
+#pragma once
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+namespace testtools {
+
+inline std::filesystem::path scratchDir(const std::string &name)
+{
+    auto dir = std::filesystem::temp_directory_path() / ("vfound_" + std::to_string(::getpid()) + "_" + name);
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+inline void writeFile(const std::filesystem::path &p, const std::string &bytes)
+{
+    std::ofstream(p, std::ios::binary) << bytes;
+}
+
+inline std::string readFile(const std::filesystem::path &p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Runs a shell command; its exit status, with its output in *out.
+inline int run(const std::string &command, std::string *out = nullptr)
+{
+    FILE *p = ::popen((command + " 2>&1").c_str(), "r");
+    if (!p)
+        return -1;
+    std::string text;
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof(buf), p)) > 0)
+        text.append(buf, n);
+    int rc = ::pclose(p);
+    if (out)
+        *out = text;
+    return rc;
+}
+
+} // namespace testtools
