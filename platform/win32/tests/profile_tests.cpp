@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -190,4 +191,27 @@ TEST_F(ProfileFile, ConcurrentWritersLoseNothing)
     }
     for (auto &e : fs::directory_iterator(dir_))
         EXPECT_EQ(e.path().filename(), "Vorla.ini"); // no temporary file left behind
+}
+
+TEST_F(ProfileFile, WritersInTwoProcessesLoseNothing)
+{
+    constexpr int kCount = 120;
+    auto writeAll = [&](const char *app) {
+        bool ok = true;
+        for (int i = 0; i < kCount; ++i)
+            ok = WritePrivateProfileString(app, ("k" + std::to_string(i)).c_str(), "v", file_.c_str()) && ok;
+        return ok;
+    };
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+        ::_exit(writeAll("Child") ? 0 : 1);
+    EXPECT_TRUE(writeAll("Parent"));
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    for (int i = 0; i < kCount; ++i) {
+        EXPECT_TRUE(HasProfileKey(file_, "Parent", "k" + std::to_string(i))) << i;
+        EXPECT_TRUE(HasProfileKey(file_, "Child", "k" + std::to_string(i))) << i;
+    }
 }
