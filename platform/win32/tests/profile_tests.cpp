@@ -215,3 +215,19 @@ TEST_F(ProfileFile, WritersInTwoProcessesLoseNothing)
         EXPECT_TRUE(HasProfileKey(file_, "Child", "k" + std::to_string(i))) << i;
     }
 }
+
+TEST_F(ProfileFile, ListsGroupsAndKeys)
+{
+    put("[A]\nx=1\n y = 2\n;c=3\n[B]\n[C]\nz=\n");
+    char buf[64];
+    uint32_t n = GetPrivateProfileString(nullptr, nullptr, "", buf, sizeof(buf), file_.c_str());
+    EXPECT_EQ(std::string(buf, n + 1), std::string("A\0B\0C\0\0", 7));
+    n = GetPrivateProfileString("a", nullptr, "", buf, sizeof(buf), file_.c_str());
+    EXPECT_EQ(std::string(buf, n + 1), std::string("x\0y\0\0", 5));
+    n = GetPrivateProfileString("B", nullptr, "", buf, sizeof(buf), file_.c_str());
+    EXPECT_EQ(n, 0u);
+    EXPECT_EQ(std::string(buf, 2), std::string("\0\0", 2));
+    n = GetPrivateProfileString(nullptr, nullptr, "", buf, 5, file_.c_str()); // cut list
+    EXPECT_EQ(n, 3u);
+    EXPECT_EQ(std::string(buf, 5), std::string("A\0B\0\0", 5));
+}
