@@ -1,0 +1,183 @@
+#include "CExeProcess.h"
+
+#include "win32/Clock.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+void CloseFd(int &fd)
+{
+    if (fd >= 0) {
+        ::close(fd);
+        fd = -1;
+    }
+}
+
+ssize_t ReadRetry(int fd, void *buf, size_t len)
+{
+    ssize_t n;
+    do {
+        n = ::read(fd, buf, len);
+    } while (n < 0 && errno == EINTR);
+    return n;
+}
+
+} // namespace
+
+CExeProcess::~CExeProcess()
+{
+    // A still running child is not ended here: its owner decides how long it
+    // may take. Reap it if it has already gone so no zombie stays.
+    if (m_pid > 0 && !m_bReaped)
+        IsRunning();
+}
+
+bool CExeProcess::Start(const std::string &strPath, const std::vector<std::string> &args,
+                        const std::function<bool(pid_t)> &onSpawned, std::string *pError)
+{
+    if (m_pid > 0 && !m_bReaped) {
+        if (pError)
+            *pError = "a process is already running";
+        return false;
+    }
+    m_pid = -1;
+    m_bReaped = false;
+    m_iWaitStatus = -1;
+
+    // Everything the child needs is prepared before fork: after it only
+    // async-signal-safe calls are allowed.
+    std::vector<std::string> argStore;
+    argStore.reserve(args.size() + 1);
+    argStore.push_back(strPath);
+    argStore.insert(argStore.end(), args.begin(), args.end());
+    std::vector<char *> argv;
+    for (std::string &s : argStore)
+        argv.push_back(&s[0]);
+    argv.push_back(nullptr);
+
+    int gate[2] = {-1, -1};  // parent -> child: "you may run now"
+    int report[2] = {-1, -1}; // child -> parent: errno of a failed exec
+    if (::pipe2(gate, O_CLOEXEC) != 0 || ::pipe2(report, O_CLOEXEC) != 0) {
+        if (pError)
+            *pError = std::string("pipe: ") + std::strerror(errno);
+        CloseFd(gate[0]);
+        CloseFd(gate[1]);
+        return false;
+    }
+
+    pid_t pid = ::fork();
+    if (pid < 0) {
+        int err = errno;
+        CloseFd(gate[0]);
+        CloseFd(gate[1]);
+        CloseFd(report[0]);
+        CloseFd(report[1]);
+        if (pError)
+            *pError = std::string("fork: ") + std::strerror(err);
+        return false;
+    }
+    if (pid == 0) {
+        ::close(gate[1]);
+        ::close(report[0]);
+        sigset_t none;
+        sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        ::signal(SIGTERM, SIG_DFL);
+        ::signal(SIGPIPE, SIG_DFL);
+        char go = 0;
+        if (ReadRetry(gate[0], &go, 1) != 1)
+            _exit(127);
+        ::execv(argv[0], argv.data());
+        int err = errno;
+        ssize_t w = ::write(report[1], &err, sizeof err);
+        (void)w;
+        _exit(127);
+    }
+
+    CloseFd(gate[0]);
+    CloseFd(report[1]);
+    m_pid = pid;
+    if (onSpawned && !onSpawned(pid)) {
+        // Closing the gate unwritten makes the child leave without running.
+        CloseFd(gate[1]);
+        CloseFd(report[0]);
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        m_bReaped = true;
+        m_iWaitStatus = status;
+        if (pError)
+            *pError = "start cancelled";
+        return false;
+    }
+    char go = 1;
+    ssize_t w;
+    do {
+        w = ::write(gate[1], &go, 1);
+    } while (w < 0 && errno == EINTR);
+    CloseFd(gate[1]);
+
+    int childErr = 0;
+    ssize_t n = ReadRetry(report[0], &childErr, sizeof childErr);
+    CloseFd(report[0]);
+    if (n == static_cast<ssize_t>(sizeof childErr)) {
+        // The program could not be run: reap the child, which exits at once.
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        m_bReaped = true;
+        m_iWaitStatus = status;
+        if (pError)
+            *pError = std::string("exec ") + strPath + ": " + std::strerror(childErr);
+        return false;
+    }
+    return true;
+}
+
+bool CExeProcess::IsRunning()
+{
+    if (m_pid <= 0 || m_bReaped)
+        return false;
+    int status = 0;
+    pid_t r;
+    do {
+        r = ::waitpid(m_pid, &status, WNOHANG);
+    } while (r < 0 && errno == EINTR);
+    if (r == 0)
+        return true;
+    // Ended, or reaped by someone else (ECHILD): either way it is gone.
+    m_bReaped = true;
+    m_iWaitStatus = r == m_pid ? status : -1;
+    return false;
+}
+
+bool CExeProcess::Terminate(int iTimeoutMs)
+{
+    if (!IsRunning())
+        return true;
+    ::kill(m_pid, SIGTERM);
+    const unsigned long long deadline = win32::GetTickCount64() + static_cast<unsigned long long>(iTimeoutMs);
+    while (win32::GetTickCount64() < deadline) {
+        if (!IsRunning())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (!IsRunning())
+        return true;
+    ::kill(m_pid, SIGKILL);
+    int status = 0;
+    pid_t r;
+    do {
+        r = ::waitpid(m_pid, &status, 0);
+    } while (r < 0 && errno == EINTR);
+    m_bReaped = true;
+    m_iWaitStatus = r == m_pid ? status : -1;
+    return false;
+}

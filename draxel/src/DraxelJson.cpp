@@ -1,0 +1,102 @@
+#include "DraxelJson.h"
+
+#include "tressic/Tressic.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+#include <QUuid>
+
+namespace {
+const char *kModule = "CVorla";
+
+std::string Masked(const QString &text)
+{
+    return tressic::MaskSecrets(text.toStdString());
+}
+
+int HexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// Each valid %XX becomes one byte; a '%' not followed by two hex digits stays
+// as it is, so a literal '%' in an unencoded text still passes.
+QByteArray PercentDecode(const QByteArray &in)
+{
+    QByteArray out;
+    out.reserve(in.size());
+    for (int i = 0; i < in.size(); ++i) {
+        if (in[i] == '%' && i + 2 < in.size() && HexValue(in[i + 1]) >= 0 && HexValue(in[i + 2]) >= 0) {
+            out.append(static_cast<char>(HexValue(in[i + 1]) * 16 + HexValue(in[i + 2])));
+            i += 2;
+        } else {
+            out.append(in[i]);
+        }
+    }
+    return out;
+}
+} // namespace
+
+bool ParseSetFrame(const QString &strJson, ST_FRAME_REQ &req)
+{
+    QJsonParseError err;
+    QJsonDocument doc = QJsonDocument::fromJson(strJson.toUtf8(), &err);
+    if (err.error != QJsonParseError::NoError || !doc.isObject())
+        return false;
+    const QJsonObject obj = doc.object();
+    const QJsonValue name = obj.value("ocxName");
+    if (!name.isUndefined() && !name.isString()) {
+        TRESSIC_LOGF(TRESSIC_ERROR, kModule, "ParseSetFrame error no ocxName.");
+        return false;
+    }
+    if (name.toString() != QLatin1String("preview")) {
+        TRESSIC_LOGF(TRESSIC_ERROR, kModule, "ParseSetFrame error ocxName.");
+        return false;
+    }
+    ST_FRAME_REQ out;
+    out.iExeType = 1;
+    if (obj.contains("destroyPre"))
+        out.bDestroyPre = obj.value("destroyPre").toBool(false);
+    if (obj.contains("embed"))
+        out.bEmbed = obj.value("embed").toBool(false);
+    req = out;
+    return true;
+}
+
+QString UrlDecode(const QString &strJson)
+{
+    QJsonParseError err;
+    QJsonDocument doc = QJsonDocument::fromJson(strJson.toUtf8(), &err);
+    if (err.error != QJsonParseError::NoError) {
+        TRESSIC_LOGF(TRESSIC_ERROR, kModule, "Web向OCX发送的Json格式错误,字符串为:%s", Masked(strJson).c_str());
+        return strJson;
+    }
+    if (!doc.isObject())
+        return strJson;
+    QJsonObject obj = doc.object();
+    const QJsonValue args = obj.value("arguments");
+    if (!args.isString())
+        return strJson;
+    const QByteArray decoded = PercentDecode(args.toString().toUtf8());
+    QJsonDocument argDoc = QJsonDocument::fromJson(decoded, &err);
+    if (err.error != QJsonParseError::NoError) {
+        TRESSIC_LOGF(TRESSIC_ERROR, kModule,
+                     "arguments参数UrlDecode解码后,转成QJsonObject对象失败,解码后字符串为:%s",
+                     tressic::MaskSecrets(decoded.toStdString()).c_str());
+        return strJson;
+    }
+    obj.insert("arguments", argDoc.isObject() ? argDoc.object() : QJsonObject());
+    return QString::fromUtf8(QJsonDocument(obj).toJson(QJsonDocument::Indented));
+}
+
+QString MakePipeId()
+{
+    return QUuid::createUuid().toString().toUpper();
+}

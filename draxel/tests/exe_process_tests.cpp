@@ -1,0 +1,96 @@
+#include "CExeProcess.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <sys/wait.h>
+#include <thread>
+
+namespace {
+
+bool WaitUntil(const std::function<bool()> &cond, int timeoutMs = 5000)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (cond())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return cond();
+}
+
+TEST(ExeProcess, MissingProgramFileIsReportedAtStart)
+{
+    CExeProcess process;
+    std::string error;
+    EXPECT_FALSE(process.Start("/nonexistent/Vorla", {"{X}:"}, nullptr, &error));
+    EXPECT_NE(error.find("exec"), std::string::npos) << error;
+    EXPECT_FALSE(process.IsRunning());
+}
+
+TEST(ExeProcess, ProgramRunsOnlyAfterTheSpawnHookAgrees)
+{
+    QTemporaryDir dir;
+    const std::string marker = (dir.path() + "/ran").toStdString();
+    CExeProcess refused;
+    std::string error;
+    pid_t seen = -1;
+    EXPECT_FALSE(refused.Start("/bin/sh", {"-c", ": > \"$0\"", marker}, [&](pid_t pid) {
+        seen = pid;
+        return false;
+    }, &error));
+    EXPECT_GT(seen, 0);
+    EXPECT_FALSE(refused.IsRunning());
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(marker)));
+
+    CExeProcess accepted;
+    bool markerBeforeHook = true;
+    ASSERT_TRUE(accepted.Start("/bin/sh", {"-c", ": > \"$0\"; exit 3", marker}, [&](pid_t pid) {
+        seen = pid;
+        // The child waits at the gate: it cannot have run yet.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        markerBeforeHook = QFileInfo::exists(QString::fromStdString(marker));
+        return true;
+    }, &error)) << error;
+    EXPECT_EQ(accepted.Pid(), seen);
+    EXPECT_FALSE(markerBeforeHook);
+    ASSERT_TRUE(WaitUntil([&] { return !accepted.IsRunning(); }));
+    EXPECT_TRUE(WIFEXITED(accepted.WaitStatus()));
+    EXPECT_EQ(WEXITSTATUS(accepted.WaitStatus()), 3);
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(marker)));
+}
+
+TEST(ExeProcess, TerminateAsksFirst)
+{
+    CExeProcess process;
+    std::string error;
+    ASSERT_TRUE(process.Start("/bin/sleep", {"30"}, nullptr, &error)) << error;
+    EXPECT_TRUE(process.IsRunning());
+    EXPECT_TRUE(process.Terminate(5000));
+    EXPECT_FALSE(process.IsRunning());
+    EXPECT_TRUE(WIFSIGNALED(process.WaitStatus()));
+    EXPECT_EQ(WTERMSIG(process.WaitStatus()), SIGTERM);
+    EXPECT_TRUE(process.Terminate(10)) << "ending an ended process is harmless";
+}
+
+TEST(ExeProcess, TerminateKillsAfterTheTimeOut)
+{
+    QTemporaryDir dir;
+    const QString marker = dir.path() + "/trapped";
+    CExeProcess process;
+    std::string error;
+    ASSERT_TRUE(process.Start("/bin/sh", {"-c", "trap '' TERM; : > \"$0\"; while :; do sleep 0.05; done",
+                                          marker.toStdString()},
+                              nullptr, &error))
+        << error;
+    ASSERT_TRUE(WaitUntil([&] { return QFileInfo::exists(marker); }));
+    EXPECT_FALSE(process.Terminate(200));
+    EXPECT_FALSE(process.IsRunning());
+    EXPECT_TRUE(WIFSIGNALED(process.WaitStatus()));
+    EXPECT_EQ(WTERMSIG(process.WaitStatus()), SIGKILL);
+}
+
+} // namespace

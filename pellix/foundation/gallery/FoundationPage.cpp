@@ -1,0 +1,87 @@
+// Gallery page: base widgets, title bar, layouts and input checks.
+#include "GalleryPage.h"
+
+#include "pellix/foundation/CFrame.h"
+#include "pellix/foundation/CHBoxLayout.h"
+#include "pellix/foundation/CTitleWidget.h"
+#include "pellix/foundation/InputCheck.h"
+#include "pellix/foundation/Utility.h"
+
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QWidget* MakeFoundationPage(QWidget* parent)
+{
+    auto* page = new QWidget(parent);
+    page->setStyleSheet(QStringLiteral(
+        "Pellix--CTitleWidget { background: #2b3a4a; min-height: 34px; max-height: 34px; }"
+        "#pTitleLabel { color: white; font: 14px 'Microsoft YaHei'; }"
+        "Pellix--CFrame#demoWindow { border: 1px solid #2b3a4a; background: #f4f6f8; }"));
+    auto* column = new QVBoxLayout(page);
+
+    // A frameless window mock-up: title bar with icon, centred title and buttons.
+    auto* window = new Pellix::CFrame(page);
+    window->setObjectName(QStringLiteral("demoWindow"));
+    window->setMinimumHeight(150);
+    auto* windowLayout = new QVBoxLayout(window);
+    windowLayout->setContentsMargins(0, 0, 0, 0);
+    auto* title = new Pellix::CTitleWidget(window);
+    QPixmap icon(16, 16);
+    icon.fill(QColor(80, 170, 255));
+    title->SetTitleIcon(icon);
+    title->SetTitle(QStringLiteral("Centred title of a CTitleWidget"));
+    title->SetTitlePixmapAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    title->SetLayoutContentsMargins(8, 0, 4, 0);
+    for (const char* text : {"_", "[]", "X"}) {
+        auto* button = new QPushButton(QString::fromLatin1(text), title);
+        button->setFixedSize(28, 24);
+        title->AddWidget(button);
+    }
+    windowLayout->addWidget(title);
+    windowLayout->addWidget(new QLabel(QStringLiteral("  Client area of a frameless window"), window), 1);
+    column->addWidget(window);
+
+    // CHBoxLayout with an insertion before an existing widget.
+    auto* row = new QWidget(page);
+    auto* box = new Pellix::CHBoxLayout(row);
+    auto* first = new QPushButton(QStringLiteral("first"), row);
+    auto* last = new QPushButton(QStringLiteral("last"), row);
+    box->AddWidget(first);
+    box->AddWidget(last);
+    box->InsertWidget(last, new QPushButton(QStringLiteral("inserted before last"), row), 0, Qt::Alignment());
+    column->addWidget(row);
+
+    // Input checks as you type.
+    auto* form = new QFormLayout;
+    auto* edit = new QLineEdit(QStringLiteral("ff02::1"), page);
+    auto* verdict = new QLabel(page);
+    auto refresh = [edit, verdict] {
+        const QString t = edit->text();
+        verdict->setText(QStringLiteral("IPv4 %1 | IPv6 %2 | multicast %3 | mask %4 | file name %5")
+                             .arg(Pellix::ParseIp4(t))
+                             .arg(Pellix::ParseIpv6(t))
+                             .arg(Pellix::IsMulticast(t))
+                             .arg(Pellix::IsNetMask(t))
+                             .arg(Pellix::IsInputValid(t)));
+    };
+    QObject::connect(edit, &QLineEdit::textChanged, page, refresh);
+    refresh();
+    form->addRow(QStringLiteral("Address:"), edit);
+    form->addRow(QStringLiteral("Checks:"), verdict);
+    form->addRow(QStringLiteral("Sizes:"),
+                 new QLabel(Pellix::GetFileSize(1536, QString(), 2) + QStringLiteral(", ")
+                                + Pellix::GetFileSize(5ULL << 30, QString(), 1),
+                            page));
+    column->addLayout(form);
+    column->addStretch();
+    return page;
+}
+
+const GalleryPageRegistrar registrar("Foundation", 10, &MakeFoundationPage);
+
+}  // namespace

@@ -1,0 +1,9 @@
+# Split-screen layouts and desktop lookup of the media widgets.
+file(GLOB _pellix_media_layouts CONFIGURE_DEPENDS
+     ${CMAKE_CURRENT_LIST_DIR}/*.cpp ${CMAKE_CURRENT_LIST_DIR}/*.h
+     ${PELLIX_INCLUDE_DIR}/pellix/media/layouts/*.h)
+list(APPEND PELLIX_SOURCES ${_pellix_media_layouts})
+file(GLOB _pellix_media_layouts CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/tests/*.cpp ${CMAKE_CURRENT_LIST_DIR}/tests/*.h)
+list(APPEND PELLIX_TEST_SOURCES ${_pellix_media_layouts})
+file(GLOB _pellix_media_layouts CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/gallery/*.cpp ${CMAKE_CURRENT_LIST_DIR}/gallery/*.h)
+list(APPEND PELLIX_GALLERY_SOURCES ${_pellix_media_layouts})

@@ -1,0 +1,27 @@
+// Test-only fault injection of the simulated cloud. Programs do not use it.
+#pragma once
+
+#include <string>
+
+namespace halvane {
+namespace faults {
+
+// The next call of the named function (e.g. "Tesmar_StartRealPlayEx") fails
+// with this code and description (code must be negative).
+void FailNextCall(const std::string &function, int code, const std::string &description);
+
+enum class StreamFault { None, Stall, Break };
+// Applies to running and later streams of the channel (channelNo -1: all of
+// the device; serial "": every channel).
+void SetStreamFault(const std::string &serial, int channelNo, StreamFault fault);
+// The next record search answers message 22 with this code.
+void FailNextSearch(int code);
+// The next talk start is answered with message 18 with this code.
+void FailNextTalk(int code);
+// Delay added before every answer and before the first stream data.
+void SetLatencyMs(int ms);
+// Clears every fault.
+void Reset();
+
+} // namespace faults
+} // namespace halvane

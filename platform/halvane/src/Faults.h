@@ -1,0 +1,20 @@
+// Fault state read by the SDK functions and the stream threads.
+#pragma once
+
+#include "halvane/HalvaneFaults.h"
+
+#include <string>
+
+namespace halvane {
+namespace faults {
+
+// True (with code and description) when a failure was injected for this
+// function's next call; the injection is used up.
+bool TakeInjected(const char *function, int *code, std::string *description);
+StreamFault StreamFaultFor(const std::string &serial, int channelNo);
+bool TakeSearchFailure(int *code);
+bool TakeTalkFailure(int *code);
+int LatencyMs();
+
+} // namespace faults
+} // namespace halvane

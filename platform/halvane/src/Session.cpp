@@ -1,0 +1,446 @@
+#include "Session.h"
+
+#include "Faults.h"
+#include "halvane/HalvaneSettings.h"
+#include "streamfmt/StreamHeader.h"
+
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <cstdio>
+
+namespace halvane {
+namespace {
+
+constexpr int kClipSeconds = 4;
+constexpr int kFps = 15;
+constexpr int kGop = 15;
+// A callback that keeps running this long after a session was closed is
+// left to finish on its own, so that a caller holding a lock the callback
+// waits for cannot deadlock.
+constexpr auto kCloseWait = std::chrono::milliseconds(1500);
+
+std::atomic<unsigned> g_counter{0};
+
+int64_t WallMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+int64_t FrameAt(int64_t ms, int fps) { return int64_t(std::floor(double(ms) * fps / 1000.0)); }
+int64_t MsOfFrame(int64_t frame, int fps) { return int64_t(std::ceil(double(frame) * 1000.0 / fps)); }
+
+std::string ClipLabel(const ChannelInfo &ch, const QualityLevel &level)
+{
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "%s CH%02d L%d %dX%d", ch.serial.c_str(), ch.channelNo, level.videoLevel,
+                  level.width, level.height);
+    return buf;
+}
+
+} // namespace
+
+std::shared_ptr<Session> Session::Create(TesmarMsgCallBack callback, void *user)
+{
+    std::shared_ptr<Session> s(new Session());
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "hlv-%08x-%04x", unsigned(g_counter.fetch_add(1) + 1),
+                  unsigned(reinterpret_cast<uintptr_t>(s.get()) >> 4) & 0xffff);
+    s->m_id.assign(buf, buf + std::strlen(buf) + 1);
+    s->m_msgCb = callback;
+    s->m_msgUser = user;
+    std::shared_ptr<Session> self = s;
+    s->m_thread = std::thread([self]() { self->Run(); });
+    s->m_threadId = s->m_thread.get_id();
+    return s;
+}
+
+Session::~Session()
+{
+    if (m_thread.joinable())
+        m_thread.detach();
+}
+
+void Session::WaitForCallbacks(std::unique_lock<std::mutex> &lock, bool dataOnly)
+{
+    if (std::this_thread::get_id() == m_threadId)
+        return; // called from one of our own callbacks
+    m_callbackDone.wait_for(lock, kCloseWait, [&] { return m_inData == 0 && (dataOnly || m_inMsg == 0); });
+}
+
+void Session::SetDataCallback(TesmarDataCallBack callback, void *user)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    const bool detaching = m_dataCb && (callback != m_dataCb || user != m_dataUser);
+    m_dataCb = callback;
+    m_dataUser = user;
+    if (detaching)
+        WaitForCallbacks(lock, true);
+}
+
+void Session::SetConfig(int key, int value)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (key == TESMAR_SESSION_DOWNLOAD)
+        m_downloadConfig = value == 1;
+}
+
+bool Session::IsDownload() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_downloadConfig;
+}
+
+void Session::Close()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_closing = true;
+    m_msgCb = nullptr;
+    m_dataCb = nullptr;
+    m_tasks.clear();
+    m_kind = Kind::None;
+    m_wake.notify_all();
+    WaitForCallbacks(lock, false);
+    const bool idle = m_inData == 0 && m_inMsg == 0;
+    lock.unlock();
+    if (std::this_thread::get_id() != m_threadId && idle && m_thread.joinable())
+        m_thread.join();
+}
+
+bool Session::LoadClip(int level, std::string *error)
+{
+    const QualityLevel *q = nullptr;
+    for (const QualityLevel &l : m_channel.levels)
+        if (l.videoLevel == level)
+            q = &l;
+    if (!q)
+        q = &m_channel.levels.front();
+    m_level = q->videoLevel;
+    m_clip = TestClip::Get(ClipLabel(m_channel, *q), q->width, q->height, kFps, kGop, kClipSeconds, error);
+    return m_clip != nullptr;
+}
+
+int Session::StartLive(const ChannelInfo &channel)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_channel = channel;
+    std::string error;
+    if (!LoadClip(CurrentVideoLevel(channel), &error))
+        return HALVANE_ERR_ENCODER;
+    m_kind = Kind::Live;
+    m_liveOpen = true;
+    ++m_generation;
+    m_cipher = channel.encrypted ? streamfmt::PayloadCipher(channel.validateCode) : streamfmt::PayloadCipher();
+    m_frame = 0;
+    m_speed = 1.0;
+    m_download = false;
+    m_paused = false;
+    m_startDue = m_headerDue = true;
+    m_lastTs = -1;
+    m_base = Clock::now() + std::chrono::milliseconds(faults::LatencyMs());
+    m_sentSinceBase = 0;
+    m_wake.notify_all();
+    return 0;
+}
+
+int Session::StartPlayback(const ChannelInfo &channel, const std::vector<RecordSegment> &segments, bool download)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    if (segments.empty())
+        return HALVANE_ERR_NO_RECORDING;
+    m_channel = channel;
+    std::string error;
+    if (!LoadClip(CurrentVideoLevel(channel), &error))
+        return HALVANE_ERR_ENCODER;
+    m_kind = Kind::Playback;
+    m_playbackOpen = true;
+    ++m_generation;
+    m_cipher = channel.encrypted ? streamfmt::PayloadCipher(channel.validateCode) : streamfmt::PayloadCipher();
+    m_segments = segments;
+    m_segment = 0;
+    const int fps = m_clip->fps, gop = m_clip->gop;
+    const int64_t f = FrameAt(int64_t(segments.front().start) * 1000, fps);
+    m_frame = f - ((f % gop) + gop) % gop; // start on the key frame at or before the asked time
+    m_download = download || m_downloadConfig || IsDownloadProcess();
+    m_paused = false;
+    m_startDue = m_headerDue = true;
+    m_lastTs = -1;
+    m_base = Clock::now() + std::chrono::milliseconds(faults::LatencyMs());
+    m_sentSinceBase = 0;
+    m_wake.notify_all();
+    return 0;
+}
+
+int Session::Stop(int kind)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    bool &open = kind == 1 ? m_liveOpen : m_playbackOpen;
+    if (!open)
+        return HALVANE_ERR_NOT_PLAYING;
+    open = false;
+    if ((kind == 1 && m_kind == Kind::Live) || (kind == 2 && m_kind == Kind::Playback))
+        m_kind = Kind::None;
+    ++m_generation;
+    m_tasks.push_back({Clock::now(), [this]() { DeliverMessage(TESMAR_MSG_PLAY_STOP, 0, ""); }});
+    m_wake.notify_all();
+    return 0;
+}
+
+int Session::Pause(bool pause)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_playbackOpen || m_kind != Kind::Playback)
+        return HALVANE_ERR_NOT_PLAYING;
+    if (m_paused != pause) {
+        m_paused = pause;
+        Rebase();
+        m_wake.notify_all();
+    }
+    return 0;
+}
+
+int Session::SetSpeed(double speed)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_playbackOpen || m_kind != Kind::Playback)
+        return HALVANE_ERR_NOT_PLAYING;
+    m_speed = speed;
+    Rebase();
+    m_wake.notify_all();
+    return 0;
+}
+
+bool Session::LastTimestamp(int64_t *ms) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_lastTs < 0)
+        return false;
+    *ms = m_lastTs;
+    return true;
+}
+
+bool Session::HasRange() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_playbackOpen;
+}
+
+void Session::PostMessage(int type, int code, const std::string &info, int delayMs)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_closing)
+        return;
+    Task t{Clock::now() + std::chrono::milliseconds(delayMs),
+           [this, type, code, info]() { DeliverMessage(type, code, info); }};
+    auto it = m_tasks.begin();
+    while (it != m_tasks.end() && it->due <= t.due)
+        ++it;
+    m_tasks.insert(it, std::move(t));
+    m_wake.notify_all();
+}
+
+bool Session::Talking() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_talking;
+}
+
+void Session::SetTalking(bool on)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_talking = on;
+}
+
+void Session::Rebase()
+{
+    m_base = Clock::now();
+    m_sentSinceBase = 0;
+}
+
+double Session::Interval() const
+{
+    const double frameMs = 1000.0 / (m_clip ? m_clip->fps : kFps);
+    if (m_kind == Kind::Live)
+        return frameMs;
+    if (m_download) {
+        const double pace = DownloadPace();
+        return pace <= 0 ? 0.0 : frameMs / pace;
+    }
+    return frameMs / (m_speed > 0 ? m_speed : 1.0);
+}
+
+void Session::DeliverMessage(int type, int code, const std::string &info)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    TesmarMsgCallBack cb = m_msgCb;
+    void *user = m_msgUser;
+    if (m_closing || !cb)
+        return;
+    ++m_inMsg;
+    lock.unlock();
+    cb(m_id.data(), type, code, info.c_str(), user);
+    lock.lock();
+    --m_inMsg;
+    m_callbackDone.notify_all();
+}
+
+void Session::DeliverData(int type, const std::string &block)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    TesmarDataCallBack cb = m_dataCb;
+    void *user = m_dataUser;
+    if (m_closing || !cb)
+        return;
+    ++m_inData;
+    lock.unlock();
+    cb(type, block.data(), int(block.size()), user);
+    lock.lock();
+    --m_inData;
+    m_callbackDone.notify_all();
+}
+
+bool Session::NextBlock(std::unique_lock<std::mutex> &lock, int *type, std::string *block, Clock::time_point *wake)
+{
+    if (m_kind == Kind::None || !m_clip)
+        return false;
+    const auto now = Clock::now();
+    if (now < m_base) {
+        *wake = m_base;
+        return false;
+    }
+    if (m_paused) {
+        *wake = now + std::chrono::milliseconds(200);
+        return false;
+    }
+    const faults::StreamFault fault = faults::StreamFaultFor(m_channel.serial, m_channel.channelNo);
+    if (fault == faults::StreamFault::Break) {
+        m_kind = Kind::None;
+        *type = -1;
+        return true;
+    }
+    if (fault == faults::StreamFault::Stall) {
+        m_stalled = true;
+        *wake = now + std::chrono::milliseconds(50);
+        return false;
+    }
+    if (m_stalled) {
+        m_stalled = false;
+        Rebase();
+    }
+    if (m_startDue) {
+        m_startDue = false;
+        *type = 0; // start message
+        return true;
+    }
+    if (m_headerDue) {
+        m_headerDue = false;
+        streamfmt::StreamHeader h;
+        h.width = uint16_t(m_clip->width);
+        h.height = uint16_t(m_clip->height);
+        h.frameRate = uint16_t(m_clip->fps);
+        h.gop = uint16_t(m_clip->gop);
+        h.encrypted = m_cipher.HasKey();
+        h.keyCheck = m_cipher.KeyCheck();
+        *type = TESMAR_DATA_HEADER;
+        *block = h.ToBytes();
+        return true;
+    }
+    const double interval = Interval();
+    if (interval > 0) {
+        const auto due = m_base + std::chrono::microseconds(int64_t(interval * 1000.0 * double(m_sentSinceBase)));
+        if (due > now) {
+            *wake = due;
+            return false;
+        }
+        if (now - due > std::chrono::seconds(1))
+            Rebase();
+    }
+    const int fps = m_clip->fps;
+    const int64_t n = int64_t(m_clip->frames.size());
+    streamfmt::StreamPacket p;
+    if (m_kind == Kind::Live) {
+        // A new quality level takes effect at the next key frame.
+        if (m_frame % m_clip->gop == 0 && CurrentVideoLevel(m_channel) != m_level) {
+            std::string error;
+            if (LoadClip(CurrentVideoLevel(m_channel), &error)) {
+                m_frame = 0;
+                m_headerDue = true;
+                return NextBlock(lock, type, block, wake);
+            }
+        }
+        const ClipFrame &cf = m_clip->frames[size_t(m_frame % n)];
+        p.timestampMs = WallMs();
+        p.frameType = cf.key ? streamfmt::kFrameKey : streamfmt::kFrameInter;
+        p.payload = cf.accessUnit;
+        ++m_frame;
+    } else {
+        const RecordSegment &seg = m_segments[m_segment];
+        int64_t ts = MsOfFrame(m_frame, fps);
+        if (ts >= int64_t(seg.end) * 1000) {
+            if (++m_segment >= m_segments.size()) {
+                m_kind = Kind::None;
+                *type = -2; // end of the range
+                return true;
+            }
+            const int64_t f = FrameAt(int64_t(m_segments[m_segment].start) * 1000, fps);
+            m_frame = std::max(m_frame, f - ((f % m_clip->gop) + m_clip->gop) % m_clip->gop);
+            ts = MsOfFrame(m_frame, fps);
+        }
+        const ClipFrame &cf = m_clip->frames[size_t(((m_frame % n) + n) % n)];
+        p.timestampMs = ts;
+        p.frameType = cf.key ? streamfmt::kFrameKey : streamfmt::kFrameInter;
+        p.payload = cf.accessUnit;
+        ++m_frame;
+    }
+    p.sequence = m_sequence++;
+    if (m_cipher.HasKey()) {
+        p.flags |= streamfmt::kFlagEncrypted;
+        m_cipher.Apply(&p);
+    }
+    m_lastTs = p.timestampMs;
+    ++m_sentSinceBase;
+    *type = TESMAR_DATA_STREAM;
+    *block = p.Serialize();
+    return true;
+}
+
+void Session::Run()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    while (!m_closing) {
+        const auto now = Clock::now();
+        if (!m_tasks.empty() && m_tasks.front().due <= now) {
+            Task t = std::move(m_tasks.front());
+            m_tasks.pop_front();
+            lock.unlock();
+            t.run();
+            lock.lock();
+            continue;
+        }
+        Clock::time_point wake = now + std::chrono::seconds(1);
+        if (!m_tasks.empty())
+            wake = std::min(wake, m_tasks.front().due);
+        int type = 0;
+        std::string block;
+        Clock::time_point streamWake = wake;
+        if (NextBlock(lock, &type, &block, &streamWake)) {
+            lock.unlock();
+            if (type == 0)
+                DeliverMessage(TESMAR_MSG_PLAY_START, 0, "");
+            else if (type == -1)
+                DeliverMessage(TESMAR_MSG_PLAY_EXCEPTION, HALVANE_ERR_STREAM_BROKEN, "");
+            else if (type == -2)
+                DeliverMessage(TESMAR_MSG_PLAY_ARCHIVE_END, 0, "");
+            else
+                DeliverData(type, block);
+            lock.lock();
+            continue;
+        }
+        wake = std::min(wake, streamWake);
+        m_wake.wait_until(lock, wake);
+    }
+}
+
+} // namespace halvane

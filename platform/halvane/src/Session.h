@@ -1,0 +1,112 @@
+// One SDK session: its callbacks, its stream and its own worker thread, on
+// which every callback of the session runs.
+#pragma once
+
+#include "halvane/Catalogue.h"
+#include "halvane/Halvane.h"
+#include "TestClip.h"
+#include "streamfmt/PayloadCipher.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace halvane {
+
+class Session : public std::enable_shared_from_this<Session> {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    static std::shared_ptr<Session> Create(TesmarMsgCallBack callback, void *user);
+    ~Session();
+
+    char *Handle() { return m_id.data(); }
+    const char *Id() const { return m_id.data(); }
+
+    void SetDataCallback(TesmarDataCallBack callback, void *user);
+    void SetConfig(int key, int value);
+    bool IsDownload() const;
+    // Stops every callback: none starts after this returns.
+    void Close();
+
+    int StartLive(const ChannelInfo &channel);
+    int StartPlayback(const ChannelInfo &channel, const std::vector<RecordSegment> &segments, bool download);
+    // kind: 1 live, 2 playback. Answers a negative code when no such play runs.
+    int Stop(int kind);
+    int Pause(bool pause);
+    int SetSpeed(double speed);
+    bool LastTimestamp(int64_t *ms) const;
+
+    // Delivers a message on the worker after delayMs.
+    void PostMessage(int type, int code, const std::string &info, int delayMs);
+    bool Talking() const;
+    void SetTalking(bool on);
+    bool HasRange() const;
+
+private:
+    enum class Kind { None, Live, Playback };
+    struct Task {
+        Clock::time_point due;
+        std::function<void()> run;
+    };
+
+    Session() = default;
+    void Run();
+    // Produces the next block to deliver, under the lock; false when none is due.
+    bool NextBlock(std::unique_lock<std::mutex> &lock, int *type, std::string *block, Clock::time_point *wake);
+    void DeliverData(int type, const std::string &block);
+    void DeliverMessage(int type, int code, const std::string &info);
+    void WaitForCallbacks(std::unique_lock<std::mutex> &lock, bool dataOnly);
+    bool LoadClip(int level, std::string *error);
+    double Interval() const; // ms between frames at the current pace
+    void Rebase();
+
+    std::vector<char> m_id;
+    TesmarMsgCallBack m_msgCb = nullptr;
+    void *m_msgUser = nullptr;
+    TesmarDataCallBack m_dataCb = nullptr;
+    void *m_dataUser = nullptr;
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_callbackDone;
+    std::thread m_thread;
+    std::thread::id m_threadId;
+    bool m_closing = false;
+    int m_inMsg = 0;
+    int m_inData = 0;
+    std::deque<Task> m_tasks;
+    bool m_downloadConfig = false;
+    bool m_talking = false;
+
+    // Stream state.
+    Kind m_kind = Kind::None;
+    bool m_liveOpen = false;
+    bool m_playbackOpen = false;
+    uint64_t m_generation = 0;
+    ChannelInfo m_channel;
+    int m_level = 0;
+    std::shared_ptr<const Clip> m_clip;
+    bool m_headerDue = false;
+    bool m_startDue = false;
+    streamfmt::PayloadCipher m_cipher;
+    int64_t m_frame = 0;    // live: frames sent; playback: absolute frame index
+    uint16_t m_sequence = 0;
+    std::vector<RecordSegment> m_segments;
+    size_t m_segment = 0;
+    double m_speed = 1.0;
+    bool m_download = false;
+    bool m_paused = false;
+    bool m_stalled = false;
+    Clock::time_point m_base;
+    int64_t m_sentSinceBase = 0;
+    int64_t m_lastTs = -1;
+};
+
+} // namespace halvane

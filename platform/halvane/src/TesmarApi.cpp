@@ -1,0 +1,622 @@
+// The Tesmar_ functions over the simulated cloud.
+#include "halvane/Halvane.h"
+
+#include "Faults.h"
+#include "Session.h"
+#include "TimeText.h"
+#include "halvane/Catalogue.h"
+#include "halvane/HalvaneSettings.h"
+
+#include <json/json.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <thread>
+
+using namespace halvane;
+
+namespace {
+
+thread_local int t_errorCode = 0;
+thread_local std::string t_errorDesc;
+
+std::mutex g_mutex;
+bool g_initialised = false;
+std::string g_token;
+std::map<const char *, std::shared_ptr<Session>> g_sessions;
+
+int Fail(int code, const std::string &description)
+{
+    t_errorCode = code;
+    t_errorDesc = description;
+    return code;
+}
+
+int Ok()
+{
+    t_errorCode = 0;
+    t_errorDesc.clear();
+    return 0;
+}
+
+// Injected failures and latency shared by every entry point.
+bool Injected(const char *function, int *result)
+{
+    int code = 0;
+    std::string desc;
+    if (faults::TakeInjected(function, &code, &desc)) {
+        *result = Fail(code, desc.empty() ? std::string(function) + " failed (injected)" : desc);
+        return true;
+    }
+    return false;
+}
+
+#define ENTRY(name)                                                                                              \
+    do {                                                                                                         \
+        int injected_;                                                                                           \
+        if (Injected(name, &injected_))                                                                          \
+            return injected_;                                                                                    \
+    } while (0)
+
+std::shared_ptr<Session> Find(TESMAR_SESSION handle)
+{
+    if (!handle)
+        return nullptr;
+    std::lock_guard<std::mutex> lock(g_mutex);
+    auto it = g_sessions.find(handle);
+    if (it != g_sessions.end())
+        return it->second;
+    for (auto &entry : g_sessions)
+        if (std::strcmp(entry.first, handle) == 0)
+            return entry.second;
+    return nullptr;
+}
+
+bool Ready(int *result)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (!g_initialised) {
+        *result = Fail(HALVANE_ERR_NOT_INITIALISED, "library not initialised");
+        return false;
+    }
+    return true;
+}
+
+int FindChannel(const char *serial, int channelNo, const char *channelCode, ChannelInfo *out)
+{
+    if (!serial || !*serial)
+        return Fail(HALVANE_ERR_INVALID_ARGUMENT, "empty device serial");
+    auto cat = Catalogue::Current();
+    const ChannelInfo *ch = nullptr;
+    if (channelCode && *channelCode)
+        ch = cat->FindByCode(serial, channelCode);
+    if (!ch)
+        ch = cat->FindChannel(serial, channelNo);
+    if (!ch)
+        return cat->HasDevice(serial) ? Fail(HALVANE_ERR_CHANNEL_NOT_FOUND, "no such channel")
+                                      : Fail(HALVANE_ERR_DEVICE_NOT_FOUND, "no such device");
+    *out = *ch;
+    return 0;
+}
+
+int SessionOf(TESMAR_SESSION handle, std::shared_ptr<Session> *out)
+{
+    *out = Find(handle);
+    if (!*out)
+        return Fail(HALVANE_ERR_INVALID_SESSION, "no such session");
+    return 0;
+}
+
+std::string FileListJson(const std::vector<RecordSegment> &segments)
+{
+    Json::Value root;
+    root["FileSize"] = int(segments.size());
+    Json::Value list(Json::arrayValue);
+    for (const RecordSegment &s : segments) {
+        Json::Value f;
+        f["FileSource"] = 1;
+        f["StartTime"] = FormatLocal(s.start);
+        f["EndTime"] = FormatLocal(s.end);
+        list.append(f);
+    }
+    root["FileList"] = list;
+    Json::StreamWriterBuilder w;
+    w["indentation"] = "";
+    return Json::writeString(w, root);
+}
+
+int StartSearch(TESMAR_SESSION handle, const char *serial, const char *code, int channelNo, const char *start,
+                const char *end)
+{
+    std::shared_ptr<Session> s;
+    if (SessionOf(handle, &s))
+        return t_errorCode;
+    ChannelInfo ch;
+    if (FindChannel(serial, channelNo, code, &ch))
+        return t_errorCode;
+    time_t from, to;
+    if (!ParseLocal(start, &from) || !ParseLocal(end, &to) || from > to)
+        return Fail(HALVANE_ERR_INVALID_ARGUMENT, "bad time range");
+    const int delay = faults::LatencyMs();
+    int failCode = 0;
+    if (faults::TakeSearchFailure(&failCode)) {
+        s->PostMessage(TESMAR_MSG_RECORD_SEARCH_FAILED, failCode ? failCode : HALVANE_ERR_SEARCH_FAILED, "", delay);
+        return Ok();
+    }
+    if (!ch.online) {
+        s->PostMessage(TESMAR_MSG_RECORD_SEARCH_FAILED, HALVANE_ERR_DEVICE_OFFLINE, "", delay);
+        return Ok();
+    }
+    const auto segments = Catalogue::Current()->Recordings(ch, from, to);
+    s->PostMessage(TESMAR_MSG_RECORD_FILE, 0, FileListJson(segments), delay);
+    return Ok();
+}
+
+int StartPlayback(TESMAR_SESSION handle, const char *serial, const char *code, int channelNo, const char *start,
+                  const char *end, bool download)
+{
+    std::shared_ptr<Session> s;
+    if (SessionOf(handle, &s))
+        return t_errorCode;
+    ChannelInfo ch;
+    if (FindChannel(serial, channelNo, code, &ch))
+        return t_errorCode;
+    if (!ch.online)
+        return Fail(HALVANE_ERR_DEVICE_OFFLINE, "device offline");
+    time_t from, to;
+    if (!ParseLocal(start, &from) || !ParseLocal(end, &to) || from >= to)
+        return Fail(HALVANE_ERR_INVALID_ARGUMENT, "bad time range");
+    const auto segments = Catalogue::Current()->Recordings(ch, from, to);
+    if (segments.empty())
+        return Fail(HALVANE_ERR_NO_RECORDING, "no recording in the range");
+    const int r = s->StartPlayback(ch, segments, download);
+    return r ? Fail(r, "playback could not start") : Ok();
+}
+
+int StartLive(TESMAR_SESSION handle, const char *serial, const char *code, int channelNo)
+{
+    std::shared_ptr<Session> s;
+    if (SessionOf(handle, &s))
+        return t_errorCode;
+    ChannelInfo ch;
+    if (FindChannel(serial, channelNo, code, &ch))
+        return t_errorCode;
+    if (!ch.online)
+        return Fail(HALVANE_ERR_DEVICE_OFFLINE, "device offline");
+    const int r = s->StartLive(ch);
+    return r ? Fail(r, "live view could not start") : Ok();
+}
+
+char *CopyOut(const std::string &text, int *length)
+{
+    char *out = static_cast<char *>(std::malloc(text.size() + 1));
+    if (!out)
+        return nullptr;
+    std::memcpy(out, text.c_str(), text.size() + 1);
+    if (length)
+        *length = int(text.size());
+    return out;
+}
+
+} // namespace
+
+extern "C" {
+
+int Tesmar_InitLib(const char *authDomain, const char *platformDomain, const char *appKey)
+{
+    ENTRY("Tesmar_InitLib");
+    if (!appKey || !*appKey)
+        return Fail(HALVANE_ERR_INVALID_ARGUMENT, "empty application key");
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_initialised = true;
+    return Ok();
+}
+
+int Tesmar_FiniLib(void)
+{
+    ENTRY("Tesmar_FiniLib");
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_initialised = false;
+    return Ok();
+}
+
+int Tesmar_SetConfigInfo(int key, int value)
+{
+    ENTRY("Tesmar_SetConfigInfo");
+    if (key == TESMAR_CONFIG_DOWNLOAD_PROCESS)
+        SetDownloadProcess(value == 1);
+    return Ok();
+}
+
+int Tesmar_SetAccessToken(const char *accessToken)
+{
+    ENTRY("Tesmar_SetAccessToken");
+    if (!accessToken || !*accessToken)
+        return Fail(HALVANE_ERR_NO_TOKEN, "empty access token");
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_token = accessToken;
+    return Ok();
+}
+
+const char *Tesmar_GetSdkVersion(void) { return "Halvane-Sim 1.0.0"; }
+int Tesmar_GetLastErrorCode(void) { return t_errorCode; }
+const char *Tesmar_GetLastErrorDesc(void) { return t_errorDesc.c_str(); }
+
+int Tesmar_AllocSessionEx(TesmarMsgCallBack callback, void *user, TESMAR_SESSION *session, int *sessionLength)
+{
+    ENTRY("Tesmar_AllocSessionEx");
+    int r;
+    if (!Ready(&r))
+        return r;
+    if (!session)
+        return Fail(HALVANE_ERR_INVALID_ARGUMENT, "no place for the session");
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        if (g_token.empty())
+            return Fail(HALVANE_ERR_NO_TOKEN, "no access token set");
+    }
+    auto s = Session::Create(callback, user);
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        g_sessions[s->Handle()] = s;
+    }
+    *session = s->Handle();
+    if (sessionLength)
+        *sessionLength = int(std::strlen(s->Handle()));
+    return Ok();
+}
+
+int Tesmar_FreeSession(TESMAR_SESSION session)
+{
+    ENTRY("Tesmar_FreeSession");
+    std::shared_ptr<Session> s = Find(session);
+    if (!s)
+        return Fail(HALVANE_ERR_INVALID_SESSION, "no such session");
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        g_sessions.erase(s->Handle());
+    }
+    s->Close();
+    return Ok();
+}
+
+int Tesmar_SetDataCallBack(TESMAR_SESSION session, TesmarDataCallBack callback, void *user)
+{
+    ENTRY("Tesmar_SetDataCallBack");
+    std::shared_ptr<Session> s;
+    if (SessionOf(session, &s))
+        return t_errorCode;
+    s->SetDataCallback(callback, user);
+    return Ok();
+}
+
+int Tesmar_SetSessionConfig(TESMAR_SESSION session, int key, int value)
+{
+    ENTRY("Tesmar_SetSessionConfig");
+    std::shared_ptr<Session> s;
+    if (SessionOf(session, &s))
+        return t_errorCode;
+    s->SetConfig(key, value);
+    return Ok();
+}
+
+int Tesmar_SetVideoLevel(const char *serial, int channelNo, int level)
+{
+    ENTRY("Tesmar_SetVideoLevel");
+    ChannelInfo ch;
+    if (FindChannel(serial, channelNo, nullptr, &ch))
+        return t_errorCode;
+    for (const QualityLevel &l : ch.levels)
+        if (l.videoLevel == level) {
+            SetCurrentVideoLevel(ch.serial, ch.channelNo, level);
+            return Ok();
+        }
+    return Fail(HALVANE_ERR_BAD_LEVEL, "the channel has no such quality level");
+}
+
+int Tesmar_StartRealPlayEx(TESMAR_SESSION session, long, const char *serial, int channelNo, const char *)
+{
+    ENTRY("Tesmar_StartRealPlayEx");
+    return StartLive(session, serial, nullptr, channelNo);
+}
+
+int Tesmar_StartRealPlayExtend(TESMAR_SESSION session, long, const char *serial, int channelNo, const char *, int)
+{
+    ENTRY("Tesmar_StartRealPlayExtend");
+    return StartLive(session, serial, nullptr, channelNo);
+}
+
+int Tesmar_StartPlayWithStreamType(TESMAR_SESSION session, long, const char *serial, int channelNo, const char *,
+                                   int)
+{
+    ENTRY("Tesmar_StartPlayWithStreamType");
+    return StartLive(session, serial, nullptr, channelNo);
+}
+
+int Tesmar_StartRealPlay_gbCode(TESMAR_SESSION session, long, const char *serial, const char *channelCode,
+                                int channelNo, const char *, int)
+{
+    ENTRY("Tesmar_StartRealPlay_gbCode");
+    return StartLive(session, serial, channelCode, channelNo);
+}
+
+int Tesmar_StopRealPlayEx(TESMAR_SESSION session)
+{
+    ENTRY("Tesmar_StopRealPlayEx");
+    std::shared_ptr<Session> s;
+    if (SessionOf(session, &s))
+        return t_errorCode;
+    const int r = s->Stop(1);
+    return r ? Fail(r, "no live view on this session") : Ok();
+}
+
+int Tesmar_StartSearchExtend(TESMAR_SESSION session, const char *serial, int channelNo, const char *startTime,
+                             const char *endTime, int)
+{
+    ENTRY("Tesmar_StartSearchExtend");
+    return StartSearch(session, serial, nullptr, channelNo, startTime, endTime);
+}
+
+int Tesmar_StartSearchRecord(TESMAR_SESSION session, const char *serial, const char *channelCode, int channelNo,
+                             const char *startTime, const char *endTime, int, int)
+{
+    ENTRY("Tesmar_StartSearchRecord");
+    return StartSearch(session, serial, channelCode, channelNo, startTime, endTime);
+}
+
+int Tesmar_StartPlayBackEx(TESMAR_SESSION session, long, const char *serial, int channelNo, const char *,
+                           const char *startTime, const char *endTime)
+{
+    ENTRY("Tesmar_StartPlayBackEx");
+    return StartPlayback(session, serial, nullptr, channelNo, startTime, endTime, false);
+}
+
+int Tesmar_StartPlayBackNoCheck(TESMAR_SESSION session, long, const char *serial, const char *channelCode,
+                                int channelNo, const char *, const void *timeRecord)
+{
+    ENTRY("Tesmar_StartPlayBackNoCheck");
+    if (!timeRecord)
+        return Fail(HALVANE_ERR_INVALID_ARGUMENT, "no time record");
+    char start[33] = {}, end[33] = {};
+    std::memcpy(start, timeRecord, 32);
+    std::memcpy(end, static_cast<const char *>(timeRecord) + 32, 32);
+    return StartPlayback(session, serial, channelCode, channelNo, start, end, false);
+}
+
+int Tesmar_StartPlayBack_gbCode(TESMAR_SESSION session, long, const char *serial, const char *channelCode,
+                                int channelNo, const char *, const char *startTime, const char *endTime, int)
+{
+    ENTRY("Tesmar_StartPlayBack_gbCode");
+    return StartPlayback(session, serial, channelCode, channelNo, startTime, endTime, false);
+}
+
+int Tesmar_StopPlayBackEx(TESMAR_SESSION session)
+{
+    ENTRY("Tesmar_StopPlayBackEx");
+    std::shared_ptr<Session> s;
+    if (SessionOf(session, &s))
+        return t_errorCode;
+    const int r = s->Stop(2);
+    return r ? Fail(r, "no playback on this session") : Ok();
+}
+
+int Tesmar_PlayBackPause(TESMAR_SESSION session)
+{
+    ENTRY("Tesmar_PlayBackPause");
+    std::shared_ptr<Session> s;
+    if (SessionOf(session, &s))
+        return t_errorCode;
+    const int r = s->Pause(true);
+    return r ? Fail(r, "no playback to pause") : Ok();
+}
+
+int Tesmar_PlayBackResume(TESMAR_SESSION session)
+{
+    ENTRY("Tesmar_PlayBackResume");
+    std::shared_ptr<Session> s;
+    if (SessionOf(session, &s))
+        return t_errorCode;
+    const int r = s->Pause(false);
+    return r ? Fail(r, "no playback to resume") : Ok();
+}
+
+int Tesmar_SetPlayBackScale(TESMAR_SESSION session, int scale, const char *, int)
+{
+    ENTRY("Tesmar_SetPlayBackScale");
+    std::shared_ptr<Session> s;
+    if (SessionOf(session, &s))
+        return t_errorCode;
+    static const double kSpeeds[] = {0, 1, 2, 0.5, 4, 0.25, 8, 0.125, 16, 0.0625, 32};
+    if (scale < 1 || scale > 10)
+        return Fail(HALVANE_ERR_INVALID_ARGUMENT, "unknown scale code");
+    const int r = s->SetSpeed(kSpeeds[scale]);
+    return r ? Fail(r, "no playback to change") : Ok();
+}
+
+int Tesmar_GetOSDTime(TESMAR_SESSION session, int *time6)
+{
+    ENTRY("Tesmar_GetOSDTime");
+    std::shared_ptr<Session> s;
+    if (SessionOf(session, &s))
+        return t_errorCode;
+    if (!time6)
+        return Fail(HALVANE_ERR_INVALID_ARGUMENT, "no place for the time");
+    int64_t ms = 0;
+    if (!s->LastTimestamp(&ms))
+        return Fail(HALVANE_ERR_NOT_PLAYING, "no picture delivered yet");
+    LocalFields(ms, time6);
+    return Ok();
+}
+
+int Tesmar_StartDownload(TESMAR_SESSION session, const char *serial, int channelNo, const char *,
+                         const char *startTime, const char *endTime)
+{
+    ENTRY("Tesmar_StartDownload");
+    return StartPlayback(session, serial, nullptr, channelNo, startTime, endTime, true);
+}
+
+int Tesmar_StopDownload(TESMAR_SESSION session)
+{
+    ENTRY("Tesmar_StopDownload");
+    std::shared_ptr<Session> s;
+    if (SessionOf(session, &s))
+        return t_errorCode;
+    const int r = s->Stop(2);
+    return r ? Fail(r, "no download on this session") : Ok();
+}
+
+int Tesmar_PTZCtrlEx(TESMAR_SESSION session, const char *serial, int channelNo, int command, int action, int speed)
+{
+    ENTRY("Tesmar_PTZCtrlEx");
+    std::shared_ptr<Session> s;
+    if (SessionOf(session, &s))
+        return t_errorCode;
+    ChannelInfo ch;
+    if (FindChannel(serial, channelNo, nullptr, &ch))
+        return t_errorCode;
+    if (!ch.ptz)
+        return Fail(HALVANE_ERR_NOT_SUPPORTED, "the channel has no PTZ");
+    if (command < 0 || command > 11 || (action != 0 && action != 1))
+        return Fail(HALVANE_ERR_INVALID_ARGUMENT, "bad PTZ command");
+    RecordPtz(ch.serial, ch.channelNo, command, action, speed);
+    return Ok();
+}
+
+int Tesmar_StartVoiceTalkEx(TESMAR_SESSION session, const char *serial, int channelNo)
+{
+    ENTRY("Tesmar_StartVoiceTalkEx");
+    std::shared_ptr<Session> s;
+    if (SessionOf(session, &s))
+        return t_errorCode;
+    ChannelInfo ch;
+    if (FindChannel(serial, channelNo, nullptr, &ch))
+        return t_errorCode;
+    if (!ch.talk)
+        return Fail(HALVANE_ERR_NOT_SUPPORTED, "the channel has no talk");
+    const int delay = faults::LatencyMs();
+    int code = 0;
+    if (faults::TakeTalkFailure(&code)) {
+        s->PostMessage(TESMAR_MSG_VOICETALK_EXCEPTION, code ? code : HALVANE_ERR_TALK_FAILED, "", delay);
+        s->SetTalking(false);
+        return Ok();
+    }
+    s->SetTalking(true);
+    s->PostMessage(TESMAR_MSG_VOICETALK_START, 0, "", delay);
+    return Ok();
+}
+
+int Tesmar_StopVoiceTalk(TESMAR_SESSION session)
+{
+    ENTRY("Tesmar_StopVoiceTalk");
+    std::shared_ptr<Session> s;
+    if (SessionOf(session, &s))
+        return t_errorCode;
+    if (!s->Talking())
+        return Fail(HALVANE_ERR_NOT_PLAYING, "no talk on this session");
+    s->SetTalking(false);
+    s->PostMessage(TESMAR_MSG_VOICETALK_STOP, 0, "", 0);
+    return Ok();
+}
+
+int Tesmar_OpenSound(TESMAR_SESSION session)
+{
+    ENTRY("Tesmar_OpenSound");
+    std::shared_ptr<Session> s;
+    return SessionOf(session, &s) ? t_errorCode : Ok();
+}
+
+int Tesmar_CloseSound(TESMAR_SESSION session)
+{
+    ENTRY("Tesmar_CloseSound");
+    std::shared_ptr<Session> s;
+    return SessionOf(session, &s) ? t_errorCode : Ok();
+}
+
+int Tesmar_GetVolume(TESMAR_SESSION session)
+{
+    ENTRY("Tesmar_GetVolume");
+    std::shared_ptr<Session> s;
+    if (SessionOf(session, &s))
+        return t_errorCode;
+    Ok();
+    return 0xFFFF;
+}
+
+int Tesmar_SetVolume(TESMAR_SESSION session, unsigned short)
+{
+    ENTRY("Tesmar_SetVolume");
+    std::shared_ptr<Session> s;
+    return SessionOf(session, &s) ? t_errorCode : Ok();
+}
+
+int Tesmar_CapturePicture(TESMAR_SESSION session, const char *)
+{
+    ENTRY("Tesmar_CapturePicture");
+    std::shared_ptr<Session> s;
+    if (SessionOf(session, &s))
+        return t_errorCode;
+    // Pictures are taken by the player, which decodes the stream.
+    return Fail(HALVANE_ERR_NOT_SUPPORTED, "capture is done by the player");
+}
+
+int Tesmar_Data_GetDevDetailInfo(const char *serial, int channelNo, char, char **json, int *length)
+{
+    ENTRY("Tesmar_Data_GetDevDetailInfo");
+    if (!json)
+        return Fail(HALVANE_ERR_INVALID_ARGUMENT, "no place for the answer");
+    ChannelInfo ch;
+    if (FindChannel(serial, channelNo, nullptr, &ch))
+        return t_errorCode;
+    *json = CopyOut(Catalogue::Current()->CapabilityJson(ch, CurrentVideoLevel(ch)), length);
+    return *json ? Ok() : Fail(HALVANE_ERR_GENERIC, "out of memory");
+}
+
+int Tesmar_Data_GetDeviceDetailInfo(const char *serial, const char *channelCode, int channelNo, int, char,
+                                    char **json, int *length)
+{
+    ENTRY("Tesmar_Data_GetDeviceDetailInfo");
+    if (!json)
+        return Fail(HALVANE_ERR_INVALID_ARGUMENT, "no place for the answer");
+    ChannelInfo ch;
+    if (FindChannel(serial, channelNo, channelCode, &ch))
+        return t_errorCode;
+    *json = CopyOut(Catalogue::Current()->CapabilityJson(ch, CurrentVideoLevel(ch)), length);
+    return *json ? Ok() : Fail(HALVANE_ERR_GENERIC, "out of memory");
+}
+
+int Tesmar_Data_GetP2PDeviceInfo(TESMAR_SESSION session, const char *serial, char **json, int *length)
+{
+    ENTRY("Tesmar_Data_GetP2PDeviceInfo");
+    std::shared_ptr<Session> s;
+    if (SessionOf(session, &s))
+        return t_errorCode;
+    if (!json || !serial || !Catalogue::Current()->HasDevice(serial))
+        return Fail(HALVANE_ERR_DEVICE_NOT_FOUND, "no such device");
+    Json::Value v;
+    v["deviceSerial"] = serial;
+    v["download"] = 1;
+    Json::StreamWriterBuilder w;
+    w["indentation"] = "";
+    *json = CopyOut(Json::writeString(w, v), length);
+    return *json ? Ok() : Fail(HALVANE_ERR_GENERIC, "out of memory");
+}
+
+int Tesmar_Data_Free(void *data)
+{
+    std::free(data);
+    return Ok();
+}
+
+int Tesmar_HttpSendWithWait(const char *, const char *, const char *, char **response, int *length)
+{
+    ENTRY("Tesmar_HttpSendWithWait");
+    if (response)
+        *response = nullptr;
+    if (length)
+        *length = 0;
+    return Fail(HALVANE_ERR_NOT_SUPPORTED, "the simulated cloud has no HTTP passthrough");
+}
+
+} // extern "C"

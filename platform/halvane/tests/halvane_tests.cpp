@@ -1,0 +1,391 @@
+#include "halvane/Catalogue.h"
+#include "halvane/Halvane.h"
+#include "halvane/HalvaneFaults.h"
+#include "halvane/HalvaneSettings.h"
+#include "streamfmt/PacketParser.h"
+#include "streamfmt/PayloadCipher.h"
+
+#include <gtest/gtest.h>
+#include <json/json.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <ctime>
+#include <mutex>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const char *kNvr = "HLVN00000001";
+
+struct Received {
+    std::mutex mutex;
+    std::condition_variable cv;
+    std::vector<std::pair<int, int>> messages; // type, code
+    std::vector<std::string> infos;
+    int headers = 0;
+    std::vector<streamfmt::StreamPacket> packets;
+    streamfmt::StreamHeader header;
+    streamfmt::PacketParser parser;
+
+    template <class Pred> bool WaitFor(Pred pred, std::chrono::milliseconds limit = 10s)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        return cv.wait_for(lock, limit, [&] { return pred(); });
+    }
+    bool HasMessage(int type)
+    {
+        for (auto &m : messages)
+            if (m.first == type)
+                return true;
+        return false;
+    }
+    int64_t MediaSpanMs()
+    {
+        return packets.size() < 2 ? 0 : packets.back().timestampMs - packets.front().timestampMs;
+    }
+};
+
+void OnMessage(const char *, int type, int code, const char *info, void *user)
+{
+    auto *r = static_cast<Received *>(user);
+    std::lock_guard<std::mutex> lock(r->mutex);
+    r->messages.push_back({type, code});
+    r->infos.push_back(info ? info : "");
+    r->cv.notify_all();
+}
+
+int OnData(int type, const char *data, int length, void *user)
+{
+    auto *r = static_cast<Received *>(user);
+    std::lock_guard<std::mutex> lock(r->mutex);
+    if (type == TESMAR_DATA_HEADER) {
+        ++r->headers;
+        streamfmt::StreamHeader::Parse(reinterpret_cast<const uint8_t *>(data), size_t(length), &r->header);
+    } else {
+        r->parser.Push(data, size_t(length));
+        streamfmt::StreamPacket p;
+        streamfmt::StreamHeader h;
+        while (r->parser.Next(&h, &p) == streamfmt::PacketParser::Item::Packet)
+            r->packets.push_back(p);
+    }
+    r->cv.notify_all();
+    return 1;
+}
+
+std::string Day(int daysAgo, const char *clock)
+{
+    time_t t = time(nullptr) - time_t(daysAgo) * 86400;
+    struct tm tm;
+    localtime_r(&t, &tm);
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %s", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, clock);
+    return buf;
+}
+
+// A past day on which the channel has recordings (or none when want is false).
+int FindDay(const halvane::ChannelInfo &ch, bool want)
+{
+    auto cat = halvane::Catalogue::Current();
+    for (int d = 1; d < 30; ++d)
+        if (cat->HasRecordingOn(ch, time(nullptr) - time_t(d) * 86400) == want)
+            return d;
+    return -1;
+}
+
+class HalvaneTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        halvane::faults::Reset();
+        halvane::Catalogue::UseBuiltIn();
+        ASSERT_EQ(0, Tesmar_InitLib("auth", "plat", "appkey"));
+        ASSERT_EQ(0, Tesmar_SetAccessToken("token"));
+        ASSERT_EQ(0, Tesmar_AllocSessionEx(OnMessage, &rx, &session, nullptr));
+        ASSERT_EQ(0, Tesmar_SetDataCallBack(session, OnData, &rx));
+    }
+    void TearDown() override
+    {
+        if (session)
+            Tesmar_FreeSession(session);
+        halvane::faults::Reset();
+    }
+    Received rx;
+    TESMAR_SESSION session = nullptr;
+};
+
+} // namespace
+
+TEST(HalvaneCatalogue, BuiltInHasStoresChannelsAndRoundTrips)
+{
+    auto cat = halvane::Catalogue::BuiltIn();
+    EXPECT_GE(cat->Stores().size(), 2u);
+    EXPECT_GE(cat->Channels().size(), 40u);
+    int encrypted = 0, classOne = 0;
+    for (const auto &ch : cat->Channels()) {
+        encrypted += ch.encrypted;
+        classOne += ch.deviceClass == 1;
+        EXPECT_FALSE(ch.levels.empty());
+    }
+    EXPECT_GT(encrypted, 0);
+    EXPECT_GT(classOne, 0);
+    std::string error;
+    ASSERT_TRUE(halvane::Catalogue::LoadJson(cat->ToJson(), &error)) << error;
+    EXPECT_EQ(cat->Channels().size(), halvane::Catalogue::Current()->Channels().size());
+    EXPECT_FALSE(halvane::Catalogue::LoadJson("{\"stores\": 3}", &error));
+    EXPECT_FALSE(halvane::Catalogue::LoadJson("not json", &error));
+    halvane::Catalogue::UseBuiltIn();
+
+    // Capability JSON carries the level last set.
+    ASSERT_EQ(0, Tesmar_SetVideoLevel(kNvr, 3, 2));
+    char *json = nullptr;
+    int len = 0;
+    ASSERT_EQ(0, Tesmar_Data_GetDevDetailInfo(kNvr, 3, 1, &json, &len));
+    Json::Value v;
+    std::istringstream in(std::string(json, size_t(len)));
+    ASSERT_TRUE(Json::parseFromStream(Json::CharReaderBuilder(), in, &v, nullptr));
+    EXPECT_EQ(2, v["videoLevel"].asInt());
+    EXPECT_EQ(4u, v["videoQualityInfos"].size());
+    Tesmar_Data_Free(json);
+    EXPECT_EQ(HALVANE_ERR_BAD_LEVEL, Tesmar_SetVideoLevel(kNvr, 3, 9));
+    EXPECT_EQ(HALVANE_ERR_DEVICE_NOT_FOUND, Tesmar_Data_GetDevDetailInfo("NOPE", 1, 0, &json, &len));
+    Tesmar_SetVideoLevel(kNvr, 3, 0);
+}
+
+TEST_F(HalvaneTest, LiveViewDeliversHeaderThenPacketsInRealTime)
+{
+    ASSERT_EQ(0, Tesmar_SetVideoLevel(kNvr, 1, 0));
+    ASSERT_EQ(0, Tesmar_StartRealPlayEx(session, 0, kNvr, 1, ""));
+    ASSERT_TRUE(rx.WaitFor([&] { return rx.packets.size() >= 8; }));
+    {
+        std::lock_guard<std::mutex> lock(rx.mutex);
+        EXPECT_TRUE(rx.HasMessage(TESMAR_MSG_PLAY_START));
+        EXPECT_EQ(1, rx.headers);
+        EXPECT_EQ(320, rx.header.width);
+        EXPECT_EQ(180, rx.header.height);
+        EXPECT_TRUE(rx.packets.front().IsKey());
+        EXPECT_FALSE(rx.header.encrypted);
+    }
+    ASSERT_EQ(0, Tesmar_StopRealPlayEx(session));
+    EXPECT_TRUE(rx.WaitFor([&] { return rx.HasMessage(TESMAR_MSG_PLAY_STOP); }));
+    EXPECT_EQ(HALVANE_ERR_NOT_PLAYING, Tesmar_StopRealPlayEx(session));
+    EXPECT_EQ(HALVANE_ERR_NOT_PLAYING, Tesmar_GetLastErrorCode());
+}
+
+TEST_F(HalvaneTest, EncryptedChannelCarriesEncryptedPayloads)
+{
+    ASSERT_EQ(0, Tesmar_StartRealPlayEx(session, 0, "HLVI00000002", 1, "ABCDEF"));
+    ASSERT_TRUE(rx.WaitFor([&] { return rx.packets.size() >= 2; }));
+    std::lock_guard<std::mutex> lock(rx.mutex);
+    EXPECT_TRUE(rx.header.encrypted);
+    EXPECT_EQ(streamfmt::PayloadCipher(std::string("ABCDEF")).KeyCheck(), rx.header.keyCheck);
+    EXPECT_TRUE(rx.packets[0].IsEncrypted());
+}
+
+TEST_F(HalvaneTest, RecordSearchWithAndWithoutRecordings)
+{
+    auto cat = halvane::Catalogue::Current();
+    const auto *ch = cat->FindChannel(kNvr, 2);
+    ASSERT_NE(nullptr, ch);
+    const int withDay = FindDay(*ch, true), withoutDay = FindDay(*ch, false);
+    ASSERT_GT(withDay, 0);
+    ASSERT_GT(withoutDay, 0);
+    struct Case {
+        int day;
+        bool expectFiles;
+    } cases[] = {{withDay, true}, {withoutDay, false}};
+    for (const Case &c : cases) {
+        {
+            std::lock_guard<std::mutex> lock(rx.mutex);
+            rx.messages.clear();
+            rx.infos.clear();
+        }
+        ASSERT_EQ(0, Tesmar_StartSearchExtend(session, kNvr, 2, Day(c.day, "00:00:00").c_str(),
+                                              Day(c.day, "23:59:59").c_str(), 1));
+        ASSERT_TRUE(rx.WaitFor([&] { return rx.HasMessage(TESMAR_MSG_RECORD_FILE); }));
+        std::lock_guard<std::mutex> lock(rx.mutex);
+        Json::Value v;
+        std::istringstream in(rx.infos.back());
+        ASSERT_TRUE(Json::parseFromStream(Json::CharReaderBuilder(), in, &v, nullptr));
+        EXPECT_EQ(c.expectFiles, v["FileSize"].asInt() > 0) << c.day;
+        if (c.expectFiles) {
+            EXPECT_EQ(Day(c.day, "00:00:00"), v["FileList"][0]["StartTime"].asString());
+            EXPECT_EQ(24u, v["FileList"].size());
+        }
+    }
+    halvane::faults::FailNextSearch(-777);
+    ASSERT_EQ(0, Tesmar_StartSearchExtend(session, kNvr, 2, Day(1, "00:00:00").c_str(), Day(1, "23:59:59").c_str(), 1));
+    ASSERT_TRUE(rx.WaitFor([&] { return rx.HasMessage(TESMAR_MSG_RECORD_SEARCH_FAILED); }));
+    EXPECT_LT(Tesmar_StartSearchExtend(session, kNvr, 2, "yesterday", "today", 1), 0);
+}
+
+TEST_F(HalvaneTest, SeekLandsOnTheAskedTimeAndSpeedScalesMediaTime)
+{
+    const auto *ch = halvane::Catalogue::Current()->FindChannel(kNvr, 1);
+    const int day = FindDay(*ch, true);
+    const std::string start = Day(day, "10:20:07");
+    ASSERT_EQ(0, Tesmar_StartPlayBackEx(session, 0, kNvr, 1, "", start.c_str(), Day(day, "23:59:59").c_str()));
+    ASSERT_TRUE(rx.WaitFor([&] { return rx.packets.size() >= 2; }));
+    struct tm tm = {};
+    strptime(start.c_str(), "%Y-%m-%d %H:%M:%S", &tm);
+    tm.tm_isdst = -1;
+    const int64_t asked = int64_t(mktime(&tm)) * 1000;
+    {
+        std::lock_guard<std::mutex> lock(rx.mutex);
+        EXPECT_TRUE(rx.packets.front().IsKey());
+        EXPECT_LE(rx.packets.front().timestampMs, asked);
+        EXPECT_GT(rx.packets.front().timestampMs, asked - 1000); // within one GOP (1 s)
+    }
+    int osd[6] = {};
+    ASSERT_EQ(0, Tesmar_GetOSDTime(session, osd));
+    EXPECT_EQ(10, osd[3]);
+    EXPECT_EQ(20, osd[4]);
+
+    // Media time delivered per wall second at normal speed and at x4.
+    auto measure = [&](int scale) {
+        EXPECT_EQ(0, Tesmar_SetPlayBackScale(session, scale, "20240101T000000Z", 0));
+        std::this_thread::sleep_for(100ms);
+        int64_t before;
+        {
+            std::lock_guard<std::mutex> lock(rx.mutex);
+            before = rx.packets.back().timestampMs;
+        }
+        const auto t0 = std::chrono::steady_clock::now();
+        std::this_thread::sleep_for(800ms);
+        std::lock_guard<std::mutex> lock(rx.mutex);
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        return double(rx.packets.back().timestampMs - before) / 1000.0 / wall;
+    };
+    const double normal = measure(1);
+    const double fast = measure(4);
+    EXPECT_GT(normal, 0.5);
+    EXPECT_LT(normal, 1.6);
+    EXPECT_GT(fast / normal, 2.5);
+    EXPECT_LT(fast / normal, 6.0);
+    EXPECT_EQ(0, Tesmar_PlayBackPause(session));
+    EXPECT_EQ(0, Tesmar_StopPlayBackEx(session));
+}
+
+TEST_F(HalvaneTest, DownloadOfSixtySecondsIsFastAndEndsWithMessage5)
+{
+    const auto *ch = halvane::Catalogue::Current()->FindChannel(kNvr, 3);
+    const int day = FindDay(*ch, true);
+    ASSERT_EQ(0, Tesmar_SetSessionConfig(session, TESMAR_SESSION_DOWNLOAD, 1));
+    const auto t0 = std::chrono::steady_clock::now();
+    ASSERT_EQ(0, Tesmar_StartPlayBackEx(session, 0, kNvr, 3, "", Day(day, "09:00:00").c_str(),
+                                        Day(day, "09:01:00").c_str()));
+    ASSERT_TRUE(rx.WaitFor([&] { return rx.HasMessage(TESMAR_MSG_PLAY_ARCHIVE_END); }, 30s));
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    EXPECT_LT(took, 15.0);
+    std::lock_guard<std::mutex> lock(rx.mutex);
+    EXPECT_GE(rx.MediaSpanMs(), 59000);
+    EXPECT_LT(rx.MediaSpanMs(), 61000);
+}
+
+TEST_F(HalvaneTest, PlaybackWithoutRecordingIsRefused)
+{
+    const auto *ch = halvane::Catalogue::Current()->FindChannel(kNvr, 2);
+    const int day = FindDay(*ch, false);
+    EXPECT_EQ(HALVANE_ERR_NO_RECORDING, Tesmar_StartPlayBackEx(session, 0, kNvr, 2, "", Day(day, "00:00:00").c_str(),
+                                                               Day(day, "23:59:59").c_str()));
+    EXPECT_EQ(HALVANE_ERR_NO_RECORDING, Tesmar_GetLastErrorCode());
+    EXPECT_LT(Tesmar_StartRealPlayEx(session, 0, "HLVI00000006", 1, ""), 0); // offline device
+}
+
+TEST_F(HalvaneTest, InjectedFaults)
+{
+    halvane::faults::FailNextCall("Tesmar_StartRealPlayEx", -4242, "injected failure");
+    EXPECT_EQ(-4242, Tesmar_StartRealPlayEx(session, 0, kNvr, 4, ""));
+    EXPECT_EQ(-4242, Tesmar_GetLastErrorCode());
+    EXPECT_STREQ("injected failure", Tesmar_GetLastErrorDesc());
+    // The last error is per thread.
+    std::thread([] { EXPECT_EQ(0, Tesmar_GetLastErrorCode()); }).join();
+
+    // Stalled stream: no data until the stall is lifted.
+    halvane::faults::SetStreamFault(kNvr, 4, halvane::faults::StreamFault::Stall);
+    ASSERT_EQ(0, Tesmar_StartRealPlayEx(session, 0, kNvr, 4, ""));
+    std::this_thread::sleep_for(300ms);
+    {
+        std::lock_guard<std::mutex> lock(rx.mutex);
+        EXPECT_TRUE(rx.packets.empty());
+    }
+    halvane::faults::SetStreamFault(kNvr, 4, halvane::faults::StreamFault::None);
+    ASSERT_TRUE(rx.WaitFor([&] { return rx.packets.size() >= 2; }));
+
+    // Broken stream: an exception message and no more data.
+    halvane::faults::SetStreamFault(kNvr, 4, halvane::faults::StreamFault::Break);
+    ASSERT_TRUE(rx.WaitFor([&] { return rx.HasMessage(TESMAR_MSG_PLAY_EXCEPTION); }));
+
+    // Talk: supported channel answers 16 then 17; a failed talk answers 18.
+    ASSERT_EQ(0, Tesmar_StartVoiceTalkEx(session, kNvr, 1));
+    ASSERT_TRUE(rx.WaitFor([&] { return rx.HasMessage(TESMAR_MSG_VOICETALK_START); }));
+    ASSERT_EQ(0, Tesmar_StopVoiceTalk(session));
+    ASSERT_TRUE(rx.WaitFor([&] { return rx.HasMessage(TESMAR_MSG_VOICETALK_STOP); }));
+    halvane::faults::FailNextTalk(-55);
+    ASSERT_EQ(0, Tesmar_StartVoiceTalkEx(session, kNvr, 1));
+    ASSERT_TRUE(rx.WaitFor([&] { return rx.HasMessage(TESMAR_MSG_VOICETALK_EXCEPTION); }));
+    EXPECT_EQ(HALVANE_ERR_NOT_SUPPORTED, Tesmar_StartVoiceTalkEx(session, kNvr, 5));
+    EXPECT_EQ(0, Tesmar_PTZCtrlEx(session, kNvr, 1, 2, 0, 4));
+    EXPECT_EQ(2, halvane::LastPtz(kNvr, 1).command);
+    EXPECT_EQ(HALVANE_ERR_NOT_SUPPORTED, Tesmar_PTZCtrlEx(session, kNvr, 9, 2, 0, 4));
+}
+
+TEST(HalvaneSessions, FreeFromCallbackAndUnderACallerLockDoesNotDeadlock)
+{
+    ASSERT_EQ(0, Tesmar_InitLib("a", "b", "c"));
+    ASSERT_EQ(0, Tesmar_SetAccessToken("t"));
+    struct Ctx {
+        TESMAR_SESSION session = nullptr;
+        std::mutex callerLock;
+        std::atomic<int> calls{0};
+        std::atomic<bool> freed{false};
+    };
+    // 1. Free from inside the data callback.
+    {
+        Ctx ctx;
+        ASSERT_EQ(0, Tesmar_AllocSessionEx(nullptr, nullptr, &ctx.session, nullptr));
+        auto cb = [](int, const char *, int, void *user) {
+            auto *c = static_cast<Ctx *>(user);
+            if (!c->freed.exchange(true))
+                Tesmar_FreeSession(c->session);
+            ++c->calls;
+            return 1;
+        };
+        ASSERT_EQ(0, Tesmar_SetDataCallBack(ctx.session, cb, &ctx));
+        ASSERT_EQ(0, Tesmar_StartRealPlayEx(ctx.session, 0, kNvr, 5, ""));
+        for (int i = 0; i < 100 && !ctx.freed; ++i)
+            std::this_thread::sleep_for(20ms);
+        ASSERT_TRUE(ctx.freed);
+        std::this_thread::sleep_for(200ms);
+        EXPECT_EQ(1, ctx.calls.load());
+    }
+    // 2. Free while holding a lock that the running callback waits for.
+    {
+        Ctx ctx;
+        ASSERT_EQ(0, Tesmar_AllocSessionEx(nullptr, nullptr, &ctx.session, nullptr));
+        auto cb = [](int, const char *, int, void *user) {
+            auto *c = static_cast<Ctx *>(user);
+            std::lock_guard<std::mutex> lock(c->callerLock);
+            ++c->calls;
+            return 1;
+        };
+        ASSERT_EQ(0, Tesmar_SetDataCallBack(ctx.session, cb, &ctx));
+        ASSERT_EQ(0, Tesmar_StartRealPlayEx(ctx.session, 0, kNvr, 6, ""));
+        for (int i = 0; i < 100 && ctx.calls < 2; ++i)
+            std::this_thread::sleep_for(20ms);
+        int after = 0;
+        {
+            std::lock_guard<std::mutex> lock(ctx.callerLock);
+            std::this_thread::sleep_for(100ms); // let a callback block on the lock
+            EXPECT_EQ(0, Tesmar_FreeSession(ctx.session));
+            after = ctx.calls;
+        }
+        std::this_thread::sleep_for(300ms);
+        EXPECT_LE(ctx.calls.load(), after + 1); // at most the one that was already running
+    }
+    EXPECT_EQ(HALVANE_ERR_INVALID_SESSION, Tesmar_FreeSession(nullptr));
+}

@@ -1,0 +1,23 @@
+// Client end of a named pipe.
+#pragma once
+
+#include "mossen/TransferTypes.h"
+
+namespace ipc {
+
+class ITransferClient {
+public:
+    virtual ~ITransferClient() = default;
+    // True once connected to the named pipe; false when it is not served.
+    virtual bool Connect(const char *pipeName, unsigned int bufferSize, int reserved) = 0;
+    // Closes the connection and joins the receiving thread (not when called
+    // on that thread itself). No callback runs after it returns.
+    virtual bool Disconnect(int reserved) = 0;
+    // True when the bytes were handed over whole.
+    virtual bool Send(const char *data, unsigned int length, int reserved) = 0;
+    // Null function clears.
+    virtual void SetReceiveCallback(ClientReceiveCallback callback, void *user) = 0;
+    virtual bool IsConnected() const = 0;
+};
+
+} // namespace ipc

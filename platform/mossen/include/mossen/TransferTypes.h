@@ -1,0 +1,38 @@
+// Types of the named-pipe transfer layer over AF_UNIX stream sockets.
+//
+// A pipe name "\\.\pipe\<text>" maps to a socket file <dir>/<text>, where
+// <dir> is $XDG_RUNTIME_DIR (when it is a private directory of this user) or
+// /tmp/vorla-<uid> (made with mode 0700). Every Send is framed with a 32-bit
+// length, so each send of the peer reaches the receiver as exactly one receive
+// callback. Callbacks run on the layer's own threads and get the user value
+// given at registration.
+#pragma once
+
+#include <cstdint>
+#include <sys/types.h>
+
+namespace ipc {
+
+// Opaque value naming one client connection of a server; never null for a
+// live connection. It is an id, not a pointer: a stale handle is harmless.
+using ConnHandle = void *;
+
+// Allowed-process value that holds new connections until the id is known.
+constexpr pid_t kAwaitProcessId = -1;
+
+// Largest single send: a message of 8 MiB cut into 1024 framed fragments.
+constexpr uint32_t kMaxTransferSize = 8413184;
+
+typedef void (*ClientReceiveCallback)(const char *data, unsigned int length, void *user);
+typedef void (*ServerConnectCallback)(ConnHandle conn, void *user);
+typedef void (*ServerReceiveCallback)(ConnHandle conn, const char *data, unsigned int length, void *user);
+typedef void (*ServerDisconnectCallback)(ConnHandle conn, void *user);
+
+// Credentials of a connected peer (SO_PEERCRED).
+struct PeerCredentials {
+    pid_t pid = 0;
+    uid_t uid = 0;
+    gid_t gid = 0;
+};
+
+} // namespace ipc

@@ -1,0 +1,93 @@
+#include "FrameSocket.h"
+
+#include <cerrno>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/uio.h>
+
+namespace ipc {
+
+namespace {
+constexpr size_t kMinRead = 64 * 1024;
+
+uint32_t ReadLe32(const char *p)
+{
+    const auto *u = reinterpret_cast<const unsigned char *>(p);
+    return uint32_t(u[0]) | (uint32_t(u[1]) << 8) | (uint32_t(u[2]) << 16) | (uint32_t(u[3]) << 24);
+}
+} // namespace
+
+bool WriteFrame(int fd, const char *data, uint32_t length)
+{
+    unsigned char header[4] = {static_cast<unsigned char>(length), static_cast<unsigned char>(length >> 8),
+                               static_cast<unsigned char>(length >> 16), static_cast<unsigned char>(length >> 24)};
+    iovec iov[2];
+    iov[0].iov_base = header;
+    iov[0].iov_len = sizeof header;
+    iov[1].iov_base = const_cast<char *>(data);
+    iov[1].iov_len = length;
+    iovec *cur = iov;
+    int count = length ? 2 : 1;
+    while (count > 0) {
+        msghdr msg{};
+        msg.msg_iov = cur;
+        msg.msg_iovlen = count;
+        ssize_t n = sendmsg(fd, &msg, MSG_NOSIGNAL);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        size_t left = static_cast<size_t>(n);
+        while (count > 0 && left >= cur->iov_len) {
+            left -= cur->iov_len;
+            ++cur;
+            --count;
+        }
+        if (count > 0) {
+            cur->iov_base = static_cast<char *>(cur->iov_base) + left;
+            cur->iov_len -= left;
+        }
+    }
+    return true;
+}
+
+bool FrameReader::Next(const char **data, uint32_t *length)
+{
+    if (m_start == m_end)
+        m_start = m_end = 0;
+    for (;;) {
+        size_t have = m_end - m_start;
+        size_t needed = 4;
+        if (have >= 4) {
+            uint32_t len = ReadLe32(m_buf.data() + m_start);
+            if (len > m_maxLength)
+                return false;
+            needed = 4 + size_t(len);
+            if (have >= needed) {
+                *data = m_buf.data() + m_start + 4;
+                *length = len;
+                m_start += needed;
+                return true;
+            }
+        }
+        // Make room for the whole frame behind m_start.
+        if (m_buf.size() - m_start < needed) {
+            if (m_start > 0) {
+                std::memmove(m_buf.data(), m_buf.data() + m_start, have);
+                m_start = 0;
+                m_end = have;
+            }
+            if (m_buf.size() < needed)
+                m_buf.resize(needed < kMinRead ? kMinRead : needed);
+        }
+        ssize_t n = recv(m_fd, m_buf.data() + m_end, m_buf.size() - m_end, 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        m_end += static_cast<size_t>(n);
+    }
+}
+
+} // namespace ipc

@@ -1,0 +1,115 @@
+#include "SocketTransferClient.h"
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "FrameSocket.h"
+#include "UnixSocket.h"
+#include "mossen/Transfer.h"
+#include "tressic/Tressic.h"
+
+namespace ipc {
+
+SocketTransferClient::Link::~Link()
+{
+    if (fd >= 0)
+        close(fd);
+}
+
+SocketTransferClient::SocketTransferClient() : m_slot(std::make_shared<Slot>()) {}
+
+SocketTransferClient::~SocketTransferClient() { Disconnect(0); }
+
+bool SocketTransferClient::Connect(const char *pipeName, unsigned int bufferSize, int)
+{
+    Disconnect(0);
+    std::string path = SocketPathForPipe(pipeName ? pipeName : "");
+    if (path.empty()) {
+        TRESSIC_LOGF(TRESSIC_ERROR, "Mossen", "bad pipe name or no private socket directory");
+        return false;
+    }
+    int fd = ConnectUnixSocket(path);
+    if (fd < 0)
+        return false;
+    // The directory is private already; a server of another user is refused
+    // all the same in case it was made reachable.
+    PeerCredentials peer;
+    if (!GetPeerCredentials(fd, &peer) || !IsPeerAllowed(peer, geteuid(), 0)) {
+        TRESSIC_LOGF(TRESSIC_ERROR, "Mossen", "pipe server of another user refused");
+        close(fd);
+        return false;
+    }
+    SetSocketBuffers(fd, bufferSize);
+    auto link = std::make_shared<Link>(fd);
+    std::lock_guard<std::mutex> lock(m_stateMutex);
+    m_link = link;
+    m_thread = std::thread(ReadLoop, link, m_slot);
+    return true;
+}
+
+bool SocketTransferClient::Disconnect(int)
+{
+    std::shared_ptr<Link> link;
+    std::thread thread;
+    {
+        std::lock_guard<std::mutex> lock(m_stateMutex);
+        link.swap(m_link);
+        thread.swap(m_thread);
+    }
+    if (!link)
+        return false;
+    link->stopping = true;
+    shutdown(link->fd, SHUT_RDWR);
+    if (thread.joinable()) {
+        if (thread.get_id() == std::this_thread::get_id())
+            thread.detach(); // it ends once the current callback returns
+        else
+            thread.join();
+    }
+    return true;
+}
+
+bool SocketTransferClient::Send(const char *data, unsigned int length, int)
+{
+    if (!data || length == 0 || length > kMaxTransferSize)
+        return false;
+    std::shared_ptr<Link> link;
+    {
+        std::lock_guard<std::mutex> lock(m_stateMutex);
+        link = m_link;
+    }
+    if (!link || !link->alive)
+        return false;
+    std::lock_guard<std::mutex> lock(link->sendMutex);
+    return WriteFrame(link->fd, data, length);
+}
+
+void SocketTransferClient::SetReceiveCallback(ClientReceiveCallback callback, void *user)
+{
+    m_slot->Set(callback, user);
+}
+
+bool SocketTransferClient::IsConnected() const
+{
+    std::lock_guard<std::mutex> lock(m_stateMutex);
+    return m_link && m_link->alive;
+}
+
+void SocketTransferClient::ReadLoop(std::shared_ptr<Link> link, std::shared_ptr<Slot> slot)
+{
+    FrameReader reader(link->fd, kMaxTransferSize);
+    const char *data = nullptr;
+    uint32_t length = 0;
+    while (!link->stopping && reader.Next(&data, &length)) {
+        ClientReceiveCallback fn;
+        void *user;
+        if (link->stopping)
+            break;
+        if (length > 0 && slot->Get(&fn, &user))
+            fn(data, length, user);
+    }
+    link->alive = false;
+    shutdown(link->fd, SHUT_RDWR);
+}
+
+} // namespace ipc

@@ -1,0 +1,46 @@
+// Pipe client over an AF_UNIX stream socket, with one receiving thread.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "CallbackSlot.h"
+#include "mossen/ITransferClient.h"
+
+namespace ipc {
+
+class SocketTransferClient : public ITransferClient {
+public:
+    SocketTransferClient();
+    ~SocketTransferClient() override;
+
+    bool Connect(const char *pipeName, unsigned int bufferSize, int reserved) override;
+    bool Disconnect(int reserved) override;
+    bool Send(const char *data, unsigned int length, int reserved) override;
+    void SetReceiveCallback(ClientReceiveCallback callback, void *user) override;
+    bool IsConnected() const override;
+
+private:
+    // Shared with the receiving thread, which may outlive this object when it
+    // disconnects from inside its own callback.
+    struct Link {
+        explicit Link(int f) : fd(f) {}
+        ~Link();
+        int fd;
+        std::mutex sendMutex;
+        std::atomic<bool> stopping{false};
+        std::atomic<bool> alive{true};
+    };
+    using Slot = CallbackSlot<ClientReceiveCallback>;
+
+    static void ReadLoop(std::shared_ptr<Link> link, std::shared_ptr<Slot> slot);
+
+    mutable std::mutex m_stateMutex;
+    std::shared_ptr<Link> m_link;
+    std::thread m_thread;
+    std::shared_ptr<Slot> m_slot;
+};
+
+} // namespace ipc

@@ -1,0 +1,268 @@
+#include "SocketTransferServer.h"
+
+#include <cerrno>
+#include <chrono>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "FrameSocket.h"
+#include "UnixSocket.h"
+#include "mossen/Transfer.h"
+#include "tressic/Tressic.h"
+
+namespace ipc {
+
+namespace {
+void JoinOrDetach(std::thread &t)
+{
+    if (!t.joinable())
+        return;
+    if (t.get_id() == std::this_thread::get_id())
+        t.detach(); // ends by itself once the current callback returns
+    else
+        t.join();
+}
+} // namespace
+
+SocketTransferServer::Conn::~Conn()
+{
+    if (fd >= 0)
+        close(fd);
+}
+
+SocketTransferServer::Core::~Core()
+{
+    if (listenFd >= 0)
+        close(listenFd);
+    if (lockFd >= 0)
+        close(lockFd);
+    for (int fd : wakeFd)
+        if (fd >= 0)
+            close(fd);
+}
+
+SocketTransferServer::SocketTransferServer() : m_callbacks(std::make_shared<Callbacks>()) {}
+
+SocketTransferServer::~SocketTransferServer() { Stop(0); }
+
+bool SocketTransferServer::Start(const char *pipeName, unsigned int bufferSize, int)
+{
+    std::lock_guard<std::mutex> lock(m_stateMutex);
+    if (m_core)
+        return false;
+    std::string path = SocketPathForPipe(pipeName ? pipeName : "");
+    if (path.empty()) {
+        TRESSIC_LOGF(TRESSIC_ERROR, "Mossen", "bad pipe name or no private socket directory");
+        return false;
+    }
+    auto core = std::make_shared<Core>();
+    if (pipe2(core->wakeFd, O_CLOEXEC) != 0)
+        return false;
+    core->listenFd = ListenUnixSocket(path, &core->lockFd);
+    if (core->listenFd < 0) {
+        TRESSIC_LOGF(TRESSIC_ERROR, "Mossen", "cannot serve pipe (errno %d)", errno);
+        return false;
+    }
+    core->path = path;
+    core->bufferSize = bufferSize;
+    core->allowedPid = m_allowedPid;
+    core->acceptThread = std::thread(AcceptLoop, core, m_callbacks);
+    m_core = core;
+    return true;
+}
+
+bool SocketTransferServer::Stop(int)
+{
+    std::shared_ptr<Core> core;
+    {
+        std::lock_guard<std::mutex> lock(m_stateMutex);
+        core.swap(m_core);
+    }
+    if (!core)
+        return false;
+    std::map<uintptr_t, std::thread> threads;
+    {
+        std::lock_guard<std::mutex> lock(core->mutex);
+        core->stopping = true;
+        core->pidChanged.notify_all();
+        for (auto &c : core->conns)
+            shutdown(c.second->fd, SHUT_RDWR);
+        threads.swap(core->threads);
+    }
+    char b = 1;
+    (void)!write(core->wakeFd[1], &b, 1);
+    JoinOrDetach(core->acceptThread);
+    // The accept thread may have added threads before it saw the stop.
+    {
+        std::lock_guard<std::mutex> lock(core->mutex);
+        for (auto &t : core->threads)
+            threads.emplace(t.first, std::move(t.second));
+        core->threads.clear();
+        for (auto &c : core->conns)
+            shutdown(c.second->fd, SHUT_RDWR);
+    }
+    for (auto &t : threads)
+        JoinOrDetach(t.second);
+    // We still hold the pipe's lock, so nobody else can have bound the path
+    // since Start.
+    unlink(core->path.c_str());
+    unlink((core->path + ".lock").c_str());
+    close(core->lockFd);
+    core->lockFd = -1;
+    return true;
+}
+
+bool SocketTransferServer::Send(ConnHandle handle, const char *data, unsigned int length, int)
+{
+    if (!handle || !data || length == 0 || length > kMaxTransferSize)
+        return false;
+    std::shared_ptr<Core> core;
+    {
+        std::lock_guard<std::mutex> lock(m_stateMutex);
+        core = m_core;
+    }
+    if (!core)
+        return false;
+    std::shared_ptr<Conn> conn;
+    {
+        std::lock_guard<std::mutex> lock(core->mutex);
+        auto it = core->conns.find(reinterpret_cast<uintptr_t>(handle));
+        if (it == core->conns.end())
+            return false;
+        conn = it->second;
+    }
+    std::lock_guard<std::mutex> lock(conn->sendMutex);
+    return WriteFrame(conn->fd, data, length);
+}
+
+void SocketTransferServer::SetConnectCallback(ServerConnectCallback callback, void *user)
+{
+    m_callbacks->connect.Set(callback, user);
+}
+
+void SocketTransferServer::SetReceiveCallback(ServerReceiveCallback callback, void *user)
+{
+    m_callbacks->receive.Set(callback, user);
+}
+
+void SocketTransferServer::SetDisconnectCallback(ServerDisconnectCallback callback, void *user)
+{
+    m_callbacks->disconnect.Set(callback, user);
+}
+
+void SocketTransferServer::SetAllowedProcessId(pid_t pid)
+{
+    std::shared_ptr<Core> core;
+    {
+        std::lock_guard<std::mutex> lock(m_stateMutex);
+        m_allowedPid = pid;
+        core = m_core;
+    }
+    if (core) {
+        std::lock_guard<std::mutex> lock(core->mutex);
+        core->allowedPid = pid;
+        core->pidChanged.notify_all();
+    }
+}
+
+pid_t SocketTransferServer::AllowedProcess(Core &core)
+{
+    std::unique_lock<std::mutex> lock(core.mutex);
+    core.pidChanged.wait_for(lock, std::chrono::seconds(10),
+                             [&] { return core.allowedPid != kAwaitProcessId || core.stopping; });
+    return core.allowedPid;
+}
+
+void SocketTransferServer::ReapFinished(Core &core)
+{
+    std::vector<std::thread> done;
+    {
+        std::lock_guard<std::mutex> lock(core.mutex);
+        for (uintptr_t id : core.finished) {
+            auto it = core.threads.find(id);
+            if (it != core.threads.end()) {
+                done.push_back(std::move(it->second));
+                core.threads.erase(it);
+            }
+        }
+        core.finished.clear();
+    }
+    for (auto &t : done)
+        t.join();
+}
+
+void SocketTransferServer::AcceptLoop(std::shared_ptr<Core> core, std::shared_ptr<Callbacks> cbs)
+{
+    const uid_t ownUid = geteuid();
+    while (!core->stopping) {
+        pollfd fds[2] = {{core->listenFd, POLLIN, 0}, {core->wakeFd[0], POLLIN, 0}};
+        int rc = poll(fds, 2, -1);
+        if (rc < 0) {
+            if (errno == EINTR)
+                continue;
+            break;
+        }
+        if (core->stopping || (fds[1].revents & POLLIN))
+            break;
+        if (!(fds[0].revents & POLLIN))
+            continue;
+        int fd = accept4(core->listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0)
+            continue;
+        ReapFinished(*core);
+        PeerCredentials peer;
+        pid_t allowed = AllowedProcess(*core);
+        if (allowed == kAwaitProcessId || !GetPeerCredentials(fd, &peer) || !IsPeerAllowed(peer, ownUid, allowed)) {
+            TRESSIC_LOGF(TRESSIC_ERROR, "Mossen", "pipe client refused (pid %d, uid %u)", int(peer.pid),
+                         unsigned(peer.uid));
+            close(fd);
+            continue;
+        }
+        SetSocketBuffers(fd, core->bufferSize);
+        std::lock_guard<std::mutex> lock(core->mutex);
+        if (core->stopping) {
+            close(fd);
+            break;
+        }
+        auto conn = std::make_shared<Conn>(fd, core->nextId++);
+        core->conns[conn->id] = conn;
+        core->threads[conn->id] = std::thread(ReadLoop, core, conn, cbs);
+    }
+}
+
+void SocketTransferServer::ReadLoop(std::shared_ptr<Core> core, std::shared_ptr<Conn> conn,
+                                    std::shared_ptr<Callbacks> cbs)
+{
+    ConnHandle handle = reinterpret_cast<ConnHandle>(conn->id);
+    {
+        ServerConnectCallback fn;
+        void *user;
+        if (!core->stopping && cbs->connect.Get(&fn, &user))
+            fn(handle, user);
+    }
+    FrameReader reader(conn->fd, kMaxTransferSize);
+    const char *data = nullptr;
+    uint32_t length = 0;
+    while (!core->stopping && reader.Next(&data, &length)) {
+        ServerReceiveCallback fn;
+        void *user;
+        if (core->stopping)
+            break;
+        if (length > 0 && cbs->receive.Get(&fn, &user))
+            fn(handle, data, length, user);
+    }
+    {
+        std::lock_guard<std::mutex> lock(core->mutex);
+        core->conns.erase(conn->id);
+        core->finished.push_back(conn->id);
+    }
+    shutdown(conn->fd, SHUT_RDWR);
+    ServerDisconnectCallback fn;
+    void *user;
+    if (!core->stopping && cbs->disconnect.Get(&fn, &user))
+        fn(handle, user);
+}
+
+} // namespace ipc

@@ -1,0 +1,105 @@
+#include "UnixSocket.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace ipc {
+
+namespace {
+bool MakeAddress(const std::string &path, sockaddr_un *addr)
+{
+    std::memset(addr, 0, sizeof *addr);
+    addr->sun_family = AF_UNIX;
+    if (path.empty() || path.size() >= sizeof addr->sun_path)
+        return false;
+    std::memcpy(addr->sun_path, path.data(), path.size());
+    return true;
+}
+} // namespace
+
+int ConnectUnixSocket(const std::string &path)
+{
+    sockaddr_un addr;
+    if (!MakeAddress(path, &addr))
+        return -1;
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    int rc;
+    do {
+        rc = connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
+    } while (rc != 0 && errno == EINTR);
+    if (rc != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+int ListenUnixSocket(const std::string &path, int *lockFd)
+{
+    sockaddr_un addr;
+    *lockFd = -1;
+    if (!MakeAddress(path, &addr))
+        return -1;
+    // The lock file marks a live server; it is released when its process ends,
+    // so a socket file left by a dead server is replaced.
+    std::string lockPath = path + ".lock";
+    int lock = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (lock < 0)
+        return -1;
+    if (flock(lock, LOCK_EX | LOCK_NB) != 0) {
+        close(lock);
+        return -1; // someone serves this pipe already
+    }
+    struct stat st {};
+    if (lstat(path.c_str(), &st) == 0) {
+        if (!S_ISSOCK(st.st_mode)) {
+            close(lock);
+            return -1;
+        }
+        unlink(path.c_str());
+    }
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        close(lock);
+        return -1;
+    }
+    if (bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 || chmod(path.c_str(), 0600) != 0 ||
+        listen(fd, 16) != 0) {
+        close(fd);
+        close(lock);
+        return -1;
+    }
+    *lockFd = lock;
+    return fd;
+}
+
+bool GetPeerCredentials(int fd, PeerCredentials *out)
+{
+    ucred cred{};
+    socklen_t len = sizeof cred;
+    if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || len != sizeof cred)
+        return false;
+    out->pid = cred.pid;
+    out->uid = cred.uid;
+    out->gid = cred.gid;
+    return true;
+}
+
+void SetSocketBuffers(int fd, unsigned int size)
+{
+    if (size == 0)
+        return;
+    int v = size > (1u << 30) ? (1 << 30) : static_cast<int>(size);
+    setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &v, sizeof v);
+    setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &v, sizeof v);
+}
+
+} // namespace ipc

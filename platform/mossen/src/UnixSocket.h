@@ -1,0 +1,20 @@
+// Small helpers over AF_UNIX stream sockets.
+#pragma once
+
+#include <string>
+
+#include "mossen/TransferTypes.h"
+
+namespace ipc {
+
+// Connected socket, or -1.
+int ConnectUnixSocket(const std::string &path);
+// Listening socket bound to path, or -1. A stale socket file (nobody serving
+// it) is replaced; a served one is left alone and the call fails. *lockFd gets
+// the lock that marks the pipe as served; close it after removing the file.
+int ListenUnixSocket(const std::string &path, int *lockFd);
+bool GetPeerCredentials(int fd, PeerCredentials *out);
+// Asks for socket buffers of the given size (the kernel may cap it).
+void SetSocketBuffers(int fd, unsigned int size);
+
+} // namespace ipc

@@ -1,0 +1,318 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "mossen/Transfer.h"
+
+using namespace ipc;
+
+namespace {
+
+// Every test gets its own private runtime directory.
+class TempRuntimeDir {
+public:
+    TempRuntimeDir()
+    {
+        char tmpl[] = "/tmp/mossen-test-XXXXXX";
+        m_dir = mkdtemp(tmpl);
+        chmod(m_dir.c_str(), 0700);
+        const char *old = getenv("XDG_RUNTIME_DIR");
+        m_hadOld = old != nullptr;
+        if (old)
+            m_old = old;
+        setenv("XDG_RUNTIME_DIR", m_dir.c_str(), 1);
+    }
+    ~TempRuntimeDir()
+    {
+        if (m_hadOld)
+            setenv("XDG_RUNTIME_DIR", m_old.c_str(), 1);
+        else
+            unsetenv("XDG_RUNTIME_DIR");
+        std::string cmd = "rm -rf '" + m_dir + "'";
+        (void)!system(cmd.c_str());
+    }
+    const std::string &dir() const { return m_dir; }
+
+private:
+    std::string m_dir, m_old;
+    bool m_hadOld = false;
+};
+
+const char kPipe[] = "\\\\.\\pipe\\{6F1C2A4E-0000-4000-8000-00000000AB01}";
+
+// Collects what a server's callbacks see.
+struct ServerEvents {
+    std::mutex mutex;
+    std::condition_variable cv;
+    std::vector<ConnHandle> connected, disconnected;
+    std::vector<std::pair<ConnHandle, std::string>> received;
+    ITransferServer *server = nullptr;
+    bool stopInCallback = false;
+    bool echo = false;
+
+    template <typename Pred> bool WaitFor(Pred pred)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        return cv.wait_for(lock, std::chrono::seconds(10), pred);
+    }
+    static void OnConnect(ConnHandle h, void *user)
+    {
+        auto *self = static_cast<ServerEvents *>(user);
+        std::lock_guard<std::mutex> lock(self->mutex);
+        self->connected.push_back(h);
+        self->cv.notify_all();
+    }
+    static void OnReceive(ConnHandle h, const char *data, unsigned int len, void *user)
+    {
+        auto *self = static_cast<ServerEvents *>(user);
+        if (self->echo)
+            self->server->Send(h, data, len, 0);
+        if (self->stopInCallback)
+            self->server->Stop(0);
+        std::lock_guard<std::mutex> lock(self->mutex);
+        self->received.emplace_back(h, std::string(data, len));
+        self->cv.notify_all();
+    }
+    static void OnDisconnect(ConnHandle h, void *user)
+    {
+        auto *self = static_cast<ServerEvents *>(user);
+        std::lock_guard<std::mutex> lock(self->mutex);
+        self->disconnected.push_back(h);
+        self->cv.notify_all();
+    }
+    void Register(ITransferServer *s)
+    {
+        server = s;
+        s->SetConnectCallback(OnConnect, this);
+        s->SetReceiveCallback(OnReceive, this);
+        s->SetDisconnectCallback(OnDisconnect, this);
+    }
+};
+
+struct ClientEvents {
+    std::mutex mutex;
+    std::condition_variable cv;
+    std::vector<std::string> received;
+    static void OnReceive(const char *data, unsigned int len, void *user)
+    {
+        auto *self = static_cast<ClientEvents *>(user);
+        std::lock_guard<std::mutex> lock(self->mutex);
+        self->received.emplace_back(data, len);
+        self->cv.notify_all();
+    }
+    bool WaitCount(size_t n)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        return cv.wait_for(lock, std::chrono::seconds(10), [&] { return received.size() >= n; });
+    }
+};
+
+} // namespace
+
+TEST(MossenPipePath, MapsOnlySafeNamesIntoThePrivateDirectory)
+{
+    TempRuntimeDir rt;
+    struct Case {
+        std::string name;
+        bool ok;
+    } cases[] = {
+        {"\\\\.\\pipe\\{0A1B2C3D-1111-2222-3333-444455556666}", true},
+        {"\\\\.\\pipe\\plain_name-1.2", true},
+        {"{0A1B2C3D-1111-2222-3333-444455556666}", false}, // no prefix
+        {"\\\\.\\pipe\\", false},
+        {"\\\\.\\pipe\\..", false},
+        {"\\\\.\\pipe\\../../etc/x", false},
+        {"\\\\.\\pipe\\a/b", false},
+        {"\\\\.\\pipe\\" + std::string(81, 'a'), false},
+    };
+    for (const Case &c : cases) {
+        std::string path = SocketPathForPipe(c.name);
+        EXPECT_EQ(!path.empty(), c.ok) << c.name;
+        if (c.ok) {
+            EXPECT_EQ(path.rfind(rt.dir() + "/", 0), 0u) << path;
+        }
+    }
+}
+
+TEST(MossenPipePath, SharedRuntimeDirectoryFallsBackToPrivateTmpFolder)
+{
+    TempRuntimeDir rt;
+    chmod(rt.dir().c_str(), 0755);
+    std::string dir = SocketDirectory();
+    EXPECT_EQ(dir, "/tmp/vorla-" + std::to_string(geteuid()));
+    struct stat st {};
+    ASSERT_EQ(lstat(dir.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_EQ(st.st_uid, geteuid());
+}
+
+TEST(MossenPeerCheck, SameUserAndAllowedProcessOnly)
+{
+    struct Case {
+        PeerCredentials peer;
+        uid_t own;
+        pid_t allowed;
+        bool ok;
+    } cases[] = {
+        {{100, 1000, 1000}, 1000, 0, true},
+        {{100, 1001, 1000}, 1000, 0, false}, // another user
+        {{100, 0, 0}, 1000, 0, false},       // root is another user too
+        {{100, 1000, 1000}, 1000, 100, true},
+        {{101, 1000, 1000}, 1000, 100, false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(IsPeerAllowed(c.peer, c.own, c.allowed), c.ok) << c.peer.pid << " " << c.peer.uid;
+}
+
+TEST(MossenTransfer, OnlyKindZeroExists)
+{
+    EXPECT_EQ(CreateTransferClient(1), nullptr);
+    EXPECT_EQ(CreateTransferServer(7), nullptr);
+}
+
+TEST(MossenTransfer, ConnectToAbsentPipeFails)
+{
+    TempRuntimeDir rt;
+    ITransferClient *client = CreateTransferClient(0);
+    EXPECT_FALSE(client->Connect(kPipe, 5242880, 0));
+    EXPECT_FALSE(client->Send("x", 1, 0));
+    DestoryTransferClient(client);
+}
+
+TEST(MossenTransfer, EachSendArrivesAsOneCallbackWhateverItsSize)
+{
+    TempRuntimeDir rt;
+    ServerEvents se;
+    se.echo = true;
+    ITransferServer *server = CreateTransferServer(0);
+    se.Register(server);
+    ASSERT_TRUE(server->Start(kPipe, 5242880, 0));
+    // A second server on the same pipe is refused.
+    ITransferServer *other = CreateTransferServer(0);
+    EXPECT_FALSE(other->Start(kPipe, 5242880, 0));
+    DestoryTransferServer(other);
+
+    ClientEvents ce;
+    ITransferClient *client = CreateTransferClient(0);
+    client->SetReceiveCallback(ClientEvents::OnReceive, &ce);
+    ASSERT_TRUE(client->Connect(kPipe, 5242880, 0));
+    ASSERT_TRUE(se.WaitFor([&] { return se.connected.size() == 1; }));
+    EXPECT_NE(se.connected[0], nullptr);
+
+    std::vector<std::string> sent;
+    for (size_t size : {size_t(1), size_t(128), size_t(65536), size_t(kMaxTransferSize)}) {
+        std::string msg(size, '\0');
+        for (size_t i = 0; i < size; ++i)
+            msg[i] = char(i * 31 + size);
+        ASSERT_TRUE(client->Send(msg.data(), unsigned(msg.size()), 0));
+        sent.push_back(msg);
+    }
+    std::string tooBig(kMaxTransferSize + 1, 'x');
+    EXPECT_FALSE(client->Send(tooBig.data(), unsigned(tooBig.size()), 0));
+    EXPECT_FALSE(client->Send(nullptr, 3, 0));
+
+    ASSERT_TRUE(ce.WaitCount(sent.size()));
+    ASSERT_EQ(ce.received.size(), sent.size());
+    for (size_t i = 0; i < sent.size(); ++i)
+        EXPECT_TRUE(ce.received[i] == sent[i]) << "message " << i;
+    {
+        std::lock_guard<std::mutex> lock(se.mutex);
+        ASSERT_EQ(se.received.size(), sent.size());
+        for (auto &r : se.received)
+            EXPECT_EQ(r.first, se.connected[0]);
+    }
+
+    EXPECT_FALSE(server->Send(reinterpret_cast<ConnHandle>(uintptr_t(999)), "x", 1, 0));
+    EXPECT_FALSE(server->Send(nullptr, "x", 1, 0));
+
+    client->Disconnect(0);
+    EXPECT_FALSE(client->IsConnected());
+    ASSERT_TRUE(se.WaitFor([&] { return se.disconnected.size() == 1; }));
+    EXPECT_EQ(se.disconnected[0], se.connected[0]);
+    EXPECT_FALSE(server->Send(se.connected[0], "x", 1, 0));
+
+    server->Stop(0);
+    EXPECT_FALSE(client->Connect(kPipe, 5242880, 0)); // socket file removed
+    DestoryTransferClient(client);
+    DestoryTransferServer(server);
+}
+
+TEST(MossenTransfer, DisallowedProcessIsRefused)
+{
+    TempRuntimeDir rt;
+    for (bool allowSelf : {false, true}) {
+        ServerEvents se;
+        ITransferServer *server = CreateTransferServer(0);
+        se.Register(server);
+        server->SetAllowedProcessId(allowSelf ? getpid() : getpid() + 100000);
+        ASSERT_TRUE(server->Start(kPipe, 0, 0));
+        ITransferClient *client = CreateTransferClient(0);
+        ASSERT_TRUE(client->Connect(kPipe, 0, 0));
+        if (allowSelf) {
+            ASSERT_TRUE(se.WaitFor([&] { return se.connected.size() == 1; }));
+        } else {
+            // The server closes the socket at once: the client sees the end.
+            for (int i = 0; i < 1000 && client->IsConnected(); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            EXPECT_FALSE(client->IsConnected());
+            EXPECT_TRUE(se.connected.empty());
+        }
+        DestoryTransferClient(client);
+        DestoryTransferServer(server);
+    }
+}
+
+TEST(MossenTransfer, StopFromInsideACallbackDoesNotDeadlock)
+{
+    TempRuntimeDir rt;
+    ServerEvents se;
+    se.stopInCallback = true;
+    ITransferServer *server = CreateTransferServer(0);
+    se.Register(server);
+    ASSERT_TRUE(server->Start(kPipe, 0, 0));
+    ITransferClient *client = CreateTransferClient(0);
+    ASSERT_TRUE(client->Connect(kPipe, 0, 0));
+    ASSERT_TRUE(client->Send("stop", 4, 0));
+    ASSERT_TRUE(se.WaitFor([&] { return se.received.size() == 1; }));
+    // Stopped: later sends reach no callback.
+    client->Send("more", 4, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(se.received.size(), 1u);
+    DestoryTransferClient(client);
+    DestoryTransferServer(server);
+}
+
+TEST(MossenTransfer, StopClosesConnectionsAndJoins)
+{
+    TempRuntimeDir rt;
+    ServerEvents se;
+    ITransferServer *server = CreateTransferServer(0);
+    se.Register(server);
+    ASSERT_TRUE(server->Start(kPipe, 0, 0));
+    std::vector<ITransferClient *> clients;
+    for (int i = 0; i < 3; ++i) {
+        clients.push_back(CreateTransferClient(0));
+        ASSERT_TRUE(clients.back()->Connect(kPipe, 0, 0));
+    }
+    ASSERT_TRUE(se.WaitFor([&] { return se.connected.size() == 3; }));
+    EXPECT_TRUE(server->Stop(0));
+    EXPECT_FALSE(server->Stop(0));
+    for (auto *c : clients) {
+        for (int i = 0; i < 1000 && c->IsConnected(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        EXPECT_FALSE(c->IsConnected());
+        DestoryTransferClient(c);
+    }
+    // A stopped server can serve again.
+    EXPECT_TRUE(server->Start(kPipe, 0, 0));
+    DestoryTransferServer(server);
+}

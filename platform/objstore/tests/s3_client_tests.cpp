@@ -1,0 +1,137 @@
+// The S3 client against a real S3-compatible server on 127.0.0.1 over TLS.
+#include "objstore/HttpTransport.h"
+#include "objstore/S3Client.h"
+
+#include "TestS3Server.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using objstore_test::TestS3Server;
+
+namespace {
+
+class S3ClientTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_missing = TestS3Server::MissingTools();
+        if (!s_missing.empty())
+            return;
+        s_server = std::make_unique<TestS3Server>();
+        std::string error;
+        if (!s_server->Start({"pics"}, error))
+            s_startError = error.empty() ? "unknown failure" : error;
+    }
+    static void TearDownTestSuite() { s_server.reset(); }
+
+    void SetUp() override
+    {
+        if (!s_missing.empty())
+            GTEST_SKIP() << "needs the S3 test server: " << s_missing;
+        ASSERT_TRUE(s_startError.empty()) << s_startError;
+        m_picture = s_server->WorkDir() + "/picture.jpg";
+        m_bytes = std::string("\xff\xd8\xff\xe0", 4) + std::string(3000, '\x5a') + "\xff\xd9";
+        objstore_test::WriteFile(m_picture, m_bytes);
+    }
+
+    objstore::S3ClientSettings Settings() const
+    {
+        objstore::S3ClientSettings settings;
+        settings.endpoint = s_server->Endpoint();
+        settings.caFile = s_server->CaFile();
+        settings.connectTimeoutMs = 5000;
+        settings.requestTimeoutMs = 5000;
+        return settings;
+    }
+
+    static objstore::S3Credentials Keys()
+    {
+        return {TestS3Server::kAccessKey, TestS3Server::kSecret, "session-token"};
+    }
+
+    static std::string s_missing;
+    static std::string s_startError;
+    static std::unique_ptr<TestS3Server> s_server;
+    std::string m_picture;
+    std::string m_bytes;
+};
+
+std::string S3ClientTest::s_missing;
+std::string S3ClientTest::s_startError;
+std::unique_ptr<TestS3Server> S3ClientTest::s_server;
+
+} // namespace
+
+TEST_F(S3ClientTest, PutsAPictureAndReadsItBackThroughThePresignedUrl)
+{
+    objstore::S3Client client(Keys(), Settings());
+    objstore::S3Result put = client.PutObjectFromFile("pics", "cam/S1_3/shot", m_picture);
+    ASSERT_TRUE(put.ok) << put.httpStatus << " " << put.errorName << " " << put.errorMessage;
+    EXPECT_EQ(put.httpStatus, 200);
+    EXPECT_FALSE(put.etag.empty());
+
+    const std::string url = client.GeneratePresignedUrl("pics", "cam/S1_3/shot", "GET", 604800);
+    ASSERT_FALSE(url.empty());
+    objstore::HttpOptions options;
+    options.caFile = s_server->CaFile();
+    objstore::HttpResponse got = objstore::HttpTransport::Get(url, {}, options);
+    ASSERT_TRUE(got.transferOk) << got.error;
+    EXPECT_EQ(got.status, 200);
+    EXPECT_EQ(got.body, m_bytes);
+}
+
+TEST_F(S3ClientTest, FailuresAreReportedAsFailures)
+{
+    struct Case {
+        const char *name;
+        objstore::S3Credentials keys;
+        std::string bucket;
+        std::string key;
+        bool missingFile;
+        long status;
+        const char *errorName;
+    } cases[] = {
+        {"wrong bucket", Keys(), "no-such-bucket", "a.jpg", false, 404, "NoSuchBucket"},
+        {"unknown key id", {"NOBODY", "x", ""}, "pics", "a.jpg", false, 403, "InvalidAccessKeyId"},
+        {"dot-dot key", Keys(), "pics", "../a.jpg", false, 0, "InvalidObjectName"},
+        {"slash in bucket", Keys(), "pics/..", "a.jpg", false, 0, "InvalidBucketName"},
+        {"missing file", Keys(), "pics", "a.jpg", true, 0, "OpenFileError"},
+    };
+    for (const auto &c : cases) {
+        objstore::S3Client client(c.keys, Settings());
+        objstore::S3Result r = client.PutObjectFromFile(
+            c.bucket, c.key, c.missingFile ? m_picture + ".missing" : m_picture);
+        EXPECT_FALSE(r.ok) << c.name;
+        EXPECT_EQ(r.httpStatus, c.status) << c.name;
+        EXPECT_EQ(r.errorName, c.errorName) << c.name;
+    }
+}
+
+TEST_F(S3ClientTest, PeersAndHostNamesAreVerified)
+{
+    struct Case {
+        const char *name;
+        std::string endpoint;
+        std::string caFile;
+        bool ok;
+    } cases[] = {
+        {"test CA trusted", s_server->Endpoint(), s_server->CaFile(), true},
+        {"http endpoint still goes over https", "http://" + s_server->Endpoint(), s_server->CaFile(), true},
+        {"system store does not know the test CA", s_server->Endpoint(), "", false},
+        {"name not in the certificate", "localhost:" + std::to_string(s_server->Port()), s_server->CaFile(), false},
+    };
+    for (const auto &c : cases) {
+        objstore::S3ClientSettings settings = Settings();
+        settings.endpoint = c.endpoint;
+        settings.caFile = c.caFile;
+        objstore::S3Client client(Keys(), settings);
+        objstore::S3Result r = client.PutObjectFromFile("pics", "tls/check", m_picture);
+        EXPECT_EQ(r.ok, c.ok) << c.name << ": " << r.errorName << " " << r.errorMessage;
+    }
+
+    objstore::HttpResponse plain = objstore::HttpTransport::Get(
+        "http://" + s_server->Endpoint() + "/pics/tls/check", {}, objstore::HttpOptions());
+    EXPECT_FALSE(plain.transferOk);
+}

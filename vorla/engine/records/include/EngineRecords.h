@@ -1,0 +1,21 @@
+// All engine records at once.
+#pragma once
+
+#include "EngineTypes.h"
+#include "stCameraInfo.h"
+#include "stCmd.h"
+#include "stDevDetailInfo.h"
+#include "stFisheyeParam.h"
+#include "stInstantPlayInfo.h"
+#include "stInstantRequst.h"
+#include "stLocationPos.h"
+#include "stPTZCtrlParam.h"
+#include "stPlayOperCmd.h"
+#include "stPlayOperStatus.h"
+#include "stPlayResultParam.h"
+#include "stPlaybackCtrlInfo.h"
+#include "stPointFrame.h"
+#include "stRecordFrame.h"
+#include "stTesmarMsgHandler.h"
+#include "stVideoInfoCollection.h"
+#include "stVideoQualityInfo.h"

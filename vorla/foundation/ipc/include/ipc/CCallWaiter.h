@@ -1,0 +1,29 @@
+// The wait of one call for its answer. Each call has its own, so an answer
+// that comes late can only reach the call it belongs to (which has gone).
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+namespace ipc {
+
+class CCallWaiter {
+public:
+    // Stores the answer (first one wins) and wakes the caller.
+    bool Complete(int32_t type, std::string &&message);
+    // True when the answer came within the time.
+    bool Wait(uint32_t timeoutMs);
+    int32_t Type() const { return m_type; }
+    std::string &Message() { return m_message; }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    bool m_done = false;
+    int32_t m_type = 0;
+    std::string m_message;
+};
+
+} // namespace ipc

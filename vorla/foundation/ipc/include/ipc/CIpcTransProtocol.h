@@ -1,0 +1,97 @@
+// Framing of RPC envelopes into fragments on the pipe.
+//
+// A fragment: start marker "ABC\0", message id, fragment count, fragment
+// index, payload length (each 32-bit little-endian), up to 8192 payload
+// bytes, end marker "EFG\0". The fragments of one message follow each other
+// in one buffer that goes to the transfer layer in one send.
+//
+// One object reads one connection: ParseStream keeps a fragment cut by the end
+// of a chunk until the next chunk, and the reassembly table belongs to that
+// connection alone. ParseStream is called by one thread at a time (the
+// connection's receiving thread); PackMessage may be called from any thread.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "ipc/CBufferPool.h"
+
+namespace ipc {
+
+// One parsed fragment held in the reassembly table; owns its payload.
+struct stIpcFragment {
+    uint32_t messageId = 0;
+    uint32_t count = 0;
+    uint32_t index = 0;
+    uint32_t length = 0;
+    std::unique_ptr<char[]> payload;
+};
+
+class CIpcTransProtocol {
+public:
+    static constexpr uint32_t kMaxPayload = 8192;
+    static constexpr uint32_t kMaxFragments = 1024;
+    static constexpr uint32_t kMaxMessage = kMaxPayload * kMaxFragments;
+    static constexpr uint32_t kFrameOverhead = 24;
+    static constexpr size_t kMaxHeldMessages = 100;
+    // Incomplete messages are also bounded by their bytes, so a peer cannot
+    // make the table hold 100 nearly whole 8 MiB messages.
+    static constexpr size_t kDefaultMaxHeldBytes = 3 * size_t(kMaxMessage);
+
+    using DeliverFunction = std::function<void(const char *data, uint32_t length)>;
+
+    explicit CIpcTransProtocol(size_t maxHeldBytes = kDefaultMaxHeldBytes);
+    ~CIpcTransProtocol();
+    CIpcTransProtocol(const CIpcTransProtocol &) = delete;
+    CIpcTransProtocol &operator=(const CIpcTransProtocol &) = delete;
+
+    // Appends the fragments of one message to buffer. False (buffer as it
+    // was) for null data, length 0 or over 8388608.
+    bool PackMessage(const char *data, uint32_t length, std::vector<char> &buffer);
+
+    // Reads one received chunk and delivers every message completed by it, in
+    // the order they complete, on the calling thread.
+    void ParseStream(const char *data, uint32_t length, const DeliverFunction &deliver);
+
+    // State of the reassembly table and the carried partial fragment.
+    size_t HeldMessages() const;
+    size_t HeldBytes() const;
+    size_t CarriedBytes() const { return m_carry.size(); }
+
+private:
+    struct FragmentView {
+        uint32_t messageId, count, index, length;
+        const char *payload;
+    };
+    enum class Check { Bad, Incomplete, Complete };
+
+    static Check CheckAt(const char *buf, size_t len, size_t pos, FragmentView *view);
+    static size_t FindMarker(const char *buf, size_t len, size_t from);
+    static size_t NextComplete(const char *buf, size_t len, size_t from);
+
+    // Consumes as much of buf as possible; returns the offset of the bytes to
+    // carry to the next chunk.
+    size_t ParseBuffer(const char *buf, size_t len, const DeliverFunction &deliver);
+    // Tries to join a whole message laid out in the buffer from pos; returns
+    // the bytes used, or 0 when the fragments do not follow each other.
+    size_t JoinContiguous(const char *buf, size_t len, size_t pos, const FragmentView &first,
+                          const DeliverFunction &deliver);
+    void Reassemble(const FragmentView &view, const DeliverFunction &deliver);
+    void RemoveLowest();
+
+    std::atomic<uint32_t> m_nextId{0};
+    CBufferPool m_pool;
+    mutable std::mutex m_lock;
+    std::map<uint32_t, std::map<uint32_t, std::shared_ptr<stIpcFragment>>> m_table;
+    size_t m_heldBytes = 0;
+    size_t m_maxHeldBytes;
+    std::vector<char> m_carry;
+    std::vector<char> m_join;
+};
+
+} // namespace ipc

@@ -1,0 +1,55 @@
+// Calling side of the RPC link: sends request envelopes and blocks the
+// calling thread until the answer comes, a failure is known, or the time-out
+// passes. Calls are always synchronous; the closure is ignored.
+#pragma once
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include <google/protobuf/service.h>
+
+#include "ipc/CCallWaiter.h"
+#include "ipc/RpcTypes.h"
+
+namespace ipc {
+
+class ipc_transfer;
+
+class CRpcChannel : public google::protobuf::RpcChannel {
+public:
+    // Calls waiting at once; more are refused.
+    static constexpr size_t kMaxPendingCalls = 1000;
+
+    CRpcChannel();
+    ~CRpcChannel() override;
+
+    void CallMethod(const google::protobuf::MethodDescriptor *method, google::protobuf::RpcController *controller,
+                    const google::protobuf::Message *request, google::protobuf::Message *response,
+                    google::protobuf::Closure *done) override;
+
+    void SetSendCallback(ChannelSendFunction send);
+    // For each received answer (type 1) or error answer (type 3).
+    void OnResponseReceived(const ipc_transfer &envelope);
+    void OnResponseReceived(ipc_transfer &&envelope);
+
+    void SetCallTimeout(uint32_t ms);
+    // Runs after a call's wait has timed out and before its pending entry is
+    // removed: tests deliver a late answer there.
+    void SetTimeoutHookForTest(std::function<void(uint64_t sequence)> hook);
+    size_t PendingCalls() const;
+
+private:
+    void Route(uint64_t sequence, int32_t type, std::string &&message);
+
+    std::atomic<uint32_t> m_sequence{0};
+    std::atomic<uint32_t> m_timeoutMs{kDefaultCallTimeoutMs};
+    mutable std::mutex m_lock;
+    std::map<uint64_t, std::shared_ptr<CCallWaiter>> m_pending;
+    ChannelSendFunction m_send;
+    std::function<void(uint64_t)> m_timeoutHook;
+};
+
+} // namespace ipc

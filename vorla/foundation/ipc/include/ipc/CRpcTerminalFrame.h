@@ -1,0 +1,58 @@
+// Pipe client end of the RPC link: joins a service and a channel to a
+// transfer client, packs outgoing envelopes and routes incoming ones.
+#pragma once
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "ipc/CBufferPool.h"
+#include "ipc/CIpcTransProtocol.h"
+#include "ipc/RpcTypes.h"
+#include "mossen/ITransferClient.h"
+
+namespace ipc {
+
+class IRpcService;
+class CRpcChannel;
+
+class CRpcTerminalFrame {
+public:
+    CRpcTerminalFrame();
+    ~CRpcTerminalFrame();
+    CRpcTerminalFrame(const CRpcTerminalFrame &) = delete;
+    CRpcTerminalFrame &operator=(const CRpcTerminalFrame &) = delete;
+
+    // Connects to the named pipe ("\\.\pipe\<text>"). service and channel
+    // may be null; a handed-in client is owned from here on (null: one is
+    // made). On failure nothing stays set up.
+    bool Init(IRpcService *service, CRpcChannel *channel, ITransferClient *client, const std::string &pipeName,
+              uint32_t bufferSize);
+    // Disconnects (joining the receiving thread), then clears the send
+    // functions and destroys the client. Safe to call again.
+    bool Uninit();
+
+    bool SendData(ConnHandle connection, const char *data, uint32_t length);
+    void OnDataReceivedImp(const char *data, uint32_t length);
+    void OnPayloadReceived(const char *data, uint32_t length);
+
+    // The last acknowledgement text, and a wait for the next one.
+    std::string AckText() const;
+    bool WaitForAck(uint32_t timeoutMs);
+
+private:
+    static void ReceiveThunk(const char *data, unsigned int length, void *user);
+
+    mutable std::mutex m_mutex;
+    IRpcService *m_service = nullptr;
+    CRpcChannel *m_channel = nullptr;
+    std::shared_ptr<ITransferClient> m_client;
+    CIpcTransProtocol m_protocol;
+    CBufferPool m_sendPool;
+    std::condition_variable m_ackCv;
+    bool m_ackSignalled = false;
+    std::string m_ackText;
+};
+
+} // namespace ipc

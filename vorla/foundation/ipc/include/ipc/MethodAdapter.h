@@ -1,0 +1,53 @@
+// Adapters from a method name's request bytes to a typed service method.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include <google/protobuf/service.h>
+
+namespace ipc {
+
+class MethodAdapter {
+public:
+    virtual ~MethodAdapter() = default;
+    // Runs the method on the request bytes and fills the response bytes. A
+    // failure (request that does not parse, handler failure, response missing
+    // required fields) is stored in the controller and no bytes are made.
+    virtual void Invoke(google::protobuf::RpcController *controller, const std::string &request,
+                        std::string *response, google::protobuf::Closure *done) = 0;
+};
+
+template <typename Request, typename Response> class MethodAdapterImp : public MethodAdapter {
+public:
+    using Method =
+        std::function<void(google::protobuf::RpcController *, const Request *, Response *, google::protobuf::Closure *)>;
+
+    explicit MethodAdapterImp(Method method) : m_method(std::move(method)) {}
+
+    void Invoke(google::protobuf::RpcController *controller, const std::string &request, std::string *response,
+                google::protobuf::Closure *done) override
+    {
+        Request req;
+        if (!req.ParseFromString(request)) {
+            controller->SetFailed("Request parser failed!");
+            return;
+        }
+        Response rsp;
+        if (m_method)
+            m_method(controller, &req, &rsp, done);
+        if (controller->Failed())
+            return;
+        if (!rsp.IsInitialized()) {
+            controller->SetFailed("Response is missing required fields!");
+            return;
+        }
+        if (!rsp.SerializeToString(response))
+            controller->SetFailed("Response serialization failed!");
+    }
+
+private:
+    Method m_method;
+};
+
+} // namespace ipc

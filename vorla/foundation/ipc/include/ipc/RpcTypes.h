@@ -1,0 +1,38 @@
+// Types shared by the pipe framing, the RPC framework and the pipe frames.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "mossen/TransferTypes.h"
+
+namespace ipc {
+
+// Values of ipc_transfer.type.
+enum EnvelopeType : int32_t {
+    kEnvelopeRequest = 0,
+    kEnvelopeResponse = 1,
+    kEnvelopeAck = 2,
+    // The call failed at the serving end; message holds the error text. Ends
+    // that do not know this type ignore it, and their caller times out as
+    // before.
+    kEnvelopeError = 3,
+};
+
+// Buffer size both programs hand to the transfer layer.
+constexpr uint32_t kPipeBufferSize = 5242880;
+// How long a call waits for its answer.
+constexpr uint32_t kDefaultCallTimeoutMs = 30000;
+
+// Send function of a channel: (bytes, length, connection).
+using ChannelSendFunction = std::function<bool(const char *, uint32_t, ConnHandle)>;
+// Send function of a service: (connection, bytes, length).
+using ServiceSendFunction = std::function<bool(ConnHandle, const char *, uint32_t)>;
+
+// The framework's diagnostic lines go to standard output. Programs that want
+// a quiet link (benchmarks) turn them off.
+void SetRpcDiagnostics(bool enabled);
+bool RpcDiagnosticsEnabled();
+void RpcDiagnostic(const char *format, ...) __attribute__((format(printf, 1, 2)));
+
+} // namespace ipc

@@ -1,0 +1,292 @@
+#include "ipc/CIpcTransProtocol.h"
+
+#include <cstring>
+#include <new>
+
+namespace ipc {
+
+namespace {
+const char kStartMarker[4] = {'A', 'B', 'C', '\0'};
+const char kEndMarker[4] = {'E', 'F', 'G', '\0'};
+constexpr size_t kNotFound = size_t(-1);
+
+uint32_t ReadLe32(const char *p)
+{
+    const auto *u = reinterpret_cast<const unsigned char *>(p);
+    return uint32_t(u[0]) | (uint32_t(u[1]) << 8) | (uint32_t(u[2]) << 16) | (uint32_t(u[3]) << 24);
+}
+
+void PutLe32(char *p, uint32_t v)
+{
+    p[0] = char(v);
+    p[1] = char(v >> 8);
+    p[2] = char(v >> 16);
+    p[3] = char(v >> 24);
+}
+} // namespace
+
+CIpcTransProtocol::CIpcTransProtocol(size_t maxHeldBytes) : m_maxHeldBytes(maxHeldBytes) {}
+
+CIpcTransProtocol::~CIpcTransProtocol() = default;
+
+bool CIpcTransProtocol::PackMessage(const char *data, uint32_t length, std::vector<char> &buffer)
+{
+    if (!data || length == 0)
+        return false;
+    uint32_t count = length / kMaxPayload + (length % kMaxPayload ? 1 : 0);
+    if (count == 0 || count > kMaxFragments)
+        return false;
+    const size_t sizeAtEntry = buffer.size();
+    const uint32_t id = ++m_nextId;
+    try {
+        buffer.reserve(sizeAtEntry + size_t(length) + size_t(count) * kFrameOverhead);
+        for (uint32_t index = 0; index < count; ++index) {
+            uint32_t offset = index * kMaxPayload;
+            uint32_t payload = index + 1 < count ? kMaxPayload : length - offset;
+            char header[20];
+            std::memcpy(header, kStartMarker, 4);
+            PutLe32(header + 4, id);
+            PutLe32(header + 8, count);
+            PutLe32(header + 12, index);
+            PutLe32(header + 16, payload);
+            buffer.insert(buffer.end(), header, header + sizeof header);
+            buffer.insert(buffer.end(), data + offset, data + offset + payload);
+            buffer.insert(buffer.end(), kEndMarker, kEndMarker + 4);
+        }
+    } catch (const std::bad_alloc &) {
+        buffer.resize(sizeAtEntry);
+        return false;
+    }
+    return true;
+}
+
+size_t CIpcTransProtocol::FindMarker(const char *buf, size_t len, size_t from)
+{
+    if (len < 4)
+        return kNotFound;
+    for (size_t p = from; p + 4 <= len;) {
+        const void *hit = std::memchr(buf + p, 'A', len - 3 - p);
+        if (!hit)
+            return kNotFound;
+        p = static_cast<const char *>(hit) - buf;
+        if (std::memcmp(buf + p, kStartMarker, 4) == 0)
+            return p;
+        ++p;
+    }
+    return kNotFound;
+}
+
+CIpcTransProtocol::Check CIpcTransProtocol::CheckAt(const char *buf, size_t len, size_t pos, FragmentView *view)
+{
+    const char *h = buf + pos;
+    const size_t left = len - pos;
+    if (left < 20)
+        return Check::Incomplete;
+    view->messageId = ReadLe32(h + 4);
+    view->count = ReadLe32(h + 8);
+    view->index = ReadLe32(h + 12);
+    view->length = ReadLe32(h + 16);
+    if (view->count > kMaxFragments || view->index >= view->count || view->length > kMaxPayload)
+        return Check::Bad;
+    if (left < size_t(kFrameOverhead) + view->length)
+        return Check::Incomplete;
+    if (std::memcmp(h + 20 + view->length, kEndMarker, 4) != 0)
+        return Check::Bad;
+    view->payload = h + 20;
+    return Check::Complete;
+}
+
+size_t CIpcTransProtocol::NextComplete(const char *buf, size_t len, size_t from)
+{
+    FragmentView v;
+    for (size_t m = FindMarker(buf, len, from); m != kNotFound; m = FindMarker(buf, len, m + 4)) {
+        if (CheckAt(buf, len, m, &v) == Check::Complete)
+            return m;
+    }
+    return kNotFound;
+}
+
+void CIpcTransProtocol::ParseStream(const char *data, uint32_t length, const DeliverFunction &deliver)
+{
+    if (!data || length == 0)
+        return;
+    if (m_carry.empty()) {
+        // Usual case: parse the chunk where it lies.
+        size_t keep = ParseBuffer(data, length, deliver);
+        if (keep < length)
+            m_carry.assign(data + keep, data + length);
+        return;
+    }
+    CBufferGuard guard(m_pool);
+    CBufferPool::Buffer *buf = guard.get();
+    if (!buf)
+        return;
+    try {
+        buf->reserve(m_carry.size() + length);
+    } catch (const std::bad_alloc &) {
+        return;
+    }
+    buf->assign(m_carry.begin(), m_carry.end());
+    buf->insert(buf->end(), data, data + length);
+    m_carry.clear();
+    size_t keep = ParseBuffer(buf->data(), buf->size(), deliver);
+    if (keep < buf->size())
+        m_carry.assign(buf->begin() + keep, buf->end());
+}
+
+size_t CIpcTransProtocol::ParseBuffer(const char *buf, size_t len, const DeliverFunction &deliver)
+{
+    size_t pos = 0;
+    for (;;) {
+        size_t m = FindMarker(buf, len, pos);
+        if (m == kNotFound) {
+            // Keep the start of a marker that the chunk's end cuts.
+            for (size_t t = len > pos + 3 ? len - 3 : pos; t < len; ++t)
+                if (std::memcmp(buf + t, kStartMarker, len - t) == 0)
+                    return t;
+            return len;
+        }
+        FragmentView view;
+        switch (CheckAt(buf, len, m, &view)) {
+        case Check::Bad:
+            pos = m + 4;
+            continue;
+        case Check::Incomplete: {
+            // A whole fragment further on shows this one is noise; otherwise
+            // it is cut by the end of the chunk and waits for the rest.
+            size_t next = NextComplete(buf, len, m + 4);
+            if (next == kNotFound)
+                return m;
+            pos = next;
+            continue;
+        }
+        case Check::Complete:
+            break;
+        }
+        size_t used = 0;
+        if (view.count > 1 && view.index == 0)
+            used = JoinContiguous(buf, len, m, view, deliver);
+        if (used == 0) {
+            used = kFrameOverhead + view.length;
+            Reassemble(view, deliver);
+        }
+        pos = m + used;
+    }
+}
+
+size_t CIpcTransProtocol::JoinContiguous(const char *buf, size_t len, size_t pos, const FragmentView &first,
+                                         const DeliverFunction &deliver)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        if (m_table.count(first.messageId))
+            return 0;
+    }
+    size_t p = pos;
+    size_t total = 0;
+    FragmentView v;
+    for (uint32_t k = 0; k < first.count; ++k) {
+        if (CheckAt(buf, len, p, &v) != Check::Complete || std::memcmp(buf + p, kStartMarker, 4) != 0 ||
+            v.messageId != first.messageId || v.count != first.count || v.index != k)
+            return 0;
+        total += v.length;
+        p += kFrameOverhead + v.length;
+    }
+    try {
+        m_join.resize(total);
+    } catch (const std::bad_alloc &) {
+        return 0;
+    }
+    size_t out = 0;
+    for (size_t q = pos; q < p;) {
+        uint32_t l = ReadLe32(buf + q + 16);
+        std::memcpy(m_join.data() + out, buf + q + 20, l);
+        out += l;
+        q += kFrameOverhead + l;
+    }
+    deliver(m_join.data(), uint32_t(total));
+    return p - pos;
+}
+
+void CIpcTransProtocol::RemoveLowest()
+{
+    auto it = m_table.begin();
+    for (auto &f : it->second)
+        m_heldBytes -= f.second->length;
+    m_table.erase(it);
+}
+
+void CIpcTransProtocol::Reassemble(const FragmentView &view, const DeliverFunction &deliver)
+{
+    if (view.count == 1) {
+        deliver(view.payload, view.length);
+        return;
+    }
+    auto frag = std::make_shared<stIpcFragment>();
+    frag->messageId = view.messageId;
+    frag->count = view.count;
+    frag->index = view.index;
+    frag->length = view.length;
+    if (view.length) {
+        frag->payload.reset(new (std::nothrow) char[view.length]);
+        if (!frag->payload)
+            return;
+        std::memcpy(frag->payload.get(), view.payload, view.length);
+    }
+
+    std::vector<std::shared_ptr<stIpcFragment>> complete;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        while (m_table.size() > kMaxHeldMessages)
+            RemoveLowest();
+        while (!m_table.empty() && m_heldBytes + view.length > m_maxHeldBytes)
+            RemoveLowest();
+        auto &entry = m_table[view.messageId];
+        if (entry.emplace(view.index, frag).second)
+            m_heldBytes += view.length;
+        if (entry.size() < view.count)
+            return;
+        for (auto &f : entry)
+            complete.push_back(f.second);
+        for (auto &f : entry)
+            m_heldBytes -= f.second->length;
+        m_table.erase(view.messageId);
+    }
+
+    // Join: every fragment must agree on the count, and the whole must fit.
+    size_t total = 0;
+    for (auto &f : complete) {
+        if (f->count != complete.size())
+            return;
+        total += f->length;
+    }
+    if (total > kMaxMessage)
+        return;
+    std::vector<char> joined;
+    try {
+        joined.resize(total);
+    } catch (const std::bad_alloc &) {
+        return;
+    }
+    size_t out = 0;
+    for (auto &f : complete) {
+        if (f->length)
+            std::memcpy(joined.data() + out, f->payload.get(), f->length);
+        out += f->length;
+    }
+    deliver(joined.data(), uint32_t(total));
+}
+
+size_t CIpcTransProtocol::HeldMessages() const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_table.size();
+}
+
+size_t CIpcTransProtocol::HeldBytes() const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_heldBytes;
+}
+
+} // namespace ipc

@@ -1,0 +1,161 @@
+#include "ipc/CRpcChannel.h"
+
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <google/protobuf/descriptor.h>
+#include <google/protobuf/message.h>
+
+#include "ipc/CRpcControllerEx.h"
+#include "proto/ipc.pb.h"
+
+namespace ipc {
+
+namespace {
+int32_t CurrentThreadId()
+{
+    thread_local int32_t id = static_cast<int32_t>(syscall(SYS_gettid));
+    return id;
+}
+
+void Fail(google::protobuf::RpcController *controller, const char *text)
+{
+    if (controller)
+        controller->SetFailed(text);
+}
+} // namespace
+
+CRpcChannel::CRpcChannel() = default;
+
+CRpcChannel::~CRpcChannel() = default;
+
+void CRpcChannel::SetSendCallback(ChannelSendFunction send)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_send = std::move(send);
+}
+
+void CRpcChannel::SetCallTimeout(uint32_t ms) { m_timeoutMs = ms; }
+
+void CRpcChannel::SetTimeoutHookForTest(std::function<void(uint64_t)> hook)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_timeoutHook = std::move(hook);
+}
+
+size_t CRpcChannel::PendingCalls() const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_pending.size();
+}
+
+void CRpcChannel::CallMethod(const google::protobuf::MethodDescriptor *method,
+                             google::protobuf::RpcController *controller, const google::protobuf::Message *request,
+                             google::protobuf::Message *response, google::protobuf::Closure *)
+{
+    if (!method || !request || !response) {
+        RpcDiagnostic("Input param is invalid!\n");
+        return;
+    }
+    // Serializing a message without its required fields aborts; refuse it.
+    if (!request->IsInitialized()) {
+        Fail(controller, "Request is missing required fields!");
+        return;
+    }
+    // 32-bit counter widened with its sign, as the peer expects.
+    const uint64_t sequence = static_cast<uint64_t>(static_cast<int64_t>(static_cast<int32_t>(++m_sequence)));
+
+    ipc_transfer envelope;
+    envelope.set_sequence(sequence);
+    envelope.set_type(kEnvelopeRequest);
+    envelope.set_method_name(method->name());
+    envelope.set_user_data(CurrentThreadId());
+    std::string bytes;
+    if (!request->SerializeToString(envelope.mutable_message()) || !envelope.SerializeToString(&bytes)) {
+        Fail(controller, "Send failed!");
+        return;
+    }
+    envelope.Clear();
+
+    auto waiter = std::make_shared<CCallWaiter>();
+    ChannelSendFunction send;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        if (m_pending.size() >= kMaxPendingCalls || !m_pending.emplace(sequence, waiter).second) {
+            Fail(controller, "Thread sync add request failed!");
+            return;
+        }
+        send = m_send;
+    }
+    auto removePending = [&] {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_pending.erase(sequence);
+    };
+
+    RpcDiagnostic("request %llu\n", static_cast<unsigned long long>(sequence));
+    ConnHandle connection = nullptr;
+    if (auto *ex = dynamic_cast<CRpcControllerEx *>(controller))
+        connection = ex->GetConnection();
+
+    if (!send || !send(bytes.data(), static_cast<uint32_t>(bytes.size()), connection)) {
+        RpcDiagnostic("SendDataError\n");
+        removePending();
+        Fail(controller, "Send failed!");
+        return;
+    }
+    if (!waiter->Wait(m_timeoutMs)) {
+        std::function<void(uint64_t)> hook;
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            hook = m_timeoutHook;
+        }
+        if (hook)
+            hook(sequence);
+        removePending();
+        Fail(controller, "Wait for response failed!");
+        return;
+    }
+    removePending();
+    if (waiter->Type() == kEnvelopeError) {
+        Fail(controller, waiter->Message().empty() ? "Call failed!" : waiter->Message().c_str());
+        return;
+    }
+    if (!response->ParseFromString(waiter->Message()))
+        Fail(controller, "Response parser failed!");
+}
+
+void CRpcChannel::OnResponseReceived(const ipc_transfer &envelope)
+{
+    ipc_transfer copy(envelope);
+    OnResponseReceived(std::move(copy));
+}
+
+void CRpcChannel::OnResponseReceived(ipc_transfer &&envelope)
+{
+    // The message may be large and may carry secrets: name it, do not dump it.
+    RpcDiagnostic("OnResponseReceived:sequence %llu type %d method %s (%zu bytes)\n",
+                  static_cast<unsigned long long>(envelope.sequence()), envelope.type(),
+                  envelope.method_name().c_str(), envelope.message().size());
+    if (envelope.type() != kEnvelopeResponse && envelope.type() != kEnvelopeError)
+        return;
+    Route(envelope.sequence(), envelope.type(), std::move(*envelope.mutable_message()));
+}
+
+void CRpcChannel::Route(uint64_t sequence, int32_t type, std::string &&message)
+{
+    std::shared_ptr<CCallWaiter> waiter;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        auto it = m_pending.find(sequence);
+        if (it != m_pending.end())
+            waiter = it->second;
+    }
+    if (!waiter) {
+        RpcDiagnostic("no call waits for response %llu, dropped\n", static_cast<unsigned long long>(sequence));
+        return;
+    }
+    RpcDiagnostic("on response %llu\n", static_cast<unsigned long long>(sequence));
+    waiter->Complete(type, std::move(message));
+}
+
+} // namespace ipc

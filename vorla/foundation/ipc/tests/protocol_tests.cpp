@@ -1,0 +1,248 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "ipc/CBufferPool.h"
+#include "ipc/CIpcTransProtocol.h"
+
+using ipc::CIpcTransProtocol;
+
+namespace {
+
+std::string Pattern(size_t n, int seed = 1)
+{
+    std::string s(n, '\0');
+    for (size_t i = 0; i < n; ++i)
+        s[i] = char((i * 131 + seed * 7) & 0xff);
+    return s;
+}
+
+uint32_t Le32(const std::vector<char> &b, size_t at)
+{
+    uint32_t v;
+    std::memcpy(&v, b.data() + at, 4);
+    return v;
+}
+
+void PutLe32(std::string &s, uint32_t v) { s.append(reinterpret_cast<const char *>(&v), 4); }
+
+// One fragment built by hand, so tests can make bad ones.
+std::string Fragment(uint32_t id, uint32_t count, uint32_t index, const std::string &payload,
+                     const char *end = "EFG", int32_t lengthOverride = -1)
+{
+    std::string f("ABC", 4);
+    PutLe32(f, id);
+    PutLe32(f, count);
+    PutLe32(f, index);
+    PutLe32(f, lengthOverride >= 0 ? uint32_t(lengthOverride) : uint32_t(payload.size()));
+    f += payload;
+    f.append(end, 4);
+    return f;
+}
+
+struct Sink {
+    std::vector<std::string> got;
+    CIpcTransProtocol::DeliverFunction fn()
+    {
+        return [this](const char *d, uint32_t n) { got.emplace_back(d, n); };
+    }
+};
+
+void Feed(CIpcTransProtocol &p, Sink &sink, const std::string &chunk)
+{
+    p.ParseStream(chunk.data(), uint32_t(chunk.size()), sink.fn());
+}
+
+} // namespace
+
+TEST(PipeFraming, PackSizesAndLayout)
+{
+    struct Case {
+        size_t size;
+        bool ok;
+        uint32_t fragments;
+        size_t lastPayload;
+    } cases[] = {
+        {0, false, 0, 0},        {1, true, 1, 1},           {8192, true, 1, 8192},
+        {8193, true, 2, 1},      {8388608, true, 1024, 8192}, {8388609, false, 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.size);
+        CIpcTransProtocol p;
+        std::string msg = Pattern(c.size ? c.size : 1);
+        std::vector<char> buf = {'x', 'y'}; // packing appends
+        bool ok = p.PackMessage(msg.data(), uint32_t(c.size), buf);
+        ASSERT_EQ(ok, c.ok);
+        if (!ok) {
+            EXPECT_EQ(buf.size(), 2u);
+            continue;
+        }
+        EXPECT_EQ(buf.size(), 2 + c.size + c.fragments * 24);
+        size_t at = 2;
+        for (uint32_t i = 0; i < c.fragments; ++i) {
+            EXPECT_EQ(std::memcmp(buf.data() + at, "ABC", 4), 0);
+            EXPECT_EQ(Le32(buf, at + 4), 1u); // first message of a new object
+            EXPECT_EQ(Le32(buf, at + 8), c.fragments);
+            EXPECT_EQ(Le32(buf, at + 12), i);
+            uint32_t len = Le32(buf, at + 16);
+            EXPECT_EQ(len, i + 1 < c.fragments ? 8192u : c.lastPayload);
+            EXPECT_EQ(std::memcmp(buf.data() + at + 20 + len, "EFG", 4), 0);
+            at += 24 + len;
+        }
+        // And it reads back whole.
+        Sink sink;
+        p.ParseStream(buf.data() + 2, uint32_t(buf.size() - 2), sink.fn());
+        ASSERT_EQ(sink.got.size(), 1u);
+        EXPECT_TRUE(sink.got[0] == msg.substr(0, c.size));
+    }
+}
+
+TEST(PipeFraming, IdsCountPerObjectAndRefusalsTakeNone)
+{
+    CIpcTransProtocol p;
+    std::vector<char> a, b, c;
+    ASSERT_FALSE(p.PackMessage(nullptr, 5, a));
+    ASSERT_TRUE(p.PackMessage("x", 1, a));
+    ASSERT_FALSE(p.PackMessage("x", 0, b));
+    ASSERT_TRUE(p.PackMessage("y", 1, b));
+    EXPECT_EQ(Le32(a, 4), 1u);
+    EXPECT_EQ(Le32(b, 4), 2u);
+    CIpcTransProtocol other;
+    ASSERT_TRUE(other.PackMessage("z", 1, c));
+    EXPECT_EQ(Le32(c, 4), 1u);
+}
+
+TEST(PipeFraming, ReadingDamagedAndSplitInput)
+{
+    const std::string one = Fragment(1, 1, 0, "first");
+    const std::string two = Fragment(2, 1, 0, "second");
+    const std::string three = Fragment(3, 1, 0, "third");
+    struct Case {
+        const char *name;
+        std::vector<std::string> chunks;
+        std::vector<std::string> expect;
+    } cases[] = {
+        {"three whole messages in one chunk", {one + two + three}, {"first", "second", "third"}},
+        {"noise before a marker", {"0123456789" + one}, {"first"}},
+        {"chunk without a marker", {std::string(100, 'q')}, {}},
+        {"23 bytes yield nothing", {one.substr(0, 23)}, {}},
+        {"count over 1024", {Fragment(9, 1025, 0, "bad") + one}, {"first"}},
+        {"index not below count", {Fragment(9, 3, 3, "bad") + one}, {"first"}},
+        {"length over 8192", {Fragment(9, 1, 0, "bad", "EFG", 8193) + one}, {"first"}},
+        {"wrong end marker", {Fragment(9, 1, 0, "bad", "XYZ") + one}, {"first"}},
+        {"zero-length payload", {Fragment(4, 1, 0, "")}, {""}},
+        {"two fragments in two chunks", {Fragment(5, 2, 0, "ab"), Fragment(5, 2, 1, "cd")}, {"abcd"}},
+        {"fragments out of order", {Fragment(5, 2, 1, "cd") + Fragment(5, 2, 0, "ab")}, {"abcd"}},
+        {"repeated index keeps the first copy",
+         {Fragment(6, 3, 0, "a1") + Fragment(6, 3, 0, "a2") + Fragment(6, 3, 1, "b") + Fragment(6, 3, 2, "c")},
+         {"a1bc"}},
+        // A fragment cut by a chunk's end waits for the rest.
+        {"fragment cut across chunks", {one.substr(0, 9), one.substr(9) + two}, {"first", "second"}},
+        {"marker cut across chunks", {"zz" + one.substr(0, 2), one.substr(2)}, {"first"}},
+        // A false marker whose length runs past the chunk does not hide a
+        // whole fragment behind it.
+        {"false marker before a whole fragment", {Fragment(9, 2, 0, "", "EFG", 4000).substr(0, 20) + one}, {"first"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CIpcTransProtocol p;
+        Sink sink;
+        for (const std::string &chunk : c.chunks)
+            Feed(p, sink, chunk);
+        EXPECT_EQ(sink.got, c.expect);
+    }
+}
+
+TEST(PipeFraming, DisagreeingCountsDropTheMessage)
+{
+    {
+        // held count 3, arriving count 2: the entry is full at 2 of 2, the join fails
+        CIpcTransProtocol p;
+        Sink sink;
+        Feed(p, sink, Fragment(7, 3, 0, "a"));
+        Feed(p, sink, Fragment(7, 2, 1, "b"));
+        EXPECT_TRUE(sink.got.empty());
+        EXPECT_EQ(p.HeldMessages(), 0u);
+    }
+    {
+        // the other order waits for a third fragment
+        CIpcTransProtocol p;
+        Sink sink;
+        Feed(p, sink, Fragment(7, 2, 1, "b"));
+        Feed(p, sink, Fragment(7, 3, 0, "a"));
+        EXPECT_TRUE(sink.got.empty());
+        EXPECT_EQ(p.HeldMessages(), 1u);
+    }
+}
+
+TEST(PipeFraming, TableKeepsAtMostAHundredAndOneMessages)
+{
+    CIpcTransProtocol p;
+    Sink sink;
+    Feed(p, sink, Fragment(1, 2, 0, "a"));
+    for (uint32_t id = 2; id <= 101; ++id)
+        Feed(p, sink, Fragment(id, 2, 0, "x"));
+    EXPECT_EQ(p.HeldMessages(), 101u);
+    // Message 1 is trimmed; its second fragment sits alone in a new entry.
+    Feed(p, sink, Fragment(1, 2, 1, "b"));
+    EXPECT_TRUE(sink.got.empty());
+    EXPECT_EQ(p.HeldMessages(), 101u);
+    // A later complete message still comes through.
+    Feed(p, sink, Fragment(200, 2, 0, "c") + Fragment(200, 2, 1, "d"));
+    EXPECT_EQ(sink.got, std::vector<std::string>{"cd"});
+}
+
+TEST(PipeFraming, TableIsBoundedByBytes)
+{
+    const std::string full(8192, 'p');
+    CIpcTransProtocol p(4 * 8192);
+    Sink sink;
+    for (uint32_t id = 1; id <= 10; ++id)
+        Feed(p, sink, Fragment(id, 3, 0, full));
+    EXPECT_LE(p.HeldBytes(), 4u * 8192);
+    EXPECT_EQ(p.HeldMessages(), 4u);
+    // The newest messages survive and can complete.
+    Feed(p, sink, Fragment(10, 3, 1, full) + Fragment(10, 3, 2, "end"));
+    ASSERT_EQ(sink.got.size(), 1u);
+    EXPECT_EQ(sink.got[0].size(), 2 * 8192 + 3u);
+}
+
+TEST(PipeFraming, InterleavedMessagesAndEveryChunkSplit)
+{
+    // Two packed messages, fed in every split position of their bytes.
+    CIpcTransProtocol packer;
+    std::vector<char> wire;
+    std::string m1 = Pattern(9000, 1), m2 = Pattern(300, 2);
+    ASSERT_TRUE(packer.PackMessage(m1.data(), uint32_t(m1.size()), wire));
+    ASSERT_TRUE(packer.PackMessage(m2.data(), uint32_t(m2.size()), wire));
+    std::string bytes(wire.begin(), wire.end());
+    for (size_t cut = 1; cut < bytes.size(); cut += 97) {
+        CIpcTransProtocol p;
+        Sink sink;
+        Feed(p, sink, bytes.substr(0, cut));
+        Feed(p, sink, bytes.substr(cut));
+        ASSERT_EQ(sink.got.size(), 2u) << cut;
+        EXPECT_TRUE(sink.got[0] == m1 && sink.got[1] == m2) << cut;
+        EXPECT_EQ(p.CarriedBytes(), 0u);
+    }
+}
+
+TEST(BufferPool, BuffersAreReusedAndKeepCapacity)
+{
+    ipc::CBufferPool pool;
+    ipc::CBufferPool::Buffer *first;
+    {
+        ipc::CBufferGuard g(pool);
+        first = g.get();
+        first->assign(1000, 'a');
+        EXPECT_EQ(pool.InUseCount(), 1u);
+    }
+    EXPECT_EQ(pool.FreeCount(), 1u);
+    ipc::CBufferGuard g(pool);
+    EXPECT_EQ(g.get(), first);
+    EXPECT_TRUE(g.get()->empty());
+    EXPECT_GE(g.get()->capacity(), 1000u);
+    pool.Release(nullptr);
+}

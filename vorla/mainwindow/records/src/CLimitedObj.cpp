@@ -1,0 +1,5 @@
+#include "CLimitedObj.h"
+
+CLimitedObj::CLimitedObj(QObject *parent) : QObject(parent)
+{
+}

@@ -1,0 +1,76 @@
+#include "ParseHelpers.h"
+
+#include "tressic/Tressic.h"
+
+#include <QDateTime>
+#include <QJsonParseError>
+#include <cmath>
+#include <limits>
+
+namespace webproto {
+
+int JsonNumberToInt(const QJsonValue &value)
+{
+    const double d = value.toDouble();
+    if (!std::isfinite(d) || d != std::trunc(d))
+        return 0;
+    if (d < std::numeric_limits<int>::min() || d > std::numeric_limits<int>::max())
+        return 0;
+    return static_cast<int>(d);
+}
+
+std::optional<QJsonDocument> ParseDocument(const QString &text)
+{
+    QJsonParseError err;
+    QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &err);
+    if (err.error != QJsonParseError::NoError || doc.isNull())
+        return std::nullopt;
+    return doc;
+}
+
+QString CutUtf16(const QString &text, int units)
+{
+    if (text.size() <= units)
+        return text;
+    int n = units;
+    if (n > 0 && text.at(n - 1).isHighSurrogate() && text.at(n).isLowSurrogate())
+        --n;
+    return text.left(n);
+}
+
+int64_t LimitSeconds(const QString &text, int64_t noLimit)
+{
+    bool ok = false;
+    const qlonglong v = text.trimmed().toLongLong(&ok);
+    if (!ok)
+        return 0;
+    if (v < 0 || v > kMaxPlausibleSeconds)
+        return noLimit;
+    return v;
+}
+
+std::optional<int64_t> LocalTimeSeconds(const QString &text)
+{
+    const QDateTime dt = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    if (!dt.isValid())
+        return std::nullopt;
+    return dt.toSecsSinceEpoch();
+}
+
+int DecimalTextToInt(const QString &text)
+{
+    bool ok = false;
+    const int v = text.toInt(&ok);
+    return ok ? v : 0;
+}
+
+std::string MaskedForLog(const QString &key, const QString &value)
+{
+    if (value.isEmpty())
+        return std::string();
+    if (tressic::IsSecretName(key.toStdString()))
+        return "***";
+    return tressic::MaskSecrets(value.toStdString());
+}
+
+} // namespace webproto

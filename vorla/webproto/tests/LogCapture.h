@@ -1,0 +1,50 @@
+// Collects the log lines of one module while a test runs.
+#pragma once
+
+#include "tressic/Tressic.h"
+
+#include <log4cxx/appenderskeleton.h>
+#include <log4cxx/logger.h>
+#include <log4cxx/spi/loggingevent.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class CaptureAppender : public log4cxx::AppenderSkeleton
+{
+public:
+    std::vector<std::string> lines;
+
+    void append(const log4cxx::spi::LoggingEventPtr &event, log4cxx::helpers::Pool &) override
+    {
+        lines.push_back(event->getRenderedMessage());
+    }
+    void close() override {}
+    bool requiresLayout() const override { return false; }
+};
+
+class LogCapture
+{
+public:
+    explicit LogCapture(const char *module = "CVorla")
+        : m_logger(log4cxx::Logger::getLogger(module)), m_appender(std::make_shared<CaptureAppender>())
+    {
+        TressicLog(TRESSIC_DEBUG, "test", "capture on"); // configures the default set-up first
+        m_logger->addAppender(m_appender);
+    }
+    ~LogCapture() { m_logger->removeAppender(m_appender); }
+
+    const std::vector<std::string> &Lines() const { return m_appender->lines; }
+    std::string All() const
+    {
+        std::string s;
+        for (const auto &l : m_appender->lines)
+            s += l + "\n";
+        return s;
+    }
+
+private:
+    log4cxx::LoggerPtr m_logger;
+    std::shared_ptr<CaptureAppender> m_appender;
+};

@@ -1,0 +1,46 @@
+// Feeds arbitrary bytes through the envelope split and every argument parser.
+#include "CParamParse.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static const bool quiet = [] {
+        setenv("TRESSIC_CONSOLE", "off", 0);
+        return true;
+    }();
+    (void)quiet;
+
+    const std::string input(reinterpret_cast<const char *>(data), size);
+    std::string name, args;
+    CParamParse::ParseWebRequest(input, name, args);
+
+    // Both the split argument text and the raw input, as pipe commands carry it.
+    for (const QString &text : {QString::fromStdString(args), QString::fromUtf8(input.data(), int(input.size()))}) {
+        stCameraInfo cam;
+        CParamParse::ParsePreviewParam(text, &cam);
+        CParamParse::ParsePlaybackParam(text, &cam);
+        stChannelPageParam pool;
+        CParamParse::ParsePoolPlayParam(text, &pool);
+        int n = 0;
+        CParamParse::ParseChangeModel(text, &n);
+        CParamParse::ParseShowMainTool(text, &n);
+        CParamParse::ParseShowSmallTool(text, &n);
+        CParamParse::ParseSetLayout(text, &n);
+        stOrderTypeParam order;
+        CParamParse::ParseChangePosType(text, &order);
+        stCmd cmd;
+        CParamParse::ParseVolumeParam(text, &cmd);
+        if (cmd.iVolume < 0 || cmd.iVolume > 100)
+            std::abort();
+        CParamParse::ParseTalkParam(text, &cmd);
+        std::vector<stTimeEventInfo> events;
+        CParamParse::ParseTimeRecordOrders(text, &cmd, events);
+        if (cmd.strParam2.size() > 16)
+            std::abort();
+    }
+    return 0;
+}
