@@ -162,6 +162,8 @@ TEST_F(TesmarWrapperTest, SessionLifecycleAndSearch)
 TEST_F(TesmarWrapperTest, FailedInitLeavesTheLibraryMarkedUninitialised)
 {
     ASSERT_EQ(CTesmarWapper::Tesmar_FiniLib_SDK(), 0);
-    EXPECT_LT(CTesmarWapper::Tesmar_InitLib_SDK("auth", "plat", ""), 0);
+    EXPECT_LT(CTesmarWapper::Tesmar_InitLib_SDK(std::string("auth"), std::string("plat"),
+                                                std::string()),
+              0);
     EXPECT_FALSE(CTesmarWapper::IsLibInitialised());
 }

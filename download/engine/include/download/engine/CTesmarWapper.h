@@ -21,6 +21,11 @@ public:
 
     // Library set-up for one application key (GUI thread).
     static int Tesmar_InitLib_SDK(const char *authAddr, const char *platAddr, const char *appKey);
+    static int Tesmar_InitLib_SDK(const std::string &authAddr, const std::string &platAddr,
+                                  const std::string &appKey)
+    {
+        return Tesmar_InitLib_SDK(authAddr.c_str(), platAddr.c_str(), appKey.c_str());
+    }
     static int Tesmar_FiniLib_SDK();
     // True between a successful init and a successful fini.
     static bool IsLibInitialised();
