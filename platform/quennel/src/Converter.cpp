@@ -8,7 +8,7 @@ Converter::~Converter() { Stop(); }
 
 void Converter::SetHeader(const std::string &header) { m_header = header; }
 void Converter::SetTarget(int type) { m_target = type; }
-void Converter::SetQueueLimit(size_t bytes) { m_queueLimit = std::max<size_t>(bytes, 256 * 1024); }
+void Converter::SetQueueLimit(size_t bytes) { m_queueLimit = std::max<size_t>(bytes, 1); }
 void Converter::SetWatermarks(std::vector<WatermarkItem> items) { m_items = std::move(items); }
 void Converter::SetKey(const std::string &keyText) { m_key = keyText; }
 

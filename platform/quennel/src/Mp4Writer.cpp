@@ -58,6 +58,9 @@ Mp4Writer::~Mp4Writer() { Close(); }
 bool Mp4Writer::Open(const std::string &path, Sink sink, int width, int height, int fps,
                      const std::vector<WatermarkItem> &items)
 {
+    // The encoder's statistics lines are noise in the programs' output.
+    if (av_log_get_level() == AV_LOG_INFO)
+        av_log_set_level(AV_LOG_WARNING);
     m_path = path;
     m_sink = std::move(sink);
     m_width = width;
