@@ -1,6 +1,7 @@
 // Live-view, playback and pool-play arguments.
 #include "CParamParse.h"
 
+#include "CTimePrint.h"
 #include "ParseHelpers.h"
 
 #include "win32/Clock.h"
@@ -41,6 +42,7 @@ int ParseTick()
 
 bool CParamParse::ParsePreviewParam(QString arguments, stCameraInfo *camera)
 {
+    CTimePrint timing(__LINE__, "CParamParse::ParsePreviewParam", "ZLEM", 0);
     if (!camera)
         return false;
     QJsonObject data;

@@ -1,6 +1,9 @@
 // Feeds arbitrary bytes through the envelope split and every argument parser.
 #include "CParamParse.h"
 
+#include "stCaptureParam.h"
+#include "stInitParam.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -20,6 +23,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     // Both the split argument text and the raw input, as pipe commands carry it.
     for (const QString &text : {QString::fromStdString(args), QString::fromUtf8(input.data(), int(input.size()))}) {
+        stInitParam init;
+        CParamParse::ParseInitParam(text, &init);
+        stCaptureParam capture;
+        if (CParamParse::ParseCaptureParam(text, &capture) && capture.deviceSerial.contains('/'))
+            std::abort();
         stCameraInfo cam;
         CParamParse::ParsePreviewParam(text, &cam);
         CParamParse::ParsePlaybackParam(text, &cam);
