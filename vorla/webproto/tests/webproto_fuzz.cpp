@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static const bool quiet = [] {
         setenv("TRESSIC_CONSOLE", "off", 0);
+        const std::string logs = (std::filesystem::temp_directory_path() / "webproto_fuzz_logs").string();
+        setenv("TRESSIC_LOG_DIR", logs.c_str(), 0);
         return true;
     }();
     (void)quiet;
