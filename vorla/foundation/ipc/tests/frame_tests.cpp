@@ -311,10 +311,13 @@ TEST(RpcFrames, TwoClientsWithInterleavedFragmentsDoNotMix)
         ASSERT_GE(fragments[c].size(), 3u);
     }
     ASSERT_TRUE(WaitUntil([&] { return host.frame.ConnectionCount() == 2; }));
-    for (size_t i = 0; i < 4; ++i)
-        for (int c = 0; c < 2; ++c)
-            if (i < fragments[c].size())
+    for (size_t i = 0; i < 4; ++i) {
+        for (int c = 0; c < 2; ++c) {
+            if (i < fragments[c].size()) {
                 ASSERT_TRUE(clients[c].link->Send(fragments[c][i].data(), unsigned(fragments[c][i].size()), 0));
+            }
+        }
+    }
 
     for (int c = 0; c < 2; ++c) {
         ASSERT_TRUE(WaitUntil([&] {

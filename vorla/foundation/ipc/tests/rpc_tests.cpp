@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "TestServices.h"
+#include "ipc/CEnvelopeCodec.h"
 #include "ipc/CRpcControllerEx.h"
 #include "proto/ipc.pb.h"
 
@@ -282,4 +283,60 @@ TEST(RpcCall, AckAnswersWithTheTextAndAckSuffix)
     EXPECT_EQ(sent.sequence(), 0u);
     EXPECT_EQ(sent.message(), "hello:ack");
     EXPECT_EQ(sent.method_name(), "");
+}
+
+TEST(EnvelopeCodec, SameBytesAsTheGeneratedClassAndRequiredFields)
+{
+    struct Case {
+        uint64_t seq;
+        int32_t type, user;
+        std::string method, json;
+    } cases[] = {
+        {1, 0, 1234, "PostMsgInfo", "{}"},
+        {uint64_t(int64_t(-5)), 3, -7, "", ""},
+        {0, 2, 0, "x", std::string(100000, 'q')},
+    };
+    for (const Case &c : cases) {
+        ocx::MsgReq req = Msg(19, c.json);
+        ipc::CByteBuffer encoded;
+        ASSERT_TRUE(ipc::CEnvelopeCodec::Encode(c.seq, c.type, c.method, req, c.user, encoded));
+        ipc_transfer ref;
+        ref.set_sequence(c.seq);
+        ref.set_type(c.type);
+        ref.set_method_name(c.method);
+        ref.set_message(req.SerializeAsString());
+        ref.set_user_data(c.user);
+        EXPECT_EQ(std::string(encoded.data(), encoded.size()), ref.SerializeAsString());
+
+        ipc::EnvelopeView view;
+        ASSERT_TRUE(ipc::CEnvelopeCodec::Decode(encoded.data(), encoded.size(), &view));
+        EXPECT_EQ(view.sequence, c.seq);
+        EXPECT_EQ(view.type, c.type);
+        EXPECT_EQ(view.userData, c.user);
+        EXPECT_EQ(view.methodName, c.method);
+        EXPECT_EQ(std::string(view.message, view.messageLength), ref.message());
+    }
+    // Each required field missing in turn, and cut or damaged bytes, fail.
+    for (int drop = 1; drop <= 5; ++drop) {
+        ipc_transfer env;
+        if (drop != 1) env.set_sequence(1);
+        if (drop != 2) env.set_type(0);
+        if (drop != 3) env.set_method_name("m");
+        if (drop != 4) env.set_message("abc");
+        if (drop != 5) env.set_user_data(1);
+        std::string bytes = env.SerializePartialAsString();
+        ipc::EnvelopeView view;
+        EXPECT_FALSE(ipc::CEnvelopeCodec::Decode(bytes.data(), bytes.size(), &view)) << drop;
+    }
+    ipc_transfer env;
+    env.set_sequence(1);
+    env.set_type(0);
+    env.set_method_name("m");
+    env.set_message("abcdef");
+    env.set_user_data(1);
+    std::string bytes = env.SerializeAsString();
+    ipc::EnvelopeView view;
+    EXPECT_FALSE(ipc::CEnvelopeCodec::Decode(bytes.data(), bytes.size() - 3, &view));
+    bytes.push_back('\0');
+    EXPECT_FALSE(ipc::CEnvelopeCodec::Decode(bytes.data(), bytes.size(), &view));
 }
