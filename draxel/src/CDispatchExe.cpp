@@ -75,6 +75,12 @@ pid_t CDispatchExe::ExePid(int exeType) const
     return it != m_mapExe.end() && it->second.process ? it->second.process->Pid() : -1;
 }
 
+QString CDispatchExe::PipeId(int exeType) const
+{
+    auto it = m_mapExe.find(exeType);
+    return it != m_mapExe.end() ? it->second.strPipeId : QString();
+}
+
 int CDispatchExe::GetWinID(int exeType) const
 {
     auto it = m_mapExe.find(exeType);
