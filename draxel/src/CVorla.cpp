@@ -52,6 +52,8 @@ CVorla::~CVorla()
         delete m_pRectTimer;
         m_pRectTimer = nullptr;
     }
+    // The dispatcher outlives this body: nothing of it may call back here.
+    m_dispatch.disconnect(this);
     m_dispatch.ReleaseAllExe();
     DropContainer(false);
     if (--g_iTressicUsers == 0)

@@ -159,6 +159,29 @@ TEST_F(DispatchTest, ProgramThatIgnoresTheQuitRequestIsKilled)
     EXPECT_TRUE(ProcessGone(pid));
 }
 
+TEST_F(DispatchTest, ProgramThatEndsByItselfIsNoticed)
+{
+    CDispatchExe dispatch;
+    int announcements = 0;
+    int gone = 0;
+    QObject::connect(&dispatch, &CDispatchExe::SigSetChildWndParent, [&](int, int) { ++announcements; });
+    QObject::connect(&dispatch, &CDispatchExe::SigExeGone, [&](int type) {
+        EXPECT_EQ(type, EXE_TYPE_PLAY);
+        ++gone;
+    });
+    dispatch.LoadExe(EXE_TYPE_PLAY, nullptr);
+    const pid_t pid = dispatch.ExePid(EXE_TYPE_PLAY);
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(SpinUntil([&] { return announcements == 1; }));
+    ::kill(pid, SIGKILL);
+    ASSERT_TRUE(SpinUntil([&] { return gone == 1; }));
+    EXPECT_FALSE(dispatch.IsReady());
+    EXPECT_EQ(dispatch.ExePid(EXE_TYPE_PLAY), -1);
+    dispatch.PostCmdToExe(13, "{}", "", -1);
+    EXPECT_EQ(dispatch.PendingCount(), 0) << "nothing waits for a program that is gone";
+    EXPECT_TRUE(ProcessGone(pid));
+}
+
 TEST_F(DispatchTest, ImpostorConnectingFirstIsRefused)
 {
     // A stand-in program that never connects, so the pipe is open and waiting.
