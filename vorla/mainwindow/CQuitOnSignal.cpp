@@ -14,20 +14,31 @@ namespace {
 int g_fds[2] = {-1, -1};
 }
 
-CQuitOnSignal::CQuitOnSignal(QObject *parent) : QObject(parent)
+bool CQuitOnSignal::InstallHandlers()
 {
-    if (g_fds[0] >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_fds) != 0) {
-        TRESSIC_LOGF(TRESSIC_ERROR, "CVorla", "quit signal watcher not installed");
-        return;
+    if (g_fds[0] >= 0)
+        return true;
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_fds) != 0) {
+        g_fds[0] = g_fds[1] = -1;
+        return false;
     }
-    m_pNotifier = new QSocketNotifier(g_fds[1], QSocketNotifier::Read, this);
-    connect(m_pNotifier, &QSocketNotifier::activated, this, &CQuitOnSignal::OnReadable);
     struct sigaction sa = {};
     sa.sa_handler = &CQuitOnSignal::Handler;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;
     ::sigaction(SIGTERM, &sa, nullptr);
     ::sigaction(SIGINT, &sa, nullptr);
+    return true;
+}
+
+CQuitOnSignal::CQuitOnSignal(QObject *parent) : QObject(parent)
+{
+    if (!InstallHandlers()) {
+        TRESSIC_LOGF(TRESSIC_ERROR, "CVorla", "quit signal watcher not installed");
+        return;
+    }
+    m_pNotifier = new QSocketNotifier(g_fds[1], QSocketNotifier::Read, this);
+    connect(m_pNotifier, &QSocketNotifier::activated, this, &CQuitOnSignal::OnReadable);
 }
 
 CQuitOnSignal::~CQuitOnSignal()

@@ -16,6 +16,10 @@ public:
 
     bool IsInstalled() const { return m_pNotifier != nullptr; }
 
+    // Catches the signals from here on; a signal that comes before the event
+    // loop runs is kept and acted on once it does. Idempotent.
+    static bool InstallHandlers();
+
 signals:
     void SigQuitRequested(int signalNumber);
 

@@ -9,6 +9,8 @@
 
 int main(int argc, char *argv[])
 {
+    // First, so a host that ends us during start-up still gets a clean exit.
+    CQuitOnSignal::InstallHandlers();
     QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     QApplication app(argc, argv);
     TressicInit("log4cxx.properties");
