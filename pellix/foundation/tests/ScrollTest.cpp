@@ -120,7 +120,14 @@ TEST(CScrollArea, OneFingerDragScrollsTwoFingersDoNot)
     QTest::touchEvent(viewport, device).release(0, QPoint(90, 150), viewport);
     EXPECT_GE(area.verticalScrollBar()->value(), 2050);
 
-    const int before = area.verticalScrollBar()->value();
+    // Let the glide that follows the release come to rest first.
+    int before = area.verticalScrollBar()->value();
+    for (int settled = 0, i = 0; settled < 5 && i < 300; ++i) {
+        QTest::qWait(20);
+        const int now = area.verticalScrollBar()->value();
+        settled = now == before ? settled + 1 : 0;
+        before = now;
+    }
     QTest::touchEvent(viewport, device).press(0, QPoint(100, 200), viewport).press(1, QPoint(150, 200), viewport);
     QTest::touchEvent(viewport, device).move(0, QPoint(100, 100), viewport).move(1, QPoint(150, 100), viewport);
     QTest::touchEvent(viewport, device).release(0, QPoint(100, 100), viewport).release(1, QPoint(150, 100), viewport);
