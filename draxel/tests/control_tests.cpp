@@ -101,6 +101,30 @@ TEST(Control, CommandsAndEvents)
     CVorla::SetIntegrationCallBack(nullptr);
 }
 
+TEST(Control, TwoControlsShareOneCallbackEachWithItsOwnId)
+{
+    CVorla first;
+    CVorla second;
+    first.show();
+    second.show();
+    std::vector<int> ids;
+    static std::vector<int> *s_ids = nullptr;
+    s_ids = &ids;
+    CVorla::SetIntegrationCallBack([](int wnd, const char *) {
+        s_ids->push_back(wnd);
+        return 0;
+    });
+    QMetaObject::invokeMethod(&first, "FireEvent", Q_ARG(QString, "{}"), Q_ARG(int, 7));
+    QMetaObject::invokeMethod(&second, "FireEvent", Q_ARG(QString, "{}"), Q_ARG(int, 7));
+    CVorla::SetIntegrationCallBack(nullptr);
+    ASSERT_EQ(ids.size(), 2u);
+    EXPECT_EQ(ids[0], static_cast<int>(first.winId()));
+    EXPECT_EQ(ids[1], static_cast<int>(second.winId()));
+    EXPECT_NE(ids[0], ids[1]);
+    EXPECT_NE(first.Dispatcher().ExePid(EXE_TYPE_PLAY), second.Dispatcher().ExePid(EXE_TYPE_PLAY))
+        << "one program per control";
+}
+
 } // namespace
 
 int main(int argc, char **argv)
