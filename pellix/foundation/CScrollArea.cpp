@@ -10,9 +10,12 @@ namespace Pellix {
 
 CScrollArea::CScrollArea(QWidget* parent) : QScrollArea(parent)
 {
+    qRegisterMetaType<const QEvent*>("const QEvent*");
     setVerticalScrollBar(new CVerScrollBar(this));
     setHorizontalScrollBar(new CHorScrollBar(this));
     viewport()->setAttribute(Qt::WA_AcceptTouchEvents);
+    // Touch scrolling is ours: the base class's two-finger pan would scroll too.
+    viewport()->ungrabGesture(Qt::PanGesture);
     m_touchClock.start();
 }
 
