@@ -175,12 +175,29 @@ int FakeHestraStart(HESTRA_HANDLE h, void *r, const char *path)
     return HESTRA_Start(h, r, path);
 }
 
+// What the converter was given at its last start.
+std::string g_givenHeader, g_givenKey;
+
+int CaptureSource(QN_HANDLE h, int type, const QN_SOURCE_SESSION_INFO *info)
+{
+    g_givenHeader.assign(info->pHeader, size_t(info->nHeaderLen));
+    return QN_SetSourceSessionInfo(h, type, info);
+}
+
+int CaptureKey(QN_HANDLE h, int type, const char *key, int length)
+{
+    g_givenKey.assign(key, size_t(length));
+    return QN_SetDecryptKey(h, type, key, length);
+}
+
 ferrow::FerrowBackend MakeFake()
 {
     ferrow::FerrowBackend b = ferrow::FerrowBackend::Real();
     b.QN_InputSourceData = &FakeInput;
     b.QN_Start = &FakeQnStart;
     b.HESTRA_Start = &FakeHestraStart;
+    b.QN_SetSourceSessionInfo = &CaptureSource;
+    b.QN_SetDecryptKey = &CaptureKey;
     return b;
 }
 
@@ -436,6 +453,35 @@ TEST_F(FerrowTest, DestructionWithAStuckConverterEndsInBoundedTime)
     }
     // Drain limit, plus the block being fed when it ran out.
     EXPECT_LT(Clock::now() - begin, std::chrono::seconds(4));
+}
+
+TEST_F(FerrowTest, HeaderAndKeyReachTheConverterCutAndPadded)
+{
+    const std::string longHeader = stream->header + std::string(20, 'x');
+    const std::string longKey(200, 'k');
+    struct Case {
+        std::string header;
+        const char *key;
+        int keyLength;
+        std::string wantHeader;
+        std::string wantKey;
+    } cases[] = {
+        // The converter refuses the cut header, so the start ends before the key.
+        {stream->header.substr(0, 10), "ABCDEF", 128, stream->header.substr(0, 10) + std::string(30, '\0'), ""},
+        {stream->header, "ABCDEF", 128, stream->header, "ABCDEF" + std::string(122, '\0')},
+        {longHeader, longKey.c_str(), 200, stream->header, std::string(128, 'k')},
+        {stream->header, "AB\0CD", 5, stream->header, "AB" + std::string(126, '\0')},
+    };
+    for (const Case &c : cases) {
+        g_givenHeader.clear();
+        g_givenKey.clear();
+        CFerrow writer;
+        writer.SetHeader(c.header.data(), int(c.header.size()));
+        EXPECT_EQ(0, writer.SetSecretKey(c.key, c.keyLength)); // the literals are shorter than 128 bytes
+        writer.Start(nullptr, false, false, 5);
+        EXPECT_EQ(c.wantHeader, g_givenHeader);
+        EXPECT_EQ(c.wantKey, g_givenKey);
+    }
 }
 
 TEST(WatermarkLayoutTest, GridFollowsThePictureWidth)
