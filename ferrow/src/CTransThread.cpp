@@ -53,8 +53,7 @@ void CTransThread::Shutdown()
         m_queueCv.notify_all();
     }
     if (isRunning() && !wait(static_cast<unsigned long>(m_timing.drainLimitMs))) {
-        TressicLog(TRESSIC_ERROR, kModule, "[%s (%d)] : worker did not drain in %d ms, giving up the rest",
-                   "CTransThread::Shutdown", __LINE__, m_timing.drainLimitMs);
+        TRESSIC_LOGF(TRESSIC_ERROR, kModule, "worker did not drain in %d ms, giving up the rest", m_timing.drainLimitMs);
         m_abortFeeds = true;
         {
             std::lock_guard<std::mutex> lock(m_queueMutex);
@@ -110,8 +109,7 @@ void CTransThread::Process(TransCommand &cmd)
         const int r = StartWork(cmd.path.empty() ? nullptr : cmd.path.c_str(), cmd.toFile, cmd.watermark,
                                 cmd.targetType, false);
         if (r != 0)
-            TressicLog(TRESSIC_ERROR, kModule, "[%s (%d)] : queued start failed, code %d", "CTransThread::Process",
-                       __LINE__, r);
+            TRESSIC_LOGF(TRESSIC_ERROR, kModule, "queued start failed, code %d", r);
         break;
     }
     case TransCommand::Stop: {
@@ -170,8 +168,7 @@ void CTransThread::LogLoss(const char *why, int code)
     }
     // The first loss and then every hundredth, so a dead converter does not flood the log.
     if (total == 1 || total % 100 == 0)
-        TressicLog(TRESSIC_ERROR, kModule, "[%s (%d)] : %s, code %d, %lld blocks lost", "CTransThread::Feed",
-                   __LINE__, why, code, total);
+        TRESSIC_LOGF(TRESSIC_ERROR, kModule, "%s, code %d, %lld blocks lost", why, code, total);
 }
 
 void CTransThread::SetHeader(const char *header, int length)
@@ -352,8 +349,7 @@ void CTransThread::WaitForDrain()
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_timing.drainLimitMs);
     m_queueCv.wait_until(lock, deadline, [&] { return !m_running || (m_queue.empty() && !m_inProgress); });
     if (!m_queue.empty())
-        TressicLog(TRESSIC_ERROR, kModule, "[%s (%d)] : queue did not drain in %d ms", "CTransThread::WaitForDrain",
-                   __LINE__, m_timing.drainLimitMs);
+        TRESSIC_LOGF(TRESSIC_ERROR, kModule, "queue did not drain in %d ms", m_timing.drainLimitMs);
     DropQueued(lock);
 }
 
@@ -371,8 +367,7 @@ void CTransThread::DropQueued(std::unique_lock<std::mutex> &lock)
         m_lostUnreported += dropped;
         m_lostTotal += dropped;
         lock.unlock();
-        TressicLog(TRESSIC_ERROR, kModule, "[%s (%d)] : %d queued data blocks dropped", "CTransThread::DropQueued",
-                   __LINE__, dropped);
+        TRESSIC_LOGF(TRESSIC_ERROR, kModule, "%d queued data blocks dropped", dropped);
         lock.lock();
     }
     m_queueCv.notify_all();

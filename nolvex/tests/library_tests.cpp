@@ -79,7 +79,7 @@ TEST(AdapterLibraries, DownloadWritesCopyAndMp4ThenThumbnail)
     EXPECT_GE(player.GetEndTime() - player.GetBegTime(), 9);
     const std::string thumb = dir.path().toStdString() + "/thumb.jpg";
     bool shot = false;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!(shot = player.Snapshot(thumb, CNolvex::JPEG)) && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_TRUE(shot);

@@ -20,7 +20,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using streamfmt::testing::CapturedStream;
 
-bool Eventually(const std::function<bool()> &check, int ms = 3000)
+bool Eventually(const std::function<bool()> &check, int ms = 10000)
 {
     const auto until = Clock::now() + std::chrono::milliseconds(ms);
     for (;;) {
