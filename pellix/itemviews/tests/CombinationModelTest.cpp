@@ -1,4 +1,5 @@
 #include "ModelCheck.h"
+#include "pellix/itemviews/CAbstractItemView.h"
 #include "pellix/itemviews/CCombination_Model.h"
 #include "pellix/itemviews/CItemDataRole.h"
 
@@ -283,4 +284,114 @@ TEST(CombinationModel, KeyMappingFlagsAndKeywordColour)
     EXPECT_EQ(combined.headerData(0, Qt::Horizontal, HeaderWidthRole).type(), QVariant::Double);
     EXPECT_TRUE(combined.setData(combined.index(0, 1), "c2"));
     EXPECT_EQ(code->text(), QStringLiteral("c2"));
+}
+
+// A seeded run of mixed source changes: after each step the combined model must
+// still pass the tester and show exactly the sources' rows in order.
+TEST(CombinationModel, MixedSourceChangesStayConsistent)
+{
+    QStandardItemModel root;
+    root.setColumnCount(1);
+    CCombination_Model combined;
+    combined.SetRootModel(&root);
+    auto a = Source("a", 3, 2);
+    auto b = Source("b", 2, 1);
+    QStringListModel list(QStringList{"l0", "l1", "l2", "l3"});
+    QSortFilterProxyModel sorted;
+    sorted.setSourceModel(&list);
+    ModelCheck check(&combined);
+    combined.AddModel(a.get());
+    combined.AddModel(&sorted);
+    combined.AddModel(b.get());
+    CAbstractItemView view;
+    view.setModel(&combined);
+    view.resize(200, 300);
+    view.show();
+
+    auto expected = [&]() {
+        QStringList out;
+        QVector<QAbstractItemModel*> models;
+        combined.GetAllModels(models);
+        for (QAbstractItemModel* m : models) {
+            out += TopTexts(*m);
+        }
+        return out;
+    };
+    auto shown = [&]() {
+        return root.rowCount() > 0 ? TopTexts(combined, combined.index(0, 0)) : TopTexts(combined);
+    };
+
+    std::srand(7);
+    int counter = 0;
+    for (int step = 0; step < 300; ++step) {
+        QStandardItemModel* tree = (std::rand() % 2) ? a.get() : b.get();
+        const int rows = tree->rowCount();
+        switch (std::rand() % 11) {
+        case 0:
+            tree->insertRow(rows ? std::rand() % (rows + 1) : 0, new QStandardItem(QStringLiteral("n%1").arg(++counter)));
+            break;
+        case 1:
+            if (rows) {
+                tree->removeRow(std::rand() % rows);
+            }
+            break;
+        case 2:
+            if (rows) {
+                tree->item(std::rand() % rows)->appendRow(new QStandardItem(QStringLiteral("c%1").arg(++counter)));
+            }
+            break;
+        case 3:
+            if (rows && tree->item(0)->rowCount()) {
+                tree->item(0)->removeRow(0);
+            }
+            break;
+        case 4:
+            tree->sort(0, (std::rand() % 2) ? Qt::AscendingOrder : Qt::DescendingOrder);
+            break;
+        case 5:
+            sorted.sort(0, (std::rand() % 2) ? Qt::AscendingOrder : Qt::DescendingOrder);
+            break;
+        case 6:
+            list.insertRows(0, 1);
+            list.setData(list.index(0), QStringLiteral("s%1").arg(++counter));
+            break;
+        case 7:
+            if (list.rowCount() > 1) {
+                list.removeRows(list.rowCount() - 1, 1);
+            }
+            break;
+        case 8:
+            if (list.rowCount() > 2) {
+                list.moveRows(QModelIndex(), 0, 1, QModelIndex(), list.rowCount());
+            }
+            break;
+        case 9:
+            if (root.rowCount()) {
+                root.removeRow(0);
+            } else {
+                root.appendRow(new QStandardItem("root"));
+            }
+            break;
+        case 10:
+            if (combined.GetModelCount() == 3) {
+                combined.RemoveModel(tree);
+                combined.InsertModel(std::rand() % 3, tree);
+            }
+            break;
+        }
+        // Touch every index so mappings exist for the next change.
+        for (int r = 0; r < combined.rowCount(); ++r) {
+            const QModelIndex top = combined.index(r, 0);
+            for (int c = 0; c < combined.rowCount(top); ++c) {
+                combined.rowCount(combined.index(c, 0, top));
+            }
+        }
+        view.expandAll();
+        if (combined.rowCount() > 0) {
+            view.setCurrentIndex(combined.index(combined.rowCount() - 1, 0));
+        }
+        QCoreApplication::processEvents();
+        ASSERT_EQ(shown(), expected()) << "step " << step;
+    }
+    EXPECT_NO_TESTER_FAILURES();
 }
