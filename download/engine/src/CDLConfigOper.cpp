@@ -3,6 +3,7 @@
 #include "download/engine/Appfun.h"
 #include "download/engine/AtomicFile.h"
 #include "DlLog.h"
+#include "win32/Profile.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,6 +11,7 @@
 #include <QJsonObject>
 #include <QJsonParseError>
 
+#include <cstdint>
 #include <mutex>
 
 namespace {
@@ -159,4 +161,66 @@ bool CDLConfigOper::SetDelFile(int value)
 bool CDLConfigOper::SetShowSaveWnd(int value)
 {
     return ReplaceIfPresent(QStringLiteral("show_savewnd"), value == 1);
+}
+
+// --- "Vorla.ini", shared with the main program -------------------------------
+
+namespace {
+std::mutex g_addrMutex;
+QString g_lastAuthAddr;
+QString g_lastPlatAddr;
+constexpr uint32_t kIniValueBuffer = 255;
+} // namespace
+
+QString CDLConfigOper::GetIniPath()
+{
+    return Appfun::GetAppDir() + QStringLiteral("/Vorla.ini");
+}
+
+QString CDLConfigOper::ReadIni(const QString &group, const QString &key, const QString &defaultValue)
+{
+    char buf[kIniValueBuffer] = {};
+    win32::GetPrivateProfileString(group.toUtf8().constData(), key.toUtf8().constData(),
+                                   defaultValue.toUtf8().constData(), buf, kIniValueBuffer,
+                                   GetIniPath().toUtf8().constData());
+    return QString::fromUtf8(buf);
+}
+
+bool CDLConfigOper::WriteIni(const QString &group, const QString &key, const QString &value)
+{
+    const bool ok = win32::WritePrivateProfileString(group.toUtf8().constData(),
+                                                     key.toUtf8().constData(),
+                                                     value.toUtf8().constData(),
+                                                     GetIniPath().toUtf8().constData());
+    if (!ok)
+        DL_LOG(TRESSIC_WARN, "write [%s] %s failed\n", group.toUtf8().constData(),
+               key.toUtf8().constData());
+    return ok;
+}
+
+QString CDLConfigOper::GetAuthAddr()
+{
+    std::lock_guard<std::mutex> lock(g_addrMutex);
+    g_lastAuthAddr = ReadIni(QStringLiteral("Quvex"), QStringLiteral("AuthAddr"), g_lastAuthAddr);
+    return g_lastAuthAddr;
+}
+
+QString CDLConfigOper::GetPlatAddr()
+{
+    std::lock_guard<std::mutex> lock(g_addrMutex);
+    g_lastPlatAddr = ReadIni(QStringLiteral("Quvex"), QStringLiteral("PlatAddr"), g_lastPlatAddr);
+    return g_lastPlatAddr;
+}
+
+bool CDLConfigOper::GetStandartMp4()
+{
+    return ReadIni(QStringLiteral("Record"), QStringLiteral("standartmp4"), QStringLiteral("1")) ==
+           QLatin1String("1");
+}
+
+void CDLConfigOper::ResetRememberedAddressesForTest()
+{
+    std::lock_guard<std::mutex> lock(g_addrMutex);
+    g_lastAuthAddr.clear();
+    g_lastPlatAddr.clear();
 }

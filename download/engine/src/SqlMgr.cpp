@@ -249,8 +249,11 @@ void SqlMgr::removeDb(int db)
         return;
     closeDb(db);
     const QString path = dbPath(db);
-    if (!path.isEmpty())
+    if (!path.isEmpty()) {
         QFile::remove(path);
+        // A journal left by a crash must not be played into the next file.
+        QFile::remove(path + QStringLiteral("-journal"));
+    }
 }
 
 bool SqlMgr::run(int db, const QByteArray &sql, const QList<Bind> &binds,
@@ -448,6 +451,9 @@ bool SqlMgr::commitRewrite(int db)
         QFile::remove(fresh);
         return false;
     }
+    // The old file's journal (left by an earlier crash) belongs to the old
+    // content; it must not be played into the new file.
+    QFile::remove(path + QStringLiteral("-journal"));
     if (rows == 0) {
         QFile::remove(fresh);
         QFile::remove(path);

@@ -199,3 +199,79 @@ TEST(AtomicFileTest, ShortWriteIsReportedAndTheOldFileStays)
     EXPECT_EQ(f.readAll(), "old");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"x.json"});
 }
+
+namespace {
+
+class VorlaIniTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        Appfun::SetAppDirForTest(dir.path());
+        CDLConfigOper::ResetRememberedAddressesForTest();
+    }
+    void TearDown() override
+    {
+        CDLConfigOper::ResetRememberedAddressesForTest();
+        Appfun::SetAppDirForTest(QString());
+    }
+    void WriteIniText(const QByteArray &text)
+    {
+        QFile f(CDLConfigOper::GetIniPath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text);
+    }
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+TEST_F(VorlaIniTest, MissingFileGivesDefaults)
+{
+    EXPECT_EQ(CDLConfigOper::GetIniPath(), dir.filePath("Vorla.ini"));
+    EXPECT_EQ(CDLConfigOper::GetAuthAddr(), QString());
+    EXPECT_EQ(CDLConfigOper::GetPlatAddr(), QString());
+    EXPECT_TRUE(CDLConfigOper::GetStandartMp4());
+    EXPECT_EQ(CDLConfigOper::ReadIni("Quvex", "OldPlatAddr", ""), QString());
+    EXPECT_FALSE(QFile::exists(CDLConfigOper::GetIniPath()));
+}
+
+TEST_F(VorlaIniTest, AddressesAreRememberedWhenTheKeyDisappears)
+{
+    WriteIniText("[Quvex]\nAuthAddr=https://auth.example.test\nPlatAddr=https://plat.example.test\n");
+    EXPECT_EQ(CDLConfigOper::GetAuthAddr(), "https://auth.example.test");
+    EXPECT_EQ(CDLConfigOper::GetPlatAddr(), "https://plat.example.test");
+    WriteIniText("[Quvex]\nPlatAddr=https://new.example.test\n");
+    EXPECT_EQ(CDLConfigOper::GetAuthAddr(), "https://auth.example.test");
+    EXPECT_EQ(CDLConfigOper::GetPlatAddr(), "https://new.example.test");
+}
+
+TEST_F(VorlaIniTest, StandardMp4IsTrueOnlyForOne)
+{
+    struct { const char *value; bool expected; } cases[] = {
+        {"1", true}, {"0", false}, {"01", false}, {"true", false}, {"", false}};
+    for (const auto &c : cases) {
+        WriteIniText(QByteArray("[Record]\nstandartmp4=") + c.value + "\n");
+        EXPECT_EQ(CDLConfigOper::GetStandartMp4(), c.expected) << c.value;
+    }
+}
+
+TEST_F(VorlaIniTest, WriteAndReadBackKeepOtherKeys)
+{
+    WriteIniText("[Quvex]\nAuthAddr=a\n[Record]\nstandartmp4=0\n");
+    const QString odd = QStringLiteral("https://平台.example.test/a\"b\\c");
+    ASSERT_TRUE(CDLConfigOper::WriteIni("Quvex", "OldPlatAddr", odd));
+    EXPECT_EQ(CDLConfigOper::ReadIni("Quvex", "OldPlatAddr", ""), odd);
+    EXPECT_EQ(CDLConfigOper::ReadIni("Quvex", "AuthAddr", ""), "a");
+    EXPECT_FALSE(CDLConfigOper::GetStandartMp4());
+    // A line break would add keys of its own: refused.
+    EXPECT_FALSE(CDLConfigOper::WriteIni("Quvex", "OldPlatAddr", "x\n[Record]\nstandartmp4=1"));
+    EXPECT_EQ(CDLConfigOper::ReadIni("Quvex", "OldPlatAddr", ""), odd);
+}
+
+TEST_F(VorlaIniTest, LongValuesAreCutTo254Bytes)
+{
+    WriteIniText("[Quvex]\nPlatAddr=" + QByteArray(400, 'p') + "\n");
+    EXPECT_EQ(CDLConfigOper::GetPlatAddr(), QString(254, 'p'));
+}

@@ -158,6 +158,9 @@ std::shared_ptr<Clip> TestClip::Encode(const std::string &label, int width, int 
     const AVCodec *codec = avcodec_find_encoder_by_name("libx264");
     if (!codec)
         return fail("libx264 encoder not available");
+    // The encoder's statistics lines are noise in the programs' output.
+    if (av_log_get_level() == AV_LOG_INFO)
+        av_log_set_level(AV_LOG_WARNING);
     AVCodecContext *ctx = avcodec_alloc_context3(codec);
     ctx->width = width;
     ctx->height = height;

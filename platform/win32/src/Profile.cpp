@@ -267,11 +267,57 @@ bool SetProfileValue(std::string &content, std::string_view appIn, const char *k
     return true;
 }
 
+std::vector<std::string> ProfileNames(std::string_view content, const char *app)
+{
+    std::vector<std::string> names;
+    std::vector<Line> lines = splitLines(content);
+    if (!app) {
+        for (const auto &l : lines) {
+            std::string_view name;
+            if (sectionName(l.text, &name))
+                names.emplace_back(name);
+        }
+        return names;
+    }
+    size_t first = 0, last = 0;
+    if (!findSection(lines, trim(app), &first, &last))
+        return names;
+    for (size_t i = first; i < last; ++i) {
+        std::string_view k, v;
+        if (keyValue(lines[i].text, &k, &v))
+            names.emplace_back(k);
+    }
+    return names;
+}
+
 uint32_t GetPrivateProfileString(const char *app, const char *key, const char *defaultValue, char *out,
                                  uint32_t size, const char *fileName)
 {
     if (!out || size == 0)
         return 0;
+    if ((!app || !key) && fileName) {
+        // The names of all groups (no app) or of all keys of a group, each
+        // zero-terminated, with one more zero after the last.
+        std::string content;
+        readFile(fileName, &content);
+        std::string list;
+        for (const auto &n : ProfileNames(content, app))
+            list.append(n).push_back('\0');
+        if (size < 2) {
+            out[0] = '\0';
+            return 0;
+        }
+        if (list.size() + 1 > size) {
+            std::memcpy(out, list.data(), size - 2);
+            out[size - 2] = out[size - 1] = '\0';
+            return size - 2;
+        }
+        std::memcpy(out, list.data(), list.size());
+        out[list.size()] = '\0';
+        if (list.empty() && size > 1)
+            out[1] = '\0';
+        return static_cast<uint32_t>(list.size());
+    }
     std::string value;
     bool found = false;
     if (app && key && fileName) {

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -190,4 +191,43 @@ TEST_F(ProfileFile, ConcurrentWritersLoseNothing)
     }
     for (auto &e : fs::directory_iterator(dir_))
         EXPECT_EQ(e.path().filename(), "Vorla.ini"); // no temporary file left behind
+}
+
+TEST_F(ProfileFile, WritersInTwoProcessesLoseNothing)
+{
+    constexpr int kCount = 120;
+    auto writeAll = [&](const char *app) {
+        bool ok = true;
+        for (int i = 0; i < kCount; ++i)
+            ok = WritePrivateProfileString(app, ("k" + std::to_string(i)).c_str(), "v", file_.c_str()) && ok;
+        return ok;
+    };
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+        ::_exit(writeAll("Child") ? 0 : 1);
+    EXPECT_TRUE(writeAll("Parent"));
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    for (int i = 0; i < kCount; ++i) {
+        EXPECT_TRUE(HasProfileKey(file_, "Parent", "k" + std::to_string(i))) << i;
+        EXPECT_TRUE(HasProfileKey(file_, "Child", "k" + std::to_string(i))) << i;
+    }
+}
+
+TEST_F(ProfileFile, ListsGroupsAndKeys)
+{
+    put("[A]\nx=1\n y = 2\n;c=3\n[B]\n[C]\nz=\n");
+    char buf[64];
+    uint32_t n = GetPrivateProfileString(nullptr, nullptr, "", buf, sizeof(buf), file_.c_str());
+    EXPECT_EQ(std::string(buf, n + 1), std::string("A\0B\0C\0\0", 7));
+    n = GetPrivateProfileString("a", nullptr, "", buf, sizeof(buf), file_.c_str());
+    EXPECT_EQ(std::string(buf, n + 1), std::string("x\0y\0\0", 5));
+    n = GetPrivateProfileString("B", nullptr, "", buf, sizeof(buf), file_.c_str());
+    EXPECT_EQ(n, 0u);
+    EXPECT_EQ(std::string(buf, 2), std::string("\0\0", 2));
+    n = GetPrivateProfileString(nullptr, nullptr, "", buf, 5, file_.c_str()); // cut list
+    EXPECT_EQ(n, 3u);
+    EXPECT_EQ(std::string(buf, 5), std::string("A\0B\0\0", 5));
 }

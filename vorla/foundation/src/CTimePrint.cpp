@@ -24,7 +24,10 @@ CTimePrint::~CTimePrint()
 {
     if (!armed_)
         return;
-    uint64_t spent = Now() - start_;
+    uint64_t now = Now();
+    uint64_t spent = now > start_ ? now - start_ : 0;
+    if (spent > static_cast<uint64_t>(INT_MAX))
+        spent = INT_MAX;
     if (static_cast<int64_t>(spent) > threshold_)
         report(spent > INT_MAX ? INT_MAX : static_cast<int>(spent), true);
 }

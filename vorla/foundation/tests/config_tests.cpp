@@ -284,6 +284,7 @@ TEST_F(Config, ReaderAndWriterThreads)
     b.quvexToken = "token-b";
     b.iConfigItem = 0;
     b.isPtzRight = 0;
+    cfg_->SetInitParam(b);
     std::atomic<bool> stop{false};
     std::atomic<int> bad{0};
     std::thread reader([&] {

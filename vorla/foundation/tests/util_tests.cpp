@@ -194,4 +194,10 @@ TEST_F(TimedLog, ClockGoingNowhereDoesNotUnderflow)
     int spent = -1;
     t.GetSpendTime(spent);
     EXPECT_EQ(spent, 0);
+    lines_.clear();
+    {
+        CTimePrint scope(1, "Y", "ZLEM", 0);
+        scope.BeginAt("Y", "S", 0, now_ + 50);
+    }
+    EXPECT_TRUE(lines_.empty()); // no huge time from a wrapped subtraction
 }

@@ -51,4 +51,17 @@ public:
     static bool ParseVolumeParam(QString arguments, stCmd *cmd);
     static bool ParseTalkParam(QString arguments, stCmd *cmd);
     static bool ParseTimeRecordOrders(QString arguments, stCmd *cmd, std::vector<stTimeEventInfo> &events);
+
+    // Reference forms of the record parsers.
+    static bool ParseInitParam(QString arguments, stInitParam &param) { return ParseInitParam(arguments, &param); }
+    static bool ParsePreviewParam(QString arguments, stCameraInfo &camera) { return ParsePreviewParam(arguments, &camera); }
+    static bool ParsePlaybackParam(QString arguments, stCameraInfo &camera) { return ParsePlaybackParam(arguments, &camera); }
+    static bool ParsePoolPlayParam(QString arguments, stChannelPageParam &param) { return ParsePoolPlayParam(arguments, &param); }
+    static bool ParseCaptureParam(QString arguments, stCaptureParam &param) { return ParseCaptureParam(arguments, &param); }
+    static bool ParseVolumeParam(QString arguments, stCmd &cmd) { return ParseVolumeParam(arguments, &cmd); }
+    static bool ParseTalkParam(QString arguments, stCmd &cmd) { return ParseTalkParam(arguments, &cmd); }
+    static bool ParseTimeRecordOrders(QString arguments, stCmd &cmd, std::vector<stTimeEventInfo> &events)
+    {
+        return ParseTimeRecordOrders(arguments, &cmd, events);
+    }
 };

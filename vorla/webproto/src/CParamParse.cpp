@@ -8,9 +8,7 @@
 #include <QJsonParseError>
 #include <QJsonValue>
 
-#ifdef WEBPROTO_HAVE_FOUNDATION
 #include "CPublicConfig.h"
-#endif
 
 bool CParamParse::ParseWebRequest(std::string request, std::string &funcName, std::string &arguments)
 {
@@ -58,9 +56,7 @@ bool CParamParse::TryDecryptValue(const QString &value, QString &plain)
     if (value.isEmpty())
         return true;
     std::string out;
-#ifdef WEBPROTO_HAVE_FOUNDATION
     CPublicConfig::GetInstance()->RsaDecrypt(value.toUtf8().toStdString(), out);
-#endif
     plain = QString::fromUtf8(out.data(), static_cast<int>(out.size()));
     if (plain.isEmpty()) {
         TRESSIC_LOGF(TRESSIC_ERROR, "CVorla", "an encrypted value could not be decrypted");

@@ -1,6 +1,7 @@
 // Live-view, playback and pool-play arguments.
 #include "CParamParse.h"
 
+#include "CTimePrint.h"
 #include "ParseHelpers.h"
 
 #include "win32/Clock.h"
@@ -41,6 +42,7 @@ int ParseTick()
 
 bool CParamParse::ParsePreviewParam(QString arguments, stCameraInfo *camera)
 {
+    CTimePrint timing(__LINE__, "CParamParse::ParsePreviewParam", "ZLEM", 0);
     if (!camera)
         return false;
     QJsonObject data;
@@ -90,9 +92,10 @@ bool CParamParse::ParsePlaybackParam(QString arguments, stCameraInfo *camera)
     if (const auto secs = webproto::LocalTimeSeconds(c.strStartTime))
         c.tStartTime = static_cast<time_t>(*secs);
 
+    // Negative values (the page's "-1" among them) and magnitudes that are no
+    // time in seconds read as no limit.
     c.tLimitedStart = webproto::LimitSeconds(ReadString(data, QStringLiteral("Limited_start"), QStringLiteral("-1")), -1);
     c.tLimitedEnd = webproto::LimitSeconds(ReadString(data, QStringLiteral("Limited_end"), QStringLiteral("-1")), -1);
-    // "-1" itself is the no-limit value and passes through LimitSeconds as such.
     c.bIsEncrypt = ReadInt(data, QStringLiteral("isEncrypt"), 0) != 0;
     c.strValidateCode = ReadValidateCode(data);
     c.strChannelCode = ReadString(data, QStringLiteral("channelCode"), QString());

@@ -5,7 +5,6 @@
 #include "tressic/Tressic.h"
 
 #include <QJsonValue>
-#include <cmath>
 
 namespace {
 const char *const kModule = "CVorla";
@@ -36,14 +35,8 @@ int64_t Readll(const QJsonObject &obj, const QString &key, int64_t def)
 {
     int64_t result = def;
     const QJsonValue v = obj.value(key);
-    if (v.isDouble()) {
-        const double d = std::trunc(v.toDouble());
-        // 2^63 is exactly representable; anything at or beyond it does not fit.
-        if (std::isfinite(d) && d >= -9223372036854775808.0 && d < 9223372036854775808.0)
-            result = static_cast<int64_t>(d);
-        else
-            result = 0;
-    }
+    if (v.isDouble())
+        result = webproto::JsonNumberToInt64(v);
     TRESSIC_LOGF(TRESSIC_INFO, kModule, "sKey=%s, Value = %lld", key.toUtf8().constData(),
                  static_cast<long long>(result));
     return result;

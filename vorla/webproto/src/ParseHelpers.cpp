@@ -19,6 +19,15 @@ int JsonNumberToInt(const QJsonValue &value)
     return static_cast<int>(d);
 }
 
+int64_t JsonNumberToInt64(const QJsonValue &value)
+{
+    const double d = std::trunc(value.toDouble());
+    // 2^63 is exactly representable; anything at or beyond it does not fit.
+    if (!std::isfinite(d) || d < -9223372036854775808.0 || d >= 9223372036854775808.0)
+        return 0;
+    return static_cast<int64_t>(d);
+}
+
 std::optional<QJsonDocument> ParseDocument(const QString &text)
 {
     QJsonParseError err;

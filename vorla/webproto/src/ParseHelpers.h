@@ -15,6 +15,9 @@ constexpr int64_t kMaxPlausibleSeconds = 253402300799LL;
 // A JSON number as ReadInt converts it: whole and inside 32 bits, else 0.
 int JsonNumberToInt(const QJsonValue &value);
 
+// A JSON number truncated toward zero to 64 bits; 0 when it does not fit.
+int64_t JsonNumberToInt64(const QJsonValue &value);
+
 // Parses the argument text; nullopt when it is not JSON.
 std::optional<QJsonDocument> ParseDocument(const QString &text);
 

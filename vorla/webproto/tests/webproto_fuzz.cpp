@@ -1,8 +1,12 @@
 // Feeds arbitrary bytes through the envelope split and every argument parser.
 #include "CParamParse.h"
 
+#include "stCaptureParam.h"
+#include "stInitParam.h"
+
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -10,6 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static const bool quiet = [] {
         setenv("TRESSIC_CONSOLE", "off", 0);
+        const std::string logs = (std::filesystem::temp_directory_path() / "webproto_fuzz_logs").string();
+        setenv("TRESSIC_LOG_DIR", logs.c_str(), 0);
         return true;
     }();
     (void)quiet;
@@ -20,6 +26,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     // Both the split argument text and the raw input, as pipe commands carry it.
     for (const QString &text : {QString::fromStdString(args), QString::fromUtf8(input.data(), int(input.size()))}) {
+        stInitParam init;
+        CParamParse::ParseInitParam(text, &init);
+        stCaptureParam capture;
+        if (CParamParse::ParseCaptureParam(text, &capture) && capture.deviceSerial.contains('/'))
+            std::abort();
         stCameraInfo cam;
         CParamParse::ParsePreviewParam(text, &cam);
         CParamParse::ParsePlaybackParam(text, &cam);

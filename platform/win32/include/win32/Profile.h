@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace win32 {
 
@@ -17,7 +18,9 @@ namespace win32 {
 // number of bytes copied. A value longer than size - 1 bytes is cut to
 // size - 1 bytes; a UTF-8 sequence split by the cut is dropped whole. A
 // value that reaches the limit is reported in the log (by name, never its
-// text).
+// text). A null app lists the groups, a null key the keys of the group: each
+// name zero-terminated, one more zero at the end (cut lists end with two
+// zeros and give size - 2).
 uint32_t GetPrivateProfileString(const char *app, const char *key, const char *defaultValue, char *out,
                                  uint32_t size, const char *fileName);
 // Reads a decimal number (leading digits, optional sign); the default when missing.
@@ -35,6 +38,9 @@ bool ReadProfileValue(const std::string &fileName, const std::string &app, const
                       std::string *value);
 // True when the group holds the key.
 bool HasProfileKey(const std::string &fileName, const std::string &app, const std::string &key);
+
+// Names of the groups (null app) or of the keys of a group, in file order.
+std::vector<std::string> ProfileNames(std::string_view content, const char *app);
 
 // In-memory forms of the same rules (for the file functions and for tests).
 bool FindProfileValue(std::string_view content, std::string_view app, std::string_view key, std::string *value);

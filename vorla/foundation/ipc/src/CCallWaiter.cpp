@@ -13,6 +13,7 @@ bool CCallWaiter::Complete(int32_t type, std::string &&message)
         m_done = true;
         m_type = type;
         m_message = std::move(message);
+        m_ready.store(true, std::memory_order_release);
     }
     m_cv.notify_one();
     return true;
@@ -20,6 +21,19 @@ bool CCallWaiter::Complete(int32_t type, std::string &&message)
 
 bool CCallWaiter::Wait(uint32_t timeoutMs)
 {
+    constexpr auto kSpin = std::chrono::microseconds(50);
+    const auto spinEnd = std::chrono::steady_clock::now() + kSpin;
+    do {
+        for (int i = 0; i < 64; ++i) {
+            if (m_ready.load(std::memory_order_acquire)) {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                return true;
+            }
+#if defined(__x86_64__) || defined(__i386__)
+            __builtin_ia32_pause();
+#endif
+        }
+    } while (std::chrono::steady_clock::now() < spinEnd);
     std::unique_lock<std::mutex> lock(m_mutex);
     // steady clock: the wait does not move with wall-clock changes
     return m_cv.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return m_done; });

@@ -192,11 +192,8 @@ size_t CIpcTransProtocol::JoinContiguous(const char *buf, size_t len, size_t pos
         total += v.length;
         p += kFrameOverhead + v.length;
     }
-    try {
-        m_join.resize(total);
-    } catch (const std::bad_alloc &) {
+    if (!m_join.Resize(total))
         return 0;
-    }
     size_t out = 0;
     for (size_t q = pos; q < p;) {
         uint32_t l = ReadLe32(buf + q + 16);

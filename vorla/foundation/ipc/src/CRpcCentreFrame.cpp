@@ -1,9 +1,9 @@
 #include "ipc/CRpcCentreFrame.h"
 
+#include "ipc/CEnvelopeCodec.h"
 #include "ipc/CRpcChannel.h"
 #include "ipc/IRpcService.h"
 #include "mossen/Transfer.h"
-#include "proto/ipc.pb.h"
 
 namespace ipc {
 
@@ -167,8 +167,8 @@ void CRpcCentreFrame::OnPayloadReceived(ConnHandle connection, const char *data,
 {
     if (!data || length == 0)
         return;
-    ipc_transfer envelope;
-    if (!envelope.ParseFromArray(data, static_cast<int>(length)))
+    EnvelopeView envelope;
+    if (!CEnvelopeCodec::Decode(data, length, &envelope))
         return;
     IRpcService *service;
     CRpcChannel *channel;
@@ -177,7 +177,7 @@ void CRpcCentreFrame::OnPayloadReceived(ConnHandle connection, const char *data,
         service = m_service;
         channel = m_channel;
     }
-    switch (envelope.type()) {
+    switch (envelope.type) {
     case kEnvelopeRequest:
         if (service)
             service->OnRequest(connection, envelope);
@@ -185,11 +185,11 @@ void CRpcCentreFrame::OnPayloadReceived(ConnHandle connection, const char *data,
     case kEnvelopeResponse:
     case kEnvelopeError:
         if (channel)
-            channel->OnResponseReceived(std::move(envelope));
+            channel->OnResponseReceived(envelope);
         break;
     case kEnvelopeAck:
         if (service)
-            service->SendAck(connection, envelope.message());
+            service->SendAck(connection, std::string(envelope.message, envelope.messageLength));
         break;
     default:
         break;

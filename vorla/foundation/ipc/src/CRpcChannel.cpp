@@ -6,6 +6,7 @@
 #include <google/protobuf/descriptor.h>
 #include <google/protobuf/message.h>
 
+#include "ipc/CEnvelopeCodec.h"
 #include "ipc/CRpcControllerEx.h"
 #include "proto/ipc.pb.h"
 
@@ -65,17 +66,13 @@ void CRpcChannel::CallMethod(const google::protobuf::MethodDescriptor *method,
     // 32-bit counter widened with its sign, as the peer expects.
     const uint64_t sequence = static_cast<uint64_t>(static_cast<int64_t>(static_cast<int32_t>(++m_sequence)));
 
-    ipc_transfer envelope;
-    envelope.set_sequence(sequence);
-    envelope.set_type(kEnvelopeRequest);
-    envelope.set_method_name(method->name());
-    envelope.set_user_data(CurrentThreadId());
-    std::string bytes;
-    if (!request->SerializeToString(envelope.mutable_message()) || !envelope.SerializeToString(&bytes)) {
+    // The request is serialized straight into the envelope, in a per-thread
+    // buffer that keeps its capacity: a large call costs copies, not fresh pages.
+    thread_local CByteBuffer bytes;
+    if (!CEnvelopeCodec::Encode(sequence, kEnvelopeRequest, method->name(), *request, CurrentThreadId(), bytes)) {
         Fail(controller, "Send failed!");
         return;
     }
-    envelope.Clear();
 
     auto waiter = std::make_shared<CCallWaiter>();
     ChannelSendFunction send;
@@ -139,6 +136,16 @@ void CRpcChannel::OnResponseReceived(ipc_transfer &&envelope)
     if (envelope.type() != kEnvelopeResponse && envelope.type() != kEnvelopeError)
         return;
     Route(envelope.sequence(), envelope.type(), std::move(*envelope.mutable_message()));
+}
+
+void CRpcChannel::OnResponseReceived(const EnvelopeView &envelope)
+{
+    RpcDiagnostic("OnResponseReceived:sequence %llu type %d method %s (%zu bytes)\n",
+                  static_cast<unsigned long long>(envelope.sequence), envelope.type, envelope.methodName.c_str(),
+                  envelope.messageLength);
+    if (envelope.type != kEnvelopeResponse && envelope.type != kEnvelopeError)
+        return;
+    Route(envelope.sequence, envelope.type, std::string(envelope.message, envelope.messageLength));
 }
 
 void CRpcChannel::Route(uint64_t sequence, int32_t type, std::string &&message)

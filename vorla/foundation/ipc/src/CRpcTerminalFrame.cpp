@@ -2,10 +2,10 @@
 
 #include <chrono>
 
+#include "ipc/CEnvelopeCodec.h"
 #include "ipc/CRpcChannel.h"
 #include "ipc/IRpcService.h"
 #include "mossen/Transfer.h"
-#include "proto/ipc.pb.h"
 
 namespace ipc {
 
@@ -112,8 +112,10 @@ void CRpcTerminalFrame::OnPayloadReceived(const char *data, uint32_t length)
     RpcDiagnostic("OnPayloadReceived:%d\n", static_cast<int>(length));
     if (!data || length == 0)
         return;
-    ipc_transfer envelope;
-    bool parsed = envelope.ParseFromArray(data, static_cast<int>(length));
+    // A view: the message stays where it lies until it is parsed as a request
+    // or handed to the waiting call.
+    EnvelopeView envelope;
+    bool parsed = CEnvelopeCodec::Decode(data, length, &envelope);
     RpcDiagnostic("ParseFromArray:%d\n", parsed ? 1 : 0);
     if (!parsed)
         return;
@@ -124,7 +126,7 @@ void CRpcTerminalFrame::OnPayloadReceived(const char *data, uint32_t length)
         service = m_service;
         channel = m_channel;
     }
-    switch (envelope.type()) {
+    switch (envelope.type) {
     case kEnvelopeRequest:
         if (service)
             service->OnRequest(nullptr, envelope);
@@ -132,11 +134,11 @@ void CRpcTerminalFrame::OnPayloadReceived(const char *data, uint32_t length)
     case kEnvelopeResponse:
     case kEnvelopeError:
         if (channel)
-            channel->OnResponseReceived(std::move(envelope));
+            channel->OnResponseReceived(envelope);
         break;
     case kEnvelopeAck: {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_ackText = envelope.message();
+        m_ackText.assign(envelope.message, envelope.messageLength);
         m_ackSignalled = true;
         m_ackCv.notify_all();
         break;

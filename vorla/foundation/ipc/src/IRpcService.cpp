@@ -1,5 +1,6 @@
 #include "ipc/IRpcService.h"
 
+#include "ipc/CEnvelopeCodec.h"
 #include "ipc/CRpcControllerEx.h"
 #include "proto/ipc.pb.h"
 
@@ -28,7 +29,7 @@ bool IRpcService::Send(ConnHandle connection, const ipc_transfer &envelope)
         std::lock_guard<std::mutex> lock(m_lock);
         send = m_send;
     }
-    std::string bytes;
+    thread_local std::string bytes;
     if (!send || !envelope.SerializeToString(&bytes))
         return false;
     return send(connection, bytes.data(), static_cast<uint32_t>(bytes.size()));
@@ -36,26 +37,31 @@ bool IRpcService::Send(ConnHandle connection, const ipc_transfer &envelope)
 
 void IRpcService::OnRequest(ConnHandle connection, const ipc_transfer &envelope)
 {
-    if (envelope.type() != kEnvelopeRequest)
+    OnRequest(connection, CEnvelopeCodec::ViewOf(envelope));
+}
+
+void IRpcService::OnRequest(ConnHandle connection, const EnvelopeView &envelope)
+{
+    if (envelope.type != kEnvelopeRequest)
         return;
-    RpcDiagnostic("on request %llu\n", static_cast<unsigned long long>(envelope.sequence()));
+    RpcDiagnostic("on request %llu\n", static_cast<unsigned long long>(envelope.sequence));
     std::shared_ptr<MethodAdapter> adapter;
     {
         std::lock_guard<std::mutex> lock(m_lock);
-        auto it = m_methods.find(envelope.method_name());
+        auto it = m_methods.find(envelope.methodName);
         if (it != m_methods.end())
             adapter = it->second;
     }
 
     ipc_transfer answer;
-    answer.set_sequence(envelope.sequence());
-    answer.set_method_name(envelope.method_name());
-    answer.set_user_data(envelope.user_data());
+    answer.set_sequence(envelope.sequence);
+    answer.set_method_name(envelope.methodName);
+    answer.set_user_data(envelope.userData);
     CRpcControllerEx controller(connection);
     if (!adapter) {
-        controller.SetFailed("Method " + envelope.method_name() + " is not served!");
+        controller.SetFailed("Method " + envelope.methodName + " is not served!");
     } else {
-        adapter->Invoke(&controller, envelope.message(), answer.mutable_message(), nullptr);
+        adapter->Invoke(&controller, envelope.message, envelope.messageLength, answer.mutable_message(), nullptr);
     }
     if (controller.Failed()) {
         answer.set_type(kEnvelopeError);

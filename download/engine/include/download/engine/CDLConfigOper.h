@@ -36,4 +36,16 @@ public:
     static bool SetSavePath(const QString &path);
     static bool SetDelFile(int value);
     static bool SetShowSaveWnd(int value);
+
+    // "Vorla.ini" in the application folder, read through the profile
+    // functions (at most 254 bytes of a value) and written as UTF-8.
+    static QString GetIniPath();
+    static QString ReadIni(const QString &group, const QString &key, const QString &defaultValue);
+    static bool WriteIni(const QString &group, const QString &key, const QString &value);
+    // Cloud addresses; a key that disappears keeps the value last read.
+    static QString GetAuthAddr();
+    static QString GetPlatAddr();
+    // True only for the exact value "1"; a missing key reads as "1".
+    static bool GetStandartMp4();
+    static void ResetRememberedAddressesForTest();
 };

@@ -2,6 +2,7 @@
 // that comes late can only reach the call it belongs to (which has gone).
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -13,7 +14,8 @@ class CCallWaiter {
 public:
     // Stores the answer (first one wins) and wakes the caller.
     bool Complete(int32_t type, std::string &&message);
-    // True when the answer came within the time.
+    // True when the answer came within the time. Spins a few microseconds
+    // first: a quick answer then costs no sleep and wake-up of the caller.
     bool Wait(uint32_t timeoutMs);
     int32_t Type() const { return m_type; }
     std::string &Message() { return m_message; }
@@ -21,6 +23,7 @@ public:
 private:
     std::mutex m_mutex;
     std::condition_variable m_cv;
+    std::atomic<bool> m_ready{false};
     bool m_done = false;
     int32_t m_type = 0;
     std::string m_message;

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "ipc/CBufferPool.h"
+#include "ipc/CByteBuffer.h"
 
 namespace ipc {
 
@@ -91,7 +92,7 @@ private:
     size_t m_heldBytes = 0;
     size_t m_maxHeldBytes;
     std::vector<char> m_carry;
-    std::vector<char> m_join;
+    CByteBuffer m_join;
 };
 
 } // namespace ipc

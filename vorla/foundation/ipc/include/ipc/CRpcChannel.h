@@ -17,6 +17,7 @@
 namespace ipc {
 
 class ipc_transfer;
+struct EnvelopeView;
 
 class CRpcChannel : public google::protobuf::RpcChannel {
 public:
@@ -34,6 +35,7 @@ public:
     // For each received answer (type 1) or error answer (type 3).
     void OnResponseReceived(const ipc_transfer &envelope);
     void OnResponseReceived(ipc_transfer &&envelope);
+    void OnResponseReceived(const EnvelopeView &envelope);
 
     void SetCallTimeout(uint32_t ms);
     // Runs after a call's wait has timed out and before its pending entry is

@@ -14,6 +14,7 @@
 namespace ipc {
 
 class ipc_transfer;
+struct EnvelopeView;
 
 class IRpcService {
 public:
@@ -28,6 +29,7 @@ public:
     // connection: type 1 with the response, or type 3 with the error text
     // (unknown method, request that does not parse, handler failure).
     void OnRequest(ConnHandle connection, const ipc_transfer &envelope);
+    void OnRequest(ConnHandle connection, const EnvelopeView &envelope);
     // Answers a type-2 envelope with "<text>:ack".
     void SendAck(ConnHandle connection, const std::string &text);
 

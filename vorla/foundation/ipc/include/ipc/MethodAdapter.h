@@ -1,6 +1,8 @@
 // Adapters from a method name's request bytes to a typed service method.
 #pragma once
 
+#include <climits>
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -14,7 +16,7 @@ public:
     // Runs the method on the request bytes and fills the response bytes. A
     // failure (request that does not parse, handler failure, response missing
     // required fields) is stored in the controller and no bytes are made.
-    virtual void Invoke(google::protobuf::RpcController *controller, const std::string &request,
+    virtual void Invoke(google::protobuf::RpcController *controller, const char *request, size_t requestLength,
                         std::string *response, google::protobuf::Closure *done) = 0;
 };
 
@@ -25,15 +27,17 @@ public:
 
     explicit MethodAdapterImp(Method method) : m_method(std::move(method)) {}
 
-    void Invoke(google::protobuf::RpcController *controller, const std::string &request, std::string *response,
-                google::protobuf::Closure *done) override
+    void Invoke(google::protobuf::RpcController *controller, const char *request, size_t requestLength,
+                std::string *response, google::protobuf::Closure *done) override
     {
-        Request req;
-        if (!req.ParseFromString(request)) {
+        // Per-thread messages keep their capacity between requests.
+        thread_local Request req;
+        thread_local Response rsp;
+        if (requestLength > size_t(INT_MAX) || !req.ParseFromArray(request, int(requestLength))) {
             controller->SetFailed("Request parser failed!");
             return;
         }
-        Response rsp;
+        rsp.Clear();
         if (m_method)
             m_method(controller, &req, &rsp, done);
         if (controller->Failed())

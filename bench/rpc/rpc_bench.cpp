@@ -1,0 +1,223 @@
+// Round trip of a PostMsgInfo call between two processes over the pipe layer,
+// beside a raw AF_UNIX socketpair ping-pong of the same sizes (request of N
+// bytes, small answer) measured in the same run.
+#include <benchmark/benchmark.h>
+
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ipc/CRpcCentreFrame.h"
+#include "ipc/CRpcControllerEx.h"
+#include "ipc/CRpcTerminalFrame.h"
+#include "ipc/IRpcClient.h"
+#include "ipc/IRpcService.h"
+#include "proto/Tovric.pb.h"
+
+namespace {
+
+using google::protobuf::Closure;
+using google::protobuf::RpcController;
+
+const char kPipeText[] = "{B3E2A1C0-0000-4000-8000-BE0C4B3E2A1C}";
+int g_rawFd = -1;
+pid_t g_child = -1;
+
+std::string PipeName() { return std::string("\\\\.\\pipe\\") + kPipeText; }
+
+class ProgramService : public ocx::MainFrameService, public ipc::IRpcService {
+public:
+    ProgramService()
+    {
+        RegisterMethod("PostMsgInfo", std::make_shared<ipc::MethodAdapterImp<ocx::MsgReq, ocx::MsgRsp>>(
+                                          [this](RpcController *c, const ocx::MsgReq *q, ocx::MsgRsp *r, Closure *d) {
+                                              PostMsgInfo(c, q, r, d);
+                                          }));
+    }
+    void PostMsgInfo(RpcController *, const ocx::MsgReq *request, ocx::MsgRsp *response, Closure *) override
+    {
+        response->set_cmd(request->cmd());
+        response->set_intrsp(static_cast<int>(request->strjson().size()));
+    }
+};
+
+struct ClientHolder {
+    ipc::IRpcClient client;
+};
+class Caller : private ClientHolder, public ocx::MainFrameService_Stub {
+public:
+    Caller() : ocx::MainFrameService_Stub(&client) {}
+    ipc::IRpcClient &Channel() { return client; }
+};
+
+bool ReadAll(int fd, char *p, size_t n)
+{
+    while (n) {
+        ssize_t r = read(fd, p, n);
+        if (r <= 0)
+            return false;
+        p += r;
+        n -= size_t(r);
+    }
+    return true;
+}
+
+bool WriteAll(int fd, const char *p, size_t n)
+{
+    while (n) {
+        ssize_t r = write(fd, p, n);
+        if (r <= 0)
+            return false;
+        p += r;
+        n -= size_t(r);
+    }
+    return true;
+}
+
+// The peer process: a raw echo of 16 bytes per request, and the program's
+// end of the pipe link.
+[[noreturn]] void RunChild(int rawFd)
+{
+    std::thread raw([rawFd] {
+        std::vector<char> buf;
+        char answer[16] = {};
+        for (;;) {
+            uint32_t len;
+            if (!ReadAll(rawFd, reinterpret_cast<char *>(&len), 4))
+                break;
+            buf.resize(len);
+            if (!ReadAll(rawFd, buf.data(), len) || !WriteAll(rawFd, answer, sizeof answer))
+                break;
+        }
+    });
+    raw.detach();
+    ipc::SetRpcDiagnostics(false);
+    ProgramService service;
+    ipc::CRpcTerminalFrame frame;
+    for (int i = 0; i < 2000 && !frame.Init(&service, nullptr, nullptr, PipeName(), ipc::kPipeBufferSize); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    for (;;)
+        pause();
+}
+
+struct Host {
+    ProgramService unused;
+    Caller caller;
+    ipc::CRpcCentreFrame frame;
+    std::atomic<ipc::ConnHandle> conn{nullptr};
+};
+Host *g_host = nullptr;
+
+void Report(benchmark::State &state, std::vector<double> &us, size_t bytes)
+{
+    std::sort(us.begin(), us.end());
+    if (!us.empty()) {
+        state.counters["p50_us"] = us[us.size() / 2];
+        state.counters["p99_us"] = us[std::min(us.size() - 1, us.size() * 99 / 100)];
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
+}
+
+void BM_RawSocketPair(benchmark::State &state)
+{
+    const size_t size = size_t(state.range(0));
+    std::vector<char> msg(4 + size, 'r');
+    uint32_t len = uint32_t(size);
+    std::memcpy(msg.data(), &len, 4);
+    char answer[16];
+    std::vector<double> us;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        if (!WriteAll(g_rawFd, msg.data(), msg.size()) || !ReadAll(g_rawFd, answer, sizeof answer)) {
+            state.SkipWithError("raw peer gone");
+            break;
+        }
+        us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+    }
+    Report(state, us, size);
+}
+
+void BM_PipeRpcPostMsgInfo(benchmark::State &state)
+{
+    const size_t size = size_t(state.range(0));
+    ocx::MsgReq req;
+    req.set_cmd(19);
+    req.set_strjson(std::string(size, 'j'));
+    ocx::MsgRsp rsp;
+    std::vector<double> us;
+    for (auto _ : state) {
+        ipc::CRpcControllerEx ctrl(g_host->conn.load());
+        auto t0 = std::chrono::steady_clock::now();
+        g_host->caller.PostMsgInfo(&ctrl, &req, &rsp, nullptr);
+        us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+        if (ctrl.Failed() || rsp.intrsp() != int(size)) {
+            state.SkipWithError(ctrl.ErrorText().c_str());
+            break;
+        }
+    }
+    Report(state, us, size);
+}
+
+// 8 MiB less room for the envelope and message fields.
+constexpr int64_t kLargest = 8 * 1024 * 1024 - 64;
+
+BENCHMARK(BM_RawSocketPair)->Arg(128)->Arg(64 * 1024)->Arg(kLargest)->UseRealTime();
+BENCHMARK(BM_PipeRpcPostMsgInfo)->Arg(128)->Arg(64 * 1024)->Arg(kLargest)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // A private socket directory for this run.
+    char tmpl[] = "/tmp/rpc-bench-XXXXXX";
+    std::string dir = mkdtemp(tmpl);
+    chmod(dir.c_str(), 0700);
+    setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
+
+    int sv[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM, 0, sv) != 0)
+        return 1;
+    // Fork before any thread exists.
+    g_child = fork();
+    if (g_child == 0) {
+        close(sv[0]);
+        RunChild(sv[1]);
+    }
+    close(sv[1]);
+    g_rawFd = sv[0];
+
+    ipc::SetRpcDiagnostics(false);
+    Host host;
+    g_host = &host;
+    host.frame.SetConnectCallback([&](ipc::ConnHandle h) { host.conn = h; });
+    host.frame.SetAllowedProcessId(g_child);
+    if (!host.frame.Init(&host.unused, &host.caller.Channel(), nullptr, PipeName(), ipc::kPipeBufferSize))
+        return 1;
+    for (int i = 0; i < 2000 && !host.conn.load(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (!host.conn.load())
+        return 1;
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    host.frame.Uninit();
+    close(g_rawFd);
+    kill(g_child, SIGTERM);
+    waitpid(g_child, nullptr, 0);
+    rmdir(dir.c_str());
+    return 0;
+}

@@ -1,0 +1,110 @@
+#include "hestra/Hestra.h"
+
+#include "Transformer.h"
+#include "streamfmt/PayloadCipher.h"
+#include "streamfmt/StreamHeader.h"
+
+#include <map>
+#include <memory>
+#include <mutex>
+
+namespace {
+
+std::mutex g_mutex;
+std::map<HESTRA_HANDLE, std::shared_ptr<hestra::Transformer>> g_handles;
+HESTRA_HANDLE g_next = 1;
+
+std::shared_ptr<hestra::Transformer> Find(HESTRA_HANDLE h)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    auto it = g_handles.find(h);
+    return it == g_handles.end() ? nullptr : it->second;
+}
+
+} // namespace
+
+extern "C" {
+
+int HESTRA_Create(HESTRA_HANDLE *handle, const HESTRA_CREATE_PARAM *param)
+{
+    if (!handle || !param)
+        return HESTRA_E_PARA;
+    std::string header;
+    if (param->pHeader && param->nHeaderLen > 0) {
+        if (!streamfmt::StreamHeader::Parse(reinterpret_cast<const uint8_t *>(param->pHeader),
+                                            size_t(param->nHeaderLen), nullptr))
+            return HESTRA_E_HEADER;
+        header.assign(param->pHeader, streamfmt::kHeaderSize);
+    }
+    auto t = std::make_shared<hestra::Transformer>(header, param->nTargetType);
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (g_next == 0)
+        g_next = 1;
+    *handle = g_next++;
+    g_handles[*handle] = t;
+    return HESTRA_OK;
+}
+
+int HESTRA_SetEncryptKey(HESTRA_HANDLE handle, int, const char *key, int keyLength)
+{
+    auto t = Find(handle);
+    if (!t)
+        return HESTRA_E_HANDLE;
+    if (!key || keyLength < 0)
+        return HESTRA_E_PARA;
+    t->SetKey(streamfmt::PayloadCipher::KeyTextFrom(key, size_t(keyLength > 128 ? 128 : keyLength)));
+    return HESTRA_OK;
+}
+
+int HESTRA_EnableCapacity(HESTRA_HANDLE handle, const HESTRA_CAPACITY *)
+{
+    return Find(handle) ? HESTRA_OK : HESTRA_E_HANDLE;
+}
+
+int HESTRA_Start(HESTRA_HANDLE handle, void *, const char *path)
+{
+    auto t = Find(handle);
+    return t ? t->Start(path) : HESTRA_E_HANDLE;
+}
+
+int HESTRA_RegisterDetailDataCallBack(HESTRA_HANDLE handle, HestraDetailDataCallBack callback, void *user)
+{
+    auto t = Find(handle);
+    if (!t)
+        return HESTRA_E_HANDLE;
+    t->SetCallback(callback, user);
+    return HESTRA_OK;
+}
+
+int HESTRA_InputData(HESTRA_HANDLE handle, int dataType, const char *data, unsigned int length)
+{
+    auto t = Find(handle);
+    if (!t)
+        return HESTRA_E_HANDLE;
+    if (dataType != 2 && dataType != 0)
+        return HESTRA_OK; // only stream data is transformed
+    return t->Input(data, length);
+}
+
+int HESTRA_Stop(HESTRA_HANDLE handle)
+{
+    auto t = Find(handle);
+    return t ? t->Stop() : HESTRA_E_HANDLE;
+}
+
+int HESTRA_Release(HESTRA_HANDLE handle)
+{
+    std::shared_ptr<hestra::Transformer> t;
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        auto it = g_handles.find(handle);
+        if (it == g_handles.end())
+            return HESTRA_E_HANDLE;
+        t = it->second;
+        g_handles.erase(it);
+    }
+    t->Stop();
+    return HESTRA_OK;
+}
+
+} // extern "C"

@@ -1,0 +1,158 @@
+#include "hestra/Hestra.h"
+#include "mavro/Mavro.h"
+#include "streamfmt/PacketParser.h"
+#include "streamfmt/testing/CloudStreamCapture.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <fstream>
+#include <mutex>
+#include <thread>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// Feeds blocks as the watermark library does: busy answers are retried.
+void Feed(HESTRA_HANDLE h, const std::vector<std::string> &blocks, size_t from, size_t to)
+{
+    for (size_t i = from; i < to; ++i) {
+        int r;
+        while ((r = HESTRA_InputData(h, 0, blocks[i].data(), unsigned(blocks[i].size()))) == HESTRA_E_BUSY)
+            std::this_thread::yield();
+        ASSERT_EQ(HESTRA_OK, r);
+    }
+}
+
+struct Output {
+    std::mutex mutex;
+    std::string bytes;
+    int headers = 0;
+    int packets = 0;
+    static void OnData(HESTRA_DETAIL_DATA *d, void *user)
+    {
+        auto *o = static_cast<Output *>(user);
+        std::lock_guard<std::mutex> lock(o->mutex);
+        o->bytes.append(d->pData, d->nDataLen);
+        (d->nDataType == 1 ? o->headers : o->packets)++;
+    }
+};
+
+HESTRA_HANDLE Create(const std::string &header, const char *key)
+{
+    HESTRA_CREATE_PARAM param{};
+    param.pHeader = header.data();
+    param.nHeaderLen = 40;
+    param.nTargetType = 2;
+    HESTRA_HANDLE h = 0;
+    EXPECT_EQ(HESTRA_OK, HESTRA_Create(&h, &param));
+    if (key) {
+        char buf[128] = {};
+        std::strncpy(buf, key, 127);
+        EXPECT_EQ(HESTRA_OK, HESTRA_SetEncryptKey(h, 1, buf, 128));
+    }
+    HESTRA_CAPACITY cap{7, 0};
+    HESTRA_EnableCapacity(h, &cap);
+    return h;
+}
+
+} // namespace
+
+TEST(Hestra, DecryptsToAPlainCopyThatThePlayerReadsWhileItGrows)
+{
+    const auto stream = streamfmt::testing::CaptureRecording("HLVI00000002", 1, 4);
+    ASSERT_EQ(40u, stream.header.size());
+    ASSERT_GE(stream.blocks.size(), 50u);
+    QTemporaryDir dir;
+    const std::string path = dir.path().toStdString() + "/copy.qsc";
+    HESTRA_HANDLE h = Create(stream.header, "ABCDEF");
+    Output out;
+    ASSERT_EQ(HESTRA_OK, HESTRA_Start(h, nullptr, path.c_str()));
+    ASSERT_EQ(HESTRA_OK, HESTRA_RegisterDetailDataCallBack(h, &Output::OnData, &out));
+    const size_t half = stream.blocks.size() / 2;
+    Feed(h, stream.blocks, 0, half);
+    // The copy grows on disk; the player opens it without a key.
+    for (int i = 0; i < 200; ++i) {
+        std::ifstream f(path, std::ios::binary | std::ios::ate);
+        if (f.tellg() > 40 * 1024 / 8)
+            break;
+        std::this_thread::sleep_for(10ms);
+    }
+    int port = -1;
+    ASSERT_TRUE(Davo_GetPort(&port));
+    std::atomic<int> ends{0};
+    Davo_SetFileEndCallback(port, [](int, void *u) { ++*static_cast<std::atomic<int> *>(u); }, &ends);
+    ASSERT_TRUE(Davo_OpenFile(port, path.c_str())) << Davo_GetLastError(port);
+    const unsigned early = Davo_GetFileTotalFrames(port);
+    EXPECT_GT(early, 0u);
+    ASSERT_TRUE(Davo_Play(port, 0));
+    Davo_Fast(port);
+    Davo_Fast(port);
+    Davo_Fast(port);
+    Feed(h, stream.blocks, half, stream.blocks.size());
+    ASSERT_EQ(HESTRA_OK, HESTRA_Stop(h));
+    for (int i = 0; i < 500 && Davo_GetCurrentFrameNum(port) + 1 < stream.blocks.size(); ++i)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(stream.blocks.size(), Davo_GetFileTotalFrames(port));
+    EXPECT_EQ(stream.blocks.size() - 1, Davo_GetCurrentFrameNum(port));
+    int w = 0, hgt = 0;
+    ASSERT_TRUE(Davo_GetPictureSize(port, &w, &hgt));
+    EXPECT_EQ(320, w);
+    Davo_Stop(port);
+    Davo_CloseFile(port);
+    Davo_FreePort(port);
+    ASSERT_EQ(HESTRA_OK, HESTRA_Release(h));
+
+    // The callback got the same plain copy: one header, every packet, clear.
+    std::lock_guard<std::mutex> lock(out.mutex);
+    EXPECT_EQ(1, out.headers);
+    EXPECT_EQ(int(stream.blocks.size()), out.packets);
+    streamfmt::PacketParser parser;
+    parser.Push(out.bytes.data(), out.bytes.size());
+    streamfmt::StreamHeader hdr;
+    streamfmt::StreamPacket pkt;
+    ASSERT_EQ(streamfmt::PacketParser::Item::Header, parser.Next(&hdr, &pkt));
+    EXPECT_FALSE(hdr.encrypted);
+    ASSERT_EQ(streamfmt::PacketParser::Item::Packet, parser.Next(&hdr, &pkt));
+    EXPECT_FALSE(pkt.IsEncrypted());
+}
+
+TEST(Hestra, WrongKeyAndBadCalls)
+{
+    const auto stream = streamfmt::testing::CaptureRecording("HLVI00000002", 1, 1);
+    HESTRA_HANDLE h = Create(stream.header, "NOTIT");
+    EXPECT_EQ(HESTRA_E_KEY, HESTRA_Start(h, nullptr, nullptr));
+    EXPECT_EQ(HESTRA_E_ORDER, HESTRA_InputData(h, 2, "x", 1));
+    EXPECT_EQ(HESTRA_OK, HESTRA_Release(h));
+    EXPECT_EQ(HESTRA_E_HANDLE, HESTRA_Release(h));
+    EXPECT_EQ(HESTRA_E_HANDLE, HESTRA_InputData(12345, 2, "x", 1));
+    HESTRA_CREATE_PARAM bad{};
+    bad.pHeader = "not a header at all, forty bytes long...";
+    bad.nHeaderLen = 40;
+    EXPECT_EQ(HESTRA_E_HEADER, HESTRA_Create(&h, &bad));
+    // Without a key an encrypted stream passes through as it is.
+    h = Create(stream.header, nullptr);
+    Output out;
+    ASSERT_EQ(HESTRA_OK, HESTRA_Start(h, nullptr, nullptr));
+    HESTRA_RegisterDetailDataCallBack(h, &Output::OnData, &out);
+    Feed(h, stream.blocks, 0, stream.blocks.size());
+    HESTRA_Release(h);
+    streamfmt::PacketParser parser;
+    parser.Push(out.bytes.data(), out.bytes.size());
+    streamfmt::StreamHeader hdr;
+    streamfmt::StreamPacket pkt;
+    ASSERT_EQ(streamfmt::PacketParser::Item::Header, parser.Next(&hdr, &pkt));
+    EXPECT_TRUE(hdr.encrypted);
+}
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

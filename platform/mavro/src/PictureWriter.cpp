@@ -1,0 +1,169 @@
+#include "PictureWriter.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/imgutils.h>
+#include <libswscale/swscale.h>
+}
+
+#include <cstring>
+
+namespace mavro {
+namespace {
+
+AVFrame *Convert(const AVFrame *src, AVPixelFormat format)
+{
+    AVFrame *dst = av_frame_alloc();
+    dst->format = format;
+    dst->width = src->width;
+    dst->height = src->height;
+    if (av_frame_get_buffer(dst, 32) < 0) {
+        av_frame_free(&dst);
+        return nullptr;
+    }
+    SwsContext *sws = sws_getContext(src->width, src->height, AVPixelFormat(src->format), src->width, src->height,
+                                     format, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    if (!sws) {
+        av_frame_free(&dst);
+        return nullptr;
+    }
+    sws_scale(sws, src->data, src->linesize, 0, src->height, dst->data, dst->linesize);
+    sws_freeContext(sws);
+    return dst;
+}
+
+} // namespace
+
+bool PictureWriter::Jpeg(const AVFrame *frame, std::string *out)
+{
+    if (!frame || frame->width <= 0 || frame->height <= 0)
+        return false;
+    AVFrame *yuv = Convert(frame, AV_PIX_FMT_YUVJ420P);
+    if (!yuv)
+        return false;
+    const AVCodec *codec = avcodec_find_encoder(AV_CODEC_ID_MJPEG);
+    AVCodecContext *ctx = codec ? avcodec_alloc_context3(codec) : nullptr;
+    bool ok = false;
+    if (ctx) {
+        ctx->width = frame->width;
+        ctx->height = frame->height;
+        ctx->pix_fmt = AV_PIX_FMT_YUVJ420P;
+        ctx->time_base = AVRational{1, 25};
+        ctx->flags |= AV_CODEC_FLAG_QSCALE;
+        ctx->global_quality = FF_QP2LAMBDA * 3;
+        if (avcodec_open2(ctx, codec, nullptr) >= 0) {
+            yuv->quality = ctx->global_quality;
+            yuv->pts = 0;
+            AVPacket *pkt = av_packet_alloc();
+            if (avcodec_send_frame(ctx, yuv) >= 0 && avcodec_receive_packet(ctx, pkt) >= 0) {
+                out->assign(reinterpret_cast<const char *>(pkt->data), size_t(pkt->size));
+                ok = true;
+            }
+            av_packet_free(&pkt);
+        }
+        avcodec_free_context(&ctx);
+    }
+    av_frame_free(&yuv);
+    return ok;
+}
+
+bool PictureWriter::Bmp(const AVFrame *frame, std::string *out)
+{
+    if (!frame || frame->width <= 0 || frame->height <= 0)
+        return false;
+    AVFrame *bgr = Convert(frame, AV_PIX_FMT_BGR24);
+    if (!bgr)
+        return false;
+    const int w = frame->width, h = frame->height;
+    const int row = (w * 3 + 3) & ~3;
+    const uint32_t imageSize = uint32_t(row) * uint32_t(h);
+    out->assign(54 + imageSize, '\0');
+    uint8_t *p = reinterpret_cast<uint8_t *>(&(*out)[0]);
+    auto put32 = [](uint8_t *q, uint32_t v) { for (int i = 0; i < 4; ++i) q[i] = uint8_t(v >> (8 * i)); };
+    p[0] = 'B';
+    p[1] = 'M';
+    put32(p + 2, 54 + imageSize);
+    put32(p + 10, 54);
+    put32(p + 14, 40);
+    put32(p + 18, uint32_t(w));
+    put32(p + 22, uint32_t(h));
+    p[26] = 1;
+    p[28] = 24;
+    put32(p + 34, imageSize);
+    for (int y = 0; y < h; ++y)
+        std::memcpy(p + 54 + size_t(h - 1 - y) * size_t(row), bgr->data[0] + y * bgr->linesize[0], size_t(w) * 3);
+    av_frame_free(&bgr);
+    return true;
+}
+
+AVFrame *PictureWriter::WrapI420(const uint8_t *data, int size, int width, int height)
+{
+    if (!data || width <= 0 || height <= 0 || (width & 1) || (height & 1) || size < width * height * 3 / 2)
+        return nullptr;
+    AVFrame *f = av_frame_alloc();
+    f->format = AV_PIX_FMT_YUV420P;
+    f->width = width;
+    f->height = height;
+    av_image_fill_arrays(f->data, f->linesize, data, AV_PIX_FMT_YUV420P, width, height, 1);
+    return f;
+}
+
+bool PictureWriter::PackI420(const AVFrame *frame, std::string *out)
+{
+    if (!frame || frame->format != AV_PIX_FMT_YUV420P)
+        return false;
+    const int w = frame->width, h = frame->height;
+    out->resize(size_t(av_image_get_buffer_size(AV_PIX_FMT_YUV420P, w, h, 1)));
+    return av_image_copy_to_buffer(reinterpret_cast<uint8_t *>(&(*out)[0]), int(out->size()), frame->data,
+                                   frame->linesize, AV_PIX_FMT_YUV420P, w, h, 1) >= 0;
+}
+
+FrameScaler::~FrameScaler()
+{
+    if (m_ctx)
+        sws_freeContext(m_ctx);
+}
+
+bool FrameScaler::Scale(const AVFrame *frame, int cx, int cy, int cw, int ch, int outW, int outH, uint8_t *dst,
+                        int dstStride)
+{
+    if (!frame || outW <= 0 || outH <= 0)
+        return false;
+    const AVPixelFormat fmt = AVPixelFormat(frame->format);
+    if (cw <= 0 || ch <= 0) {
+        cx = cy = 0;
+        cw = frame->width;
+        ch = frame->height;
+    }
+    // Chroma planes of 4:2:0 need even crop origins.
+    cx &= ~1;
+    cy &= ~1;
+    cw = std::min(cw, frame->width - cx);
+    ch = std::min(ch, frame->height - cy);
+    if (cw <= 0 || ch <= 0)
+        return false;
+    const uint8_t *src[4] = {};
+    int stride[4] = {};
+    const bool planar420 = fmt == AV_PIX_FMT_YUV420P || fmt == AV_PIX_FMT_YUVJ420P;
+    if (!planar420 && (cx || cy || cw != frame->width || ch != frame->height))
+        return false;
+    for (int i = 0; i < 4; ++i) {
+        stride[i] = frame->linesize[i];
+        src[i] = frame->data[i];
+    }
+    if (planar420) {
+        src[0] += cy * stride[0] + cx;
+        src[1] += (cy / 2) * stride[1] + cx / 2;
+        src[2] += (cy / 2) * stride[2] + cx / 2;
+    }
+    m_ctx = sws_getCachedContext(m_ctx, cw, ch, fmt, outW, outH, AV_PIX_FMT_BGRA, SWS_FAST_BILINEAR, nullptr,
+                                 nullptr, nullptr);
+    if (!m_ctx)
+        return false;
+    uint8_t *dstPlanes[4] = {dst, nullptr, nullptr, nullptr};
+    int dstStrides[4] = {dstStride, 0, 0, 0};
+    sws_scale(m_ctx, src, stride, 0, ch, dstPlanes, dstStrides);
+    return true;
+}
+
+} // namespace mavro

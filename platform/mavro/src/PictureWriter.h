@@ -1,0 +1,35 @@
+// Pictures out of decoded frames: JPEG (libavcodec's MJPEG encoder), BMP and
+// scaled BGRA for presentation (libswscale).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct AVFrame;
+struct SwsContext;
+
+namespace mavro {
+
+class PictureWriter {
+public:
+    static bool Jpeg(const AVFrame *frame, std::string *out);
+    static bool Bmp(const AVFrame *frame, std::string *out);
+    // Wraps an I420 buffer as a frame (no copy); free with av_frame_free.
+    static AVFrame *WrapI420(const uint8_t *data, int size, int width, int height);
+    // Packs a frame as I420 bytes.
+    static bool PackI420(const AVFrame *frame, std::string *out);
+};
+
+// Scales a region of a frame to BGRA of the given size, reusing its context.
+class FrameScaler {
+public:
+    ~FrameScaler();
+    // crop in pixels of the frame: x, y, w, h (w <= 0: whole picture).
+    bool Scale(const AVFrame *frame, int cropX, int cropY, int cropW, int cropH, int outW, int outH, uint8_t *dst,
+               int dstStride);
+
+private:
+    SwsContext *m_ctx = nullptr;
+};
+
+} // namespace mavro

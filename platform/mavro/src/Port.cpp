@@ -1,0 +1,938 @@
+#include "Port.h"
+
+#include "Presenter.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/frame.h>
+}
+
+#include <QImage>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <ctime>
+
+namespace mavro {
+namespace {
+
+constexpr auto kOpWait = std::chrono::seconds(3);
+
+unsigned int Packed(int64_t ms)
+{
+    if (ms < 0)
+        return 0xFFFFFFFFu;
+    const time_t t = time_t(ms / 1000);
+    struct tm tm;
+    localtime_r(&t, &tm);
+    const int year = tm.tm_year + 1900 - 2000;
+    if (year < 0 || year > 63)
+        return 0xFFFFFFFFu;
+    return unsigned(year) << 26 | unsigned(tm.tm_mon + 1) << 22 | unsigned(tm.tm_mday) << 17 |
+           unsigned(tm.tm_hour) << 12 | unsigned(tm.tm_min) << 6 | unsigned(tm.tm_sec);
+}
+
+} // namespace
+
+Port::Port(int id) : m_id(id)
+{
+    m_thread = std::thread([this]() { Run(); });
+    m_threadId = m_thread.get_id();
+}
+
+Port::~Port()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_quit = true;
+    }
+    m_cv.notify_all();
+    if (m_thread.joinable()) {
+        if (OnPortThread())
+            m_thread.detach();
+        else
+            m_thread.join();
+    }
+    DetachWindows();
+    if (m_last)
+        av_frame_free(&m_last);
+}
+
+bool Port::KeyMatches(bool encrypted, uint32_t check) const
+{
+    return !encrypted || (m_cipher.HasKey() && m_cipher.KeyCheck() == check);
+}
+
+int Port::SetSecretKey(const char *key, int length)
+{
+    if (!key || length <= 0)
+        return Fail(DAVO_ERR_PARA);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_cipher.SetKey(key, size_t(std::min(length, 128)));
+    return Ok();
+}
+
+int Port::OpenStream(const char *header, int length, int bufferSize)
+{
+    streamfmt::StreamHeader h;
+    if (!header || length < int(streamfmt::kHeaderSize) ||
+        !streamfmt::StreamHeader::Parse(reinterpret_cast<const uint8_t *>(header), size_t(length), &h))
+        return Fail(DAVO_ERR_HEADER);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_mode == Mode::File)
+        return Fail(DAVO_ERR_ORDER);
+    if (!KeyMatches(h.encrypted, h.keyCheck))
+        return Fail(DAVO_ERR_KEY);
+    m_header = h;
+    m_keyError = false;
+    m_mode = Mode::Stream;
+    m_bufferLimit = size_t(std::clamp(bufferSize, 64 * 1024, 64 * 1024 * 1024));
+    m_inbox.clear();
+    ++m_streamGeneration;
+    m_decoderReady = false;
+    m_decoderParams = nullptr;
+    m_cv.notify_all();
+    return Ok();
+}
+
+int Port::CloseStream()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_mode != Mode::Stream)
+        return Fail(DAVO_ERR_ORDER);
+    m_mode = Mode::Idle;
+    m_inbox.clear();
+    ++m_streamGeneration;
+    m_cv.notify_all();
+    return Ok();
+}
+
+int Port::InputData(const char *data, int length)
+{
+    if (!data || length <= 0)
+        return Fail(DAVO_ERR_PARA);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_mode != Mode::Stream)
+        return Fail(DAVO_ERR_ORDER);
+    if (m_inbox.size() + size_t(length) > m_bufferLimit)
+        return Fail(DAVO_ERR_BUF_OVER);
+    m_inbox.append(data, size_t(length));
+    m_cv.notify_all();
+    return Ok();
+}
+
+int Port::SourceBufferRemain()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return int(m_inbox.size());
+}
+
+int Port::SetDisplayCallBackEx(DavoDisplayCallBackEx cb, void *user)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_displayEx = cb;
+    m_displayUser = user;
+    return Ok();
+}
+
+int Port::SetDisplayCallBack(DavoDisplayCallBack cb)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_display = cb;
+    return Ok();
+}
+
+int Port::RegisterDrawFun(DavoDrawFun cb, void *user)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_drawFun = cb;
+    m_drawUser = user;
+    return Ok();
+}
+
+void Port::AttachWindow()
+{
+    Presenter *presenter = Presenter::Instance();
+    DAVO_HWND window;
+    std::vector<std::pair<unsigned, DAVO_HWND>> subs;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        window = m_window;
+        for (auto &f : m_fec)
+            if (f.second.window)
+                subs.push_back({f.first, f.second.window});
+    }
+    if (!presenter)
+        return;
+    const int id = m_id;
+    if (window)
+        presenter->Attach(window, id, [id](QPainter *p, const QSize &) {
+            if (auto port = FindPort(id))
+                port->Draw(p);
+        });
+    for (auto &s : subs) {
+        const unsigned sub = s.first;
+        presenter->Attach(s.second, id, [id, sub](QPainter *p, const QSize &size) {
+            if (auto port = FindPort(id))
+                port->DrawFec(sub, p, size);
+        });
+    }
+}
+
+void Port::DetachWindows()
+{
+    Presenter *presenter = Presenter::Instance();
+    if (!presenter)
+        return;
+    std::vector<DAVO_HWND> windows;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        windows.push_back(m_window);
+        for (auto &f : m_fec)
+            windows.push_back(f.second.window);
+    }
+    for (DAVO_HWND w : windows)
+        if (w)
+            presenter->Detach(w, m_id);
+}
+
+void Port::Draw(QPainter *painter)
+{
+    DavoDrawFun cb;
+    void *user;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        cb = m_drawFun;
+        user = m_drawUser;
+    }
+    if (cb)
+        cb(m_id, painter, user);
+}
+
+void Port::DrawFec(unsigned int sub, QPainter *painter, const QSize &size)
+{
+    DavoFecDrawCallBack cb = nullptr;
+    void *user = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto it = m_fec.find(sub);
+        if (it != m_fec.end()) {
+            cb = it->second.cb;
+            user = it->second.user;
+        }
+    }
+    if (cb)
+        cb(user, sub, 0, painter, unsigned(size.width()), unsigned(size.height()));
+}
+
+int Port::Play(DAVO_HWND window)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_mode == Mode::Idle)
+            return Fail(DAVO_ERR_ORDER);
+    }
+    if (window != m_window)
+        DetachWindows();
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_window = window;
+        m_playing = true;
+        m_held = false;
+        m_speed = 1.0;
+        m_rebase = true;
+    }
+    AttachWindow();
+    m_cv.notify_all();
+    return Ok();
+}
+
+int Port::Stop()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_mode == Mode::Idle && !m_playing)
+            return Fail(DAVO_ERR_ORDER);
+        m_playing = false;
+        m_held = false;
+        m_paused = false;
+        if (m_mode == Mode::Stream) {
+            m_inbox.clear();
+            ++m_streamGeneration;
+        }
+    }
+    DetachWindows();
+    m_cv.notify_all();
+    return Ok();
+}
+
+int Port::Pause(bool pause)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_mode == Mode::Idle)
+        return Fail(DAVO_ERR_ORDER);
+    m_paused = pause;
+    if (!pause)
+        m_held = false;
+    m_rebase = true;
+    m_cv.notify_all();
+    return Ok();
+}
+
+int Port::Fast()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_mode == Mode::Idle)
+        return Fail(DAVO_ERR_ORDER);
+    if (m_speed >= 16.0)
+        return Fail(DAVO_ERR_NOT_SUPPORT);
+    m_speed *= 2.0;
+    m_rebase = true;
+    return Ok();
+}
+
+int Port::Slow()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_mode == Mode::Idle)
+        return Fail(DAVO_ERR_ORDER);
+    if (m_speed <= 1.0 / 16.0)
+        return Fail(DAVO_ERR_NOT_SUPPORT);
+    m_speed /= 2.0;
+    m_rebase = true;
+    return Ok();
+}
+
+int Port::Sound(bool on)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_sound = on;
+    return Ok();
+}
+
+int Port::SetVolume(unsigned short volume)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_volume = volume;
+    return Ok();
+}
+
+unsigned short Port::Volume()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_volume;
+}
+
+int Port::Refresh()
+{
+    DAVO_HWND window;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        window = m_window;
+    }
+    if (Presenter *p = Presenter::Instance(); p && window)
+        p->Refresh(window);
+    return Ok();
+}
+
+int Port::PictureSize(int *width, int *height)
+{
+    if (!width || !height)
+        return Fail(DAVO_ERR_PARA);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_width <= 0) {
+        if (m_mode == Mode::Idle || m_header.width == 0)
+            return Fail(DAVO_ERR_NO_PICTURE);
+        *width = m_header.width;
+        *height = m_header.height;
+        return Ok();
+    }
+    *width = m_width;
+    *height = m_height;
+    return Ok();
+}
+
+int Port::Picture(bool jpeg, unsigned char *buffer, unsigned int size, unsigned int *used)
+{
+    if (!buffer || !used)
+        return Fail(DAVO_ERR_PARA);
+    AVFrame *copy = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_last)
+            return Fail(DAVO_ERR_NO_PICTURE);
+        copy = av_frame_clone(m_last);
+    }
+    if (!copy)
+        return Fail(DAVO_ERR_ALLOC);
+    std::string out;
+    const bool ok = jpeg ? PictureWriter::Jpeg(copy, &out) : PictureWriter::Bmp(copy, &out);
+    av_frame_free(&copy);
+    if (!ok)
+        return Fail(DAVO_ERR_DECODE);
+    if (out.size() > size)
+        return Fail(DAVO_ERR_BUF_SMALL);
+    std::memcpy(buffer, out.data(), out.size());
+    *used = unsigned(out.size());
+    return Ok();
+}
+
+int Port::SystemTime(DAVO_SYSTEM_TIME *t)
+{
+    if (!t)
+        return Fail(DAVO_ERR_PARA);
+    int64_t ms;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        ms = m_lastShownMs;
+    }
+    if (ms < 0)
+        return Fail(DAVO_ERR_NO_PICTURE);
+    const time_t s = time_t(ms / 1000);
+    struct tm tm;
+    localtime_r(&s, &tm);
+    t->nYear = tm.tm_year + 1900;
+    t->nMonth = tm.tm_mon + 1;
+    t->nDay = tm.tm_mday;
+    t->nHour = tm.tm_hour;
+    t->nMinute = tm.tm_min;
+    t->nSecond = tm.tm_sec;
+    return Ok();
+}
+
+int Port::SetDisplayRegion(const DAVO_RECT *rect, bool enable)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!rect || !enable) {
+        m_regionOn = false;
+        return Ok();
+    }
+    if (rect->right <= rect->left || rect->bottom <= rect->top || rect->left < 0 || rect->top < 0)
+        return Fail(DAVO_ERR_PARA);
+    m_region = *rect;
+    m_regionOn = true;
+    return Ok();
+}
+
+int Port::FecEnable(bool on)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (on && m_mode == Mode::Idle)
+        return Fail(DAVO_ERR_ORDER);
+    m_fecOn = on;
+    return Ok();
+}
+
+int Port::FecGetPort(unsigned int *sub)
+{
+    if (!sub)
+        return Fail(DAVO_ERR_PARA);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_fecOn)
+        return Fail(DAVO_ERR_ORDER);
+    *sub = m_nextSub++;
+    m_fec[*sub] = Fec();
+    return Ok();
+}
+
+int Port::FecDelPort(unsigned int sub)
+{
+    DAVO_HWND window = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto it = m_fec.find(sub);
+        if (it == m_fec.end())
+            return Fail(DAVO_ERR_PARA);
+        window = it->second.window;
+        m_fec.erase(it);
+    }
+    if (Presenter *p = Presenter::Instance(); p && window)
+        p->Detach(window, m_id);
+    return Ok();
+}
+
+int Port::FecSetWnd(unsigned int sub, DAVO_HWND window)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto it = m_fec.find(sub);
+        if (it == m_fec.end())
+            return Fail(DAVO_ERR_PARA);
+        it->second.window = window;
+    }
+    AttachWindow();
+    return Ok();
+}
+
+int Port::FecSetCallBack(unsigned int sub, DavoFecDrawCallBack cb, void *user)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    auto it = m_fec.find(sub);
+    if (it == m_fec.end())
+        return Fail(DAVO_ERR_PARA);
+    it->second.cb = cb;
+    it->second.user = user;
+    return Ok();
+}
+
+int Port::FecViewParam(unsigned int sub, int key, float *get, const float *set)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    auto it = m_fec.find(sub);
+    if (it == m_fec.end() || key < 1 || key > 3)
+        return Fail(DAVO_ERR_PARA);
+    float &v = it->second.view[key];
+    if (get)
+        *get = v;
+    if (set)
+        v = key == 3 ? std::clamp(*set, 0.1f, 1.0f) : std::clamp(*set, -1.0f, 1.0f);
+    return Ok();
+}
+
+int Port::OpenFile(const char *path)
+{
+    if (!path || !*path)
+        return Fail(DAVO_ERR_PARA);
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_mode != Mode::Idle)
+            return Fail(DAVO_ERR_ORDER);
+    }
+    std::string error;
+    std::unique_ptr<MediaFile> file = MediaFile::Open(path, &error);
+    if (!file)
+        return Fail(error == "cannot open file" ? DAVO_ERR_OPEN_FILE : DAVO_ERR_HEADER);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!KeyMatches(file->Encrypted(), file->KeyCheck()))
+        return Fail(DAVO_ERR_KEY);
+    const auto &frames = file->Frames();
+    m_fileFrames = frames.size();
+    m_firstMs = frames.empty() ? -1 : frames.front().timeMs;
+    m_lastMs = frames.empty() ? -1 : frames.back().timeMs;
+    m_header = streamfmt::StreamHeader();
+    m_header.width = uint16_t(file->Width());
+    m_header.height = uint16_t(file->Height());
+    m_decoderParams = file->Parameters();
+    m_file = std::move(file);
+    m_mode = Mode::File;
+    m_next = 0;
+    m_current = -1;
+    m_pendingSeek = -1;
+    m_endReported = false;
+    m_decoderReady = false;
+    m_rebase = true;
+    m_cv.notify_all();
+    return Ok();
+}
+
+int Port::CloseFile()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    if (m_mode != Mode::File)
+        return Fail(DAVO_ERR_ORDER);
+    m_mode = Mode::Idle;
+    m_playing = false;
+    m_cv.notify_all();
+    // The port thread owns the file while it reads; it lets go when it sees
+    // the mode change. From the port thread itself the file goes at once.
+    if (!OnPortThread())
+        m_cv.wait_for(lock, kOpWait, [&] { return !m_file || m_quit; });
+    else
+        m_file.reset();
+    return Ok();
+}
+
+int Port::SetFileEndCallback(DavoFileEndCallBack cb, void *user)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_endCb = cb;
+    m_endUser = user;
+    return Ok();
+}
+
+int Port::SetFileRefCallBack(DavoFileRefCallBack cb, void *user)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_refCb = cb;
+    m_refUser = user;
+    return Ok();
+}
+
+unsigned int Port::FileTime()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_mode != Mode::File) {
+        Fail(DAVO_ERR_ORDER);
+        return 0;
+    }
+    return m_firstMs < 0 ? 0 : unsigned((m_lastMs - m_firstMs + 999) / 1000);
+}
+
+unsigned int Port::PlayedTime()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_mode != Mode::File || m_lastShownMs < 0 || m_firstMs < 0)
+        return 0;
+    return unsigned(std::max<int64_t>(0, m_lastShownMs - m_firstMs) / 1000);
+}
+
+unsigned int Port::TotalFrames()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_mode == Mode::File ? unsigned(m_fileFrames) : 0;
+}
+
+unsigned int Port::CurrentFrame()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_current < 0 ? 0 : unsigned(m_current);
+}
+
+void Port::WaitForFileOp(std::unique_lock<std::mutex> &lock)
+{
+    const uint64_t ticket = ++m_fileOpsAsked;
+    m_cv.notify_all();
+    if (OnPortThread())
+        return;
+    m_cv.wait_for(lock, kOpWait, [&] { return m_fileOpsDone >= ticket || m_quit || m_mode != Mode::File; });
+}
+
+int Port::SetPlayPos(float pos)
+{
+    if (!(pos >= 0.0f && pos <= 1.0f))
+        return Fail(DAVO_ERR_PARA);
+    std::unique_lock<std::mutex> lock(m_mutex);
+    if (m_mode != Mode::File || m_fileFrames == 0)
+        return Fail(DAVO_ERR_ORDER);
+    m_pendingSeek = int(std::lround(double(pos) * double(m_fileFrames - 1)));
+    WaitForFileOp(lock);
+    return Ok();
+}
+
+float Port::PlayPos()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_mode != Mode::File || m_fileFrames <= 1 || m_current < 0)
+        return 0.0f;
+    return float(double(m_current) / double(m_fileFrames - 1));
+}
+
+int Port::Step(int direction)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    if (m_mode != Mode::File)
+        return Fail(DAVO_ERR_ORDER);
+    const int64_t target = m_current + direction;
+    if (target < 0 || (direction > 0 && size_t(target) >= m_fileFrames && m_fileFrames > 0 && m_current >= 0 &&
+                       size_t(target) > m_fileFrames))
+        return Fail(DAVO_ERR_ORDER);
+    m_held = true;
+    m_pendingSeek = int(target);
+    WaitForFileOp(lock);
+    return Ok();
+}
+
+int Port::FileTimeEx(unsigned int *first, unsigned int *last)
+{
+    if (!first || !last)
+        return Fail(DAVO_ERR_PARA);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_mode != Mode::File)
+        return Fail(DAVO_ERR_ORDER);
+    *first = Packed(m_firstMs);
+    *last = Packed(m_lastMs);
+    return Ok();
+}
+
+unsigned int Port::ShownTimePacked()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return Packed(m_lastShownMs);
+}
+
+void Port::Run()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    while (!m_quit) {
+        if (m_mode == Mode::Stream)
+            RunStream(lock);
+        else if (m_mode == Mode::File || m_file)
+            RunFile(lock);
+        else
+            m_cv.wait(lock);
+    }
+    m_file.reset();
+    m_decoder.Close();
+}
+
+bool Port::DecodeUnit(std::string &payload, bool encrypted, uint16_t sequence, int64_t timeMs, bool present)
+{
+    if (encrypted) {
+        if (!m_cipher.HasKey()) {
+            m_error = DAVO_ERR_KEY;
+            return false;
+        }
+        m_cipher.Apply(timeMs, sequence, reinterpret_cast<uint8_t *>(&payload[0]), payload.size());
+    }
+    if (!m_decoderReady) {
+        if (!m_decoder.Open(static_cast<const AVCodecParameters *>(m_decoderParams))) {
+            m_error = DAVO_ERR_DECODE;
+            return false;
+        }
+        m_decoderReady = true;
+    }
+    std::vector<AVFrame *> frames;
+    const bool ok = m_decoder.Decode(reinterpret_cast<const uint8_t *>(payload.data()), payload.size(), timeMs, &frames);
+    if (!ok)
+        m_error = DAVO_ERR_DECODE;
+    for (AVFrame *f : frames) {
+        if (present)
+            Present(f, f->pts);
+        else
+            av_frame_free(&f);
+    }
+    return !frames.empty();
+}
+
+void Port::RunStream(std::unique_lock<std::mutex> &lock)
+{
+    if (!m_playing || m_paused || m_inbox.empty()) {
+        m_cv.wait_for(lock, std::chrono::milliseconds(200));
+        return;
+    }
+    static thread_local uint64_t seenGeneration = 0;
+    if (seenGeneration != m_streamGeneration) {
+        seenGeneration = m_streamGeneration;
+        m_parser.Reset();
+        if (!m_decoderReady)
+            m_decoder.Close();
+    }
+    const uint64_t generation = m_streamGeneration;
+    std::string bytes;
+    bytes.swap(m_inbox);
+    lock.unlock();
+    m_parser.Push(bytes.data(), bytes.size());
+    streamfmt::StreamHeader h;
+    streamfmt::StreamPacket p;
+    for (;;) {
+        const auto item = m_parser.Next(&h, &p);
+        if (item == streamfmt::PacketParser::Item::None)
+            break;
+        if (item == streamfmt::PacketParser::Item::Header) {
+            std::lock_guard<std::mutex> g(m_mutex);
+            m_keyError = !KeyMatches(h.encrypted, h.keyCheck);
+            if (m_keyError)
+                m_error = DAVO_ERR_KEY;
+            m_header = h;
+            continue;
+        }
+        bool skip;
+        {
+            std::lock_guard<std::mutex> g(m_mutex);
+            skip = m_keyError || generation != m_streamGeneration || !m_playing;
+        }
+        if (skip)
+            continue;
+        DecodeUnit(p.payload, p.IsEncrypted(), p.sequence, p.timestampMs, true);
+    }
+    lock.lock();
+}
+
+void Port::SeekTo(size_t target)
+{
+    const auto &frames = m_file->Frames();
+    if (frames.empty())
+        return;
+    target = std::min(target, frames.size() - 1);
+    size_t from = target;
+    if (target != m_next) {
+        while (from > 0 && !frames[from].key)
+            --from;
+        m_decoder.Flush();
+    }
+    std::string data;
+    for (size_t i = from; i <= target; ++i) {
+        bool encrypted = false;
+        uint16_t seq = 0;
+        if (!m_file->Read(i, &data, &encrypted, &seq))
+            break;
+        DecodeUnit(data, encrypted, seq, frames[i].timeMs, i == target);
+    }
+    std::lock_guard<std::mutex> g(m_mutex);
+    m_current = int64_t(target);
+    m_next = target + 1;
+}
+
+void Port::RunFile(std::unique_lock<std::mutex> &lock)
+{
+    if (m_mode != Mode::File) {
+        // Closed: let go of the file here, where it is used.
+        std::unique_ptr<MediaFile> old = std::move(m_file);
+        m_decoderReady = false;
+        lock.unlock();
+        old.reset();
+        m_decoder.Close();
+        lock.lock();
+        m_cv.notify_all();
+        return;
+    }
+    if (!m_decoderReady && m_decoderParams == nullptr && m_file->Parameters())
+        m_decoderParams = m_file->Parameters();
+    if (m_pendingSeek >= 0) {
+        const size_t target = size_t(m_pendingSeek);
+        m_pendingSeek = -1;
+        const uint64_t ticket = m_fileOpsAsked;
+        lock.unlock();
+        m_file->Refresh();
+        SeekTo(target);
+        lock.lock();
+        m_fileFrames = m_file->Frames().size();
+        m_fileOpsDone = ticket;
+        m_rebase = true;
+        m_cv.notify_all();
+        return;
+    }
+    if (!m_playing || m_paused || m_held) {
+        m_cv.wait_for(lock, std::chrono::milliseconds(200));
+        return;
+    }
+    if (m_next >= m_fileFrames) {
+        lock.unlock();
+        m_file->Refresh();
+        const auto &frames = m_file->Frames();
+        lock.lock();
+        m_fileFrames = frames.size();
+        if (!frames.empty()) {
+            m_firstMs = frames.front().timeMs;
+            m_lastMs = frames.back().timeMs;
+        }
+        if (m_next >= m_fileFrames) {
+            if (!m_endReported) {
+                m_endReported = true;
+                DavoFileEndCallBack cb = m_endCb;
+                void *user = m_endUser;
+                if (cb) {
+                    lock.unlock();
+                    cb(m_id, user);
+                    lock.lock();
+                }
+            }
+            m_cv.wait_for(lock, std::chrono::milliseconds(100));
+            return;
+        }
+        m_endReported = false;
+    }
+    const FrameEntry entry = m_file->Frames()[m_next];
+    const auto now = Clock::now();
+    const int64_t prev = m_current >= 0 && size_t(m_current) < m_fileFrames ? m_file->Frames()[size_t(m_current)].timeMs
+                                                                             : entry.timeMs;
+    if (m_rebase || entry.timeMs < m_baseMs || entry.timeMs - prev > 2000) {
+        m_rebase = false;
+        m_baseWall = now;
+        m_baseMs = entry.timeMs;
+    }
+    const auto due = m_baseWall + std::chrono::microseconds(int64_t(double(entry.timeMs - m_baseMs) * 1000.0 / m_speed));
+    if (due > now) {
+        m_cv.wait_until(lock, due);
+        return;
+    }
+    const size_t index = m_next;
+    lock.unlock();
+    std::string data;
+    bool encrypted = false;
+    uint16_t seq = 0;
+    if (m_file->Read(index, &data, &encrypted, &seq))
+        DecodeUnit(data, encrypted, seq, entry.timeMs, true);
+    lock.lock();
+    if (m_next == index) {
+        m_current = int64_t(index);
+        m_next = index + 1;
+    }
+}
+
+void Port::Present(AVFrame *frame, int64_t timeMs)
+{
+    DavoDisplayCallBackEx displayEx;
+    void *displayUser;
+    DavoDisplayCallBack display;
+    DAVO_HWND window;
+    bool regionOn;
+    DAVO_RECT region;
+    std::vector<std::pair<DAVO_HWND, Fec>> fec;
+    AVFrame *old;
+    int frameNum;
+    bool sizeChanged;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        old = m_last;
+        m_last = frame;
+        sizeChanged = m_width != frame->width || m_height != frame->height;
+        m_width = frame->width;
+        m_height = frame->height;
+        m_lastShownMs = timeMs;
+        frameNum = ++m_frameNum;
+        displayEx = m_displayEx;
+        displayUser = m_displayUser;
+        display = m_display;
+        window = m_playing ? m_window : 0;
+        regionOn = m_regionOn;
+        region = m_region;
+        if (m_fecOn)
+            for (auto &f : m_fec)
+                if (f.second.window)
+                    fec.push_back({f.second.window, f.second});
+    }
+    av_frame_free(&old);
+    (void)sizeChanged;
+    if (displayEx) {
+        DAVO_FRAME_INFO info{};
+        info.nPort = m_id;
+        info.nType = 3;
+        info.nStamp = int(timeMs & 0x7fffffff);
+        info.nWidth = frame->width;
+        info.nHeight = frame->height;
+        info.nFrameRate = m_header.frameRate;
+        info.nFrameNum = frameNum;
+        info.pUser = displayUser;
+        info.llTimeMs = timeMs;
+        displayEx(&info);
+    }
+    if (display) {
+        std::string i420;
+        if (PictureWriter::PackI420(frame, &i420))
+            display(m_id, i420.data(), int(i420.size()), frame->width, frame->height, int(timeMs & 0x7fffffff), 3,
+                    nullptr);
+    }
+    Presenter *presenter = (window || !fec.empty()) ? Presenter::Instance() : nullptr;
+    if (!presenter)
+        return;
+    auto render = [&](DAVO_HWND target, FrameScaler &scaler, int cx, int cy, int cw, int ch) {
+        QSize size = presenter->TargetSize(target);
+        if (size.isEmpty())
+            size = QSize(frame->width, frame->height);
+        size = size.boundedTo(QSize(4096, 4096));
+        QImage image(size, QImage::Format_RGB32);
+        if (scaler.Scale(frame, cx, cy, cw, ch, size.width(), size.height(), image.bits(), image.bytesPerLine()))
+            presenter->Offer(target, m_id, image);
+    };
+    if (window) {
+        if (regionOn)
+            render(window, m_scaler, int(region.left), int(region.top), int(region.right - region.left),
+                   int(region.bottom - region.top));
+        else
+            render(window, m_scaler, 0, 0, 0, 0);
+    }
+    for (auto &f : fec) {
+        // A part of the picture that the view parameters move and zoom.
+        const float zoom = f.second.view[3];
+        const int cw = std::max(16, int(float(frame->width) * zoom));
+        const int ch = std::max(16, int(float(frame->height) * zoom));
+        const int cx = int((float(frame->width - cw) / 2.0f) * (1.0f + f.second.view[1]));
+        const int cy = int((float(frame->height - ch) / 2.0f) * (1.0f + f.second.view[2]));
+        render(f.first, m_fecScaler, cx, cy, cw, ch);
+    }
+}
+
+} // namespace mavro

@@ -1,0 +1,177 @@
+// One player port: its stream or file, its decoder and its own thread.
+#pragma once
+
+#include "MediaFile.h"
+#include "PictureWriter.h"
+#include "VideoDecoder.h"
+#include "mavro/Mavro.h"
+#include "streamfmt/PacketParser.h"
+#include "streamfmt/PayloadCipher.h"
+
+#include <QSize>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+struct AVFrame;
+
+namespace mavro {
+
+class Port {
+public:
+    explicit Port(int id);
+    ~Port();
+
+    int Id() const { return m_id; }
+    int LastError() const { return m_error; }
+    int Fail(int code) { m_error = code; return 0; }
+    int Ok() { return 1; }
+
+    int SetSecretKey(const char *key, int length);
+    int OpenStream(const char *header, int length, int bufferSize);
+    int CloseStream();
+    int InputData(const char *data, int length);
+    int SourceBufferRemain();
+    int SetDisplayCallBackEx(DavoDisplayCallBackEx cb, void *user);
+    int SetDisplayCallBack(DavoDisplayCallBack cb);
+    int RegisterDrawFun(DavoDrawFun cb, void *user);
+    int Play(DAVO_HWND window);
+    int Stop();
+    int Pause(bool pause);
+    int Fast();
+    int Slow();
+    int Sound(bool on);
+    int SetVolume(unsigned short volume);
+    unsigned short Volume();
+    int Refresh();
+    int PictureSize(int *width, int *height);
+    int Picture(bool jpeg, unsigned char *buffer, unsigned int size, unsigned int *used);
+    int SystemTime(DAVO_SYSTEM_TIME *time);
+    int SetDisplayRegion(const DAVO_RECT *rect, bool enable);
+
+    int FecEnable(bool on);
+    int FecGetPort(unsigned int *sub);
+    int FecDelPort(unsigned int sub);
+    int FecSetWnd(unsigned int sub, DAVO_HWND window);
+    int FecSetCallBack(unsigned int sub, DavoFecDrawCallBack cb, void *user);
+    int FecViewParam(unsigned int sub, int key, float *get, const float *set);
+
+    int OpenFile(const char *path);
+    int CloseFile();
+    int SetFileEndCallback(DavoFileEndCallBack cb, void *user);
+    int SetFileRefCallBack(DavoFileRefCallBack cb, void *user);
+    unsigned int FileTime();
+    unsigned int PlayedTime();
+    unsigned int TotalFrames();
+    unsigned int CurrentFrame();
+    int SetPlayPos(float pos);
+    float PlayPos();
+    int Step(int direction);
+    int FileTimeEx(unsigned int *first, unsigned int *last);
+    unsigned int ShownTimePacked();
+
+    // Called by the presenter while the main window paints.
+    void Draw(QPainter *painter);
+    void DrawFec(unsigned int sub, QPainter *painter, const QSize &size);
+
+private:
+    enum class Mode { Idle, Stream, File };
+    struct Fec {
+        DAVO_HWND window = 0;
+        DavoFecDrawCallBack cb = nullptr;
+        void *user = nullptr;
+        float view[4] = {0, 0, 0, 1}; // [1] horizontal, [2] vertical, [3] zoom
+    };
+    using Clock = std::chrono::steady_clock;
+
+    void Run();
+    void RunStream(std::unique_lock<std::mutex> &lock);
+    void RunFile(std::unique_lock<std::mutex> &lock);
+    // Decodes one access unit; presents its picture when present is set.
+    bool DecodeUnit(std::string &payload, bool encrypted, uint16_t sequence, int64_t timeMs, bool present);
+    void Present(AVFrame *frame, int64_t timeMs);
+    void SeekTo(size_t target);
+    bool KeyMatches(bool encrypted, uint32_t check) const;
+    void DetachWindows();
+    void AttachWindow();
+    bool OnPortThread() const { return std::this_thread::get_id() == m_threadId; }
+    void WaitForFileOp(std::unique_lock<std::mutex> &lock);
+
+    const int m_id;
+    std::atomic<int> m_error{DAVO_NOERROR};
+    mutable std::mutex m_mutex;
+    std::condition_variable m_cv;
+    std::thread m_thread;
+    std::thread::id m_threadId;
+    bool m_quit = false;
+
+    Mode m_mode = Mode::Idle;
+    bool m_playing = false;
+    bool m_paused = false;
+    bool m_held = false; // held by frame stepping
+    double m_speed = 1.0;
+    DAVO_HWND m_window = 0;
+    streamfmt::PayloadCipher m_cipher;
+    bool m_keyError = false;
+    streamfmt::StreamHeader m_header;
+
+    // Stream input.
+    std::string m_inbox;
+    size_t m_bufferLimit = 8u * 1024u * 1024u;
+    streamfmt::PacketParser m_parser;
+    uint64_t m_streamGeneration = 0;
+
+    // File.
+    std::unique_ptr<MediaFile> m_file;
+    size_t m_fileFrames = 0;
+    int64_t m_firstMs = -1, m_lastMs = -1;
+    size_t m_next = 0;         // next frame to read
+    int64_t m_current = -1;    // frame shown last
+    int m_pendingSeek = -1;    // frame to show next (seek or step)
+    uint64_t m_fileOpsDone = 0, m_fileOpsAsked = 0;
+    bool m_endReported = false;
+    bool m_rebase = true;
+    Clock::time_point m_baseWall;
+    int64_t m_baseMs = 0;
+    DavoFileEndCallBack m_endCb = nullptr;
+    void *m_endUser = nullptr;
+    DavoFileRefCallBack m_refCb = nullptr;
+    void *m_refUser = nullptr;
+
+    // Decoding and pictures.
+    VideoDecoder m_decoder;
+    bool m_decoderReady = false;
+    const void *m_decoderParams = nullptr;
+    AVFrame *m_last = nullptr;
+    int64_t m_lastShownMs = -1;
+    int m_width = 0, m_height = 0;
+    int m_frameNum = 0;
+    FrameScaler m_scaler;
+    FrameScaler m_fecScaler;
+
+    DavoDisplayCallBackEx m_displayEx = nullptr;
+    void *m_displayUser = nullptr;
+    DavoDisplayCallBack m_display = nullptr;
+    DavoDrawFun m_drawFun = nullptr;
+    void *m_drawUser = nullptr;
+    bool m_regionOn = false;
+    DAVO_RECT m_region{0, 0, 0, 0};
+    bool m_sound = false;
+    unsigned short m_volume = 0xFFFF;
+    bool m_fecOn = false;
+    std::map<unsigned int, Fec> m_fec;
+    unsigned int m_nextSub = 1;
+};
+
+} // namespace mavro
+
+namespace mavro {
+// The port of an id, or null (defined with the port table).
+std::shared_ptr<Port> FindPort(int id);
+} // namespace mavro

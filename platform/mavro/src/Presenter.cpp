@@ -1,0 +1,136 @@
+#include "Presenter.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QPainter>
+
+namespace mavro {
+
+Presenter *Presenter::Instance()
+{
+    static std::mutex mutex;
+    static Presenter *instance = nullptr;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!instance) {
+        if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+            return nullptr;
+        instance = new Presenter();
+        instance->moveToThread(QCoreApplication::instance()->thread());
+    }
+    return instance;
+}
+
+void Presenter::Attach(DAVO_HWND window, int owner, Hook hook)
+{
+    if (!window)
+        return;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        Target &t = m_targets[window];
+        t.owner = owner;
+        t.hook = std::move(hook);
+        t.image = QImage();
+    }
+    QMetaObject::invokeMethod(this, [this, window]() { Resolve(window); }, Qt::QueuedConnection);
+}
+
+void Presenter::Detach(DAVO_HWND window, int owner)
+{
+    QPointer<QWidget> widget;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        auto it = m_targets.find(window);
+        if (it == m_targets.end() || it->second.owner != owner)
+            return;
+        widget = it->second.widget;
+        m_targets.erase(it);
+    }
+    QMetaObject::invokeMethod(this, [widget]() { if (widget) widget->update(); }, Qt::QueuedConnection);
+}
+
+QSize Presenter::TargetSize(DAVO_HWND window)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    auto it = m_targets.find(window);
+    return it == m_targets.end() ? QSize() : it->second.size;
+}
+
+void Presenter::Offer(DAVO_HWND window, int owner, const QImage &image)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    auto it = m_targets.find(window);
+    if (it == m_targets.end() || it->second.owner != owner)
+        return;
+    it->second.image = image;
+    // One queued call at a time per window: a slow GUI sees the newest picture.
+    if (!it->second.pending) {
+        it->second.pending = true;
+        QMetaObject::invokeMethod(this, [this, window]() { Resolve(window); }, Qt::QueuedConnection);
+    }
+}
+
+void Presenter::Refresh(DAVO_HWND window)
+{
+    QMetaObject::invokeMethod(this, [this, window]() { Resolve(window); }, Qt::QueuedConnection);
+}
+
+quint64 Presenter::PaintCount(DAVO_HWND window)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    auto it = m_paints.find(window);
+    return it == m_paints.end() ? 0 : it->second;
+}
+
+void Presenter::Resolve(DAVO_HWND window)
+{
+    QWidget *widget = nullptr;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        auto it = m_targets.find(window);
+        if (it == m_targets.end())
+            return;
+        Target &t = it->second;
+        t.pending = false;
+        if (!t.widget) {
+            t.widget = QWidget::find(WId(window));
+            if (t.widget) {
+                t.widget->installEventFilter(this);
+                t.widget->setProperty("_davo_window", QVariant::fromValue<qulonglong>(window));
+            }
+        }
+        if (t.widget)
+            t.size = t.widget->size();
+        widget = t.widget;
+    }
+    if (widget)
+        widget->update();
+}
+
+bool Presenter::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::Paint && event->type() != QEvent::Resize)
+        return QObject::eventFilter(watched, event);
+    auto *widget = static_cast<QWidget *>(watched);
+    const DAVO_HWND window = DAVO_HWND(widget->property("_davo_window").toULongLong());
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    auto it = m_targets.find(window);
+    if (it == m_targets.end() || it->second.widget != widget)
+        return QObject::eventFilter(watched, event);
+    Target &t = it->second;
+    if (event->type() == QEvent::Resize) {
+        t.size = widget->size();
+        return QObject::eventFilter(watched, event);
+    }
+    QPainter painter(widget);
+    if (t.image.isNull())
+        painter.fillRect(widget->rect(), Qt::black);
+    else
+        painter.drawImage(widget->rect(), t.image);
+    if (t.hook)
+        t.hook(&painter, widget->size());
+    ++t.paints;
+    ++m_paints[window];
+    return true;
+}
+
+} // namespace mavro

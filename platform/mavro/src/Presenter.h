@@ -1,0 +1,58 @@
+// GUI side of the player: shows the pictures of ports in the Qt widgets that
+// own their native windows. Pictures arrive from the ports' threads through
+// queued calls and are drawn in the widget's paint, followed by the port's
+// draw hook with the painter. Without a QApplication nothing is shown.
+#pragma once
+
+#include "mavro/Mavro.h"
+
+#include <QImage>
+#include <QObject>
+#include <QPointer>
+#include <QSize>
+#include <QWidget>
+
+#include <functional>
+#include <map>
+#include <mutex>
+
+namespace mavro {
+
+class Presenter : public QObject {
+    Q_OBJECT
+public:
+    using Hook = std::function<void(QPainter *, const QSize &)>;
+
+    // Null when the process has no QApplication.
+    static Presenter *Instance();
+
+    void Attach(DAVO_HWND window, int owner, Hook hook);
+    void Detach(DAVO_HWND window, int owner);
+    // Size of the window's widget, or an empty size while unknown.
+    QSize TargetSize(DAVO_HWND window);
+    void Offer(DAVO_HWND window, int owner, const QImage &image);
+    void Refresh(DAVO_HWND window);
+    // Pictures painted into the window so far (for tests and statistics).
+    quint64 PaintCount(DAVO_HWND window);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    struct Target {
+        int owner = -1;
+        Hook hook;
+        QImage image;
+        bool pending = false;
+        QSize size;
+        QPointer<QWidget> widget;
+        quint64 paints = 0;
+    };
+    void Resolve(DAVO_HWND window);
+
+    std::recursive_mutex m_mutex;
+    std::map<DAVO_HWND, Target> m_targets;
+    std::map<DAVO_HWND, quint64> m_paints;
+};
+
+} // namespace mavro

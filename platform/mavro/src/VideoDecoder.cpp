@@ -1,0 +1,76 @@
+#include "VideoDecoder.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+
+#include <cstring>
+
+namespace mavro {
+
+VideoDecoder::~VideoDecoder() { Close(); }
+
+bool VideoDecoder::Open(const AVCodecParameters *parameters)
+{
+    Close();
+    const AVCodec *codec = avcodec_find_decoder(parameters ? parameters->codec_id : AV_CODEC_ID_H264);
+    if (!codec)
+        return false;
+    m_ctx = avcodec_alloc_context3(codec);
+    if (!m_ctx)
+        return false;
+    if (parameters)
+        avcodec_parameters_to_context(m_ctx, parameters);
+    // Each port decodes on its own thread; one decoder thread keeps the cost
+    // per stream lowest when many ports run at once.
+    m_ctx->thread_count = 1;
+    m_ctx->flags2 |= AV_CODEC_FLAG2_FAST;
+    if (avcodec_open2(m_ctx, codec, nullptr) < 0) {
+        avcodec_free_context(&m_ctx);
+        return false;
+    }
+    m_packet = av_packet_alloc();
+    return true;
+}
+
+void VideoDecoder::Close()
+{
+    if (m_packet)
+        av_packet_free(&m_packet);
+    if (m_ctx)
+        avcodec_free_context(&m_ctx);
+}
+
+void VideoDecoder::Flush()
+{
+    if (m_ctx)
+        avcodec_flush_buffers(m_ctx);
+}
+
+bool VideoDecoder::Decode(const uint8_t *data, size_t size, int64_t timestamp, std::vector<AVFrame *> *out)
+{
+    if (!m_ctx || !data || size == 0 || size > 64u * 1024u * 1024u)
+        return false;
+    if (av_new_packet(m_packet, int(size)) < 0)
+        return false;
+    std::memcpy(m_packet->data, data, size);
+    m_packet->pts = timestamp;
+    m_packet->dts = timestamp;
+    const int sent = avcodec_send_packet(m_ctx, m_packet);
+    av_packet_unref(m_packet);
+    bool ok = sent >= 0;
+    for (;;) {
+        AVFrame *frame = av_frame_alloc();
+        const int r = avcodec_receive_frame(m_ctx, frame);
+        if (r < 0) {
+            av_frame_free(&frame);
+            break;
+        }
+        if (frame->pts == AV_NOPTS_VALUE)
+            frame->pts = frame->best_effort_timestamp != AV_NOPTS_VALUE ? frame->best_effort_timestamp : timestamp;
+        out->push_back(frame);
+    }
+    return ok;
+}
+
+} // namespace mavro

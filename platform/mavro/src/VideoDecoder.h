@@ -1,0 +1,36 @@
+// H.264 decoding of one port with libavcodec, on the caller's thread.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+struct AVCodecContext;
+struct AVCodecParameters;
+struct AVFrame;
+struct AVPacket;
+
+namespace mavro {
+
+class VideoDecoder {
+public:
+    VideoDecoder() = default;
+    ~VideoDecoder();
+    VideoDecoder(const VideoDecoder &) = delete;
+    VideoDecoder &operator=(const VideoDecoder &) = delete;
+
+    // Annex-B input (our container); or the parameters of an MP4 track.
+    bool Open(const AVCodecParameters *parameters = nullptr);
+    void Close();
+    bool IsOpen() const { return m_ctx != nullptr; }
+    // Feeds one access unit; decoded pictures (owned by the caller, free with
+    // av_frame_free) are appended with pts = timestamp. False on a decode error.
+    bool Decode(const uint8_t *data, size_t size, int64_t timestamp, std::vector<AVFrame *> *out);
+    void Flush();
+
+private:
+    AVCodecContext *m_ctx = nullptr;
+    AVPacket *m_packet = nullptr;
+};
+
+} // namespace mavro

@@ -1,0 +1,305 @@
+#include "halvane/Halvane.h"
+#include "mavro/Mavro.h"
+#include "streamfmt/StreamHeader.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const char *kNvr = "HLVN00000001";
+
+// Plays a cloud stream into a port the way the engine's player wrapper does:
+// the port opens on the header (with the key), later blocks go to
+// Davo_InputData.
+struct LivePlayer {
+    int port = -1;
+    DAVO_HWND window = 0;
+    std::string key;
+    std::atomic<int> openResult{-1};
+    std::atomic<int> openError{0};
+    std::atomic<int> blocks{0};
+    std::atomic<int> draws{0};
+    std::mutex fileMutex;
+    std::string recorded; // everything received, as a file would hold it
+
+    static int OnData(int type, const char *data, int length, void *user)
+    {
+        auto *self = static_cast<LivePlayer *>(user);
+        {
+            std::lock_guard<std::mutex> lock(self->fileMutex);
+            if (type == TESMAR_DATA_HEADER && !self->recorded.empty())
+                ; // later headers are not recorded
+            else
+                self->recorded.append(data, size_t(length));
+        }
+        if (type == TESMAR_DATA_HEADER) {
+            if (!self->key.empty()) {
+                char key[128] = {};
+                std::memcpy(key, self->key.data(), std::min<size_t>(self->key.size(), 127));
+                Davo_SetSecretKey(self->port, 1, key, 128);
+            }
+            int ok = Davo_SetStreamOpenMode(self->port, 1) && Davo_OpenStream(self->port, data, length, 8388608) &&
+                     Davo_Play(self->port, self->window);
+            self->openError = ok ? 0 : Davo_GetLastError(self->port);
+            self->openResult = ok;
+        } else {
+            Davo_InputData(self->port, data, length);
+            ++self->blocks;
+        }
+        return 1;
+    }
+    static void OnDraw(int, QPainter *painter, void *user)
+    {
+        if (painter)
+            ++static_cast<LivePlayer *>(user)->draws;
+    }
+};
+
+class MavroTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(0, Tesmar_InitLib("a", "b", "key"));
+        ASSERT_EQ(0, Tesmar_SetAccessToken("token"));
+        ASSERT_EQ(0, Tesmar_AllocSessionEx(nullptr, nullptr, &session, nullptr));
+        ASSERT_TRUE(Davo_GetPort(&player.port));
+        Davo_RegisterDrawFun(player.port, &LivePlayer::OnDraw, &player);
+    }
+    void TearDown() override
+    {
+        Tesmar_SetDataCallBack(session, nullptr, nullptr);
+        Tesmar_FreeSession(session);
+        Davo_Stop(player.port);
+        Davo_CloseStream(player.port);
+        Davo_FreePort(player.port);
+    }
+    template <class Pred> bool Pump(Pred pred, std::chrono::milliseconds limit = 10s)
+    {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (!pred()) {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+            std::this_thread::sleep_for(5ms);
+        }
+        return true;
+    }
+    TESMAR_SESSION session = nullptr;
+    LivePlayer player;
+};
+
+} // namespace
+
+TEST_F(MavroTest, LiveStreamIsDecodedIntoAWidgetAndCaptured)
+{
+    struct Case {
+        int level;
+        int width, height;
+    } cases[] = {{0, 320, 180}, {1, 640, 360}};
+    for (const Case &c : cases) {
+        QWidget widget;
+        widget.resize(400, 300);
+        widget.show();
+        player.window = DAVO_HWND(widget.winId());
+        player.openResult = -1;
+        ASSERT_EQ(0, Tesmar_SetVideoLevel(kNvr, 7, c.level));
+        ASSERT_EQ(0, Tesmar_SetDataCallBack(session, &LivePlayer::OnData, &player));
+        ASSERT_EQ(0, Tesmar_StartRealPlayEx(session, 0, kNvr, 7, ""));
+        ASSERT_TRUE(Pump([&] { return player.draws > 3; })) << "no picture painted at level " << c.level;
+        EXPECT_EQ(1, player.openResult.load());
+        int w = 0, h = 0;
+        ASSERT_TRUE(Davo_GetPictureSize(player.port, &w, &h));
+        EXPECT_EQ(c.width, w);
+        EXPECT_EQ(c.height, h);
+        std::vector<unsigned char> buffer(size_t(w * h * 3 / 2));
+        unsigned used = 0;
+        ASSERT_TRUE(Davo_GetJPEG(player.port, buffer.data(), unsigned(buffer.size()), &used));
+        QImage jpeg = QImage::fromData(buffer.data(), int(used), "JPG");
+        ASSERT_FALSE(jpeg.isNull());
+        EXPECT_EQ(QSize(c.width, c.height), jpeg.size());
+        std::vector<unsigned char> bmpBuf(size_t(w * h * 5));
+        ASSERT_TRUE(Davo_GetBMP(player.port, bmpBuf.data(), unsigned(bmpBuf.size()), &used));
+        EXPECT_EQ(QSize(c.width, c.height), QImage::fromData(bmpBuf.data(), int(used), "BMP").size());
+        DAVO_SYSTEM_TIME t{};
+        ASSERT_TRUE(Davo_GetSystemTime(player.port, &t));
+        EXPECT_GE(t.nYear, 2024);
+        // A capture into a buffer that is too small fails cleanly.
+        EXPECT_FALSE(Davo_GetJPEG(player.port, buffer.data(), 10, &used));
+        EXPECT_EQ(DAVO_ERR_BUF_SMALL, Davo_GetLastError(player.port));
+        ASSERT_EQ(0, Tesmar_StopRealPlayEx(session));
+        Tesmar_SetDataCallBack(session, nullptr, nullptr);
+        Davo_Stop(player.port);
+        Davo_CloseStream(player.port);
+        player.draws = 0;
+    }
+    Tesmar_SetVideoLevel(kNvr, 7, 0);
+}
+
+TEST_F(MavroTest, EncryptedStreamNeedsTheRightKey)
+{
+    struct Case {
+        const char *key;
+        bool plays;
+    } cases[] = {{"ABCDEF", true}, {"WRONG1", false}, {"", false}};
+    for (const Case &c : cases) {
+        player.key = c.key;
+        player.openResult = -1;
+        player.window = 0;
+        ASSERT_EQ(0, Tesmar_SetDataCallBack(session, &LivePlayer::OnData, &player));
+        ASSERT_EQ(0, Tesmar_StartRealPlayEx(session, 0, "HLVI00000002", 1, c.key));
+        ASSERT_TRUE(Pump([&] { return player.openResult >= 0; }));
+        EXPECT_EQ(c.plays ? 1 : 0, player.openResult.load()) << c.key;
+        if (c.plays) {
+            DAVO_SYSTEM_TIME shown{};
+            EXPECT_TRUE(Pump([&] { return Davo_GetSystemTime(player.port, &shown) != 0; }));
+        } else {
+            EXPECT_EQ(DAVO_ERR_KEY, player.openError.load());
+        }
+        Tesmar_StopRealPlayEx(session);
+        Tesmar_SetDataCallBack(session, nullptr, nullptr);
+        Davo_Stop(player.port);
+        Davo_CloseStream(player.port);
+        Davo_FreePort(player.port);
+        ASSERT_TRUE(Davo_GetPort(&player.port));
+    }
+}
+
+TEST_F(MavroTest, RecordedFilePlaysWhileItGrowsAndSteps)
+{
+    // Record two seconds of a download into a file.
+    Tesmar_SetSessionConfig(session, TESMAR_SESSION_DOWNLOAD, 1);
+    ASSERT_EQ(0, Tesmar_SetDataCallBack(session, &LivePlayer::OnData, &player));
+    std::atomic<bool> ended{false};
+    time_t t = time(nullptr) - 86400 * 30;
+    // Any day in the last month of channel 1 that has recordings.
+    TESMAR_SESSION s2 = nullptr;
+    int start = -1;
+    for (int d = 1; d < 30 && start != 0; ++d) {
+        time_t day = time(nullptr) - time_t(d) * 86400;
+        struct tm tm;
+        localtime_r(&day, &tm);
+        char a[32], b[32];
+        std::snprintf(a, sizeof a, "%04d-%02d-%02d 12:00:00", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
+        std::snprintf(b, sizeof b, "%04d-%02d-%02d 12:00:04", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
+        start = Tesmar_StartPlayBackEx(session, 0, kNvr, 1, "", a, b);
+    }
+    (void)t;
+    (void)s2;
+    ASSERT_EQ(0, start);
+    ASSERT_TRUE(Pump([&] { return player.blocks >= 60; }));
+    Tesmar_StopPlayBackEx(session);
+    std::string all;
+    {
+        std::lock_guard<std::mutex> lock(player.fileMutex);
+        all = player.recorded;
+    }
+    QTemporaryDir dir;
+    const std::string path = dir.path().toStdString() + "/rec.qsc";
+    // Write the first half; open; then append the rest while it plays.
+    const size_t half = all.size() / 2;
+    {
+        std::ofstream out(path, std::ios::binary);
+        out.write(all.data(), std::streamsize(half));
+    }
+    int port = -1;
+    ASSERT_TRUE(Davo_GetPort(&port));
+    struct End {
+        std::atomic<int> count{0};
+    } end;
+    Davo_SetFileEndCallback(port, [](int, void *u) { ++static_cast<End *>(u)->count; }, &end);
+    ASSERT_TRUE(Davo_OpenFile(port, path.c_str()));
+    const unsigned firstFrames = Davo_GetFileTotalFrames(port);
+    EXPECT_GT(firstFrames, 5u);
+    unsigned first = 0, last = 0;
+    ASSERT_TRUE(Davo_GetFileTimeEx(port, &first, &last, nullptr));
+    EXPECT_NE(0xFFFFFFFFu, first);
+    EXPECT_EQ(12u, (first >> 12) & 31u);
+    EXPECT_EQ(0u, (first >> 6) & 63u);
+    ASSERT_TRUE(Davo_Play(port, 0));
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::app);
+        out.write(all.data() + half, std::streamsize(all.size() - half));
+    }
+    ASSERT_TRUE(Davo_Fast(port) && Davo_Fast(port) && Davo_Fast(port));
+    ASSERT_TRUE(Pump([&] { return end.count > 0; }, 15s));
+    EXPECT_GT(Davo_GetFileTotalFrames(port), firstFrames);
+    const unsigned total = Davo_GetFileTotalFrames(port);
+    EXPECT_EQ(total - 1, Davo_GetCurrentFrameNum(port));
+    EXPECT_GE(Davo_GetFileTime(port), 3u);
+
+    // Position and frame stepping.
+    ASSERT_TRUE(Davo_Pause(port, 1));
+    ASSERT_TRUE(Davo_SetPlayPos(port, 0.5f));
+    const unsigned middle = Davo_GetCurrentFrameNum(port);
+    EXPECT_NEAR(double(middle), double(total - 1) / 2.0, 1.0);
+    ASSERT_TRUE(Davo_OneByOne(port));
+    EXPECT_EQ(middle + 1, Davo_GetCurrentFrameNum(port));
+    ASSERT_TRUE(Davo_OneByOneBack(port));
+    ASSERT_TRUE(Davo_OneByOneBack(port));
+    EXPECT_EQ(middle - 1, Davo_GetCurrentFrameNum(port));
+    DAVO_SYSTEM_TIME shown{};
+    ASSERT_TRUE(Davo_GetSystemTime(port, &shown));
+    EXPECT_EQ(12, shown.nHour);
+    EXPECT_TRUE(Davo_Stop(port));
+    EXPECT_TRUE(Davo_CloseFile(port));
+    EXPECT_TRUE(Davo_FreePort(port));
+
+    // Not a stream file.
+    const std::string junk = dir.path().toStdString() + "/junk.bin";
+    std::ofstream(junk) << "not a video";
+    ASSERT_TRUE(Davo_GetPort(&port));
+    EXPECT_FALSE(Davo_OpenFile(port, junk.c_str()));
+    EXPECT_FALSE(Davo_OpenFile(port, (dir.path().toStdString() + "/missing").c_str()));
+    EXPECT_EQ(DAVO_ERR_OPEN_FILE, Davo_GetLastError(port));
+    Davo_FreePort(port);
+}
+
+TEST(MavroPorts, BadPortsAndOrder)
+{
+    EXPECT_FALSE(Davo_Play(-1, 0));
+    EXPECT_FALSE(Davo_InputData(DAVO_MAX_PORTS - 1, "x", 1));
+    int port = -1;
+    ASSERT_TRUE(Davo_GetPort(&port));
+    EXPECT_FALSE(Davo_InputData(port, "abc", 3));
+    EXPECT_EQ(DAVO_ERR_ORDER, Davo_GetLastError(port));
+    EXPECT_FALSE(Davo_OpenStream(port, "IMK4short", 9, 1024));
+    EXPECT_EQ(DAVO_ERR_HEADER, Davo_GetLastError(port));
+    EXPECT_FALSE(Davo_GetJPEG(port, nullptr, 0, nullptr));
+    streamfmt::StreamHeader h;
+    h.width = 320;
+    h.height = 180;
+    const std::string bytes = h.ToBytes();
+    ASSERT_TRUE(Davo_OpenStream(port, bytes.data(), int(bytes.size()), 65536));
+    // Garbage and a full buffer are refused, never a crash.
+    std::string junk(70000, 'Q');
+    EXPECT_FALSE(Davo_InputData(port, junk.data(), int(junk.size())));
+    EXPECT_EQ(DAVO_ERR_BUF_OVER, Davo_GetLastError(port));
+    ASSERT_TRUE(Davo_Play(port, 0));
+    EXPECT_TRUE(Davo_InputData(port, junk.data(), 30000));
+    EXPECT_TRUE(Davo_FreePort(port));
+    EXPECT_FALSE(Davo_FreePort(port));
+}
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,154 @@
+#include "Converter.h"
+
+#include "streamfmt/StreamHeader.h"
+
+namespace quennel {
+
+Converter::~Converter() { Stop(); }
+
+void Converter::SetHeader(const std::string &header) { m_header = header; }
+void Converter::SetTarget(int type) { m_target = type; }
+void Converter::SetQueueLimit(size_t bytes) { m_queueLimit = std::max<size_t>(bytes, 1); }
+void Converter::SetWatermarks(std::vector<WatermarkItem> items) { m_items = std::move(items); }
+void Converter::SetKey(const std::string &keyText) { m_key = keyText; }
+
+void Converter::SetCallback(QNTargetDataCallback callback, void *user)
+{
+    std::lock_guard<std::mutex> lock(m_callbackMutex);
+    m_callback = callback;
+    m_user = user;
+}
+
+int Converter::Start(const char *path)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_started)
+        return QN_E_ORDER;
+    if (m_target != QN_TARGET_STREAM && m_target != QN_TARGET_MP4)
+        return QN_E_TARGET;
+    streamfmt::StreamHeader header;
+    const bool haveHeader =
+        streamfmt::StreamHeader::Parse(reinterpret_cast<const uint8_t *>(m_header.data()), m_header.size(), &header);
+    if (m_target == QN_TARGET_MP4) {
+        if (!haveHeader)
+            return QN_E_PARA;
+        // MP4 needs the pictures in clear.
+        if (header.encrypted && streamfmt::PayloadCipher(m_key).KeyCheck() != header.keyCheck)
+            return QN_E_KEY;
+    }
+    if (!m_rewriter.Start(m_header, m_key, [this](int type, const std::string &block) { OnBlock(type, block); }))
+        return QN_E_KEY;
+    const bool toFile = path && *path;
+    if (m_target == QN_TARGET_MP4) {
+        m_mp4 = std::make_unique<Mp4Writer>();
+        auto sink = [this](int type, const uint8_t *data, size_t length) { Deliver(type, data, length); };
+        if (!m_mp4->Open(toFile ? path : "", sink, header.width, header.height, header.frameRate, m_items)) {
+            m_mp4.reset();
+            return QN_E_CODEC;
+        }
+        if (toFile) {
+            // Fail now rather than at the first picture when the file cannot be made.
+            FILE *probe = fopen(path, "wb");
+            if (!probe)
+                return QN_E_FILE;
+            fclose(probe);
+        }
+    } else if (toFile) {
+        m_file = fopen(path, "wb");
+        if (!m_file)
+            return QN_E_FILE;
+    }
+    m_started = true;
+    m_stopping = false;
+    m_thread = std::thread([this]() { Run(); });
+    return QN_OK;
+}
+
+int Converter::Input(const char *data, unsigned int length)
+{
+    if (!data || length == 0)
+        return QN_E_PARA;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_started || m_stopping)
+        return QN_E_ORDER;
+    if (!m_queue.empty() && m_queued + length > m_queueLimit)
+        return QN_E_BUSY;
+    m_queue.emplace_back(data, length);
+    m_queued += length;
+    m_cv.notify_all();
+    return QN_OK;
+}
+
+int Converter::Stop()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_started)
+            return QN_OK;
+        m_stopping = true;
+        m_cv.notify_all();
+    }
+    if (m_thread.joinable()) {
+        if (m_thread.get_id() == std::this_thread::get_id())
+            m_thread.detach();
+        else
+            m_thread.join();
+    }
+    std::lock_guard<std::mutex> lock(m_mutex);
+    int result = QN_OK;
+    if (m_mp4) {
+        if (!m_mp4->Close())
+            result = QN_E_FILE;
+        m_mp4.reset();
+    }
+    if (m_file) {
+        fclose(m_file);
+        m_file = nullptr;
+    }
+    m_started = false;
+    return result;
+}
+
+void Converter::Deliver(int type, const uint8_t *data, size_t length)
+{
+    if (m_file && fwrite(data, 1, length, m_file) == length)
+        fflush(m_file);
+    std::lock_guard<std::mutex> lock(m_callbackMutex);
+    if (m_callback)
+        m_callback(unsigned(type), 0, data, unsigned(length), m_user);
+}
+
+void Converter::OnBlock(int type, const std::string &block)
+{
+    if (m_target == QN_TARGET_STREAM) {
+        Deliver(type, reinterpret_cast<const uint8_t *>(block.data()), block.size());
+        return;
+    }
+    if (type != 2 || !m_mp4)
+        return;
+    streamfmt::StreamPacket p;
+    uint32_t size = 0;
+    if (!streamfmt::StreamPacket::ParseHeader(reinterpret_cast<const uint8_t *>(block.data()), block.size(), &p, &size) ||
+        p.IsEncrypted())
+        return;
+    p.payload = block.substr(streamfmt::kPacketHeaderSize, size);
+    m_mp4->Write(p);
+}
+
+void Converter::Run()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    for (;;) {
+        m_cv.wait(lock, [&] { return !m_queue.empty() || m_stopping; });
+        if (m_queue.empty())
+            return;
+        std::string block = std::move(m_queue.front());
+        m_queue.pop_front();
+        m_queued -= block.size();
+        lock.unlock();
+        m_rewriter.Push(block.data(), block.size());
+        lock.lock();
+    }
+}
+
+} // namespace quennel

@@ -1,0 +1,155 @@
+#include "quennel/Quennel.h"
+
+#include "Converter.h"
+#include "streamfmt/PayloadCipher.h"
+#include "streamfmt/StreamHeader.h"
+
+#include <map>
+#include <memory>
+#include <mutex>
+
+namespace {
+
+std::mutex g_mutex;
+std::map<QN_HANDLE, std::shared_ptr<quennel::Converter>> g_handles;
+QN_HANDLE g_next = 1;
+
+std::shared_ptr<quennel::Converter> Find(QN_HANDLE h)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    auto it = g_handles.find(h);
+    return it == g_handles.end() ? nullptr : it->second;
+}
+
+} // namespace
+
+extern "C" {
+
+QN_HANDLE QN_CreateHandle(void)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (g_next == 0)
+        g_next = 1;
+    const QN_HANDLE h = g_next++;
+    g_handles[h] = std::make_shared<quennel::Converter>();
+    return h;
+}
+
+int QN_SetSourceSessionInfo(QN_HANDLE handle, int, const QN_SOURCE_SESSION_INFO *info)
+{
+    auto c = Find(handle);
+    if (!c)
+        return QN_E_HANDLE;
+    if (!info)
+        return QN_E_PARA;
+    if (info->pHeader && info->nHeaderLen > 0) {
+        if (!streamfmt::StreamHeader::Parse(reinterpret_cast<const uint8_t *>(info->pHeader), size_t(info->nHeaderLen),
+                                            nullptr))
+            return QN_E_PARA;
+        c->SetHeader(std::string(info->pHeader, streamfmt::kHeaderSize));
+    }
+    return QN_OK;
+}
+
+int QN_SetTargetMediaInfo(QN_HANDLE handle, const QN_TARGET_MEDIA_INFO *info)
+{
+    auto c = Find(handle);
+    if (!c)
+        return QN_E_HANDLE;
+    if (!info)
+        return QN_E_PARA;
+    c->SetTarget(info->nTargetType);
+    return QN_OK;
+}
+
+int QN_RegisterTargetDataCallback(QN_HANDLE handle, QNTargetDataCallback callback, void *user)
+{
+    auto c = Find(handle);
+    if (!c)
+        return QN_E_HANDLE;
+    c->SetCallback(callback, user);
+    return QN_OK;
+}
+
+int QN_SetExtendInfo(QN_HANDLE handle, const QN_EXTEND_INFO *info)
+{
+    auto c = Find(handle);
+    if (!c)
+        return QN_E_HANDLE;
+    if (info && info->nBufferSize > 0)
+        c->SetQueueLimit(size_t(info->nBufferSize));
+    return QN_OK;
+}
+
+int QN_SetPostProcInfo(QN_HANDLE handle, int, const QN_POSTPROC_INFO *info, int)
+{
+    auto c = Find(handle);
+    if (!c)
+        return QN_E_HANDLE;
+    if (!info || info->nItemCount < 0 || info->nItemCount > 64 || (info->nItemCount > 0 && !info->pItems))
+        return QN_E_PARA;
+    std::vector<quennel::WatermarkItem> items;
+    for (int i = 0; i < info->nItemCount; ++i) {
+        const QN_WATERMARK_ITEM &src = info->pItems[i];
+        quennel::WatermarkItem item;
+        item.x = src.nX;
+        item.y = src.nY;
+        int n = 0;
+        while (n < 127 && src.szText[n])
+            ++n;
+        item.text = QString::fromUtf16(reinterpret_cast<const char16_t *>(src.szText), n);
+        item.color = QColor(src.byColor[0], src.byColor[1], src.byColor[2]);
+        item.transparency = src.fTransparency;
+        item.fontSize = src.nFontSize > 0 && src.nFontSize < 512 ? src.nFontSize : 20;
+        if (!item.text.isEmpty())
+            items.push_back(item);
+    }
+    c->SetWatermarks(std::move(items));
+    return QN_OK;
+}
+
+int QN_SetDecryptKey(QN_HANDLE handle, int, const char *key, int keyLength)
+{
+    auto c = Find(handle);
+    if (!c)
+        return QN_E_HANDLE;
+    if (!key || keyLength < 0)
+        return QN_E_PARA;
+    c->SetKey(streamfmt::PayloadCipher::KeyTextFrom(key, size_t(keyLength > 128 ? 128 : keyLength)));
+    return QN_OK;
+}
+
+int QN_Start(QN_HANDLE handle, void *, const char *path)
+{
+    auto c = Find(handle);
+    return c ? c->Start(path) : QN_E_HANDLE;
+}
+
+int QN_InputSourceData(QN_HANDLE handle, int, const char *data, unsigned int length)
+{
+    auto c = Find(handle);
+    return c ? c->Input(data, length) : QN_E_HANDLE;
+}
+
+int QN_Stop(QN_HANDLE handle)
+{
+    auto c = Find(handle);
+    return c ? c->Stop() : QN_E_HANDLE;
+}
+
+int QN_DestroyHandle(QN_HANDLE handle)
+{
+    std::shared_ptr<quennel::Converter> c;
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        auto it = g_handles.find(handle);
+        if (it == g_handles.end())
+            return QN_E_HANDLE;
+        c = it->second;
+        g_handles.erase(it);
+    }
+    c->Stop();
+    return QN_OK;
+}
+
+} // extern "C"

@@ -1,0 +1,342 @@
+#include <gtest/gtest.h>
+
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "TestServices.h"
+#include "ipc/CEnvelopeCodec.h"
+#include "ipc/CRpcControllerEx.h"
+#include "proto/ipc.pb.h"
+
+using namespace testsvc;
+using ipc::ipc_transfer;
+
+namespace {
+
+// Channel and service joined without a pipe: every sent request is served at
+// once and its answer handed back to the channel.
+struct Loopback {
+    Caller caller;
+    ProgramService service;
+    std::vector<ipc_transfer> requests, answers;
+    ipc::ConnHandle servedOn = nullptr;
+
+    Loopback()
+    {
+        caller.Channel().SetSendCallback([this](const char *d, uint32_t n, ipc::ConnHandle conn) {
+            ipc_transfer env;
+            EXPECT_TRUE(env.ParseFromArray(d, int(n)));
+            requests.push_back(env);
+            service.OnRequest(conn, env);
+            return true;
+        });
+        service.SetSendCallback([this](ipc::ConnHandle conn, const char *d, uint32_t n) {
+            servedOn = conn;
+            ipc_transfer env;
+            EXPECT_TRUE(env.ParseFromArray(d, int(n)));
+            answers.push_back(env);
+            caller.Channel().OnResponseReceived(env);
+            return true;
+        });
+    }
+};
+
+ocx::MsgReq Msg(int cmd, const std::string &json = std::string())
+{
+    ocx::MsgReq req;
+    req.set_cmd(cmd);
+    if (!json.empty())
+        req.set_strjson(json);
+    return req;
+}
+
+} // namespace
+
+TEST(RpcCall, RequestEnvelopeAndAnswer)
+{
+    Loopback lb;
+    ipc::CRpcControllerEx ctrl(reinterpret_cast<ipc::ConnHandle>(uintptr_t(7)));
+    ocx::MsgReq req = Msg(13, "{}");
+    req.set_intparam(5);
+    ocx::MsgRsp rsp;
+    lb.caller.PostMsgInfo(&ctrl, &req, &rsp, nullptr);
+    ASSERT_FALSE(ctrl.Failed()) << ctrl.ErrorText();
+    EXPECT_EQ(rsp.cmd(), 13);
+    EXPECT_EQ(rsp.strrsp(), "2");
+    EXPECT_EQ(rsp.intrsp(), 5);
+
+    ASSERT_EQ(lb.requests.size(), 1u);
+    const ipc_transfer &env = lb.requests[0];
+    EXPECT_EQ(env.sequence(), 1u);
+    EXPECT_EQ(env.type(), 0);
+    EXPECT_EQ(env.method_name(), "PostMsgInfo");
+    EXPECT_EQ(env.user_data(), int32_t(syscall(SYS_gettid)));
+    // The answer goes back to the connection the request came from.
+    EXPECT_EQ(lb.servedOn, reinterpret_cast<ipc::ConnHandle>(uintptr_t(7)));
+    ASSERT_EQ(lb.answers.size(), 1u);
+    EXPECT_EQ(lb.answers[0].type(), 1);
+    EXPECT_EQ(lb.answers[0].sequence(), 1u);
+    EXPECT_EQ(lb.answers[0].user_data(), env.user_data());
+
+    lb.caller.PostMsgInfo(&ctrl, &req, &rsp, nullptr);
+    EXPECT_EQ(lb.requests.back().sequence(), 2u);
+    EXPECT_EQ(lb.caller.Channel().PendingCalls(), 0u);
+}
+
+TEST(RpcCall, FailuresReachTheCaller)
+{
+    struct Case {
+        const char *name;
+        int method; // 1 PostMsgInfo, 2 PostOcxWndInfo (not served)
+        ocx::MsgReq req;
+        bool sent;
+        std::string error;
+    } cases[] = {
+        {"unknown method is answered", 2, {}, true, "Method PostOcxWndInfo is not served!"},
+        {"handler failure is carried back", 1, Msg(kCmdFail), true, "handler refused"},
+        {"response without required field", 1, Msg(kCmdNoRequiredField), true,
+         "Response is missing required fields!"},
+        {"request without required field is not sent", 1, ocx::MsgReq(), false,
+         "Request is missing required fields!"},
+    };
+    for (Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Loopback lb;
+        ipc::CRpcControllerEx ctrl;
+        if (c.method == 1) {
+            ocx::MsgRsp rsp;
+            lb.caller.PostMsgInfo(&ctrl, &c.req, &rsp, nullptr);
+        } else {
+            ocx::OcxWndReq req;
+            req.set_ocxhwnd(3);
+            ocx::OcxWndRsp rsp;
+            lb.caller.PostOcxWndInfo(&ctrl, &req, &rsp, nullptr);
+        }
+        EXPECT_TRUE(ctrl.Failed());
+        EXPECT_EQ(ctrl.ErrorText(), c.error);
+        EXPECT_EQ(lb.requests.size(), c.sent ? 1u : 0u);
+        if (c.sent) {
+            ASSERT_EQ(lb.answers.size(), 1u);
+            EXPECT_EQ(lb.answers[0].type(), ipc::kEnvelopeError);
+        }
+    }
+}
+
+TEST(RpcCall, RequestThatDoesNotParseIsNotHandled)
+{
+    ProgramService service;
+    std::vector<ipc_transfer> answers;
+    service.SetSendCallback([&](ipc::ConnHandle, const char *d, uint32_t n) {
+        answers.emplace_back();
+        answers.back().ParseFromArray(d, int(n));
+        return true;
+    });
+    ipc_transfer env;
+    env.set_sequence(9);
+    env.set_type(0);
+    env.set_method_name("PostMsgInfo");
+    env.set_user_data(1);
+    ocx::MsgReq noCmd; // bytes without the required cmd
+    std::string bytes;
+    noCmd.set_strjson("x");
+    noCmd.SerializePartialToString(&bytes);
+    env.set_message(bytes);
+    service.OnRequest(nullptr, env);
+    env.set_message("\xff\xff\xff");
+    service.OnRequest(nullptr, env);
+    EXPECT_EQ(service.calls, 0);
+    ASSERT_EQ(answers.size(), 2u);
+    for (auto &a : answers) {
+        EXPECT_EQ(a.type(), ipc::kEnvelopeError);
+        EXPECT_EQ(a.message(), "Request parser failed!");
+        EXPECT_EQ(a.sequence(), 9u);
+    }
+    // Envelopes of other types are not requests.
+    env.set_type(1);
+    service.OnRequest(nullptr, env);
+    EXPECT_EQ(answers.size(), 2u);
+}
+
+TEST(RpcCall, AnswerWithoutRequiredFieldFailsTheParse)
+{
+    Caller caller;
+    caller.Channel().SetSendCallback([&](const char *d, uint32_t n, ipc::ConnHandle) {
+        ipc_transfer req;
+        req.ParseFromArray(d, int(n));
+        ipc_transfer ans;
+        ans.set_sequence(req.sequence());
+        ans.set_type(1);
+        ans.set_method_name(req.method_name());
+        ans.set_user_data(req.user_data());
+        ocx::MsgRsp partial;
+        partial.set_strrsp("no cmd");
+        std::string bytes;
+        partial.SerializePartialToString(&bytes);
+        ans.set_message(bytes);
+        caller.Channel().OnResponseReceived(ans);
+        return true;
+    });
+    ipc::CRpcControllerEx ctrl;
+    ocx::MsgReq req = Msg(11);
+    ocx::MsgRsp rsp;
+    caller.PostMsgInfo(&ctrl, &req, &rsp, nullptr);
+    EXPECT_EQ(ctrl.ErrorText(), "Response parser failed!");
+}
+
+TEST(RpcCall, SendFailuresAndTimeOut)
+{
+    Caller caller;
+    ocx::MsgReq req = Msg(11);
+    ocx::MsgRsp rsp;
+    {
+        ipc::CRpcControllerEx ctrl;
+        caller.PostMsgInfo(&ctrl, &req, &rsp, nullptr); // no send function yet
+        EXPECT_EQ(ctrl.ErrorText(), "Send failed!");
+    }
+    caller.Channel().SetSendCallback([](const char *, uint32_t, ipc::ConnHandle) { return false; });
+    {
+        ipc::CRpcControllerEx ctrl;
+        caller.PostMsgInfo(&ctrl, &req, &rsp, nullptr);
+        EXPECT_EQ(ctrl.ErrorText(), "Send failed!");
+    }
+    caller.Channel().SetSendCallback([](const char *, uint32_t, ipc::ConnHandle) { return true; });
+    caller.Channel().SetCallTimeout(20);
+    {
+        ipc::CRpcControllerEx ctrl;
+        caller.PostMsgInfo(&ctrl, &req, &rsp, nullptr);
+        EXPECT_EQ(ctrl.ErrorText(), "Wait for response failed!");
+    }
+    EXPECT_EQ(caller.Channel().PendingCalls(), 0u);
+    // A call without method, request or response does nothing.
+    caller.Channel().CallMethod(nullptr, nullptr, &req, &rsp, nullptr);
+}
+
+TEST(RpcCall, LateAnswerDoesNotDisturbTheNextCall)
+{
+    Loopback lb;
+    bool swallow = true;
+    // The first request is lost; the second is served.
+    lb.caller.Channel().SetSendCallback([&](const char *d, uint32_t n, ipc::ConnHandle conn) {
+        ipc_transfer env;
+        env.ParseFromArray(d, int(n));
+        if (swallow) {
+            lb.requests.push_back(env);
+            return true;
+        }
+        lb.service.OnRequest(conn, env);
+        return true;
+    });
+    lb.caller.Channel().SetCallTimeout(10);
+    // The late answer arrives after the time-out, before the entry goes.
+    lb.caller.Channel().SetTimeoutHookForTest([&](uint64_t) {
+        ASSERT_EQ(lb.requests.size(), 1u);
+        lb.service.OnRequest(nullptr, lb.requests[0]);
+    });
+    ipc::CRpcControllerEx first;
+    ocx::MsgReq req = Msg(13, "late");
+    ocx::MsgRsp rsp;
+    lb.caller.PostMsgInfo(&first, &req, &rsp, nullptr);
+    EXPECT_EQ(first.ErrorText(), "Wait for response failed!");
+
+    swallow = false;
+    lb.caller.Channel().SetTimeoutHookForTest(nullptr);
+    lb.caller.Channel().SetCallTimeout(5000);
+    ipc::CRpcControllerEx second;
+    req = Msg(14, "now");
+    lb.caller.PostMsgInfo(&second, &req, &rsp, nullptr);
+    ASSERT_FALSE(second.Failed()) << second.ErrorText();
+    EXPECT_EQ(rsp.cmd(), 14);
+    EXPECT_EQ(rsp.strrsp(), "3");
+}
+
+TEST(RpcCall, AnswersForUnknownSequencesAreDropped)
+{
+    Caller caller;
+    for (uint64_t seq = 1; seq <= 5000; ++seq) {
+        ipc_transfer ans;
+        ans.set_sequence(seq);
+        ans.set_type(1);
+        ans.set_method_name("PostMsgInfo");
+        ans.set_user_data(int32_t(seq)); // a different "thread" each time
+        ans.set_message("");
+        caller.Channel().OnResponseReceived(ans);
+    }
+    EXPECT_EQ(caller.Channel().PendingCalls(), 0u);
+}
+
+TEST(RpcCall, AckAnswersWithTheTextAndAckSuffix)
+{
+    ProgramService service;
+    ipc_transfer sent;
+    ipc::ConnHandle to = nullptr;
+    service.SetSendCallback([&](ipc::ConnHandle conn, const char *d, uint32_t n) {
+        to = conn;
+        return sent.ParseFromArray(d, int(n));
+    });
+    service.SendAck(reinterpret_cast<ipc::ConnHandle>(uintptr_t(3)), "hello");
+    EXPECT_EQ(to, reinterpret_cast<ipc::ConnHandle>(uintptr_t(3)));
+    EXPECT_EQ(sent.type(), 2);
+    EXPECT_EQ(sent.sequence(), 0u);
+    EXPECT_EQ(sent.message(), "hello:ack");
+    EXPECT_EQ(sent.method_name(), "");
+}
+
+TEST(EnvelopeCodec, SameBytesAsTheGeneratedClassAndRequiredFields)
+{
+    struct Case {
+        uint64_t seq;
+        int32_t type, user;
+        std::string method, json;
+    } cases[] = {
+        {1, 0, 1234, "PostMsgInfo", "{}"},
+        {uint64_t(int64_t(-5)), 3, -7, "", ""},
+        {0, 2, 0, "x", std::string(100000, 'q')},
+    };
+    for (const Case &c : cases) {
+        ocx::MsgReq req = Msg(19, c.json);
+        ipc::CByteBuffer encoded;
+        ASSERT_TRUE(ipc::CEnvelopeCodec::Encode(c.seq, c.type, c.method, req, c.user, encoded));
+        ipc_transfer ref;
+        ref.set_sequence(c.seq);
+        ref.set_type(c.type);
+        ref.set_method_name(c.method);
+        ref.set_message(req.SerializeAsString());
+        ref.set_user_data(c.user);
+        EXPECT_EQ(std::string(encoded.data(), encoded.size()), ref.SerializeAsString());
+
+        ipc::EnvelopeView view;
+        ASSERT_TRUE(ipc::CEnvelopeCodec::Decode(encoded.data(), encoded.size(), &view));
+        EXPECT_EQ(view.sequence, c.seq);
+        EXPECT_EQ(view.type, c.type);
+        EXPECT_EQ(view.userData, c.user);
+        EXPECT_EQ(view.methodName, c.method);
+        EXPECT_EQ(std::string(view.message, view.messageLength), ref.message());
+    }
+    // Each required field missing in turn, and cut or damaged bytes, fail.
+    for (int drop = 1; drop <= 5; ++drop) {
+        ipc_transfer env;
+        if (drop != 1) env.set_sequence(1);
+        if (drop != 2) env.set_type(0);
+        if (drop != 3) env.set_method_name("m");
+        if (drop != 4) env.set_message("abc");
+        if (drop != 5) env.set_user_data(1);
+        std::string bytes = env.SerializePartialAsString();
+        ipc::EnvelopeView view;
+        EXPECT_FALSE(ipc::CEnvelopeCodec::Decode(bytes.data(), bytes.size(), &view)) << drop;
+    }
+    ipc_transfer env;
+    env.set_sequence(1);
+    env.set_type(0);
+    env.set_method_name("m");
+    env.set_message("abcdef");
+    env.set_user_data(1);
+    std::string bytes = env.SerializeAsString();
+    ipc::EnvelopeView view;
+    EXPECT_FALSE(ipc::CEnvelopeCodec::Decode(bytes.data(), bytes.size() - 3, &view));
+    bytes.push_back('\0');
+    EXPECT_FALSE(ipc::CEnvelopeCodec::Decode(bytes.data(), bytes.size(), &view));
+}
