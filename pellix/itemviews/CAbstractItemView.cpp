@@ -1,7 +1,8 @@
 #include "pellix/itemviews/CAbstractItemView.h"
 
 #include "InertiaPlan.h"
-#include "ItemViewScrollBars.h"
+#include "pellix/foundation/CHorScrollBar.h"
+#include "pellix/foundation/CVerScrollBar.h"
 #include "pellix/itemviews/CAbstractItemViewDelegate.h"
 #include "pellix/itemviews/CHeaderView.h"
 
@@ -24,8 +25,8 @@ CAbstractItemView::CAbstractItemView(QWidget* parent)
     : QTreeView(parent)
 {
     RegisterItemDataRoleType();
-    setHorizontalScrollBar(NewItemViewHorScrollBar());
-    setVerticalScrollBar(NewItemViewVerScrollBar());
+    setHorizontalScrollBar(new CHorScrollBar(nullptr));
+    setVerticalScrollBar(new CVerScrollBar(nullptr));
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &CAbstractItemView::OnResizeColumnToContents);
     connect(this, &QTreeView::expanded, this, &CAbstractItemView::OnResizeColumnToContents);
     connect(this, &QTreeView::collapsed, this, &CAbstractItemView::OnResizeColumnToContents);

@@ -1,14 +1,15 @@
 #include "pellix/itemviews/CListView.h"
 
-#include "ItemViewScrollBars.h"
+#include "pellix/foundation/CHorScrollBar.h"
+#include "pellix/foundation/CVerScrollBar.h"
 
 namespace Pellix {
 
 CListView::CListView(QWidget* parent)
     : QListView(parent)
 {
-    setHorizontalScrollBar(NewItemViewHorScrollBar());
-    setVerticalScrollBar(NewItemViewVerScrollBar());
+    setHorizontalScrollBar(new CHorScrollBar(nullptr));
+    setVerticalScrollBar(new CVerScrollBar(nullptr));
     ensurePolished();
     setStyleSheet(QStringLiteral("QListView::item{height: %1px}").arg(34));
 }

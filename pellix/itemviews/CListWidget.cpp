@@ -1,14 +1,15 @@
 #include "pellix/itemviews/CListWidget.h"
 
-#include "ItemViewScrollBars.h"
+#include "pellix/foundation/CHorScrollBar.h"
+#include "pellix/foundation/CVerScrollBar.h"
 
 namespace Pellix {
 
 CListWidget::CListWidget(QWidget* parent)
     : QListWidget(parent)
 {
-    setHorizontalScrollBar(NewItemViewHorScrollBar());
-    setVerticalScrollBar(NewItemViewVerScrollBar());
+    setHorizontalScrollBar(new CHorScrollBar(nullptr));
+    setVerticalScrollBar(new CVerScrollBar(nullptr));
     ensurePolished();
 }
 

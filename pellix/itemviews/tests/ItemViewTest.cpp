@@ -1,4 +1,6 @@
 #include "../InertiaPlan.h"
+#include "pellix/foundation/CHorScrollBar.h"
+#include "pellix/foundation/CVerScrollBar.h"
 #include "pellix/itemviews/CAbstractItemView.h"
 #include "pellix/itemviews/CAbstractItemViewDelegate.h"
 #include "pellix/itemviews/CHeaderView.h"
@@ -126,6 +128,9 @@ TEST_F(ViewFixture, HeaderDoubleClickResizesOnNextTurn)
     EXPECT_EQ(request.at(0).at(0).toInt(), 0);
     EXPECT_GT(request.at(0).at(1).toInt(), 0);
     EXPECT_NE(qobject_cast<CHeaderView*>(view.header()), nullptr);
+    EXPECT_NE(qobject_cast<CHorScrollBar*>(view.horizontalScrollBar()), nullptr);
+    EXPECT_NE(qobject_cast<CVerScrollBar*>(view.verticalScrollBar()), nullptr);
+    EXPECT_NE(qobject_cast<CAbstractItemViewDelegate*>(view.itemDelegate()), nullptr);
 }
 
 TEST_F(ViewFixture, ArrowOnChildlessItems)

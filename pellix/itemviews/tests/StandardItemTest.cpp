@@ -1,4 +1,6 @@
 #include "ModelCheck.h"
+#include "pellix/foundation/CHorScrollBar.h"
+#include "pellix/foundation/CVerScrollBar.h"
 #include "pellix/itemviews/CItemDataRole.h"
 #include "pellix/itemviews/CListView.h"
 #include "pellix/itemviews/CListWidget.h"
@@ -109,10 +111,11 @@ TEST(ListView, RowHeightAndModelSignal)
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     EXPECT_EQ(view.visualRect(model.index(0, 0)).height(), 34);
-    EXPECT_EQ(view.horizontalScrollBar()->orientation(), Qt::Horizontal);
-    EXPECT_EQ(view.verticalScrollBar()->orientation(), Qt::Vertical);
+    EXPECT_NE(qobject_cast<CHorScrollBar*>(view.horizontalScrollBar()), nullptr);
+    EXPECT_NE(qobject_cast<CVerScrollBar*>(view.verticalScrollBar()), nullptr);
 
     CListWidget list;
     list.addItem(QStringLiteral("x"));
-    EXPECT_EQ(list.verticalScrollBar()->orientation(), Qt::Vertical);
+    EXPECT_NE(qobject_cast<CVerScrollBar*>(list.verticalScrollBar()), nullptr);
+    EXPECT_NE(qobject_cast<CHorScrollBar*>(list.horizontalScrollBar()), nullptr);
 }
