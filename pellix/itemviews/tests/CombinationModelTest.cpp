@@ -291,7 +291,7 @@ TEST(CombinationModel, KeyMappingFlagsAndKeywordColour)
 TEST(CombinationModel, MixedSourceChangesStayConsistent)
 {
     QStandardItemModel root;
-    root.setColumnCount(1);
+    root.setColumnCount(2);  // one more column than the sources have
     CCombination_Model combined;
     combined.SetRootModel(&root);
     auto a = Source("a", 3, 2);
