@@ -75,6 +75,12 @@ pid_t CDispatchExe::ExePid(int exeType) const
     return it != m_mapExe.end() && it->second.process ? it->second.process->Pid() : -1;
 }
 
+QString CDispatchExe::PipeId(int exeType) const
+{
+    auto it = m_mapExe.find(exeType);
+    return it != m_mapExe.end() ? it->second.strPipeId : QString();
+}
+
 int CDispatchExe::GetWinID(int exeType) const
 {
     auto it = m_mapExe.find(exeType);
@@ -314,7 +320,8 @@ void CDispatchExe::RetireLink(std::shared_ptr<ST_LINK> link)
         return;
     // Stopped behind any send already queued for it, never on the thread
     // that delivers its own callbacks.
-    m_sender.Post([link]() mutable { link.reset(); });
+    if (!m_sender.Post([link]() mutable { link.reset(); }))
+        link.reset();
 }
 
 void CDispatchExe::EndProcess(std::shared_ptr<CExeProcess> process)
@@ -323,11 +330,13 @@ void CDispatchExe::EndProcess(std::shared_ptr<CExeProcess> process)
         return;
     TRESSIC_LOGF(TRESSIC_INFO, kModule, "DestroyExe: %d", static_cast<int>(process->Pid()));
     const int timeoutMs = m_iQuitTimeoutMs;
-    m_ender.Post([process, timeoutMs] {
+    auto end = [process, timeoutMs] {
         if (!process->Terminate(timeoutMs))
             TRESSIC_LOGF(TRESSIC_WARN, kModule, "DestroyExe: %d did not quit within %d ms, killed",
                          static_cast<int>(process->Pid()), timeoutMs);
-    });
+    };
+    if (!m_ender.Post(end))
+        end();
 }
 
 void CDispatchExe::RemoveRecord(int exeType, bool bLog)

@@ -48,6 +48,7 @@ public:
     void SetQuitTimeoutMs(int iMs) { m_iQuitTimeoutMs = iMs; }
     // Process id of the running program, -1 when none.
     pid_t ExePid(int exeType) const;
+    QString PipeId(int exeType) const;
     bool IsReady() const { return m_bReady; }
     int PendingCount() const { return static_cast<int>(m_pending.size()); }
 

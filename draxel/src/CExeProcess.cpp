@@ -8,6 +8,8 @@
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <thread>
+#include <linux/close_range.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
@@ -91,6 +93,9 @@ bool CExeProcess::Start(const std::string &strPath, const std::vector<std::strin
         ::sigprocmask(SIG_SETMASK, &none, nullptr);
         ::signal(SIGTERM, SIG_DFL);
         ::signal(SIGPIPE, SIG_DFL);
+        // None of the host's descriptors (its sockets, its pipe servers) pass
+        // to the program; the two gate pipes stay usable until exec.
+        ::syscall(SYS_close_range, 3u, ~0u, CLOSE_RANGE_CLOEXEC);
         char go = 0;
         if (ReadRetry(gate[0], &go, 1) != 1)
             _exit(127);

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fcntl.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <thread>
 
 namespace {
@@ -61,6 +63,21 @@ TEST(ExeProcess, ProgramRunsOnlyAfterTheSpawnHookAgrees)
     EXPECT_TRUE(WIFEXITED(accepted.WaitStatus()));
     EXPECT_EQ(WEXITSTATUS(accepted.WaitStatus()), 3);
     EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(marker)));
+}
+
+TEST(ExeProcess, HostDescriptorsDoNotPassToTheProgram)
+{
+    const int fd = ::open("/dev/null", O_RDONLY); // deliberately inheritable
+    ASSERT_GE(fd, 3);
+    CExeProcess process;
+    std::string error;
+    ASSERT_TRUE(process.Start("/bin/sh", {"-c", "[ -e /proc/$$/fd/$0 ] && exit 1; exit 0", std::to_string(fd)}, nullptr,
+                              &error))
+        << error;
+    ASSERT_TRUE(WaitUntil([&] { return !process.IsRunning(); }));
+    ::close(fd);
+    ASSERT_TRUE(WIFEXITED(process.WaitStatus()));
+    EXPECT_EQ(WEXITSTATUS(process.WaitStatus()), 0);
 }
 
 TEST(ExeProcess, TerminateAsksFirst)

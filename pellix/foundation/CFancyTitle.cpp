@@ -4,6 +4,7 @@
 #include "pellix/foundation/Utility.h"
 
 #include <QMouseEvent>
+#include <QWindow>
 
 namespace Pellix {
 
@@ -45,6 +46,7 @@ void CFancyTitle::mousePressEvent(QMouseEvent* event)
     }
     emit SignalMovingStateChanged(true);
     m_ptPress = parentWidget() ? mapTo(parentWidget(), event->pos()) : event->pos();
+    m_bSystemMoveTried = false;
 }
 
 void CFancyTitle::mouseMoveEvent(QMouseEvent* event)
@@ -57,6 +59,16 @@ void CFancyTitle::mouseMoveEvent(QMouseEvent* event)
         emit SignalMoveChangingSize();
         OnImitateDoubleClick();
         return;
+    }
+    if (!m_bSystemMoveTried) {
+        // Where the window system can move windows itself (Wayland needs it,
+        // X11 window managers prefer it), hand the drag over.
+        m_bSystemMoveTried = true;
+        QWindow* handle = window->windowHandle();
+        if (handle && handle->startSystemMove()) {
+            m_ptPress = QPoint(-1, -1);
+            return;
+        }
     }
     const QPoint point = GetAvailablePoint(event->globalPos());
     window->move(point - m_ptPress);

@@ -10,6 +10,7 @@ namespace Pellix {
 
 CScrollArea::CScrollArea(QWidget* parent) : QScrollArea(parent)
 {
+    qRegisterMetaType<const QEvent*>("const QEvent*");
     setVerticalScrollBar(new CVerScrollBar(this));
     setHorizontalScrollBar(new CHorScrollBar(this));
     SetupTouchViewport(viewport());

@@ -7,3 +7,7 @@ file(GLOB _pellix_foundation CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/tests/*
 list(APPEND PELLIX_TEST_SOURCES ${_pellix_foundation})
 file(GLOB _pellix_foundation CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/gallery/*.cpp ${CMAKE_CURRENT_LIST_DIR}/gallery/*.h)
 list(APPEND PELLIX_GALLERY_SOURCES ${_pellix_foundation})
+suite_add_fuzz(NAME pellix_input_fuzz
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/fuzz/InputCheckFuzz.cpp
+  LIBS Pellix
+  CORPUS ${CMAKE_CURRENT_LIST_DIR}/fuzz/corpus)

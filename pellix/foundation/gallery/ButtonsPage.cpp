@@ -100,6 +100,7 @@ QWidget* MakeButtonsPage(QWidget* parent)
     auto* fancy = new CFancyButton(page);
     fancy->setText(QStringLiteral("Camera group"));
     fancy->setMinimumWidth(260);
+    fancy->setMinimumHeight(29);
     fancy->AddButton(QStringLiteral("A"), Dot(Qt::red));
     fancy->AddButton(QStringLiteral("B"), Dot(Qt::green));
     fancy->AddButton(QStringLiteral("C"), Dot(Qt::blue));

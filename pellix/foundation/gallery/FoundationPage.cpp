@@ -2,12 +2,15 @@
 #include "GalleryPage.h"
 
 #include "pellix/foundation/CFrame.h"
+#include "pellix/foundation/CFullScreenWidget.h"
+#include "pellix/foundation/CWidget.h"
 #include "pellix/foundation/CHBoxLayout.h"
 #include "pellix/foundation/CTitleWidget.h"
 #include "pellix/foundation/InputCheck.h"
 #include "pellix/foundation/Utility.h"
 
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -45,6 +48,40 @@ QWidget* MakeFoundationPage(QWidget* parent)
     windowLayout->addWidget(title);
     windowLayout->addWidget(new QLabel(QStringLiteral("  Client area of a frameless window"), window), 1);
     column->addWidget(window);
+
+    // Real frameless windows: border resizing, title drag and double click.
+    auto* windows = new QWidget(page);
+    auto* windowsRow = new QHBoxLayout(windows);
+    windowsRow->setContentsMargins(0, 0, 0, 0);
+    auto* openFrameless = new QPushButton(QStringLiteral("Open a frameless CWidget window"), windows);
+    QObject::connect(openFrameless, &QPushButton::clicked, page, [page] {
+        auto* frameless = new Pellix::CWidget(nullptr, Qt::Window | Qt::FramelessWindowHint);
+        frameless->setAttribute(Qt::WA_DeleteOnClose);
+        frameless->setStyleSheet(page->styleSheet() + QStringLiteral("Pellix--CWidget { background: #f4f6f8; }"));
+        auto* layout = new QVBoxLayout(frameless);
+        layout->setContentsMargins(1, 1, 1, 1);
+        auto* bar = new Pellix::CTitleWidget(frameless);
+        bar->SetTitle(QStringLiteral("Drag me, double-click me, resize at the border"));
+        bar->SetTitlePixmapAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+        bar->SetOpenDoubleClickEnable(true);
+        auto* close = new QPushButton(QStringLiteral("X"), bar);
+        close->setFixedSize(28, 24);
+        QObject::connect(close, &QPushButton::clicked, frameless, &QWidget::close);
+        bar->AddWidget(close);
+        layout->addWidget(bar);
+        layout->addStretch();
+        frameless->resize(420, 260);
+        Pellix::MoveToScreenCenter(frameless);
+        frameless->show();
+    });
+    auto* full = new Pellix::CFullScreenWidget(windows);
+    auto* fullLayout = new QHBoxLayout(full);
+    auto* toggle = new QPushButton(QStringLiteral("CFullScreenWidget: toggle full screen (Esc leaves)"), full);
+    QObject::connect(toggle, &QPushButton::clicked, full, &Pellix::CFullScreenWidget::OnChangeScreen);
+    fullLayout->addWidget(toggle);
+    windowsRow->addWidget(openFrameless);
+    windowsRow->addWidget(full, 1);
+    column->addWidget(windows);
 
     // CHBoxLayout with an insertion before an existing widget.
     auto* row = new QWidget(page);

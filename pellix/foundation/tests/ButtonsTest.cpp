@@ -110,13 +110,13 @@ TEST(CDelayButton, SignalsOnceAfterLastRelease)
 {
     CDelayButton button(QStringLiteral("Delay"));
     button.resize(80, 30);
-    button.SetResponseTime(60);
+    button.SetResponseTime(300);
     QSignalSpy delayed(&button, &CDelayButton::SignalDelayRelease);
     QTest::mouseClick(&button, Qt::LeftButton);
-    QTest::qWait(20);
+    QTest::qWait(50);
     QTest::mouseClick(&button, Qt::LeftButton);
     EXPECT_EQ(delayed.count(), 0);
-    EXPECT_TRUE(delayed.wait(1000));
+    EXPECT_TRUE(delayed.wait(3000));
     QTest::qWait(100);
     EXPECT_EQ(delayed.count(), 1);
 }

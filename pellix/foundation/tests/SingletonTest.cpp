@@ -66,3 +66,32 @@ TEST(GuiText, DefaultsAndReplacement)
 }
 
 }  // namespace
+
+#include "pellix/foundation/CIconFontLoader.h"
+
+#include "TestSupport.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QTimer>
+
+namespace {
+
+// GUI-bound singletons go when the application is about to quit, while fonts
+// and styles can still be released.
+int ReleaseAtQuit(const QStringList&)
+{
+    QPointer<Pellix::CIconFontLoader> loader = &Pellix::CIconFontLoader::Instance();
+    QTimer::singleShot(0, qApp, [] { QCoreApplication::quit(); });
+    QApplication::exec();
+    // The application object still exists here; the loader must already be gone.
+    return loader.isNull() ? 0 : 1;
+}
+PELLIX_TEST_CHILD(release_at_quit, ReleaseAtQuit);
+
+TEST(UiSingleton, GuiBoundSingletonReleasedAtQuit)
+{
+    EXPECT_EQ(PellixTest::RunChild("release_at_quit", {}), 0);
+}
+
+}  // namespace

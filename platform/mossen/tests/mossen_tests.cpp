@@ -316,3 +316,33 @@ TEST(MossenTransfer, StopClosesConnectionsAndJoins)
     EXPECT_TRUE(server->Start(kPipe, 0, 0));
     DestoryTransferServer(server);
 }
+
+TEST(MossenTransfer, ClientDisconnectFromInsideItsCallback)
+{
+    TempRuntimeDir rt;
+    ServerEvents se;
+    se.echo = true;
+    ITransferServer *server = CreateTransferServer(0);
+    se.Register(server);
+    ASSERT_TRUE(server->Start(kPipe, 0, 0));
+    struct State {
+        ITransferClient *client = CreateTransferClient(0);
+        std::atomic<int> calls{0};
+    } st;
+    st.client->SetReceiveCallback(
+        [](const char *, unsigned int, void *user) {
+            auto *s = static_cast<State *>(user);
+            s->calls++;
+            s->client->Disconnect(0);
+        },
+        &st);
+    ASSERT_TRUE(st.client->Connect(kPipe, 0, 0));
+    ASSERT_TRUE(st.client->Send("a", 1, 0));
+    for (int i = 0; i < 2000 && st.calls == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(st.calls, 1);
+    EXPECT_FALSE(st.client->IsConnected());
+    EXPECT_FALSE(st.client->Send("b", 1, 0));
+    DestoryTransferClient(st.client);
+    DestoryTransferServer(server);
+}

@@ -72,10 +72,13 @@ TEST(Process, KillsWhatIgnoresTheQuitRequest)
 {
     std::string shell = uniqueProgram("/bin/sh", "vwstubborn");
     std::string name = fs::path(shell).filename().string();
-    pid_t pid = win32::StartProcess(shell, {"-c", "trap '' TERM; while :; do :; done"});
+    // The child says when its trap is set, so a loaded machine cannot end it early.
+    fs::path ready = fs::temp_directory_path() / ("w32ready_" + std::to_string(::getpid()));
+    fs::remove(ready);
+    pid_t pid = win32::StartProcess(shell, {"-c", "trap '' TERM; : > \"$0\"; while :; do sleep 0.05; done", ready.string()});
     ASSERT_GT(pid, 0);
-    ASSERT_TRUE(waitUntil([&] { return win32::IsProcessRunning(name); }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50)); // let the trap be set
+    ASSERT_TRUE(waitUntil([&] { return win32::IsProcessRunning(name) && fs::exists(ready); }));
+    fs::remove(ready);
     auto t0 = std::chrono::steady_clock::now();
     EXPECT_TRUE(win32::EndProcess(pid, 200));
     EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(190));

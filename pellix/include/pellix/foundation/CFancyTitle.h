@@ -37,6 +37,7 @@ private:
     QPoint m_ptPress{-1, -1};
     bool m_bMoveEnable = true;
     bool m_bDoubleClickEnable = false;
+    bool m_bSystemMoveTried = false;
 };
 
 }  // namespace Pellix

@@ -29,7 +29,9 @@ bool CCallWaiter::Wait(uint32_t timeoutMs)
                 std::lock_guard<std::mutex> lock(m_mutex);
                 return true;
             }
+#if defined(__x86_64__) || defined(__i386__)
             __builtin_ia32_pause();
+#endif
         }
     } while (std::chrono::steady_clock::now() < spinEnd);
     std::unique_lock<std::mutex> lock(m_mutex);

@@ -1,0 +1,135 @@
+// The control: one window container whatever the announcements, none after
+// a release, events to the host's callback with the control's window id.
+#include "CVorla.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QWindow>
+#include <gtest/gtest.h>
+
+namespace {
+
+bool SpinUntil(const std::function<bool()> &cond, int timeoutMs = 10000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!cond()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+int g_lastWnd = 0;
+std::string g_lastText;
+int g_calls = 0;
+int RecordEvent(int wnd, const char *text)
+{
+    g_lastWnd = wnd;
+    g_lastText = text ? text : "";
+    ++g_calls;
+    return 0;
+}
+
+// A native window of this process stands in for the program's window.
+std::unique_ptr<QWindow> MakeNativeWindow()
+{
+    auto window = std::make_unique<QWindow>();
+    window->resize(200, 100);
+    window->create();
+    return window;
+}
+
+TEST(Control, KeepsOneContainerAndDropsItOnRelease)
+{
+    CVorla control;
+    control.resize(640, 480);
+    control.show();
+    // The program started with the control; wait for its own announcement.
+    ASSERT_TRUE(SpinUntil([&] { return control.Container() != nullptr; }));
+    EXPECT_EQ(control.ContainerCount(), 1);
+    const int programWid = control.Dispatcher().GetWinID(EXE_TYPE_PLAY);
+    EXPECT_GT(programWid, 0);
+
+    // The same window announced again: still one container.
+    control.SetChildWndParent(EXE_TYPE_PLAY, programWid);
+    EXPECT_EQ(control.ContainerCount(), 1);
+
+    // Another window: the old container goes, one remains.
+    auto other = MakeNativeWindow();
+    control.SetChildWndParent(EXE_TYPE_PLAY, static_cast<int>(other->winId()));
+    EXPECT_EQ(control.ContainerCount(), 1);
+    control.SetChildWndParent(EXE_TYPE_PLAY, -1);
+    EXPECT_EQ(control.ContainerCount(), 1) << "a start without embedding changes nothing";
+
+    control.OCX_Release();
+    EXPECT_EQ(control.ContainerCount(), 0);
+    EXPECT_EQ(control.Container(), nullptr);
+    control.PVX_StopAllPreview();
+    EXPECT_EQ(control.Dispatcher().PendingCount(), 0) << "commands after a release are dropped";
+
+    // A new frame request starts a new program.
+    EXPECT_NE(control.OCX_SetFrame(R"({"ocxName":"preview"})"), -1);
+    EXPECT_GT(control.Dispatcher().ExePid(EXE_TYPE_PLAY), 0);
+    EXPECT_EQ(control.OCX_SetFrame(R"({"ocxName":5})"), -1);
+}
+
+TEST(Control, CommandsAndEvents)
+{
+    CVorla control;
+    control.show();
+    const int pending = control.Dispatcher().PendingCount();
+    control.PVX_StartPreview("null");
+    control.PVX_webSnap("");
+    control.PBX_StartPlayback("null");
+    EXPECT_EQ(control.Dispatcher().PendingCount(), pending) << "empty or \"null\" texts are not queued";
+    EXPECT_EQ(control.OCX_GetVersion(), QStringLiteral("2.0.0"));
+    EXPECT_EQ(CVorla::FindByWinId(static_cast<int>(control.winId())), &control);
+    EXPECT_EQ(CVorla::FindByWinId(12345), nullptr);
+
+    CVorla::SetIntegrationCallBack(nullptr);
+    QMetaObject::invokeMethod(&control, "FireEvent", Q_ARG(QString, "{\"eventName\":\"Lost\"}"), Q_ARG(int, 7));
+    EXPECT_EQ(g_calls, 0);
+    CVorla::SetIntegrationCallBack(&RecordEvent);
+    QMetaObject::invokeMethod(&control, "FireEvent", Q_ARG(QString, "{\"eventName\":\"门店\"}"), Q_ARG(int, 7));
+    EXPECT_EQ(g_calls, 1);
+    EXPECT_EQ(g_lastWnd, static_cast<int>(control.winId()));
+    EXPECT_EQ(g_lastText, "{\"eventName\":\"门店\"}");
+    QMetaObject::invokeMethod(&control, "FireEvent", Q_ARG(QString, "x"), Q_ARG(int, 3));
+    EXPECT_EQ(g_calls, 1) << "only code 7 reaches the host";
+    CVorla::SetIntegrationCallBack(nullptr);
+}
+
+TEST(Control, TwoControlsShareOneCallbackEachWithItsOwnId)
+{
+    CVorla first;
+    CVorla second;
+    first.show();
+    second.show();
+    std::vector<int> ids;
+    static std::vector<int> *s_ids = nullptr;
+    s_ids = &ids;
+    CVorla::SetIntegrationCallBack([](int wnd, const char *) {
+        s_ids->push_back(wnd);
+        return 0;
+    });
+    QMetaObject::invokeMethod(&first, "FireEvent", Q_ARG(QString, "{}"), Q_ARG(int, 7));
+    QMetaObject::invokeMethod(&second, "FireEvent", Q_ARG(QString, "{}"), Q_ARG(int, 7));
+    CVorla::SetIntegrationCallBack(nullptr);
+    ASSERT_EQ(ids.size(), 2u);
+    EXPECT_EQ(ids[0], static_cast<int>(first.winId()));
+    EXPECT_EQ(ids[1], static_cast<int>(second.winId()));
+    EXPECT_NE(ids[0], ids[1]);
+    EXPECT_NE(first.Dispatcher().ExePid(EXE_TYPE_PLAY), second.Dispatcher().ExePid(EXE_TYPE_PLAY))
+        << "one program per control";
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,241 @@
+// The dispatcher with the real video program (it lands beside this test in
+// the build's bin folder) on the offscreen platform.
+#include "CDispatchExe.h"
+
+#include "ipc/CRpcControllerEx.h"
+#include "ipc/CRpcTerminalFrame.h"
+#include "ipc/IRpcClient.h"
+#include "proto/Tovric.pb.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/wait.h>
+
+namespace {
+
+bool SpinUntil(const std::function<bool()> &cond, int timeoutMs = 10000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!cond()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+QStringList ReadLines(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+}
+
+bool ProcessGone(pid_t pid)
+{
+    return pid > 0 && ::kill(pid, 0) != 0;
+}
+
+class DispatchTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_log = m_dir.path() + "/commands.log";
+        qputenv("VORLA_COMMAND_LOG", m_log.toUtf8());
+    }
+    void TearDown() override { qunsetenv("VORLA_COMMAND_LOG"); }
+
+    QTemporaryDir m_dir;
+    QString m_log;
+};
+
+TEST_F(DispatchTest, QueuedCommandsLeaveInOrderAfterTheAnnouncementAndReleaseEndsTheProgram)
+{
+    CDispatchExe dispatch;
+    ASSERT_TRUE(QFile::exists(dispatch.ProgramFolder() + "/Vorla")) << dispatch.ProgramFolder().toStdString();
+    int announcedWid = 0;
+    int announcements = 0;
+    QObject::connect(&dispatch, &CDispatchExe::SigSetChildWndParent, [&](int type, int wid) {
+        EXPECT_EQ(type, 1);
+        announcedWid = wid;
+        ++announcements;
+        dispatch.DoSendExeInfo();
+    });
+
+    // Started without a parent: it runs and announces itself, nothing is embedded.
+    dispatch.LoadExe(EXE_TYPE_PLAY, nullptr);
+    const pid_t pid = dispatch.ExePid(EXE_TYPE_PLAY);
+    ASSERT_GT(pid, 0);
+    dispatch.LoadExe(EXE_TYPE_PLAY, nullptr);
+    EXPECT_EQ(dispatch.ExePid(EXE_TYPE_PLAY), pid) << "one program per type";
+
+    dispatch.PostCmdToExe(12, R"({"appKey":"k"})", "", -1);
+    dispatch.PostCmdToExe(13, R"({"deviceSerial":"D1"})", "", -1);
+    dispatch.PostCmdToExe(18, "", "", 2);
+    dispatch.PostCmdToExe(15, "", "", -1);
+    EXPECT_EQ(dispatch.PendingCount(), 4);
+    EXPECT_FALSE(dispatch.IsReady());
+
+    ASSERT_TRUE(SpinUntil([&] { return announcements == 1; }));
+    EXPECT_EQ(announcedWid, -1);
+    EXPECT_TRUE(dispatch.IsReady());
+    dispatch.PostCmdToExe(16, "", "", -1);
+    ASSERT_TRUE(SpinUntil([&] { return ReadLines(m_log).size() >= 5; }));
+    const QStringList lines = ReadLines(m_log);
+    ASSERT_EQ(lines.size(), 5) << lines.join('|').toStdString();
+    EXPECT_TRUE(lines[0].startsWith("12 ")) << lines[0].toStdString();
+    EXPECT_FALSE(lines[0].contains("\"k\"")) << "the key is masked in the program's log";
+    EXPECT_EQ(lines[1], R"(13 {"deviceSerial":"D1"})");
+    EXPECT_EQ(lines[2], "18 2");
+    EXPECT_EQ(lines[3], "15 ");
+    EXPECT_EQ(lines[4], "16 ");
+
+    // Release: the program is asked to quit and leaves through its destructors.
+    dispatch.ReleaseAllExe();
+    EXPECT_FALSE(dispatch.IsReady());
+    EXPECT_EQ(dispatch.ExePid(EXE_TYPE_PLAY), -1);
+    dispatch.PostCmdToExe(15, "", "", -1);
+    EXPECT_EQ(dispatch.PendingCount(), 0) << "commands after a release are dropped";
+    ASSERT_TRUE(SpinUntil([&] { return ReadLines(m_log).contains("quit"); }));
+    EXPECT_FALSE(ReadLines(m_log).contains("15 ") && ReadLines(m_log).count("15 ") > 1);
+
+    // A new start gets a new process and none of the old commands.
+    dispatch.LoadExe(EXE_TYPE_PLAY, nullptr);
+    const pid_t second = dispatch.ExePid(EXE_TYPE_PLAY);
+    ASSERT_GT(second, 0);
+    EXPECT_NE(second, pid);
+    ASSERT_TRUE(SpinUntil([&] { return announcements == 2; }));
+    dispatch.ReleaseAllExe();
+    ASSERT_TRUE(SpinUntil([&] { return ReadLines(m_log).count("quit") == 2; }));
+}
+
+TEST_F(DispatchTest, MissingProgramLeavesNoRecordBehind)
+{
+    CDispatchExe dispatch;
+    dispatch.SetProgramFolder(m_dir.path());
+    dispatch.LoadExe(EXE_TYPE_PLAY, nullptr);
+    EXPECT_EQ(dispatch.ExePid(EXE_TYPE_PLAY), -1);
+    dispatch.PostCmdToExe(11, "", "", -1);
+    EXPECT_EQ(dispatch.PendingCount(), 0);
+    // The next start is not held up by the failed one.
+    dispatch.SetProgramFolder(CDispatchExe::LibraryFolder());
+    QElapsedTimer timer;
+    timer.start();
+    dispatch.LoadExe(EXE_TYPE_PLAY, nullptr);
+    EXPECT_LT(timer.elapsed(), 2000);
+    EXPECT_GT(dispatch.ExePid(EXE_TYPE_PLAY), 0);
+}
+
+TEST_F(DispatchTest, ProgramThatIgnoresTheQuitRequestIsKilled)
+{
+    const QString script = m_dir.path() + "/Vorla";
+    {
+        QFile file(script);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\ntrap '' TERM\n: > \"$(dirname \"$0\")/started\"\nwhile :; do sleep 0.05; done\n");
+    }
+    QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    pid_t pid = -1;
+    {
+        CDispatchExe dispatch;
+        dispatch.SetProgramFolder(m_dir.path());
+        dispatch.SetQuitTimeoutMs(300);
+        dispatch.LoadExe(EXE_TYPE_PLAY, nullptr);
+        pid = dispatch.ExePid(EXE_TYPE_PLAY);
+        ASSERT_GT(pid, 0);
+        ASSERT_TRUE(SpinUntil([&] { return QFile::exists(m_dir.path() + "/started"); }));
+        // Destroying the dispatcher ends the program, waiting for at most the time-out.
+    }
+    EXPECT_TRUE(ProcessGone(pid));
+}
+
+TEST_F(DispatchTest, ProgramThatEndsByItselfIsNoticed)
+{
+    CDispatchExe dispatch;
+    int announcements = 0;
+    int gone = 0;
+    QObject::connect(&dispatch, &CDispatchExe::SigSetChildWndParent, [&](int, int) { ++announcements; });
+    QObject::connect(&dispatch, &CDispatchExe::SigExeGone, [&](int type) {
+        EXPECT_EQ(type, EXE_TYPE_PLAY);
+        ++gone;
+    });
+    dispatch.LoadExe(EXE_TYPE_PLAY, nullptr);
+    const pid_t pid = dispatch.ExePid(EXE_TYPE_PLAY);
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(SpinUntil([&] { return announcements == 1; }));
+    ::kill(pid, SIGKILL);
+    ASSERT_TRUE(SpinUntil([&] { return gone == 1; }));
+    EXPECT_FALSE(dispatch.IsReady());
+    EXPECT_EQ(dispatch.ExePid(EXE_TYPE_PLAY), -1);
+    dispatch.PostCmdToExe(13, "{}", "", -1);
+    EXPECT_EQ(dispatch.PendingCount(), 0) << "nothing waits for a program that is gone";
+    EXPECT_TRUE(ProcessGone(pid));
+}
+
+TEST_F(DispatchTest, ImpostorConnectingFirstIsRefused)
+{
+    // A stand-in program that never connects, so the pipe is open and waiting.
+    const QString script = m_dir.path() + "/Vorla";
+    {
+        QFile file(script);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\nexec sleep 30\n");
+    }
+    QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    CDispatchExe dispatch;
+    dispatch.SetProgramFolder(m_dir.path());
+    dispatch.SetQuitTimeoutMs(2000);
+    int announcements = 0;
+    QObject::connect(&dispatch, &CDispatchExe::SigSetChildWndParent, [&](int, int) { ++announcements; });
+    QString fired;
+    QObject::connect(&dispatch, &CDispatchExe::SigFireEvent, [&](QString text, int) { fired = text; });
+    dispatch.LoadExe(EXE_TYPE_PLAY, nullptr);
+    ASSERT_GT(dispatch.ExePid(EXE_TYPE_PLAY), 0);
+    const QString pipeId = dispatch.PipeId(EXE_TYPE_PLAY);
+    ASSERT_FALSE(pipeId.isEmpty());
+
+    // This test process is not the started program: same user, wrong process.
+    ipc::IRpcClient client;
+    ocx::MainFrameService_Stub stub(&client);
+    ipc::CRpcTerminalFrame frame;
+    frame.Init(nullptr, &client, nullptr, "\\\\.\\pipe\\" + pipeId.toStdString(), 5242880);
+    client.SetCallTimeout(1000);
+    ocx::FireReq announce;
+    announce.set_cmd(0);
+    announce.set_intmsg(1234);
+    ocx::FireRsp rsp;
+    ipc::CRpcControllerEx controller(nullptr);
+    stub.PostExeFireInfo(&controller, &announce, &rsp, nullptr);
+    EXPECT_TRUE(controller.Failed());
+    ocx::FireReq event;
+    event.set_cmd(7);
+    event.set_strmsg(R"({"eventName":"FireOcxVersion","arguments":{"pubkey":"forged"}})");
+    ipc::CRpcControllerEx controller2(nullptr);
+    stub.PostExeFireInfo(&controller2, &event, &rsp, nullptr);
+    EXPECT_TRUE(controller2.Failed());
+    frame.Uninit();
+
+    SpinUntil([] { return false; }, 300);
+    EXPECT_EQ(announcements, 0);
+    EXPECT_TRUE(fired.isEmpty());
+    EXPECT_FALSE(dispatch.IsReady());
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,262 @@
+#include "CDraxelHost.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QPixmap>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <cstdio>
+#include <dlfcn.h>
+#include <unistd.h>
+
+namespace {
+CDraxelHost *g_pHost = nullptr;
+FILE *g_pOut = stdout;
+
+int OnIntegrationEvent(int wnd, const char *text)
+{
+    // Called on the GUI thread by the control.
+    if (g_pHost)
+        g_pHost->OnEvent(wnd, QByteArray(text ? text : ""));
+    return 0;
+}
+} // namespace
+
+CDraxelHost::CDraxelHost()
+{
+    g_pHost = this;
+    m_stepTimer.setSingleShot(true);
+    connect(&m_stepTimer, &QTimer::timeout, this, &CDraxelHost::Step);
+}
+
+CDraxelHost::~CDraxelHost()
+{
+    // Destroying the window destroys the control, which ends the program.
+    delete m_pWindow;
+    m_pWindow = nullptr;
+    g_pHost = nullptr;
+    // The library stays loaded: Qt keeps references into it until exit.
+}
+
+void CDraxelHost::KeepStdoutForEvents()
+{
+    // The pipe framework (in the library and in the program, which inherits
+    // our descriptors) prints diagnostics on standard output; those go to
+    // standard error so that standard output carries only our JSON lines.
+    const int fd = ::dup(STDOUT_FILENO);
+    if (fd < 0)
+        return;
+    FILE *out = ::fdopen(fd, "w");
+    if (!out) {
+        ::close(fd);
+        return;
+    }
+    std::fflush(stdout);
+    ::dup2(STDERR_FILENO, STDOUT_FILENO);
+    g_pOut = out;
+}
+
+void CDraxelHost::PrintLine(const QJsonObject &obj)
+{
+    const QByteArray line = QJsonDocument(obj).toJson(QJsonDocument::Compact);
+    std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), g_pOut);
+    std::fputc('\n', g_pOut);
+    std::fflush(g_pOut);
+}
+
+bool CDraxelHost::Load(QString *pError)
+{
+    const QString path = QCoreApplication::applicationDirPath() + QStringLiteral("/libDraxel.so");
+    m_pLibrary = ::dlopen(path.toLocal8Bit().constData(), RTLD_NOW | RTLD_LOCAL);
+    if (!m_pLibrary) {
+        *pError = QStringLiteral("cannot load %1: %2").arg(path, QString::fromLocal8Bit(::dlerror()));
+        return false;
+    }
+    m_pCreateWnd = reinterpret_cast<CreateWndFn>(::dlsym(m_pLibrary, "createWnd"));
+    m_pRequestInterface = reinterpret_cast<RequestInterfaceFn>(::dlsym(m_pLibrary, "requestInterface"));
+    m_pSetCallBack = reinterpret_cast<SetCallBackFn>(::dlsym(m_pLibrary, "setIntegrationCallBack"));
+    if (!m_pCreateWnd || !m_pRequestInterface || !m_pSetCallBack) {
+        *pError = QStringLiteral("%1 lacks the host exports").arg(path);
+        return false;
+    }
+    return true;
+}
+
+bool CDraxelHost::CreateControl(QString *pError)
+{
+    m_pWindow = new QWidget;
+    m_pWindow->setWindowTitle(QStringLiteral("draxel-host"));
+    m_pWindow->resize(1024, 720);
+    auto *layout = new QVBoxLayout(m_pWindow);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addWidget(new QLabel(QStringLiteral("draxel-host: the video program is embedded below"), m_pWindow));
+    m_pVideoArea = new QWidget(m_pWindow);
+    m_pVideoArea->setObjectName(QStringLiteral("videoArea"));
+    layout->addWidget(m_pVideoArea, 1);
+    m_pWindow->show();
+
+    m_pSetCallBack(&OnIntegrationEvent);
+    m_iControlWnd = m_pCreateWnd(static_cast<int>(m_pVideoArea->winId()));
+    if (m_iControlWnd == 0) {
+        *pError = QStringLiteral("createWnd failed");
+        return false;
+    }
+    m_pControl = m_pVideoArea->findChild<QWidget *>(QStringLiteral("CVorlaClass"));
+    PrintLine({{"host", "control"}, {"wnd", m_iControlWnd}});
+    return true;
+}
+
+void CDraxelHost::AddLine(const ST_SCRIPT_LINE &line)
+{
+    m_lines.push_back(line);
+    if (!m_bWaiting && !m_stepTimer.isActive())
+        QTimer::singleShot(0, this, &CDraxelHost::Step);
+}
+
+void CDraxelHost::EndOfInput()
+{
+    m_bEnded = true;
+    if (!m_bWaiting && !m_stepTimer.isActive())
+        QTimer::singleShot(0, this, &CDraxelHost::Step);
+}
+
+void CDraxelHost::Fail(const QString &strWhy, int iCode)
+{
+    PrintLine({{"host", "error"}, {"message", strWhy}});
+    if (m_iExitCode == 0)
+        m_iExitCode = iCode;
+    Quit();
+}
+
+void CDraxelHost::OnEvent(int wnd, const QByteArray &text)
+{
+    QJsonParseError err;
+    const QJsonDocument doc = QJsonDocument::fromJson(text, &err);
+    QJsonObject line{{"wnd", wnd}};
+    if (err.error == QJsonParseError::NoError && doc.isObject())
+        line.insert("event", doc.object());
+    else
+        line.insert("text", QString::fromUtf8(text));
+    PrintLine(line);
+    if (!m_strExpect.isEmpty() && doc.object().value("eventName").toString() == m_strExpect) {
+        m_strExpect.clear();
+        m_bWaiting = false;
+        m_stepTimer.stop();
+        QTimer::singleShot(0, this, &CDraxelHost::Step);
+    }
+}
+
+void CDraxelHost::Step()
+{
+    if (m_bQuitting)
+        return;
+    if (!m_strExpect.isEmpty()) {
+        if (!m_expectDeadline.hasExpired()) {
+            m_stepTimer.start(static_cast<int>(qMax<qint64>(1, m_expectDeadline.remainingTime())));
+            return;
+        }
+        const QString name = m_strExpect;
+        m_strExpect.clear();
+        Fail(QStringLiteral("no event \"%1\" in time").arg(name), 2);
+        return;
+    }
+    m_bWaiting = false;
+    while (!m_lines.empty() && !m_bWaiting && !m_bQuitting) {
+        ST_SCRIPT_LINE line = m_lines.front();
+        m_lines.pop_front();
+        Run(line);
+    }
+    if (m_lines.empty() && m_bEnded && !m_bWaiting && !m_bQuitting)
+        Quit();
+}
+
+bool CDraxelHost::CallControl(const char *slot, const QString &arg)
+{
+    if (!m_pControl)
+        return false;
+    if (arg.isNull())
+        return QMetaObject::invokeMethod(m_pControl, slot);
+    return QMetaObject::invokeMethod(m_pControl, slot, Q_ARG(QString, arg));
+}
+
+void CDraxelHost::Run(const ST_SCRIPT_LINE &line)
+{
+    const QString &verb = line.strVerb;
+    bool ok = true;
+    if (verb == "init") {
+        ok = CallControl("PVX_Init", line.strArg.isNull() ? QString("") : line.strArg);
+    } else if (verb == "preview") {
+        ok = CallControl("PVX_StartPreview", line.strArg);
+    } else if (verb == "playback") {
+        ok = CallControl("PBX_StartPlayback", line.strArg);
+    } else if (verb == "snap") {
+        ok = CallControl("PVX_webSnap", line.strArg);
+    } else if (verb == "stoppreview") {
+        ok = CallControl("PVX_StopAllPreview", QString());
+    } else if (verb == "stopplayback") {
+        ok = CallControl("PBX_StopAllPlayback", QString());
+    } else if (verb == "mode") {
+        ok = m_pControl && QMetaObject::invokeMethod(m_pControl, "PVX_ChangePlayModel", Q_ARG(int, line.strArg.toInt()));
+    } else if (verb == "request") {
+        m_pRequestInterface(m_iControlWnd, line.strArg.toUtf8().constData());
+    } else if (verb == "frame") {
+        int result = -1;
+        ok = m_pControl && QMetaObject::invokeMethod(m_pControl, "OCX_SetFrame", Q_RETURN_ARG(int, result),
+                                                     Q_ARG(QString, line.strArg));
+        PrintLine({{"host", "frame"}, {"result", result != -1}});
+    } else if (verb == "release") {
+        ok = CallControl("OCX_Release", QString());
+    } else if (verb == "status") {
+        Status();
+    } else if (verb == "wait") {
+        m_bWaiting = true;
+        m_stepTimer.start(qMax(0, line.strArg.toInt()));
+    } else if (verb == "expect") {
+        const QStringList parts = line.strArg.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        m_strExpect = parts.value(0);
+        m_expectDeadline = QDeadlineTimer(parts.size() > 1 ? parts[1].toInt() : 10000);
+        m_bWaiting = true;
+        m_stepTimer.start(static_cast<int>(qMax<qint64>(1, m_expectDeadline.remainingTime())));
+    } else if (verb == "quit") {
+        Quit();
+    }
+    if (!ok)
+        Fail(QStringLiteral("line %1: the control did not take \"%2\"").arg(line.iLine).arg(verb), 1);
+}
+
+void CDraxelHost::Status()
+{
+    int containers = 0;
+    bool visible = false;
+    if (m_pControl) {
+        for (QWidget *child : m_pControl->findChildren<QWidget *>()) {
+            if (QLatin1String(child->metaObject()->className()) == QLatin1String("QWindowContainer")) {
+                ++containers;
+                visible = visible || child->isVisible();
+            }
+        }
+    }
+    PrintLine({{"host", "status"}, {"containers", containers}, {"containerVisible", visible}});
+}
+
+void CDraxelHost::Quit()
+{
+    if (m_bQuitting)
+        return;
+    m_bQuitting = true;
+    m_stepTimer.stop();
+    if (!m_strScreenshot.isEmpty() && m_pWindow) {
+        QScreen *screen = m_pWindow->screen();
+        const QPixmap shot = screen ? screen->grabWindow(m_pWindow->winId()) : m_pWindow->grab();
+        const bool saved = shot.save(m_strScreenshot);
+        PrintLine({{"host", "screenshot"}, {"file", m_strScreenshot}, {"saved", saved}});
+    }
+    CallControl("OCX_Release", QString());
+    PrintLine({{"host", "quit"}});
+    QCoreApplication::quit();
+}

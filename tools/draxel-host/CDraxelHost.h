@@ -1,0 +1,71 @@
+// A small embedding host: loads the host control library from its own
+// folder, makes a control in its window, drives it with script lines and
+// prints every event of the control as one JSON line on standard output.
+#pragma once
+
+#include "CHostScript.h"
+
+#include <QDeadlineTimer>
+#include <QJsonObject>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+
+#include <deque>
+
+class QWidget;
+
+class CDraxelHost : public QObject
+{
+    Q_OBJECT
+public:
+    CDraxelHost();
+    ~CDraxelHost() override;
+
+    bool Load(QString *pError);
+    bool CreateControl(QString *pError);
+    void SetScreenshotFile(const QString &strFile) { m_strScreenshot = strFile; }
+    void AddLine(const ST_SCRIPT_LINE &line);
+    // No more lines will come: quit once the queued ones have run.
+    void EndOfInput();
+    int ExitCode() const { return m_iExitCode; }
+    void Fail(const QString &strWhy, int iCode);
+
+    static void PrintLine(const QJsonObject &obj);
+    // Moves the process's standard output aside for PrintLine only.
+    static void KeepStdoutForEvents();
+
+public slots:
+    void Step();
+    void OnEvent(int wnd, const QByteArray &text);
+
+private:
+    void Run(const ST_SCRIPT_LINE &line);
+    void Quit();
+    void Status();
+    bool CallControl(const char *slot, const QString &arg);
+
+    using CreateWndFn = int (*)(int);
+    using RequestInterfaceFn = int (*)(int, const char *);
+    using CallBackFn = int (*)(int, const char *);
+    using SetCallBackFn = int (*)(CallBackFn);
+
+    void *m_pLibrary = nullptr;
+    CreateWndFn m_pCreateWnd = nullptr;
+    RequestInterfaceFn m_pRequestInterface = nullptr;
+    SetCallBackFn m_pSetCallBack = nullptr;
+    QWidget *m_pWindow = nullptr;
+    QWidget *m_pVideoArea = nullptr;
+    QPointer<QWidget> m_pControl;
+    int m_iControlWnd = 0;
+    std::deque<ST_SCRIPT_LINE> m_lines;
+    bool m_bEnded = false;
+    bool m_bQuitting = false;
+    bool m_bWaiting = false;
+    QString m_strExpect;
+    QDeadlineTimer m_expectDeadline;
+    QTimer m_stepTimer;
+    QString m_strScreenshot;
+    int m_iExitCode = 0;
+};

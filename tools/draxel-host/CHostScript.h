@@ -1,0 +1,35 @@
+// The test host's script: one command per line, "#" starts a comment.
+//
+//   init JSON          PVX_Init (initialisation parameters, then show window)
+//   preview JSON       PVX_StartPreview
+//   playback JSON      PBX_StartPlayback
+//   snap JSON          PVX_webSnap
+//   stoppreview        PVX_StopAllPreview
+//   stopplayback       PBX_StopAllPlayback
+//   mode N             PVX_ChangePlayModel
+//   request JSON       requestInterface (a web request; "arguments" may be percent-encoded)
+//   frame JSON         OCX_SetFrame
+//   release            OCX_Release (ends the video program)
+//   status             prints the host's state as one JSON line
+//   wait MS            pauses the script
+//   expect NAME [MS]   waits for an event whose "eventName" is NAME (default 10000 ms); fails the run otherwise
+//   quit               ends the run (releasing the control)
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+struct ST_SCRIPT_LINE {
+    int iLine = 0;
+    QString strVerb;
+    QString strArg;
+};
+
+class CHostScript
+{
+public:
+    // Parses one line; false for a blank or comment line. *pError is set for
+    // a line that is not understood.
+    static bool ParseLine(const QString &strText, int iLine, ST_SCRIPT_LINE &out, QString *pError);
+    static QStringList Verbs();
+};

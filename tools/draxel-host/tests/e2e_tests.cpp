@@ -1,0 +1,126 @@
+// Runs draxel-host with a script and checks what the host printed and what
+// the video program received.
+#include <QByteArray>
+#include <QFile>
+#include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct HostRun {
+    int exitCode = -1;
+    QList<QJsonObject> lines;
+    QStringList commands; // as the video program noted them
+    QString stderrText;
+};
+
+HostRun RunHost(const QByteArray &script, const QStringList &extraArgs, QTemporaryDir &dir)
+{
+    HostRun run;
+    const QString bin = qEnvironmentVariable("SUITE_BIN_DIR");
+    const QString scriptPath = dir.path() + "/test.script";
+    QFile file(scriptPath);
+    file.open(QIODevice::WriteOnly);
+    file.write(script);
+    file.close();
+    QProcess host;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("VORLA_COMMAND_LOG", dir.path() + "/commands.log");
+    host.setProcessEnvironment(env);
+    host.setWorkingDirectory(dir.path());
+    host.start(bin + "/draxel-host", QStringList{"--script", scriptPath, "--timeout", "40000"} + extraArgs);
+    if (!host.waitForFinished(60000)) {
+        host.kill();
+        host.waitForFinished();
+    }
+    run.exitCode = host.exitStatus() == QProcess::NormalExit ? host.exitCode() : -1;
+    run.stderrText = QString::fromUtf8(host.readAllStandardError());
+    for (const QByteArray &line : host.readAllStandardOutput().split('\n')) {
+        const QJsonDocument doc = QJsonDocument::fromJson(line);
+        if (doc.isObject())
+            run.lines.push_back(doc.object());
+    }
+    QFile log(dir.path() + "/commands.log");
+    if (log.open(QIODevice::ReadOnly | QIODevice::Text))
+        run.commands = QString::fromUtf8(log.readAll()).split('\n', Qt::SkipEmptyParts);
+    return run;
+}
+
+QJsonObject FindHostLine(const HostRun &run, const QString &kind)
+{
+    for (const QJsonObject &line : run.lines)
+        if (line.value("host").toString() == kind)
+            return line;
+    return {};
+}
+
+TEST(DraxelHostEndToEnd, ProgramStartsEmbedsTakesCommandsInOrderReportsAndEnds)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray script = R"(# queued before the program has announced itself
+init {"response":{"data":{"quvexToken":"secret-token-value","userName":"u"}}}
+preview {"response":{"data":{"deviceSerial":"D1","channelNo":1}}}
+mode 2
+request {"funcName":"Ping","arguments":"%7B%22n%22%3A1%7D"}
+expect FireInitResult 20000
+status
+stoppreview
+wait 300
+quit
+)";
+    const HostRun run = RunHost(script, {"--screenshot", dir.path() + "/shot.png"}, dir);
+    ASSERT_EQ(run.exitCode, 0) << run.stderrText.toStdString();
+
+    const QJsonObject control = FindHostLine(run, "control");
+    const int wnd = control.value("wnd").toInt();
+    ASSERT_NE(wnd, 0);
+
+    // The event reached the host's callback with the control's window id.
+    bool sawInit = false;
+    for (const QJsonObject &line : run.lines)
+        if (line.value("event").toObject().value("eventName").toString() == "FireInitResult") {
+            sawInit = true;
+            EXPECT_EQ(line.value("wnd").toInt(), wnd);
+            EXPECT_TRUE(line.value("event").toObject().value("arguments").toObject().value("bSuccess").toBool());
+        }
+    EXPECT_TRUE(sawInit);
+
+    // One window container, showing the program's window.
+    const QJsonObject status = FindHostLine(run, "status");
+    EXPECT_EQ(status.value("containers").toInt(), 1);
+    EXPECT_TRUE(status.value("containerVisible").toBool());
+
+    // Queued commands in order, the secret masked, then the command sent
+    // after the announcement, then a clean quit of the program.
+    ASSERT_GE(run.commands.size(), 7) << run.commands.join('|').toStdString();
+    EXPECT_TRUE(run.commands[0].startsWith("12 "));
+    EXPECT_FALSE(run.commands[0].contains("secret-token-value"));
+    EXPECT_EQ(run.commands[1], "11 ");
+    EXPECT_TRUE(run.commands[2].startsWith("13 "));
+    EXPECT_EQ(run.commands[3], "18 2");
+    EXPECT_TRUE(run.commands[4].startsWith("19 "));
+    EXPECT_TRUE(run.commands[4].contains("\"n\": 1")) << run.commands[4].toStdString();
+    EXPECT_EQ(run.commands[5], "15 ");
+    EXPECT_EQ(run.commands.last(), "quit") << "the program ended through its destructors";
+
+    const QJsonObject shot = FindHostLine(run, "screenshot");
+    EXPECT_TRUE(shot.value("saved").toBool());
+    EXPECT_FALSE(QImage(dir.path() + "/shot.png").isNull());
+}
+
+TEST(DraxelHostEndToEnd, MissingEventFailsTheRun)
+{
+    QTemporaryDir dir;
+    const HostRun run = RunHost("expect NoSuchEvent 1500\n", {}, dir);
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.commands.value(run.commands.size() - 1), "quit");
+}
+
+} // namespace

@@ -1,0 +1,66 @@
+// The main window's link to the host control: reads the pipe name from the
+// command line, connects, announces the main window's native id, and turns
+// the host's commands into Qt signals (emitted on the pipe's thread; the main
+// window connects them queued).
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+class QWidget;
+class TerminalImply;
+
+class CommunicationWithOcx : public QObject
+{
+    Q_OBJECT
+public:
+    // Takes the command line from the application's arguments.
+    explicit CommunicationWithOcx(QWidget *pMainWindow);
+    // strCommandLine: what the host passed (the pipe id and a colon).
+    CommunicationWithOcx(QWidget *pMainWindow, const QString &strCommandLine);
+    ~CommunicationWithOcx() override;
+
+    // The pipe text of a command line: before the first colon, or all of it.
+    static QString PipeTextFromCommandLine(const QString &strCommandLine);
+    static QString CommandLineOfProcess();
+
+    bool IsLinked() const { return m_bLinked; }
+
+    // Sends one notice to the host and waits for its answer (at most the
+    // framework's time-out). Safe from any thread. strMsg null: no text;
+    // intMsg -1: no integer. False, with *pError, when it did not arrive.
+    bool PostFireInfo(int cmd, const char *strMsg, int intMsg, std::string *pError = nullptr);
+    // Announces the main window's native id; runs on a thread of its own so
+    // the GUI thread never waits on the host.
+    void PostWindowId();
+    // Blocks until the window-id notice has been answered or given up.
+    void WaitWindowIdSent();
+
+signals:
+    void SigInitParam(std::string strParam);
+    void SigShowWindow();
+    void SigStartPreview(std::string strParam);
+    void SigStartPlayback(std::string strParam);
+    void SigStopAllPreview();
+    void SigStopAllPlayback();
+    void SigCaptureJPG(std::string strParam);
+    void SigChangeMode(int iParam);
+    void SigWebRequest(std::string strParam);
+
+private:
+    void Setup(const QString &strCommandLine);
+    static void OnMessage(void *user, int cmd, const char *strJson, int intParam, int reserved);
+    static void CB_SetParentHwnd(void *user, int hwnd);
+    static void CB_SetWndSize(void *user, int left, int top, int width, int height);
+
+    QWidget *m_pMainWindow = nullptr;
+    std::unique_ptr<TerminalImply> m_pTerminal;
+    bool m_bLinked = false;
+    std::mutex m_noticeMutex;
+    std::thread m_noticeThread;
+};

@@ -1,0 +1,29 @@
+// The video program's whole pipe endpoint: service side, calling side and
+// the pipe client frame.
+#pragma once
+
+#include "hostlink/CenterService.h"
+#include "hostlink/TerminalService.h"
+
+#include "ipc/CRpcTerminalFrame.h"
+
+#include <string>
+
+class TerminalImply : public CenterService, public TerminalService
+{
+public:
+    TerminalImply() = default;
+    ~TerminalImply() override;
+
+    // Connects to "\\.\pipe\" + strPipe. False when the pipe is not served.
+    bool InitTransfer(const std::string &strPipe);
+    bool IsConnected() const { return m_bConnected; }
+
+    // Sends one notice to the host and waits for its answer. False with the
+    // framework's error text when it failed.
+    bool PostFire(int cmd, const char *strMsg, int intMsg, std::string *pError);
+
+private:
+    ipc::CRpcTerminalFrame m_frame;
+    bool m_bConnected = false;
+};

@@ -1,0 +1,155 @@
+#include "hostlink/CommunicationWithOcx.h"
+
+#include "hostlink/TerminalImply.h"
+
+#include "tressic/Tressic.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+#include <QTimer>
+#include <QWidget>
+
+namespace {
+const char *kModule = "CVorla";
+const int kAnnounceDelayMs = 10;
+} // namespace
+
+CommunicationWithOcx::CommunicationWithOcx(QWidget *pMainWindow) : CommunicationWithOcx(pMainWindow, CommandLineOfProcess())
+{
+}
+
+CommunicationWithOcx::CommunicationWithOcx(QWidget *pMainWindow, const QString &strCommandLine)
+    : QObject(nullptr), m_pMainWindow(pMainWindow)
+{
+    Setup(strCommandLine);
+}
+
+CommunicationWithOcx::~CommunicationWithOcx()
+{
+    TRESSIC_LOGF(TRESSIC_INFO, kModule, "pbprotobuf fini init");
+    WaitWindowIdSent();
+    m_pTerminal.reset();
+}
+
+QString CommunicationWithOcx::CommandLineOfProcess()
+{
+    // The host passes the pipe id as the only argument; the program name is
+    // not part of what it wrote.
+    QStringList args = QCoreApplication::arguments();
+    if (!args.isEmpty())
+        args.removeFirst();
+    return args.join(QLatin1Char(' '));
+}
+
+QString CommunicationWithOcx::PipeTextFromCommandLine(const QString &strCommandLine)
+{
+    const int colon = strCommandLine.indexOf(QLatin1Char(':'));
+    return colon >= 0 ? strCommandLine.left(colon) : strCommandLine;
+}
+
+void CommunicationWithOcx::Setup(const QString &strCommandLine)
+{
+    const QString strPipe = PipeTextFromCommandLine(strCommandLine);
+    m_pTerminal = std::make_unique<TerminalImply>();
+    // Callbacks are in place before the pipe connects, so no early command
+    // can find them missing.
+    m_pTerminal->SetParentHwndCallBack(&CommunicationWithOcx::CB_SetParentHwnd, this);
+    m_pTerminal->SetWndSizeCallBack(&CommunicationWithOcx::CB_SetWndSize, this);
+    m_pTerminal->SetMsgInfoCallBack(&CommunicationWithOcx::OnMessage, this);
+    if (!strPipe.isEmpty() && m_pTerminal->InitTransfer(strPipe.toStdString())) {
+        m_bLinked = true;
+        TRESSIC_LOGF(TRESSIC_INFO, kModule, "protobuf init success");
+    } else {
+        TRESSIC_LOGF(TRESSIC_ERROR, kModule, "host pipe \"%s\" could not be reached; running without a host",
+                     strPipe.toUtf8().constData());
+    }
+    if (m_bLinked)
+        QTimer::singleShot(kAnnounceDelayMs, this, [this] { PostWindowId(); });
+}
+
+bool CommunicationWithOcx::PostFireInfo(int cmd, const char *strMsg, int intMsg, std::string *pError)
+{
+    if (!m_pTerminal || !m_bLinked) {
+        if (pError)
+            *pError = "no host link";
+        return false;
+    }
+    return m_pTerminal->PostFire(cmd, strMsg, intMsg, pError);
+}
+
+void CommunicationWithOcx::PostWindowId()
+{
+    if (!m_pMainWindow || !m_bLinked)
+        return;
+    const int wid = static_cast<int>(m_pMainWindow->winId());
+    std::lock_guard<std::mutex> lock(m_noticeMutex);
+    if (m_noticeThread.joinable())
+        m_noticeThread.join();
+    m_noticeThread = std::thread([this, wid] {
+        std::string error;
+        if (PostFireInfo(0, nullptr, wid, &error))
+            TRESSIC_LOGF(TRESSIC_INFO, kModule, "window id %d announced", wid);
+        else
+            TRESSIC_LOGF(TRESSIC_ERROR, kModule, "window id %d not announced: %s", wid, error.c_str());
+    });
+}
+
+void CommunicationWithOcx::WaitWindowIdSent()
+{
+    std::lock_guard<std::mutex> lock(m_noticeMutex);
+    if (m_noticeThread.joinable())
+        m_noticeThread.join();
+}
+
+void CommunicationWithOcx::OnMessage(void *user, int cmd, const char *strJson, int intParam, int)
+{
+    auto *self = static_cast<CommunicationWithOcx *>(user);
+    if (!self)
+        return;
+    switch (cmd) {
+    case 11:
+        emit self->SigShowWindow();
+        break;
+    case 15:
+        emit self->SigStopAllPreview();
+        break;
+    case 16:
+        emit self->SigStopAllPlayback();
+        break;
+    case 18:
+        emit self->SigChangeMode(intParam);
+        break;
+    case 12:
+    case 13:
+    case 14:
+    case 17:
+    case 19: {
+        if (!strJson)
+            break;
+        const std::string text(strJson);
+        if (cmd == 12)
+            emit self->SigInitParam(text);
+        else if (cmd == 13)
+            emit self->SigStartPreview(text);
+        else if (cmd == 14)
+            emit self->SigStartPlayback(text);
+        else if (cmd == 17)
+            emit self->SigCaptureJPG(text);
+        else
+            emit self->SigWebRequest(text);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void CommunicationWithOcx::CB_SetParentHwnd(void *, int)
+{
+    TRESSIC_LOGF(TRESSIC_INFO, kModule, "CommunicationWithOcx::CB_SetParentHwnd");
+}
+
+void CommunicationWithOcx::CB_SetWndSize(void *, int, int, int, int)
+{
+    TRESSIC_LOGF(TRESSIC_INFO, kModule, "CommunicationWithOcx::CB_SetWndSize");
+}

@@ -1,0 +1,78 @@
+#include "hostlink/QProcessRquest2Web.h"
+
+#include "hostlink/CommunicationWithOcx.h"
+
+#include "tressic/Tressic.h"
+
+namespace {
+const char *kModule = "CVorla";
+const int kWaitMs = 500;
+} // namespace
+
+QProcessRquest2Web::QProcessRquest2Web(QObject *parent) : QObject(parent) {}
+
+QProcessRquest2Web::~QProcessRquest2Web()
+{
+    StopSendThread();
+}
+
+void QProcessRquest2Web::StartSendThread()
+{
+    if (m_thread.joinable())
+        return;
+    if (!m_queue.Init(kQueueCapacity))
+        TRESSIC_LOGF(TRESSIC_ERROR, kModule, "event queue could not be made");
+    m_queue.ResetStopEvent();
+    m_thread = std::thread([this] { Run(); });
+}
+
+void QProcessRquest2Web::StopSendThread()
+{
+    if (!m_thread.joinable())
+        return;
+    m_queue.GetStopEvent()->Set();
+    m_thread.join();
+}
+
+bool QProcessRquest2Web::PushRequest(CommunicationWithOcx *pLink, const QString &strText)
+{
+    if (strText.isEmpty() || strText == QLatin1String("null"))
+        return false;
+    m_pLink.store(pLink);
+    if (!m_queue.Push(strText)) {
+        const int dropped = ++m_iDropped;
+        TRESSIC_LOGF(TRESSIC_ERROR, kModule, "event dropped (queue full or busy, %d dropped so far): %s", dropped,
+                     tressic::MaskSecrets(strText.toStdString()).c_str());
+        return false;
+    }
+    return true;
+}
+
+bool QProcessRquest2Web::SendToWeb(const QString &strText)
+{
+    CommunicationWithOcx *pLink = m_pLink.load();
+    if (!pLink)
+        return false;
+    const QByteArray utf8 = strText.toUtf8();
+    std::string error;
+    if (!pLink->PostFireInfo(7, utf8.constData(), -1, &error)) {
+        TRESSIC_LOGF(TRESSIC_ERROR, kModule, "event not delivered (%s): %s", error.c_str(),
+                     tressic::MaskSecrets(utf8.toStdString()).c_str());
+        return false;
+    }
+    ++m_iSent;
+    return true;
+}
+
+void QProcessRquest2Web::Run()
+{
+    for (;;) {
+        const int which = CSyncEvent::WaitAny({m_queue.GetStopEvent(), m_queue.GetDataEvent()}, kWaitMs);
+        if (which == 0)
+            return;
+        // Drain everything queued; the host's answer paces the sends.
+        QString text;
+        while (!m_queue.GetStopEvent()->IsSet() && m_queue.Pop(text))
+            SendToWeb(text);
+    }
+}

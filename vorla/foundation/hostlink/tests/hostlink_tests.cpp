@@ -1,0 +1,223 @@
+// The video program's end of the host link against a host end built from the
+// RPC framework alone, over a real pipe.
+#include "hostlink/CommunicationWithOcx.h"
+#include "hostlink/QProcessRquest2Web.h"
+
+#include "ipc/CRpcCentreFrame.h"
+#include "ipc/CRpcControllerEx.h"
+#include "ipc/IRpcClient.h"
+#include "ipc/IRpcService.h"
+#include "ipc/MethodAdapter.h"
+#include "proto/Tovric.pb.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QUuid>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+// The host's side: serves the pipe, records the program's notices and sends
+// it commands.
+class CTestHostEnd : public ocx::MainFrameService, public ipc::IRpcService
+{
+public:
+    CTestHostEnd() : m_stub(&m_client)
+    {
+        RegisterMethod("PostExeFireInfo", std::make_shared<ipc::MethodAdapterImp<ocx::FireReq, ocx::FireRsp>>(
+                                              [this](google::protobuf::RpcController *, const ocx::FireReq *req,
+                                                     ocx::FireRsp *, google::protobuf::Closure *) {
+                                                  std::lock_guard<std::mutex> lock(m_mutex);
+                                                  m_fires.push_back(*req);
+                                              }));
+    }
+    ~CTestHostEnd() override { m_frame.Uninit(); }
+
+    bool Serve(const std::string &pipeId)
+    {
+        m_frame.SetConnectCallback([this](ipc::ConnHandle conn) { m_conn.store(conn); });
+        bool ok = m_frame.Init(this, &m_client, nullptr, "\\\\.\\pipe\\" + pipeId, 5242880);
+        m_frame.SetConnectCallback([this](ipc::ConnHandle conn) { m_conn.store(conn); });
+        return ok;
+    }
+    bool Send(int cmd, const char *json, int intParam = -1)
+    {
+        ocx::MsgReq req;
+        req.set_cmd(cmd);
+        if (json)
+            req.set_strjson(json);
+        if (intParam != -1)
+            req.set_intparam(intParam);
+        ocx::MsgRsp rsp;
+        ipc::CRpcControllerEx controller(m_conn.load());
+        m_stub.PostMsgInfo(&controller, &req, &rsp, nullptr);
+        return !controller.Failed() && rsp.cmd() == cmd;
+    }
+    std::vector<ocx::FireReq> Fires()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_fires;
+    }
+    bool Connected() const { return m_conn.load() != nullptr; }
+
+private:
+    ipc::CRpcCentreFrame m_frame;
+    ipc::IRpcClient m_client;
+    ocx::MainFrameService_Stub m_stub;
+    std::atomic<ipc::ConnHandle> m_conn{nullptr};
+    std::mutex m_mutex;
+    std::vector<ocx::FireReq> m_fires;
+};
+
+bool SpinUntil(const std::function<bool()> &cond, int timeoutMs = 5000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!cond()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+std::string NewPipeId()
+{
+    return QUuid::createUuid().toString().toUpper().toStdString();
+}
+
+TEST(HostLinkCommandLine, PipeTextIsTheTextBeforeTheFirstColon)
+{
+    struct {
+        const char *line;
+        const char *pipe;
+    } cases[] = {
+        {"{6D1C3F52-8B0E-4A57-9C34-2F7E1B9A5D01}:", "{6D1C3F52-8B0E-4A57-9C34-2F7E1B9A5D01}"},
+        {"{ABC}:extra:more", "{ABC}"},
+        {"no-colon-at-all", "no-colon-at-all"},
+        {":", ""},
+        {"", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(CommunicationWithOcx::PipeTextFromCommandLine(QString::fromUtf8(c.line)).toStdString(),
+                  std::string(c.pipe))
+            << c.line;
+}
+
+TEST(HostLink, WithoutAHostNothingIsAnnounced)
+{
+    QWidget window;
+    CommunicationWithOcx link(&window, QString::fromStdString(NewPipeId() + ":"));
+    EXPECT_FALSE(link.IsLinked());
+    std::string error;
+    EXPECT_FALSE(link.PostFireInfo(7, "{}", -1, &error));
+    EXPECT_FALSE(error.empty());
+}
+
+class HostLinkTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        qRegisterMetaType<std::string>("std::string");
+        m_pipeId = NewPipeId();
+        ASSERT_TRUE(m_host.Serve(m_pipeId));
+    }
+
+    CTestHostEnd m_host;
+    std::string m_pipeId;
+};
+
+TEST_F(HostLinkTest, AnnouncesTheWindowAndTurnsCommandsIntoSignals)
+{
+    QWidget window;
+    window.setAttribute(Qt::WA_NativeWindow);
+    CommunicationWithOcx link(&window, QString::fromStdString(m_pipeId + ":"));
+    ASSERT_TRUE(link.IsLinked());
+    ASSERT_TRUE(SpinUntil([&] { return !m_host.Fires().empty(); }));
+    const ocx::FireReq announce = m_host.Fires().front();
+    EXPECT_EQ(announce.cmd(), 0);
+    EXPECT_EQ(announce.intmsg(), static_cast<int>(window.winId()));
+    EXPECT_FALSE(announce.has_strmsg());
+    ASSERT_TRUE(m_host.Connected());
+
+    std::vector<std::string> seen;
+    QObject::connect(&link, &CommunicationWithOcx::SigShowWindow, [&] { seen.push_back("11"); });
+    QObject::connect(&link, &CommunicationWithOcx::SigInitParam, [&](std::string s) { seen.push_back("12 " + s); });
+    QObject::connect(&link, &CommunicationWithOcx::SigStartPreview, [&](std::string s) { seen.push_back("13 " + s); });
+    QObject::connect(&link, &CommunicationWithOcx::SigStartPlayback, [&](std::string s) { seen.push_back("14 " + s); });
+    QObject::connect(&link, &CommunicationWithOcx::SigStopAllPreview, [&] { seen.push_back("15"); });
+    QObject::connect(&link, &CommunicationWithOcx::SigStopAllPlayback, [&] { seen.push_back("16"); });
+    QObject::connect(&link, &CommunicationWithOcx::SigCaptureJPG, [&](std::string s) { seen.push_back("17 " + s); });
+    QObject::connect(&link, &CommunicationWithOcx::SigChangeMode, [&](int i) { seen.push_back("18 " + std::to_string(i)); });
+    QObject::connect(&link, &CommunicationWithOcx::SigWebRequest, [&](std::string s) { seen.push_back("19 " + s); });
+
+    // Signals are emitted on the pipe's thread; queue them back here.
+    struct {
+        int cmd;
+        const char *json;
+        int intParam;
+    } commands[] = {{12, "{}", -1}, {13, nullptr, -1}, {15, nullptr, -1}, {18, nullptr, 2},
+                    {18, nullptr, -1}, {20, "{}", -1}, {11, nullptr, -1}, {19, "{\"funcName\":\"x\"}", -1},
+                    {14, "{\"a\":1}", -1}, {17, "{}", -1}, {16, "ignored", -1}};
+    for (const auto &c : commands)
+        EXPECT_TRUE(m_host.Send(c.cmd, c.json, c.intParam)) << c.cmd;
+    const std::vector<std::string> expected = {"12 {}", "15", "18 2", "18 0", "11", "19 {\"funcName\":\"x\"}",
+                                               "14 {\"a\":1}", "17 {}", "16"};
+    // The signals are delivered directly on the pipe thread here (no receiver
+    // thread affinity), so by the time each answer came the signal ran.
+    EXPECT_EQ(seen, expected);
+}
+
+TEST_F(HostLinkTest, EventsArriveInOrderWithoutThrottling)
+{
+    QWidget window;
+    CommunicationWithOcx link(&window, QString::fromStdString(m_pipeId + ":"));
+    ASSERT_TRUE(link.IsLinked());
+    link.WaitWindowIdSent();
+    ASSERT_TRUE(SpinUntil([&] { return m_host.Fires().size() == 1; }));
+
+    QProcessRquest2Web sender;
+    EXPECT_FALSE(sender.PushRequest(&link, "null"));
+    EXPECT_FALSE(sender.PushRequest(&link, ""));
+    sender.StartSendThread();
+    // A burst far beyond what 20 events a second would carry in time.
+    const int kBurst = 600;
+    for (int i = 0; i < kBurst; ++i)
+        ASSERT_TRUE(sender.PushRequest(&link, QStringLiteral("{\"eventName\":\"E\",\"n\":%1}").arg(i)));
+    EXPECT_TRUE(sender.PushRequest(&link, "NULL"));
+    ASSERT_TRUE(SpinUntil([&] { return sender.SentCount() == kBurst + 1; }, 20000));
+    sender.StopSendThread();
+    const std::vector<ocx::FireReq> fires = m_host.Fires();
+    ASSERT_EQ(fires.size(), static_cast<size_t>(kBurst + 2));
+    for (int i = 0; i < kBurst; ++i) {
+        EXPECT_EQ(fires[i + 1].cmd(), 7);
+        EXPECT_EQ(fires[i + 1].strmsg(), QStringLiteral("{\"eventName\":\"E\",\"n\":%1}").arg(i).toStdString());
+        EXPECT_FALSE(fires[i + 1].has_intmsg());
+    }
+    EXPECT_EQ(fires.back().strmsg(), "NULL");
+    EXPECT_EQ(sender.DroppedCount(), 0);
+}
+
+TEST(HostLinkQueue, OverflowIsCountedNotSilent)
+{
+    QProcessRquest2Web sender;
+    // Without the sender thread the queue has no room: every push is dropped
+    // and counted.
+    EXPECT_FALSE(sender.PushRequest(nullptr, "{\"eventName\":\"E\"}"));
+    EXPECT_EQ(sender.DroppedCount(), 1);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

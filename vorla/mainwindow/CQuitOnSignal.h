@@ -1,0 +1,31 @@
+// Turns SIGTERM (and SIGINT) into a clean quit of the Qt event loop, so the
+// program's destructors run when its host ends it: the signal handler only
+// writes a byte to a socket pair that the GUI thread watches.
+#pragma once
+
+#include <QObject>
+
+class QSocketNotifier;
+
+class CQuitOnSignal : public QObject
+{
+    Q_OBJECT
+public:
+    explicit CQuitOnSignal(QObject *parent = nullptr);
+    ~CQuitOnSignal() override;
+
+    bool IsInstalled() const { return m_pNotifier != nullptr; }
+
+    // Catches the signals from here on; a signal that comes before the event
+    // loop runs is kept and acted on once it does. Idempotent.
+    static bool InstallHandlers();
+
+signals:
+    void SigQuitRequested(int signalNumber);
+
+private:
+    void OnReadable();
+    static void Handler(int signalNumber);
+
+    QSocketNotifier *m_pNotifier = nullptr;
+};
