@@ -34,6 +34,8 @@ struct CProgress::Ui {
 CProgress::CProgress(QWidget* parent) : CBaseDialogWithBottom(parent), m_pUi(new Ui)
 {
     m_pUi->setupUi(GetSetUpUiWidget());
+    // The form places its children by hand: keep its room in the dialog's grid.
+    GetSetUpUiWidget()->setMinimumSize(350, 96);
     SetTitle(tr("Progress"));
     SetConfirmBtnVisible(false);
     setFixedSize(374, 184);
