@@ -909,11 +909,13 @@ void Port::Present(AVFrame *frame, int64_t timeMs)
     if (!presenter)
         return;
     auto render = [&](DAVO_HWND target, FrameScaler &scaler, int cx, int cy, int cw, int ch) {
-        QSize size = presenter->TargetSize(target);
-        if (size.isEmpty())
-            size = QSize(frame->width, frame->height);
+        const QSize source = cw > 0 && ch > 0 ? QSize(cw & ~1, ch & ~1) : QSize(frame->width, frame->height);
+        // Converted (and cropped) at the picture's own size: the painter then
+        // fills the window, which measured cheaper than having libswscale
+        // scale to the window first (its scaled path has no fast converter).
+        QSize size = source;
         size = size.boundedTo(QSize(4096, 4096));
-        QImage image(size, QImage::Format_RGB32);
+        QImage image = m_imagePool.Take(target, size);
         if (scaler.Scale(frame, cx, cy, cw, ch, size.width(), size.height(), image.bits(), image.bytesPerLine()))
             presenter->Offer(target, m_id, image);
     };

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "MediaFile.h"
+#include "ImagePool.h"
 #include "PictureWriter.h"
 #include "VideoDecoder.h"
 #include "mavro/Mavro.h"
@@ -154,6 +155,7 @@ private:
     int m_frameNum = 0;
     FrameScaler m_scaler;
     FrameScaler m_fecScaler;
+    ImagePool m_imagePool;
 
     DavoDisplayCallBackEx m_displayEx = nullptr;
     void *m_displayUser = nullptr;
