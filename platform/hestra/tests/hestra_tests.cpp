@@ -150,6 +150,29 @@ TEST(Hestra, WrongKeyAndBadCalls)
     EXPECT_TRUE(hdr.encrypted);
 }
 
+TEST(Hestra, ReleasedFromItsOwnCallback)
+{
+    const auto stream = streamfmt::testing::CaptureRecording("HLVN00000001", 10, 1);
+    struct Ctx {
+        HESTRA_HANDLE h;
+        std::atomic<int> calls{0};
+    } ctx;
+    ctx.h = Create(stream.header, nullptr);
+    ASSERT_EQ(HESTRA_OK, HESTRA_Start(ctx.h, nullptr, nullptr));
+    HESTRA_RegisterDetailDataCallBack(ctx.h, [](HESTRA_DETAIL_DATA *, void *u) {
+        auto *c = static_cast<Ctx *>(u);
+        if (c->calls++ == 3)
+            HESTRA_Release(c->h);
+    }, &ctx);
+    for (const std::string &b : stream.blocks)
+        if (HESTRA_InputData(ctx.h, 0, b.data(), unsigned(b.size())) == HESTRA_E_HANDLE)
+            break;
+    for (int i = 0; i < 100 && ctx.calls < 4; ++i)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_GE(ctx.calls.load(), 4);
+    EXPECT_EQ(HESTRA_E_HANDLE, HESTRA_Stop(ctx.h));
+}
+
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);

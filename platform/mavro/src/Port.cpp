@@ -537,10 +537,10 @@ int Port::CloseFile()
     m_cv.notify_all();
     // The port thread owns the file while it reads; it lets go when it sees
     // the mode change. From the port thread itself the file goes at once.
+    // From the port thread itself (a callback) the file may still be in use
+    // further up the stack; the loop lets go of it when the callback returns.
     if (!OnPortThread())
         m_cv.wait_for(lock, kOpWait, [&] { return !m_file || m_quit; });
-    else
-        m_file.reset();
     return Ok();
 }
 
@@ -665,6 +665,22 @@ void Port::Run()
     }
     m_file.reset();
     m_decoder.Close();
+    if (m_keepAlive) {
+        // Freed from one of this port's own callbacks: the port goes when its
+        // thread ends here.
+        std::shared_ptr<Port> self = std::move(m_keepAlive);
+        m_thread.detach();
+        lock.unlock();
+        self.reset();
+    }
+}
+
+void Port::ReleaseOnOwnThread(std::shared_ptr<Port> self)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_keepAlive = std::move(self);
+    m_quit = true;
+    m_cv.notify_all();
 }
 
 bool Port::DecodeUnit(std::string &payload, bool encrypted, uint16_t sequence, int64_t timeMs, bool present)

@@ -30,6 +30,9 @@ public:
     ~Port();
 
     int Id() const { return m_id; }
+    bool OnOwnThread() const { return std::this_thread::get_id() == m_threadId; }
+    // Frees the port from one of its own callbacks: it goes when its thread ends.
+    void ReleaseOnOwnThread(std::shared_ptr<Port> self);
     int LastError() const { return m_error; }
     int Fail(int code) { m_error = code; return 0; }
     int Ok() { return 1; }
@@ -111,6 +114,7 @@ private:
     std::thread m_thread;
     std::thread::id m_threadId;
     bool m_quit = false;
+    std::shared_ptr<Port> m_keepAlive;
 
     Mode m_mode = Mode::Idle;
     bool m_playing = false;

@@ -186,22 +186,17 @@ TEST_F(MavroTest, RecordedFilePlaysWhileItGrowsAndSteps)
     // Record two seconds of a download into a file.
     Tesmar_SetSessionConfig(session, TESMAR_SESSION_DOWNLOAD, 1);
     ASSERT_EQ(0, Tesmar_SetDataCallBack(session, &LivePlayer::OnData, &player));
-    std::atomic<bool> ended{false};
-    time_t t = time(nullptr) - 86400 * 30;
-    // Any day in the last month of channel 1 that has recordings.
-    TESMAR_SESSION s2 = nullptr;
+    // Any day in the last month on which channel 1 has recordings.
     int start = -1;
     for (int d = 1; d < 30 && start != 0; ++d) {
         time_t day = time(nullptr) - time_t(d) * 86400;
         struct tm tm;
         localtime_r(&day, &tm);
-        char a[32], b[32];
+        char a[64], b[64];
         std::snprintf(a, sizeof a, "%04d-%02d-%02d 12:00:00", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
         std::snprintf(b, sizeof b, "%04d-%02d-%02d 12:00:04", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
         start = Tesmar_StartPlayBackEx(session, 0, kNvr, 1, "", a, b);
     }
-    (void)t;
-    (void)s2;
     ASSERT_EQ(0, start);
     ASSERT_TRUE(Pump([&] { return player.blocks >= 60; }));
     Tesmar_StopPlayBackEx(session);
@@ -295,6 +290,29 @@ TEST(MavroPorts, BadPortsAndOrder)
     EXPECT_TRUE(Davo_InputData(port, junk.data(), 30000));
     EXPECT_TRUE(Davo_FreePort(port));
     EXPECT_FALSE(Davo_FreePort(port));
+}
+
+TEST_F(MavroTest, PortFreedFromItsOwnCallback)
+{
+    static std::atomic<int> freed{0};
+    freed = 0;
+    struct Ctx {
+        int port;
+    } ctx{player.port};
+    Davo_SetDisplayCallBackEx(player.port, [](DAVO_FRAME_INFO *info) {
+        auto *c = static_cast<Ctx *>(info->pUser);
+        if (c->port >= 0 && Davo_FreePort(c->port)) {
+            c->port = -1;
+            ++freed;
+        }
+    }, &ctx);
+    ASSERT_EQ(0, Tesmar_SetDataCallBack(session, &LivePlayer::OnData, &player));
+    ASSERT_EQ(0, Tesmar_StartRealPlayEx(session, 0, kNvr, 9, ""));
+    ASSERT_TRUE(Pump([&] { return freed > 0; }));
+    Tesmar_StopRealPlayEx(session);
+    Tesmar_SetDataCallBack(session, nullptr, nullptr);
+    EXPECT_EQ(1, freed.load());
+    ASSERT_TRUE(Davo_GetPort(&player.port)); // for TearDown
 }
 
 int main(int argc, char **argv)

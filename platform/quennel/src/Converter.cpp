@@ -60,7 +60,10 @@ int Converter::Start(const char *path)
     }
     m_started = true;
     m_stopping = false;
-    m_thread = std::thread([this]() { Run(); });
+    // The thread keeps the object alive, so that a release from inside an
+    // output callback does not pull it away under the running thread.
+    std::shared_ptr<Converter> self = shared_from_this();
+    m_thread = std::thread([self]() { self->Run(); });
     return QN_OK;
 }
 
@@ -83,17 +86,24 @@ int Converter::Stop()
 {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (!m_started)
+        if (!m_started || m_stopping)
             return QN_OK;
         m_stopping = true;
         m_cv.notify_all();
     }
-    if (m_thread.joinable()) {
-        if (m_thread.get_id() == std::this_thread::get_id())
-            m_thread.detach();
-        else
-            m_thread.join();
+    if (m_thread.get_id() == std::this_thread::get_id()) {
+        // Stopped from an output callback: the thread finishes the output
+        // once the callback has returned.
+        m_finishOnExit = true;
+        return QN_OK;
     }
+    if (m_thread.joinable())
+        m_thread.join();
+    return Finish();
+}
+
+int Converter::Finish()
+{
     std::lock_guard<std::mutex> lock(m_mutex);
     int result = QN_OK;
     if (m_mp4) {
@@ -106,6 +116,7 @@ int Converter::Stop()
         m_file = nullptr;
     }
     m_started = false;
+    m_stopping = false;
     return result;
 }
 
@@ -140,8 +151,14 @@ void Converter::Run()
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
         m_cv.wait(lock, [&] { return !m_queue.empty() || m_stopping; });
-        if (m_queue.empty())
+        if (m_queue.empty()) {
+            if (m_finishOnExit) {
+                m_thread.detach();
+                lock.unlock();
+                Finish();
+            }
             return;
+        }
         std::string block = std::move(m_queue.front());
         m_queue.pop_front();
         m_queued -= block.size();

@@ -18,7 +18,7 @@
 
 namespace quennel {
 
-class Converter {
+class Converter : public std::enable_shared_from_this<Converter> {
 public:
     ~Converter();
 
@@ -34,6 +34,7 @@ public:
 
 private:
     void Run();
+    int Finish();
     void OnBlock(int type, const std::string &block);
     void Deliver(int type, const uint8_t *data, size_t length);
 
@@ -53,6 +54,7 @@ private:
     size_t m_queued = 0;
     bool m_started = false;
     bool m_stopping = false;
+    bool m_finishOnExit = false;
     std::thread m_thread;
     std::mutex m_callbackMutex;
     QNTargetDataCallback m_callback = nullptr;
