@@ -315,6 +315,49 @@ TEST_F(MavroTest, PortFreedFromItsOwnCallback)
     ASSERT_TRUE(Davo_GetPort(&player.port)); // for TearDown
 }
 
+TEST_F(MavroTest, DisplayRegionAndFisheyeView)
+{
+    QWidget main, fisheye;
+    main.resize(320, 180);
+    fisheye.resize(200, 200);
+    main.show();
+    fisheye.show();
+    player.window = DAVO_HWND(main.winId());
+    ASSERT_EQ(0, Tesmar_SetDataCallBack(session, &LivePlayer::OnData, &player));
+    ASSERT_EQ(0, Tesmar_StartRealPlayEx(session, 0, kNvr, 11, ""));
+    ASSERT_TRUE(Pump([&] { return player.draws > 1; }));
+    DAVO_RECT zoom{80, 45, 240, 135};
+    EXPECT_TRUE(Davo_SetDisplayRegion(player.port, 0, &zoom, player.window, 1));
+    DAVO_RECT empty{10, 10, 10, 50};
+    EXPECT_FALSE(Davo_SetDisplayRegion(player.port, 0, &empty, player.window, 1));
+    EXPECT_TRUE(Davo_SetDisplayRegion(player.port, 0, nullptr, 0, 1));
+
+    struct Fec {
+        std::atomic<int> draws{0};
+    } fec;
+    unsigned sub = 0;
+    ASSERT_FALSE(Davo_FEC_GetPort(player.port, &sub, 3, 1280)); // not enabled yet
+    ASSERT_TRUE(Davo_FEC_Enable(player.port));
+    ASSERT_TRUE(Davo_FEC_GetPort(player.port, &sub, 3, 1280));
+    ASSERT_TRUE(Davo_FEC_SetWnd(player.port, sub, DAVO_HWND(fisheye.winId())));
+    ASSERT_TRUE(Davo_FEC_SetCallBack(player.port, sub, [](void *u, unsigned, unsigned, QPainter *p, unsigned w, unsigned) {
+        if (p && w > 0)
+            ++static_cast<Fec *>(u)->draws;
+    }, &fec));
+    ASSERT_TRUE(Davo_FEC_SetCorrectEffect(player.port, sub, 256, 0.0f));
+    float v = 0;
+    ASSERT_TRUE(Davo_FEC_GetViewParam(player.port, sub, 3, &v));
+    EXPECT_FLOAT_EQ(1.0f, v);
+    ASSERT_TRUE(Davo_FEC_SetViewParam(player.port, sub, 3, v - 0.5f));
+    ASSERT_TRUE(Davo_FEC_SetViewParam(player.port, sub, 1, 0.8f));
+    ASSERT_TRUE(Pump([&] { return fec.draws > 1; }));
+    ASSERT_TRUE(Davo_FEC_DelPort(player.port, sub));
+    ASSERT_TRUE(Davo_FEC_Disable(player.port));
+    EXPECT_FALSE(Davo_FEC_DelPort(player.port, sub));
+    Tesmar_StopRealPlayEx(session);
+    Tesmar_SetDataCallBack(session, nullptr, nullptr);
+}
+
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
