@@ -2,6 +2,7 @@
 #pragma once
 
 #include "MediaFile.h"
+#include "FrameScaler.h"
 #include "ImagePool.h"
 #include "PictureWriter.h"
 #include "VideoDecoder.h"
