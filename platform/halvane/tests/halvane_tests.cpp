@@ -137,6 +137,13 @@ TEST(HalvaneCatalogue, BuiltInHasStoresChannelsAndRoundTrips)
     std::string error;
     ASSERT_TRUE(halvane::Catalogue::LoadJson(cat->ToJson(), &error)) << error;
     EXPECT_EQ(cat->Channels().size(), halvane::Catalogue::Current()->Channels().size());
+    // The shipped sample file describes the same catalogue.
+    const char *source = getenv("SUITE_SOURCE_DIR");
+    ASSERT_NE(nullptr, source);
+    ASSERT_TRUE(halvane::SetCatalogueFile(std::string(source) + "/platform/halvane/catalogue/builtin.json", &error))
+        << error;
+    EXPECT_EQ(cat->ToJson(), halvane::Catalogue::Current()->ToJson());
+    EXPECT_FALSE(halvane::SetCatalogueFile("/nonexistent/catalogue.json", &error));
     EXPECT_FALSE(halvane::Catalogue::LoadJson("{\"stores\": 3}", &error));
     EXPECT_FALSE(halvane::Catalogue::LoadJson("not json", &error));
     halvane::Catalogue::UseBuiltIn();
