@@ -1,7 +1,7 @@
 #include "hestra/Hestra.h"
 #include "mavro/Mavro.h"
 #include "streamfmt/PacketParser.h"
-#include "streamfmt/testing/CloudStreamCapture.h"
+#include "halvane/testing/CloudStreamCapture.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -65,7 +65,7 @@ HESTRA_HANDLE Create(const std::string &header, const char *key)
 
 TEST(Hestra, DecryptsToAPlainCopyThatThePlayerReadsWhileItGrows)
 {
-    const auto stream = streamfmt::testing::CaptureRecording("HLVI00000002", 1, 4);
+    const auto stream = halvane::testing::CaptureRecording("HLVI00000002", 1, 4);
     ASSERT_EQ(40u, stream.header.size());
     ASSERT_GE(stream.blocks.size(), 50u);
     QTemporaryDir dir;
@@ -124,7 +124,7 @@ TEST(Hestra, DecryptsToAPlainCopyThatThePlayerReadsWhileItGrows)
 
 TEST(Hestra, WrongKeyAndBadCalls)
 {
-    const auto stream = streamfmt::testing::CaptureRecording("HLVI00000002", 1, 1);
+    const auto stream = halvane::testing::CaptureRecording("HLVI00000002", 1, 1);
     HESTRA_HANDLE h = Create(stream.header, "NOTIT");
     EXPECT_EQ(HESTRA_E_KEY, HESTRA_Start(h, nullptr, nullptr));
     EXPECT_EQ(HESTRA_E_ORDER, HESTRA_InputData(h, 2, "x", 1));
@@ -152,7 +152,7 @@ TEST(Hestra, WrongKeyAndBadCalls)
 
 TEST(Hestra, ReleasedFromItsOwnCallback)
 {
-    const auto stream = streamfmt::testing::CaptureRecording("HLVN00000001", 10, 1);
+    const auto stream = halvane::testing::CaptureRecording("HLVN00000001", 10, 1);
     struct Ctx {
         HESTRA_HANDLE h;
         std::atomic<int> calls{0};
