@@ -4,6 +4,7 @@
 
 #include "Mp4Writer.h"
 #include "WatermarkItem.h"
+#include "WatermarkTranscoder.h"
 #include "quennel/Quennel.h"
 #include "streamfmt/StreamRewriter.h"
 
@@ -37,6 +38,7 @@ private:
     int Finish();
     void OnBlock(int type, const std::string &block);
     void Deliver(int type, const uint8_t *data, size_t length);
+    void Output(const streamfmt::StreamPacket &packet);
 
     std::string m_header;
     int m_target = QN_TARGET_MP4;
@@ -46,6 +48,7 @@ private:
 
     streamfmt::StreamRewriter m_rewriter;
     std::unique_ptr<Mp4Writer> m_mp4;
+    std::unique_ptr<WatermarkTranscoder> m_transcoder;
     FILE *m_file = nullptr;
 
     std::mutex m_mutex;

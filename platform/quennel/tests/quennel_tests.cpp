@@ -262,6 +262,20 @@ TEST_F(QuennelTest, WatermarkTextShowsInThePictures)
     }
 }
 
+TEST_F(QuennelTest, WatermarkOnThePlainCopyTarget)
+{
+    // A watermarked copy in our own container plays in the player and shows the text.
+    const QRect area(40, 262, 260, 38);
+    const std::string path = dir.path().toStdString() + "/marked.qsc";
+    Job mark;
+    mark.target = QN_TARGET_STREAM;
+    mark.items = {Item(40, 300, "WWWWWWWW", 40, 0.0f)};
+    ASSERT_EQ(QN_OK, Convert(*stream, mark, path));
+    const QImage b = PictureAt(path, 20);
+    ASSERT_EQ(QSize(640, 360), b.size());
+    EXPECT_GT(BrightPixels(b, area), area.width() * area.height() / 8);
+}
+
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
