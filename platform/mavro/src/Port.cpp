@@ -81,7 +81,7 @@ int Port::OpenStream(const char *header, int length, int bufferSize)
 int Port::CloseStream()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_mode != Mode::Stream)
+    if (m_mode == Mode::File)
         return Fail(DAVO_ERR_ORDER);
     m_mode = Mode::Idle;
     m_inbox.clear();
@@ -234,8 +234,6 @@ int Port::Stop()
 {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_mode == Mode::Idle && !m_playing)
-            return Fail(DAVO_ERR_ORDER);
         m_playing = false;
         m_held = false;
         m_paused = false;
@@ -503,8 +501,15 @@ void Port::ReleaseOnOwnThread(std::shared_ptr<Port> self)
     m_cv.notify_all();
 }
 
-bool Port::DecodeUnit(std::string &payload, bool encrypted, uint16_t sequence, int64_t timeMs, bool present)
+bool Port::DecodeUnit(std::string &payload, bool encrypted, uint16_t sequence, int64_t timeMs, bool key, bool present)
 {
+    // Pictures that follow no key frame cannot be shown: a stream or file
+    // that starts in the middle of a group waits for the next key frame.
+    if (m_needKey) {
+        if (!key)
+            return false;
+        m_needKey = false;
+    }
     if (encrypted) {
         if (!m_cipher.HasKey()) {
             m_error = DAVO_ERR_KEY;
@@ -542,8 +547,7 @@ void Port::RunStream(std::unique_lock<std::mutex> &lock)
     if (seenGeneration != m_streamGeneration) {
         seenGeneration = m_streamGeneration;
         m_parser.Reset();
-        if (!m_decoderReady)
-            m_decoder.Close();
+        m_needKey = true;
     }
     const uint64_t generation = m_streamGeneration;
     std::string bytes;
@@ -571,7 +575,7 @@ void Port::RunStream(std::unique_lock<std::mutex> &lock)
         }
         if (skip)
             continue;
-        DecodeUnit(p.payload, p.IsEncrypted(), p.sequence, p.timestampMs, true);
+        DecodeUnit(p.payload, p.IsEncrypted(), p.sequence, p.timestampMs, p.IsKey(), true);
     }
     lock.lock();
 }

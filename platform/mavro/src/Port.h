@@ -99,7 +99,7 @@ private:
     void RunStream(std::unique_lock<std::mutex> &lock);
     void RunFile(std::unique_lock<std::mutex> &lock);
     // Decodes one access unit; presents its picture when present is set.
-    bool DecodeUnit(std::string &payload, bool encrypted, uint16_t sequence, int64_t timeMs, bool present);
+    bool DecodeUnit(std::string &payload, bool encrypted, uint16_t sequence, int64_t timeMs, bool key, bool present);
     void Present(AVFrame *frame, int64_t timeMs);
     void SeekTo(size_t target);
     bool KeyMatches(bool encrypted, uint32_t check) const;
@@ -153,6 +153,7 @@ private:
     // Decoding and pictures.
     VideoDecoder m_decoder;
     bool m_decoderReady = false;
+    bool m_needKey = true; // port thread only
     const void *m_decoderParams = nullptr;
     AVFrame *m_last = nullptr;
     int64_t m_lastShownMs = -1;

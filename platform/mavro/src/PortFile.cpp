@@ -58,6 +58,7 @@ int Port::OpenFile(const char *path)
     m_pendingSeek = -1;
     m_endReported = false;
     m_decoderReady = false;
+    m_needKey = true;
     m_rebase = true;
     m_cv.notify_all();
     return Ok();
@@ -199,6 +200,7 @@ void Port::SeekTo(size_t target)
         while (from > 0 && !frames[from].key)
             --from;
         m_decoder.Flush();
+        m_needKey = true;
     }
     std::string data;
     for (size_t i = from; i <= target; ++i) {
@@ -206,7 +208,7 @@ void Port::SeekTo(size_t target)
         uint16_t seq = 0;
         if (!m_file->Read(i, &data, &encrypted, &seq))
             break;
-        DecodeUnit(data, encrypted, seq, frames[i].timeMs, i == target);
+        DecodeUnit(data, encrypted, seq, frames[i].timeMs, frames[i].key, i == target);
     }
     std::lock_guard<std::mutex> g(m_mutex);
     m_current = int64_t(target);
@@ -292,7 +294,7 @@ void Port::RunFile(std::unique_lock<std::mutex> &lock)
     bool encrypted = false;
     uint16_t seq = 0;
     if (m_file->Read(index, &data, &encrypted, &seq))
-        DecodeUnit(data, encrypted, seq, entry.timeMs, true);
+        DecodeUnit(data, encrypted, seq, entry.timeMs, entry.key, true);
     lock.lock();
     if (m_next == index) {
         m_current = int64_t(index);
