@@ -44,7 +44,6 @@ private:
     std::condition_variable m_drained;
     std::deque<std::string> m_queue;
     size_t m_queuedBytes = 0;
-    bool m_busyWorking = false;
     bool m_started = false;
     bool m_stopping = false;
     bool m_finishOnExit = false;
