@@ -2,6 +2,7 @@
 // and the readers of the page's REST results.
 #include "CBusiness.h"
 #include "CParamParse.h"
+#include "CTransRequestTracker.h"
 
 #include <QLoggingCategory>
 
@@ -49,6 +50,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QString callBack, majorKey, response;
     CParamParse::ParseTransResult(text, callBack, majorKey, response);
     CParamParse::ParseTransRequest(text);
+    CTransRequestTracker tracker;
+    if (tracker.Accept(text))
+        std::abort(); // nothing is pending
+    const QString url = CParamParse::ParseTransRequest(text);
+    tracker.Register(callBack, url);
+    if (!callBack.isEmpty() && !url.isEmpty() && !tracker.Accept(text))
+        std::abort();
     for (const QString &r : {response, text}) {
         stTransResponseBase result;
         CParamParse::ParseResultCode(r, result);
