@@ -73,6 +73,8 @@ void CBusiness::IntersectRecordWithLimited(RecordFrameVector &records, RecordFra
     const int source = records.front().iFileSource;
     const std::vector<Span> permitted = Union(allowed);
     const std::vector<Span> recorded = Union(records);
+    if (recorded.empty())
+        return; // no playable record to narrow
 
     RecordFrameVector narrowed;
     size_t i = 0, j = 0;

@@ -65,6 +65,7 @@ TEST(RecordTimeLimits, Narrowing)
         {"across 2038", {{2147483000LL, 2147484000LL}}, {{2147483600LL, 2147490000LL}},
          {{2147483600LL, 2147484000LL}}},
         {"no records", {}, {{1000, 2000}}, {}},
+        {"only unset records stay as they are", {{-1, -1}}, {{1000, 2000}}, {{-1, -1}}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
