@@ -28,6 +28,16 @@ bool Text(const QJsonObject &obj, const char *key, QString &out)
     return true;
 }
 
+// A file time in seconds since 1970; before 1970 is no recording time (and
+// -1 would read as an unset segment end).
+std::optional<int64_t> FileTime(const QString &text)
+{
+    const auto secs = webproto::LocalTimeSeconds(text);
+    if (!secs || *secs < 0)
+        return std::nullopt;
+    return secs;
+}
+
 QJsonObject TopObject(const QJsonDocument &doc)
 {
     return doc.isObject() ? doc.object() : QJsonObject();
@@ -65,8 +75,8 @@ bool CParamParse::ParseRecordFileList(QString json, RecordFrameVector *frames, b
         if (!Text(file, "StartTime", startText) || !Text(file, "EndTime", endText))
             continue;
         // A time that does not read is no time: the entry goes, nothing is invented.
-        const auto start = webproto::LocalTimeSeconds(startText);
-        const auto end = webproto::LocalTimeSeconds(endText);
+        const auto start = FileTime(startText);
+        const auto end = FileTime(endText);
         if (!start || !end)
             continue;
         frame.tStartTime = static_cast<time_t>(*start);

@@ -45,6 +45,8 @@ TEST(RecordFileList, AcceptsAndRefuses)
                   {"StartTime": "2024-05-01 10:00:00"},
                   {"StartTime": "yesterday", "EndTime": "2024-05-01 10:30:00"},
                   {"StartTime": "2024-02-30 10:00:00", "EndTime": "2024-05-01 10:30:00"},
+                  {"StartTime": "2024-05-01 10:00:00", "EndTime": "1335-05-01 10:30:00"},
+                  {"StartTime": "1970-01-01 07:59:59", "EndTime": "2024-05-01 10:30:00"},
                   {"StartTime": "2024-05-01 10:00:00", "EndTime": "2024-05-01 10:30:00"})"),
          true, 1},
     };
