@@ -2,7 +2,7 @@
 #include "WatermarkLayout.h"
 #include "ferrow/CFerrow.h"
 #include "streamfmt/PacketParser.h"
-#include "streamfmt/testing/CloudStreamCapture.h"
+#include "halvane/testing/CloudStreamCapture.h"
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -24,7 +24,7 @@ extern "C" {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using streamfmt::testing::CapturedStream;
+using halvane::testing::CapturedStream;
 
 // Output of both callback forms, as the download program collects it.
 struct Sink {
@@ -205,8 +205,8 @@ class FerrowTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        stream = new CapturedStream(streamfmt::testing::CaptureRecording("HLVN00000001", 1, 10));
-        encrypted = new CapturedStream(streamfmt::testing::CaptureRecording("HLVI00000002", 1, 2));
+        stream = new CapturedStream(halvane::testing::CaptureRecording("HLVN00000001", 1, 10));
+        encrypted = new CapturedStream(halvane::testing::CaptureRecording("HLVI00000002", 1, 2));
     }
     static void TearDownTestSuite()
     {

@@ -3,7 +3,7 @@
 // on the copy for its end time and a thumbnail.
 #include "ferrow/CFerrow.h"
 #include "nolvex/CNolvex.h"
-#include "streamfmt/testing/CloudStreamCapture.h"
+#include "halvane/testing/CloudStreamCapture.h"
 
 #include <QApplication>
 #include <QImage>
@@ -37,7 +37,7 @@ struct FileSink {
 
 TEST(AdapterLibraries, DownloadWritesCopyAndMp4ThenThumbnail)
 {
-    const auto s = streamfmt::testing::CaptureRecording("HLVN00000001", 2, 10);
+    const auto s = halvane::testing::CaptureRecording("HLVN00000001", 2, 10);
     ASSERT_EQ(150u, s.blocks.size());
     QTemporaryDir dir;
     const std::string copyPath = dir.path().toStdString() + "/copy.dat";

@@ -1,6 +1,6 @@
 #include "ferrow/CFerrow.h"
 #include "nolvex/CNolvex.h"
-#include "streamfmt/testing/CloudStreamCapture.h"
+#include "halvane/testing/CloudStreamCapture.h"
 
 #include <QApplication>
 #include <QFile>
@@ -18,7 +18,7 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using streamfmt::testing::CapturedStream;
+using halvane::testing::CapturedStream;
 
 bool Eventually(const std::function<bool()> &check, int ms = 10000)
 {
@@ -53,8 +53,8 @@ class NolvexTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        stream = new CapturedStream(streamfmt::testing::CaptureRecording("HLVN00000001", 1, 10));
-        encrypted = new CapturedStream(streamfmt::testing::CaptureRecording("HLVI00000002", 1, 2));
+        stream = new CapturedStream(halvane::testing::CaptureRecording("HLVN00000001", 1, 10));
+        encrypted = new CapturedStream(halvane::testing::CaptureRecording("HLVI00000002", 1, 2));
         dir = new QTemporaryDir;
         mp4 = dir->path().toStdString() + "/clip.mp4";
         CFerrow writer;
