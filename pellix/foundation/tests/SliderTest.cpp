@@ -10,7 +10,9 @@
 
 #include <QSignalSpy>
 #include <QStyle>
+#include <QStyleOptionButton>
 #include <QStyleOptionSlider>
+#include <QStyleOptionSpinBox>
 #include <QTest>
 
 namespace {
@@ -94,6 +96,22 @@ TEST(CSlider, ValueTipWhileHovered)
         EXPECT_EQ(CToolTip::Text(), QString::number(value));
     }
     CToolTip::HideTipImmediately();
+
+    // A rank slider tips the tick string of the rank the value snaps to.
+    CRankSlider rank(Qt::Horizontal);
+    rank.setRange(0, 100);
+    rank.resize(200, 30);
+    rank.SetTickStrings({"Low", "Mid", "High"});
+    rank.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&rank));
+    rank.SetToolTipVisible(true);
+    QTest::mouseMove(&rank, QPoint(100, 15));
+    QTest::qWait(10);
+    if (rank.underMouse()) {
+        rank.OnShowToolTip(70);
+        EXPECT_EQ(CToolTip::Text(), QStringLiteral("High"));
+        CToolTip::HideTipImmediately();
+    }
     slider.SetToolTipVisible(false);
     slider.setValue(20);
     QCoreApplication::processEvents();
@@ -218,10 +236,23 @@ TEST(CSpinBox, BoundsAndButtonRules)
     EXPECT_EQ(spin.value(), 1);
     spin.stepDown();
     EXPECT_EQ(spin.value(), 1);
-    EXPECT_TRUE(spin.styleSheet().contains(QStringLiteral("QSpinBox::down-button:hover{width:18; height:12;}")));
+    spin.resize(120, 40);
+    spin.show();
+    QStyleOptionSpinBox spinOption;
+    spinOption.initFrom(&spin);
+    spinOption.subControls = QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxDown;
+    for (const QStyle::SubControl control : {QStyle::SC_SpinBoxUp, QStyle::SC_SpinBoxDown}) {
+        EXPECT_EQ(spin.style()->subControlRect(QStyle::CC_SpinBox, &spinOption, control, &spin).size(), QSize(18, 12));
+    }
 
-    CCheckBox box(QStringLiteral("Do not show again"));
-    EXPECT_EQ(box.styleSheet(), QStringLiteral("QCheckBox::indicator{width: 24px; height: 24px}"));
+    for (const QString& text : {QString(), QStringLiteral("Do not show again")}) {
+        CCheckBox box(text);
+        box.show();
+        QStyleOptionButton option;
+        option.initFrom(&box);
+        option.text = text;
+        EXPECT_EQ(box.style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, &box).size(), QSize(24, 24));
+    }
 }
 
 }  // namespace
