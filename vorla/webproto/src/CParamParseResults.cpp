@@ -22,10 +22,7 @@ std::optional<QJsonObject> ResponseObject(const QString &response)
 {
     if (response.isEmpty())
         return std::nullopt;
-    const auto doc = webproto::ParseDocument(response);
-    if (!doc)
-        return std::nullopt;
-    return doc->isObject() ? doc->object() : QJsonObject();
+    return webproto::ParseTopObject(response);
 }
 
 // "code" (required number) and "message" (optional string).
@@ -100,10 +97,10 @@ bool CParamParse::ParseTransResult(QString arguments, QString &callBack, QString
     callBack.clear();
     majorKey.clear();
     response.clear();
-    const auto doc = webproto::ParseDocument(arguments);
-    if (!doc)
+    const auto parsed = webproto::ParseTopObject(arguments);
+    if (!parsed)
         return false;
-    const QJsonObject top = doc->isObject() ? doc->object() : QJsonObject();
+    const QJsonObject &top = *parsed;
     const QJsonValue request = top.value(QStringLiteral("request"));
     if (!request.isObject())
         return false;
