@@ -58,11 +58,8 @@ class TollanTest : public S3ServerTest {
 protected:
     static void SetUpTestSuite() { StartServer({"pics"}); }
 
-    void SetUp() override
+    void SetUpWithServer() override
     {
-        S3ServerTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
         WritePicture("capture.jpg", 5000, '\x42');
         m_endpoint = "https://" + s_server->Endpoint();
     }

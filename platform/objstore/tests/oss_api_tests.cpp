@@ -35,11 +35,8 @@ protected:
         aos_http_io_deinitialize();
     }
 
-    void SetUp() override
+    void SetUpWithServer() override
     {
-        S3ServerTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
         WritePicture("snap.jpg", 2000, '\x33');
         m_endpoint = s_server->Endpoint();
     }

@@ -17,11 +17,8 @@ class S3ClientTest : public S3ServerTest {
 protected:
     static void SetUpTestSuite() { StartServer({"pics"}); }
 
-    void SetUp() override
+    void SetUpWithServer() override
     {
-        S3ServerTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
         WritePicture("picture.jpg", 3000, '\x5a');
     }
 

@@ -28,13 +28,15 @@ protected:
     }
     static void TearDownTestSuite() { s_server.reset(); }
 
-    // A derived SetUp returns early when this skipped or failed the test.
     void SetUp() override
     {
         if (!s_missing.empty())
             GTEST_SKIP() << "needs the S3 test server: " << s_missing;
         ASSERT_TRUE(s_startError.empty()) << s_startError;
+        SetUpWithServer();
     }
+    // A test's own set-up, run only when the server is up.
+    virtual void SetUpWithServer() {}
 
     // A small JPEG-framed picture of `size` filler bytes in the server's
     // folder; returns its path and sets m_picture and m_bytes.
