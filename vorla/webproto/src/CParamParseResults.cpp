@@ -42,6 +42,17 @@ void ReadMessage(const QJsonObject &top, stTransResponseBase &result)
         result.message = message.toString();
 }
 
+// The answer's top object once its code (and message, when there is one)
+// are read into the result; nullopt without a code.
+std::optional<QJsonObject> CodedAnswer(const QString &response, stTransResponseBase &result)
+{
+    auto top = ResponseObject(response);
+    if (!top || !ReadCode(*top, result))
+        return std::nullopt;
+    ReadMessage(*top, result);
+    return top;
+}
+
 bool Success(const QJsonObject &top)
 {
     const QJsonValue v = top.value(QStringLiteral("success"));
@@ -134,11 +145,7 @@ bool CParamParse::IsPagedTimeOrdersUrl(const QString &url)
 
 bool CParamParse::ParseResultCode(QString response, stTransResponseBase &result)
 {
-    const auto top = ResponseObject(response);
-    if (!top || !ReadCode(*top, result))
-        return false;
-    ReadMessage(*top, result);
-    return true;
+    return CodedAnswer(response, result).has_value();
 }
 
 bool CParamParse::ParseManualWiperResult(QString response)
@@ -150,10 +157,9 @@ bool CParamParse::ParseManualWiperResult(QString response)
 bool CParamParse::ParseChannelsByPage(QString response, stChannelPageInfo &page, stTransResponseBase &result,
                                       const int &videoLevel)
 {
-    const auto top = ResponseObject(response);
-    if (!top || !ReadCode(*top, result))
+    const auto top = CodedAnswer(response, result);
+    if (!top)
         return false;
-    ReadMessage(*top, result);
     const QJsonValue dataValue = top->value(QStringLiteral("data"));
     if (dataValue.isNull())
         return true;
@@ -208,10 +214,9 @@ bool CParamParse::ParseChannelsByPage(QString response, stChannelPageInfo &page,
 
 bool CParamParse::ParsePresetList(QString response, PresetInfoMap &presets, stTransResponseBase &result)
 {
-    const auto top = ResponseObject(response);
-    if (!top || !ReadCode(*top, result))
+    const auto top = CodedAnswer(response, result);
+    if (!top)
         return false;
-    ReadMessage(*top, result);
     const QJsonValue data = top->value(QStringLiteral("data"));
     if (data.isNull())
         return true;
@@ -258,10 +263,9 @@ bool CParamParse::ParseVideoParam(QString response, stVideoParam &param, stTrans
 
 bool CParamParse::ParseDayOfResult(QString response, stMonthRecordInfo &month, stTransResponseBase &result)
 {
-    const auto top = ResponseObject(response);
-    if (!top || !ReadCode(*top, result))
+    const auto top = CodedAnswer(response, result);
+    if (!top)
         return false;
-    ReadMessage(*top, result);
     const QJsonValue dataValue = top->value(QStringLiteral("data"));
     if (dataValue.isNull())
         return true;
