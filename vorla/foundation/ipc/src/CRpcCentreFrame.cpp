@@ -93,8 +93,8 @@ bool CRpcCentreFrame::SendData(ConnHandle connection, const char *data, uint32_t
     }
     if (!server)
         return false;
-    return m_link.Send(data, length, [&](const char *bytes, uint32_t n) {
-        return server->Send(connection, bytes, static_cast<unsigned int>(n), 0);
+    return m_link.Send(data, length, [&](const TransferPart *parts, unsigned int count) {
+        return server->SendParts(connection, parts, count, 0);
     });
 }
 

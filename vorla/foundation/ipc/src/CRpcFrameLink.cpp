@@ -40,10 +40,11 @@ void CRpcFrameLink::ClearSendFunctions(const Attached &attached)
 bool CRpcFrameLink::Send(const char *data, uint32_t length, const Transmit &transmit)
 {
     CBufferGuard guard(m_sendPool);
-    CBufferPool::Buffer *buffer = guard.get();
-    if (!buffer || !m_sendProtocol.PackMessage(data, length, *buffer))
+    CBufferPool::Buffer *headers = guard.get();
+    thread_local std::vector<TransferPart> parts;
+    if (!headers || !m_sendProtocol.PackParts(data, length, *headers, parts))
         return false;
-    return transmit(buffer->data(), static_cast<uint32_t>(buffer->size()));
+    return transmit(parts.data(), static_cast<unsigned int>(parts.size()));
 }
 
 bool CRpcFrameLink::Route(ConnHandle connection, const EnvelopeView &envelope)

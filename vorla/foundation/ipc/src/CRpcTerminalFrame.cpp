@@ -67,9 +67,8 @@ bool CRpcTerminalFrame::SendData(ConnHandle, const char *data, uint32_t length)
     }
     if (!client)
         return false;
-    return m_link.Send(data, length, [&](const char *bytes, uint32_t n) {
-        return client->Send(bytes, static_cast<unsigned int>(n), 0);
-    });
+    return m_link.Send(data, length,
+                       [&](const TransferPart *parts, unsigned int count) { return client->SendParts(parts, count, 0); });
 }
 
 void CRpcTerminalFrame::ReceiveThunk(const char *data, unsigned int length, void *user)

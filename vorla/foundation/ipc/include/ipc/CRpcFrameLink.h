@@ -41,8 +41,8 @@ std::shared_ptr<Transfer> AdoptTransfer(Transfer *handed, bool acceptable, Trans
 
 class CRpcFrameLink {
 public:
-    // Hands the framed bytes of one message to the transfer layer in one send.
-    using Transmit = std::function<bool(const char *data, uint32_t length)>;
+    // Hands the framed pieces of one message to the transfer layer in one send.
+    using Transmit = std::function<bool(const TransferPart *parts, unsigned int count)>;
 
     // Remembers service and channel (either may be null) and points their
     // send functions at send.
@@ -56,7 +56,8 @@ public:
     Attached Forget();
     static void ClearSendFunctions(const Attached &attached);
 
-    // Packs one envelope into a pooled buffer and transmits it whole.
+    // Frames one envelope and transmits it whole; the payload goes out from
+    // where it lies, only the fragment headers are written to a pooled buffer.
     bool Send(const char *data, uint32_t length, const Transmit &transmit);
 
     // A request goes to the service, an answer or error to the channel (when
