@@ -5,25 +5,25 @@ namespace Pellix {
 CDateTimeEdit::CDateTimeEdit(QWidget* parent)
     : QDateTimeEdit(parent)
 {
-    Init();
+    Init(true);
 }
 
 CDateTimeEdit::CDateTimeEdit(const QDateTime& dateTime, QWidget* parent)
     : QDateTimeEdit(dateTime, parent)
 {
-    Init();
+    Init(false);
 }
 
 CDateTimeEdit::CDateTimeEdit(const QDate& date, QWidget* parent)
     : QDateTimeEdit(date, parent)
 {
-    Init();
+    Init(false);
 }
 
 CDateTimeEdit::CDateTimeEdit(const QTime& time, QWidget* parent)
     : QDateTimeEdit(time, parent)
 {
-    Init();
+    Init(true);
 }
 
 CDateTimeEdit::CDateTimeEdit(const QVariant& value, QVariant::Type type, QWidget* parent)
@@ -37,16 +37,19 @@ CDateTimeEdit::CDateTimeEdit(const QVariant& value, QVariant::Type type, QWidget
     } else {
         setDateTime(value.toDateTime());
     }
-    Init();
+    Init(type == QVariant::Time);
 }
 
 CDateTimeEdit::~CDateTimeEdit() = default;
 
-void CDateTimeEdit::Init()
+void CDateTimeEdit::Init(bool startToday)
 {
     setCalendarPopup(true);
     setDisplayFormat(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    setDate(QDate::currentDate());
+    // A date handed to the constructor stays; otherwise the edit starts today.
+    if (startToday) {
+        setDate(QDate::currentDate());
+    }
     setStyleSheet(QStringLiteral("QDateTimeEdit::down-arrow{width: %1px; height: %1px}"
                                  "                    "
                                  "QDateTimeEdit::drop-down{margin-right: %2px}")

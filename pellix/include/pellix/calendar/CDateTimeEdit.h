@@ -18,7 +18,7 @@ public:
     ~CDateTimeEdit() override;
 
 private:
-    void Init();
+    void Init(bool startToday);
 };
 
 }  // namespace Pellix
