@@ -202,3 +202,23 @@ TEST(SearchComboBox, TypingFiltersAndReturnPicks)
     EXPECT_EQ(combo.filterModel()->rowCount(), 3);
     combo.setModel(new QStandardItemModel(&combo));
 }
+
+TEST(SearchComboBox, ClearIconResetsTheSearch)
+{
+    CSearchComboBox combo;
+    combo.addItems({QStringLiteral("Alpha"), QStringLiteral("Beta"), QStringLiteral("Gamma")});
+    combo.resize(200, 30);
+    combo.show();
+    QTest::mouseClick(&combo, Qt::LeftButton, Qt::NoModifier, QPoint(20, 10));
+    CListView* drop = combo.DropView();
+    ASSERT_TRUE(drop->isVisible());
+    QTest::keyClicks(drop, QStringLiteral("be"));
+    EXPECT_EQ(combo.filterModel()->rowCount(), 1);
+    // Presses arrive from the open list, in its coordinates: the line sits just above it.
+    QLineEdit* line = combo.SearchLine();
+    const QPoint icon(line->width() - 15, line->height() / 2 - line->height());
+    QTest::mousePress(line, Qt::LeftButton, Qt::NoModifier, icon);
+    QTest::mouseRelease(line, Qt::LeftButton, Qt::NoModifier, icon);
+    EXPECT_TRUE(line->text().isEmpty());
+    EXPECT_EQ(combo.filterModel()->rowCount(), 3);
+}

@@ -10,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QHelpEvent>
+#include <QHoverEvent>
 #include <QImage>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QStandardItemModel>
@@ -277,4 +280,44 @@ TEST_F(TableDelegateTest, ProgressAndColourCellsPaint)
         delegate.paint(&painter, option, Cell());
     }
     EXPECT_EQ(image.pixel(110, 20), QColor(Qt::red).rgba());  // fill covers the pixmap
+}
+
+TEST_F(TableDelegateTest, ViewReachesOwnHandlersByName)
+{
+    auto* delegate = new CMoreRightPixmapDelegate(&view);
+    view.setItemDelegate(delegate);
+    Set(Pixmap1Role, Square(16));
+    Set(Pixmap1TipRole, QStringLiteral("Recording"));
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(110, 20), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    CItemDataRole hit = NoneRole;
+    ASSERT_TRUE(QMetaObject::invokeMethod(delegate, "OnMouseEvent", Qt::DirectConnection,
+                                          Q_RETURN_ARG(Pellix::CItemDataRole, hit), Q_ARG(QMouseEvent*, &press),
+                                          Q_ARG(QAbstractItemView*, &view), Q_ARG(QStyleOptionViewItem, option),
+                                          Q_ARG(QModelIndex, Cell())));
+    EXPECT_EQ(hit, Pixmap1Role);
+    EXPECT_EQ(delegate->OnMouseEvent(&press, &view, option, QModelIndex()), NoneRole);
+    EXPECT_EQ(delegate->OnMouseEvent(nullptr, &view, option, Cell()), NoneRole);
+
+    struct Case {
+        QPointF pos;
+        Qt::CursorShape cursor;
+    };
+    const Case cases[] = {{QPointF(110, 20), Qt::PointingHandCursor}, {QPointF(300, 20), Qt::ArrowCursor}};
+    for (const Case& c : cases) {
+        QHoverEvent move(QEvent::HoverMove, c.pos, c.pos);
+        delegate->OnHoverEvent(&move, &view, option, Cell());
+        EXPECT_EQ(view.cursor().shape(), c.cursor) << c.pos.x();
+    }
+    Set(HandCursorRole, true);
+    QHoverEvent move(QEvent::HoverMove, QPointF(300, 20), QPointF(300, 20));
+    delegate->OnHoverEvent(&move, &view, option, Cell());
+    EXPECT_EQ(view.cursor().shape(), Qt::PointingHandCursor);
+    QHoverEvent leave(QEvent::HoverLeave, QPointF(), QPointF());
+    delegate->OnHoverEvent(&leave, &view, option, Cell());
+    EXPECT_EQ(view.cursor().shape(), Qt::ArrowCursor);
+
+    // A tooltip over the pixmap shows the pixmap's own tip.
+    QHelpEvent overPixmap(QEvent::ToolTip, QPoint(110, 5), QPoint(110, 5));
+    EXPECT_TRUE(delegate->helpEvent(&overPixmap, &view, option, Cell()));
+    EXPECT_FALSE(delegate->helpEvent(nullptr, &view, option, Cell()));
 }
