@@ -222,3 +222,25 @@ TEST(SearchComboBox, ClearIconResetsTheSearch)
     EXPECT_TRUE(line->text().isEmpty());
     EXPECT_EQ(combo.filterModel()->rowCount(), 3);
 }
+
+TEST(FilterComboBox, ClosingKeysKeepTheText)
+{
+    CFilterComboBox combo;
+    combo.addItems({QStringLiteral("Alpha"), QStringLiteral("Beta")});
+    combo.show();
+    const std::pair<Qt::Key, Qt::KeyboardModifiers> keys[] = {
+        {Qt::Key_Escape, Qt::NoModifier}, {Qt::Key_Backtab, Qt::NoModifier}, {Qt::Key_F4, Qt::AltModifier}};
+    for (const auto& key : keys) {
+        TypeInto(combo.lineEdit(), QStringLiteral("al"));
+        ASSERT_TRUE(combo.filterCompletion()->isVisible()) << key.first;
+        QTest::keyClick(combo.filterCompletion(), key.first, key.second);
+        EXPECT_FALSE(combo.filterCompletion()->isVisible()) << key.first;
+        EXPECT_EQ(combo.lineEdit()->text(), QStringLiteral("al")) << key.first;
+    }
+    // Other keys type into the field and keep the list open.
+    TypeInto(combo.lineEdit(), QStringLiteral("a"));
+    QTest::keyClick(combo.filterCompletion(), Qt::Key_L);
+    EXPECT_EQ(combo.lineEdit()->text(), QStringLiteral("al"));
+    EXPECT_EQ(combo.filterModel()->rowCount(), 1);
+    EXPECT_TRUE(combo.filterCompletion()->isVisible());
+}

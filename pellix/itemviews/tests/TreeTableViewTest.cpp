@@ -11,6 +11,8 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <memory>
+
 using namespace Pellix;
 using PellixItemViewsTest::ModelCheck;
 
@@ -28,6 +30,12 @@ protected:
         parent->child(0)->appendRow(Make(QStringLiteral("A1")));
         model.appendRow({parent, new QStandardItem(QStringLiteral("col 1"))});
         view.setModel(&model);
+        check = std::make_unique<ModelCheck>(&model);
+    }
+    void TearDown() override
+    {
+        EXPECT_TRUE(check->Failures().isEmpty()) << check->Failures().join('\n').toStdString();
+        check.reset();
     }
     static QStandardItem* Make(const QString& text)
     {
@@ -41,13 +49,13 @@ protected:
     QStandardItemModel model;
     QStandardItem* parent = nullptr;
     CTreeView view;
+    std::unique_ptr<ModelCheck> check;
 };
 
 }  // namespace
 
 TEST_F(CheckTreeTest, CheckingPropagatesBothWays)
 {
-    ModelCheck check(&model);
     SetState(parent, Qt::Checked);
     for (QStandardItem* item : {parent->child(0), parent->child(1), parent->child(2), parent->child(0)->child(0)}) {
         EXPECT_EQ(State(item), Qt::Checked) << item->text().toStdString();
@@ -60,7 +68,6 @@ TEST_F(CheckTreeTest, CheckingPropagatesBothWays)
     EXPECT_EQ(State(parent), Qt::Unchecked);
     SetState(parent->child(1), Qt::PartiallyChecked);
     EXPECT_EQ(State(parent), Qt::PartiallyChecked);
-    EXPECT_TRUE(check.Failures().isEmpty()) << check.Failures().join('\n').toStdString();
 }
 
 TEST_F(CheckTreeTest, ParentStateFromChildrenTable)
