@@ -1,6 +1,6 @@
 #include "pellix/itemviews/CTableView.h"
 
-#include "pellix/itemviews/CTableDelegate.h"
+#include "pellix/itemviews/CMoreRightPixmapDelegate.h"
 
 #include <QMouseEvent>
 

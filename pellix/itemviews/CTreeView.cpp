@@ -1,6 +1,6 @@
 #include "pellix/itemviews/CTreeView.h"
 
-#include "pellix/itemviews/CTableDelegate.h"
+#include "pellix/itemviews/CMoreRightPixmapDelegate.h"
 
 namespace Pellix {
 

@@ -5,7 +5,8 @@
 #include "pellix/foundation/CLineEdit.h"
 #include "pellix/foundation/CMultiPairData.h"
 #include "pellix/foundation/CRegExpValidator.h"
-#include "pellix/itemviews/CTableDelegate.h"
+#include "pellix/itemviews/CMoreRightPixmapDelegate.h"
+#include "pellix/itemviews/CTreeViewWithRightPixmapDelegate.h"
 #include "pellix/itemviews/CTableView.h"
 
 #include <gtest/gtest.h>

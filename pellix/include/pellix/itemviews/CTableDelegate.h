@@ -73,34 +73,4 @@ private:
     QPointer<CPushButton> m_pButton;
 };
 
-// Pixmaps on the right, shown only while the item is under the mouse.
-class PELLIX_EXPORT CTreeViewWithRightPixmapDelegate : public CTableDelegate {
-    Q_OBJECT
-public:
-    explicit CTreeViewWithRightPixmapDelegate(CAbstractItemView* view);
-
-protected:
-
-    Qt::Alignment ItemPixmapAlignment(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-    QStyle::StateFlag ItemPixmapShowStateFlag(const QModelIndex& index) const override;
-};
-
-// Two further pixmaps (the fourth and fifth) after the first three.
-class PELLIX_EXPORT CMoreRightPixmapDelegate : public CTableDelegate {
-    Q_OBJECT
-public:
-    explicit CMoreRightPixmapDelegate(CAbstractItemView* view);
-
-    Q_INVOKABLE bool helpEvent(QHelpEvent* pEvent, QAbstractItemView* pView,
-                               const QStyleOptionViewItem& optionItem, const QModelIndex& miIndex) override;
-
-protected:
-    Pellix::CItemDataRole CheckMousePos(const QPoint& point, const QStyleOptionViewItem& option,
-                                        const QModelIndex& index) const override;
-    QRect GetItemPixmapRect(Pellix::CItemDataRole role, const QStyleOptionViewItem& option, const QModelIndex& index,
-                            Qt::Alignment alignment) const override;
-    void DrawMoreRightPixmap(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
-                             Qt::Alignment alignment) const override;
-};
-
 }  // namespace Pellix
