@@ -13,10 +13,22 @@ CScrollArea::CScrollArea(QWidget* parent) : QScrollArea(parent)
     qRegisterMetaType<const QEvent*>("const QEvent*");
     setVerticalScrollBar(new CVerScrollBar(this));
     setHorizontalScrollBar(new CHorScrollBar(this));
-    viewport()->setAttribute(Qt::WA_AcceptTouchEvents);
-    // Touch scrolling is ours: the base class's two-finger pan would scroll too.
-    viewport()->ungrabGesture(Qt::PanGesture);
+    SetupTouchViewport(viewport());
     m_touchClock.start();
+}
+
+void CScrollArea::setupViewport(QWidget* viewport)
+{
+    QScrollArea::setupViewport(viewport);
+    SetupTouchViewport(viewport);
+}
+
+void CScrollArea::SetupTouchViewport(QWidget* viewport)
+{
+    viewport->setAttribute(Qt::WA_AcceptTouchEvents);
+    // The base class grabs the pan gesture, whose recogniser pans on two
+    // fingers: only the one-finger drag below may move the content.
+    viewport->ungrabGesture(Qt::PanGesture);
 }
 
 CScrollArea::~CScrollArea() = default;

@@ -119,19 +119,26 @@ TEST(CScrollArea, OneFingerDragScrollsTwoFingersDoNot)
     EXPECT_EQ(start.at(0).at(0).toInt(), 2000);
     QTest::touchEvent(viewport, device).release(0, QPoint(90, 150), viewport);
     EXPECT_GE(area.verticalScrollBar()->value(), 2050);
+}
 
-    // Let the glide that follows the release come to rest first.
-    int before = area.verticalScrollBar()->value();
-    for (int settled = 0, i = 0; settled < 5 && i < 300; ++i) {
-        QTest::qWait(20);
-        const int now = area.verticalScrollBar()->value();
-        settled = now == before ? settled + 1 : 0;
-        before = now;
+// Two fingers drive the pan gesture, which must not scroll, also on a
+// viewport set later. Start mid-range: at the end a stray pan is clamped away.
+TEST(CScrollArea, TwoFingerPanDoesNotScroll)
+{
+    QTouchDevice* device = QTest::createTouchDevice();
+    for (const bool replaceViewport : {false, true}) {
+        Area area;
+        if (replaceViewport) {
+            area.setViewport(new QWidget);
+            area.verticalScrollBar()->setValue(2000);
+        }
+        QWidget* viewport = area.viewport();
+        QTest::touchEvent(viewport, device).press(0, QPoint(100, 200), viewport).press(1, QPoint(150, 200), viewport);
+        QTest::touchEvent(viewport, device).move(0, QPoint(100, 100), viewport).move(1, QPoint(150, 100), viewport);
+        QTest::touchEvent(viewport, device).release(0, QPoint(100, 100), viewport).release(1, QPoint(150, 100), viewport);
+        EXPECT_EQ(area.verticalScrollBar()->value(), 2000) << replaceViewport;
+        EXPECT_EQ(area.horizontalScrollBar()->value(), 2000) << replaceViewport;
     }
-    QTest::touchEvent(viewport, device).press(0, QPoint(100, 200), viewport).press(1, QPoint(150, 200), viewport);
-    QTest::touchEvent(viewport, device).move(0, QPoint(100, 100), viewport).move(1, QPoint(150, 100), viewport);
-    QTest::touchEvent(viewport, device).release(0, QPoint(100, 100), viewport).release(1, QPoint(150, 100), viewport);
-    EXPECT_EQ(area.verticalScrollBar()->value(), before);
 }
 
 TEST(CScrollArea, WheelScrollsAndEventsAreForwarded)

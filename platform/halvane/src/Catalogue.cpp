@@ -345,6 +345,7 @@ std::string Catalogue::ToJson() const
     root["qualityLevels"] = levels;
     Json::StreamWriterBuilder w;
     w["indentation"] = " ";
+    w["emitUTF8"] = true;
     return Json::writeString(w, root);
 }
 
@@ -457,6 +458,7 @@ std::string Catalogue::CapabilityJson(const ChannelInfo &ch, int currentLevel) c
     v["videoQualityInfos"] = q;
     Json::StreamWriterBuilder w;
     w["indentation"] = "";
+    w["emitUTF8"] = true;
     return Json::writeString(w, v);
 }
 

@@ -124,6 +124,7 @@ std::string FileListJson(const std::vector<RecordSegment> &segments)
     root["FileList"] = list;
     Json::StreamWriterBuilder w;
     w["indentation"] = "";
+    w["emitUTF8"] = true;
     return Json::writeString(w, root);
 }
 
@@ -599,6 +600,7 @@ int Tesmar_Data_GetP2PDeviceInfo(TESMAR_SESSION session, const char *serial, cha
     v["download"] = 1;
     Json::StreamWriterBuilder w;
     w["indentation"] = "";
+    w["emitUTF8"] = true;
     *json = CopyOut(Json::writeString(w, v), length);
     return *json ? Ok() : Fail(HALVANE_ERR_GENERIC, "out of memory");
 }

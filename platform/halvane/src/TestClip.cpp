@@ -15,6 +15,7 @@ extern "C" {
 #include <map>
 #include <mutex>
 #include <sstream>
+#include <unistd.h>
 
 namespace halvane {
 namespace {
@@ -110,7 +111,10 @@ void WriteCache(const std::string &path, const Clip &clip)
     header.height = uint16_t(clip.height);
     header.frameRate = uint16_t(clip.fps);
     header.gop = uint16_t(clip.gop);
-    const std::string tmp = path + ".tmp" + std::to_string(reinterpret_cast<uintptr_t>(&clip));
+    // Several test programs may encode the same clip at once: each writes
+    // its own temporary file and the last rename wins.
+    const std::string tmp = path + ".tmp" + std::to_string(getpid()) + "-" +
+                            std::to_string(reinterpret_cast<uintptr_t>(&clip));
     {
         std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
         if (!out)

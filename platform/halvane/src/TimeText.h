@@ -16,6 +16,4 @@ long LocalDayNumber(time_t t);
 // year, month, day, hour, minute, second of a time in milliseconds.
 void LocalFields(int64_t ms, int *six);
 
-void RecordPtz(const std::string &serial, int channelNo, int command, int action, int speed);
-
 } // namespace halvane

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <ctime>
 #include <mutex>
 #include <sstream>
@@ -136,6 +137,13 @@ TEST(HalvaneCatalogue, BuiltInHasStoresChannelsAndRoundTrips)
     std::string error;
     ASSERT_TRUE(halvane::Catalogue::LoadJson(cat->ToJson(), &error)) << error;
     EXPECT_EQ(cat->Channels().size(), halvane::Catalogue::Current()->Channels().size());
+    // The shipped sample file describes the same catalogue.
+    const char *source = getenv("SUITE_SOURCE_DIR");
+    ASSERT_NE(nullptr, source);
+    ASSERT_TRUE(halvane::SetCatalogueFile(std::string(source) + "/platform/halvane/catalogue/builtin.json", &error))
+        << error;
+    EXPECT_EQ(cat->ToJson(), halvane::Catalogue::Current()->ToJson());
+    EXPECT_FALSE(halvane::SetCatalogueFile("/nonexistent/catalogue.json", &error));
     EXPECT_FALSE(halvane::Catalogue::LoadJson("{\"stores\": 3}", &error));
     EXPECT_FALSE(halvane::Catalogue::LoadJson("not json", &error));
     halvane::Catalogue::UseBuiltIn();
@@ -388,4 +396,50 @@ TEST(HalvaneSessions, FreeFromCallbackAndUnderACallerLockDoesNotDeadlock)
         EXPECT_LE(ctx.calls.load(), after + 1); // at most the one that was already running
     }
     EXPECT_EQ(HALVANE_ERR_INVALID_SESSION, Tesmar_FreeSession(nullptr));
+}
+
+// The download program's order: process-wide download mode, search, then
+// one playback per found file on the same session, each ending with 5.
+TEST_F(HalvaneTest, DownloadProgramFlowOverTwoFilesAndAClassOneDevice)
+{
+    halvane::SetDownloadProcess(true);
+    const auto *ch = halvane::Catalogue::Current()->FindChannel("HLVG00000005", 2);
+    ASSERT_NE(nullptr, ch);
+    const int day = FindDay(*ch, true);
+    ASSERT_EQ(0, Tesmar_SetConfigInfo(1, 1));
+    ASSERT_EQ(0, Tesmar_SetConfigInfo(2, 0));
+    ASSERT_EQ(0, Tesmar_SetConfigInfo(13, 1));
+    ASSERT_GE(Tesmar_StartSearchExtend(session, ch->serial.c_str(), 2, Day(day, "10:59:50").c_str(),
+                                       Day(day, "11:00:10").c_str(), 1),
+              0);
+    ASSERT_TRUE(rx.WaitFor([&] { return rx.HasMessage(TESMAR_MSG_RECORD_FILE); }));
+    Json::Value v;
+    {
+        std::lock_guard<std::mutex> lock(rx.mutex);
+        std::istringstream in(rx.infos.back());
+        ASSERT_TRUE(Json::parseFromStream(Json::CharReaderBuilder(), in, &v, nullptr));
+    }
+    ASSERT_EQ(2, v["FileSize"].asInt());
+    int ends = 0;
+    for (const auto &file : v["FileList"]) {
+        char record[68] = {};
+        std::strncpy(record, file["StartTime"].asCString(), 31);
+        std::strncpy(record + 32, file["EndTime"].asCString(), 31);
+        record[64] = 1;
+        ASSERT_EQ(0, Tesmar_StartPlayBackNoCheck(session, 1234, ch->serial.c_str(), ch->channelCode.c_str(), 2, "",
+                                                 record));
+        ++ends;
+        ASSERT_TRUE(rx.WaitFor([&] {
+            int n = 0;
+            for (auto &m : rx.messages)
+                n += m.first == TESMAR_MSG_PLAY_ARCHIVE_END;
+            return n >= ends;
+        }));
+    }
+    halvane::SetDownloadProcess(false);
+    std::lock_guard<std::mutex> lock(rx.mutex);
+    EXPECT_GE(rx.MediaSpanMs(), 19000);
+    EXPECT_EQ(2, rx.headers);
+    // The finish: stop, then free, without a crash after the range ended.
+    EXPECT_EQ(0, Tesmar_StopPlayBackEx(session));
 }

@@ -26,7 +26,10 @@ int Transformer::Start(const char *path)
     }
     m_started = true;
     m_stopping = false;
-    m_thread = std::thread([this]() { Run(); });
+    // The thread keeps the object alive, so that a release from inside an
+    // output callback does not pull it away under the running thread.
+    std::shared_ptr<Transformer> self = shared_from_this();
+    m_thread = std::thread([self]() { self->Run(); });
     return HESTRA_OK;
 }
 
@@ -55,25 +58,33 @@ int Transformer::Input(const char *data, unsigned int length)
 int Transformer::Stop()
 {
     {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        if (!m_started)
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_started || m_stopping)
             return HESTRA_OK;
         m_stopping = true;
         m_cv.notify_all();
     }
-    if (m_thread.joinable()) {
-        if (m_thread.get_id() == std::this_thread::get_id())
-            m_thread.detach();
-        else
-            m_thread.join();
+    if (m_thread.get_id() == std::this_thread::get_id()) {
+        // Stopped from an output callback: the thread closes the output once
+        // the callback has returned.
+        m_finishOnExit = true;
+        return HESTRA_OK;
     }
+    if (m_thread.joinable())
+        m_thread.join();
+    Finish();
+    return HESTRA_OK;
+}
+
+void Transformer::Finish()
+{
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_file) {
         fclose(m_file);
         m_file = nullptr;
     }
     m_started = false;
-    return HESTRA_OK;
+    m_stopping = false;
 }
 
 void Transformer::Emit(int type, const std::string &block)
@@ -96,8 +107,14 @@ void Transformer::Run()
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
         m_cv.wait(lock, [&] { return !m_queue.empty() || m_stopping; });
-        if (m_queue.empty())
-            return; // stopping and drained
+        if (m_queue.empty()) { // stopping and drained
+            if (m_finishOnExit) {
+                m_thread.detach();
+                lock.unlock();
+                Finish();
+            }
+            return;
+        }
         std::string block = std::move(m_queue.front());
         m_queue.pop_front();
         m_queuedBytes -= block.size();

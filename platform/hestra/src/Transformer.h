@@ -8,13 +8,14 @@
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 
 namespace hestra {
 
-class Transformer {
+class Transformer : public std::enable_shared_from_this<Transformer> {
 public:
     Transformer(const std::string &header, int targetType);
     ~Transformer();
@@ -30,6 +31,7 @@ public:
 
 private:
     void Run();
+    void Finish();
     void Emit(int type, const std::string &block);
 
     std::string m_header;
@@ -42,9 +44,9 @@ private:
     std::condition_variable m_drained;
     std::deque<std::string> m_queue;
     size_t m_queuedBytes = 0;
-    bool m_busyWorking = false;
     bool m_started = false;
     bool m_stopping = false;
+    bool m_finishOnExit = false;
     std::thread m_thread;
     std::mutex m_callbackMutex;
     HestraDetailDataCallBack m_callback = nullptr;

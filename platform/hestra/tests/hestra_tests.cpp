@@ -1,7 +1,7 @@
 #include "hestra/Hestra.h"
 #include "mavro/Mavro.h"
 #include "streamfmt/PacketParser.h"
-#include "streamfmt/testing/CloudStreamCapture.h"
+#include "halvane/testing/CloudStreamCapture.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -65,7 +65,7 @@ HESTRA_HANDLE Create(const std::string &header, const char *key)
 
 TEST(Hestra, DecryptsToAPlainCopyThatThePlayerReadsWhileItGrows)
 {
-    const auto stream = streamfmt::testing::CaptureRecording("HLVI00000002", 1, 4);
+    const auto stream = halvane::testing::CaptureRecording("HLVI00000002", 1, 4);
     ASSERT_EQ(40u, stream.header.size());
     ASSERT_GE(stream.blocks.size(), 50u);
     QTemporaryDir dir;
@@ -124,7 +124,7 @@ TEST(Hestra, DecryptsToAPlainCopyThatThePlayerReadsWhileItGrows)
 
 TEST(Hestra, WrongKeyAndBadCalls)
 {
-    const auto stream = streamfmt::testing::CaptureRecording("HLVI00000002", 1, 1);
+    const auto stream = halvane::testing::CaptureRecording("HLVI00000002", 1, 1);
     HESTRA_HANDLE h = Create(stream.header, "NOTIT");
     EXPECT_EQ(HESTRA_E_KEY, HESTRA_Start(h, nullptr, nullptr));
     EXPECT_EQ(HESTRA_E_ORDER, HESTRA_InputData(h, 2, "x", 1));
@@ -148,6 +148,29 @@ TEST(Hestra, WrongKeyAndBadCalls)
     streamfmt::StreamPacket pkt;
     ASSERT_EQ(streamfmt::PacketParser::Item::Header, parser.Next(&hdr, &pkt));
     EXPECT_TRUE(hdr.encrypted);
+}
+
+TEST(Hestra, ReleasedFromItsOwnCallback)
+{
+    const auto stream = halvane::testing::CaptureRecording("HLVN00000001", 10, 1);
+    struct Ctx {
+        HESTRA_HANDLE h;
+        std::atomic<int> calls{0};
+    } ctx;
+    ctx.h = Create(stream.header, nullptr);
+    ASSERT_EQ(HESTRA_OK, HESTRA_Start(ctx.h, nullptr, nullptr));
+    HESTRA_RegisterDetailDataCallBack(ctx.h, [](HESTRA_DETAIL_DATA *, void *u) {
+        auto *c = static_cast<Ctx *>(u);
+        if (c->calls++ == 3)
+            HESTRA_Release(c->h);
+    }, &ctx);
+    for (const std::string &b : stream.blocks)
+        if (HESTRA_InputData(ctx.h, 0, b.data(), unsigned(b.size())) == HESTRA_E_HANDLE)
+            break;
+    for (int i = 0; i < 100 && ctx.calls < 4; ++i)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_GE(ctx.calls.load(), 4);
+    EXPECT_EQ(HESTRA_E_HANDLE, HESTRA_Stop(ctx.h));
 }
 
 int main(int argc, char **argv)

@@ -75,7 +75,9 @@ int Davo_FreePort(int port)
         p = std::move(mavro::g_ports[size_t(port)]);
     }
     p->Stop();
-    p.reset(); // joins the port's thread (unless the last user is that thread)
+    if (p->OnOwnThread())
+        p->ReleaseOnOwnThread(p);
+    p.reset(); // joins the port's thread
     return 1;
 }
 

@@ -6,7 +6,6 @@
 #include <string>
 
 struct AVFrame;
-struct SwsContext;
 
 namespace mavro {
 
@@ -18,18 +17,6 @@ public:
     static AVFrame *WrapI420(const uint8_t *data, int size, int width, int height);
     // Packs a frame as I420 bytes.
     static bool PackI420(const AVFrame *frame, std::string *out);
-};
-
-// Scales a region of a frame to BGRA of the given size, reusing its context.
-class FrameScaler {
-public:
-    ~FrameScaler();
-    // crop in pixels of the frame: x, y, w, h (w <= 0: whole picture).
-    bool Scale(const AVFrame *frame, int cropX, int cropY, int cropW, int cropH, int outW, int outH, uint8_t *dst,
-               int dstStride);
-
-private:
-    SwsContext *m_ctx = nullptr;
 };
 
 } // namespace mavro

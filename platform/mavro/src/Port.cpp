@@ -16,25 +16,6 @@ extern "C" {
 #include <ctime>
 
 namespace mavro {
-namespace {
-
-constexpr auto kOpWait = std::chrono::seconds(3);
-
-unsigned int Packed(int64_t ms)
-{
-    if (ms < 0)
-        return 0xFFFFFFFFu;
-    const time_t t = time_t(ms / 1000);
-    struct tm tm;
-    localtime_r(&t, &tm);
-    const int year = tm.tm_year + 1900 - 2000;
-    if (year < 0 || year > 63)
-        return 0xFFFFFFFFu;
-    return unsigned(year) << 26 | unsigned(tm.tm_mon + 1) << 22 | unsigned(tm.tm_mday) << 17 |
-           unsigned(tm.tm_hour) << 12 | unsigned(tm.tm_min) << 6 | unsigned(tm.tm_sec);
-}
-
-} // namespace
 
 Port::Port(int id) : m_id(id)
 {
@@ -100,7 +81,7 @@ int Port::OpenStream(const char *header, int length, int bufferSize)
 int Port::CloseStream()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_mode != Mode::Stream)
+    if (m_mode == Mode::File)
         return Fail(DAVO_ERR_ORDER);
     m_mode = Mode::Idle;
     m_inbox.clear();
@@ -253,8 +234,6 @@ int Port::Stop()
 {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_mode == Mode::Idle && !m_playing)
-            return Fail(DAVO_ERR_ORDER);
         m_playing = false;
         m_held = false;
         m_paused = false;
@@ -491,167 +470,6 @@ int Port::FecViewParam(unsigned int sub, int key, float *get, const float *set)
     return Ok();
 }
 
-int Port::OpenFile(const char *path)
-{
-    if (!path || !*path)
-        return Fail(DAVO_ERR_PARA);
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_mode != Mode::Idle)
-            return Fail(DAVO_ERR_ORDER);
-    }
-    std::string error;
-    std::unique_ptr<MediaFile> file = MediaFile::Open(path, &error);
-    if (!file)
-        return Fail(error == "cannot open file" ? DAVO_ERR_OPEN_FILE : DAVO_ERR_HEADER);
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (!KeyMatches(file->Encrypted(), file->KeyCheck()))
-        return Fail(DAVO_ERR_KEY);
-    const auto &frames = file->Frames();
-    m_fileFrames = frames.size();
-    m_firstMs = frames.empty() ? -1 : frames.front().timeMs;
-    m_lastMs = frames.empty() ? -1 : frames.back().timeMs;
-    m_header = streamfmt::StreamHeader();
-    m_header.width = uint16_t(file->Width());
-    m_header.height = uint16_t(file->Height());
-    m_decoderParams = file->Parameters();
-    m_file = std::move(file);
-    m_mode = Mode::File;
-    m_next = 0;
-    m_current = -1;
-    m_pendingSeek = -1;
-    m_endReported = false;
-    m_decoderReady = false;
-    m_rebase = true;
-    m_cv.notify_all();
-    return Ok();
-}
-
-int Port::CloseFile()
-{
-    std::unique_lock<std::mutex> lock(m_mutex);
-    if (m_mode != Mode::File)
-        return Fail(DAVO_ERR_ORDER);
-    m_mode = Mode::Idle;
-    m_playing = false;
-    m_cv.notify_all();
-    // The port thread owns the file while it reads; it lets go when it sees
-    // the mode change. From the port thread itself the file goes at once.
-    if (!OnPortThread())
-        m_cv.wait_for(lock, kOpWait, [&] { return !m_file || m_quit; });
-    else
-        m_file.reset();
-    return Ok();
-}
-
-int Port::SetFileEndCallback(DavoFileEndCallBack cb, void *user)
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_endCb = cb;
-    m_endUser = user;
-    return Ok();
-}
-
-int Port::SetFileRefCallBack(DavoFileRefCallBack cb, void *user)
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_refCb = cb;
-    m_refUser = user;
-    return Ok();
-}
-
-unsigned int Port::FileTime()
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_mode != Mode::File) {
-        Fail(DAVO_ERR_ORDER);
-        return 0;
-    }
-    return m_firstMs < 0 ? 0 : unsigned((m_lastMs - m_firstMs + 999) / 1000);
-}
-
-unsigned int Port::PlayedTime()
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_mode != Mode::File || m_lastShownMs < 0 || m_firstMs < 0)
-        return 0;
-    return unsigned(std::max<int64_t>(0, m_lastShownMs - m_firstMs) / 1000);
-}
-
-unsigned int Port::TotalFrames()
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_mode == Mode::File ? unsigned(m_fileFrames) : 0;
-}
-
-unsigned int Port::CurrentFrame()
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_current < 0 ? 0 : unsigned(m_current);
-}
-
-void Port::WaitForFileOp(std::unique_lock<std::mutex> &lock)
-{
-    const uint64_t ticket = ++m_fileOpsAsked;
-    m_cv.notify_all();
-    if (OnPortThread())
-        return;
-    m_cv.wait_for(lock, kOpWait, [&] { return m_fileOpsDone >= ticket || m_quit || m_mode != Mode::File; });
-}
-
-int Port::SetPlayPos(float pos)
-{
-    if (!(pos >= 0.0f && pos <= 1.0f))
-        return Fail(DAVO_ERR_PARA);
-    std::unique_lock<std::mutex> lock(m_mutex);
-    if (m_mode != Mode::File || m_fileFrames == 0)
-        return Fail(DAVO_ERR_ORDER);
-    m_pendingSeek = int(std::lround(double(pos) * double(m_fileFrames - 1)));
-    WaitForFileOp(lock);
-    return Ok();
-}
-
-float Port::PlayPos()
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_mode != Mode::File || m_fileFrames <= 1 || m_current < 0)
-        return 0.0f;
-    return float(double(m_current) / double(m_fileFrames - 1));
-}
-
-int Port::Step(int direction)
-{
-    std::unique_lock<std::mutex> lock(m_mutex);
-    if (m_mode != Mode::File)
-        return Fail(DAVO_ERR_ORDER);
-    const int64_t target = m_current + direction;
-    if (target < 0 || (direction > 0 && size_t(target) >= m_fileFrames && m_fileFrames > 0 && m_current >= 0 &&
-                       size_t(target) > m_fileFrames))
-        return Fail(DAVO_ERR_ORDER);
-    m_held = true;
-    m_pendingSeek = int(target);
-    WaitForFileOp(lock);
-    return Ok();
-}
-
-int Port::FileTimeEx(unsigned int *first, unsigned int *last)
-{
-    if (!first || !last)
-        return Fail(DAVO_ERR_PARA);
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_mode != Mode::File)
-        return Fail(DAVO_ERR_ORDER);
-    *first = Packed(m_firstMs);
-    *last = Packed(m_lastMs);
-    return Ok();
-}
-
-unsigned int Port::ShownTimePacked()
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return Packed(m_lastShownMs);
-}
-
 void Port::Run()
 {
     std::unique_lock<std::mutex> lock(m_mutex);
@@ -665,10 +483,33 @@ void Port::Run()
     }
     m_file.reset();
     m_decoder.Close();
+    if (m_keepAlive) {
+        // Freed from one of this port's own callbacks: the port goes when its
+        // thread ends here.
+        std::shared_ptr<Port> self = std::move(m_keepAlive);
+        m_thread.detach();
+        lock.unlock();
+        self.reset();
+    }
 }
 
-bool Port::DecodeUnit(std::string &payload, bool encrypted, uint16_t sequence, int64_t timeMs, bool present)
+void Port::ReleaseOnOwnThread(std::shared_ptr<Port> self)
 {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_keepAlive = std::move(self);
+    m_quit = true;
+    m_cv.notify_all();
+}
+
+bool Port::DecodeUnit(std::string &payload, bool encrypted, uint16_t sequence, int64_t timeMs, bool key, bool present)
+{
+    // Pictures that follow no key frame cannot be shown: a stream or file
+    // that starts in the middle of a group waits for the next key frame.
+    if (m_needKey) {
+        if (!key)
+            return false;
+        m_needKey = false;
+    }
     if (encrypted) {
         if (!m_cipher.HasKey()) {
             m_error = DAVO_ERR_KEY;
@@ -706,8 +547,7 @@ void Port::RunStream(std::unique_lock<std::mutex> &lock)
     if (seenGeneration != m_streamGeneration) {
         seenGeneration = m_streamGeneration;
         m_parser.Reset();
-        if (!m_decoderReady)
-            m_decoder.Close();
+        m_needKey = true;
     }
     const uint64_t generation = m_streamGeneration;
     std::string bytes;
@@ -735,121 +575,9 @@ void Port::RunStream(std::unique_lock<std::mutex> &lock)
         }
         if (skip)
             continue;
-        DecodeUnit(p.payload, p.IsEncrypted(), p.sequence, p.timestampMs, true);
+        DecodeUnit(p.payload, p.IsEncrypted(), p.sequence, p.timestampMs, p.IsKey(), true);
     }
     lock.lock();
-}
-
-void Port::SeekTo(size_t target)
-{
-    const auto &frames = m_file->Frames();
-    if (frames.empty())
-        return;
-    target = std::min(target, frames.size() - 1);
-    size_t from = target;
-    if (target != m_next) {
-        while (from > 0 && !frames[from].key)
-            --from;
-        m_decoder.Flush();
-    }
-    std::string data;
-    for (size_t i = from; i <= target; ++i) {
-        bool encrypted = false;
-        uint16_t seq = 0;
-        if (!m_file->Read(i, &data, &encrypted, &seq))
-            break;
-        DecodeUnit(data, encrypted, seq, frames[i].timeMs, i == target);
-    }
-    std::lock_guard<std::mutex> g(m_mutex);
-    m_current = int64_t(target);
-    m_next = target + 1;
-}
-
-void Port::RunFile(std::unique_lock<std::mutex> &lock)
-{
-    if (m_mode != Mode::File) {
-        // Closed: let go of the file here, where it is used.
-        std::unique_ptr<MediaFile> old = std::move(m_file);
-        m_decoderReady = false;
-        lock.unlock();
-        old.reset();
-        m_decoder.Close();
-        lock.lock();
-        m_cv.notify_all();
-        return;
-    }
-    if (!m_decoderReady && m_decoderParams == nullptr && m_file->Parameters())
-        m_decoderParams = m_file->Parameters();
-    if (m_pendingSeek >= 0) {
-        const size_t target = size_t(m_pendingSeek);
-        m_pendingSeek = -1;
-        const uint64_t ticket = m_fileOpsAsked;
-        lock.unlock();
-        m_file->Refresh();
-        SeekTo(target);
-        lock.lock();
-        m_fileFrames = m_file->Frames().size();
-        m_fileOpsDone = ticket;
-        m_rebase = true;
-        m_cv.notify_all();
-        return;
-    }
-    if (!m_playing || m_paused || m_held) {
-        m_cv.wait_for(lock, std::chrono::milliseconds(200));
-        return;
-    }
-    if (m_next >= m_fileFrames) {
-        lock.unlock();
-        m_file->Refresh();
-        const auto &frames = m_file->Frames();
-        lock.lock();
-        m_fileFrames = frames.size();
-        if (!frames.empty()) {
-            m_firstMs = frames.front().timeMs;
-            m_lastMs = frames.back().timeMs;
-        }
-        if (m_next >= m_fileFrames) {
-            if (!m_endReported) {
-                m_endReported = true;
-                DavoFileEndCallBack cb = m_endCb;
-                void *user = m_endUser;
-                if (cb) {
-                    lock.unlock();
-                    cb(m_id, user);
-                    lock.lock();
-                }
-            }
-            m_cv.wait_for(lock, std::chrono::milliseconds(100));
-            return;
-        }
-        m_endReported = false;
-    }
-    const FrameEntry entry = m_file->Frames()[m_next];
-    const auto now = Clock::now();
-    const int64_t prev = m_current >= 0 && size_t(m_current) < m_fileFrames ? m_file->Frames()[size_t(m_current)].timeMs
-                                                                             : entry.timeMs;
-    if (m_rebase || entry.timeMs < m_baseMs || entry.timeMs - prev > 2000) {
-        m_rebase = false;
-        m_baseWall = now;
-        m_baseMs = entry.timeMs;
-    }
-    const auto due = m_baseWall + std::chrono::microseconds(int64_t(double(entry.timeMs - m_baseMs) * 1000.0 / m_speed));
-    if (due > now) {
-        m_cv.wait_until(lock, due);
-        return;
-    }
-    const size_t index = m_next;
-    lock.unlock();
-    std::string data;
-    bool encrypted = false;
-    uint16_t seq = 0;
-    if (m_file->Read(index, &data, &encrypted, &seq))
-        DecodeUnit(data, encrypted, seq, entry.timeMs, true);
-    lock.lock();
-    if (m_next == index) {
-        m_current = int64_t(index);
-        m_next = index + 1;
-    }
 }
 
 void Port::Present(AVFrame *frame, int64_t timeMs)
@@ -909,11 +637,13 @@ void Port::Present(AVFrame *frame, int64_t timeMs)
     if (!presenter)
         return;
     auto render = [&](DAVO_HWND target, FrameScaler &scaler, int cx, int cy, int cw, int ch) {
-        QSize size = presenter->TargetSize(target);
-        if (size.isEmpty())
-            size = QSize(frame->width, frame->height);
+        const QSize source = cw > 0 && ch > 0 ? QSize(cw & ~1, ch & ~1) : QSize(frame->width, frame->height);
+        // Converted (and cropped) at the picture's own size: the painter then
+        // fills the window, which measured cheaper than having libswscale
+        // scale to the window first (its scaled path has no fast converter).
+        QSize size = source;
         size = size.boundedTo(QSize(4096, 4096));
-        QImage image(size, QImage::Format_RGB32);
+        QImage image = m_imagePool.Take(target, size);
         if (scaler.Scale(frame, cx, cy, cw, ch, size.width(), size.height(), image.bits(), image.bytesPerLine()))
             presenter->Offer(target, m_id, image);
     };

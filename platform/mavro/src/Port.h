@@ -2,6 +2,8 @@
 #pragma once
 
 #include "MediaFile.h"
+#include "FrameScaler.h"
+#include "ImagePool.h"
 #include "PictureWriter.h"
 #include "VideoDecoder.h"
 #include "mavro/Mavro.h"
@@ -29,6 +31,9 @@ public:
     ~Port();
 
     int Id() const { return m_id; }
+    bool OnOwnThread() const { return std::this_thread::get_id() == m_threadId; }
+    // Frees the port from one of its own callbacks: it goes when its thread ends.
+    void ReleaseOnOwnThread(std::shared_ptr<Port> self);
     int LastError() const { return m_error; }
     int Fail(int code) { m_error = code; return 0; }
     int Ok() { return 1; }
@@ -94,7 +99,7 @@ private:
     void RunStream(std::unique_lock<std::mutex> &lock);
     void RunFile(std::unique_lock<std::mutex> &lock);
     // Decodes one access unit; presents its picture when present is set.
-    bool DecodeUnit(std::string &payload, bool encrypted, uint16_t sequence, int64_t timeMs, bool present);
+    bool DecodeUnit(std::string &payload, bool encrypted, uint16_t sequence, int64_t timeMs, bool key, bool present);
     void Present(AVFrame *frame, int64_t timeMs);
     void SeekTo(size_t target);
     bool KeyMatches(bool encrypted, uint32_t check) const;
@@ -110,6 +115,7 @@ private:
     std::thread m_thread;
     std::thread::id m_threadId;
     bool m_quit = false;
+    std::shared_ptr<Port> m_keepAlive;
 
     Mode m_mode = Mode::Idle;
     bool m_playing = false;
@@ -147,6 +153,7 @@ private:
     // Decoding and pictures.
     VideoDecoder m_decoder;
     bool m_decoderReady = false;
+    bool m_needKey = true; // port thread only
     const void *m_decoderParams = nullptr;
     AVFrame *m_last = nullptr;
     int64_t m_lastShownMs = -1;
@@ -154,6 +161,7 @@ private:
     int m_frameNum = 0;
     FrameScaler m_scaler;
     FrameScaler m_fecScaler;
+    ImagePool m_imagePool;
 
     DavoDisplayCallBackEx m_displayEx = nullptr;
     void *m_displayUser = nullptr;

@@ -27,9 +27,10 @@ void Presenter::Attach(DAVO_HWND window, int owner, Hook hook)
     {
         std::lock_guard<std::recursive_mutex> lock(m_mutex);
         Target &t = m_targets[window];
+        if (t.owner != owner)
+            t.image = QImage(); // another port's last picture is not ours to show
         t.owner = owner;
         t.hook = std::move(hook);
-        t.image = QImage();
     }
     QMetaObject::invokeMethod(this, [this, window]() { Resolve(window); }, Qt::QueuedConnection);
 }

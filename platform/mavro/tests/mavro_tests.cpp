@@ -186,22 +186,17 @@ TEST_F(MavroTest, RecordedFilePlaysWhileItGrowsAndSteps)
     // Record two seconds of a download into a file.
     Tesmar_SetSessionConfig(session, TESMAR_SESSION_DOWNLOAD, 1);
     ASSERT_EQ(0, Tesmar_SetDataCallBack(session, &LivePlayer::OnData, &player));
-    std::atomic<bool> ended{false};
-    time_t t = time(nullptr) - 86400 * 30;
-    // Any day in the last month of channel 1 that has recordings.
-    TESMAR_SESSION s2 = nullptr;
+    // Any day in the last month on which channel 1 has recordings.
     int start = -1;
     for (int d = 1; d < 30 && start != 0; ++d) {
         time_t day = time(nullptr) - time_t(d) * 86400;
         struct tm tm;
         localtime_r(&day, &tm);
-        char a[32], b[32];
+        char a[64], b[64];
         std::snprintf(a, sizeof a, "%04d-%02d-%02d 12:00:00", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
         std::snprintf(b, sizeof b, "%04d-%02d-%02d 12:00:04", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
         start = Tesmar_StartPlayBackEx(session, 0, kNvr, 1, "", a, b);
     }
-    (void)t;
-    (void)s2;
     ASSERT_EQ(0, start);
     ASSERT_TRUE(Pump([&] { return player.blocks >= 60; }));
     Tesmar_StopPlayBackEx(session);
@@ -295,6 +290,72 @@ TEST(MavroPorts, BadPortsAndOrder)
     EXPECT_TRUE(Davo_InputData(port, junk.data(), 30000));
     EXPECT_TRUE(Davo_FreePort(port));
     EXPECT_FALSE(Davo_FreePort(port));
+}
+
+TEST_F(MavroTest, PortFreedFromItsOwnCallback)
+{
+    static std::atomic<int> freed{0};
+    freed = 0;
+    struct Ctx {
+        int port;
+    } ctx{player.port};
+    Davo_SetDisplayCallBackEx(player.port, [](DAVO_FRAME_INFO *info) {
+        auto *c = static_cast<Ctx *>(info->pUser);
+        if (c->port >= 0 && Davo_FreePort(c->port)) {
+            c->port = -1;
+            ++freed;
+        }
+    }, &ctx);
+    ASSERT_EQ(0, Tesmar_SetDataCallBack(session, &LivePlayer::OnData, &player));
+    ASSERT_EQ(0, Tesmar_StartRealPlayEx(session, 0, kNvr, 9, ""));
+    ASSERT_TRUE(Pump([&] { return freed > 0; }));
+    Tesmar_StopRealPlayEx(session);
+    Tesmar_SetDataCallBack(session, nullptr, nullptr);
+    EXPECT_EQ(1, freed.load());
+    ASSERT_TRUE(Davo_GetPort(&player.port)); // for TearDown
+}
+
+TEST_F(MavroTest, DisplayRegionAndFisheyeView)
+{
+    QWidget main, fisheye;
+    main.resize(320, 180);
+    fisheye.resize(200, 200);
+    main.show();
+    fisheye.show();
+    player.window = DAVO_HWND(main.winId());
+    ASSERT_EQ(0, Tesmar_SetDataCallBack(session, &LivePlayer::OnData, &player));
+    ASSERT_EQ(0, Tesmar_StartRealPlayEx(session, 0, kNvr, 11, ""));
+    ASSERT_TRUE(Pump([&] { return player.draws > 1; }));
+    DAVO_RECT zoom{80, 45, 240, 135};
+    EXPECT_TRUE(Davo_SetDisplayRegion(player.port, 0, &zoom, player.window, 1));
+    DAVO_RECT empty{10, 10, 10, 50};
+    EXPECT_FALSE(Davo_SetDisplayRegion(player.port, 0, &empty, player.window, 1));
+    EXPECT_TRUE(Davo_SetDisplayRegion(player.port, 0, nullptr, 0, 1));
+
+    struct Fec {
+        std::atomic<int> draws{0};
+    } fec;
+    unsigned sub = 0;
+    ASSERT_FALSE(Davo_FEC_GetPort(player.port, &sub, 3, 1280)); // not enabled yet
+    ASSERT_TRUE(Davo_FEC_Enable(player.port));
+    ASSERT_TRUE(Davo_FEC_GetPort(player.port, &sub, 3, 1280));
+    ASSERT_TRUE(Davo_FEC_SetWnd(player.port, sub, DAVO_HWND(fisheye.winId())));
+    ASSERT_TRUE(Davo_FEC_SetCallBack(player.port, sub, [](void *u, unsigned, unsigned, QPainter *p, unsigned w, unsigned) {
+        if (p && w > 0)
+            ++static_cast<Fec *>(u)->draws;
+    }, &fec));
+    ASSERT_TRUE(Davo_FEC_SetCorrectEffect(player.port, sub, 256, 0.0f));
+    float v = 0;
+    ASSERT_TRUE(Davo_FEC_GetViewParam(player.port, sub, 3, &v));
+    EXPECT_FLOAT_EQ(1.0f, v);
+    ASSERT_TRUE(Davo_FEC_SetViewParam(player.port, sub, 3, v - 0.5f));
+    ASSERT_TRUE(Davo_FEC_SetViewParam(player.port, sub, 1, 0.8f));
+    ASSERT_TRUE(Pump([&] { return fec.draws > 1; }));
+    ASSERT_TRUE(Davo_FEC_DelPort(player.port, sub));
+    ASSERT_TRUE(Davo_FEC_Disable(player.port));
+    EXPECT_FALSE(Davo_FEC_DelPort(player.port, sub));
+    Tesmar_StopRealPlayEx(session);
+    Tesmar_SetDataCallBack(session, nullptr, nullptr);
 }
 
 int main(int argc, char **argv)

@@ -29,10 +29,10 @@ int Converter::Start(const char *path)
     streamfmt::StreamHeader header;
     const bool haveHeader =
         streamfmt::StreamHeader::Parse(reinterpret_cast<const uint8_t *>(m_header.data()), m_header.size(), &header);
-    if (m_target == QN_TARGET_MP4) {
+    if (m_target == QN_TARGET_MP4 || !m_items.empty()) {
         if (!haveHeader)
             return QN_E_PARA;
-        // MP4 needs the pictures in clear.
+        // MP4 and watermarks need the pictures in clear.
         if (header.encrypted && streamfmt::PayloadCipher(m_key).KeyCheck() != header.keyCheck)
             return QN_E_KEY;
     }
@@ -42,7 +42,7 @@ int Converter::Start(const char *path)
     if (m_target == QN_TARGET_MP4) {
         m_mp4 = std::make_unique<Mp4Writer>();
         auto sink = [this](int type, const uint8_t *data, size_t length) { Deliver(type, data, length); };
-        if (!m_mp4->Open(toFile ? path : "", sink, header.width, header.height, header.frameRate, m_items)) {
+        if (!m_mp4->Open(toFile ? path : "", sink, header.width, header.height, header.frameRate)) {
             m_mp4.reset();
             return QN_E_CODEC;
         }
@@ -58,9 +58,15 @@ int Converter::Start(const char *path)
         if (!m_file)
             return QN_E_FILE;
     }
+    m_transcoder.reset();
+    if (!m_items.empty())
+        m_transcoder = std::make_unique<WatermarkTranscoder>(m_items, header.frameRate);
     m_started = true;
     m_stopping = false;
-    m_thread = std::thread([this]() { Run(); });
+    // The thread keeps the object alive, so that a release from inside an
+    // output callback does not pull it away under the running thread.
+    std::shared_ptr<Converter> self = shared_from_this();
+    m_thread = std::thread([self]() { self->Run(); });
     return QN_OK;
 }
 
@@ -83,29 +89,48 @@ int Converter::Stop()
 {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (!m_started)
+        if (!m_started || m_stopping)
             return QN_OK;
         m_stopping = true;
         m_cv.notify_all();
     }
-    if (m_thread.joinable()) {
-        if (m_thread.get_id() == std::this_thread::get_id())
-            m_thread.detach();
-        else
-            m_thread.join();
+    if (m_thread.get_id() == std::this_thread::get_id()) {
+        // Stopped from an output callback: the thread finishes the output
+        // once the callback has returned.
+        m_finishOnExit = true;
+        return QN_OK;
     }
-    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_thread.joinable())
+        m_thread.join();
+    return Finish();
+}
+
+int Converter::Finish()
+{
+    // The worker has ended: the output is finished without holding the lock,
+    // since the last blocks go out through the caller's callback.
+    std::unique_ptr<WatermarkTranscoder> transcoder;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        transcoder = std::move(m_transcoder);
+    }
     int result = QN_OK;
-    if (m_mp4) {
-        if (!m_mp4->Close())
-            result = QN_E_FILE;
-        m_mp4.reset();
+    if (transcoder) {
+        std::vector<streamfmt::StreamPacket> rest;
+        transcoder->Flush(&rest);
+        for (const auto &p : rest)
+            Output(p);
     }
+    if (m_mp4 && !m_mp4->Close())
+        result = QN_E_FILE;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_mp4.reset();
     if (m_file) {
         fclose(m_file);
         m_file = nullptr;
     }
     m_started = false;
+    m_stopping = false;
     return result;
 }
 
@@ -118,21 +143,41 @@ void Converter::Deliver(int type, const uint8_t *data, size_t length)
         m_callback(unsigned(type), 0, data, unsigned(length), m_user);
 }
 
-void Converter::OnBlock(int type, const std::string &block)
+void Converter::Output(const streamfmt::StreamPacket &packet)
 {
     if (m_target == QN_TARGET_STREAM) {
-        Deliver(type, reinterpret_cast<const uint8_t *>(block.data()), block.size());
+        const std::string block = packet.Serialize();
+        Deliver(2, reinterpret_cast<const uint8_t *>(block.data()), block.size());
+    } else if (m_mp4) {
+        m_mp4->Write(packet);
+    }
+}
+
+void Converter::OnBlock(int type, const std::string &block)
+{
+    if (type == 1) {
+        if (m_target == QN_TARGET_STREAM)
+            Deliver(1, reinterpret_cast<const uint8_t *>(block.data()), block.size());
         return;
     }
-    if (type != 2 || !m_mp4)
+    if (m_target == QN_TARGET_STREAM && !m_transcoder) {
+        Deliver(2, reinterpret_cast<const uint8_t *>(block.data()), block.size());
         return;
+    }
     streamfmt::StreamPacket p;
     uint32_t size = 0;
     if (!streamfmt::StreamPacket::ParseHeader(reinterpret_cast<const uint8_t *>(block.data()), block.size(), &p, &size) ||
         p.IsEncrypted())
         return;
     p.payload = block.substr(streamfmt::kPacketHeaderSize, size);
-    m_mp4->Write(p);
+    if (!m_transcoder) {
+        Output(p);
+        return;
+    }
+    std::vector<streamfmt::StreamPacket> out;
+    m_transcoder->Push(p, &out);
+    for (const auto &q : out)
+        Output(q);
 }
 
 void Converter::Run()
@@ -140,8 +185,14 @@ void Converter::Run()
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
         m_cv.wait(lock, [&] { return !m_queue.empty() || m_stopping; });
-        if (m_queue.empty())
+        if (m_queue.empty()) {
+            if (m_finishOnExit) {
+                m_thread.detach();
+                lock.unlock();
+                Finish();
+            }
             return;
+        }
         std::string block = std::move(m_queue.front());
         m_queue.pop_front();
         m_queued -= block.size();

@@ -4,6 +4,7 @@
 
 #include "Mp4Writer.h"
 #include "WatermarkItem.h"
+#include "WatermarkTranscoder.h"
 #include "quennel/Quennel.h"
 #include "streamfmt/StreamRewriter.h"
 
@@ -18,7 +19,7 @@
 
 namespace quennel {
 
-class Converter {
+class Converter : public std::enable_shared_from_this<Converter> {
 public:
     ~Converter();
 
@@ -34,8 +35,10 @@ public:
 
 private:
     void Run();
+    int Finish();
     void OnBlock(int type, const std::string &block);
     void Deliver(int type, const uint8_t *data, size_t length);
+    void Output(const streamfmt::StreamPacket &packet);
 
     std::string m_header;
     int m_target = QN_TARGET_MP4;
@@ -45,6 +48,7 @@ private:
 
     streamfmt::StreamRewriter m_rewriter;
     std::unique_ptr<Mp4Writer> m_mp4;
+    std::unique_ptr<WatermarkTranscoder> m_transcoder;
     FILE *m_file = nullptr;
 
     std::mutex m_mutex;
@@ -53,6 +57,7 @@ private:
     size_t m_queued = 0;
     bool m_started = false;
     bool m_stopping = false;
+    bool m_finishOnExit = false;
     std::thread m_thread;
     std::mutex m_callbackMutex;
     QNTargetDataCallback m_callback = nullptr;

@@ -3,15 +3,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
-#include <libavutil/opt.h>
-#include <libswscale/swscale.h>
 }
-
-#include <QCoreApplication>
-#include <QFont>
-#include <QGuiApplication>
-#include <QImage>
-#include <QPainter>
 
 #include <cstring>
 #include <ctime>
@@ -55,27 +47,13 @@ std::string ParameterSets(const std::string &au)
 
 Mp4Writer::~Mp4Writer() { Close(); }
 
-bool Mp4Writer::Open(const std::string &path, Sink sink, int width, int height, int fps,
-                     const std::vector<WatermarkItem> &items)
+bool Mp4Writer::Open(const std::string &path, Sink sink, int width, int height, int fps)
 {
-    // The encoder's statistics lines are noise in the programs' output.
-    if (av_log_get_level() == AV_LOG_INFO)
-        av_log_set_level(AV_LOG_WARNING);
     m_path = path;
     m_sink = std::move(sink);
     m_width = width;
     m_height = height;
     m_fps = fps > 0 ? fps : 15;
-    m_items = items;
-    if (!m_items.empty()) {
-        const AVCodec *dec = avcodec_find_decoder(AV_CODEC_ID_H264);
-        m_decoder = dec ? avcodec_alloc_context3(dec) : nullptr;
-        if (!m_decoder)
-            return false;
-        m_decoder->thread_count = 1;
-        if (avcodec_open2(m_decoder, dec, nullptr) < 0)
-            return false;
-    }
     return true;
 }
 
@@ -156,8 +134,6 @@ bool Mp4Writer::Write(const streamfmt::StreamPacket &packet)
             return true; // start on a key frame
         m_firstMs = packet.timestampMs;
     }
-    if (m_decoder)
-        return Transcode(packet);
     if (!m_headerWritten) {
         const std::string ps = ParameterSets(packet.payload);
         if (ps.empty() || !StartMuxer(reinterpret_cast<const uint8_t *>(ps.data()), ps.size(), m_width, m_height)) {
@@ -180,116 +156,8 @@ bool Mp4Writer::Write(const streamfmt::StreamPacket &packet)
     return ok;
 }
 
-void Mp4Writer::DrawWatermark(AVFrame *frame)
-{
-    const int w = frame->width, h = frame->height;
-    QImage image(w, h, QImage::Format_RGB32);
-    m_toRgb = sws_getCachedContext(m_toRgb, w, h, AVPixelFormat(frame->format), w, h, AV_PIX_FMT_BGRA, SWS_BILINEAR,
-                                   nullptr, nullptr, nullptr);
-    uint8_t *rgb[4] = {image.bits(), nullptr, nullptr, nullptr};
-    int rgbStride[4] = {int(image.bytesPerLine()), 0, 0, 0};
-    sws_scale(m_toRgb, frame->data, frame->linesize, 0, h, rgb, rgbStride);
-    {
-        QPainter painter(&image);
-        // Text needs the font system of a GUI application; without one the
-        // places of the texts are marked with blocks of their colour.
-        const bool fonts = qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr;
-        for (const WatermarkItem &item : m_items) {
-            painter.setOpacity(std::clamp(1.0 - double(item.transparency), 0.0, 1.0));
-            if (fonts) {
-                QFont font;
-                font.setPixelSize(std::max(6, item.fontSize));
-                painter.setFont(font);
-                painter.setPen(item.color);
-                painter.drawText(item.x, item.y, item.text);
-            } else {
-                painter.fillRect(item.x, item.y - item.fontSize, item.fontSize * item.text.size() * 6 / 10,
-                                 item.fontSize, item.color);
-            }
-        }
-    }
-    m_toYuv = sws_getCachedContext(m_toYuv, w, h, AV_PIX_FMT_BGRA, w, h, AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr,
-                                   nullptr, nullptr);
-    const uint8_t *src[4] = {image.constBits(), nullptr, nullptr, nullptr};
-    av_frame_make_writable(frame);
-    sws_scale(m_toYuv, src, rgbStride, 0, h, frame->data, frame->linesize);
-}
-
-bool Mp4Writer::EncodeFrame(AVFrame *frame)
-{
-    if (!m_encoder && frame) {
-        const AVCodec *enc = avcodec_find_encoder_by_name("libx264");
-        if (!enc)
-            return false;
-        m_encoder = avcodec_alloc_context3(enc);
-        m_encoder->width = frame->width;
-        m_encoder->height = frame->height;
-        m_encoder->pix_fmt = AV_PIX_FMT_YUV420P;
-        m_encoder->time_base = AVRational{1, 1000};
-        m_encoder->framerate = AVRational{m_fps, 1};
-        m_encoder->gop_size = m_fps;
-        m_encoder->max_b_frames = 0;
-        m_encoder->thread_count = 1;
-        m_encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-        av_opt_set(m_encoder->priv_data, "preset", "ultrafast", 0);
-        av_opt_set(m_encoder->priv_data, "tune", "zerolatency", 0);
-        av_opt_set(m_encoder->priv_data, "crf", "23", 0);
-        if (avcodec_open2(m_encoder, enc, nullptr) < 0 ||
-            !StartMuxer(m_encoder->extradata, size_t(m_encoder->extradata_size), frame->width, frame->height))
-            return false;
-    }
-    if (!m_encoder)
-        return true;
-    if (avcodec_send_frame(m_encoder, frame) < 0)
-        return false;
-    AVPacket *pkt = av_packet_alloc();
-    bool ok = true;
-    while (avcodec_receive_packet(m_encoder, pkt) == 0) {
-        ok = MuxPacket(pkt) && ok;
-        av_packet_unref(pkt);
-    }
-    av_packet_free(&pkt);
-    return ok;
-}
-
-bool Mp4Writer::Transcode(const streamfmt::StreamPacket &packet)
-{
-    AVPacket *pkt = av_packet_alloc();
-    if (av_new_packet(pkt, int(packet.payload.size())) < 0) {
-        av_packet_free(&pkt);
-        return false;
-    }
-    std::memcpy(pkt->data, packet.payload.data(), packet.payload.size());
-    pkt->pts = pkt->dts = packet.timestampMs - m_firstMs;
-    avcodec_send_packet(m_decoder, pkt);
-    av_packet_free(&pkt);
-    AVFrame *frame = av_frame_alloc();
-    bool ok = true;
-    while (avcodec_receive_frame(m_decoder, frame) == 0) {
-        AVFrame *out = av_frame_alloc();
-        out->format = AV_PIX_FMT_YUV420P;
-        out->width = frame->width;
-        out->height = frame->height;
-        av_frame_get_buffer(out, 32);
-        av_frame_copy(out, frame);
-        out->pts = frame->pts != AV_NOPTS_VALUE ? frame->pts : frame->best_effort_timestamp;
-        if (frame->format == AV_PIX_FMT_YUV420P || frame->format == AV_PIX_FMT_YUVJ420P) {
-            DrawWatermark(out);
-            ok = EncodeFrame(out) && ok;
-        }
-        av_frame_free(&out);
-        av_frame_unref(frame);
-    }
-    av_frame_free(&frame);
-    if (!ok)
-        m_failed = true;
-    return ok;
-}
-
 bool Mp4Writer::Close()
 {
-    if (m_encoder && m_headerWritten)
-        EncodeFrame(nullptr);
     bool ok = true;
     if (m_fmt) {
         if (m_headerWritten)
@@ -304,18 +172,6 @@ bool Mp4Writer::Close()
         }
         avformat_free_context(m_fmt);
         m_fmt = nullptr;
-    }
-    if (m_decoder)
-        avcodec_free_context(&m_decoder);
-    if (m_encoder)
-        avcodec_free_context(&m_encoder);
-    if (m_toRgb) {
-        sws_freeContext(m_toRgb);
-        m_toRgb = nullptr;
-    }
-    if (m_toYuv) {
-        sws_freeContext(m_toYuv);
-        m_toYuv = nullptr;
     }
     m_headerWritten = false;
     return ok;

@@ -1,20 +1,16 @@
-// MP4 output with libavformat: the H.264 stream copied as it is, or decoded,
-// watermarked and encoded again with libx264.
+// MP4 output with libavformat: the H.264 access units are copied into the
+// file (or, fragmented, to a sink).
 #pragma once
 
-#include "WatermarkItem.h"
 #include "streamfmt/StreamPacket.h"
 
 #include <functional>
 #include <string>
 #include <vector>
 
-struct AVCodecContext;
 struct AVFormatContext;
-struct AVFrame;
 struct AVIOContext;
 struct AVPacket;
-struct SwsContext;
 
 namespace quennel {
 
@@ -24,23 +20,18 @@ public:
 
     ~Mp4Writer();
     // path empty: fragmented MP4 to the sink.
-    bool Open(const std::string &path, Sink sink, int width, int height, int fps,
-              const std::vector<WatermarkItem> &items);
+    bool Open(const std::string &path, Sink sink, int width, int height, int fps);
     bool Write(const streamfmt::StreamPacket &packet);
     bool Close();
 
 private:
     bool StartMuxer(const uint8_t *extradata, size_t extraSize, int width, int height);
     bool MuxPacket(AVPacket *packet);
-    bool Transcode(const streamfmt::StreamPacket &packet);
-    bool EncodeFrame(AVFrame *frame);
-    void DrawWatermark(AVFrame *frame);
     static int WriteToSink(void *opaque, uint8_t *buf, int size);
 
     std::string m_path;
     Sink m_sink;
     int m_width = 0, m_height = 0, m_fps = 15;
-    std::vector<WatermarkItem> m_items;
     AVFormatContext *m_fmt = nullptr;
     AVIOContext *m_io = nullptr;
     bool m_headerWritten = false;
@@ -48,11 +39,6 @@ private:
     int64_t m_firstMs = -1;
     int64_t m_lastDts = -1;
     bool m_failed = false;
-    // Transcoding.
-    AVCodecContext *m_decoder = nullptr;
-    AVCodecContext *m_encoder = nullptr;
-    SwsContext *m_toRgb = nullptr;
-    SwsContext *m_toYuv = nullptr;
 };
 
 } // namespace quennel

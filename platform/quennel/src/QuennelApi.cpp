@@ -4,6 +4,7 @@
 #include "streamfmt/PayloadCipher.h"
 #include "streamfmt/StreamHeader.h"
 
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -153,3 +154,19 @@ int QN_DestroyHandle(QN_HANDLE handle)
 }
 
 } // extern "C"
+
+// The watermark item keeps the layout its callers fill byte by byte.
+static_assert(sizeof(QN_WATERMARK_ITEM) == 568, "watermark item layout");
+static_assert(offsetof(QN_WATERMARK_ITEM, byColor) == 264, "watermark item layout");
+static_assert(offsetof(QN_WATERMARK_ITEM, fTransparency) == 268, "watermark item layout");
+static_assert(offsetof(QN_WATERMARK_ITEM, nFontSize) == 272, "watermark item layout");
+static_assert(offsetof(QN_WATERMARK_ITEM, szFontPath) == 276, "watermark item layout");
+static_assert(offsetof(QN_WATERMARK_ITEM, fReserved) == 532, "watermark item layout");
+static_assert(sizeof(QN_TARGET_MEDIA_INFO) == 416, "target media block layout");
+static_assert(offsetof(QN_TARGET_MEDIA_INFO, audio) == 176, "target media block layout");
+static_assert(offsetof(QN_TARGET_MEDIA_INFO, audio.nChannels) == 184, "target media block layout");
+static_assert(offsetof(QN_TARGET_MEDIA_INFO, audio.nSampleRate) == 188, "target media block layout");
+static_assert(sizeof(QN_EXTEND_INFO) == 72, "extension block layout");
+static_assert(offsetof(QN_EXTEND_INFO, nBufferSize) == 16, "extension block layout");
+static_assert(offsetof(QN_EXTEND_INFO, nFlags) == 44, "extension block layout");
+static_assert(sizeof(QN_POSTPROC_INFO) == 40, "post-processing block layout");

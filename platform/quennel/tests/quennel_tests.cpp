@@ -1,7 +1,7 @@
 #include "mavro/Mavro.h"
 #include "quennel/Quennel.h"
 #include "streamfmt/StreamHeader.h"
-#include "streamfmt/testing/CloudStreamCapture.h"
+#include "halvane/testing/CloudStreamCapture.h"
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -44,7 +44,7 @@ struct Job {
 
 // Runs a conversion in the order the watermark library uses; answers the
 // start result and counts busy answers.
-int Convert(const streamfmt::testing::CapturedStream &stream, const Job &job, const std::string &path,
+int Convert(const halvane::testing::CapturedStream &stream, const Job &job, const std::string &path,
             int *busy = nullptr)
 {
     const QN_HANDLE h = QN_CreateHandle();
@@ -164,8 +164,8 @@ protected:
     static void SetUpTestSuite()
     {
         Tesmar_SetVideoLevel("HLVN00000001", 8, 1);
-        stream = new streamfmt::testing::CapturedStream(streamfmt::testing::CaptureRecording("HLVN00000001", 8, 4));
-        encrypted = new streamfmt::testing::CapturedStream(streamfmt::testing::CaptureRecording("HLVI00000002", 1, 2));
+        stream = new halvane::testing::CapturedStream(halvane::testing::CaptureRecording("HLVN00000001", 8, 4));
+        encrypted = new halvane::testing::CapturedStream(halvane::testing::CaptureRecording("HLVI00000002", 1, 2));
         Tesmar_SetVideoLevel("HLVN00000001", 8, 0);
     }
     static void TearDownTestSuite()
@@ -173,12 +173,12 @@ protected:
         delete stream;
         delete encrypted;
     }
-    static streamfmt::testing::CapturedStream *stream;
-    static streamfmt::testing::CapturedStream *encrypted;
+    static halvane::testing::CapturedStream *stream;
+    static halvane::testing::CapturedStream *encrypted;
     QTemporaryDir dir;
 };
-streamfmt::testing::CapturedStream *QuennelTest::stream = nullptr;
-streamfmt::testing::CapturedStream *QuennelTest::encrypted = nullptr;
+halvane::testing::CapturedStream *QuennelTest::stream = nullptr;
+halvane::testing::CapturedStream *QuennelTest::encrypted = nullptr;
 
 } // namespace
 
@@ -186,7 +186,7 @@ TEST_F(QuennelTest, Mp4FileHasTheStreamsDuration)
 {
     ASSERT_EQ(60u, stream->blocks.size());
     struct Case {
-        const streamfmt::testing::CapturedStream *input;
+        const halvane::testing::CapturedStream *input;
         const char *key;
         int frames;
     } cases[] = {{stream, nullptr, 60}, {encrypted, "ABCDEF", 30}};
@@ -260,6 +260,20 @@ TEST_F(QuennelTest, WatermarkTextShowsInThePictures)
         EXPECT_LT(before, area.width() * area.height() / 50) << frame;
         EXPECT_GT(after, area.width() * area.height() / 8) << frame;
     }
+}
+
+TEST_F(QuennelTest, WatermarkOnThePlainCopyTarget)
+{
+    // A watermarked copy in our own container plays in the player and shows the text.
+    const QRect area(40, 262, 260, 38);
+    const std::string path = dir.path().toStdString() + "/marked.qsc";
+    Job mark;
+    mark.target = QN_TARGET_STREAM;
+    mark.items = {Item(40, 300, "WWWWWWWW", 40, 0.0f)};
+    ASSERT_EQ(QN_OK, Convert(*stream, mark, path));
+    const QImage b = PictureAt(path, 20);
+    ASSERT_EQ(QSize(640, 360), b.size());
+    EXPECT_GT(BrightPixels(b, area), area.width() * area.height() / 8);
 }
 
 int main(int argc, char **argv)

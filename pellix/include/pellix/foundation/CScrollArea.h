@@ -28,7 +28,11 @@ protected:
     bool viewportEvent(QEvent* e) override;
     void InertiaSliding(int dx, int dy, int elapsedMs);
 
+protected Q_SLOTS:
+    void setupViewport(QWidget* viewport) override;
+
 private:
+    static void SetupTouchViewport(QWidget* viewport);
     bool FollowSinglePoint(QEvent* e, int* dx, int* dy);
 
     QElapsedTimer m_touchClock;  // monotonic: the flick speed must not follow wall-clock jumps

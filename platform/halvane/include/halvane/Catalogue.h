@@ -116,5 +116,6 @@ struct PtzState {
     int count = 0;
 };
 PtzState LastPtz(const std::string &serial, int channelNo);
+void RecordPtz(const std::string &serial, int channelNo, int command, int action, int speed);
 
 } // namespace halvane

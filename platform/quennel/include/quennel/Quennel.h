@@ -49,7 +49,7 @@ typedef struct {
     unsigned short nBitsPerSample;
     int nSampleRate;
     int nBitRate;
-    int nReserved[53];
+    int nReserved[55];
 } QN_AUDIO_INFO;
 
 typedef struct {

@@ -9,6 +9,7 @@
 #include "stDayRecordInfo.h"
 #include "stMonthRecordInfo.h"
 #include "stOrderTypeParam.h"
+#include "stPickInfo.h"
 #include "stPosOrderInfo.h"
 #include "stPosOrderPage.h"
 #include "stPresetInfo.h"

@@ -1,7 +1,6 @@
 // Test helper: downloads a few seconds of a channel's recording from the
 // simulated cloud and keeps the blocks as they arrived (header first).
-// Header-only so that the format library does not depend on the cloud layer;
-// include it only in tests that link halvane.
+// For tests of the layers that consume the cloud's streams.
 #pragma once
 
 #include "halvane/Halvane.h"
@@ -15,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-namespace streamfmt {
+namespace halvane {
 namespace testing {
 
 struct CapturedStream {
@@ -77,4 +76,4 @@ inline CapturedStream CaptureRecording(const char *serial, int channel, int seco
 }
 
 } // namespace testing
-} // namespace streamfmt
+} // namespace halvane

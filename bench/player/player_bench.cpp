@@ -1,0 +1,295 @@
+// Decode-and-present cost of simultaneous live ports, as CPU cores used per
+// stream, beside bare FFmpeg decoding the same clip single-threaded.
+//
+// Each case starts N live views of the simulated cloud, each feeding a player
+// port that presents into its own widget of a grid, lets them run, and
+// measures the process's CPU time over a fixed wall time. The FFmpeg cases run
+// `ffmpeg -threads 1` on the same clip (looped) to the null muxer and measure
+// the child's CPU time per second of video.
+#include "halvane/Catalogue.h"
+#include "halvane/Halvane.h"
+#include "halvane/HalvaneSettings.h"
+#include "mavro/Mavro.h"
+#include "streamfmt/PacketParser.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QGridLayout>
+#include <QTimer>
+#include <QWidget>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <mutex>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <ctime>
+#include <dirent.h>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr double kMeasureSeconds = 4.0;
+
+double ProcessCpu()
+{
+    timespec ts;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+struct Stream {
+    TESMAR_SESSION session = nullptr;
+    int port = -1;
+    DAVO_HWND window = 0;
+    std::string key;
+    std::atomic<int> frames{0};
+
+    static int OnData(int type, const char *data, int length, void *user)
+    {
+        auto *s = static_cast<Stream *>(user);
+        if (type == TESMAR_DATA_HEADER) {
+            if (!s->key.empty()) {
+                char key[128] = {};
+                std::strncpy(key, s->key.c_str(), 127);
+                Davo_SetSecretKey(s->port, 1, key, 128);
+            }
+            Davo_SetStreamOpenMode(s->port, 1);
+            Davo_OpenStream(s->port, data, length, 8388608);
+            Davo_Play(s->port, s->window);
+        } else {
+            Davo_InputData(s->port, data, length);
+        }
+        return 1;
+    }
+    static void OnDisplay(DAVO_FRAME_INFO *info) { ++static_cast<Stream *>(info->pUser)->frames; }
+};
+
+std::vector<const halvane::ChannelInfo *> PickChannels(int count, int level)
+{
+    std::vector<const halvane::ChannelInfo *> out;
+    auto cat = halvane::Catalogue::Current();
+    for (const auto &ch : cat->Channels()) {
+        if (!ch.online || int(out.size()) >= count)
+            continue;
+        bool has = false;
+        for (const auto &l : ch.levels)
+            has = has || l.videoLevel == level;
+        if (has)
+            out.push_back(&ch);
+    }
+    return out;
+}
+
+void RunPorts(benchmark::State &state)
+{
+    const int n = int(state.range(0));
+    const int level = int(state.range(1));
+    auto channels = PickChannels(n, level);
+    if (int(channels.size()) < n) {
+        state.SkipWithError("not enough channels in the catalogue");
+        return;
+    }
+    Tesmar_InitLib("a", "b", "bench");
+    Tesmar_SetAccessToken("token");
+    // A grid of play windows on a 1920x1080 screen.
+    const int cols = int(std::ceil(std::sqrt(double(n))));
+    QWidget grid;
+    grid.resize(1920, 1080);
+    auto *layout = new QGridLayout(&grid);
+    layout->setSpacing(1);
+    layout->setContentsMargins(0, 0, 0, 0);
+    std::vector<std::unique_ptr<Stream>> streams;
+    std::vector<QWidget *> cells;
+    for (int i = 0; i < n; ++i) {
+        auto *cell = new QWidget(&grid);
+        cell->setAttribute(Qt::WA_NativeWindow);
+        layout->addWidget(cell, i / cols, i % cols);
+        cells.push_back(cell);
+    }
+    grid.show();
+    QApplication::processEvents();
+    for (int i = 0; i < n; ++i) {
+        auto s = std::make_unique<Stream>();
+        s->window = DAVO_HWND(cells[size_t(i)]->winId());
+        s->key = channels[size_t(i)]->encrypted ? channels[size_t(i)]->validateCode : "";
+        Davo_GetPort(&s->port);
+        Davo_SetDisplayCallBackEx(s->port, &Stream::OnDisplay, s.get());
+        Tesmar_SetVideoLevel(channels[size_t(i)]->serial.c_str(), channels[size_t(i)]->channelNo, level);
+        Tesmar_AllocSessionEx(nullptr, nullptr, &s->session, nullptr);
+        Tesmar_SetDataCallBack(s->session, &Stream::OnData, s.get());
+        Tesmar_StartRealPlayEx(s->session, 0, channels[size_t(i)]->serial.c_str(), channels[size_t(i)]->channelNo,
+                               s->key.c_str());
+        streams.push_back(std::move(s));
+    }
+    // The GUI thread runs its event loop as a program's would, without polling.
+    auto pump = [](double seconds) {
+        QEventLoop loop;
+        QTimer::singleShot(int(seconds * 1000), &loop, &QEventLoop::quit);
+        loop.exec();
+    };
+    pump(1.5); // clips encoded or loaded, ports running
+    for (auto _ : state) {
+        int framesBefore = 0;
+        for (auto &s : streams)
+            framesBefore += s->frames;
+        const double cpu0 = ProcessCpu();
+        const auto t0 = std::chrono::steady_clock::now();
+        pump(kMeasureSeconds);
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        const double cpu = ProcessCpu() - cpu0;
+        int frames = 0;
+        for (auto &s : streams)
+            frames += s->frames;
+        state.SetIterationTime(wall);
+        state.counters["cores_total"] = cpu / wall;
+        state.counters["cores_per_stream"] = cpu / wall / n;
+        state.counters["fps_per_stream"] = double(frames - framesBefore) / wall / n;
+    }
+    for (auto &s : streams) {
+        Tesmar_StopRealPlayEx(s->session);
+        Tesmar_SetDataCallBack(s->session, nullptr, nullptr);
+        Tesmar_FreeSession(s->session);
+        Davo_Stop(s->port);
+        Davo_CloseStream(s->port);
+        Davo_FreePort(s->port);
+    }
+    for (auto *ch : channels)
+        Tesmar_SetVideoLevel(ch->serial.c_str(), ch->channelNo, ch->levels.front().videoLevel);
+}
+
+// Raw H.264 of the clip that the first picked channel streams at a level,
+// taken from a fast download of `seconds` of its recording.
+std::string WriteClip(int level, int seconds, double *videoSeconds)
+{
+    auto channels = PickChannels(1, level);
+    const halvane::ChannelInfo *ch = channels.front();
+    Tesmar_InitLib("a", "b", "bench");
+    Tesmar_SetAccessToken("token");
+    Tesmar_SetVideoLevel(ch->serial.c_str(), ch->channelNo, level);
+    struct Sink {
+        std::mutex m;
+        std::string raw;
+        int frames = 0;
+        bool ended = false;
+        streamfmt::PacketParser parser;
+    } sink;
+    TESMAR_SESSION session = nullptr;
+    Tesmar_AllocSessionEx([](const char *, int type, int, const char *, void *u) {
+            if (type == TESMAR_MSG_PLAY_ARCHIVE_END) {
+                auto *k = static_cast<Sink *>(u);
+                std::lock_guard<std::mutex> lock(k->m);
+                k->ended = true;
+            }
+        }, &sink, &session, nullptr);
+    Tesmar_SetSessionConfig(session, TESMAR_SESSION_DOWNLOAD, 1);
+    Tesmar_SetDataCallBack(session, [](int type, const char *data, int length, void *u) {
+            auto *k = static_cast<Sink *>(u);
+            if (type != TESMAR_DATA_STREAM)
+                return 1;
+            std::lock_guard<std::mutex> lock(k->m);
+            k->parser.Push(data, size_t(length));
+            streamfmt::StreamHeader h;
+            streamfmt::StreamPacket p;
+            while (k->parser.Next(&h, &p) == streamfmt::PacketParser::Item::Packet) {
+                k->raw += p.payload;
+                ++k->frames;
+            }
+            return 1;
+        }, &sink);
+    halvane::SetDownloadPace(0);
+    for (int d = 1; d < 30; ++d) {
+        time_t day = time(nullptr) - time_t(d) * 86400;
+        struct tm tm;
+        localtime_r(&day, &tm);
+        char a[64], b[64];
+        std::snprintf(a, sizeof a, "%04d-%02d-%02d 12:00:00", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
+        std::snprintf(b, sizeof b, "%04d-%02d-%02d 12:%02d:%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
+                      seconds / 60, seconds % 60);
+        if (Tesmar_StartPlayBackEx(session, 0, ch->serial.c_str(), ch->channelNo, "", a, b) == 0)
+            break;
+    }
+    for (int i = 0; i < 3000; ++i) {
+        {
+            std::lock_guard<std::mutex> lock(sink.m);
+            if (sink.ended)
+                break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    Tesmar_SetDataCallBack(session, nullptr, nullptr);
+    Tesmar_FreeSession(session);
+    halvane::SetDownloadPace(32);
+    Tesmar_SetVideoLevel(ch->serial.c_str(), ch->channelNo, ch->levels.front().videoLevel);
+    char path[] = "/tmp/player-bench-XXXXXX";
+    const int fd = mkstemp(path);
+    std::lock_guard<std::mutex> lock(sink.m);
+    if (fd < 0 || write(fd, sink.raw.data(), sink.raw.size()) != ssize_t(sink.raw.size()))
+        return {};
+    close(fd);
+    *videoSeconds = sink.frames / 15.0;
+    return path;
+}
+
+void BareFFmpeg(benchmark::State &state)
+{
+    const int level = int(state.range(0));
+    double video = 0;
+    const std::string clip = WriteClip(level, 40, &video);
+    if (clip.empty() || video <= 0) {
+        state.SkipWithError("no clip");
+        return;
+    }
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        const pid_t pid = fork();
+        if (pid == 0) {
+            execlp("ffmpeg", "ffmpeg", "-hide_banner", "-loglevel", "error", "-threads", "1", "-f", "h264", "-r", "15",
+                   "-i", clip.c_str(), "-f", "null", "-", static_cast<char *>(nullptr));
+            _exit(127);
+        }
+        int status = 0;
+        struct rusage ru;
+        std::memset(&ru, 0, sizeof ru);
+        wait4(pid, &status, 0, &ru);
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("ffmpeg failed");
+            break;
+        }
+        const double cpu = double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
+                           double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+        state.SetIterationTime(wall);
+        // Cores needed to decode one stream in real time.
+        state.counters["cores_per_stream"] = cpu / video;
+        state.counters["video_seconds"] = video;
+    }
+    std::remove(clip.c_str());
+}
+
+} // namespace
+
+BENCHMARK(BareFFmpeg)->Arg(0)->Arg(3)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(RunPorts)->Args({4, 0})->Args({16, 0})->Args({36, 0})->Args({4, 3})->Iterations(1)->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    if (!getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,102 @@
+// The worker of one CFerrow: its command queue, the converter it drives
+// (Quennel for MP4 and watermarks, Hestra for container copies) and the
+// relays of the converters' output to the caller's callbacks.
+#pragma once
+
+#include "FerrowBackend.h"
+#include "TransCommand.h"
+#include "WatermarkLayout.h"
+#include "ferrow/CFerrow.h"
+
+#include <QThread>
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+
+class CTransThread : public QThread {
+    Q_OBJECT
+
+public:
+    CTransThread();
+    ~CTransThread() override;
+
+    // Starts the thread once.
+    void Launch();
+    // Lets the worker run everything queued, then ends it. Past the drain
+    // limit the worker stops after its current command and what is left is
+    // dropped. Then stops the conversion.
+    void Shutdown();
+
+    void SetHeader(const char *header, int length);
+    int SetSecretKey(const char *key, int length);
+    int SetWatermark(const std::string &text, unsigned int width, unsigned int height);
+    void SetConvertCallback(CFerrow::ConvertDataCallBack callback, void *user);
+    void SetTransformCallback(CFerrow::TransformDataCallBack callback, void *user);
+
+    // The conversion itself, in the calling thread. drainWait: let the
+    // queued data reach the converter before stopping it.
+    int StartWork(const char *path, bool toFile, bool watermark, unsigned int targetType, bool drainWait);
+    int StopWork(bool drainWait);
+
+    int QueueStart(const ST_FERROW_PARS &pars);
+    int QueueStop();
+    int InputData(int type, const unsigned char *data, unsigned int length);
+    bool IsStarted() const { return m_started.load(); }
+
+protected:
+    void run() override;
+
+private:
+    void Process(ferrow::TransCommand &cmd);
+    void Feed(const ferrow::TransCommand &cmd);
+    void WaitForDrain();
+    void DropQueued(std::unique_lock<std::mutex> &lock);
+    // Under the back-end mutex.
+    int StartQuennel(const char *path, bool toFile, bool watermark, unsigned int targetType);
+    int StartHestra(const char *path, bool toFile, unsigned int targetType);
+    int StopBackend();
+    void LogLoss(const char *why, int code);
+
+    static void QuennelRelay(unsigned int type, unsigned int reserved, const unsigned char *data, unsigned int length,
+                             void *user);
+    static void HestraRelay(HESTRA_DETAIL_DATA *data, void *user);
+
+    const ferrow::FerrowBackend &m_api;
+    const ferrow::FerrowTiming m_timing;
+
+    // Output callbacks.
+    std::mutex m_callbackMutex;
+    CFerrow::TransformDataCallBack m_transformCb = nullptr;
+    void *m_transformUser = nullptr;
+    CFerrow::ConvertDataCallBack m_convertCb = nullptr;
+    void *m_convertUser = nullptr;
+
+    std::atomic<bool> m_started{false};
+
+    // Converter state and settings; every converter call runs under this mutex.
+    std::mutex m_backendMutex;
+    bool m_useQuennel = false;
+    unsigned int m_handle = 0;
+    char m_header[40] = {};
+    char m_key[128] = {};
+    int m_keyLength = 0;
+    QN_WATERMARK_ITEM m_items[ferrow::kMaxWatermarkItems] = {};
+    int m_itemCount = 0;
+
+    // Queue state.
+    std::mutex m_queueMutex;
+    std::condition_variable m_queueCv;
+    std::deque<std::unique_ptr<ferrow::TransCommand>> m_queue;
+    bool m_running = false;
+    bool m_quitWhenDrained = false;
+    bool m_inProgress = false;
+    int m_pendingLifecycle = 0; // queued starts and stops not yet run
+    bool m_expectStarted = false; // state after the last queued start or stop
+    int m_lostUnreported = 0;
+    long long m_lostTotal = 0;
+    std::atomic<bool> m_abortFeeds{false};
+};

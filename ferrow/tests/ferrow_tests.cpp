@@ -1,0 +1,534 @@
+#include "FerrowBackend.h"
+#include "WatermarkLayout.h"
+#include "ferrow/CFerrow.h"
+#include "streamfmt/PacketParser.h"
+#include "halvane/testing/CloudStreamCapture.h"
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+#include <QGuiApplication>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using halvane::testing::CapturedStream;
+
+// Output of both callback forms, as the download program collects it.
+struct Sink {
+    std::mutex mutex;
+    std::string bytes;
+    static void OnConvert(unsigned int, unsigned int, unsigned char *data, unsigned int length, void *user)
+    {
+        static_cast<Sink *>(user)->Add(data, length);
+    }
+    static void OnTransform(unsigned short, unsigned short, unsigned char *data, unsigned int length, void *user)
+    {
+        static_cast<Sink *>(user)->Add(data, length);
+    }
+    void Add(const unsigned char *data, unsigned int length)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        bytes.append(reinterpret_cast<const char *>(data), length);
+    }
+    std::string Take()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return bytes;
+    }
+};
+
+struct Mp4Info {
+    bool opened = false;
+    int frames = 0;
+    double duration = -1;
+};
+
+Mp4Info ReadMp4(const std::string &path)
+{
+    Mp4Info info;
+    AVFormatContext *fmt = nullptr;
+    if (avformat_open_input(&fmt, path.c_str(), nullptr, nullptr) < 0)
+        return info;
+    info.opened = std::strstr(fmt->iformat->name, "mp4") != nullptr;
+    avformat_find_stream_info(fmt, nullptr);
+    info.duration = fmt->duration > 0 ? double(fmt->duration) / AV_TIME_BASE : -1;
+    AVPacket *p = av_packet_alloc();
+    while (av_read_frame(fmt, p) >= 0) {
+        ++info.frames;
+        av_packet_unref(p);
+    }
+    av_packet_free(&p);
+    avformat_close_input(&fmt);
+    return info;
+}
+
+int ContainerPackets(const std::string &bytes, bool *headerFirst)
+{
+    streamfmt::PacketParser parser;
+    parser.Push(bytes.data(), bytes.size());
+    streamfmt::StreamHeader h;
+    streamfmt::StreamPacket p;
+    int packets = 0;
+    *headerFirst = false;
+    for (;;) {
+        const auto item = parser.Next(&h, &p);
+        if (item == streamfmt::PacketParser::Item::None)
+            break;
+        if (item == streamfmt::PacketParser::Item::Header && packets == 0)
+            *headerFirst = true;
+        if (item == streamfmt::PacketParser::Item::Packet)
+            ++packets;
+    }
+    return packets;
+}
+
+ST_FERROW_PARS ParsFor(const CapturedStream &s, const char *key, bool watermark, unsigned target)
+{
+    ST_FERROW_PARS pars;
+    std::memcpy(pars.szHeader, s.header.data(), std::min<size_t>(40, s.header.size()));
+    pars.nHeaderLen = int(s.header.size());
+    pars.bWatermark = watermark;
+    pars.nTargetType = target;
+    if (key) {
+        std::strncpy(pars.szKey, key, sizeof pars.szKey - 1);
+        pars.nKeyLen = int(std::strlen(key));
+    }
+    pars.strWatermarkText = "user01";
+    pars.nWidth = 320;
+    pars.nHeight = 180;
+    return pars;
+}
+
+void WriteFile(const std::string &path, const std::string &bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// A converter that wraps the real one and can be made slow or busy.
+struct FakeState {
+    std::mutex mutex;
+    int busyPerBlock = 0; // busy answers before each block is taken; -1: always
+    int slowMs = 0;       // time each block takes to feed
+    int calls = 0;
+    int busyLeft = 0;
+    std::vector<Clock::time_point> callTimes;
+    int quennelStarts = 0;
+    int hestraStarts = 0;
+    void Reset()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        busyPerBlock = slowMs = calls = busyLeft = quennelStarts = hestraStarts = 0;
+        callTimes.clear();
+    }
+};
+FakeState g_fake;
+
+int FakeInput(QN_HANDLE h, int type, const char *data, unsigned int length)
+{
+    int slow;
+    {
+        std::lock_guard<std::mutex> lock(g_fake.mutex);
+        ++g_fake.calls;
+        g_fake.callTimes.push_back(Clock::now());
+        if (g_fake.busyPerBlock < 0)
+            return QN_E_BUSY;
+        if (g_fake.busyLeft > 0) {
+            --g_fake.busyLeft;
+            return QN_E_BUSY;
+        }
+        g_fake.busyLeft = g_fake.busyPerBlock;
+        slow = g_fake.slowMs;
+    }
+    if (slow > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(slow));
+    return QN_InputSourceData(h, type, data, length);
+}
+
+int FakeQnStart(QN_HANDLE h, void *r, const char *path)
+{
+    {
+        std::lock_guard<std::mutex> lock(g_fake.mutex);
+        ++g_fake.quennelStarts;
+    }
+    return QN_Start(h, r, path);
+}
+
+int FakeHestraStart(HESTRA_HANDLE h, void *r, const char *path)
+{
+    {
+        std::lock_guard<std::mutex> lock(g_fake.mutex);
+        ++g_fake.hestraStarts;
+    }
+    return HESTRA_Start(h, r, path);
+}
+
+// What the converter was given at its last start.
+std::string g_givenHeader, g_givenKey;
+
+int CaptureSource(QN_HANDLE h, int type, const QN_SOURCE_SESSION_INFO *info)
+{
+    g_givenHeader.assign(info->pHeader, size_t(info->nHeaderLen));
+    return QN_SetSourceSessionInfo(h, type, info);
+}
+
+int CaptureKey(QN_HANDLE h, int type, const char *key, int length)
+{
+    g_givenKey.assign(key, size_t(length));
+    return QN_SetDecryptKey(h, type, key, length);
+}
+
+ferrow::FerrowBackend MakeFake()
+{
+    ferrow::FerrowBackend b = ferrow::FerrowBackend::Real();
+    b.QN_InputSourceData = &FakeInput;
+    b.QN_Start = &FakeQnStart;
+    b.HESTRA_Start = &FakeHestraStart;
+    b.QN_SetSourceSessionInfo = &CaptureSource;
+    b.QN_SetDecryptKey = &CaptureKey;
+    return b;
+}
+
+class FerrowTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        stream = new CapturedStream(halvane::testing::CaptureRecording("HLVN00000001", 1, 10));
+        encrypted = new CapturedStream(halvane::testing::CaptureRecording("HLVI00000002", 1, 2));
+    }
+    static void TearDownTestSuite()
+    {
+        delete stream;
+        delete encrypted;
+    }
+    void SetUp() override
+    {
+        ASSERT_EQ(40u, stream->header.size());
+        ASSERT_EQ(150u, stream->blocks.size()); // 10 s at 15 pictures a second
+        ASSERT_FALSE(encrypted->blocks.empty());
+        g_fake.Reset();
+        fake = MakeFake();
+        ferrow::SetBackendForTest(&fake);
+    }
+    void TearDown() override
+    {
+        ferrow::SetBackendForTest(nullptr);
+        ferrow::SetTimingForTest(nullptr);
+    }
+    static void SetTiming(int busyTries, int busyPauseMs, int stopPauseMs, int drainLimitMs)
+    {
+        ferrow::FerrowTiming t;
+        t.busyTries = busyTries;
+        t.busyPauseMs = busyPauseMs;
+        t.stopPauseMs = stopPauseMs;
+        t.drainLimitMs = drainLimitMs;
+        ferrow::SetTimingForTest(&t);
+    }
+    std::string Path(const char *name) const { return dir.path().toStdString() + "/" + name; }
+
+    static CapturedStream *stream;
+    static CapturedStream *encrypted;
+    ferrow::FerrowBackend fake{};
+    QTemporaryDir dir;
+};
+CapturedStream *FerrowTest::stream = nullptr;
+CapturedStream *FerrowTest::encrypted = nullptr;
+
+} // namespace
+
+// Every way the two programs drive a writer ends in an MP4 with the whole
+// ten seconds, including a queued Stop followed at once by destruction while
+// a slow converter still has most of the stream queued.
+TEST_F(FerrowTest, TenSecondsReachTheMp4InEveryMode)
+{
+    struct Case {
+        CFerrow::EN_PROC_TYPE mode;
+        bool watermark;
+        bool toFile;
+        int slowMs;
+    } cases[] = {
+        {CFerrow::EN_PROC_DIRECT, false, false, 0},
+        {CFerrow::EN_PROC_DIRECT, true, false, 0},
+        {CFerrow::EN_PROC_DIRECT, false, true, 0},
+        {CFerrow::EN_PROC_QUEUED, false, false, 3},
+        {CFerrow::EN_PROC_QUEUED, true, false, 3},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(n);
+        g_fake.slowMs = c.slowMs;
+        Sink sink;
+        const std::string path = Path(("out" + std::to_string(n++) + ".mp4").c_str());
+        {
+            CFerrow writer;
+            writer.SetProcType(c.mode);
+            writer.SetDataCallBack(&Sink::OnConvert, &sink);
+            writer.SetDataCallBack(&Sink::OnTransform, &sink);
+            ST_FERROW_PARS pars = ParsFor(*stream, nullptr, c.watermark, 5);
+            if (c.toFile) {
+                pars.strPath = path;
+                pars.bToFile = true;
+            }
+            EXPECT_EQ(0, writer.Start(pars));
+            EXPECT_EQ(0, writer.InputData(1, stream->header.data(), unsigned(stream->header.size())));
+            for (const std::string &b : stream->blocks)
+                EXPECT_EQ(0, writer.InputData(2, b.data(), unsigned(b.size())));
+            EXPECT_EQ(0, writer.Stop());
+        }
+        if (!c.toFile)
+            WriteFile(path, sink.Take());
+        const Mp4Info info = ReadMp4(path);
+        EXPECT_TRUE(info.opened);
+        EXPECT_EQ(150, info.frames);
+        EXPECT_NEAR(10.0, info.duration, 0.2);
+    }
+}
+
+TEST_F(FerrowTest, ContainerCopyGoesThroughTheTransformCallback)
+{
+    Sink sink;
+    {
+        CFerrow writer;
+        writer.SetDataCallBack(&Sink::OnTransform, &sink);
+        writer.SetHeader(stream->header.data(), int(stream->header.size()));
+        ASSERT_EQ(0, writer.Start(nullptr, false, false, 2));
+        EXPECT_TRUE(writer.IsStart());
+        for (const std::string &b : stream->blocks)
+            writer.InputData(2, b.data(), unsigned(b.size()));
+        EXPECT_EQ(0, writer.Stop());
+        EXPECT_FALSE(writer.IsStart());
+    }
+    bool headerFirst = false;
+    EXPECT_EQ(150, ContainerPackets(sink.Take(), &headerFirst));
+    EXPECT_TRUE(headerFirst);
+    EXPECT_EQ(1, g_fake.hestraStarts);
+    EXPECT_EQ(0, g_fake.quennelStarts);
+}
+
+TEST_F(FerrowTest, TargetAndWatermarkChooseTheConverter)
+{
+    struct Case {
+        bool watermark;
+        unsigned target;
+        bool quennel;
+    } cases[] = {{false, 2, false}, {false, 5, true}, {true, 2, true}, {true, 5, true}};
+    for (const Case &c : cases) {
+        g_fake.Reset();
+        CFerrow writer;
+        writer.SetHeader(stream->header.data(), 40);
+        writer.SetWatermark("mark", 320, 180);
+        EXPECT_EQ(0, writer.Start(nullptr, false, c.watermark, c.target));
+        EXPECT_EQ(c.quennel ? 1 : 0, g_fake.quennelStarts);
+        EXPECT_EQ(c.quennel ? 0 : 1, g_fake.hestraStarts);
+    }
+}
+
+TEST_F(FerrowTest, ResultsOfStartStopAndInput)
+{
+    SetTiming(500, 4, 20, 15000);
+    CFerrow writer;
+    // Nothing runs yet: data is refused, the header never is.
+    EXPECT_EQ(CFerrow::FERROW_E_NOT_STARTED, writer.InputData(2, stream->blocks[0].data(), 10));
+    EXPECT_EQ(0, writer.InputData(1, stream->header.data(), 40));
+    EXPECT_EQ(0, writer.Stop());
+    EXPECT_EQ(-1, writer.SetWatermark("", 320, 180));
+
+    // Queued: data is taken as soon as the start is queued, and refused as
+    // soon as the stop is.
+    writer.SetProcType(CFerrow::EN_PROC_QUEUED);
+    EXPECT_EQ(0, writer.Start(ParsFor(*stream, nullptr, false, 2)));
+    EXPECT_EQ(0, writer.InputData(2, stream->blocks[0].data(), unsigned(stream->blocks[0].size())));
+    EXPECT_EQ(0, writer.Stop());
+    EXPECT_EQ(CFerrow::FERROW_E_NOT_STARTED, writer.InputData(2, stream->blocks[1].data(), 10));
+    EXPECT_EQ(0, writer.InputData(1, stream->header.data(), 40));
+}
+
+TEST_F(FerrowTest, StartAfterAFailedStart)
+{
+    SetTiming(500, 4, 20, 15000);
+    for (auto mode : {CFerrow::EN_PROC_DIRECT, CFerrow::EN_PROC_QUEUED}) {
+        SCOPED_TRACE(int(mode));
+        Sink sink;
+        {
+            CFerrow writer;
+            writer.SetProcType(mode);
+            writer.SetDataCallBack(&Sink::OnConvert, &sink);
+            const std::string &first = encrypted->blocks[0];
+            const int r = writer.Start(ParsFor(*encrypted, "WRONG", false, 5));
+            if (mode == CFerrow::EN_PROC_DIRECT) {
+                EXPECT_EQ(QN_E_KEY, r);
+                EXPECT_FALSE(writer.IsStart());
+            } else {
+                EXPECT_EQ(0, r);
+                // Once the worker has run the failed start, data is refused.
+                const auto until = Clock::now() + std::chrono::seconds(5);
+                while (writer.InputData(2, first.data(), unsigned(first.size())) != CFerrow::FERROW_E_NOT_STARTED &&
+                       Clock::now() < until)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+            EXPECT_EQ(CFerrow::FERROW_E_NOT_STARTED, writer.InputData(2, first.data(), unsigned(first.size())));
+            EXPECT_FALSE(writer.IsStart());
+
+            EXPECT_EQ(0, writer.Start(ParsFor(*encrypted, "ABCDEF", false, 5)));
+            for (size_t i = 0; i < encrypted->blocks.size(); ++i) {
+                const int fed = writer.InputData(2, encrypted->blocks[i].data(), unsigned(encrypted->blocks[i].size()));
+                // Blocks given while the failed start was on its way were lost and are reported once.
+                if (i == 0 && mode == CFerrow::EN_PROC_QUEUED)
+                    EXPECT_TRUE(fed == 0 || fed == CFerrow::FERROW_E_DATA_LOST);
+                else
+                    EXPECT_EQ(0, fed);
+            }
+            EXPECT_EQ(0, writer.Stop());
+        }
+        const std::string path = Path("enc.mp4");
+        WriteFile(path, sink.Take());
+        EXPECT_EQ(int(encrypted->blocks.size()), ReadMp4(path).frames);
+    }
+}
+
+TEST_F(FerrowTest, BusyConverterIsRetriedBoundedWithPauses)
+{
+    struct Case {
+        int busyPerBlock;
+        int callsPerBlock;
+        bool lost;
+    } cases[] = {{3, 4, false}, {-1, 5, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.busyPerBlock);
+        SetTiming(5, 3, 0, 15000);
+        g_fake.Reset();
+        g_fake.busyPerBlock = c.busyPerBlock;
+        g_fake.busyLeft = c.busyPerBlock;
+        CFerrow writer;
+        writer.SetHeader(stream->header.data(), 40);
+        ASSERT_EQ(0, writer.Start(nullptr, false, false, 5));
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(0, writer.InputData(2, stream->blocks[size_t(i)].data(), unsigned(stream->blocks[size_t(i)].size())));
+        EXPECT_EQ(0, writer.Stop()); // waits until the three blocks were fed or given up
+        std::lock_guard<std::mutex> lock(g_fake.mutex);
+        EXPECT_EQ(3 * c.callsPerBlock, g_fake.calls);
+        for (size_t i = 1; i < g_fake.callTimes.size() && i < size_t(c.callsPerBlock); ++i)
+            EXPECT_GE(g_fake.callTimes[i] - g_fake.callTimes[i - 1], std::chrono::milliseconds(2));
+    }
+    // The lost blocks are reported to the next data given.
+    SetTiming(5, 1, 0, 15000);
+    g_fake.Reset();
+    g_fake.busyPerBlock = -1;
+    CFerrow writer;
+    writer.SetHeader(stream->header.data(), 40);
+    ASSERT_EQ(0, writer.Start(nullptr, false, false, 5));
+    EXPECT_EQ(0, writer.InputData(2, stream->blocks[0].data(), unsigned(stream->blocks[0].size())));
+    const auto until = Clock::now() + std::chrono::seconds(5);
+    int r = 0;
+    while ((r = writer.InputData(2, stream->blocks[0].data(), unsigned(stream->blocks[0].size()))) == 0 &&
+           Clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(CFerrow::FERROW_E_DATA_LOST, r);
+}
+
+TEST_F(FerrowTest, DestructionWithAStuckConverterEndsInBoundedTime)
+{
+    SetTiming(1000, 2, 1000, 200);
+    g_fake.busyPerBlock = -1;
+    const auto begin = Clock::now();
+    {
+        CFerrow writer;
+        writer.SetProcType(CFerrow::EN_PROC_QUEUED);
+        writer.Start(ParsFor(*stream, nullptr, false, 5));
+        for (const std::string &b : stream->blocks)
+            writer.InputData(2, b.data(), unsigned(b.size()));
+        writer.Stop();
+    }
+    // Drain limit, plus the block being fed when it ran out.
+    EXPECT_LT(Clock::now() - begin, std::chrono::seconds(4));
+}
+
+TEST_F(FerrowTest, HeaderAndKeyReachTheConverterCutAndPadded)
+{
+    const std::string longHeader = stream->header + std::string(20, 'x');
+    const std::string longKey(200, 'k');
+    struct Case {
+        std::string header;
+        const char *key;
+        int keyLength;
+        std::string wantHeader;
+        std::string wantKey;
+    } cases[] = {
+        // The converter refuses the cut header, so the start ends before the key.
+        {stream->header.substr(0, 10), "ABCDEF", 128, stream->header.substr(0, 10) + std::string(30, '\0'), ""},
+        {stream->header, "ABCDEF", 128, stream->header, "ABCDEF" + std::string(122, '\0')},
+        {longHeader, longKey.c_str(), 200, stream->header, std::string(128, 'k')},
+        {stream->header, "AB\0CD", 5, stream->header, "AB" + std::string(126, '\0')},
+    };
+    for (const Case &c : cases) {
+        g_givenHeader.clear();
+        g_givenKey.clear();
+        CFerrow writer;
+        writer.SetHeader(c.header.data(), int(c.header.size()));
+        EXPECT_EQ(0, writer.SetSecretKey(c.key, c.keyLength)); // the literals are shorter than 128 bytes
+        writer.Start(nullptr, false, false, 5);
+        EXPECT_EQ(c.wantHeader, g_givenHeader);
+        EXPECT_EQ(c.wantKey, g_givenKey);
+    }
+}
+
+TEST(WatermarkLayoutTest, GridFollowsThePictureWidth)
+{
+    struct Case {
+        const char *text;
+        unsigned width, height;
+        int items;
+    } cases[] = {
+        {"abc", 100, 90, 3},     // narrower than two cells: one column
+        {"abc", 200, 90, 9},     // 200 / 66 = 3 columns
+        {"abc", 10000, 90, 12},  // at most four columns
+        {"", 320, 180, -1},
+    };
+    for (const Case &c : cases) {
+        QN_WATERMARK_ITEM items[ferrow::kMaxWatermarkItems];
+        EXPECT_EQ(c.items, ferrow::LayoutWatermark(c.text, c.width, c.height, items)) << c.text << c.width;
+    }
+    QN_WATERMARK_ITEM items[ferrow::kMaxWatermarkItems];
+    ASSERT_EQ(9, ferrow::LayoutWatermark("abc", 200, 90, items));
+    // Column 1 (cell width 66): rows at y 15, 45, 75; the middle row half a cell right.
+    EXPECT_EQ(66, items[3].nX);
+    EXPECT_EQ(15, items[3].nY);
+    EXPECT_EQ(99, items[4].nX);
+    EXPECT_EQ(45, items[4].nY);
+    EXPECT_EQ(66, items[5].nX);
+    EXPECT_EQ(75, items[5].nY);
+    EXPECT_EQ(20, items[0].nFontSize);
+    EXPECT_FLOAT_EQ(0.4f, items[0].fTransparency);
+    EXPECT_EQ(255, items[0].byColor[1]);
+    EXPECT_STREQ("C:\\Windows\\Fonts\\calibri.ttf", items[0].szFontPath);
+    EXPECT_EQ(0, items[9].nX);
+    EXPECT_EQ(0, items[9].szText[0]);
+
+    // UTF-8 text becomes UTF-16; a byte-order mark is dropped; long texts are cut to 127 units.
+    ASSERT_EQ(3, ferrow::LayoutWatermark("\xEF\xBB\xBF\xE5\xBA\x97" "A", 10, 10, items));
+    EXPECT_EQ(0x5E97, items[0].szText[0]);
+    EXPECT_EQ('A', items[0].szText[1]);
+    EXPECT_EQ(0, items[0].szText[2]);
+    ASSERT_EQ(3, ferrow::LayoutWatermark(std::string(300, 'x'), 10, 10, items));
+    EXPECT_EQ('x', items[0].szText[126]);
+    EXPECT_EQ(0, items[0].szText[127]);
+}
+
+int main(int argc, char **argv)
+{
+    QGuiApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

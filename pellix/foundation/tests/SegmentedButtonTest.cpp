@@ -1,0 +1,106 @@
+#include "pellix/foundation/CRankButton.h"
+#include "pellix/foundation/CSelfDrawnButton.h"
+
+#include <gtest/gtest.h>
+
+#include <QFontMetrics>
+#include <QMouseEvent>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+using namespace Pellix;
+
+// Sends a release and tells whether it was accepted.
+bool Release(QWidget* w, Qt::MouseButton button, int x)
+{
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(x, w->height() / 2), button, Qt::NoButton, Qt::NoModifier);
+    release.setAccepted(true);
+    QCoreApplication::sendEvent(w, &release);
+    return release.isAccepted();
+}
+
+TEST(CRankButton, SegmentsAndRanks)
+{
+    CRankButton button;
+    button.resize(200, 30);
+    EXPECT_EQ(button.GetCurrentRank(), 1u);
+    const QRect whole = button.rect();
+    EXPECT_EQ(button.SegmentRect(0, whole), QRect(0, 0, 62, 30));
+    EXPECT_EQ(button.SegmentRect(1, whole).x(), 68);
+    EXPECT_EQ(button.SegmentRect(2, whole).x(), 136);
+
+    EXPECT_TRUE(Release(&button, Qt::LeftButton, 70));
+    EXPECT_EQ(button.GetCurrentRank(), 2u);
+    Release(&button, Qt::LeftButton, 66);  // in the gap
+    EXPECT_EQ(button.GetCurrentRank(), 2u);
+    EXPECT_FALSE(Release(&button, Qt::RightButton, 140));
+    EXPECT_EQ(button.GetCurrentRank(), 2u);
+    button.SetCurrentRank(0);
+    button.SetCurrentRank(4);
+    EXPECT_EQ(button.GetCurrentRank(), 2u);
+
+    button.SetRankCount(4);
+    EXPECT_EQ(button.SegmentRect(3, whole), QRect(153, 0, 45, 30));
+    Release(&button, Qt::LeftButton, 160);
+    EXPECT_EQ(button.GetCurrentRank(), 4u);
+
+    // The move tip names the segment under the mouse.
+    button.SetRankCount(3);
+    QMouseEvent move(QEvent::MouseMove, QPointF(140, 10), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&button, &move);
+    EXPECT_EQ(button.toolTip(), QStringLiteral("High"));
+    EXPECT_FALSE(button.grab().isNull());
+}
+
+TEST(CRankButton, NoClickedFromSegments)
+{
+    CRankButton button;
+    button.resize(200, 30);
+    button.show();
+    QSignalSpy clicked(&button, &QPushButton::clicked);
+    QTest::mouseClick(&button, Qt::LeftButton, Qt::NoModifier, QPoint(150, 15));
+    EXPECT_EQ(clicked.count(), 0);
+    EXPECT_EQ(button.GetCurrentRank(), 3u);
+    EXPECT_FALSE(button.isDown());
+}
+
+TEST(CSelfDrawnButton, MeasuresSelectsAndShrinks)
+{
+    CSelfDrawnButton button(3, nullptr, CSelfDrawnButton::DrawCurrent);
+    button.SetTextList({"1", "2", "3"});
+    QFont font;
+    font.setBold(false);
+    font.setFamily(QStringLiteral("Arial"));
+    font.setPointSize(9);
+    const QFontMetrics metrics(font);
+    int widths[3];
+    int total = 18;
+    for (int i = 0; i < 3; ++i) {
+        widths[i] = metrics.horizontalAdvance(QString::number(i + 1)) + 10;
+        total += widths[i];
+    }
+    EXPECT_EQ(button.width(), total);
+    button.resize(button.width(), 24);
+
+    QSignalSpy changed(&button, &CSelfDrawnButton::SignalCurChanged);
+    const int thirdX = 2 * 6 + widths[0] + widths[1] + 1;
+    Release(&button, Qt::LeftButton, thirdX);
+    EXPECT_EQ(button.GetCurIndex(), 2);
+    EXPECT_EQ(button.GetCurSelText(), QStringLiteral("3"));
+    EXPECT_EQ(changed.count(), 1);
+    Release(&button, Qt::LeftButton, thirdX);  // the current one again
+    button.SetCurIndex(2);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_FALSE(Release(&button, Qt::RightButton, 1));
+    EXPECT_EQ(button.GetButtonText(7), QString());
+
+    button.SetCurShowCount(2);
+    EXPECT_EQ(button.GetCurIndex(), 0);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(button.width(), 12 + widths[0] + widths[1]);
+    EXPECT_FALSE(button.grab().isNull());
+}
+
+}  // namespace

@@ -1,0 +1,60 @@
+#include "FrameScaler.h"
+
+extern "C" {
+#include <libavutil/frame.h>
+#include <libswscale/swscale.h>
+}
+
+#include <algorithm>
+
+namespace mavro {
+
+FrameScaler::~FrameScaler()
+{
+    if (m_ctx)
+        sws_freeContext(m_ctx);
+}
+
+bool FrameScaler::Scale(const AVFrame *frame, int cx, int cy, int cw, int ch, int outW, int outH, uint8_t *dst,
+                        int dstStride)
+{
+    if (!frame || outW <= 0 || outH <= 0)
+        return false;
+    const AVPixelFormat fmt = AVPixelFormat(frame->format);
+    if (cw <= 0 || ch <= 0) {
+        cx = cy = 0;
+        cw = frame->width;
+        ch = frame->height;
+    }
+    // Chroma planes of 4:2:0 need even crop origins.
+    cx &= ~1;
+    cy &= ~1;
+    cw = std::min(cw, frame->width - cx);
+    ch = std::min(ch, frame->height - cy);
+    if (cw <= 0 || ch <= 0)
+        return false;
+    const uint8_t *src[4] = {};
+    int stride[4] = {};
+    const bool planar420 = fmt == AV_PIX_FMT_YUV420P || fmt == AV_PIX_FMT_YUVJ420P;
+    if (!planar420 && (cx || cy || cw != frame->width || ch != frame->height))
+        return false;
+    for (int i = 0; i < 4; ++i) {
+        stride[i] = frame->linesize[i];
+        src[i] = frame->data[i];
+    }
+    if (planar420) {
+        src[0] += cy * stride[0] + cx;
+        src[1] += (cy / 2) * stride[1] + cx / 2;
+        src[2] += (cy / 2) * stride[2] + cx / 2;
+    }
+    m_ctx = sws_getCachedContext(m_ctx, cw, ch, fmt, outW, outH, AV_PIX_FMT_BGRA, SWS_FAST_BILINEAR, nullptr,
+                                 nullptr, nullptr);
+    if (!m_ctx)
+        return false;
+    uint8_t *dstPlanes[4] = {dst, nullptr, nullptr, nullptr};
+    int dstStrides[4] = {dstStride, 0, 0, 0};
+    sws_scale(m_ctx, src, stride, 0, ch, dstPlanes, dstStrides);
+    return true;
+}
+
+} // namespace mavro

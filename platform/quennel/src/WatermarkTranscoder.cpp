@@ -1,0 +1,167 @@
+#include "WatermarkTranscoder.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/opt.h>
+#include <libswscale/swscale.h>
+}
+
+#include <QCoreApplication>
+#include <QFont>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <algorithm>
+#include <cstring>
+
+namespace quennel {
+
+WatermarkTranscoder::WatermarkTranscoder(std::vector<WatermarkItem> items, int fps)
+    : m_items(std::move(items)), m_fps(fps > 0 ? fps : 15)
+{
+    if (av_log_get_level() == AV_LOG_INFO)
+        av_log_set_level(AV_LOG_WARNING); // the encoder's statistics are noise
+    const AVCodec *dec = avcodec_find_decoder(AV_CODEC_ID_H264);
+    m_decoder = dec ? avcodec_alloc_context3(dec) : nullptr;
+    if (m_decoder) {
+        m_decoder->thread_count = 1;
+        if (avcodec_open2(m_decoder, dec, nullptr) < 0)
+            avcodec_free_context(&m_decoder);
+    }
+    m_failed = m_decoder == nullptr;
+}
+
+WatermarkTranscoder::~WatermarkTranscoder()
+{
+    if (m_decoder)
+        avcodec_free_context(&m_decoder);
+    if (m_encoder)
+        avcodec_free_context(&m_encoder);
+    if (m_toRgb)
+        sws_freeContext(m_toRgb);
+    if (m_toYuv)
+        sws_freeContext(m_toYuv);
+}
+
+void WatermarkTranscoder::Draw(AVFrame *frame)
+{
+    const int w = frame->width, h = frame->height;
+    QImage image(w, h, QImage::Format_RGB32);
+    m_toRgb = sws_getCachedContext(m_toRgb, w, h, AVPixelFormat(frame->format), w, h, AV_PIX_FMT_BGRA, SWS_BILINEAR,
+                                   nullptr, nullptr, nullptr);
+    uint8_t *rgb[4] = {image.bits(), nullptr, nullptr, nullptr};
+    int rgbStride[4] = {int(image.bytesPerLine()), 0, 0, 0};
+    sws_scale(m_toRgb, frame->data, frame->linesize, 0, h, rgb, rgbStride);
+    {
+        QPainter painter(&image);
+        // Text needs the font system of a GUI application; without one the
+        // places of the texts are marked with blocks of their colour.
+        const bool fonts = qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr;
+        for (const WatermarkItem &item : m_items) {
+            painter.setOpacity(std::clamp(1.0 - double(item.transparency), 0.0, 1.0));
+            if (fonts) {
+                QFont font;
+                font.setPixelSize(std::max(6, item.fontSize));
+                painter.setFont(font);
+                painter.setPen(item.color);
+                painter.drawText(item.x, item.y, item.text);
+            } else {
+                painter.fillRect(item.x, item.y - item.fontSize, item.fontSize * item.text.size() * 6 / 10,
+                                 item.fontSize, item.color);
+            }
+        }
+    }
+    m_toYuv = sws_getCachedContext(m_toYuv, w, h, AV_PIX_FMT_BGRA, w, h, AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr,
+                                   nullptr, nullptr);
+    const uint8_t *src[4] = {image.constBits(), nullptr, nullptr, nullptr};
+    sws_scale(m_toYuv, src, rgbStride, 0, h, frame->data, frame->linesize);
+}
+
+bool WatermarkTranscoder::Encode(AVFrame *frame, std::vector<streamfmt::StreamPacket> *out)
+{
+    if (!m_encoder && frame) {
+        const AVCodec *enc = avcodec_find_encoder_by_name("libx264");
+        if (!enc)
+            return false;
+        m_encoder = avcodec_alloc_context3(enc);
+        m_encoder->width = frame->width;
+        m_encoder->height = frame->height;
+        m_encoder->pix_fmt = AV_PIX_FMT_YUV420P;
+        m_encoder->time_base = AVRational{1, 1000};
+        m_encoder->framerate = AVRational{m_fps, 1};
+        m_encoder->gop_size = m_fps;
+        m_encoder->max_b_frames = 0;
+        m_encoder->thread_count = 1;
+        av_opt_set(m_encoder->priv_data, "preset", "ultrafast", 0);
+        av_opt_set(m_encoder->priv_data, "tune", "zerolatency", 0);
+        av_opt_set(m_encoder->priv_data, "crf", "23", 0);
+        av_opt_set(m_encoder->priv_data, "x264-params", "repeat-headers=1:bframes=0", 0);
+        if (avcodec_open2(m_encoder, enc, nullptr) < 0) {
+            avcodec_free_context(&m_encoder);
+            return false;
+        }
+    }
+    if (!m_encoder)
+        return true;
+    if (avcodec_send_frame(m_encoder, frame) < 0)
+        return frame == nullptr;
+    AVPacket *pkt = av_packet_alloc();
+    while (avcodec_receive_packet(m_encoder, pkt) == 0) {
+        streamfmt::StreamPacket p;
+        p.timestampMs = m_firstMs + pkt->pts;
+        p.frameType = (pkt->flags & AV_PKT_FLAG_KEY) ? streamfmt::kFrameKey : streamfmt::kFrameInter;
+        p.sequence = m_sequence++;
+        p.payload.assign(reinterpret_cast<const char *>(pkt->data), size_t(pkt->size));
+        out->push_back(std::move(p));
+        av_packet_unref(pkt);
+    }
+    av_packet_free(&pkt);
+    return true;
+}
+
+bool WatermarkTranscoder::Push(const streamfmt::StreamPacket &in, std::vector<streamfmt::StreamPacket> *out)
+{
+    if (m_failed)
+        return false;
+    if (m_firstMs < 0) {
+        if (!in.IsKey())
+            return true; // start on a key frame
+        m_firstMs = in.timestampMs;
+    }
+    AVPacket *pkt = av_packet_alloc();
+    if (av_new_packet(pkt, int(in.payload.size())) < 0) {
+        av_packet_free(&pkt);
+        return false;
+    }
+    std::memcpy(pkt->data, in.payload.data(), in.payload.size());
+    pkt->pts = pkt->dts = in.timestampMs - m_firstMs;
+    avcodec_send_packet(m_decoder, pkt);
+    av_packet_free(&pkt);
+    AVFrame *frame = av_frame_alloc();
+    bool ok = true;
+    while (avcodec_receive_frame(m_decoder, frame) == 0) {
+        AVFrame *copy = av_frame_alloc();
+        copy->format = AV_PIX_FMT_YUV420P;
+        copy->width = frame->width;
+        copy->height = frame->height;
+        if (av_frame_get_buffer(copy, 32) >= 0 && (frame->format == AV_PIX_FMT_YUV420P || frame->format == AV_PIX_FMT_YUVJ420P)) {
+            av_frame_copy(copy, frame);
+            copy->pts = frame->pts != AV_NOPTS_VALUE ? frame->pts : frame->best_effort_timestamp;
+            Draw(copy);
+            ok = Encode(copy, out) && ok;
+        }
+        av_frame_free(&copy);
+        av_frame_unref(frame);
+    }
+    av_frame_free(&frame);
+    m_failed = !ok;
+    return ok;
+}
+
+bool WatermarkTranscoder::Flush(std::vector<streamfmt::StreamPacket> *out)
+{
+    return m_encoder ? Encode(nullptr, out) : true;
+}
+
+} // namespace quennel

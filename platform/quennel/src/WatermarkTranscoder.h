@@ -1,0 +1,44 @@
+// Burns watermark texts into a stream: decodes each access unit with
+// libavcodec, draws the texts with QPainter and encodes again with libx264
+// (Annex B, parameter sets on every key frame).
+#pragma once
+
+#include "WatermarkItem.h"
+#include "streamfmt/StreamPacket.h"
+
+#include <vector>
+
+struct AVCodecContext;
+struct AVFrame;
+struct SwsContext;
+
+namespace quennel {
+
+class WatermarkTranscoder {
+public:
+    WatermarkTranscoder(std::vector<WatermarkItem> items, int fps);
+    ~WatermarkTranscoder();
+    WatermarkTranscoder(const WatermarkTranscoder &) = delete;
+    WatermarkTranscoder &operator=(const WatermarkTranscoder &) = delete;
+
+    // Appends the re-encoded packets that are ready. False on a codec failure.
+    bool Push(const streamfmt::StreamPacket &in, std::vector<streamfmt::StreamPacket> *out);
+    // Drains the encoder at the end of the stream.
+    bool Flush(std::vector<streamfmt::StreamPacket> *out);
+
+private:
+    bool Encode(AVFrame *frame, std::vector<streamfmt::StreamPacket> *out);
+    void Draw(AVFrame *frame);
+
+    std::vector<WatermarkItem> m_items;
+    int m_fps;
+    int64_t m_firstMs = -1;
+    uint16_t m_sequence = 0;
+    bool m_failed = false;
+    AVCodecContext *m_decoder = nullptr;
+    AVCodecContext *m_encoder = nullptr;
+    SwsContext *m_toRgb = nullptr;
+    SwsContext *m_toYuv = nullptr;
+};
+
+} // namespace quennel

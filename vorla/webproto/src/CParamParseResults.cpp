@@ -1,0 +1,448 @@
+// Answers of the business REST calls that the page made for the program.
+#include "CParamParse.h"
+
+#include "ParseHelpers.h"
+
+#include "win32/Clock.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonValue>
+#include <QLoggingCategory>
+#include <cmath>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcResults, "vorla.webproto.results")
+
+const char *const kPagedPosPath = "/videoplugin/POSorders/v2/ordersSign";
+
+std::optional<QJsonObject> ResponseObject(const QString &response)
+{
+    if (response.isEmpty())
+        return std::nullopt;
+    const auto doc = webproto::ParseDocument(response);
+    if (!doc)
+        return std::nullopt;
+    return doc->isObject() ? doc->object() : QJsonObject();
+}
+
+// "code" (required number) and "message" (optional string).
+bool ReadCode(const QJsonObject &top, stTransResponseBase &result)
+{
+    const QJsonValue code = top.value(QStringLiteral("code"));
+    if (!code.isDouble())
+        return false;
+    result.code = webproto::JsonNumberToInt(code);
+    return true;
+}
+
+void ReadMessage(const QJsonObject &top, stTransResponseBase &result)
+{
+    const QJsonValue message = top.value(QStringLiteral("message"));
+    if (message.isString())
+        result.message = message.toString();
+}
+
+bool Success(const QJsonObject &top)
+{
+    const QJsonValue v = top.value(QStringLiteral("success"));
+    return v.isBool() && v.toBool();
+}
+
+void SetText(const QJsonObject &obj, const char *key, QString &out)
+{
+    const QJsonValue v = obj.value(QLatin1String(key));
+    if (v.isString())
+        out = v.toString();
+}
+
+void SetInt(const QJsonObject &obj, const char *key, int &out)
+{
+    const QJsonValue v = obj.value(QLatin1String(key));
+    if (v.isDouble())
+        out = webproto::JsonNumberToInt(v);
+}
+
+stPosOrderInfo ReadPosOrder(const QJsonObject &row)
+{
+    stPosOrderInfo order;
+    SetText(row, "dateTime", order.dateTime);
+    SetText(row, "posResultId", order.posResultId);
+    SetText(row, "rowKey", order.rowKey);
+    SetText(row, "tradeNo", order.tradeNo);
+    SetInt(row, "ticketType", order.ticketType);
+    return order;
+}
+
+void ReadPosOrders(const QJsonArray &rows, std::vector<stPosOrderInfo> &orders)
+{
+    for (const QJsonValue &item : rows)
+        if (item.isObject())
+            orders.push_back(ReadPosOrder(item.toObject()));
+}
+
+// Milliseconds of a JSON number as whole seconds; nullopt when it is no time.
+std::optional<int64_t> MsToSeconds(const QJsonValue &v)
+{
+    const double s = std::trunc(v.toDouble() / 1000.0);
+    if (!std::isfinite(s) || s < 0 || s > static_cast<double>(webproto::kMaxPlausibleSeconds))
+        return std::nullopt;
+    return static_cast<int64_t>(s);
+}
+
+} // namespace
+
+bool CParamParse::ParseTransResult(QString arguments, QString &callBack, QString &majorKey, QString &response)
+{
+    // A reused variable must never carry the previous answer's values.
+    callBack.clear();
+    majorKey.clear();
+    response.clear();
+    const auto doc = webproto::ParseDocument(arguments);
+    if (!doc)
+        return false;
+    const QJsonObject top = doc->isObject() ? doc->object() : QJsonObject();
+    const QJsonValue request = top.value(QStringLiteral("request"));
+    if (!request.isObject())
+        return false;
+    const QJsonValue cb = request.toObject().value(QStringLiteral("callBack"));
+    if (!cb.isString())
+        return false;
+    callBack = cb.toString();
+    SetText(request.toObject(), "majorKey", majorKey);
+    const QJsonValue resp = top.value(QStringLiteral("response"));
+    if (resp.isObject())
+        response = QString::fromUtf8(QJsonDocument(resp.toObject()).toJson(QJsonDocument::Indented));
+    return true;
+}
+
+QString CParamParse::ParseTransRequest(QString arguments)
+{
+    const auto doc = webproto::ParseDocument(arguments);
+    if (!doc || !doc->isObject())
+        return QString();
+    const QJsonValue request = doc->object().value(QStringLiteral("request"));
+    if (!request.isObject())
+        return QString();
+    const QJsonValue url = request.toObject().value(QStringLiteral("url"));
+    return url.isString() ? url.toString() : QString();
+}
+
+bool CParamParse::IsPagedTimeOrdersUrl(const QString &url)
+{
+    return url == QLatin1String(kPagedPosPath);
+}
+
+bool CParamParse::ParseResultCode(QString response, stTransResponseBase &result)
+{
+    const auto top = ResponseObject(response);
+    if (!top || !ReadCode(*top, result))
+        return false;
+    ReadMessage(*top, result);
+    return true;
+}
+
+bool CParamParse::ParseManualWiperResult(QString response)
+{
+    const auto top = ResponseObject(response);
+    return top && Success(*top);
+}
+
+bool CParamParse::ParseChannelsByPage(QString response, stChannelPageInfo &page, stTransResponseBase &result,
+                                      const int &videoLevel)
+{
+    const auto top = ResponseObject(response);
+    if (!top || !ReadCode(*top, result))
+        return false;
+    ReadMessage(*top, result);
+    const QJsonValue dataValue = top->value(QStringLiteral("data"));
+    if (dataValue.isNull())
+        return true;
+    const QJsonObject data = dataValue.toObject();
+    SetInt(data, "pageNo", page.pageNo);
+    SetInt(data, "pageSize", page.pageSize);
+    SetInt(data, "total", page.total);
+    SetInt(data, "totalPage", page.totalPage);
+    const QJsonValue rows = data.value(QStringLiteral("rows"));
+    if (!rows.isArray())
+        return true;
+    for (const QJsonValue &item : rows.toArray()) {
+        if (!item.isObject())
+            continue;
+        const QJsonObject row = item.toObject();
+        stCameraInfo c;
+        SetText(row, "storeName", c.strStoreName);
+        const QJsonValue serial = row.value(QStringLiteral("deviceSerial"));
+        const QJsonValue channelNo = row.value(QStringLiteral("channelNo"));
+        const QJsonValue channelId = row.value(QStringLiteral("channelId"));
+        const QJsonValue storeId = row.value(QStringLiteral("storeId"));
+        if (!serial.isString() || !channelNo.isDouble() || !channelId.isString() || !storeId.isString())
+            continue;
+        c.strDeviceSerial = serial.toString();
+        c.iChannelNo = webproto::JsonNumberToInt(channelNo);
+        SetText(row, "channelName", c.strChannelName);
+        c.strChannelId = channelId.toString();
+        c.strStoreId = storeId.toString();
+        const QJsonValue type = row.value(QStringLiteral("deviceType"));
+        if (type.isString()) {
+            c.strDeviceType = type.toString();
+            c.iDeviceType = webproto::DecimalTextToInt(c.strDeviceType);
+        }
+        const QJsonValue encrypt = row.value(QStringLiteral("isEncrypt"));
+        if (encrypt.isDouble())
+            c.bIsEncrypt = webproto::JsonNumberToInt(encrypt) != 0;
+        const QJsonValue code = row.value(QStringLiteral("validateCode"));
+        if (code.isString())
+            c.strValidateCode = DecryptValue(code.toString());
+        const QJsonValue deviceClass = row.value(QStringLiteral("deviceClass"));
+        if (deviceClass.isString())
+            c.iDeviceClass = webproto::DecimalTextToInt(deviceClass.toString());
+        SetText(row, "deviceModel", c.strDeviceModel);
+        SetText(row, "channelCode", c.strChannelCode);
+        if (videoLevel >= 0)
+            c.iVideoLevel = videoLevel;
+        c.iParseTick = static_cast<int>(win32::GetTickCount64());
+        page.rows.push_back(c);
+    }
+    return true;
+}
+
+bool CParamParse::ParsePresetList(QString response, PresetInfoMap &presets, stTransResponseBase &result)
+{
+    const auto top = ResponseObject(response);
+    if (!top || !ReadCode(*top, result))
+        return false;
+    ReadMessage(*top, result);
+    const QJsonValue data = top->value(QStringLiteral("data"));
+    if (data.isNull())
+        return true;
+    if (!data.isArray())
+        return false;
+    int position = 0;
+    for (const QJsonValue &item : data.toArray()) {
+        if (!item.isObject())
+            continue;
+        const QJsonObject obj = item.toObject();
+        const QJsonValue index = obj.value(QStringLiteral("presetIndex"));
+        if (!index.isDouble())
+            continue;
+        stPresetInfo preset;
+        preset.presetIndex = webproto::JsonNumberToInt(index);
+        SetText(obj, "presetId", preset.presetId);
+        SetText(obj, "presetName", preset.presetName);
+        SetText(obj, "channelId", preset.channelId);
+        const QJsonValue park = obj.value(QStringLiteral("isPark"));
+        if (park.isDouble())
+            preset.isPark = webproto::JsonNumberToInt(park) != 0 ? 1 : 0;
+        presets[position++] = preset;
+    }
+    return true;
+}
+
+bool CParamParse::ParseVideoParam(QString response, stVideoParam &param, stTransResponseBase &result)
+{
+    const auto top = ResponseObject(response);
+    if (!top)
+        return false;
+    const QJsonValue data = top->value(QStringLiteral("data"));
+    if (!data.isObject())
+        return false;
+    if (!ReadCode(*top, result))
+        return false;
+    ReadMessage(*top, result);
+    const QJsonObject d = data.toObject();
+    SetInt(d, "brightnessLevel", param.brightness);
+    SetInt(d, "contrastLevel", param.contrast);
+    SetInt(d, "saturationLevel", param.saturation);
+    return true;
+}
+
+bool CParamParse::ParseDayOfResult(QString response, stMonthRecordInfo &month, stTransResponseBase &result)
+{
+    const auto top = ResponseObject(response);
+    if (!top || !ReadCode(*top, result))
+        return false;
+    ReadMessage(*top, result);
+    const QJsonValue dataValue = top->value(QStringLiteral("data"));
+    if (dataValue.isNull())
+        return true;
+    const QJsonObject data = dataValue.toObject();
+    const QJsonValue monthOfYear = data.value(QStringLiteral("monthOfYear"));
+    if (monthOfYear.isString())
+        month.month = webproto::DecimalTextToInt(monthOfYear.toString());
+    const QJsonValue year = data.value(QStringLiteral("year"));
+    if (year.isString())
+        month.year = webproto::DecimalTextToInt(year.toString());
+    const QJsonValue days = data.value(QStringLiteral("dayList"));
+    if (!days.isArray())
+        return true;
+    for (const QJsonValue &item : days.toArray()) {
+        if (!item.isObject())
+            continue;
+        const QJsonObject obj = item.toObject();
+        stDayRecordInfo day;
+        SetInt(obj, "dayOfMonth", day.dayOfMonth);
+        if (obj.contains(QStringLiteral("id")))
+            day.id = webproto::DecimalTextToInt(obj.value(QStringLiteral("id")).toString());
+        if (obj.contains(QStringLiteral("record")))
+            day.record = obj.value(QStringLiteral("record")).toBool(false);
+        month.days.push_back(day);
+    }
+    return true;
+}
+
+bool CParamParse::ParsePagedTimeOrders(QString response, stPosOrderPage &page, stTransResponseBase &result,
+                                       const QString &queryKey, bool *stale)
+{
+    if (stale)
+        *stale = false;
+    // Everything is read into a fresh page first; the collected orders are
+    // touched only once the answer is known to be current and complete.
+    stPosOrderPage fresh;
+    stTransResponseBase outcome = result;
+    bool complete = false;
+    const auto top = ResponseObject(response);
+    if (top && ReadCode(*top, outcome)) {
+        const QJsonValue dataValue = top->value(QStringLiteral("data"));
+        if (dataValue.isObject()) {
+            const QJsonObject data = dataValue.toObject();
+            if (data.contains(QStringLiteral("key"))) {
+                fresh.key = data.value(QStringLiteral("key")).toString();
+                // The service may not echo the key; one that it does echo must be ours.
+                if (!fresh.key.isEmpty() && fresh.key != queryKey) {
+                    if (stale)
+                        *stale = true;
+                    return false;
+                }
+            }
+            const QJsonObject pages = data.value(QStringLiteral("pages")).toObject();
+            auto flag = [&pages](const char *key, bool &out) {
+                if (pages.contains(QLatin1String(key)))
+                    out = pages.value(QLatin1String(key)).toBool(false);
+            };
+            auto number = [&pages](const char *key, int &out) {
+                if (pages.contains(QLatin1String(key))) {
+                    const QJsonValue v = pages.value(QLatin1String(key));
+                    out = v.isDouble() ? webproto::JsonNumberToInt(v) : 0;
+                }
+            };
+            flag("hasNextPage", fresh.hasNextPage);
+            flag("hasPreviousPage", fresh.hasPreviousPage);
+            flag("firstPage", fresh.firstPage);
+            flag("lastPage", fresh.lastPage);
+            number("pageNo", fresh.pageNo);
+            number("pageSize", fresh.pageSize);
+            number("total", fresh.total);
+            number("totalPage", fresh.totalPage);
+            ReadPosOrders(pages.value(QStringLiteral("rows")).toArray(), fresh.rows);
+            ReadMessage(*top, outcome);
+            complete = Success(*top);
+        }
+    }
+    result = outcome;
+    if (!complete) {
+        // A broken or unsuccessful answer ends the sequence with what was collected.
+        page.lastPage = true;
+        return false;
+    }
+    page.hasNextPage = fresh.hasNextPage;
+    page.hasPreviousPage = fresh.hasPreviousPage;
+    page.firstPage = fresh.firstPage;
+    page.lastPage = fresh.lastPage;
+    page.pageNo = fresh.pageNo;
+    page.pageSize = fresh.pageSize;
+    page.total = fresh.total;
+    page.totalPage = fresh.totalPage;
+    page.key = fresh.key;
+    page.rows.insert(page.rows.end(), fresh.rows.begin(), fresh.rows.end());
+    return true;
+}
+
+bool CParamParse::ParsePlainTimeOrders(QString response, std::vector<stPosOrderInfo> &orders,
+                                       stTransResponseBase &result)
+{
+    const auto top = ResponseObject(response);
+    if (!top || !ReadCode(*top, result))
+        return false;
+    const QJsonValue data = top->value(QStringLiteral("data"));
+    if (!data.isArray())
+        return false;
+    ReadPosOrders(data.toArray(), orders);
+    ReadMessage(*top, result);
+    return Success(*top);
+}
+
+bool CParamParse::ParseAlarmTypes(QString response, std::vector<stAlarmTypeInfo> &types, stTransResponseBase &result)
+{
+    const auto top = ResponseObject(response);
+    if (!top || !ReadCode(*top, result))
+        return false;
+    const QJsonValue data = top->value(QStringLiteral("data"));
+    if (!data.isArray())
+        return false;
+    for (const QJsonValue &item : data.toArray()) {
+        if (!item.isObject())
+            continue;
+        const QJsonObject obj = item.toObject();
+        stAlarmTypeInfo type;
+        type.alarmType = QString::number(ReadInt(obj, QStringLiteral("alarmType"), 0));
+        type.alarmName = ReadString(obj, QStringLiteral("alarmName"), QString());
+        types.push_back(type);
+    }
+    ReadMessage(*top, result);
+    return Success(*top);
+}
+
+bool CParamParse::ParseAlarmMsgOrders(QString response, std::vector<stTimeEventInfo> &events,
+                                      stTransResponseBase &result)
+{
+    const auto top = ResponseObject(response);
+    if (!top || !ReadCode(*top, result))
+        return false;
+    const QJsonValue data = top->value(QStringLiteral("data"));
+    if (!data.isArray())
+        return false;
+    for (const QJsonValue &item : data.toArray()) {
+        if (!item.isObject())
+            continue;
+        const QJsonObject obj = item.toObject();
+        stTimeEventInfo ev;
+        ev.time = QString::number(static_cast<qlonglong>(Readll(obj, QStringLiteral("alarmTime"), 0)));
+        ev.type = QString::number(ReadInt(obj, QStringLiteral("alarmType"), 0));
+        ev.name = ReadString(obj, QStringLiteral("alarmName"), QStringLiteral("陌生人入侵报警"));
+        events.push_back(ev);
+    }
+    ReadMessage(*top, result);
+    return Success(*top);
+}
+
+bool CParamParse::ParseLimitedTime(QString response, RecordFrameVector &limited)
+{
+    const auto top = ResponseObject(response);
+    if (!top)
+        return false;
+    const QJsonValue data = top->value(QStringLiteral("data"));
+    if (!data.isArray())
+        return false;
+    for (const QJsonValue &item : data.toArray()) {
+        if (!item.isObject())
+            continue;
+        const QJsonObject obj = item.toObject();
+        const QJsonValue startMs = obj.value(QStringLiteral("startTime"));
+        const QJsonValue endMs = obj.value(QStringLiteral("endTime"));
+        if (!startMs.isDouble() || !endMs.isDouble())
+            continue;
+        const auto start = MsToSeconds(startMs);
+        const auto end = MsToSeconds(endMs);
+        if (!start || !end)
+            continue;
+        stRecordFrame frame;
+        frame.tStartTime = static_cast<time_t>(*start);
+        frame.tEndTime = static_cast<time_t>(*end);
+        qCDebug(lcResults) << QDateTime::fromSecsSinceEpoch(*start) << QDateTime::fromSecsSinceEpoch(*end);
+        limited.push_back(frame);
+    }
+    return true;
+}

@@ -1,0 +1,46 @@
+// A temporary application folder, so that the configuration singleton reads
+// and writes its settings file there, and a helper to set the page's switches.
+#pragma once
+
+#include "CPublicConfig.h"
+#include "stInitParam.h"
+#include "win32/Process.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+class AppDirFixture : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        if (!QCoreApplication::instance()) {
+            static int argc = 1;
+            static char name[] = "webproto_tests";
+            static char *argv[] = {name, nullptr};
+            static QCoreApplication app(argc, argv);
+        }
+        s_dir = std::make_unique<QTemporaryDir>();
+        ASSERT_TRUE(s_dir->isValid());
+        win32::SetAppDirForTest(s_dir->path().toStdString());
+    }
+    static void TearDownTestSuite() { s_dir.reset(); }
+    void SetUp() override { SetSwitches(true, true, true); }
+    void TearDown() override { SetSwitches(true, true, true); }
+
+    static void SetSwitches(bool pick, bool changeLog, bool newPos)
+    {
+        stInitParam p;
+        p.supportPick = pick;
+        p.supportChangLog = changeLog;
+        p.supportNewPos = newPos;
+        CPublicConfig::GetInstance()->SetInitParam(p);
+    }
+
+    static std::unique_ptr<QTemporaryDir> s_dir;
+};
+
+inline std::unique_ptr<QTemporaryDir> AppDirFixture::s_dir;
