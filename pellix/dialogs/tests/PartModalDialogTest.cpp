@@ -81,11 +81,14 @@ TEST_F(PartModalDialogTest, CloseDuringExecEndsTheWaitAndDeletesTheDialog)
     QPointer<CPartModalDialog> dialog = new CPartModalDialog(cover);
     QTimer::singleShot(0, dialog, [&] { dialog->close(); });
     // A safety net so a regression fails instead of hanging.
-    QTimer::singleShot(5000, [&] {
+    QTimer safety;  // local: it must not fire after the test
+    safety.setSingleShot(true);
+    QObject::connect(&safety, &QTimer::timeout, [&] {
         if (dialog) {
             dialog->Quit();
         }
     });
+    safety.start(5000);
     dialog->Exec();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(dialog.isNull());

@@ -112,9 +112,12 @@ TEST(WaitWatcherTest, BoxEndedFromOutsideStillWaitsForTheWork)
         ASSERT_NE(box, nullptr);
         box->reject();
         // Let the work go a moment after the box has ended.
-        QTimer::singleShot(50, [&work] { work.release = true; });
+        QTimer::singleShot(50, box, [&work] { work.release = true; });
     });
-    QTimer::singleShot(5000, [&work] { work.release = true; });  // never hang
+    QTimer safety;  // never hang; local so it cannot fire after the test
+    safety.setSingleShot(true);
+    QObject::connect(&safety, &QTimer::timeout, [&work] { work.release = true; });
+    safety.start(5000);
     CWaitWatcher::Instance().RunAndWait(&work, &Work::Run, nullptr, QString(), QStringLiteral("Wait"));
     EXPECT_TRUE(work.done);
 }
