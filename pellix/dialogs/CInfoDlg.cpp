@@ -236,6 +236,7 @@ CInfoDlg::CInfoDlg(QWidget* parent)
 
     m_pCloseTimer = new QTimer(this);
     m_pCloseTimer->setSingleShot(true);
+    m_pCloseTimer->setTimerType(Qt::PreciseTimer);
     connect(m_pCloseTimer, &QTimer::timeout, this, &CInfoDlg::OnClose);
     connect(m_pUi->m_pCloseBtn, &QAbstractButton::clicked, this, &CInfoDlg::OnCloseClicked);
     connect(this, &CInfoDlg::SignalReStartTime, this, &CInfoDlg::OnReStartTime, Qt::QueuedConnection);

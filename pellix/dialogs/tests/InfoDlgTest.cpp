@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTimer>
 
 namespace {
 
@@ -153,6 +154,23 @@ TEST_F(InfoDlgTest, ClosesAfterTheIntervalUnlessTheMouseRestsOnIt)
     EXPECT_EQ(notice->GetTipCount(), 1);
     QCursor::setPos(-1000, -1000);
     QTRY_VERIFY_WITH_TIMEOUT(!notice->isVisible(), 5000);
+}
+
+TEST_F(InfoDlgTest, OnlyANewPageRestartsTheCloseTimer)
+{
+    CInfoDlg* notice = Show(Tip(QStringLiteral("again")));
+    auto* timer = notice->findChild<QTimer*>();
+    ASSERT_NE(timer, nullptr);
+    EXPECT_FALSE(timer->isActive());  // the restart waits for the next event-loop pass
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(timer->isActive());
+    QTest::qWait(60);
+    Show(Tip(QStringLiteral("again")));
+    QCoreApplication::processEvents();
+    EXPECT_LE(timer->remainingTime(), 60000 - 50);  // the repeat did not restart it
+    Show(Tip(QStringLiteral("new")));
+    QCoreApplication::processEvents();
+    EXPECT_GT(timer->remainingTime(), 60000 - 50);
 }
 
 TEST_F(InfoDlgTest, TextTipsArePlainTextAndOpenNothing)
