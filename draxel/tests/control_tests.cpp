@@ -2,24 +2,14 @@
 // a release, events to the host's callback with the control's window id.
 #include "CVorla.h"
 
+#include "SpinUntil.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QWindow>
 #include <gtest/gtest.h>
 
 namespace {
-
-bool SpinUntil(const std::function<bool()> &cond, int timeoutMs = 10000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!cond()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
 
 int g_lastWnd = 0;
 std::string g_lastText;

@@ -2,6 +2,8 @@
 // the build's bin folder) on the offscreen platform.
 #include "CDispatchExe.h"
 
+#include "SpinUntil.h"
+
 #include "ipc/CRpcControllerEx.h"
 #include "ipc/CRpcTerminalFrame.h"
 #include "ipc/IRpcClient.h"
@@ -18,18 +20,6 @@
 #include <sys/wait.h>
 
 namespace {
-
-bool SpinUntil(const std::function<bool()> &cond, int timeoutMs = 10000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!cond()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
 
 QStringList ReadLines(const QString &path)
 {
@@ -54,6 +44,18 @@ protected:
         qputenv("VORLA_COMMAND_LOG", m_log.toUtf8());
     }
     void TearDown() override { qunsetenv("VORLA_COMMAND_LOG"); }
+
+    // A shell script in the test folder standing in for the video program.
+    void WriteStandIn(const char *script)
+    {
+        const QString path = m_dir.path() + "/Vorla";
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(script);
+        }
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
 
     QTemporaryDir m_dir;
     QString m_log;
@@ -138,13 +140,8 @@ TEST_F(DispatchTest, MissingProgramLeavesNoRecordBehind)
 
 TEST_F(DispatchTest, ProgramThatIgnoresTheQuitRequestIsKilled)
 {
-    const QString script = m_dir.path() + "/Vorla";
-    {
-        QFile file(script);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("#!/bin/sh\ntrap '' TERM\n: > \"$(dirname \"$0\")/started\"\nwhile :; do sleep 0.05; done\n");
-    }
-    QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ASSERT_NO_FATAL_FAILURE(
+        WriteStandIn("#!/bin/sh\ntrap '' TERM\n: > \"$(dirname \"$0\")/started\"\nwhile :; do sleep 0.05; done\n"));
     pid_t pid = -1;
     {
         CDispatchExe dispatch;
@@ -185,13 +182,7 @@ TEST_F(DispatchTest, ProgramThatEndsByItselfIsNoticed)
 TEST_F(DispatchTest, ImpostorConnectingFirstIsRefused)
 {
     // A stand-in program that never connects, so the pipe is open and waiting.
-    const QString script = m_dir.path() + "/Vorla";
-    {
-        QFile file(script);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("#!/bin/sh\nexec sleep 30\n");
-    }
-    QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ASSERT_NO_FATAL_FAILURE(WriteStandIn("#!/bin/sh\nexec sleep 30\n"));
     CDispatchExe dispatch;
     dispatch.SetProgramFolder(m_dir.path());
     dispatch.SetQuitTimeoutMs(2000);

@@ -33,7 +33,7 @@ CTreeViewItem* CTreeViewModel::RootItem() const
 
 QModelIndex CTreeViewModel::index(int row, int column, const QModelIndex& parent) const
 {
-    if (parent.isValid() || row < 0 || column < 0) {
+    if (parent.isValid() || row < 0 || column < 0 || column >= columnCount()) {
         return QModelIndex();
     }
     CTreeViewItem* child = m_pRootItem->Child(row);

@@ -3,7 +3,7 @@
 
 #include "objstore/HttpTransport.h"
 
-#include "TestS3Server.h"
+#include "S3ServerTest.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+using objstore_test::S3ServerTest;
 using objstore_test::TestS3Server;
 
 namespace {
@@ -53,28 +54,13 @@ void RecordCall(const std::string &key, void *user)
     calls->seen.emplace_back(key, user);
 }
 
-class TollanTest : public ::testing::Test {
+class TollanTest : public S3ServerTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_missing = TestS3Server::MissingTools();
-        if (!s_missing.empty())
-            return;
-        s_server = std::make_unique<TestS3Server>();
-        std::string error;
-        if (!s_server->Start({"pics"}, error))
-            s_startError = error.empty() ? "unknown failure" : error;
-    }
-    static void TearDownTestSuite() { s_server.reset(); }
+    static void SetUpTestSuite() { StartServer({"pics"}); }
 
-    void SetUp() override
+    void SetUpWithServer() override
     {
-        if (!s_missing.empty())
-            GTEST_SKIP() << "needs the S3 test server: " << s_missing;
-        ASSERT_TRUE(s_startError.empty()) << s_startError;
-        m_picture = s_server->WorkDir() + "/capture.jpg";
-        m_bytes = std::string("\xff\xd8\xff\xe0", 4) + std::string(5000, '\x42') + "\xff\xd9";
-        objstore_test::WriteFile(m_picture, m_bytes);
+        WritePicture("capture.jpg", 5000, '\x42');
         m_endpoint = "https://" + s_server->Endpoint();
     }
 
@@ -121,17 +107,8 @@ protected:
         return r.transferOk && r.status == 200 ? r.body : "status " + std::to_string(r.status) + " " + r.error;
     }
 
-    static std::string s_missing;
-    static std::string s_startError;
-    static std::unique_ptr<TestS3Server> s_server;
-    std::string m_picture;
-    std::string m_bytes;
     std::string m_endpoint;
 };
-
-std::string TollanTest::s_missing;
-std::string TollanTest::s_startError;
-std::unique_ptr<TestS3Server> TollanTest::s_server;
 
 } // namespace
 

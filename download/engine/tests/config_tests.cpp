@@ -2,6 +2,8 @@
 #include "download/engine/AtomicFile.h"
 #include "download/engine/CDLConfigOper.h"
 
+#include "AppDirTest.h"
+
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -16,19 +18,20 @@
 
 namespace {
 
-class ConfigTest : public ::testing::Test
+class ConfigTest : public AppDirTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
-        Appfun::SetAppDirForTest(dir.path());
+        AppDirTest::SetUp();
+        if (HasFatalFailure())
+            return;
         CDLConfigOper::InitConfigPath(QString());
     }
     void TearDown() override
     {
         CDLConfigOper::InitConfigPath(QString());
-        Appfun::SetAppDirForTest(QString());
+        AppDirTest::TearDown();
     }
     void WriteRaw(const QByteArray &bytes)
     {
@@ -47,8 +50,6 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(text);
     }
-
-    QTemporaryDir dir;
 };
 
 void ExpectDefaults(const QString &appDir)
@@ -202,19 +203,20 @@ TEST(AtomicFileTest, ShortWriteIsReportedAndTheOldFileStays)
 
 namespace {
 
-class VorlaIniTest : public ::testing::Test
+class VorlaIniTest : public AppDirTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
-        Appfun::SetAppDirForTest(dir.path());
+        AppDirTest::SetUp();
+        if (HasFatalFailure())
+            return;
         CDLConfigOper::ResetRememberedAddressesForTest();
     }
     void TearDown() override
     {
         CDLConfigOper::ResetRememberedAddressesForTest();
-        Appfun::SetAppDirForTest(QString());
+        AppDirTest::TearDown();
     }
     void WriteIniText(const QByteArray &text)
     {
@@ -222,7 +224,6 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(text);
     }
-    QTemporaryDir dir;
 };
 
 } // namespace

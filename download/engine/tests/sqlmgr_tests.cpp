@@ -1,6 +1,8 @@
 #include "download/engine/Appfun.h"
 #include "download/engine/SqlMgr.h"
 
+#include "AppDirTest.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
@@ -17,18 +19,13 @@
 
 namespace {
 
-class SqlMgrTest : public ::testing::Test
+class SqlMgrTest : public AppDirTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        Appfun::SetAppDirForTest(dir.path());
-    }
     void TearDown() override
     {
         SqlMgr::releaseInstance();
-        Appfun::SetAppDirForTest(QString());
+        AppDirTest::TearDown();
     }
     SqlMgr *Open()
     {
@@ -48,8 +45,6 @@ protected:
         return list;
     }
     QString Path(const char *name) const { return dir.filePath(QLatin1String(name)); }
-
-    QTemporaryDir dir;
 };
 
 } // namespace

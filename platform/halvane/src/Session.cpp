@@ -131,17 +131,10 @@ int Session::StartLive(const ChannelInfo &channel)
         return HALVANE_ERR_ENCODER;
     m_kind = Kind::Live;
     m_liveOpen = true;
-    ++m_generation;
-    m_cipher = channel.encrypted ? streamfmt::PayloadCipher(channel.validateCode) : streamfmt::PayloadCipher();
     m_frame = 0;
     m_speed = 1.0;
     m_download = false;
-    m_paused = false;
-    m_startDue = m_headerDue = true;
-    m_lastTs = -1;
-    m_base = Clock::now() + std::chrono::milliseconds(faults::LatencyMs());
-    m_sentSinceBase = 0;
-    m_wake.notify_all();
+    RestartDelivery();
     return 0;
 }
 
@@ -156,21 +149,26 @@ int Session::StartPlayback(const ChannelInfo &channel, const std::vector<RecordS
         return HALVANE_ERR_ENCODER;
     m_kind = Kind::Playback;
     m_playbackOpen = true;
-    ++m_generation;
-    m_cipher = channel.encrypted ? streamfmt::PayloadCipher(channel.validateCode) : streamfmt::PayloadCipher();
     m_segments = segments;
     m_segment = 0;
     const int fps = m_clip->fps, gop = m_clip->gop;
     const int64_t f = FrameAt(int64_t(segments.front().start) * 1000, fps);
     m_frame = f - ((f % gop) + gop) % gop; // start on the key frame at or before the asked time
     m_download = download || m_downloadConfig || IsDownloadProcess();
+    RestartDelivery();
+    return 0;
+}
+
+void Session::RestartDelivery()
+{
+    ++m_generation;
+    m_cipher = m_channel.encrypted ? streamfmt::PayloadCipher(m_channel.validateCode) : streamfmt::PayloadCipher();
     m_paused = false;
     m_startDue = m_headerDue = true;
     m_lastTs = -1;
     m_base = Clock::now() + std::chrono::milliseconds(faults::LatencyMs());
     m_sentSinceBase = 0;
     m_wake.notify_all();
-    return 0;
 }
 
 int Session::Stop(int kind)

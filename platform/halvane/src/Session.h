@@ -64,6 +64,8 @@ private:
     void DeliverMessage(int type, int code, const std::string &info);
     void WaitForCallbacks(std::unique_lock<std::mutex> &lock, bool dataOnly);
     bool LoadClip(int level, std::string *error);
+    // A fresh stream for the open channel: header first, after the injected latency. Under the lock.
+    void RestartDelivery();
     double Interval() const; // ms between frames at the current pace
     void Rebase();
 

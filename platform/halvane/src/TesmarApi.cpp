@@ -109,6 +109,35 @@ int SessionOf(TESMAR_SESSION handle, std::shared_ptr<Session> *out)
     return 0;
 }
 
+// The session and the channel a call names; non-zero (the last error set) when either is missing.
+int SessionAndChannel(TESMAR_SESSION handle, const char *serial, int channelNo, const char *code,
+                      std::shared_ptr<Session> *session, ChannelInfo *channel)
+{
+    if (SessionOf(handle, session))
+        return t_errorCode;
+    return FindChannel(serial, channelNo, code, channel);
+}
+
+// Runs one session call and turns its result code into the last error.
+template <typename Call>
+int OnSession(TESMAR_SESSION handle, const char *failure, Call call)
+{
+    std::shared_ptr<Session> s;
+    if (SessionOf(handle, &s))
+        return t_errorCode;
+    const int r = call(*s);
+    return r ? Fail(r, failure) : Ok();
+}
+
+// JSON handed out to callers: one line, UTF-8 as is.
+std::string CompactJson(const Json::Value &value)
+{
+    Json::StreamWriterBuilder w;
+    w["indentation"] = "";
+    w["emitUTF8"] = true;
+    return Json::writeString(w, value);
+}
+
 std::string FileListJson(const std::vector<RecordSegment> &segments)
 {
     Json::Value root;
@@ -122,20 +151,15 @@ std::string FileListJson(const std::vector<RecordSegment> &segments)
         list.append(f);
     }
     root["FileList"] = list;
-    Json::StreamWriterBuilder w;
-    w["indentation"] = "";
-    w["emitUTF8"] = true;
-    return Json::writeString(w, root);
+    return CompactJson(root);
 }
 
 int StartSearch(TESMAR_SESSION handle, const char *serial, const char *code, int channelNo, const char *start,
                 const char *end)
 {
     std::shared_ptr<Session> s;
-    if (SessionOf(handle, &s))
-        return t_errorCode;
     ChannelInfo ch;
-    if (FindChannel(serial, channelNo, code, &ch))
+    if (SessionAndChannel(handle, serial, channelNo, code, &s, &ch))
         return t_errorCode;
     time_t from, to;
     if (!ParseLocal(start, &from) || !ParseLocal(end, &to) || from > to)
@@ -159,10 +183,8 @@ int StartPlayback(TESMAR_SESSION handle, const char *serial, const char *code, i
                   const char *end, bool download)
 {
     std::shared_ptr<Session> s;
-    if (SessionOf(handle, &s))
-        return t_errorCode;
     ChannelInfo ch;
-    if (FindChannel(serial, channelNo, code, &ch))
+    if (SessionAndChannel(handle, serial, channelNo, code, &s, &ch))
         return t_errorCode;
     if (!ch.online)
         return Fail(HALVANE_ERR_DEVICE_OFFLINE, "device offline");
@@ -179,10 +201,8 @@ int StartPlayback(TESMAR_SESSION handle, const char *serial, const char *code, i
 int StartLive(TESMAR_SESSION handle, const char *serial, const char *code, int channelNo)
 {
     std::shared_ptr<Session> s;
-    if (SessionOf(handle, &s))
-        return t_errorCode;
     ChannelInfo ch;
-    if (FindChannel(serial, channelNo, code, &ch))
+    if (SessionAndChannel(handle, serial, channelNo, code, &s, &ch))
         return t_errorCode;
     if (!ch.online)
         return Fail(HALVANE_ERR_DEVICE_OFFLINE, "device offline");
@@ -199,6 +219,18 @@ char *CopyOut(const std::string &text, int *length)
     if (length)
         *length = int(text.size());
     return out;
+}
+
+// The capability JSON of a channel, handed out in memory the caller frees.
+int DetailInfo(const char *serial, const char *channelCode, int channelNo, char **json, int *length)
+{
+    if (!json)
+        return Fail(HALVANE_ERR_INVALID_ARGUMENT, "no place for the answer");
+    ChannelInfo ch;
+    if (FindChannel(serial, channelNo, channelCode, &ch))
+        return t_errorCode;
+    *json = CopyOut(Catalogue::Current()->CapabilityJson(ch, CurrentVideoLevel(ch)), length);
+    return *json ? Ok() : Fail(HALVANE_ERR_GENERIC, "out of memory");
 }
 
 } // namespace
@@ -346,11 +378,7 @@ int Tesmar_StartRealPlay_gbCode(TESMAR_SESSION session, long, const char *serial
 int Tesmar_StopRealPlayEx(TESMAR_SESSION session)
 {
     ENTRY("Tesmar_StopRealPlayEx");
-    std::shared_ptr<Session> s;
-    if (SessionOf(session, &s))
-        return t_errorCode;
-    const int r = s->Stop(1);
-    return r ? Fail(r, "no live view on this session") : Ok();
+    return OnSession(session, "no live view on this session", [](Session &s) { return s.Stop(1); });
 }
 
 int Tesmar_StartSearchExtend(TESMAR_SESSION session, const char *serial, int channelNo, const char *startTime,
@@ -396,31 +424,19 @@ int Tesmar_StartPlayBack_gbCode(TESMAR_SESSION session, long, const char *serial
 int Tesmar_StopPlayBackEx(TESMAR_SESSION session)
 {
     ENTRY("Tesmar_StopPlayBackEx");
-    std::shared_ptr<Session> s;
-    if (SessionOf(session, &s))
-        return t_errorCode;
-    const int r = s->Stop(2);
-    return r ? Fail(r, "no playback on this session") : Ok();
+    return OnSession(session, "no playback on this session", [](Session &s) { return s.Stop(2); });
 }
 
 int Tesmar_PlayBackPause(TESMAR_SESSION session)
 {
     ENTRY("Tesmar_PlayBackPause");
-    std::shared_ptr<Session> s;
-    if (SessionOf(session, &s))
-        return t_errorCode;
-    const int r = s->Pause(true);
-    return r ? Fail(r, "no playback to pause") : Ok();
+    return OnSession(session, "no playback to pause", [](Session &s) { return s.Pause(true); });
 }
 
 int Tesmar_PlayBackResume(TESMAR_SESSION session)
 {
     ENTRY("Tesmar_PlayBackResume");
-    std::shared_ptr<Session> s;
-    if (SessionOf(session, &s))
-        return t_errorCode;
-    const int r = s->Pause(false);
-    return r ? Fail(r, "no playback to resume") : Ok();
+    return OnSession(session, "no playback to resume", [](Session &s) { return s.Pause(false); });
 }
 
 int Tesmar_SetPlayBackScale(TESMAR_SESSION session, int scale, const char *, int)
@@ -461,21 +477,15 @@ int Tesmar_StartDownload(TESMAR_SESSION session, const char *serial, int channel
 int Tesmar_StopDownload(TESMAR_SESSION session)
 {
     ENTRY("Tesmar_StopDownload");
-    std::shared_ptr<Session> s;
-    if (SessionOf(session, &s))
-        return t_errorCode;
-    const int r = s->Stop(2);
-    return r ? Fail(r, "no download on this session") : Ok();
+    return OnSession(session, "no download on this session", [](Session &s) { return s.Stop(2); });
 }
 
 int Tesmar_PTZCtrlEx(TESMAR_SESSION session, const char *serial, int channelNo, int command, int action, int speed)
 {
     ENTRY("Tesmar_PTZCtrlEx");
     std::shared_ptr<Session> s;
-    if (SessionOf(session, &s))
-        return t_errorCode;
     ChannelInfo ch;
-    if (FindChannel(serial, channelNo, nullptr, &ch))
+    if (SessionAndChannel(session, serial, channelNo, nullptr, &s, &ch))
         return t_errorCode;
     if (!ch.ptz)
         return Fail(HALVANE_ERR_NOT_SUPPORTED, "the channel has no PTZ");
@@ -489,10 +499,8 @@ int Tesmar_StartVoiceTalkEx(TESMAR_SESSION session, const char *serial, int chan
 {
     ENTRY("Tesmar_StartVoiceTalkEx");
     std::shared_ptr<Session> s;
-    if (SessionOf(session, &s))
-        return t_errorCode;
     ChannelInfo ch;
-    if (FindChannel(serial, channelNo, nullptr, &ch))
+    if (SessionAndChannel(session, serial, channelNo, nullptr, &s, &ch))
         return t_errorCode;
     if (!ch.talk)
         return Fail(HALVANE_ERR_NOT_SUPPORTED, "the channel has no talk");
@@ -565,26 +573,14 @@ int Tesmar_CapturePicture(TESMAR_SESSION session, const char *)
 int Tesmar_Data_GetDevDetailInfo(const char *serial, int channelNo, char, char **json, int *length)
 {
     ENTRY("Tesmar_Data_GetDevDetailInfo");
-    if (!json)
-        return Fail(HALVANE_ERR_INVALID_ARGUMENT, "no place for the answer");
-    ChannelInfo ch;
-    if (FindChannel(serial, channelNo, nullptr, &ch))
-        return t_errorCode;
-    *json = CopyOut(Catalogue::Current()->CapabilityJson(ch, CurrentVideoLevel(ch)), length);
-    return *json ? Ok() : Fail(HALVANE_ERR_GENERIC, "out of memory");
+    return DetailInfo(serial, nullptr, channelNo, json, length);
 }
 
 int Tesmar_Data_GetDeviceDetailInfo(const char *serial, const char *channelCode, int channelNo, int, char,
                                     char **json, int *length)
 {
     ENTRY("Tesmar_Data_GetDeviceDetailInfo");
-    if (!json)
-        return Fail(HALVANE_ERR_INVALID_ARGUMENT, "no place for the answer");
-    ChannelInfo ch;
-    if (FindChannel(serial, channelNo, channelCode, &ch))
-        return t_errorCode;
-    *json = CopyOut(Catalogue::Current()->CapabilityJson(ch, CurrentVideoLevel(ch)), length);
-    return *json ? Ok() : Fail(HALVANE_ERR_GENERIC, "out of memory");
+    return DetailInfo(serial, channelCode, channelNo, json, length);
 }
 
 int Tesmar_Data_GetP2PDeviceInfo(TESMAR_SESSION session, const char *serial, char **json, int *length)
@@ -598,10 +594,7 @@ int Tesmar_Data_GetP2PDeviceInfo(TESMAR_SESSION session, const char *serial, cha
     Json::Value v;
     v["deviceSerial"] = serial;
     v["download"] = 1;
-    Json::StreamWriterBuilder w;
-    w["indentation"] = "";
-    w["emitUTF8"] = true;
-    *json = CopyOut(Json::writeString(w, v), length);
+    *json = CopyOut(CompactJson(v), length);
     return *json ? Ok() : Fail(HALVANE_ERR_GENERIC, "out of memory");
 }
 

@@ -15,7 +15,7 @@ void Transformer::SetKey(const std::string &keyText)
 int Transformer::Start(const char *path)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_started)
+    if (m_worker.Running())
         return HESTRA_E_ORDER;
     if (!m_rewriter.Start(m_header, m_key, [this](int type, const std::string &block) { Emit(type, block); }))
         return HESTRA_E_KEY;
@@ -24,12 +24,7 @@ int Transformer::Start(const char *path)
         if (!m_file)
             return HESTRA_E_FILE;
     }
-    m_started = true;
-    m_stopping = false;
-    // The thread keeps the object alive, so that a release from inside an
-    // output callback does not pull it away under the running thread.
-    std::shared_ptr<Transformer> self = shared_from_this();
-    m_thread = std::thread([self]() { self->Run(); });
+    m_worker.Start(shared_from_this(), &m_rewriter, [this]() { Finish(); });
     return HESTRA_OK;
 }
 
@@ -44,35 +39,21 @@ int Transformer::Input(const char *data, unsigned int length)
 {
     if (!data || length == 0)
         return HESTRA_E_PARA;
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (!m_started || m_stopping)
+    switch (m_worker.Input(data, length)) {
+    case streamfmt::RewriteWorker::Accept::Ok:
+        return HESTRA_OK;
+    case streamfmt::RewriteWorker::Accept::NotRunning:
         return HESTRA_E_ORDER;
-    if (m_queue.size() >= kMaxQueuedBlocks || m_queuedBytes + length > kMaxQueuedBytes)
-        return HESTRA_E_BUSY;
-    m_queue.emplace_back(data, length);
-    m_queuedBytes += length;
-    m_cv.notify_all();
-    return HESTRA_OK;
+    case streamfmt::RewriteWorker::Accept::Full:
+        break;
+    }
+    return HESTRA_E_BUSY;
 }
 
 int Transformer::Stop()
 {
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (!m_started || m_stopping)
-            return HESTRA_OK;
-        m_stopping = true;
-        m_cv.notify_all();
-    }
-    if (m_thread.get_id() == std::this_thread::get_id()) {
-        // Stopped from an output callback: the thread closes the output once
-        // the callback has returned.
-        m_finishOnExit = true;
-        return HESTRA_OK;
-    }
-    if (m_thread.joinable())
-        m_thread.join();
-    Finish();
+    if (m_worker.Stop() == streamfmt::RewriteWorker::Stopped::Drained)
+        Finish();
     return HESTRA_OK;
 }
 
@@ -83,8 +64,7 @@ void Transformer::Finish()
         fclose(m_file);
         m_file = nullptr;
     }
-    m_started = false;
-    m_stopping = false;
+    m_worker.Finished();
 }
 
 void Transformer::Emit(int type, const std::string &block)
@@ -99,28 +79,6 @@ void Transformer::Emit(int type, const std::string &block)
         d.nDataType = (unsigned short)type;
         d.nReserved = 0;
         m_callback(&d, m_user);
-    }
-}
-
-void Transformer::Run()
-{
-    std::unique_lock<std::mutex> lock(m_mutex);
-    for (;;) {
-        m_cv.wait(lock, [&] { return !m_queue.empty() || m_stopping; });
-        if (m_queue.empty()) { // stopping and drained
-            if (m_finishOnExit) {
-                m_thread.detach();
-                lock.unlock();
-                Finish();
-            }
-            return;
-        }
-        std::string block = std::move(m_queue.front());
-        m_queue.pop_front();
-        m_queuedBytes -= block.size();
-        lock.unlock();
-        m_rewriter.Push(block.data(), block.size());
-        lock.lock();
     }
 }
 

@@ -3,15 +3,13 @@
 #pragma once
 
 #include "hestra/Hestra.h"
+#include "streamfmt/RewriteWorker.h"
 #include "streamfmt/StreamRewriter.h"
 
-#include <condition_variable>
 #include <cstdio>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 
 namespace hestra {
 
@@ -30,7 +28,6 @@ public:
     static constexpr size_t kMaxQueuedBytes = 16u * 1024u * 1024u;
 
 private:
-    void Run();
     void Finish();
     void Emit(int type, const std::string &block);
 
@@ -40,14 +37,9 @@ private:
     FILE *m_file = nullptr;
 
     std::mutex m_mutex;
-    std::condition_variable m_cv;
-    std::condition_variable m_drained;
-    std::deque<std::string> m_queue;
-    size_t m_queuedBytes = 0;
-    bool m_started = false;
-    bool m_stopping = false;
-    bool m_finishOnExit = false;
-    std::thread m_thread;
+    streamfmt::RewriteWorker m_worker{[](size_t blocks, size_t bytes, size_t length) {
+        return blocks < kMaxQueuedBlocks && bytes + length <= kMaxQueuedBytes;
+    }};
     std::mutex m_callbackMutex;
     HestraDetailDataCallBack m_callback = nullptr;
     void *m_user = nullptr;

@@ -1,6 +1,7 @@
 #include "FrameSocket.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <sys/socket.h>
 #include <sys/uio.h>
@@ -17,36 +18,55 @@ uint32_t ReadLe32(const char *p)
 }
 } // namespace
 
-bool WriteFrame(int fd, const char *data, uint32_t length)
+bool FramePartsValid(const iovec *parts, unsigned int count, uint32_t maxLength, size_t *total)
+{
+    size_t sum = 0;
+    if (!parts && count)
+        return false;
+    for (unsigned int i = 0; i < count; ++i) {
+        if (!parts[i].iov_base && parts[i].iov_len)
+            return false;
+        sum += parts[i].iov_len;
+        if (sum > maxLength)
+            return false;
+    }
+    *total = sum;
+    return sum > 0;
+}
+
+bool WriteFrame(int fd, const iovec *parts, unsigned int count, uint32_t length)
 {
     unsigned char header[4] = {static_cast<unsigned char>(length), static_cast<unsigned char>(length >> 8),
                                static_cast<unsigned char>(length >> 16), static_cast<unsigned char>(length >> 24)};
-    iovec iov[2];
-    iov[0].iov_base = header;
-    iov[0].iov_len = sizeof header;
-    iov[1].iov_base = const_cast<char *>(data);
-    iov[1].iov_len = length;
-    iovec *cur = iov;
-    int count = length ? 2 : 1;
-    while (count > 0) {
+    // Kept per thread: a large message has a couple of thousand pieces.
+    thread_local std::vector<iovec> iov;
+    iov.clear();
+    iov.reserve(size_t(count) + 1);
+    iov.push_back(iovec{header, sizeof header});
+    for (unsigned int i = 0; i < count; ++i)
+        if (parts[i].iov_len)
+            iov.push_back(parts[i]);
+    iovec *cur = iov.data();
+    size_t left = iov.size();
+    while (left > 0) {
         msghdr msg{};
         msg.msg_iov = cur;
-        msg.msg_iovlen = count;
+        msg.msg_iovlen = left < size_t(IOV_MAX) ? left : size_t(IOV_MAX);
         ssize_t n = sendmsg(fd, &msg, MSG_NOSIGNAL);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
             return false;
         }
-        size_t left = static_cast<size_t>(n);
-        while (count > 0 && left >= cur->iov_len) {
-            left -= cur->iov_len;
+        size_t sent = static_cast<size_t>(n);
+        while (left > 0 && sent >= cur->iov_len) {
+            sent -= cur->iov_len;
             ++cur;
-            --count;
+            --left;
         }
-        if (count > 0) {
-            cur->iov_base = static_cast<char *>(cur->iov_base) + left;
-            cur->iov_len -= left;
+        if (left > 0) {
+            cur->iov_base = static_cast<char *>(cur->iov_base) + sent;
+            cur->iov_len -= sent;
         }
     }
     return true;

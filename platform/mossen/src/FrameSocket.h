@@ -4,12 +4,17 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <sys/uio.h>
 #include <vector>
 
 namespace ipc {
 
-// Writes one frame whole (retrying partial writes). False on any error.
-bool WriteFrame(int fd, const char *data, uint32_t length);
+// Sums the pieces of one frame; false when a piece is bad, the total is 0 or
+// over maxLength.
+bool FramePartsValid(const iovec *parts, unsigned int count, uint32_t maxLength, size_t *total);
+// Writes one frame of length bytes gathered from the pieces, whole (retrying
+// partial writes). False on any error.
+bool WriteFrame(int fd, const iovec *parts, unsigned int count, uint32_t length);
 
 // Reads frames from one socket into a buffer that keeps its capacity.
 class FrameReader {

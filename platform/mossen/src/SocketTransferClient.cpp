@@ -69,9 +69,16 @@ bool SocketTransferClient::Disconnect(int)
     return true;
 }
 
-bool SocketTransferClient::Send(const char *data, unsigned int length, int)
+bool SocketTransferClient::Send(const char *data, unsigned int length, int reserved)
 {
-    if (!data || length == 0 || length > kMaxTransferSize)
+    TransferPart part{const_cast<char *>(data), length};
+    return SendParts(&part, data ? 1 : 0, reserved);
+}
+
+bool SocketTransferClient::SendParts(const TransferPart *parts, unsigned int count, int)
+{
+    size_t total = 0;
+    if (!FramePartsValid(parts, count, kMaxTransferSize, &total))
         return false;
     std::shared_ptr<Link> link;
     {
@@ -81,7 +88,7 @@ bool SocketTransferClient::Send(const char *data, unsigned int length, int)
     if (!link || !link->alive)
         return false;
     std::lock_guard<std::mutex> lock(link->sendMutex);
-    return WriteFrame(link->fd, data, length);
+    return WriteFrame(link->fd, parts, count, uint32_t(total));
 }
 
 void SocketTransferClient::SetReceiveCallback(ClientReceiveCallback callback, void *user)

@@ -19,6 +19,7 @@ public:
     bool Connect(const char *pipeName, unsigned int bufferSize, int reserved) override;
     bool Disconnect(int reserved) override;
     bool Send(const char *data, unsigned int length, int reserved) override;
+    bool SendParts(const TransferPart *parts, unsigned int count, int reserved) override;
     void SetReceiveCallback(ClientReceiveCallback callback, void *user) override;
     bool IsConnected() const override;
 

@@ -114,9 +114,16 @@ bool SocketTransferServer::Stop(int)
     return true;
 }
 
-bool SocketTransferServer::Send(ConnHandle handle, const char *data, unsigned int length, int)
+bool SocketTransferServer::Send(ConnHandle handle, const char *data, unsigned int length, int reserved)
 {
-    if (!handle || !data || length == 0 || length > kMaxTransferSize)
+    TransferPart part{const_cast<char *>(data), length};
+    return SendParts(handle, &part, data ? 1 : 0, reserved);
+}
+
+bool SocketTransferServer::SendParts(ConnHandle handle, const TransferPart *parts, unsigned int count, int)
+{
+    size_t total = 0;
+    if (!handle || !FramePartsValid(parts, count, kMaxTransferSize, &total))
         return false;
     std::shared_ptr<Core> core;
     {
@@ -134,7 +141,7 @@ bool SocketTransferServer::Send(ConnHandle handle, const char *data, unsigned in
         conn = it->second;
     }
     std::lock_guard<std::mutex> lock(conn->sendMutex);
-    return WriteFrame(conn->fd, data, length);
+    return WriteFrame(conn->fd, parts, count, uint32_t(total));
 }
 
 void SocketTransferServer::SetConnectCallback(ServerConnectCallback callback, void *user)

@@ -24,6 +24,7 @@ public:
     bool Start(const char *pipeName, unsigned int bufferSize, int reserved) override;
     bool Stop(int reserved) override;
     bool Send(ConnHandle conn, const char *data, unsigned int length, int reserved) override;
+    bool SendParts(ConnHandle conn, const TransferPart *parts, unsigned int count, int reserved) override;
     void SetConnectCallback(ServerConnectCallback callback, void *user) override;
     void SetReceiveCallback(ServerReceiveCallback callback, void *user) override;
     void SetDisconnectCallback(ServerDisconnectCallback callback, void *user) override;

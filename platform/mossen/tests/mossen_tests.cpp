@@ -246,6 +246,60 @@ TEST(MossenTransfer, EachSendArrivesAsOneCallbackWhateverItsSize)
     DestoryTransferServer(server);
 }
 
+// A gathered send arrives as one chunk of the joined pieces, in both
+// directions; bad piece lists are refused and send nothing.
+TEST(MossenTransfer, SendPartsArrivesJoined)
+{
+    TempRuntimeDir rt;
+    ServerEvents se;
+    ITransferServer *server = CreateTransferServer(0);
+    se.Register(server);
+    ASSERT_TRUE(server->Start(kPipe, 5242880, 0));
+    ClientEvents ce;
+    ITransferClient *client = CreateTransferClient(0);
+    client->SetReceiveCallback(ClientEvents::OnReceive, &ce);
+    ASSERT_TRUE(client->Connect(kPipe, 5242880, 0));
+    ASSERT_TRUE(se.WaitFor([&] { return se.connected.size() == 1; }));
+    ConnHandle conn = se.connected[0];
+
+    // More pieces than one sendmsg takes, empty pieces among them.
+    std::vector<std::string> pieces;
+    for (int i = 0; i < 2500; ++i)
+        pieces.push_back(i % 7 == 3 ? std::string() : std::string(size_t(i % 50 + 1), char('a' + i % 26)));
+    std::vector<TransferPart> parts;
+    std::string joined;
+    for (auto &p : pieces) {
+        parts.push_back(TransferPart{const_cast<char *>(p.data()), p.size()});
+        joined += p;
+    }
+    ASSERT_TRUE(client->SendParts(parts.data(), unsigned(parts.size()), 0));
+    ASSERT_TRUE(server->SendParts(conn, parts.data(), unsigned(parts.size()), 0));
+
+    std::string big(kMaxTransferSize, 'b');
+    TransferPart halves[2] = {{&big[0], 100}, {&big[100], kMaxTransferSize - 100}};
+    TransferPart empty[2] = {{&big[0], 0}, {nullptr, 0}};
+    TransferPart nullPiece[1] = {{nullptr, 3}};
+    std::string over(kMaxTransferSize + 1, 'o');
+    TransferPart tooBig[2] = {{&over[0], 1}, {&over[1], kMaxTransferSize}};
+    EXPECT_FALSE(client->SendParts(halves, 0, 0));
+    EXPECT_FALSE(client->SendParts(nullptr, 2, 0));
+    EXPECT_FALSE(client->SendParts(empty, 2, 0));
+    EXPECT_FALSE(client->SendParts(nullPiece, 1, 0));
+    EXPECT_FALSE(client->SendParts(tooBig, 2, 0));
+    EXPECT_FALSE(server->SendParts(nullptr, halves, 2, 0));
+    ASSERT_TRUE(client->SendParts(halves, 2, 0));
+
+    ASSERT_TRUE(se.WaitFor([&] { return se.received.size() == 2; }));
+    ASSERT_TRUE(ce.WaitCount(1));
+    EXPECT_TRUE(se.received[0].second == joined);
+    EXPECT_TRUE(se.received[1].second == big);
+    EXPECT_TRUE(ce.received[0] == joined);
+    client->Disconnect(0);
+    server->Stop(0);
+    DestoryTransferClient(client);
+    DestoryTransferServer(server);
+}
+
 TEST(MossenTransfer, DisallowedProcessIsRefused)
 {
     TempRuntimeDir rt;

@@ -3,29 +3,26 @@
 #include "objstore/HttpTransport.h"
 #include "objstore/OssApi.h"
 
-#include "TestS3Server.h"
+#include "S3ServerTest.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
+using objstore_test::S3ServerTest;
 using objstore_test::TestS3Server;
 
 namespace {
 
-class OssApiTest : public ::testing::Test {
+class OssApiTest : public S3ServerTest {
 protected:
     static void SetUpTestSuite()
     {
-        s_missing = TestS3Server::MissingTools();
+        StartServer({"shots"});
         if (!s_missing.empty())
             return;
         ASSERT_EQ(aos_http_io_initialize(nullptr, 0), AOSE_OK);
-        s_server = std::make_unique<TestS3Server>();
-        std::string error;
-        if (!s_server->Start({"shots"}, error))
-            s_startError = error.empty() ? "unknown failure" : error;
-        else
+        if (s_startError.empty())
             s_caFile = s_server->CaFile();
         aos_default_http_request_options->ca_file = s_caFile.c_str();
     }
@@ -38,14 +35,9 @@ protected:
         aos_http_io_deinitialize();
     }
 
-    void SetUp() override
+    void SetUpWithServer() override
     {
-        if (!s_missing.empty())
-            GTEST_SKIP() << "needs the S3 test server: " << s_missing;
-        ASSERT_TRUE(s_startError.empty()) << s_startError;
-        m_picture = s_server->WorkDir() + "/snap.jpg";
-        m_bytes = std::string("\xff\xd8\xff\xe0", 4) + std::string(2000, '\x33') + "\xff\xd9";
-        objstore_test::WriteFile(m_picture, m_bytes);
+        WritePicture("snap.jpg", 2000, '\x33');
         m_endpoint = s_server->Endpoint();
     }
 
@@ -94,19 +86,9 @@ protected:
         return out;
     }
 
-    static std::string s_missing;
-    static std::string s_startError;
-    static std::string s_caFile;
-    static std::unique_ptr<TestS3Server> s_server;
-    std::string m_picture;
-    std::string m_bytes;
+    static inline std::string s_caFile;
     std::string m_endpoint;
 };
-
-std::string OssApiTest::s_missing;
-std::string OssApiTest::s_startError;
-std::string OssApiTest::s_caFile;
-std::unique_ptr<TestS3Server> OssApiTest::s_server;
 
 } // namespace
 

@@ -2,38 +2,24 @@
 #include "objstore/HttpTransport.h"
 #include "objstore/S3Client.h"
 
-#include "TestS3Server.h"
+#include "S3ServerTest.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
+using objstore_test::S3ServerTest;
 using objstore_test::TestS3Server;
 
 namespace {
 
-class S3ClientTest : public ::testing::Test {
+class S3ClientTest : public S3ServerTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_missing = TestS3Server::MissingTools();
-        if (!s_missing.empty())
-            return;
-        s_server = std::make_unique<TestS3Server>();
-        std::string error;
-        if (!s_server->Start({"pics"}, error))
-            s_startError = error.empty() ? "unknown failure" : error;
-    }
-    static void TearDownTestSuite() { s_server.reset(); }
+    static void SetUpTestSuite() { StartServer({"pics"}); }
 
-    void SetUp() override
+    void SetUpWithServer() override
     {
-        if (!s_missing.empty())
-            GTEST_SKIP() << "needs the S3 test server: " << s_missing;
-        ASSERT_TRUE(s_startError.empty()) << s_startError;
-        m_picture = s_server->WorkDir() + "/picture.jpg";
-        m_bytes = std::string("\xff\xd8\xff\xe0", 4) + std::string(3000, '\x5a') + "\xff\xd9";
-        objstore_test::WriteFile(m_picture, m_bytes);
+        WritePicture("picture.jpg", 3000, '\x5a');
     }
 
     objstore::S3ClientSettings Settings() const
@@ -50,17 +36,7 @@ protected:
     {
         return {TestS3Server::kAccessKey, TestS3Server::kSecret, "session-token"};
     }
-
-    static std::string s_missing;
-    static std::string s_startError;
-    static std::unique_ptr<TestS3Server> s_server;
-    std::string m_picture;
-    std::string m_bytes;
 };
-
-std::string S3ClientTest::s_missing;
-std::string S3ClientTest::s_startError;
-std::unique_ptr<TestS3Server> S3ClientTest::s_server;
 
 } // namespace
 

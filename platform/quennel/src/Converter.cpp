@@ -22,7 +22,7 @@ void Converter::SetCallback(QNTargetDataCallback callback, void *user)
 int Converter::Start(const char *path)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_started)
+    if (m_worker.Running())
         return QN_E_ORDER;
     if (m_target != QN_TARGET_STREAM && m_target != QN_TARGET_MP4)
         return QN_E_TARGET;
@@ -61,12 +61,7 @@ int Converter::Start(const char *path)
     m_transcoder.reset();
     if (!m_items.empty())
         m_transcoder = std::make_unique<WatermarkTranscoder>(m_items, header.frameRate);
-    m_started = true;
-    m_stopping = false;
-    // The thread keeps the object alive, so that a release from inside an
-    // output callback does not pull it away under the running thread.
-    std::shared_ptr<Converter> self = shared_from_this();
-    m_thread = std::thread([self]() { self->Run(); });
+    m_worker.Start(shared_from_this(), &m_rewriter, [this]() { Finish(); });
     return QN_OK;
 }
 
@@ -74,35 +69,20 @@ int Converter::Input(const char *data, unsigned int length)
 {
     if (!data || length == 0)
         return QN_E_PARA;
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (!m_started || m_stopping)
+    switch (m_worker.Input(data, length)) {
+    case streamfmt::RewriteWorker::Accept::Ok:
+        return QN_OK;
+    case streamfmt::RewriteWorker::Accept::NotRunning:
         return QN_E_ORDER;
-    if (!m_queue.empty() && m_queued + length > m_queueLimit)
-        return QN_E_BUSY;
-    m_queue.emplace_back(data, length);
-    m_queued += length;
-    m_cv.notify_all();
-    return QN_OK;
+    case streamfmt::RewriteWorker::Accept::Full:
+        break;
+    }
+    return QN_E_BUSY;
 }
 
 int Converter::Stop()
 {
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (!m_started || m_stopping)
-            return QN_OK;
-        m_stopping = true;
-        m_cv.notify_all();
-    }
-    if (m_thread.get_id() == std::this_thread::get_id()) {
-        // Stopped from an output callback: the thread finishes the output
-        // once the callback has returned.
-        m_finishOnExit = true;
-        return QN_OK;
-    }
-    if (m_thread.joinable())
-        m_thread.join();
-    return Finish();
+    return m_worker.Stop() == streamfmt::RewriteWorker::Stopped::Drained ? Finish() : QN_OK;
 }
 
 int Converter::Finish()
@@ -129,8 +109,7 @@ int Converter::Finish()
         fclose(m_file);
         m_file = nullptr;
     }
-    m_started = false;
-    m_stopping = false;
+    m_worker.Finished();
     return result;
 }
 
@@ -178,28 +157,6 @@ void Converter::OnBlock(int type, const std::string &block)
     m_transcoder->Push(p, &out);
     for (const auto &q : out)
         Output(q);
-}
-
-void Converter::Run()
-{
-    std::unique_lock<std::mutex> lock(m_mutex);
-    for (;;) {
-        m_cv.wait(lock, [&] { return !m_queue.empty() || m_stopping; });
-        if (m_queue.empty()) {
-            if (m_finishOnExit) {
-                m_thread.detach();
-                lock.unlock();
-                Finish();
-            }
-            return;
-        }
-        std::string block = std::move(m_queue.front());
-        m_queue.pop_front();
-        m_queued -= block.size();
-        lock.unlock();
-        m_rewriter.Push(block.data(), block.size());
-        lock.lock();
-    }
 }
 
 } // namespace quennel

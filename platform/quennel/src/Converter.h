@@ -6,15 +6,13 @@
 #include "WatermarkItem.h"
 #include "WatermarkTranscoder.h"
 #include "quennel/Quennel.h"
+#include "streamfmt/RewriteWorker.h"
 #include "streamfmt/StreamRewriter.h"
 
-#include <condition_variable>
 #include <cstdio>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace quennel {
@@ -34,7 +32,6 @@ public:
     int Stop();
 
 private:
-    void Run();
     int Finish();
     void OnBlock(int type, const std::string &block);
     void Deliver(int type, const uint8_t *data, size_t length);
@@ -52,13 +49,10 @@ private:
     FILE *m_file = nullptr;
 
     std::mutex m_mutex;
-    std::condition_variable m_cv;
-    std::deque<std::string> m_queue;
-    size_t m_queued = 0;
-    bool m_started = false;
-    bool m_stopping = false;
-    bool m_finishOnExit = false;
-    std::thread m_thread;
+    // One block always fits into an empty queue, however large.
+    streamfmt::RewriteWorker m_worker{[this](size_t blocks, size_t bytes, size_t length) {
+        return blocks == 0 || bytes + length <= m_queueLimit;
+    }};
     std::mutex m_callbackMutex;
     QNTargetDataCallback m_callback = nullptr;
     void *m_user = nullptr;

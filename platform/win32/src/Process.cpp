@@ -8,7 +8,7 @@
 #include <chrono>
 #include <csignal>
 #include <dirent.h>
-#include <fstream>
+#include <fcntl.h>
 #include <mutex>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -46,10 +46,28 @@ std::string baseName(const std::string &path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// Plain reads: a /proc file of a process that ends meanwhile fails with
+// ESRCH, which the standard streams would turn into an exception.
 std::string readSmallFile(const std::string &path)
 {
-    std::ifstream in(path, std::ios::binary);
-    std::string s((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string s;
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return s;
+    char buf[4096];
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof(buf));
+        if (n > 0) {
+            s.append(buf, static_cast<size_t>(n));
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            s.clear();
+        break;
+    }
+    ::close(fd);
     return s;
 }
 

@@ -28,13 +28,8 @@ bool CParamParse::ParseCaptureParam(QString arguments, stCaptureParam *param)
 {
     if (!param)
         return false;
-    const auto doc = webproto::ParseDocument(arguments);
-    if (!doc)
-        return false;
-    const QJsonObject top = doc->isObject() ? doc->object() : QJsonObject();
-    QJsonObject response;
     QJsonObject data;
-    if (!ReadObject(top, response, QStringLiteral("response")) || !ReadObject(response, data, QStringLiteral("data")))
+    if (!webproto::ReadResponseData(arguments, data))
         return false;
 
     const QJsonValue serial = data.value(QStringLiteral("deviceSerial"));

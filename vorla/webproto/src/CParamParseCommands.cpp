@@ -70,10 +70,10 @@ bool CParamParse::ParseChangePosType(QString arguments, stOrderTypeParam *param)
 {
     if (!param)
         return false;
-    const auto doc = webproto::ParseDocument(arguments);
-    if (!doc)
+    const auto parsed = webproto::ParseTopObject(arguments);
+    if (!parsed)
         return false;
-    const QJsonObject obj = doc->isObject() ? doc->object() : QJsonObject();
+    const QJsonObject &obj = *parsed;
     if (!obj.isEmpty()) {
         const QJsonValue name = obj.value(QStringLiteral("orderName"));
         param->orderName = name.isString() ? name.toString() : QString();

@@ -77,10 +77,10 @@ bool CParamParse::ParseInitParam(QString arguments, stInitParam *param)
 {
     if (!param)
         return false;
-    const auto doc = webproto::ParseDocument(arguments);
-    if (!doc)
+    const auto parsed = webproto::ParseTopObject(arguments);
+    if (!parsed)
         return false;
-    const QJsonObject top = doc->isObject() ? doc->object() : QJsonObject();
+    const QJsonObject &top = *parsed;
     stInitParam &p = *param;
 
     p.type = ReadString(top, QStringLiteral("type"), QString());

@@ -10,19 +10,6 @@
 
 namespace {
 
-// "response" -> "data" of an argument text.
-bool ReadResponseData(const QString &arguments, QJsonObject &data)
-{
-    const auto doc = webproto::ParseDocument(arguments);
-    if (!doc)
-        return false;
-    const QJsonObject top = doc->isObject() ? doc->object() : QJsonObject();
-    QJsonObject response;
-    if (!CParamParse::ReadObject(top, response, QStringLiteral("response")))
-        return false;
-    return CParamParse::ReadObject(response, data, QStringLiteral("data"));
-}
-
 // The validate code is the stream key; it arrives encrypted unless the page
 // says otherwise.
 QString ReadValidateCode(const QJsonObject &data)
@@ -46,7 +33,7 @@ bool CParamParse::ParsePreviewParam(QString arguments, stCameraInfo *camera)
     if (!camera)
         return false;
     QJsonObject data;
-    if (!ReadResponseData(arguments, data))
+    if (!webproto::ReadResponseData(arguments, data))
         return false;
 
     stCameraInfo &c = *camera;
@@ -72,7 +59,7 @@ bool CParamParse::ParsePlaybackParam(QString arguments, stCameraInfo *camera)
     if (!camera)
         return false;
     QJsonObject data;
-    if (!ReadResponseData(arguments, data))
+    if (!webproto::ReadResponseData(arguments, data))
         return false;
 
     stCameraInfo &c = *camera;
@@ -108,14 +95,13 @@ bool CParamParse::ParsePoolPlayParam(QString arguments, stChannelPageParam *para
 {
     if (!param)
         return false;
-    const auto doc = webproto::ParseDocument(arguments);
-    if (!doc)
+    const auto top = webproto::ParseTopObject(arguments);
+    if (!top)
         return false;
-    const QJsonObject top = doc->isObject() ? doc->object() : QJsonObject();
-    const QJsonValue group = top.value(QStringLiteral("groupId"));
+    const QJsonValue group = top->value(QStringLiteral("groupId"));
     if (group.isString())
         param->groupId = group.toString();
-    const QJsonValue store = top.value(QStringLiteral("storeId"));
+    const QJsonValue store = top->value(QStringLiteral("storeId"));
     if (store.isString())
         param->storeId = store.toString();
     return true;

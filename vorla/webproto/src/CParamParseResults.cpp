@@ -22,10 +22,7 @@ std::optional<QJsonObject> ResponseObject(const QString &response)
 {
     if (response.isEmpty())
         return std::nullopt;
-    const auto doc = webproto::ParseDocument(response);
-    if (!doc)
-        return std::nullopt;
-    return doc->isObject() ? doc->object() : QJsonObject();
+    return webproto::ParseTopObject(response);
 }
 
 // "code" (required number) and "message" (optional string).
@@ -43,6 +40,17 @@ void ReadMessage(const QJsonObject &top, stTransResponseBase &result)
     const QJsonValue message = top.value(QStringLiteral("message"));
     if (message.isString())
         result.message = message.toString();
+}
+
+// The answer's top object once its code (and message, when there is one)
+// are read into the result; nullopt without a code.
+std::optional<QJsonObject> CodedAnswer(const QString &response, stTransResponseBase &result)
+{
+    auto top = ResponseObject(response);
+    if (!top || !ReadCode(*top, result))
+        return std::nullopt;
+    ReadMessage(*top, result);
+    return top;
 }
 
 bool Success(const QJsonObject &top)
@@ -100,10 +108,10 @@ bool CParamParse::ParseTransResult(QString arguments, QString &callBack, QString
     callBack.clear();
     majorKey.clear();
     response.clear();
-    const auto doc = webproto::ParseDocument(arguments);
-    if (!doc)
+    const auto parsed = webproto::ParseTopObject(arguments);
+    if (!parsed)
         return false;
-    const QJsonObject top = doc->isObject() ? doc->object() : QJsonObject();
+    const QJsonObject &top = *parsed;
     const QJsonValue request = top.value(QStringLiteral("request"));
     if (!request.isObject())
         return false;
@@ -137,11 +145,7 @@ bool CParamParse::IsPagedTimeOrdersUrl(const QString &url)
 
 bool CParamParse::ParseResultCode(QString response, stTransResponseBase &result)
 {
-    const auto top = ResponseObject(response);
-    if (!top || !ReadCode(*top, result))
-        return false;
-    ReadMessage(*top, result);
-    return true;
+    return CodedAnswer(response, result).has_value();
 }
 
 bool CParamParse::ParseManualWiperResult(QString response)
@@ -153,10 +157,9 @@ bool CParamParse::ParseManualWiperResult(QString response)
 bool CParamParse::ParseChannelsByPage(QString response, stChannelPageInfo &page, stTransResponseBase &result,
                                       const int &videoLevel)
 {
-    const auto top = ResponseObject(response);
-    if (!top || !ReadCode(*top, result))
+    const auto top = CodedAnswer(response, result);
+    if (!top)
         return false;
-    ReadMessage(*top, result);
     const QJsonValue dataValue = top->value(QStringLiteral("data"));
     if (dataValue.isNull())
         return true;
@@ -211,10 +214,9 @@ bool CParamParse::ParseChannelsByPage(QString response, stChannelPageInfo &page,
 
 bool CParamParse::ParsePresetList(QString response, PresetInfoMap &presets, stTransResponseBase &result)
 {
-    const auto top = ResponseObject(response);
-    if (!top || !ReadCode(*top, result))
+    const auto top = CodedAnswer(response, result);
+    if (!top)
         return false;
-    ReadMessage(*top, result);
     const QJsonValue data = top->value(QStringLiteral("data"));
     if (data.isNull())
         return true;
@@ -261,10 +263,9 @@ bool CParamParse::ParseVideoParam(QString response, stVideoParam &param, stTrans
 
 bool CParamParse::ParseDayOfResult(QString response, stMonthRecordInfo &month, stTransResponseBase &result)
 {
-    const auto top = ResponseObject(response);
-    if (!top || !ReadCode(*top, result))
+    const auto top = CodedAnswer(response, result);
+    if (!top)
         return false;
-    ReadMessage(*top, result);
     const QJsonValue dataValue = top->value(QStringLiteral("data"));
     if (dataValue.isNull())
         return true;

@@ -47,6 +47,14 @@ QJsonObject StatisticsTop(const QString &lc, const QString &ety, const QString &
     return top;
 }
 
+// A "NotifyEvent" whose arguments hold one object under its kind.
+QString NotifyEvent(const QString &kind, const QJsonObject &body)
+{
+    QJsonObject args;
+    args.insert(kind, body);
+    return CParamParse::BuildWebEvent(QStringLiteral("NotifyEvent"), args);
+}
+
 } // namespace
 
 QString CParamParse::BuildNotifyEventOrders(QString startTime, QString endTime, QString channelId)
@@ -59,9 +67,7 @@ QString CParamParse::BuildNotifyEventOrders(QString startTime, QString endTime, 
     orders.insert(QStringLiteral("startTime"), QString::number(static_cast<qlonglong>(*start) * 1000));
     orders.insert(QStringLiteral("endTime"), QString::number(static_cast<qlonglong>(*end) * 1000));
     orders.insert(QStringLiteral("channelId"), channelId);
-    QJsonObject args;
-    args.insert(QStringLiteral("EventOrders"), orders);
-    return BuildWebEvent(QStringLiteral("NotifyEvent"), args);
+    return NotifyEvent(QStringLiteral("EventOrders"), orders);
 }
 
 QString CParamParse::BuildNotifyPlayKeepLive(const stPlayResultParam &result)
@@ -72,9 +78,7 @@ QString CParamParse::BuildNotifyPlayKeepLive(const stPlayResultParam &result)
     live.insert(QStringLiteral("ChannelNo"), result.stDevDetail.iChannelNo);
     live.insert(QStringLiteral("index"), result.iWndIndex);
     live.insert(QStringLiteral("playMode"), result.iParam);
-    QJsonObject args;
-    args.insert(QStringLiteral("PlayKeepLive"), live);
-    return BuildWebEvent(QStringLiteral("NotifyEvent"), args);
+    return NotifyEvent(QStringLiteral("PlayKeepLive"), live);
 }
 
 QString CParamParse::BuildNotifyPlayEvent(const ST_VIDEO_LOG &log)
@@ -92,9 +96,7 @@ QString CParamParse::BuildNotifyPlaySucess(const ST_VIDEO_LOG &log)
     success.insert(QStringLiteral("channelId"), log.channelId);
     success.insert(QStringLiteral("index"), log.index);
     success.insert(QStringLiteral("playMode"), PlayModeText(log.playMode));
-    QJsonObject args;
-    args.insert(QStringLiteral("PlaySucess"), success);
-    return BuildWebEvent(QStringLiteral("NotifyEvent"), args);
+    return NotifyEvent(QStringLiteral("PlaySucess"), success);
 }
 
 QString CParamParse::BuildNotifyTalkStatus(const ST_VIDEO_LOG &log)
@@ -105,9 +107,7 @@ QString CParamParse::BuildNotifyTalkStatus(const ST_VIDEO_LOG &log)
     talk.insert(QStringLiteral("optResult"), log.optResult);
     talk.insert(QStringLiteral("ChannelNo"), log.channelNo);
     talk.insert(QStringLiteral("DevSerial"), log.devSerial);
-    QJsonObject args;
-    args.insert(QStringLiteral("TalkStatus"), talk);
-    return BuildWebEvent(QStringLiteral("NotifyEvent"), args);
+    return NotifyEvent(QStringLiteral("TalkStatus"), talk);
 }
 
 QString CParamParse::BuildPlayChannelChanged(const ST_VIDEO_LOG &log)

@@ -1,5 +1,7 @@
 #include "ParseHelpers.h"
 
+#include "CParamParse.h"
+
 #include "tressic/Tressic.h"
 
 #include <QDateTime>
@@ -35,6 +37,23 @@ std::optional<QJsonDocument> ParseDocument(const QString &text)
     if (err.error != QJsonParseError::NoError || doc.isNull())
         return std::nullopt;
     return doc;
+}
+
+std::optional<QJsonObject> ParseTopObject(const QString &text)
+{
+    const auto doc = ParseDocument(text);
+    if (!doc)
+        return std::nullopt;
+    return doc->isObject() ? doc->object() : QJsonObject();
+}
+
+bool ReadResponseData(const QString &arguments, QJsonObject &data)
+{
+    const auto top = ParseTopObject(arguments);
+    QJsonObject response;
+    if (!top || !CParamParse::ReadObject(*top, response, QStringLiteral("response")))
+        return false;
+    return CParamParse::ReadObject(response, data, QStringLiteral("data"));
 }
 
 QString CutUtf16(const QString &text, int units)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
 #include <cstdint>
@@ -20,6 +21,14 @@ int64_t JsonNumberToInt64(const QJsonValue &value);
 
 // Parses the argument text; nullopt when it is not JSON.
 std::optional<QJsonDocument> ParseDocument(const QString &text);
+
+// The top object of the argument text, empty when the JSON is no object;
+// nullopt when the text is not JSON.
+std::optional<QJsonObject> ParseTopObject(const QString &text);
+
+// The object under "response" -> "data" of the argument text; false (data
+// untouched) when the text is not JSON or either object is missing.
+bool ReadResponseData(const QString &arguments, QJsonObject &data);
 
 // The first `units` UTF-16 units of the text, one less when the cut would
 // split a surrogate pair.

@@ -12,7 +12,9 @@
 
 #include <memory>
 
-class AppDirFixture : public ::testing::Test
+// A suite with its own application folder (and the application object the
+// configuration needs).
+class TemporaryAppDir : public ::testing::Test
 {
 protected:
     static void SetUpTestSuite()
@@ -28,6 +30,14 @@ protected:
         win32::SetAppDirForTest(s_dir->path().toStdString());
     }
     static void TearDownTestSuite() { s_dir.reset(); }
+
+    static inline std::unique_ptr<QTemporaryDir> s_dir;
+};
+
+// Every switch of the page on around each test.
+class AppDirFixture : public TemporaryAppDir
+{
+protected:
     void SetUp() override { SetSwitches(true, true, true); }
     void TearDown() override { SetSwitches(true, true, true); }
 
@@ -39,8 +49,4 @@ protected:
         p.supportNewPos = newPos;
         CPublicConfig::GetInstance()->SetInitParam(p);
     }
-
-    static std::unique_ptr<QTemporaryDir> s_dir;
 };
-
-inline std::unique_ptr<QTemporaryDir> AppDirFixture::s_dir;

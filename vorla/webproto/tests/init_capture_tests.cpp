@@ -1,5 +1,7 @@
 #include "CParamParse.h"
 
+#include "AppDirFixture.h"
+
 #include "CPublicConfig.h"
 #include "CloudAddress.h"
 #include "LogCapture.h"
@@ -29,20 +31,14 @@ QString Capture(const QString &data)
     return QString(R"({"response":{"data":{%1}}})").arg(data);
 }
 
-class WithConfig : public ::testing::Test
+class WithConfig : public TemporaryAppDir
 {
 protected:
     static void SetUpTestSuite()
     {
-        if (!QCoreApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "webproto_tests";
-            static char *argv[] = {name, nullptr};
-            static QCoreApplication app(argc, argv);
-        }
-        s_appDir = std::make_unique<QTemporaryDir>();
-        ASSERT_TRUE(s_appDir->isValid());
-        win32::SetAppDirForTest(s_appDir->path().toStdString());
+        TemporaryAppDir::SetUpTestSuite();
+        if (HasFatalFailure())
+            return;
         std::string pub, priv;
         CPublicConfig::GetInstance()->GenerateRsaKeyPair(pub, priv);
         ASSERT_FALSE(pub.empty());
@@ -51,11 +47,11 @@ protected:
     static void TearDownTestSuite()
     {
         s_cipher.reset();
-        s_appDir.reset();
+        TemporaryAppDir::TearDownTestSuite();
     }
     void SetUp() override
     {
-        QFile::remove(s_appDir->path() + "/Vorla.ini");
+        QFile::remove(s_dir->path() + "/Vorla.ini");
         if (QStandardPaths::findExecutable("openssl").isEmpty())
             GTEST_SKIP() << "openssl command line not installed";
     }
@@ -67,12 +63,8 @@ protected:
         return c;
     }
 
-    static std::unique_ptr<QTemporaryDir> s_appDir;
-    static std::unique_ptr<PageCipher> s_cipher;
+    static inline std::unique_ptr<PageCipher> s_cipher;
 };
-
-std::unique_ptr<QTemporaryDir> WithConfig::s_appDir;
-std::unique_ptr<PageCipher> WithConfig::s_cipher;
 
 using InitParam = WithConfig;
 using CaptureParam = WithConfig;

@@ -25,3 +25,6 @@ private:
 };
 
 }  // namespace Pellix
+
+// Cells of the toolkit's tables carry lists of these as combo-box items.
+Q_DECLARE_METATYPE(Pellix::CMultiPairData)

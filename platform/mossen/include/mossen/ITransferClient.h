@@ -15,6 +15,8 @@ public:
     virtual bool Disconnect(int reserved) = 0;
     // True when the bytes were handed over whole.
     virtual bool Send(const char *data, unsigned int length, int reserved) = 0;
+    // One send of the pieces joined; the same limits as Send on their total.
+    virtual bool SendParts(const TransferPart *parts, unsigned int count, int reserved) = 0;
     // Null function clears.
     virtual void SetReceiveCallback(ClientReceiveCallback callback, void *user) = 0;
     virtual bool IsConnected() const = 0;

@@ -15,6 +15,8 @@ public:
     // after it returns.
     virtual bool Stop(int reserved) = 0;
     virtual bool Send(ConnHandle conn, const char *data, unsigned int length, int reserved) = 0;
+    // One send of the pieces joined; the same limits as Send on their total.
+    virtual bool SendParts(ConnHandle conn, const TransferPart *parts, unsigned int count, int reserved) = 0;
     virtual void SetConnectCallback(ServerConnectCallback callback, void *user) = 0;
     virtual void SetReceiveCallback(ServerReceiveCallback callback, void *user) = 0;
     // Called on the connection's thread once it has ended.

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <sys/types.h>
+#include <sys/uio.h>
 
 namespace ipc {
 
@@ -19,6 +20,12 @@ using ConnHandle = void *;
 
 // Allowed-process value that holds new connections until the id is known.
 constexpr pid_t kAwaitProcessId = -1;
+
+// One send gathered from several pieces (iovec, as for writev): the peer gets
+// the pieces joined, as one received chunk, just as for one Send of the same
+// bytes. Lets a caller send framing and payload without first copying them
+// into one buffer.
+using TransferPart = iovec;
 
 // Largest single send: a message of 8 MiB cut into 1024 framed fragments.
 constexpr uint32_t kMaxTransferSize = 8413184;

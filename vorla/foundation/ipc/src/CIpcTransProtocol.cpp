@@ -44,11 +44,7 @@ bool CIpcTransProtocol::PackMessage(const char *data, uint32_t length, std::vect
             uint32_t offset = index * kMaxPayload;
             uint32_t payload = index + 1 < count ? kMaxPayload : length - offset;
             char header[20];
-            std::memcpy(header, kStartMarker, 4);
-            PutLe32(header + 4, id);
-            PutLe32(header + 8, count);
-            PutLe32(header + 12, index);
-            PutLe32(header + 16, payload);
+            WriteHeader(header, id, count, index, payload);
             buffer.insert(buffer.end(), header, header + sizeof header);
             buffer.insert(buffer.end(), data + offset, data + offset + payload);
             buffer.insert(buffer.end(), kEndMarker, kEndMarker + 4);
@@ -58,6 +54,47 @@ bool CIpcTransProtocol::PackMessage(const char *data, uint32_t length, std::vect
         return false;
     }
     return true;
+}
+
+bool CIpcTransProtocol::PackParts(const char *data, uint32_t length, std::vector<char> &headers,
+                                  std::vector<iovec> &parts)
+{
+    parts.clear();
+    if (!data || length == 0)
+        return false;
+    uint32_t count = length / kMaxPayload + (length % kMaxPayload ? 1 : 0);
+    if (count == 0 || count > kMaxFragments)
+        return false;
+    // headers: H0 | E0 H1 | E1 H2 | ... | E(n-1), so the end marker of one
+    // fragment and the header of the next go out as one piece.
+    try {
+        headers.resize(size_t(count) * kFrameOverhead);
+        parts.reserve(size_t(count) * 2 + 1);
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
+    const uint32_t id = ++m_nextId;
+    char *h = headers.data();
+    for (uint32_t index = 0; index < count; ++index) {
+        uint32_t offset = index * kMaxPayload;
+        uint32_t payload = index + 1 < count ? kMaxPayload : length - offset;
+        char *header = h + size_t(index) * kFrameOverhead;
+        WriteHeader(header, id, count, index, payload);
+        std::memcpy(header + 20, kEndMarker, 4);
+        parts.push_back(iovec{index ? header - 4 : header, index ? size_t(kFrameOverhead) : size_t(20)});
+        parts.push_back(iovec{const_cast<char *>(data) + offset, payload});
+    }
+    parts.push_back(iovec{h + size_t(count) * kFrameOverhead - 4, 4});
+    return true;
+}
+
+void CIpcTransProtocol::WriteHeader(char *p, uint32_t id, uint32_t count, uint32_t index, uint32_t payload)
+{
+    std::memcpy(p, kStartMarker, 4);
+    PutLe32(p + 4, id);
+    PutLe32(p + 8, count);
+    PutLe32(p + 12, index);
+    PutLe32(p + 16, payload);
 }
 
 size_t CIpcTransProtocol::FindMarker(const char *buf, size_t len, size_t from)

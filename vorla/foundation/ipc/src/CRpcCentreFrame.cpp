@@ -1,7 +1,6 @@
 #include "ipc/CRpcCentreFrame.h"
 
 #include "ipc/CEnvelopeCodec.h"
-#include "ipc/CRpcChannel.h"
 #include "ipc/IRpcService.h"
 #include "mossen/Transfer.h"
 
@@ -15,31 +14,18 @@ bool CRpcCentreFrame::Init(IRpcService *service, CRpcChannel *channel, ITransfer
                            const std::string &pipeName, uint32_t bufferSize)
 {
     Uninit();
-    std::shared_ptr<ITransferServer> owned;
-    if (server)
-        owned.reset(server, DestoryTransferServer);
-    if (pipeName.empty() || bufferSize == 0)
+    std::shared_ptr<ITransferServer> owned = AdoptTransfer(server, !pipeName.empty() && bufferSize != 0,
+                                                           CreateTransferServer, DestoryTransferServer);
+    if (!owned)
         return false;
-    if (!owned) {
-        ITransferServer *made = CreateTransferServer(0);
-        if (!made)
-            return false;
-        owned.reset(made, DestoryTransferServer);
-    }
     pid_t allowedPid;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_service = service;
-        m_channel = channel;
         m_server = owned;
         allowedPid = m_allowedPid;
     }
-    if (service)
-        service->SetSendCallback(
-            [this](ConnHandle conn, const char *data, uint32_t len) { return SendData(conn, data, len); });
-    if (channel)
-        channel->SetSendCallback(
-            [this](const char *data, uint32_t len, ConnHandle conn) { return SendData(conn, data, len); });
+    m_link.Attach(service, channel,
+                  [this](ConnHandle conn, const char *data, uint32_t len) { return SendData(conn, data, len); });
     owned->SetAllowedProcessId(allowedPid);
     owned->SetReceiveCallback(ReceiveThunk, this);
     owned->SetConnectCallback(ConnectThunk, this);
@@ -54,16 +40,11 @@ bool CRpcCentreFrame::Init(IRpcService *service, CRpcChannel *channel, ITransfer
 bool CRpcCentreFrame::Uninit()
 {
     std::shared_ptr<ITransferServer> server;
-    IRpcService *service;
-    CRpcChannel *channel;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         server.swap(m_server);
-        service = m_service;
-        channel = m_channel;
-        m_service = nullptr;
-        m_channel = nullptr;
     }
+    CRpcFrameLink::Attached attached = m_link.Forget();
     // Stop joins the layer's threads, so no callback runs past this point.
     if (server) {
         server->Stop(0);
@@ -71,10 +52,7 @@ bool CRpcCentreFrame::Uninit()
         server->SetReceiveCallback(nullptr, nullptr);
         server->SetDisconnectCallback(nullptr, nullptr);
     }
-    if (service)
-        service->SetSendCallback(nullptr);
-    if (channel)
-        channel->SetSendCallback(nullptr);
+    CRpcFrameLink::ClearSendFunctions(attached);
     std::lock_guard<std::mutex> lock(m_mutex);
     m_readers.clear();
     return true;
@@ -115,11 +93,9 @@ bool CRpcCentreFrame::SendData(ConnHandle connection, const char *data, uint32_t
     }
     if (!server)
         return false;
-    CBufferGuard guard(m_sendPool);
-    CBufferPool::Buffer *buffer = guard.get();
-    if (!buffer || !m_sendProtocol.PackMessage(data, length, *buffer))
-        return false;
-    return server->Send(connection, buffer->data(), static_cast<unsigned int>(buffer->size()), 0);
+    return m_link.Send(data, length, [&](const TransferPart *parts, unsigned int count) {
+        return server->SendParts(connection, parts, count, 0);
+    });
 }
 
 std::shared_ptr<CIpcTransProtocol> CRpcCentreFrame::ProtocolFor(ConnHandle connection)
@@ -170,30 +146,10 @@ void CRpcCentreFrame::OnPayloadReceived(ConnHandle connection, const char *data,
     EnvelopeView envelope;
     if (!CEnvelopeCodec::Decode(data, length, &envelope))
         return;
-    IRpcService *service;
-    CRpcChannel *channel;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        service = m_service;
-        channel = m_channel;
-    }
-    switch (envelope.type) {
-    case kEnvelopeRequest:
-        if (service)
-            service->OnRequest(connection, envelope);
-        break;
-    case kEnvelopeResponse:
-    case kEnvelopeError:
-        if (channel)
-            channel->OnResponseReceived(envelope);
-        break;
-    case kEnvelopeAck:
-        if (service)
-            service->SendAck(connection, std::string(envelope.message, envelope.messageLength));
-        break;
-    default:
-        break;
-    }
+    if (m_link.Route(connection, envelope) || envelope.type != kEnvelopeAck)
+        return;
+    if (IRpcService *service = m_link.Service())
+        service->SendAck(connection, std::string(envelope.message, envelope.messageLength));
 }
 
 } // namespace ipc

@@ -3,8 +3,6 @@
 #include <chrono>
 
 #include "ipc/CEnvelopeCodec.h"
-#include "ipc/CRpcChannel.h"
-#include "ipc/IRpcService.h"
 #include "mossen/Transfer.h"
 
 namespace ipc {
@@ -17,30 +15,17 @@ bool CRpcTerminalFrame::Init(IRpcService *service, CRpcChannel *channel, ITransf
                              const std::string &pipeName, uint32_t bufferSize)
 {
     Uninit();
-    std::shared_ptr<ITransferClient> owned;
-    if (client)
-        owned.reset(client, DestoryTransferClient);
-    if (pipeName.empty() || bufferSize == 0)
+    std::shared_ptr<ITransferClient> owned = AdoptTransfer(client, !pipeName.empty() && bufferSize != 0,
+                                                           CreateTransferClient, DestoryTransferClient);
+    if (!owned)
         return false;
-    if (!owned) {
-        ITransferClient *made = CreateTransferClient(0);
-        if (!made)
-            return false;
-        owned.reset(made, DestoryTransferClient);
-    }
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_service = service;
-        m_channel = channel;
         m_client = owned;
         m_ackSignalled = false;
     }
-    if (service)
-        service->SetSendCallback(
-            [this](ConnHandle conn, const char *data, uint32_t len) { return SendData(conn, data, len); });
-    if (channel)
-        channel->SetSendCallback(
-            [this](const char *data, uint32_t len, ConnHandle conn) { return SendData(conn, data, len); });
+    m_link.Attach(service, channel,
+                  [this](ConnHandle conn, const char *data, uint32_t len) { return SendData(conn, data, len); });
     owned->SetReceiveCallback(ReceiveThunk, this);
     if (!owned->Connect(pipeName.c_str(), bufferSize, 0)) {
         Uninit();
@@ -52,25 +37,17 @@ bool CRpcTerminalFrame::Init(IRpcService *service, CRpcChannel *channel, ITransf
 bool CRpcTerminalFrame::Uninit()
 {
     std::shared_ptr<ITransferClient> client;
-    IRpcService *service;
-    CRpcChannel *channel;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         client.swap(m_client);
-        service = m_service;
-        channel = m_channel;
-        m_service = nullptr;
-        m_channel = nullptr;
     }
+    CRpcFrameLink::Attached attached = m_link.Forget();
     // Join the receiving thread first, so no callback runs past this point.
     if (client) {
         client->Disconnect(0);
         client->SetReceiveCallback(nullptr, nullptr);
     }
-    if (service)
-        service->SetSendCallback(nullptr);
-    if (channel)
-        channel->SetSendCallback(nullptr);
+    CRpcFrameLink::ClearSendFunctions(attached);
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_ackSignalled = true;
@@ -90,11 +67,8 @@ bool CRpcTerminalFrame::SendData(ConnHandle, const char *data, uint32_t length)
     }
     if (!client)
         return false;
-    CBufferGuard guard(m_sendPool);
-    CBufferPool::Buffer *buffer = guard.get();
-    if (!buffer || !m_protocol.PackMessage(data, length, *buffer))
-        return false;
-    return client->Send(buffer->data(), static_cast<unsigned int>(buffer->size()), 0);
+    return m_link.Send(data, length,
+                       [&](const TransferPart *parts, unsigned int count) { return client->SendParts(parts, count, 0); });
 }
 
 void CRpcTerminalFrame::ReceiveThunk(const char *data, unsigned int length, void *user)
@@ -119,33 +93,12 @@ void CRpcTerminalFrame::OnPayloadReceived(const char *data, uint32_t length)
     RpcDiagnostic("ParseFromArray:%d\n", parsed ? 1 : 0);
     if (!parsed)
         return;
-    IRpcService *service;
-    CRpcChannel *channel;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        service = m_service;
-        channel = m_channel;
-    }
-    switch (envelope.type) {
-    case kEnvelopeRequest:
-        if (service)
-            service->OnRequest(nullptr, envelope);
-        break;
-    case kEnvelopeResponse:
-    case kEnvelopeError:
-        if (channel)
-            channel->OnResponseReceived(envelope);
-        break;
-    case kEnvelopeAck: {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_ackText.assign(envelope.message, envelope.messageLength);
-        m_ackSignalled = true;
-        m_ackCv.notify_all();
-        break;
-    }
-    default:
-        break;
-    }
+    if (m_link.Route(nullptr, envelope) || envelope.type != kEnvelopeAck)
+        return;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_ackText.assign(envelope.message, envelope.messageLength);
+    m_ackSignalled = true;
+    m_ackCv.notify_all();
 }
 
 std::string CRpcTerminalFrame::AckText() const

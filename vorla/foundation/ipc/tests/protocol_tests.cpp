@@ -75,10 +75,25 @@ TEST(PipeFraming, PackSizesAndLayout)
         std::vector<char> buf = {'x', 'y'}; // packing appends
         bool ok = p.PackMessage(msg.data(), uint32_t(c.size), buf);
         ASSERT_EQ(ok, c.ok);
+        // Gathered packing lays out the same bytes, with no copy of the payload.
+        CIpcTransProtocol gathered;
+        std::vector<char> headers;
+        std::vector<iovec> parts = {iovec{nullptr, 0}};
+        ASSERT_EQ(gathered.PackParts(msg.data(), uint32_t(c.size), headers, parts), c.ok);
         if (!ok) {
             EXPECT_EQ(buf.size(), 2u);
+            EXPECT_TRUE(parts.empty());
             continue;
         }
+        std::vector<char> joined;
+        for (const iovec &part : parts) {
+            const char *base = static_cast<const char *>(part.iov_base);
+            if (part.iov_len > 24) {
+                EXPECT_TRUE(base >= msg.data() && base + part.iov_len <= msg.data() + msg.size());
+            }
+            joined.insert(joined.end(), base, base + part.iov_len);
+        }
+        EXPECT_TRUE(std::vector<char>(buf.begin() + 2, buf.end()) == joined);
         EXPECT_EQ(buf.size(), 2 + c.size + c.fragments * 24);
         size_t at = 2;
         for (uint32_t i = 0; i < c.fragments; ++i) {
@@ -106,6 +121,9 @@ TEST(PipeFraming, IdsCountPerObjectAndRefusalsTakeNone)
     ASSERT_FALSE(p.PackMessage(nullptr, 5, a));
     ASSERT_TRUE(p.PackMessage("x", 1, a));
     ASSERT_FALSE(p.PackMessage("x", 0, b));
+    std::vector<char> headers;
+    std::vector<iovec> parts;
+    ASSERT_FALSE(p.PackParts("x", 0, headers, parts));
     ASSERT_TRUE(p.PackMessage("y", 1, b));
     EXPECT_EQ(Le32(a, 4), 1u);
     EXPECT_EQ(Le32(b, 4), 2u);

@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <sys/uio.h>
 #include <vector>
 
 #include "ipc/CBufferPool.h"
@@ -55,6 +56,12 @@ public:
     // was) for null data, length 0 or over 8388608.
     bool PackMessage(const char *data, uint32_t length, std::vector<char> &buffer);
 
+    // The same fragments as PackMessage without copying the payload: headers
+    // gets the markers and headers, parts the pieces in wire order, pointing
+    // into headers and data (both must stay until the pieces are sent). Same
+    // refusals as PackMessage; on failure parts is empty.
+    bool PackParts(const char *data, uint32_t length, std::vector<char> &headers, std::vector<iovec> &parts);
+
     // Reads one received chunk and delivers every message completed by it, in
     // the order they complete, on the calling thread.
     void ParseStream(const char *data, uint32_t length, const DeliverFunction &deliver);
@@ -71,6 +78,7 @@ private:
     };
     enum class Check { Bad, Incomplete, Complete };
 
+    static void WriteHeader(char *p, uint32_t id, uint32_t count, uint32_t index, uint32_t payload);
     static Check CheckAt(const char *buf, size_t len, size_t pos, FragmentView *view);
     static size_t FindMarker(const char *buf, size_t len, size_t from);
     static size_t NextComplete(const char *buf, size_t len, size_t from);

@@ -10,8 +10,8 @@
 #include <string>
 #include <sys/types.h>
 
-#include "ipc/CBufferPool.h"
 #include "ipc/CIpcTransProtocol.h"
+#include "ipc/CRpcFrameLink.h"
 #include "ipc/RpcTypes.h"
 #include "mossen/ITransferServer.h"
 
@@ -58,14 +58,10 @@ private:
     std::shared_ptr<CIpcTransProtocol> ProtocolFor(ConnHandle connection);
 
     mutable std::mutex m_mutex;
-    IRpcService *m_service = nullptr;
-    CRpcChannel *m_channel = nullptr;
     std::shared_ptr<ITransferServer> m_server;
     ConnectFunction m_connectCallback;
     pid_t m_allowedPid = 0;
-    // Packs outgoing messages; its id counter numbers them.
-    CIpcTransProtocol m_sendProtocol;
-    CBufferPool m_sendPool;
+    CRpcFrameLink m_link;
     std::map<ConnHandle, std::shared_ptr<CIpcTransProtocol>> m_readers;
 };
 

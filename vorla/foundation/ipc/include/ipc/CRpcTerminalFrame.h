@@ -7,8 +7,8 @@
 #include <mutex>
 #include <string>
 
-#include "ipc/CBufferPool.h"
 #include "ipc/CIpcTransProtocol.h"
+#include "ipc/CRpcFrameLink.h"
 #include "ipc/RpcTypes.h"
 #include "mossen/ITransferClient.h"
 
@@ -45,11 +45,10 @@ private:
     static void ReceiveThunk(const char *data, unsigned int length, void *user);
 
     mutable std::mutex m_mutex;
-    IRpcService *m_service = nullptr;
-    CRpcChannel *m_channel = nullptr;
     std::shared_ptr<ITransferClient> m_client;
+    // Reads the connection; sending has its own protocol in the link.
     CIpcTransProtocol m_protocol;
-    CBufferPool m_sendPool;
+    CRpcFrameLink m_link;
     std::condition_variable m_ackCv;
     bool m_ackSignalled = false;
     std::string m_ackText;

@@ -1,0 +1,9 @@
+# Calendars and date/time input of the toolkit.
+file(GLOB _pellix_calendar CONFIGURE_DEPENDS
+     ${CMAKE_CURRENT_LIST_DIR}/*.cpp ${CMAKE_CURRENT_LIST_DIR}/*.h
+     ${PELLIX_INCLUDE_DIR}/pellix/calendar/*.h)
+list(APPEND PELLIX_SOURCES ${_pellix_calendar})
+file(GLOB _pellix_calendar CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/tests/*.cpp ${CMAKE_CURRENT_LIST_DIR}/tests/*.h)
+list(APPEND PELLIX_TEST_SOURCES ${_pellix_calendar})
+file(GLOB _pellix_calendar CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/gallery/*.cpp ${CMAKE_CURRENT_LIST_DIR}/gallery/*.h)
+list(APPEND PELLIX_GALLERY_SOURCES ${_pellix_calendar})

@@ -1,0 +1,57 @@
+// Input blocks of a stream, queued and fed to a StreamRewriter on a thread
+// of their own. The converters own one each and close their output when the
+// queue has drained.
+#pragma once
+
+#include "streamfmt/StreamRewriter.h"
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace streamfmt {
+
+class RewriteWorker {
+public:
+    enum class Accept { Ok, NotRunning, Full };
+    enum class Stopped {
+        NotRunning, // not started, or already stopping
+        Deferred,   // stopped from the thread itself: it finishes once the callback has returned
+        Drained,    // the thread has ended: the caller finishes the output
+    };
+    // Whether one more block of `length` bytes fits behind `blocks` queued
+    // blocks of `bytes` bytes in all.
+    using Fits = std::function<bool(size_t blocks, size_t bytes, size_t length)>;
+
+    explicit RewriteWorker(Fits fits) : m_fits(std::move(fits)) {}
+
+    // From Start until Finished.
+    bool Running() const;
+    // The thread keeps `owner` alive, so that a release from inside an output
+    // callback does not pull it away under the running thread. `finish`
+    // closes the output after a deferred stop.
+    void Start(std::shared_ptr<void> owner, StreamRewriter *rewriter, std::function<void()> finish);
+    Accept Input(const char *data, size_t length);
+    Stopped Stop();
+    // The output is closed: the worker may be started again.
+    void Finished();
+
+private:
+    void Run(StreamRewriter *rewriter, const std::function<void()> &finish);
+
+    Fits m_fits;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_cv;
+    std::deque<std::string> m_queue;
+    size_t m_queuedBytes = 0;
+    bool m_started = false;
+    bool m_stopping = false;
+    bool m_finishOnExit = false;
+    std::thread m_thread;
+};
+
+} // namespace streamfmt

@@ -1,0 +1,80 @@
+#include "ipc/CRpcFrameLink.h"
+
+#include "ipc/CEnvelopeCodec.h"
+#include "ipc/CRpcChannel.h"
+#include "ipc/IRpcService.h"
+
+namespace ipc {
+
+void CRpcFrameLink::Attach(IRpcService *service, CRpcChannel *channel, const ServiceSendFunction &send)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_service = service;
+        m_channel = channel;
+    }
+    if (service)
+        service->SetSendCallback(send);
+    if (channel)
+        channel->SetSendCallback(
+            [send](const char *data, uint32_t len, ConnHandle conn) { return send(conn, data, len); });
+}
+
+CRpcFrameLink::Attached CRpcFrameLink::Forget()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    Attached was{m_service, m_channel};
+    m_service = nullptr;
+    m_channel = nullptr;
+    return was;
+}
+
+void CRpcFrameLink::ClearSendFunctions(const Attached &attached)
+{
+    if (attached.service)
+        attached.service->SetSendCallback(nullptr);
+    if (attached.channel)
+        attached.channel->SetSendCallback(nullptr);
+}
+
+bool CRpcFrameLink::Send(const char *data, uint32_t length, const Transmit &transmit)
+{
+    CBufferGuard guard(m_sendPool);
+    CBufferPool::Buffer *headers = guard.get();
+    thread_local std::vector<TransferPart> parts;
+    if (!headers || !m_sendProtocol.PackParts(data, length, *headers, parts))
+        return false;
+    return transmit(parts.data(), static_cast<unsigned int>(parts.size()));
+}
+
+bool CRpcFrameLink::Route(ConnHandle connection, const EnvelopeView &envelope)
+{
+    IRpcService *service;
+    CRpcChannel *channel;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        service = m_service;
+        channel = m_channel;
+    }
+    switch (envelope.type) {
+    case kEnvelopeRequest:
+        if (service)
+            service->OnRequest(connection, envelope);
+        return true;
+    case kEnvelopeResponse:
+    case kEnvelopeError:
+        if (channel)
+            channel->OnResponseReceived(envelope);
+        return true;
+    default:
+        return false;
+    }
+}
+
+IRpcService *CRpcFrameLink::Service() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_service;
+}
+
+} // namespace ipc
