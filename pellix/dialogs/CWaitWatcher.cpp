@@ -1,0 +1,7 @@
+#include "pellix/dialogs/CWaitWatcher.h"
+
+namespace Pellix {
+
+template class CUiSingleton<CWaitWatcher>;
+
+}  // namespace Pellix
