@@ -15,6 +15,8 @@ extern "C" {
 #include <cstring>
 #include <ctime>
 
+#include <pthread.h>
+
 namespace mavro {
 
 Port::Port(int id) : m_id(id)
@@ -472,6 +474,8 @@ int Port::FecViewParam(unsigned int sub, int key, float *get, const float *set)
 
 void Port::Run()
 {
+    // Named so that profilers and the player benchmark can tell decoding apart.
+    pthread_setname_np(pthread_self(), "davo-port");
     std::unique_lock<std::mutex> lock(m_mutex);
     while (!m_quit) {
         if (m_mode == Mode::Stream)
