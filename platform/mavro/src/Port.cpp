@@ -647,8 +647,9 @@ void Port::Present(AVFrame *frame, int64_t timeMs)
         // scale to the window first (its scaled path has no fast converter).
         QSize size = source;
         size = size.boundedTo(QSize(4096, 4096));
-        QImage image = m_imagePool.Take(target, size);
-        if (scaler.Scale(frame, cx, cy, cw, ch, size.width(), size.height(), image.bits(), image.bytesPerLine()))
+        uchar *bits = nullptr;
+        QImage image = m_imagePool.Take(target, size, &bits);
+        if (scaler.Scale(frame, cx, cy, cw, ch, size.width(), size.height(), bits, image.bytesPerLine()))
             presenter->Offer(target, m_id, image);
     };
     if (window) {
