@@ -17,6 +17,7 @@
 #include <fstream>
 #include <mutex>
 #include <thread>
+#include <set>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -124,6 +125,15 @@ TEST_F(MavroTest, LiveStreamIsDecodedIntoAWidgetAndCaptured)
         ASSERT_EQ(0, Tesmar_StartRealPlayEx(session, 0, kNvr, 7, ""));
         ASSERT_TRUE(Pump([&] { return player.draws > 3; })) << "no picture painted at level " << c.level;
         EXPECT_EQ(1, player.openResult.load());
+        // The painted window holds the picture, not a plain fill, and covers
+        // itself so its background is not painted first.
+        const QImage shown = widget.grab().toImage();
+        std::set<QRgb> colours;
+        for (int y = 0; y < shown.height(); y += 7)
+            for (int x = 0; x < shown.width(); x += 7)
+                colours.insert(shown.pixel(x, y));
+        EXPECT_GT(colours.size(), 8u) << "level " << c.level;
+        EXPECT_TRUE(widget.testAttribute(Qt::WA_OpaquePaintEvent));
         int w = 0, h = 0;
         ASSERT_TRUE(Davo_GetPictureSize(player.port, &w, &h));
         EXPECT_EQ(c.width, w);
@@ -147,6 +157,8 @@ TEST_F(MavroTest, LiveStreamIsDecodedIntoAWidgetAndCaptured)
         Tesmar_SetDataCallBack(session, nullptr, nullptr);
         Davo_Stop(player.port);
         Davo_CloseStream(player.port);
+        // Once stopped the window paints its own background again.
+        EXPECT_TRUE(Pump([&] { return !widget.testAttribute(Qt::WA_OpaquePaintEvent); }, 2s));
         player.draws = 0;
     }
     Tesmar_SetVideoLevel(kNvr, 7, 0);
