@@ -647,6 +647,21 @@ void Port::Present(AVFrame *frame, int64_t timeMs)
         // scale to the window first (its scaled path has no fast converter).
         QSize size = source;
         size = size.boundedTo(QSize(4096, 4096));
+        // A window at least twice the picture's size gets it enlarged here
+        // (main window only; fisheye views keep their own path).
+        const QSize window = &scaler == &m_scaler ? presenter->TargetSize(target) : QSize();
+        if (NearestEnlarger::Worthwhile(size, window)) {
+            if (m_small.size() != size)
+                m_small = QImage(size, QImage::Format_RGB32);
+            if (!scaler.Scale(frame, cx, cy, cw, ch, size.width(), size.height(), m_small.bits(),
+                              m_small.bytesPerLine()))
+                return;
+            uchar *bits = nullptr;
+            QImage image = m_imagePool.Take(target, window, &bits);
+            m_enlarger.Enlarge(m_small, bits, image.bytesPerLine(), window);
+            presenter->Offer(target, m_id, image);
+            return;
+        }
         uchar *bits = nullptr;
         QImage image = m_imagePool.Take(target, size, &bits);
         if (scaler.Scale(frame, cx, cy, cw, ch, size.width(), size.height(), bits, image.bytesPerLine()))

@@ -1,8 +1,10 @@
+#include "NearestEnlarger.h"
 #include "halvane/Halvane.h"
 #include "mavro/Mavro.h"
 #include "streamfmt/StreamHeader.h"
 
 #include <QApplication>
+#include <QColor>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -110,13 +112,15 @@ protected:
 
 TEST_F(MavroTest, LiveStreamIsDecodedIntoAWidgetAndCaptured)
 {
+    // The first window is more than twice the picture's size: the port enlarges it.
     struct Case {
         int level;
         int width, height;
-    } cases[] = {{0, 320, 180}, {1, 640, 360}};
+        QSize window;
+    } cases[] = {{0, 320, 180, QSize(700, 400)}, {1, 640, 360, QSize(400, 300)}};
     for (const Case &c : cases) {
         QWidget widget;
-        widget.resize(400, 300);
+        widget.resize(c.window);
         widget.show();
         player.window = DAVO_HWND(widget.winId());
         player.openResult = -1;
@@ -276,6 +280,37 @@ TEST_F(MavroTest, RecordedFilePlaysWhileItGrowsAndSteps)
     EXPECT_FALSE(Davo_OpenFile(port, (dir.path().toStdString() + "/missing").c_str()));
     EXPECT_EQ(DAVO_ERR_OPEN_FILE, Davo_GetLastError(port));
     Davo_FreePort(port);
+}
+
+TEST(MavroEnlarger, NearestPixelAtCentres)
+{
+    QImage src(3, 2, QImage::Format_RGB32);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+            src.setPixel(x, y, qRgb(x * 10, y * 10, 0));
+    struct Case {
+        QSize size;
+        std::vector<int> columns, rows; // expected source column and row of each target one
+    } cases[] = {
+        {{6, 4}, {0, 0, 1, 1, 2, 2}, {0, 0, 1, 1}},
+        {{7, 5}, {0, 0, 1, 1, 1, 2, 2}, {0, 0, 1, 1, 1}},
+        {{3, 2}, {0, 1, 2}, {0, 1}},
+    };
+    for (const Case &c : cases) {
+        // Padded rows: the target's stride is not its width.
+        QImage dst(c.size.width() + 3, c.size.height(), QImage::Format_RGB32);
+        dst.fill(Qt::white);
+        mavro::NearestEnlarger enlarger;
+        enlarger.Enlarge(src, dst.bits(), dst.bytesPerLine(), c.size);
+        for (int y = 0; y < c.size.height(); ++y)
+            for (int x = 0; x < c.size.width(); ++x)
+                EXPECT_EQ(src.pixel(c.columns[size_t(x)], c.rows[size_t(y)]), dst.pixel(x, y))
+                    << c.size.width() << "x" << c.size.height() << " at " << x << "," << y;
+        EXPECT_EQ(QColor(Qt::white).rgb(), dst.pixel(c.size.width(), 0)) << "wrote past the row";
+    }
+    EXPECT_TRUE(mavro::NearestEnlarger::Worthwhile({320, 180}, {959, 539}));
+    EXPECT_FALSE(mavro::NearestEnlarger::Worthwhile({320, 180}, {479, 269}));
+    EXPECT_FALSE(mavro::NearestEnlarger::Worthwhile({0, 0}, {959, 539}));
 }
 
 TEST(MavroPorts, BadPortsAndOrder)
