@@ -3,9 +3,12 @@
 //
 // Each case starts N live views of the simulated cloud, each feeding a player
 // port that presents into its own widget of a grid, lets them run, and
-// measures the process's CPU time over a fixed wall time. The FFmpeg cases run
-// `ffmpeg -threads 1` on the same clip (looped) to the null muxer and measure
-// the child's CPU time per second of video.
+// measures the CPU time of the ports' decoding threads and of the GUI thread
+// that paints (the simulated cloud runs in the same process: its threads are
+// left out; cores_process counts them too). The FFmpeg cases run
+// `ffmpeg -threads 1` on the same clip to the null muxer and measure the
+// child's CPU time per second of video, less what a run of one frame costs
+// (start-up and probing, which otherwise outweigh decoding small pictures).
 #include "halvane/Catalogue.h"
 #include "halvane/Halvane.h"
 #include "halvane/HalvaneSettings.h"
@@ -24,6 +27,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <chrono>
@@ -39,13 +43,43 @@
 
 namespace {
 
-constexpr double kMeasureSeconds = 4.0;
+constexpr double kMeasureSeconds = 8.0;
 
 double ProcessCpu()
 {
     timespec ts;
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
     return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+// CPU seconds of one thread, from the scheduler's nanosecond count.
+double ThreadCpu(const std::string &tid)
+{
+    std::ifstream in("/proc/self/task/" + tid + "/schedstat");
+    unsigned long long ns = 0;
+    in >> ns;
+    return double(ns) / 1e9;
+}
+
+// CPU time of the GUI thread and of every player port thread.
+double PlayerCpu()
+{
+    double total = 0;
+    const std::string self = std::to_string(getpid());
+    DIR *dir = opendir("/proc/self/task");
+    if (!dir)
+        return 0;
+    while (dirent *e = readdir(dir)) {
+        if (e->d_name[0] == '.')
+            continue;
+        const std::string tid = e->d_name;
+        std::string comm;
+        std::ifstream("/proc/self/task/" + tid + "/comm") >> comm;
+        if (tid == self || comm == "davo-port")
+            total += ThreadCpu(tid);
+    }
+    closedir(dir);
+    return total;
 }
 
 struct Stream {
@@ -143,17 +177,20 @@ void RunPorts(benchmark::State &state)
         int framesBefore = 0;
         for (auto &s : streams)
             framesBefore += s->frames;
-        const double cpu0 = ProcessCpu();
+        const double cpu0 = PlayerCpu();
+        const double process0 = ProcessCpu();
         const auto t0 = std::chrono::steady_clock::now();
         pump(kMeasureSeconds);
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        const double cpu = ProcessCpu() - cpu0;
+        const double cpu = PlayerCpu() - cpu0;
+        const double process = ProcessCpu() - process0;
         int frames = 0;
         for (auto &s : streams)
             frames += s->frames;
         state.SetIterationTime(wall);
         state.counters["cores_total"] = cpu / wall;
         state.counters["cores_per_stream"] = cpu / wall / n;
+        state.counters["cores_process"] = process / wall;
         state.counters["fps_per_stream"] = double(frames - framesBefore) / wall / n;
     }
     for (auto &s : streams) {
@@ -170,7 +207,9 @@ void RunPorts(benchmark::State &state)
 
 // Raw H.264 of the clip that the first picked channel streams at a level,
 // taken from a fast download of `seconds` of its recording.
-std::string WriteClip(int level, int seconds, double *videoSeconds)
+// The recording is written `repeat` times over (raw H.264 cannot be looped
+// by ffmpeg's input) so that decoding, not start-up, dominates a run.
+std::string WriteClip(int level, int seconds, int repeat, double *videoSeconds)
 {
     auto channels = PickChannels(1, level);
     const halvane::ChannelInfo *ch = channels.front();
@@ -234,10 +273,16 @@ std::string WriteClip(int level, int seconds, double *videoSeconds)
     char path[] = "/tmp/player-bench-XXXXXX";
     const int fd = mkstemp(path);
     std::lock_guard<std::mutex> lock(sink.m);
-    if (fd < 0 || write(fd, sink.raw.data(), sink.raw.size()) != ssize_t(sink.raw.size()))
+    if (fd < 0)
         return {};
+    for (int i = 0; i < repeat; ++i)
+        if (sink.raw.empty() || write(fd, sink.raw.data(), sink.raw.size()) != ssize_t(sink.raw.size())) {
+            close(fd);
+            std::remove(path);
+            return {};
+        }
     close(fd);
-    *videoSeconds = sink.frames / 15.0;
+    *videoSeconds = sink.frames * repeat / 15.0;
     return path;
 }
 
@@ -245,33 +290,47 @@ void BareFFmpeg(benchmark::State &state)
 {
     const int level = int(state.range(0));
     double video = 0;
-    const std::string clip = WriteClip(level, 40, &video);
+    const std::string clip = WriteClip(level, 40, 16, &video);
     if (clip.empty() || video <= 0) {
         state.SkipWithError("no clip");
         return;
     }
-    for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
+    // CPU seconds of one ffmpeg run over the clip, or of its first frame only.
+    auto run = [&](bool oneFrame, double *cpu) {
         const pid_t pid = fork();
         if (pid == 0) {
-            execlp("ffmpeg", "ffmpeg", "-hide_banner", "-loglevel", "error", "-threads", "1", "-f", "h264", "-r", "15",
-                   "-i", clip.c_str(), "-f", "null", "-", static_cast<char *>(nullptr));
+            if (oneFrame)
+                execlp("ffmpeg", "ffmpeg", "-hide_banner", "-loglevel", "error", "-threads", "1", "-f", "h264", "-r",
+                       "15", "-i", clip.c_str(), "-frames:v", "1", "-f", "null", "-", static_cast<char *>(nullptr));
+            else
+                execlp("ffmpeg", "ffmpeg", "-hide_banner", "-loglevel", "error", "-threads", "1", "-f", "h264", "-r",
+                       "15", "-i", clip.c_str(), "-f", "null", "-", static_cast<char *>(nullptr));
             _exit(127);
         }
         int status = 0;
         struct rusage ru;
         std::memset(&ru, 0, sizeof ru);
         wait4(pid, &status, 0, &ru);
-        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        *cpu = double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
+               double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    };
+    double sum = 0, startSum = 0;
+    int runs = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        double cpu = 0, start = 0;
+        if (!run(false, &cpu) || !run(true, &start)) {
             state.SkipWithError("ffmpeg failed");
             break;
         }
-        const double cpu = double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
-                           double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
-        state.SetIterationTime(wall);
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        sum += cpu;
+        startSum += start;
+        ++runs;
         // Cores needed to decode one stream in real time.
-        state.counters["cores_per_stream"] = cpu / video;
+        state.counters["cores_per_stream"] = std::max(0.0, sum - startSum) / runs / video;
+        state.counters["startup_cpu_ms"] = startSum / runs * 1000.0;
         state.counters["video_seconds"] = video;
     }
     std::remove(clip.c_str());

@@ -15,6 +15,8 @@ extern "C" {
 #include <cstring>
 #include <ctime>
 
+#include <pthread.h>
+
 namespace mavro {
 
 Port::Port(int id) : m_id(id)
@@ -472,6 +474,8 @@ int Port::FecViewParam(unsigned int sub, int key, float *get, const float *set)
 
 void Port::Run()
 {
+    // Named so that profilers and the player benchmark can tell decoding apart.
+    pthread_setname_np(pthread_self(), "davo-port");
     std::unique_lock<std::mutex> lock(m_mutex);
     while (!m_quit) {
         if (m_mode == Mode::Stream)
@@ -643,8 +647,24 @@ void Port::Present(AVFrame *frame, int64_t timeMs)
         // scale to the window first (its scaled path has no fast converter).
         QSize size = source;
         size = size.boundedTo(QSize(4096, 4096));
-        QImage image = m_imagePool.Take(target, size);
-        if (scaler.Scale(frame, cx, cy, cw, ch, size.width(), size.height(), image.bits(), image.bytesPerLine()))
+        // A window at least twice the picture's size gets it enlarged here
+        // (main window only; fisheye views keep their own path).
+        const QSize window = &scaler == &m_scaler ? presenter->TargetSize(target) : QSize();
+        if (NearestEnlarger::Worthwhile(size, window)) {
+            if (m_small.size() != size)
+                m_small = QImage(size, QImage::Format_RGB32);
+            if (!scaler.Scale(frame, cx, cy, cw, ch, size.width(), size.height(), m_small.bits(),
+                              m_small.bytesPerLine()))
+                return;
+            uchar *bits = nullptr;
+            QImage image = m_imagePool.Take(target, window, &bits);
+            m_enlarger.Enlarge(m_small, bits, image.bytesPerLine(), window);
+            presenter->Offer(target, m_id, image);
+            return;
+        }
+        uchar *bits = nullptr;
+        QImage image = m_imagePool.Take(target, size, &bits);
+        if (scaler.Scale(frame, cx, cy, cw, ch, size.width(), size.height(), bits, image.bytesPerLine()))
             presenter->Offer(target, m_id, image);
     };
     if (window) {

@@ -4,6 +4,7 @@
 #include "MediaFile.h"
 #include "FrameScaler.h"
 #include "ImagePool.h"
+#include "NearestEnlarger.h"
 #include "PictureWriter.h"
 #include "VideoDecoder.h"
 #include "mavro/Mavro.h"
@@ -162,6 +163,8 @@ private:
     FrameScaler m_scaler;
     FrameScaler m_fecScaler;
     ImagePool m_imagePool;
+    QImage m_small;            // own-size picture before enlarging (port thread)
+    NearestEnlarger m_enlarger;
 
     DavoDisplayCallBackEx m_displayEx = nullptr;
     void *m_displayUser = nullptr;

@@ -6,6 +6,11 @@
 
 namespace mavro {
 
+namespace {
+// Marks the widgets we made opaque, to be taken back on detach.
+constexpr char kMadeOpaque[] = "_davo_made_opaque";
+} // namespace
+
 Presenter *Presenter::Instance()
 {
     static std::mutex mutex;
@@ -46,7 +51,18 @@ void Presenter::Detach(DAVO_HWND window, int owner)
         widget = it->second.widget;
         m_targets.erase(it);
     }
-    QMetaObject::invokeMethod(this, [widget]() { if (widget) widget->update(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this, widget, window]() {
+            if (!widget)
+                return;
+            // Unless the window was attached again meanwhile, its own
+            // background shows once more.
+            std::lock_guard<std::recursive_mutex> lock(m_mutex);
+            if (widget->property(kMadeOpaque).toBool() && m_targets.find(window) == m_targets.end()) {
+                widget->setAttribute(Qt::WA_OpaquePaintEvent, false);
+                widget->setProperty(kMadeOpaque, QVariant());
+            }
+            widget->update();
+        }, Qt::QueuedConnection);
 }
 
 QSize Presenter::TargetSize(DAVO_HWND window)
@@ -97,6 +113,12 @@ void Presenter::Resolve(DAVO_HWND window)
             if (t.widget) {
                 t.widget->installEventFilter(this);
                 t.widget->setProperty("_davo_window", QVariant::fromValue<qulonglong>(window));
+                // Every paint covers the whole window: the parent need not
+                // paint its background beneath it first.
+                if (!t.widget->testAttribute(Qt::WA_OpaquePaintEvent)) {
+                    t.widget->setAttribute(Qt::WA_OpaquePaintEvent);
+                    t.widget->setProperty(kMadeOpaque, true);
+                }
             }
         }
         if (t.widget)

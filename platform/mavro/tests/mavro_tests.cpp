@@ -1,8 +1,10 @@
+#include "NearestEnlarger.h"
 #include "halvane/Halvane.h"
 #include "mavro/Mavro.h"
 #include "streamfmt/StreamHeader.h"
 
 #include <QApplication>
+#include <QColor>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -17,6 +19,7 @@
 #include <fstream>
 #include <mutex>
 #include <thread>
+#include <set>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -109,13 +112,15 @@ protected:
 
 TEST_F(MavroTest, LiveStreamIsDecodedIntoAWidgetAndCaptured)
 {
+    // The first window is more than twice the picture's size: the port enlarges it.
     struct Case {
         int level;
         int width, height;
-    } cases[] = {{0, 320, 180}, {1, 640, 360}};
+        QSize window;
+    } cases[] = {{0, 320, 180, QSize(700, 400)}, {1, 640, 360, QSize(400, 300)}};
     for (const Case &c : cases) {
         QWidget widget;
-        widget.resize(400, 300);
+        widget.resize(c.window);
         widget.show();
         player.window = DAVO_HWND(widget.winId());
         player.openResult = -1;
@@ -124,6 +129,15 @@ TEST_F(MavroTest, LiveStreamIsDecodedIntoAWidgetAndCaptured)
         ASSERT_EQ(0, Tesmar_StartRealPlayEx(session, 0, kNvr, 7, ""));
         ASSERT_TRUE(Pump([&] { return player.draws > 3; })) << "no picture painted at level " << c.level;
         EXPECT_EQ(1, player.openResult.load());
+        // The painted window holds the picture, not a plain fill, and covers
+        // itself so its background is not painted first.
+        const QImage shown = widget.grab().toImage();
+        std::set<QRgb> colours;
+        for (int y = 0; y < shown.height(); y += 7)
+            for (int x = 0; x < shown.width(); x += 7)
+                colours.insert(shown.pixel(x, y));
+        EXPECT_GT(colours.size(), 8u) << "level " << c.level;
+        EXPECT_TRUE(widget.testAttribute(Qt::WA_OpaquePaintEvent));
         int w = 0, h = 0;
         ASSERT_TRUE(Davo_GetPictureSize(player.port, &w, &h));
         EXPECT_EQ(c.width, w);
@@ -147,6 +161,8 @@ TEST_F(MavroTest, LiveStreamIsDecodedIntoAWidgetAndCaptured)
         Tesmar_SetDataCallBack(session, nullptr, nullptr);
         Davo_Stop(player.port);
         Davo_CloseStream(player.port);
+        // Once stopped the window paints its own background again.
+        EXPECT_TRUE(Pump([&] { return !widget.testAttribute(Qt::WA_OpaquePaintEvent); }, 2s));
         player.draws = 0;
     }
     Tesmar_SetVideoLevel(kNvr, 7, 0);
@@ -264,6 +280,37 @@ TEST_F(MavroTest, RecordedFilePlaysWhileItGrowsAndSteps)
     EXPECT_FALSE(Davo_OpenFile(port, (dir.path().toStdString() + "/missing").c_str()));
     EXPECT_EQ(DAVO_ERR_OPEN_FILE, Davo_GetLastError(port));
     Davo_FreePort(port);
+}
+
+TEST(MavroEnlarger, NearestPixelAtCentres)
+{
+    QImage src(3, 2, QImage::Format_RGB32);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+            src.setPixel(x, y, qRgb(x * 10, y * 10, 0));
+    struct Case {
+        QSize size;
+        std::vector<int> columns, rows; // expected source column and row of each target one
+    } cases[] = {
+        {{6, 4}, {0, 0, 1, 1, 2, 2}, {0, 0, 1, 1}},
+        {{7, 5}, {0, 0, 1, 1, 1, 2, 2}, {0, 0, 1, 1, 1}},
+        {{3, 2}, {0, 1, 2}, {0, 1}},
+    };
+    for (const Case &c : cases) {
+        // Padded rows: the target's stride is not its width.
+        QImage dst(c.size.width() + 3, c.size.height(), QImage::Format_RGB32);
+        dst.fill(Qt::white);
+        mavro::NearestEnlarger enlarger;
+        enlarger.Enlarge(src, dst.bits(), dst.bytesPerLine(), c.size);
+        for (int y = 0; y < c.size.height(); ++y)
+            for (int x = 0; x < c.size.width(); ++x)
+                EXPECT_EQ(src.pixel(c.columns[size_t(x)], c.rows[size_t(y)]), dst.pixel(x, y))
+                    << c.size.width() << "x" << c.size.height() << " at " << x << "," << y;
+        EXPECT_EQ(QColor(Qt::white).rgb(), dst.pixel(c.size.width(), 0)) << "wrote past the row";
+    }
+    EXPECT_TRUE(mavro::NearestEnlarger::Worthwhile({320, 180}, {959, 539}));
+    EXPECT_FALSE(mavro::NearestEnlarger::Worthwhile({320, 180}, {479, 269}));
+    EXPECT_FALSE(mavro::NearestEnlarger::Worthwhile({0, 0}, {959, 539}));
 }
 
 TEST(MavroPorts, BadPortsAndOrder)

@@ -1,0 +1,25 @@
+// Enlarges a small 32-bit picture to a window's size, nearest pixel, for a
+// plain copy on paint. Rows that repeat a source row are copied whole, which
+// makes this much cheaper than the painter's per-pixel scaled draw when the
+// window is at least twice the picture's size.
+#pragma once
+
+#include <QImage>
+
+#include <vector>
+
+namespace mavro {
+
+class NearestEnlarger {
+public:
+    // Whether enlarging here pays off for a picture of size `from` in a window of size `to`.
+    static bool Worthwhile(const QSize &from, const QSize &to);
+    // dst must be 32-bit, of the target size, written through dstBits.
+    void Enlarge(const QImage &src, uchar *dstBits, int dstStride, const QSize &dstSize);
+
+private:
+    std::vector<int> m_columns; // source column of each target column
+    int m_sourceWidth = 0;
+};
+
+} // namespace mavro
