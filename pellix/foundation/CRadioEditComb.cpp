@@ -19,7 +19,12 @@ CRadioEditComb::CRadioEditComb(const QString& text, QWidget* parent) : CFrame(pa
     SetText(text);
 }
 
-CRadioEditComb::~CRadioEditComb() = default;
+CRadioEditComb::~CRadioEditComb()
+{
+    // The base destructor moves focus away from the line edit, which would
+    // otherwise emit editingFinished through this half-destroyed object.
+    m_pLineEdit->disconnect(this);
+}
 
 void CRadioEditComb::Init()
 {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -75,6 +76,23 @@ TEST(CRadioEditComb, TextSelectionAndSignals)
     comb.SetShowOption(CRadioEditComb::ShowLabel);
     QTest::mouseClick(&comb, Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
     EXPECT_EQ(pressed.count(), 1);
+}
+
+TEST(CRadioEditComb, DestroyingWithFocusInTheLineEditEmitsNothing)
+{
+    auto *comb = new CRadioEditComb;
+    comb->SetShowOption(CRadioEditComb::ShowLineEdit);
+    comb->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(comb));
+    QApplication::setActiveWindow(comb);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(comb));
+    comb->LineEdit()->setFocus();
+    ASSERT_TRUE(comb->LineEdit()->hasFocus());
+    comb->LineEdit()->setText(QStringLiteral("Weekend"));
+    int finished = 0;
+    QObject::connect(comb, &CRadioEditComb::SignalEditingFinished, [&finished] { ++finished; });
+    delete comb;
+    EXPECT_EQ(finished, 0);
 }
 
 }  // namespace

@@ -22,6 +22,9 @@ bool StartsWithNoCase(const std::string &text, const char *prefix)
 bool IsIpLiteral(const std::string &host)
 {
     unsigned char buf[16];
+    // inet_pton stops at a NUL, which would let whatever follows through.
+    if (host.find('\0') != std::string::npos)
+        return false;
     if (host.size() > 2 && host.front() == '[' && host.back() == ']')
         return inet_pton(AF_INET6, host.substr(1, host.size() - 2).c_str(), buf) == 1;
     return inet_pton(AF_INET, host.c_str(), buf) == 1;

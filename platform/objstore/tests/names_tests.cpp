@@ -85,4 +85,10 @@ TEST(Endpoint, ParsesHostPortAndSchemes)
     EXPECT_TRUE(objstore::IsIpLiteral("127.0.0.1"));
     EXPECT_TRUE(objstore::IsIpLiteral("[::1]"));
     EXPECT_FALSE(objstore::IsIpLiteral("localhost"));
+
+    // A NUL inside the brackets must not hide a path from the address check.
+    const std::string hidden("https://[::1\0/evil]:90/", 23);
+    objstore::Endpoint e;
+    EXPECT_FALSE(objstore::ParseEndpoint(hidden, e));
+    EXPECT_FALSE(objstore::IsIpLiteral(std::string("127.0.0.1\0/x", 12)));
 }

@@ -195,6 +195,17 @@ TEST(PipeFraming, DisagreeingCountsDropTheMessage)
     }
 }
 
+TEST(PipeFraming, EmptyFragmentsInOneChunkJoinToAnEmptyMessage)
+{
+    CIpcTransProtocol p;
+    Sink sink;
+    Feed(p, sink, Fragment(9, 2, 0, "") + Fragment(9, 2, 1, "") + Fragment(10, 1, 0, "z"));
+    ASSERT_EQ(sink.got.size(), 2u);
+    EXPECT_EQ(sink.got[0], "");
+    EXPECT_EQ(sink.got[1], "z");
+    EXPECT_EQ(p.HeldMessages(), 0u);
+}
+
 TEST(PipeFraming, TableKeepsAtMostAHundredAndOneMessages)
 {
     CIpcTransProtocol p;
