@@ -3,7 +3,7 @@
 #pragma once
 
 #include "CenterService.h"
-#include "TerminalService.h"
+#include "ipc/TerminalService.h"
 
 #include "ipc/CRpcCentreFrame.h"
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "hostlink/CenterService.h"
-#include "hostlink/TerminalService.h"
+#include "ipc/TerminalService.h"
 
 #include "ipc/CRpcTerminalFrame.h"
 

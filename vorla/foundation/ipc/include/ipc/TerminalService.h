@@ -1,5 +1,5 @@
-// The host control's calling end of one program's pipe: the schema's stub
-// over its own RPC channel.
+// The calling end of a pipe, used by both the host control and the video
+// program: the schema's stub over its own RPC channel.
 #pragma once
 
 #include "ipc/IRpcClient.h"
@@ -12,5 +12,7 @@ public:
     ipc::IRpcClient *Client() { return &m_client; }
 
 private:
+    // The stub's base only keeps the address; it does not use the client
+    // before this member is constructed.
     ipc::IRpcClient m_client;
 };
