@@ -111,14 +111,15 @@ public:
     static QString BuildFireOcxVersion(QString version, QString pubkey);
     static QString BuildFirePluginMoved();
     static QString BuildFireTimeOrderEvent(QString posResultId);
-    // A failed capture sends "type" kCaptureFailed instead of 0.
-    static constexpr int kCaptureFailed = -1;
+    // "type" is always 0: the page recognises a capture answer by it. A failed
+    // capture is sent with an empty "picUrl" and empty texts.
     static QString BuildFireOcxCapture(QString picUrl, QString channelName, QString channelId, int64_t playTime,
-                                       QString storeName, QString storeId, bool succeeded = true);
+                                       QString storeName, QString storeId);
     static QString BuildFireCaptureData(QString data);
     static QString BuildFireOcxVolumeInfo(const stCmd &cmd);
-    // "state": 1 running, 0 ended (finished or stopped by the user), -1 failed.
-    enum { kDownloadEnded = 0, kDownloadRunning = 1, kDownloadFailed = -1 };
+    // "state": 1 running, 0 ended for whatever reason (the page knows no other
+    // value, so anything but kDownloadRunning is sent as 0).
+    enum { kDownloadEnded = 0, kDownloadRunning = 1 };
     static QString BuildFireDownloadState(int state);
     static QString BuildFireWndCount(int wndNum);
     static QString BuildFireWndInfo(int wndId, int status, QString channelId);

@@ -54,10 +54,10 @@ QString CParamParse::BuildFireTimeOrderEvent(QString posResultId)
 }
 
 QString CParamParse::BuildFireOcxCapture(QString picUrl, QString channelName, QString channelId, int64_t playTime,
-                                         QString storeName, QString storeId, bool succeeded)
+                                         QString storeName, QString storeId)
 {
     QJsonObject args;
-    args.insert(QStringLiteral("type"), succeeded ? 0 : kCaptureFailed);
+    args.insert(QStringLiteral("type"), 0);
     args.insert(QStringLiteral("picUrl"), picUrl);
     args.insert(QStringLiteral("channelName"), channelName);
     args.insert(QStringLiteral("channelId"), channelId);
@@ -87,7 +87,7 @@ QString CParamParse::BuildFireOcxVolumeInfo(const stCmd &cmd)
 QString CParamParse::BuildFireDownloadState(int state)
 {
     QJsonObject args;
-    args.insert(QStringLiteral("state"), state);
+    args.insert(QStringLiteral("state"), state == kDownloadRunning ? kDownloadRunning : kDownloadEnded);
     return BuildWebEvent(QStringLiteral("FireDownloadState"), args);
 }
 

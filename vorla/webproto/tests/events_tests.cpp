@@ -60,14 +60,15 @@ TEST(PageEvents, ExactTexts)
          "{\n    \"arguments\": {\n        \"channelId\": \"c1\",\n        \"channelName\": \"门口\",\n"
          "        \"picUrl\": \"https://x/a.jpg\",\n        \"playTime\": 1714528800,\n        \"storeId\": \"s1\",\n"
          "        \"storeName\": \"店\",\n        \"type\": 0\n    },\n    \"eventName\": \"FireOcxCapture\"\n}\n"},
-        {CParamParse::BuildFireOcxCapture("", "", "", 1714528800, "", "", false),
+        // A failed capture: same members, "type" still 0, empty texts.
+        {CParamParse::BuildFireOcxCapture("", "", "", 1714528800, "", ""),
          "{\n    \"arguments\": {\n        \"channelId\": \"\",\n        \"channelName\": \"\",\n"
          "        \"picUrl\": \"\",\n        \"playTime\": 1714528800,\n        \"storeId\": \"\",\n"
-         "        \"storeName\": \"\",\n        \"type\": -1\n    },\n    \"eventName\": \"FireOcxCapture\"\n}\n"},
+         "        \"storeName\": \"\",\n        \"type\": 0\n    },\n    \"eventName\": \"FireOcxCapture\"\n}\n"},
         {CParamParse::BuildFireCaptureData("QUJD"),
          "{\n    \"arguments\": {\n        \"data\": \"QUJD\"\n    },\n    \"eventName\": \"FireCaptureData\"\n}\n"},
-        {CParamParse::BuildFireDownloadState(CParamParse::kDownloadFailed),
-         "{\n    \"arguments\": {\n        \"state\": -1\n    },\n    \"eventName\": \"FireDownloadState\"\n}\n"},
+        {CParamParse::BuildFireDownloadState(CParamParse::kDownloadRunning),
+         "{\n    \"arguments\": {\n        \"state\": 1\n    },\n    \"eventName\": \"FireDownloadState\"\n}\n"},
         {CParamParse::BuildFireDownloadState(CParamParse::kDownloadEnded),
          "{\n    \"arguments\": {\n        \"state\": 0\n    },\n    \"eventName\": \"FireDownloadState\"\n}\n"},
         {CParamParse::BuildFireWndCount(9),
@@ -94,6 +95,10 @@ TEST(PageEvents, ExactTexts)
     EXPECT_EQ(S(CParamParse::BuildFireOcxVolumeInfo(cmd)),
               "{\n    \"arguments\": {\n        \"channelId\": \"c1\",\n        \"index\": 1,\n"
               "        \"volume\": 35,\n        \"volumeSwitch\": 0\n    },\n    \"eventName\": \"FireOcxVolumeInfo\"\n}\n");
+
+    // The page knows only 1 (running) and 0 (ended): any other state is an end.
+    for (int state : {-1, 2, 7})
+        EXPECT_EQ(CParamParse::BuildFireDownloadState(state), CParamParse::BuildFireDownloadState(0)) << state;
 }
 
 TEST(PageEvents, VersionTextForm)
