@@ -1,0 +1,41 @@
+// Message tips: short, non-modal notices that vanish after a given time.
+//
+// Each GetGarrowInterface call returns an interface of its own, with its own
+// tip point and its own shown tip; destroying one leaves the others working.
+// A new tip of an interface replaces the tip that interface shows.
+//
+// Thread contract: any thread may call ShowTip and SetTipPos; the tip window
+// is made and shown on the GUI thread (calls from other threads are queued
+// there). DestroyGarrowInterface may run on any thread; a tip still shown is
+// closed on the GUI thread. Without a QApplication tips are only logged.
+#pragma once
+
+#include <memory>
+
+class GarrowInterface {
+public:
+    // Looks of a tip; other kinds look like kTipInfo.
+    enum TipKind { kTipFailure = 2, kTipRecordFailure = 3, kTipInfo = 6 };
+
+    static GarrowInterface *GetGarrowInterface();
+    static void DestroyGarrowInterface(GarrowInterface *tip);
+
+    // The screen point at which later tips are centred. Before the first call
+    // tips stand at the centre of the primary screen.
+    void SetTipPos(int x, int y);
+
+    // Shows the texts (UTF-8, the local 8-bit encoding; null reads as empty)
+    // for `milliseconds` and returns at once. text1 and text2 stand above the
+    // message when not empty. Every tip is logged at level 3 with its kind,
+    // time and text, secrets masked.
+    void ShowTip(int kind, const char *text1, const char *text2, const char *message, int milliseconds);
+
+private:
+    GarrowInterface();
+    ~GarrowInterface();
+    GarrowInterface(const GarrowInterface &) = delete;
+    GarrowInterface &operator=(const GarrowInterface &) = delete;
+
+    struct Private;
+    std::unique_ptr<Private> const d;
+};

@@ -1,0 +1,47 @@
+#include "garrow/GarrowTestHooks.h"
+
+#include "CGarrowTip.h"
+#include "TipHistory.h"
+
+namespace {
+std::vector<garrow_test::ShownTip> &history()
+{
+    static std::vector<garrow_test::ShownTip> tips;
+    return tips;
+}
+} // namespace
+
+void TipHistory::Record(int kind, const QString &text, int milliseconds, const QRect &geometry)
+{
+    history().push_back({kind, text, milliseconds, geometry});
+}
+
+namespace garrow_test {
+
+std::vector<ShownTip> TipHistory()
+{
+    return history();
+}
+
+void ClearTipHistory()
+{
+    history().clear();
+}
+
+std::vector<ShownTip> VisibleTips()
+{
+    std::vector<ShownTip> tips;
+    for (CGarrowTip *tip : CGarrowTip::LiveTips()) {
+        if (tip->isVisible())
+            tips.push_back({tip->Kind(), tip->Text(), tip->Milliseconds(), tip->geometry()});
+    }
+    return tips;
+}
+
+void ExpireVisibleTips()
+{
+    for (CGarrowTip *tip : CGarrowTip::LiveTips())
+        tip->Expire();
+}
+
+} // namespace garrow_test

@@ -1,0 +1,244 @@
+// Message tips, offscreen. Tip times are ended by the test, never waited out.
+#include "garrow/GarrowInterface.h"
+#include "garrow/GarrowTestHooks.h"
+
+#include "tressic/Tressic.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFontDatabase>
+#include <QScreen>
+#include <QThread>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+struct Destroy {
+    void operator()(GarrowInterface *tip) const { GarrowInterface::DestroyGarrowInterface(tip); }
+};
+using TipPtr = std::unique_ptr<GarrowInterface, Destroy>;
+
+TipPtr NewTip()
+{
+    return TipPtr(GarrowInterface::GetGarrowInterface());
+}
+
+QWidget *TipWidget()
+{
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->objectName() == QLatin1String("GarrowTip") && w->isVisible())
+            return w;
+    }
+    return nullptr;
+}
+
+void SaveShot(const QImage &image, const QString &name)
+{
+    QDir().mkpath(QStringLiteral("screenshots"));
+    QVERIFY(image.save(QStringLiteral("screenshots/") + name));
+}
+
+} // namespace
+
+class GarrowTests : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup()
+    {
+        garrow_test::ExpireVisibleTips();
+        garrow_test::ClearTipHistory();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void TipStandsAtTheScreenCentreBeforeAnyTipPos()
+    {
+        TipPtr tip = NewTip();
+        tip->ShowTip(6, "", "", "hello", 2000);
+        const auto shown = garrow_test::VisibleTips();
+        QCOMPARE(int(shown.size()), 1);
+        QCOMPARE(shown[0].geometry.center(), QGuiApplication::primaryScreen()->geometry().center());
+    }
+
+    void TipStandsAtTheTipPointForItsTime_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("ms");
+        QTest::addColumn<QPoint>("point");
+        QTest::newRow("play notice") << 6 << 2000 << QPoint(300, 200);
+        QTest::newRow("capture failure") << 2 << 3000 << QPoint(500, 320);
+        QTest::newRow("recording failure") << 3 << 5000 << QPoint(420, 260);
+    }
+    void TipStandsAtTheTipPointForItsTime()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, ms);
+        QFETCH(QPoint, point);
+        TipPtr tip = NewTip();
+        tip->SetTipPos(point.x(), point.y());
+        tip->ShowTip(kind, "", "", "录像失败", ms);
+        auto shown = garrow_test::VisibleTips();
+        QCOMPARE(int(shown.size()), 1);
+        QCOMPARE(shown[0].geometry.center(), point);
+        QCOMPARE(shown[0].kind, kind);
+        QCOMPARE(shown[0].milliseconds, ms);
+        QCOMPARE(shown[0].text, QStringLiteral("录像失败"));
+        QWidget *w = TipWidget();
+        QVERIFY(w);
+        QVERIFY(w->testAttribute(Qt::WA_ShowWithoutActivating));
+        QVERIFY(w->windowFlags() & Qt::WindowDoesNotAcceptFocus);
+        QVERIFY(!w->hasFocus());
+
+        garrow_test::ExpireVisibleTips();
+        QVERIFY(garrow_test::VisibleTips().empty());
+    }
+
+    void TipEndsByItsOwnTimer()
+    {
+        TipPtr tip = NewTip();
+        tip->ShowTip(6, "", "", "short", 20);
+        QCOMPARE(int(garrow_test::VisibleTips().size()), 1);
+        QTRY_VERIFY(garrow_test::VisibleTips().empty());
+    }
+
+    void TipNearTheEdgeStaysOnScreen()
+    {
+        TipPtr tip = NewTip();
+        tip->SetTipPos(0, 0);
+        tip->ShowTip(6, "", "", "edge", 2000);
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        QVERIFY(screen.contains(garrow_test::VisibleTips().at(0).geometry));
+    }
+
+    void NewTipReplacesTheShownOne()
+    {
+        TipPtr tip = NewTip();
+        tip->ShowTip(6, "", "", "first", 2000);
+        tip->ShowTip(2, "", "", "second", 2000);
+        const auto shown = garrow_test::VisibleTips();
+        QCOMPARE(int(shown.size()), 1);
+        QCOMPARE(shown[0].text, QStringLiteral("second"));
+        QCOMPARE(int(garrow_test::TipHistory().size()), 2);
+    }
+
+    void TwoInterfacesAreIndependent()
+    {
+        TipPtr a = NewTip();
+        TipPtr b = NewTip();
+        a->SetTipPos(200, 150);
+        b->SetTipPos(600, 450);
+        a->ShowTip(6, "", "", "a", 2000);
+        b->ShowTip(6, "", "", "b", 2000);
+        QCOMPARE(int(garrow_test::VisibleTips().size()), 2);
+
+        a.reset();
+        auto shown = garrow_test::VisibleTips();
+        QCOMPARE(int(shown.size()), 1);
+        QCOMPARE(shown[0].text, QStringLiteral("b"));
+        QCOMPARE(shown[0].geometry.center(), QPoint(600, 450));
+
+        b->ShowTip(3, "", "", "b again", 2000);
+        shown = garrow_test::VisibleTips();
+        QCOMPARE(int(shown.size()), 1);
+        QCOMPARE(shown[0].text, QStringLiteral("b again"));
+        QCOMPARE(shown[0].geometry.center(), QPoint(600, 450));
+    }
+
+    void TextsStandAboveTheMessage()
+    {
+        TipPtr tip = NewTip();
+        tip->ShowTip(6, "Title", nullptr, "message", 2000);
+        QCOMPARE(garrow_test::VisibleTips().at(0).text, QStringLiteral("Title\nmessage"));
+    }
+
+    void KindsLookDifferent()
+    {
+        TipPtr tip = NewTip();
+        QList<QRgb> iconColours;
+        for (int kind : {6, 2, 3}) {
+            tip->ShowTip(kind, "", "", "播放失败，请稍后重试", 3000);
+            QWidget *w = TipWidget();
+            QVERIFY(w);
+            const QImage image = w->grab().toImage();
+            // The icon's disc stands at the left, vertically centred; probe its rim.
+            iconColours << image.pixel(16 + 3, image.height() / 2);
+            SaveShot(image, QStringLiteral("garrow_tip_kind%1.png").arg(kind));
+        }
+        QVERIFY(iconColours[0] != iconColours[1]);
+        QVERIFY(iconColours[1] != iconColours[2]);
+        QVERIFY(iconColours[0] != iconColours[2]);
+    }
+
+    void ChineseTextRenders()
+    {
+        if (QFontDatabase().families(QFontDatabase::SimplifiedChinese).isEmpty())
+            QSKIP("no CJK font installed");
+        TipPtr tip = NewTip();
+        tip->ShowTip(6, "", "", "抓图成功，已保存到本地", 3000);
+        QWidget *w = TipWidget();
+        QVERIFY(w);
+        const QImage image = w->grab().toImage();
+        SaveShot(image, QStringLiteral("garrow_tip_chinese.png"));
+        // Glyph strokes: light pixels in the text area.
+        int light = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 46; x < image.width() - 16; ++x)
+                light += qGray(image.pixel(x, y)) > 160;
+        }
+        QVERIFY(light > 100);
+    }
+
+    void CallFromAWorkerThreadShowsOnTheGuiThread()
+    {
+        TipPtr tip = NewTip();
+        tip->SetTipPos(400, 300);
+        QThread *worker = QThread::create([&tip] { tip->ShowTip(2, "", "", "from a worker", 4000); });
+        worker->start();
+        QVERIFY(worker->wait(10000));
+        delete worker;
+        QTRY_COMPARE(int(garrow_test::VisibleTips().size()), 1);
+        QWidget *w = TipWidget();
+        QVERIFY(w);
+        QCOMPARE(w->thread(), qApp->thread());
+        QCOMPARE(garrow_test::VisibleTips().at(0).text, QStringLiteral("from a worker"));
+    }
+
+    void InterfaceDestroyedOnAWorkerLeavesNoTip()
+    {
+        GarrowInterface *tip = GarrowInterface::GetGarrowInterface();
+        tip->ShowTip(6, "", "", "going", 4000);
+        QThread *worker = QThread::create([tip] { GarrowInterface::DestroyGarrowInterface(tip); });
+        worker->start();
+        QVERIFY(worker->wait(10000));
+        delete worker;
+        QTRY_VERIFY(garrow_test::VisibleTips().empty());
+    }
+
+    void EveryTipIsLoggedMasked()
+    {
+        struct Line {
+            int level;
+            std::string module, text;
+        };
+        std::vector<Line> lines;
+        tressic::SetLogSinkForTest(
+            [&lines](int level, const std::string &module, const std::string &text) {
+                lines.push_back({level, module, text});
+            });
+        TipPtr tip = NewTip();
+        tip->ShowTip(2, "", "", "上传失败 {\"accessToken\":\"s3cr3t-value\"}", 4000);
+        tressic::SetLogSinkForTest(nullptr);
+
+        QCOMPARE(int(lines.size()), 1);
+        QCOMPARE(lines[0].level, 3);
+        const QString text = QString::fromStdString(lines[0].text);
+        QVERIFY2(text.contains(QStringLiteral("kind=2")), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("time=4000ms")));
+        QVERIFY(text.contains(QStringLiteral("上传失败")));
+        QVERIFY(!text.contains(QStringLiteral("s3cr3t-value")));
+    }
+};
+
+QTEST_MAIN(GarrowTests)
+#include "garrow_tests.moc"
