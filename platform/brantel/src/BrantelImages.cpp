@@ -1,0 +1,16 @@
+#include "BrantelImages.h"
+
+#include <QtGlobal>
+
+#include <mutex>
+
+static void initBrantelResource()
+{
+    Q_INIT_RESOURCE(brantel);
+}
+
+void Brantel::InitBrantelImages()
+{
+    static std::once_flag once;
+    std::call_once(once, initBrantelResource);
+}

@@ -1,0 +1,41 @@
+#include "brantel/BrantelResource.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QResource>
+
+#include <atomic>
+
+namespace Brantel {
+
+namespace {
+
+// The package is read under a private root first, so its own style sheet is
+// found even when another package at the root holds one at the same path.
+QString readOwnStyleSheet(const QString &path)
+{
+    static std::atomic<int> next{0};
+    const QString root = QStringLiteral("/brantel-loading-%1").arg(next++);
+    if (!QResource::registerResource(path, root))
+        return QString();
+    QString sheet;
+    QFile file(QLatin1Char(':') + root + QString::fromLatin1(kSkinStyleSheetPath).mid(1));
+    if (file.open(QIODevice::ReadOnly))
+        sheet = QString::fromUtf8(file.readAll());
+    QResource::unregisterResource(path, root);
+    return sheet;
+}
+
+} // namespace
+
+bool InitResource(const QString &path, QString &styleSheet, bool append)
+{
+    if (!append)
+        styleSheet.clear();
+    if (!QFileInfo(path).isFile() || !QResource::registerResource(path))
+        return false;
+    styleSheet += readOwnStyleSheet(path);
+    return true;
+}
+
+} // namespace Brantel

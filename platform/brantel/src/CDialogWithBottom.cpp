@@ -1,0 +1,7 @@
+#include "brantel/CDialogWithBottom.h"
+
+namespace Brantel {
+
+CDialogWithBottom::CDialogWithBottom(QWidget *parent) : CBaseDialogWithBottom(parent) {}
+
+} // namespace Brantel
