@@ -48,6 +48,8 @@ QWidget* MakeTablesTreesPage(QWidget* parent)
     table->SetUserDefineData(1, 0, QStringLiteral("Green, red and the fourth pixmap"), Pixmap4TipRole);
     table->SetUserDefineData(0, 0, QStringLiteral("online"), PixmapTextRole);
     table->SetUserDefineData(0, 0, QString(), Qt::DisplayRole);
+    table->SetUserDefineData(1, 0, QStringLiteral("Camera 2"), PixmapTextRole);
+    table->SetUserDefineData(1, 0, QString(), Qt::DisplayRole);
     for (int r = 0; r < 5; ++r) {
         table->SetUserDefineData(r, 1, 20 * r + 10, ProgressRole);
         table->SetUserDefineData(r, 0, QSize(0, 34), Qt::SizeHintRole);
