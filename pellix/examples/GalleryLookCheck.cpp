@@ -89,7 +89,7 @@ void CheckGlyphs(const QWidget* widget, QStringList* problems)
             if (!drawn) {
                 *problems << QStringLiteral("%1: missing glyph U+%2 in \"%3\" (font %4)")
                                  .arg(Describe(widget))
-                                 .arg(ucs4, 4, 16, QLatin1Char('0'))
+                                 .arg(QString::number(ucs4, 16).toUpper().rightJustified(4, QLatin1Char('0')))
                                  .arg(text, QFontInfo(widget->font()).family());
             }
         }
