@@ -31,11 +31,14 @@ QImage Draw(QSvgRenderer& renderer, QSize size, qreal turnDegrees)
     return image;
 }
 
-// GIF with a fixed palette: index 0 transparent, then a 6 x 6 x 6 colour cube.
+// GIF of frames of one size. Index 0 is transparent; the other 255 hold the
+// frames' own opaque colours when they fit (flat artwork has few), else a
+// 6 x 6 x 6 colour cube.
 class GifWriter {
 public:
-    explicit GifWriter(QSize size) : m_size(size)
+    GifWriter(QSize size, const QList<QImage>& frames) : m_size(size)
     {
+        ChoosePalette(frames);
         m_out.append("GIF89a");
         Word(size.width());
         Word(size.height());
@@ -43,10 +46,55 @@ public:
         m_out.append(char(0));     // background: index 0
         m_out.append(char(0));
         for (int i = 0; i < 256; ++i) {
-            const QRgb rgb = PaletteColour(i);
+            const QRgb rgb = m_palette.value(i, qRgb(0, 0, 0));
             m_out.append(char(qRed(rgb))).append(char(qGreen(rgb))).append(char(qBlue(rgb)));
         }
         m_out.append("\x21\xFF\x0BNETSCAPE2.0\x03\x01\x00\x00\x00", 19);  // loop for ever
+        for (const QImage& frame : frames) {
+            AddFrame(frame);
+        }
+    }
+
+    QByteArray Finish() { return m_out + char(0x3B); }
+
+private:
+    static bool Opaque(QRgb pixel) { return qAlpha(pixel) >= 128; }
+
+    void ChoosePalette(const QList<QImage>& frames)
+    {
+        QVector<QRgb> colours;
+        for (const QImage& frame : frames) {
+            for (int y = 0; y < frame.height() && colours.size() <= 255; ++y) {
+                const auto* line = reinterpret_cast<const QRgb*>(frame.constScanLine(y));
+                for (int x = 0; x < frame.width(); ++x) {
+                    const QRgb rgb = line[x] | 0xFF000000u;
+                    if (Opaque(line[x]) && !colours.contains(rgb)) {
+                        colours << rgb;
+                    }
+                }
+            }
+        }
+        m_exact = colours.size() <= 255;
+        m_palette = {qRgb(0, 0, 0)};
+        if (m_exact) {
+            m_palette += colours;
+            return;
+        }
+        for (int cube = 0; cube < 216; ++cube) {
+            m_palette << qRgb(cube / 36 * 51, cube / 6 % 6 * 51, cube % 6 * 51);
+        }
+    }
+
+    int IndexOf(QRgb pixel) const
+    {
+        if (!Opaque(pixel)) {
+            return 0;
+        }
+        if (m_exact) {
+            return m_palette.indexOf(pixel | 0xFF000000u);
+        }
+        auto level = [](int value) { return (value + 25) / 51; };
+        return 1 + level(qRed(pixel)) * 36 + level(qGreen(pixel)) * 6 + level(qBlue(pixel));
     }
 
     void AddFrame(const QImage& image)
@@ -61,27 +109,6 @@ public:
         Word(m_size.height());
         m_out.append(char(0));
         WritePixels(image);
-    }
-
-    QByteArray Finish() { return m_out + char(0x3B); }
-
-private:
-    static QRgb PaletteColour(int index)
-    {
-        if (index == 0 || index > 216) {
-            return qRgb(0, 0, 0);
-        }
-        const int cube = index - 1;
-        return qRgb(cube / 36 * 51, cube / 6 % 6 * 51, cube % 6 * 51);
-    }
-
-    static int IndexOf(QRgb pixel)
-    {
-        if (qAlpha(pixel) < 128) {
-            return 0;
-        }
-        auto level = [](int value) { return (value + 25) / 51; };
-        return 1 + level(qRed(pixel)) * 36 + level(qGreen(pixel)) * 6 + level(qBlue(pixel));
     }
 
     void Word(int value) { m_out.append(char(value & 0xFF)).append(char((value >> 8) & 0xFF)); }
@@ -130,6 +157,8 @@ private:
     }
 
     QSize m_size;
+    QVector<QRgb> m_palette;
+    bool m_exact = false;
     QByteArray m_out;
 };
 
@@ -164,10 +193,11 @@ int main(int argc, char** argv)
     if (!gif) {
         return Draw(renderer, size, 0).save(args.at(2), "PNG") ? 0 : Fail("cannot write", args.at(2));
     }
-    GifWriter writer(size);
+    QList<QImage> images;
     for (int i = 0; i < frames; ++i) {
-        writer.AddFrame(Draw(renderer, size, 360.0 * i / frames));
+        images << Draw(renderer, size, 360.0 * i / frames);
     }
+    GifWriter writer(size, images);
     QFile out(args.at(2));
     if (!out.open(QIODevice::WriteOnly) || out.write(writer.Finish()) < 0) {
         return Fail("cannot write", args.at(2));
