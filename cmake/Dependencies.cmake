@@ -45,3 +45,27 @@ target_link_libraries(dep::httplib INTERFACE OpenSSL::SSL OpenSSL::Crypto Thread
 if(HTTPLIB_LIBRARY)
   target_link_libraries(dep::httplib INTERFACE ${HTTPLIB_LIBRARY})
 endif()
+
+# The toolkit's icon font is built from a packaged free icon font with
+# fontTools (pellix/resources/iconfont). Debian's python3 carries fontTools;
+# another python3 first on PATH may not.
+find_package(Python3 QUIET COMPONENTS Interpreter)
+set(_suite_python_candidates /usr/bin/python3 ${Python3_EXECUTABLE})
+unset(SUITE_FONTTOOLS_PYTHON)
+foreach(_python IN LISTS _suite_python_candidates)
+  if(EXISTS ${_python})
+    execute_process(COMMAND ${_python} -c "import fontTools.subset"
+                    RESULT_VARIABLE _no_fonttools OUTPUT_QUIET ERROR_QUIET)
+    if(_no_fonttools EQUAL 0)
+      set(SUITE_FONTTOOLS_PYTHON ${_python})
+      break()
+    endif()
+  endif()
+endforeach()
+if(NOT SUITE_FONTTOOLS_PYTHON)
+  message(FATAL_ERROR "No python3 with fontTools: run scripts/setup.sh (python3-fonttools)")
+endif()
+find_file(PELLIX_ICON_SOURCE_FONT materialdesignicons-webfont.ttf
+          PATHS /usr/share/fonts/truetype/materialdesignicons-webfont NO_DEFAULT_PATH REQUIRED)
+find_file(PELLIX_ICON_SOURCE_CSS materialdesignicons.css
+          PATHS /usr/share/fonts-materialdesignicons-webfont/css NO_DEFAULT_PATH REQUIRED)

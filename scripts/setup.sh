@@ -13,6 +13,7 @@ PACKAGES=(
   libavcodec-dev libavformat-dev libswscale-dev libavutil-dev libswresample-dev libx264-dev ffmpeg
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   xvfb xauth x11-utils fonts-dejavu-core
+  fonts-noto-cjk fonts-materialdesignicons-webfont python3-fonttools
 
 )
 

@@ -43,13 +43,16 @@ CChaseDialog::CChaseDialog(QWidget* parent, const QString& moviePath, const QStr
     m_pMovieLabel->setMovie(movie);
     movie->start();
     m_pMovieLabel->setAlignment(Qt::AlignCenter);
-    // The waiting text is drawn over the animation.
-    m_pMovieLabel->SetOverlayText(text);
     m_pMovieLabel->setStyleSheet(QStringLiteral("color: #ffffff;"));
     grid->addWidget(m_pMovieLabel, 0, 0);
 
-    m_pTextLabel = new CLabel(this);
-    m_pTextLabel->hide();
+    // The waiting text goes under the animation: drawn over it, a text wider
+    // than the 54-pixel animation would cross it.
+    m_pTextLabel = new CLabel(text, content);
+    m_pTextLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_pTextLabel->setStyleSheet(QStringLiteral("color: #ffffff; background: transparent;"));
+    m_pTextLabel->setVisible(!text.isEmpty());
+    grid->addWidget(m_pTextLabel, 1, 0);
 
     m_pTimer = new QTimer(this);
     connect(m_pTimer, &QTimer::timeout, this, &CChaseDialog::OnTimeOut);
@@ -98,7 +101,7 @@ void CChaseDialog::OnSetProgressValue(int iValue)
         return;
     }
     // The percentage takes the place of the animation and of the waiting text.
-    m_pMovieLabel->SetOverlayText(QString());
+    m_pTextLabel->hide();
     m_pMovieLabel->setText(QStringLiteral("%1%").arg(iValue));
 }
 

@@ -34,6 +34,10 @@ CIconFontLoader::CIconFontLoader(QObject* parent) : QObject(parent)
     } else {
         m_iconFont = QFont(families.first());
         m_iconFont.setItalic(false);
+        // The font holds glyphs only: the words beside them ("Close") come
+        // from the UI face (mapped to an installed one), not from whatever
+        // face the system would pick for an unknown family.
+        m_iconFont.setFamilies({families.first(), QStringLiteral("Microsoft YaHei UI")});
     }
 }
 

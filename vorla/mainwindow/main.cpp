@@ -3,6 +3,7 @@
 #include "CMainWindow.h"
 #include "CQuitOnSignal.h"
 
+#include "fontmap/FontMap.h"
 #include "tressic/Tressic.h"
 
 #include <QApplication>
@@ -13,6 +14,8 @@ int main(int argc, char *argv[])
     CQuitOnSignal::InstallHandlers();
     QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     QApplication app(argc, argv);
+    // The style sheets name Windows faces; map them before any widget exists.
+    fontmap::InstallFontSubstitutions();
     TressicInit("log4cxx.properties");
     int rc = 0;
     {

@@ -7,29 +7,20 @@
 
 #include <QGridLayout>
 #include <QLabel>
-#include <QPainter>
-#include <QPushButton>
 
 namespace {
 
 using namespace Pellix;
 
-QIcon Glyph(const QString& text)
-{
-    QPixmap pixmap(24, 24);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setPen(QColor(60, 60, 60));
-    painter.drawText(pixmap.rect(), Qt::AlignCenter, text);
-    return QIcon(pixmap);
-}
-
 QWidget* MakeBaseDialogPage(QWidget* parent)
 {
     auto* page = new QWidget(parent);
     page->setStyleSheet(QStringLiteral(
-        "#m_pTitleWidget { background: #2b3a55; color: white; max-height: 40px; }"
-        "#m_pTitleWidget QLabel { color: white; }"
+        "#m_pTitleWidget { background: #e3e8ef; color: #1f2933; max-height: 40px; }"
+        "#m_pTitleWidget QLabel { color: #1f2933; }"
+        "#m_pDialogCloseBtn, #m_pDialogMinBtn, #m_pFullSizeBtn, #m_pNormalSizeBtn { border: none; background: transparent; }"
+        "#m_pDialogCloseBtn:hover, #m_pDialogMinBtn:hover, #m_pFullSizeBtn:hover, #m_pNormalSizeBtn:hover"
+        " { background: #cfd6e0; }"
         "#m_pContentFrame, #m_pWithBottomFrame { background: #f4f6fa; }"
         "#m_pBottomFrame { background: #f4f6fa; }"
         "Pellix--CCommandButton { background: #3478f6; color: white; border-radius: 3px; }"
@@ -45,10 +36,6 @@ QWidget* MakeBaseDialogPage(QWidget* parent)
     plain->SetMinBtnVisible(true);
     plain->SetSizeBtnVisible(true);
     plain->SetCloseBtnVisible(true);
-    plain->GetCloseBtn()->setIcon(Glyph(QStringLiteral("x")));
-    if (auto* minimize = plain->findChild<QPushButton*>(QStringLiteral("m_pDialogMinBtn"))) {
-        minimize->setIcon(Glyph(QStringLiteral("_")));
-    }
     plain->SetContentWnd(new QLabel(QStringLiteral("Content placed with SetContentWnd"), plain));
     plain->setFixedSize(400, 200);
     grid->addWidget(plain, 1, 0, Qt::AlignLeft | Qt::AlignTop);
@@ -58,7 +45,6 @@ QWidget* MakeBaseDialogPage(QWidget* parent)
     bottom->setWindowFlags(Qt::Widget);
     bottom->SetTitle(QStringLiteral("Delete the layout?"));
     bottom->SetCloseBtnVisible(true);
-    bottom->GetCloseBtn()->setIcon(Glyph(QStringLiteral("x")));
     bottom->SetYesAndNoText();
     bottom->SetLeftBtnVisible(true);
     bottom->setFixedSize(400, 200);

@@ -6,6 +6,7 @@
 #include "pellix/dialogs/CWaitWatcher.h"
 #include "pellix/dialogs/CWarningDlg.h"
 
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -17,6 +18,9 @@
 namespace {
 
 using namespace Pellix;
+
+// The host's waiting animation, as the item views use it.
+const QString kWaitingMovie = QStringLiteral(":/Public/Gif/Waiting_M_4.gif");
 
 class SlowWork {
 public:
@@ -53,7 +57,7 @@ QWidget* MakeMessageBoxPage(QWidget* parent)
     });
     add("Waiting (1.5 s of work)", [page] {
         SlowWork work;
-        CWaitWatcher::Instance().RunAndWait(&work, &SlowWork::Run, page, QString(), QStringLiteral("Working"));
+        CWaitWatcher::Instance().RunAndWait(&work, &SlowWork::Run, page, kWaitingMovie, QStringLiteral("Working"));
     });
     add("Cancel dialog", [page] {
         CCancelDialog box(page, QStringLiteral("Exporting recordings..."), QStringLiteral("Cancelling..."));
@@ -64,24 +68,25 @@ QWidget* MakeMessageBoxPage(QWidget* parent)
     row->addStretch();
     column->addLayout(row);
 
+    // The message box on a row of its own: it widens itself when shown, and
+    // the waiting dialogs beside it would be pushed off the page.
     auto* previews = new QGroupBox(QStringLiteral("Previews"), page);
-    auto* previewRow = new QHBoxLayout(previews);
+    auto* previewGrid = new QGridLayout(previews);
     auto* message = Embedded(new CWarningDlg(previews));
     message->SetTitle(QStringLiteral("Delete"));
     message->SetText(QStringLiteral("Delete the selected tasks?"));
     message->SetShowCheckBoxAddName(true, QStringLiteral("Do not ask again"));
     message->SetCloseBtnVisible(true);
-    message->setFixedSize(350, 210);
-    previewRow->addWidget(message);
-    auto* chase = Embedded(new CChaseDialog(previews, QString(), QStringLiteral("Loading..."), true));
-    previewRow->addWidget(chase);
-    auto* progress = Embedded(new CChaseDialog(previews));
+    previewGrid->addWidget(message, 0, 0, 1, 4, Qt::AlignLeft | Qt::AlignTop);
+    auto* chase = Embedded(new CChaseDialog(previews, kWaitingMovie, QStringLiteral("Loading..."), true));
+    previewGrid->addWidget(chase, 1, 0, Qt::AlignLeft | Qt::AlignTop);
+    auto* progress = Embedded(new CChaseDialog(previews, kWaitingMovie));
     progress->OnSetProgressValue(42);
-    previewRow->addWidget(progress);
+    previewGrid->addWidget(progress, 1, 1, Qt::AlignLeft | Qt::AlignTop);
     auto* cancel = Embedded(new CCancelDialog(previews, QStringLiteral("Exporting recordings..."),
                                               QStringLiteral("Cancelling...")));
-    previewRow->addWidget(cancel);
-    previewRow->addStretch();
+    previewGrid->addWidget(cancel, 1, 2, Qt::AlignLeft | Qt::AlignTop);
+    previewGrid->setColumnStretch(3, 1);
     column->addWidget(previews);
     column->addStretch();
     return page;

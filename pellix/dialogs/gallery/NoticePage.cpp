@@ -4,6 +4,7 @@
 #include "pellix/dialogs/CInfoDlg.h"
 
 #include <QDir>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -76,13 +77,26 @@ QWidget* MakeNoticePage(QWidget* parent)
     row->addStretch();
     column->addLayout(row);
 
+    // Two notices a row: three side by side run off a page of the gallery's width.
     auto* previews = new QGroupBox(QStringLiteral("Previews"), page);
-    auto* previewRow = new QHBoxLayout(previews);
-    previewRow->addWidget(new PreviewNotice(previews, Tip(QStringLiteral("Recording saved."), 0, nullptr), false));
-    previewRow->addWidget(
-        new PreviewNotice(previews, Tip(QStringLiteral("/tmp/rec/Front door.mp4"), 2, nullptr), true));
-    previewRow->addWidget(new PreviewNotice(previews, Tip(QStringLiteral("/tmp/rec/report.pdf"), 4, nullptr), false));
-    previewRow->addStretch();
+    auto* previewGrid = new QGridLayout(previews);
+    const struct {
+        const char* text;
+        int type;
+        bool paged;
+    } notices[] = {
+        {"Recording saved.", 0, false},
+        {"/tmp/rec/Front door.mp4", 2, true},
+        {"/tmp/rec/report.pdf", 4, false},
+        {"/tmp/rec/missing snapshot.png", 1, false},
+    };
+    int at = 0;
+    for (const auto& notice : notices) {
+        auto* preview = new PreviewNotice(previews, Tip(QString::fromUtf8(notice.text), notice.type, nullptr), notice.paged);
+        previewGrid->addWidget(preview, at / 2, at % 2, Qt::AlignLeft | Qt::AlignTop);
+        ++at;
+    }
+    previewGrid->setColumnStretch(2, 1);
     column->addWidget(previews);
     column->addStretch();
     return page;

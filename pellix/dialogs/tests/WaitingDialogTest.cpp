@@ -2,6 +2,7 @@
 #include "pellix/dialogs/CChaseDialog.h"
 #include "pellix/dialogs/CMovieLabel.h"
 #include "pellix/dialogs/CWaitWatcher.h"
+#include "pellix/foundation/CLabel.h"
 #include "pellix/foundation/CPushButton.h"
 
 #include <gtest/gtest.h>
@@ -60,9 +61,12 @@ TEST(ChaseDialogTest, ProgressTextAndCloseButton)
 {
     CChaseDialog box(nullptr, QString(), QStringLiteral("Filtering"), true);
     EXPECT_EQ(box.size(), QSize(150, 120));
-    EXPECT_EQ(box.GetMovieLabel()->GetOverlayText(), QStringLiteral("Filtering"));
+    EXPECT_EQ(box.GetTextLabel()->text(), QStringLiteral("Filtering"));
+    EXPECT_TRUE(box.GetTextLabel()->isVisibleTo(&box));
+    EXPECT_TRUE(box.GetMovieLabel()->GetOverlayText().isEmpty());  // not drawn across the animation
     box.OnSetProgressValue(42);
     EXPECT_EQ(box.GetMovieLabel()->text(), QStringLiteral("42%"));
+    EXPECT_FALSE(box.GetTextLabel()->isVisibleTo(&box));
     box.OnSetProgressValue(101);
     box.OnSetProgressValue(-1);
     EXPECT_EQ(box.GetMovieLabel()->text(), QStringLiteral("42%"));

@@ -48,6 +48,10 @@ QWidget* MakeTablesTreesPage(QWidget* parent)
     table->SetUserDefineData(1, 0, QStringLiteral("Green, red and the fourth pixmap"), Pixmap4TipRole);
     table->SetUserDefineData(0, 0, QStringLiteral("online"), PixmapTextRole);
     table->SetUserDefineData(0, 0, QString(), Qt::DisplayRole);
+    // Three pixmaps: kept at the right, so the text beside them has the left.
+    table->SetUserDefineData(1, 0, QStringLiteral("Camera 2"), PixmapTextRole);
+    table->SetUserDefineData(1, 0, QString(), Qt::DisplayRole);
+    table->SetUserDefineData(1, 0, uint(Qt::AlignRight), PixmapAlignmentRole);
     for (int r = 0; r < 5; ++r) {
         table->SetUserDefineData(r, 1, 20 * r + 10, ProgressRole);
         table->SetUserDefineData(r, 0, QSize(0, 34), Qt::SizeHintRole);

@@ -22,6 +22,7 @@ public:
 
     void SetAlwaysAdjustPosition(bool on);
     CMovieLabel* GetMovieLabel() const { return m_pMovieLabel; }
+    CLabel* GetTextLabel() const { return m_pTextLabel; }
     CPushButton* GetCloseButton() const { return m_pCloseBtn; }
 
     static constexpr int kPollInterval = 500;

@@ -1,0 +1,152 @@
+#include "GalleryLookCheck.h"
+
+#include <QAbstractButton>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMutex>
+#include <QRegularExpression>
+#include <QTabBar>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
+
+namespace {
+
+QMutex g_mutex;
+QStringList g_problems;
+QtMessageHandler g_previous = nullptr;
+bool g_started = false;
+
+// Warnings that mean a file, a resource or a glyph the page needs is missing.
+bool TellsOfSomethingMissing(const QString& message)
+{
+    static const QRegularExpression missing(
+        QStringLiteral("Cannot open file|No such file|No file name specified|Cannot read|Could not (load|open|create)"
+                       "|not found|missing glyph|Unable to (open|load)"),
+        QRegularExpression::CaseInsensitiveOption);
+    return missing.match(message).hasMatch();
+}
+
+void Record(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type != QtDebugMsg && type != QtInfoMsg && TellsOfSomethingMissing(message)) {
+        QMutexLocker lock(&g_mutex);
+        g_problems << message;
+    }
+    if (g_previous) {
+        g_previous(type, context, message);
+    }
+}
+
+QString Describe(const QWidget* widget)
+{
+    const QString name = widget->objectName();
+    return QString::fromLatin1(widget->metaObject()->className()) +
+           (name.isEmpty() ? QString() : QStringLiteral(" \"%1\"").arg(name));
+}
+
+// The texts a widget shows.
+QStringList TextsOf(const QWidget* widget)
+{
+    QStringList texts;
+    if (const auto* label = qobject_cast<const QLabel*>(widget)) {
+        const bool rich = label->textFormat() == Qt::RichText ||
+                          (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
+        texts << (rich ? QTextDocumentFragment::fromHtml(label->text()).toPlainText() : label->text());
+    } else if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) {
+        texts << button->text();
+    } else if (const auto* box = qobject_cast<const QGroupBox*>(widget)) {
+        texts << box->title();
+    } else if (const auto* edit = qobject_cast<const QLineEdit*>(widget)) {
+        texts << edit->text() << edit->placeholderText();
+    } else if (const auto* tabs = qobject_cast<const QTabBar*>(widget)) {
+        for (int i = 0; i < tabs->count(); ++i) {
+            texts << tabs->tabText(i);
+        }
+    }
+    return texts;
+}
+
+bool IsPrivateUse(uint ucs4) { return ucs4 >= 0xE000 && ucs4 <= 0xF8FF; }
+
+// Characters drawn as boxes: no installed face has them. Icon-font glyphs
+// (private use) must be in the widget's own face: a fallback would draw
+// some other font's picture.
+void CheckGlyphs(const QWidget* widget, QStringList* problems)
+{
+    const QFontMetrics merged(widget->font());
+    QFont alone = widget->font();
+    alone.setStyleStrategy(QFont::NoFontMerging);
+    const QFontMetrics own(alone);
+    for (const QString& text : TextsOf(widget)) {
+        for (uint ucs4 : text.toUcs4()) {
+            if (QChar::isSpace(ucs4) || QChar::category(ucs4) == QChar::Other_Control) {
+                continue;
+            }
+            const bool drawn = IsPrivateUse(ucs4) ? own.inFontUcs4(ucs4) : merged.inFontUcs4(ucs4);
+            if (!drawn) {
+                *problems << QStringLiteral("%1: missing glyph U+%2 in \"%3\" (font %4)")
+                                 .arg(Describe(widget))
+                                 .arg(QString::number(ucs4, 16).toUpper().rightJustified(4, QLatin1Char('0')))
+                                 .arg(text, QFontInfo(widget->font()).family());
+            }
+        }
+    }
+}
+
+void CheckFace(const QWidget* widget, QStringList* problems)
+{
+    if (TextsOf(widget).join(QString()).trimmed().isEmpty()) {
+        return;
+    }
+    const QString face = QFontInfo(widget->font()).family();
+    if (face.contains(QLatin1String("Serif"), Qt::CaseInsensitive) &&
+        !face.contains(QLatin1String("Sans"), Qt::CaseInsensitive)) {
+        *problems << QStringLiteral("%1: text in the serif fallback %2 (asked for %3)")
+                         .arg(Describe(widget), face, widget->font().family());
+    }
+}
+
+void CheckIcon(const QWidget* widget, QStringList* problems)
+{
+    const auto* button = qobject_cast<const QAbstractButton*>(widget);
+    if (button && !button->icon().isNull() && button->icon().pixmap(button->iconSize()).isNull()) {
+        *problems << QStringLiteral("%1: its icon did not load").arg(Describe(widget));
+    }
+}
+
+}  // namespace
+
+void GalleryLookCheck::Start()
+{
+    QMutexLocker lock(&g_mutex);
+    if (!g_started) {
+        g_started = true;
+        g_previous = qInstallMessageHandler(&Record);
+    }
+}
+
+QStringList GalleryLookCheck::RecordedProblems()
+{
+    QMutexLocker lock(&g_mutex);
+    return g_problems;
+}
+
+QStringList GalleryLookCheck::ProblemsOf(const QWidget* root)
+{
+    QStringList problems;
+    QList<const QWidget*> widgets{root};
+    for (const QWidget* child : root->findChildren<QWidget*>()) {
+        if (child->isVisibleTo(root)) {
+            widgets << child;
+        }
+    }
+    for (const QWidget* widget : widgets) {
+        CheckGlyphs(widget, &problems);
+        CheckFace(widget, &problems);
+        CheckIcon(widget, &problems);
+    }
+    return problems;
+}
