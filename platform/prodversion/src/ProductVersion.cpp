@@ -1,0 +1,62 @@
+#include "prodversion/ProductVersion.h"
+
+#include "prodversion/ElfSectionReader.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace prodversion {
+
+namespace {
+
+// Owns one descriptor.
+class Fd
+{
+public:
+    explicit Fd(int fd) : m_fd(fd) {}
+    ~Fd()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Fd(const Fd &) = delete;
+    Fd &operator=(const Fd &) = delete;
+    int get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+bool readAt(int fd, uint64_t offset, size_t size, unsigned char *out)
+{
+    while (size > 0) {
+        ssize_t n = ::pread(fd, out, size, static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        out += n;
+        offset += static_cast<uint64_t>(n);
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+} // namespace
+
+std::string ReadProductVersion(const std::string &path)
+{
+    // Reads only the headers and the one section, never the whole program.
+    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat st;
+    if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
+        return {};
+    const int raw = fd.get();
+    ElfSectionReader reader([raw](uint64_t off, size_t n, unsigned char *out) { return readAt(raw, off, n, out); },
+                            static_cast<uint64_t>(st.st_size));
+    return reader.SectionText(kSectionName).value_or(std::string());
+}
+
+} // namespace prodversion
