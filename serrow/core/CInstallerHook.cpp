@@ -2,6 +2,7 @@
 
 #include "tressic/Tressic.h"
 #include "win32/Process.h"
+#include "win32/UniqueFd.h"
 
 #include <QCryptographicHash>
 #include <QStandardPaths>
@@ -14,24 +15,6 @@
 namespace {
 
 const char *const kModule = "CSerrow";
-
-// Owns one descriptor.
-class Fd
-{
-public:
-    explicit Fd(int fd) : m_fd(fd) {}
-    ~Fd()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Fd(const Fd &) = delete;
-    Fd &operator=(const Fd &) = delete;
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
 
 bool trustedFile(int fd)
 {
@@ -85,20 +68,20 @@ CInstallerHook::Outcome CInstallerHook::LaunchDownloadedInstaller()
     // The checks and the start use one open file, so the file that was
     // checked is the one that runs, even if the name is replaced meanwhile.
     // Not close-on-exec: the child runs it through /proc/self/fd.
-    Fd fd(::open(native.constData(), O_RDONLY | O_NOFOLLOW));
-    if (fd.get() < 0)
+    win32::UniqueFd fd(::open(native.constData(), O_RDONLY | O_NOFOLLOW));
+    if (fd.Get() < 0)
         return Outcome::NoFile;
-    if (!trustedFile(fd.get())) {
+    if (!trustedFile(fd.Get())) {
         TRESSIC_LOGF(TRESSIC_WARN, kModule, "installer refused: not a file of this user or writable by others");
         return Outcome::Refused;
     }
-    const QString digest = sha256(fd.get());
+    const QString digest = sha256(fd.Get());
     if (m_settings.installerSha256.isEmpty() || digest != m_settings.installerSha256) {
         TRESSIC_LOGF(TRESSIC_WARN, kModule, "installer refused: SHA-256 %s does not match the setting",
                      digest.toLatin1().constData());
         return Outcome::Refused;
     }
-    const QString program = QString("/proc/self/fd/%1").arg(fd.get());
+    const QString program = QString("/proc/self/fd/%1").arg(fd.Get());
     if (!m_starter(program, path)) {
         TRESSIC_LOGF(TRESSIC_ERROR, kModule, "installer could not be started");
         return Outcome::StartFailed;

@@ -64,6 +64,8 @@ private slots:
     void retryDelaysGrowToTheCap();
     void settingsFromFile();
     void installerHook();
+    void ourProgramsCarryTheirVersion_data();
+    void ourProgramsCarryTheirVersion();
 };
 
 void WatchdogTest::bothRunningFillsTheRecords()
@@ -317,6 +319,19 @@ void WatchdogTest::installerHook()
     // The right file really runs, with its path as the argument.
     QCOMPARE(CInstallerHook(s).LaunchDownloadedInstaller(), CInstallerHook::Outcome::Started);
     QTRY_VERIFY(QFile::exists(dir.path() + "/marker"));
+}
+
+void WatchdogTest::ourProgramsCarryTheirVersion_data()
+{
+    QTest::addColumn<QString>("program");
+    for (const char *name : {"Vorla", "Serrow", "Orlune", "serrow-standin"})
+        QTest::newRow(name) << name;
+}
+
+void WatchdogTest::ourProgramsCarryTheirVersion()
+{
+    QFETCH(QString, program);
+    QCOMPARE(CWatchdog::ReadProductVersion(WatchFixture::BinPath(program)), QString(PROJECT_VERSION_TEXT "\n"));
 }
 
 QTEST_GUILESS_MAIN(WatchdogTest)

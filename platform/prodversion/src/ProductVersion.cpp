@@ -1,6 +1,7 @@
 #include "prodversion/ProductVersion.h"
 
 #include "prodversion/ElfSectionReader.h"
+#include "win32/UniqueFd.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -10,24 +11,6 @@
 namespace prodversion {
 
 namespace {
-
-// Owns one descriptor.
-class Fd
-{
-public:
-    explicit Fd(int fd) : m_fd(fd) {}
-    ~Fd()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Fd(const Fd &) = delete;
-    Fd &operator=(const Fd &) = delete;
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
 
 bool readAt(int fd, uint64_t offset, size_t size, unsigned char *out)
 {
@@ -49,11 +32,11 @@ bool readAt(int fd, uint64_t offset, size_t size, unsigned char *out)
 std::string ReadProductVersion(const std::string &path)
 {
     // Reads only the headers and the one section, never the whole program.
-    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    win32::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     struct stat st;
-    if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (fd.Get() < 0 || ::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode))
         return {};
-    const int raw = fd.get();
+    const int raw = fd.Get();
     ElfSectionReader reader([raw](uint64_t off, size_t n, unsigned char *out) { return readAt(raw, off, n, out); },
                             static_cast<uint64_t>(st.st_size));
     return reader.SectionText(kSectionName).value_or(std::string());

@@ -131,6 +131,35 @@ std::string procRoot()
     return g_procRoot;
 }
 
+// Calls `visit` for each live process of the current user, in pid order;
+// false when the process folder cannot be read.
+bool forEachOwnProcess(const std::string &root, const std::function<void(pid_t, const std::string &)> &visit)
+{
+    DIR *proc = ::opendir(root.c_str());
+    if (!proc)
+        return false;
+    std::vector<pid_t> pids;
+    uid_t me = ::getuid();
+    while (dirent *e = ::readdir(proc)) {
+        char *end = nullptr;
+        long v = std::strtol(e->d_name, &end, 10);
+        if (!end || *end || v <= 0)
+            continue;
+        struct stat st;
+        if (::stat((root + "/" + e->d_name).c_str(), &st) != 0 || st.st_uid != me)
+            continue;
+        auto pid = static_cast<pid_t>(v);
+        char state = processState(pid);
+        if (state != 0 && state != 'Z' && state != 'X')
+            pids.push_back(pid);
+    }
+    ::closedir(proc);
+    std::sort(pids.begin(), pids.end());
+    for (pid_t pid : pids)
+        visit(pid, root + "/" + std::to_string(pid));
+    return true;
+}
+
 // SIGTERM to all first, so their grace times run side by side.
 EndResult endAll(const std::vector<pid_t> &pids, uint32_t graceMs)
 {
@@ -267,27 +296,10 @@ std::vector<pid_t> FindProcessesByName(const std::string &name)
     std::string wanted = stripExe(baseName(name));
     if (wanted.empty())
         return found;
-    DIR *proc = ::opendir("/proc");
-    if (!proc)
-        return found;
-    uid_t me = ::getuid();
-    while (dirent *e = ::readdir(proc)) {
-        char *end = nullptr;
-        long v = std::strtol(e->d_name, &end, 10);
-        if (!end || *end || v <= 0)
-            continue;
-        auto pid = static_cast<pid_t>(v);
-        struct stat st;
-        if (::stat(("/proc/" + std::to_string(pid)).c_str(), &st) != 0 || st.st_uid != me)
-            continue;
-        char state = processState(pid);
-        if (state == 0 || state == 'Z' || state == 'X')
-            continue;
+    forEachOwnProcess("/proc", [&](pid_t pid, const std::string &) {
         if (nameMatches(pid, wanted))
             found.push_back(pid);
-    }
-    ::closedir(proc);
-    std::sort(found.begin(), found.end());
+    });
     return found;
 }
 
@@ -329,30 +341,13 @@ int EndProcessesByName(const std::string &name, uint32_t graceMs)
 
 std::optional<std::vector<pid_t>> FindProcessesByExactName(const std::string &name)
 {
-    const std::string root = procRoot();
-    DIR *proc = ::opendir(root.c_str());
-    if (!proc)
-        return std::nullopt;
     std::vector<pid_t> found;
-    uid_t me = ::getuid();
-    while (dirent *e = ::readdir(proc)) {
-        char *end = nullptr;
-        long v = std::strtol(e->d_name, &end, 10);
-        if (!end || *end || v <= 0)
-            continue;
-        std::string dir = root + "/" + e->d_name;
-        struct stat st;
-        if (::stat(dir.c_str(), &st) != 0 || st.st_uid != me)
-            continue;
-        if (name.empty() || exeBaseName(dir) != name)
-            continue;
-        auto pid = static_cast<pid_t>(v);
-        char state = processState(pid);
-        if (state != 0 && state != 'Z' && state != 'X')
+    bool readable = forEachOwnProcess(procRoot(), [&](pid_t pid, const std::string &dir) {
+        if (!name.empty() && exeBaseName(dir) == name)
             found.push_back(pid);
-    }
-    ::closedir(proc);
-    std::sort(found.begin(), found.end());
+    });
+    if (!readable)
+        return std::nullopt;
     return found;
 }
 
