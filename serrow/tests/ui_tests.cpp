@@ -6,6 +6,8 @@
 #include "Serrow.h"
 #include "WatchFixture.h"
 
+#include "tressic/Tressic.h"
+
 #include <QDir>
 #include <QLabel>
 #include <QProcess>
@@ -45,6 +47,7 @@ class SerrowUiTest : public QObject
 private slots:
     void garrowKinds();
     void okHidesAndSignalsOnceQueued();
+    void garrowLogLines();
     void cancleAndCloseSignalNothing_data();
     void cancleAndCloseSignalNothing();
     void placeAt_data();
@@ -105,6 +108,31 @@ void SerrowUiTest::okHidesAndSignalsOnceQueued()
     QVERIFY(g.isHidden());
     QTest::qWait(20);
     QCOMPARE(spy.count(), 1);
+}
+
+void SerrowUiTest::garrowLogLines()
+{
+    QStringList lines;
+    tressic::SetLogSinkForTest([&](int level, const std::string &module, const std::string &text) {
+        if (module == "CVorla" && level == TRESSIC_INFO)
+            lines << QString::fromStdString(text);
+    });
+    {
+        QGarrow g;
+        g.showMsgBox(QGarrow::kConfirm, true);
+        g.MyMin();
+        g.MyClose();
+        g.doResetServer();
+    }
+    tressic::SetLogSinkForTest({});
+    const char *expected[] = {"QGarrow::showMsgBox", "....showMsgBox...", "QGarrow::MyMin", "....MyMin...",
+                              "QGarrow::MyClose", "....MyClose...", "QGarrow::doResetServer",
+                              "....doResetServer..."};
+    QCOMPARE(lines.size(), 4);
+    for (int i = 0; i < 4; ++i) {
+        QVERIFY2(lines[i].startsWith(QString("[%1 (").arg(expected[2 * i])), qPrintable(lines[i]));
+        QVERIFY2(lines[i].endsWith(QString(")] : %1").arg(expected[2 * i + 1])), qPrintable(lines[i]));
+    }
 }
 
 void SerrowUiTest::cancleAndCloseSignalNothing_data()
