@@ -8,7 +8,9 @@
 
 #include "tressic/Tressic.h"
 
+#include <QAction>
 #include <QDir>
+#include <QMenu>
 #include <QLabel>
 #include <QProcess>
 #include <QScreen>
@@ -206,6 +208,13 @@ void SerrowUiTest::windowShowsBothRows()
     Serrow w(f.Settings(), f.AppDir(), std::make_unique<RecordingControl>(std::make_unique<CSystemProcessControl>(2000), trace));
     QCOMPARE(w.windowFlags() & Qt::FramelessWindowHint, Qt::FramelessWindowHint);
     QCOMPARE(w.InstallerOutcome(), CInstallerHook::Outcome::Disabled);
+    auto *tray = w.findChild<QSystemTrayIcon *>();
+    QVERIFY(tray && tray->contextMenu());
+    QStringList actions;
+    for (QAction *a : tray->contextMenu()->actions())
+        actions << a->text();
+    QCOMPARE(actions, QStringList({QString::fromUtf8("显示窗口"), QString::fromUtf8("隐藏窗口"),
+                                   QString::fromUtf8("退出程序")}));
     QStandardItemModel *m = w.Model();
     QCOMPARE(m->columnCount(), 4);
     QCOMPARE(m->rowCount(), 2);
@@ -233,6 +242,16 @@ void SerrowUiTest::windowShowsBothRows()
     QRect area = w.screen()->availableGeometry();
     QVERIFY2(area.contains(w.ConfirmWindow()->geometry()),
              qPrintable(QString("%1,%2").arg(w.ConfirmWindow()->x()).arg(w.ConfirmWindow()->y())));
+
+    // Confirming runs the repair; the tip turns into the success kind once the sibling is back.
+    QTest::mouseClick(w.ConfirmWindow()->findChild<QToolButton *>("ok"), Qt::LeftButton);
+    auto *info = w.ConfirmWindow()->findChild<QLabel *>("messageInfo");
+    QTRY_COMPARE(info->text(), QString::fromUtf8("修复成功，请刷新浏览器！"));
+    QVERIFY(w.ConfirmWindow()->isVisible());
+    QVERIFY(area.contains(w.ConfirmWindow()->geometry()));
+    QCOMPARE(trace->events.first(), "end " + f.Sibling());
+    QCOMPARE(trace->events.last(), "start " + f.SiblingPath());
+    QCOMPARE(cell(m, 1, 1), QString::fromUtf8("正在运行"));
     w.ConfirmWindow()->hide();
 }
 
