@@ -162,14 +162,14 @@ void CWatchdog::StartSiblingAndVerify()
     const stProcessInfo &sibling = m_records[kSiblingKey];
     if (sibling.state == kRunning) {
         emit SigRestartSucceeded();
-        FinishRound(Phase::Idle);
+        FinishRound();
         return;
     }
     if (sibling.state == kUnknown || m_attempt >= m_settings.maxRestartAttempts) {
         TRESSIC_LOGF(TRESSIC_WARN, kModule, "sibling still not running after %d attempts, back to the ordinary check",
                      m_attempt);
         emit SigRestartFailed(m_attempt, 0);
-        FinishRound(Phase::Idle);
+        FinishRound();
         return;
     }
     const int delay = RetryDelayMs(m_attempt);
@@ -188,12 +188,12 @@ void CWatchdog::RetryRestart()
     }
     if (m_records[kSiblingKey].state == kRunning)
         emit SigRestartSucceeded();
-    FinishRound(Phase::Idle);
+    FinishRound();
 }
 
-void CWatchdog::FinishRound(Phase next)
+void CWatchdog::FinishRound()
 {
-    m_phase = next;
+    m_phase = Phase::Idle;
     m_attempt = 0;
     m_pTimer->start(m_settings.checkIntervalMs);
 }

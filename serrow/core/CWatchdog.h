@@ -87,7 +87,8 @@ private:
     bool RunCheck();
     void StartSiblingAndVerify();
     void RetryRestart();
-    void FinishRound(Phase next);
+    // Back to the ordinary check.
+    void FinishRound();
 
     CWatchSettings m_settings;
     QString m_appDir;
