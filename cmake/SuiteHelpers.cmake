@@ -87,3 +87,12 @@ function(suite_add_bench)
   add_executable(${B_NAME} ${B_SOURCES})
   target_link_libraries(${B_NAME} PRIVATE benchmark::benchmark ${B_LIBS})
 endfunction()
+
+# suite_program_version(target): gives a program of ours its product version
+# (PROJECT_VERSION) as NUL-terminated text in the ELF section ".prodversion",
+# which the watchdog reads without running the program.
+function(suite_program_version target)
+  set(out ${CMAKE_BINARY_DIR}/prodversion/prodversion.c)
+  configure_file(${CMAKE_SOURCE_DIR}/cmake/prodversion.c.in ${out} @ONLY)
+  target_sources(${target} PRIVATE ${out})
+endfunction()

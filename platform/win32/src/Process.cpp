@@ -25,6 +25,7 @@ namespace {
 
 std::mutex g_appDirMutex;
 std::string g_appDirOverride;
+std::string g_procRoot = "/proc"; // guarded by g_appDirMutex
 
 std::string lower(std::string s)
 {
@@ -89,19 +90,27 @@ bool alive(pid_t pid)
     return st != 0 && st != 'Z' && st != 'X';
 }
 
+// Base name of the process's executable, "" when it cannot be read (kernel
+// threads, processes that ended meanwhile).
+std::string exeBaseName(const std::string &procDir)
+{
+    char buf[4096];
+    ssize_t n = ::readlink((procDir + "/exe").c_str(), buf, sizeof(buf) - 1);
+    if (n <= 0)
+        return {};
+    std::string exe(buf, static_cast<size_t>(n));
+    const std::string deleted = " (deleted)";
+    if (exe.size() > deleted.size() && exe.compare(exe.size() - deleted.size(), deleted.size(), deleted) == 0)
+        exe.resize(exe.size() - deleted.size());
+    return baseName(exe);
+}
+
 bool nameMatches(pid_t pid, const std::string &wanted)
 {
     std::string dir = "/proc/" + std::to_string(pid);
-    char buf[4096];
-    ssize_t n = ::readlink((dir + "/exe").c_str(), buf, sizeof(buf) - 1);
-    if (n > 0) {
-        std::string exe(buf, static_cast<size_t>(n));
-        const std::string deleted = " (deleted)";
-        if (exe.size() > deleted.size() && exe.compare(exe.size() - deleted.size(), deleted.size(), deleted) == 0)
-            exe.resize(exe.size() - deleted.size());
-        if (stripExe(baseName(exe)) == wanted)
-            return true;
-    }
+    std::string exe = exeBaseName(dir);
+    if (!exe.empty() && stripExe(exe) == wanted)
+        return true;
     std::string cmdline = readSmallFile(dir + "/cmdline");
     std::string argv0 = cmdline.substr(0, cmdline.find('\0'));
     if (!argv0.empty() && stripExe(baseName(argv0)) == wanted)
@@ -114,6 +123,82 @@ bool nameMatches(pid_t pid, const std::string &wanted)
     if (comm.size() == 15)
         return wanted.compare(0, 15, comm) == 0;
     return !comm.empty() && comm == wanted;
+}
+
+std::string procRoot()
+{
+    std::lock_guard<std::mutex> lock(g_appDirMutex);
+    return g_procRoot;
+}
+
+// Calls `visit` for each live process of the current user, in pid order;
+// false when the process folder cannot be read.
+bool forEachOwnProcess(const std::string &root, const std::function<void(pid_t, const std::string &)> &visit)
+{
+    DIR *proc = ::opendir(root.c_str());
+    if (!proc)
+        return false;
+    std::vector<pid_t> pids;
+    uid_t me = ::getuid();
+    while (dirent *e = ::readdir(proc)) {
+        char *end = nullptr;
+        long v = std::strtol(e->d_name, &end, 10);
+        if (!end || *end || v <= 0)
+            continue;
+        struct stat st;
+        if (::stat((root + "/" + e->d_name).c_str(), &st) != 0 || st.st_uid != me)
+            continue;
+        auto pid = static_cast<pid_t>(v);
+        char state = processState(pid);
+        if (state != 0 && state != 'Z' && state != 'X')
+            pids.push_back(pid);
+    }
+    ::closedir(proc);
+    std::sort(pids.begin(), pids.end());
+    for (pid_t pid : pids)
+        visit(pid, root + "/" + std::to_string(pid));
+    return true;
+}
+
+// SIGTERM to all first, so their grace times run side by side.
+EndResult endAll(const std::vector<pid_t> &pids, uint32_t graceMs)
+{
+    EndResult result;
+    std::vector<pid_t> waiting;
+    for (pid_t pid : pids) {
+        if (pid <= 0 || pid == ::getpid())
+            continue;
+        if (::kill(pid, SIGTERM) != 0 && errno == ESRCH) {
+            ++result.terminated;
+            continue;
+        }
+        waiting.push_back(pid);
+    }
+    uint64_t deadline = GetTickCount64() + graceMs;
+    while (!waiting.empty()) {
+        auto gone = [&](pid_t pid) {
+            if (alive(pid))
+                return false;
+            ++result.terminated;
+            return true;
+        };
+        waiting.erase(std::remove_if(waiting.begin(), waiting.end(), gone), waiting.end());
+        if (waiting.empty() || GetTickCount64() >= deadline)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    for (pid_t pid : waiting)
+        ::kill(pid, SIGKILL);
+    uint64_t hard = GetTickCount64() + 2000;
+    for (pid_t pid : waiting) {
+        while (alive(pid) && GetTickCount64() < hard)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (alive(pid))
+            ++result.remaining;
+        else
+            ++result.killed;
+    }
+    return result;
 }
 
 } // namespace
@@ -211,27 +296,10 @@ std::vector<pid_t> FindProcessesByName(const std::string &name)
     std::string wanted = stripExe(baseName(name));
     if (wanted.empty())
         return found;
-    DIR *proc = ::opendir("/proc");
-    if (!proc)
-        return found;
-    uid_t me = ::getuid();
-    while (dirent *e = ::readdir(proc)) {
-        char *end = nullptr;
-        long v = std::strtol(e->d_name, &end, 10);
-        if (!end || *end || v <= 0)
-            continue;
-        auto pid = static_cast<pid_t>(v);
-        struct stat st;
-        if (::stat(("/proc/" + std::to_string(pid)).c_str(), &st) != 0 || st.st_uid != me)
-            continue;
-        char state = processState(pid);
-        if (state == 0 || state == 'Z' || state == 'X')
-            continue;
+    forEachOwnProcess("/proc", [&](pid_t pid, const std::string &) {
         if (nameMatches(pid, wanted))
             found.push_back(pid);
-    }
-    ::closedir(proc);
-    std::sort(found.begin(), found.end());
+    });
     return found;
 }
 
@@ -269,6 +337,49 @@ int EndProcessesByName(const std::string &name, uint32_t graceMs)
         if (pid != ::getpid() && EndProcess(pid, graceMs))
             ++ended;
     return ended;
+}
+
+std::optional<std::vector<pid_t>> FindProcessesByExactName(const std::string &name)
+{
+    std::vector<pid_t> found;
+    bool readable = forEachOwnProcess(procRoot(), [&](pid_t pid, const std::string &dir) {
+        if (!name.empty() && exeBaseName(dir) == name)
+            found.push_back(pid);
+    });
+    if (!readable)
+        return std::nullopt;
+    return found;
+}
+
+ProcessPresence QueryProcessByExactName(const std::string &name)
+{
+    auto found = FindProcessesByExactName(name);
+    if (!found)
+        return ProcessPresence::Unknown;
+    return found->empty() ? ProcessPresence::NotRunning : ProcessPresence::Running;
+}
+
+EndResult EndProcessesByExactName(const std::string &name, uint32_t graceMs)
+{
+    auto found = FindProcessesByExactName(name);
+    return found ? endAll(*found, graceMs) : EndResult{};
+}
+
+std::future<EndResult> EndProcessesByExactNameAsync(const std::string &name, uint32_t graceMs,
+                                                    std::function<void(const EndResult &)> done)
+{
+    return std::async(std::launch::async, [name, graceMs, done = std::move(done)] {
+        EndResult result = EndProcessesByExactName(name, graceMs);
+        if (done)
+            done(result);
+        return result;
+    });
+}
+
+void SetProcRootForTest(const std::string &root)
+{
+    std::lock_guard<std::mutex> lock(g_appDirMutex);
+    g_procRoot = root.empty() ? "/proc" : root;
 }
 
 } // namespace win32

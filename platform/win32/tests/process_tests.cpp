@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <csignal>
+#include <sys/wait.h>
 #include <filesystem>
 #include <thread>
 #include <unistd.h>
@@ -93,4 +96,115 @@ TEST(Process, StartsInWorkingFolder)
     ASSERT_GT(pid, 0);
     ASSERT_TRUE(waitUntil([&] { return fs::exists(dir / "out.txt") && fs::file_size(dir / "out.txt") > 0; }));
     fs::remove_all(dir);
+}
+
+TEST(ExactProcessMatch, NameMustMatchWholeAndCaseSensitively)
+{
+    std::string prog = uniqueProgram("/bin/sleep", "VwExact");
+    std::string name = fs::path(prog).filename().string();
+    EXPECT_EQ(win32::QueryProcessByExactName(name), win32::ProcessPresence::NotRunning);
+    pid_t pid = win32::StartProcess(prog, {"30"});
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(waitUntil([&] { return win32::QueryProcessByExactName(name) == win32::ProcessPresence::Running; }));
+
+    struct Case
+    {
+        std::string name;
+        bool found;
+    } cases[] = {{name, true},         {"vwexact" + name.substr(7), false}, {name + ".exe", false},
+                 {name.substr(0, 5), false}, {"", false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto found = win32::FindProcessesByExactName(c.name);
+        ASSERT_TRUE(found.has_value());
+        EXPECT_EQ(found->size() == 1 && (*found)[0] == pid, c.found);
+        EXPECT_EQ(found->empty(), !c.found);
+    }
+
+    // A program whose file was replaced still shows under its name.
+    fs::remove(prog);
+    EXPECT_EQ(win32::QueryProcessByExactName(name), win32::ProcessPresence::Running);
+    win32::EndResult r = win32::EndProcessesByExactName(name, 2000);
+    EXPECT_EQ(r.terminated, 1);
+    EXPECT_EQ(r.killed, 0);
+    EXPECT_EQ(win32::QueryProcessByExactName(name), win32::ProcessPresence::NotRunning);
+}
+
+TEST(ExactProcessMatch, UnreadableListIsUnknown)
+{
+    win32::SetProcRootForTest("/no/such/proc/folder");
+    EXPECT_EQ(win32::QueryProcessByExactName("sh"), win32::ProcessPresence::Unknown);
+    EXPECT_FALSE(win32::FindProcessesByExactName("sh").has_value());
+    win32::EndResult r = win32::EndProcessesByExactName("sh", 10);
+    EXPECT_EQ(r.terminated + r.killed + r.remaining, 0);
+    win32::SetProcRootForTest("");
+    EXPECT_TRUE(win32::FindProcessesByExactName("sh").has_value());
+}
+
+TEST(ExactProcessMatch, AsyncEndReportsTermAndKill)
+{
+    std::string quiet = uniqueProgram("/bin/sleep", "VwAsyncA");
+    std::string stubborn = uniqueProgram("/bin/sh", "VwAsyncB");
+    fs::path ready = fs::temp_directory_path() / ("w32aready_" + std::to_string(::getpid()));
+    fs::remove(ready);
+    ASSERT_GT(win32::StartProcess(quiet, {"30"}), 0);
+    ASSERT_GT(win32::StartProcess(quiet, {"30"}), 0);
+    ASSERT_GT(win32::StartProcess(stubborn, {"-c", "trap '' TERM; : > \"$0\"; while :; do sleep 0.05; done", ready.string()}), 0);
+    std::string quietName = fs::path(quiet).filename().string();
+    std::string stubbornName = fs::path(stubborn).filename().string();
+    ASSERT_TRUE(waitUntil([&] {
+        auto found = win32::FindProcessesByExactName(quietName);
+        return found && found->size() == 2 && fs::exists(ready);
+    }));
+
+    std::atomic<int> callbacks{0};
+    auto onDone = [&](const win32::EndResult &) { ++callbacks; };
+    auto a = win32::EndProcessesByExactNameAsync(quietName, 2000, onDone);
+    auto b = win32::EndProcessesByExactNameAsync(stubbornName, 100, onDone);
+    win32::EndResult ra = a.get();
+    win32::EndResult rb = b.get();
+    EXPECT_EQ(callbacks.load(), 2);
+    EXPECT_EQ(ra.terminated, 2);
+    EXPECT_EQ(ra.killed, 0);
+    EXPECT_EQ(rb.terminated, 0);
+    EXPECT_EQ(rb.killed, 1);
+    EXPECT_EQ(rb.remaining, 0);
+    EXPECT_EQ(win32::QueryProcessByExactName(stubbornName), win32::ProcessPresence::NotRunning);
+    fs::remove(ready);
+}
+
+// A process of another user under the same name is neither matched nor ended.
+TEST(ExactProcessMatch, OtherUsersProcessIsLeftAlone)
+{
+    if (::getuid() != 0)
+        GTEST_SKIP() << "needs root to start a process as another user";
+    std::string prog = uniqueProgram("/bin/sleep", "VwOther");
+    fs::permissions(prog, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(fs::path(prog).parent_path(), fs::perms::owner_all | fs::perms::group_read |
+                                                      fs::perms::group_exec | fs::perms::others_read |
+                                                      fs::perms::others_exec);
+    std::string name = fs::path(prog).filename().string();
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const uid_t nobody = 65534;
+        if (::setresgid(nobody, nobody, nobody) != 0 || ::setresuid(nobody, nobody, nobody) != 0)
+            ::_exit(3);
+        ::execl(prog.c_str(), prog.c_str(), "30", static_cast<char *>(nullptr));
+        ::_exit(4);
+    }
+    // The exec has happened once the child's executable carries the name.
+    ASSERT_TRUE(waitUntil([&] {
+        char buf[512];
+        ssize_t n = ::readlink(("/proc/" + std::to_string(child) + "/exe").c_str(), buf, sizeof(buf) - 1);
+        return n > 0 && std::string(buf, static_cast<size_t>(n)).find(name) != std::string::npos;
+    }));
+    EXPECT_EQ(win32::QueryProcessByExactName(name), win32::ProcessPresence::NotRunning);
+    win32::EndResult r = win32::EndProcessesByExactName(name, 100);
+    EXPECT_EQ(r.terminated + r.killed, 0);
+    EXPECT_EQ(::kill(child, 0), 0) << "the other user's process was ended";
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
 }

@@ -3,6 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <future>
+#include <optional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -36,5 +39,37 @@ bool EndProcess(pid_t pid, uint32_t graceMs = 3000);
 // EndProcess for every match of FindProcessesByName except this process;
 // returns how many were ended.
 int EndProcessesByName(const std::string &name, uint32_t graceMs = 3000);
+
+// Exact matching for callers that must not confuse programs: the base name of
+// /proc/<pid>/exe (a trailing " (deleted)" stripped), compared whole and
+// case-sensitively, for the current user's live processes only.
+
+// A list that cannot be read is Unknown, never "not running": acting on it
+// would end or start programs that may well be running.
+enum class ProcessPresence { Running, NotRunning, Unknown };
+
+// nullopt when /proc cannot be read.
+std::optional<std::vector<pid_t>> FindProcessesByExactName(const std::string &name);
+ProcessPresence QueryProcessByExactName(const std::string &name);
+
+struct EndResult
+{
+    int terminated = 0; // gone after SIGTERM
+    int killed = 0;     // needed SIGKILL after the grace time
+    int remaining = 0;  // still there even after SIGKILL
+};
+
+// SIGTERM to every exact match except this process, SIGKILL to those still
+// alive after `graceMs`. Blocks the caller meanwhile.
+EndResult EndProcessesByExactName(const std::string &name, uint32_t graceMs = 3000);
+// The same on a worker thread. `done` (optional) runs on that thread with the
+// result before the future becomes ready; the future's destructor waits for
+// the end, so its owner decides how long the work may outlive it.
+std::future<EndResult> EndProcessesByExactNameAsync(const std::string &name, uint32_t graceMs,
+                                                    std::function<void(const EndResult &)> done = {});
+
+// Tests point the process list at another folder (one that cannot be read
+// gives Unknown); an empty text restores /proc.
+void SetProcRootForTest(const std::string &root);
 
 } // namespace win32

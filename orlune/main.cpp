@@ -1,0 +1,18 @@
+// Entry of the installation notice: shows it until the user confirms.
+#include "Orlune.h"
+
+#include <QApplication>
+#include <QIcon>
+
+// Q_INIT_RESOURCE must be called outside any namespace.
+static void initResources() { Q_INIT_RESOURCE(orlune); }
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    initResources();
+    QApplication::setWindowIcon(QIcon(":/toolimage/res/app.ico"));
+    Orlune notice;
+    notice.show();
+    return app.exec();
+}

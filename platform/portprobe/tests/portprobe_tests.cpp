@@ -1,0 +1,86 @@
+#include "portprobe/PortProbe.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <atomic>
+#include <cerrno>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+// A listener on 127.0.0.1; port 0 picks a free one. No SO_REUSEADDR, so a
+// left-over connection on the port would make the bind fail.
+struct Listener
+{
+    int fd = -1;
+    uint16_t port = 0;
+    int bindError = 0;
+
+    explicit Listener(uint16_t wanted)
+    {
+        fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(wanted);
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof(a)) != 0 || ::listen(fd, 16) != 0) {
+            bindError = errno;
+            return;
+        }
+        socklen_t len = sizeof(a);
+        ::getsockname(fd, reinterpret_cast<sockaddr *>(&a), &len);
+        port = ntohs(a.sin_port);
+    }
+    ~Listener() { ::close(fd); }
+};
+
+} // namespace
+
+TEST(PortProbe, ListenerAnswersInUseAndNoListenerNot)
+{
+    uint16_t port;
+    {
+        Listener l(0);
+        ASSERT_EQ(l.bindError, 0);
+        port = l.port;
+        EXPECT_TRUE(portprobe::IsLocalPortInUse(port));
+    }
+    EXPECT_FALSE(portprobe::IsLocalPortInUse(port));
+}
+
+// The probe must never take the port from the program that is starting to
+// listen there, whether the port is free or already served.
+TEST(PortProbe, ProbingNeverBlocksAServerFromBinding)
+{
+    uint16_t port;
+    {
+        Listener l(0);
+        port = l.port;
+    }
+    std::atomic<bool> stop{false};
+    std::atomic<int> probes{0};
+    std::thread prober([&] {
+        while (!stop) {
+            portprobe::IsLocalPortInUse(port, 50);
+            ++probes;
+        }
+    });
+    int failures = 0;
+    for (int round = 0; round < 200; ++round) {
+        Listener l(port);
+        if (l.bindError != 0)
+            ++failures;
+        // Let a few probes reach the served port before it closes again.
+        int seen = probes.load();
+        while (probes.load() < seen + 2)
+            std::this_thread::yield();
+    }
+    stop = true;
+    prober.join();
+    EXPECT_EQ(failures, 0);
+    EXPECT_GT(probes.load(), 200);
+}

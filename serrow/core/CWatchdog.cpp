@@ -1,0 +1,223 @@
+#include "CWatchdog.h"
+
+#include "portprobe/PortProbe.h"
+#include "prodversion/ProductVersion.h"
+#include "tressic/Tressic.h"
+
+#include <QDebug>
+#include <QTimer>
+
+namespace {
+
+const char *const kModule = "CSerrow";
+const char *const kRunning = "正在运行";
+const char *const kUnknown = "未知";
+// The sibling lies in the folder above the watchdog's own, which has this name.
+const QString kWatchdogFolder = QStringLiteral("/vashe");
+
+QByteArray utf8(const QString &s) { return s.toUtf8(); }
+
+} // namespace
+
+CWatchdog::CWatchdog(const CWatchSettings &settings, const QString &appDir, std::unique_ptr<IProcessControl> control,
+                     QObject *parent)
+    : QObject(parent), m_settings(settings), m_appDir(appDir), m_control(std::move(control))
+{
+    m_names[kVideoKey] = m_settings.videoProgram;
+    m_names[kSiblingKey] = m_settings.siblingProgram;
+    for (const auto &entry : m_names)
+        m_versions[entry.first] = ReadProductVersion(VersionPath(entry.first));
+
+    m_pTimer = new QTimer(this);
+    connect(m_pTimer, &QTimer::timeout, this, &CWatchdog::SlotchechProcessExist);
+    m_pRetryTimer = new QTimer(this);
+    m_pRetryTimer->setSingleShot(true);
+    connect(m_pRetryTimer, &QTimer::timeout, this, &CWatchdog::RetryRestart);
+    m_pRepairTimer = new QTimer(this);
+    m_pRepairTimer->setSingleShot(true);
+    connect(m_pRepairTimer, &QTimer::timeout, this, &CWatchdog::RestartSibling);
+}
+
+CWatchdog::~CWatchdog() = default;
+
+void CWatchdog::Start()
+{
+    m_pTimer->start(m_settings.checkIntervalMs);
+}
+
+QString CWatchdog::Name(int key) const
+{
+    auto it = m_names.find(key);
+    return it == m_names.end() ? QString() : it->second;
+}
+
+QString CWatchdog::VersionPath(int key) const
+{
+    // The video program lies beside the watchdog, every other one a folder up.
+    if (key == kVideoKey)
+        return QString("%1/%2").arg(m_appDir, Name(key));
+    return QString("%1/../%2").arg(m_appDir, Name(key));
+}
+
+QString CWatchdog::SiblingStartPath() const
+{
+    // Only a final "/vashe" goes: ".../vashe-old/vashe" gives ".../vashe-old",
+    // the folder the version is read from.
+    QString dir = m_appDir;
+    if (dir.endsWith(kWatchdogFolder))
+        dir.chop(kWatchdogFolder.size());
+    return dir + "/" + m_settings.siblingProgram;
+}
+
+QString CWatchdog::ReadProductVersion(const QString &path)
+{
+    std::string version = prodversion::ReadProductVersion(path.toStdString());
+    if (version.empty()) {
+        qDebug() << "获取版本字节信息失败!" << path;
+        return {};
+    }
+    return QString::fromStdString(version) + "\n";
+}
+
+bool CWatchdog::IsPortInUse()
+{
+    m_bPortInUse = portprobe::IsLocalPortInUse(m_settings.port);
+    return m_bPortInUse;
+}
+
+win32::ProcessPresence CWatchdog::IsProcessRunning(const QString &name, stProcessInfo &info)
+{
+    win32::ProcessPresence presence = m_control->Query(name);
+    if (presence == win32::ProcessPresence::Unknown) {
+        info.state = kUnknown;
+        return presence;
+    }
+    info.name = name.toStdString();
+    if (presence == win32::ProcessPresence::Running)
+        info.state = kRunning;
+    return presence;
+}
+
+bool CWatchdog::RunCheck()
+{
+    bool siblingDown = false;
+    for (const auto &[key, name] : m_names) {
+        QString &version = m_versions[key];
+        if (version.isEmpty())
+            version = ReadProductVersion(VersionPath(key));
+        stProcessInfo info;
+        win32::ProcessPresence presence = IsProcessRunning(name, info);
+        info.version = version;
+        m_records[key] = info;
+        if (key != kVideoKey && presence == win32::ProcessPresence::NotRunning)
+            siblingDown = true;
+        if (presence == win32::ProcessPresence::Unknown)
+            TRESSIC_LOGF(TRESSIC_WARN, kModule, "process list unreadable, %s left as it is", utf8(name).constData());
+    }
+    IsPortInUse();
+    emit SigRecordsChanged();
+    return siblingDown;
+}
+
+bool CWatchdog::SlotchechProcessExist()
+{
+    // A restart or repair under way does its own checks.
+    if (m_phase != Phase::Idle) {
+        RunCheck();
+        return true;
+    }
+    if (RunCheck()) {
+        m_attempt = 0;
+        RestartSibling();
+    }
+    return true;
+}
+
+void CWatchdog::KillProcess(const QString &name, std::function<void()> then)
+{
+    m_control->EndAsync(name, this, [name, then = std::move(then)](const win32::EndResult &r) {
+        TRESSIC_LOGF(TRESSIC_INFO, kModule, "%s ended: %d on request, %d killed, %d left", utf8(name).constData(),
+                     r.terminated, r.killed, r.remaining);
+        then();
+    });
+}
+
+bool CWatchdog::RestartSibling()
+{
+    m_pTimer->stop();
+    m_pRetryTimer->stop();
+    m_phase = Phase::Restarting;
+    ++m_attempt;
+    KillProcess(m_settings.videoProgram, [this] { StartSiblingAndVerify(); });
+    return true;
+}
+
+void CWatchdog::StartSiblingAndVerify()
+{
+    const QString path = SiblingStartPath();
+    bool started = m_control->StartDetached(path);
+    TRESSIC_LOGF(TRESSIC_INFO, kModule, "restart attempt %d: %s %s", m_attempt, utf8(path).constData(),
+                 started ? "started" : "could not be started");
+    RunCheck();
+    const stProcessInfo &sibling = m_records[kSiblingKey];
+    if (sibling.state == kRunning) {
+        emit SigRestartSucceeded();
+        FinishRound();
+        return;
+    }
+    if (sibling.state == kUnknown || m_attempt >= m_settings.maxRestartAttempts) {
+        TRESSIC_LOGF(TRESSIC_WARN, kModule, "sibling still not running after %d attempts, back to the ordinary check",
+                     m_attempt);
+        emit SigRestartFailed(m_attempt, 0);
+        FinishRound();
+        return;
+    }
+    const int delay = RetryDelayMs(m_attempt);
+    TRESSIC_LOGF(TRESSIC_WARN, kModule, "sibling still not running after attempt %d, next in %d ms", m_attempt, delay);
+    m_phase = Phase::WaitingRetry;
+    emit SigRestartFailed(m_attempt, delay);
+    m_pRetryTimer->start(delay);
+}
+
+void CWatchdog::RetryRestart()
+{
+    // A sibling that came up late needs no second copy.
+    if (RunCheck()) {
+        RestartSibling();
+        return;
+    }
+    if (m_records[kSiblingKey].state == kRunning)
+        emit SigRestartSucceeded();
+    FinishRound();
+}
+
+void CWatchdog::FinishRound()
+{
+    m_phase = Phase::Idle;
+    m_attempt = 0;
+    m_pTimer->start(m_settings.checkIntervalMs);
+}
+
+int CWatchdog::RetryDelayMs(int attempt) const
+{
+    qint64 delay = m_settings.retryBaseMs;
+    for (int i = 1; i < attempt && delay < m_settings.retryMaxMs; ++i)
+        delay *= 2;
+    return static_cast<int>(std::min<qint64>(delay, m_settings.retryMaxMs));
+}
+
+void CWatchdog::SlotoneKeyRecover()
+{
+    if (m_phase == Phase::Restarting || m_phase == Phase::Repairing) {
+        TRESSIC_LOGF(TRESSIC_INFO, kModule, "repair already under way");
+        return;
+    }
+    m_pTimer->stop();
+    m_pRetryTimer->stop();
+    m_phase = Phase::Repairing;
+    m_attempt = 0;
+    // Sibling first, then the video program; the pause runs on a timer so the window stays responsive.
+    KillProcess(m_settings.siblingProgram, [this] {
+        KillProcess(m_settings.videoProgram, [this] { m_pRepairTimer->start(m_settings.repairDelayMs); });
+    });
+}

@@ -1,0 +1,338 @@
+// The watchdog's engine against stand-in programs, its settings and its
+// installer hook.
+#include "CInstallerHook.h"
+#include "CSystemProcessControl.h"
+#include "CWatchSettings.h"
+#include "CWatchdog.h"
+#include "RecordingControl.h"
+#include "WatchFixture.h"
+
+#include "win32/Process.h"
+
+#include <QCryptographicHash>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <sys/stat.h>
+
+namespace {
+
+const QString kRunning = QString::fromUtf8("正在运行");
+const QString kStopped = QString::fromUtf8("已停止");
+const QString kUnknown = QString::fromUtf8("未知");
+
+struct Watch
+{
+    std::shared_ptr<ControlTrace> trace = std::make_shared<ControlTrace>();
+    std::unique_ptr<CWatchdog> dog;
+
+    Watch(const WatchFixture &f, const CWatchSettings &settings)
+    {
+        auto control = std::make_unique<RecordingControl>(
+            std::make_unique<CSystemProcessControl>(static_cast<uint32_t>(settings.killTimeoutMs)), trace);
+        dog = std::make_unique<CWatchdog>(settings, f.AppDir(), std::move(control));
+        dog->Start();
+    }
+    QString State(int key) const { return QString::fromStdString(dog->Records().at(key).state); }
+    QString Name(int key) const { return QString::fromStdString(dog->Records().at(key).name); }
+};
+
+bool writeFile(const QString &path, const QByteArray &bytes, QFile::Permissions perms)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && (f.close(), f.setPermissions(perms));
+}
+
+} // namespace
+
+class WatchdogTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void bothRunningFillsTheRecords();
+    void videoDownSiblingUpChangesNothing();
+    void siblingDownIsRestartedOnce();
+    void siblingThatCannotStartIsRetriedBoundedly();
+    void unreadableProcessListChangesNothing();
+    void oneKeyRepairKeepsOrderAndStaysResponsive();
+    void folderRules_data();
+    void folderRules();
+    void retryDelaysGrowToTheCap();
+    void settingsFromFile();
+    void installerHook();
+    void ourProgramsCarryTheirVersion_data();
+    void ourProgramsCarryTheirVersion();
+};
+
+void WatchdogTest::bothRunningFillsTheRecords()
+{
+    WatchFixture f;
+    QVERIFY(f.IsValid());
+    QVERIFY(f.StartVideo() > 0);
+    QVERIFY(f.StartSibling() > 0);
+    Watch w(f, f.Settings());
+    QVERIFY(w.dog->SlotchechProcessExist());
+    QCOMPARE(w.Name(CWatchdog::kVideoKey), f.Video());
+    QCOMPARE(w.Name(CWatchdog::kSiblingKey), f.Sibling());
+    QCOMPARE(w.State(CWatchdog::kVideoKey), kRunning);
+    QCOMPARE(w.State(CWatchdog::kSiblingKey), kRunning);
+    QCOMPARE(w.dog->Records().at(CWatchdog::kVideoKey).version, QString(PROJECT_VERSION_TEXT "\n"));
+    QCOMPARE(w.dog->Records().at(CWatchdog::kSiblingKey).version, QString(PROJECT_VERSION_TEXT "\n"));
+    QVERIFY(w.dog->PortInUse());
+    QVERIFY(w.trace->events.isEmpty());
+}
+
+void WatchdogTest::videoDownSiblingUpChangesNothing()
+{
+    WatchFixture f;
+    QVERIFY(f.IsValid());
+    QVERIFY(f.StartSibling() > 0);
+    Watch w(f, f.Settings());
+    QVERIFY(w.dog->SlotchechProcessExist());
+    QCOMPARE(w.State(CWatchdog::kVideoKey), kStopped);
+    QCOMPARE(w.State(CWatchdog::kSiblingKey), kRunning);
+    QVERIFY(w.trace->events.isEmpty());
+    QCOMPARE(f.Count(f.SiblingPath(), "start"), 1);
+    QVERIFY(w.dog->CheckTimer()->isActive());
+    QCOMPARE(w.dog->CurrentPhase(), CWatchdog::Phase::Idle);
+}
+
+void WatchdogTest::siblingDownIsRestartedOnce()
+{
+    WatchFixture f;
+    QVERIFY(f.IsValid());
+    pid_t video = f.StartVideo();
+    QVERIFY(video > 0);
+    Watch w(f, f.Settings());
+    QSignalSpy success(w.dog.get(), &CWatchdog::SigRestartSucceeded);
+    QSignalSpy records(w.dog.get(), &CWatchdog::SigRecordsChanged);
+    QVERIFY(w.dog->SlotchechProcessExist());
+    QVERIFY(!w.dog->CheckTimer()->isActive()); // stopped while the restart runs
+    QTRY_COMPARE(success.count(), 1);
+
+    // The video program was asked to quit and did: no SIGKILL was needed.
+    QCOMPARE(f.Log(f.VideoPath()).last(), QString("term %1").arg(video));
+    QCOMPARE(w.trace->ends.size(), 1);
+    QCOMPARE(w.trace->ends[0].terminated, 1);
+    QCOMPARE(w.trace->ends[0].killed, 0);
+    // The sibling came from the folder above, with its path as the only argument.
+    QCOMPARE(w.trace->events, QStringList({"end " + f.Video(), "ended " + f.Video(), "start " + f.SiblingPath()}));
+    QTRY_COMPARE(f.Count(f.SiblingPath(), "start"), 1);
+    QStringList start = f.Log(f.SiblingPath()).first().split(' ');
+    QCOMPARE(start.mid(2), QStringList({f.Root(), f.SiblingPath(), f.SiblingPath()}));
+    // Refreshed at once, then back to the ordinary check.
+    QCOMPARE(records.count(), 2);
+    QCOMPARE(w.State(CWatchdog::kSiblingKey), kRunning);
+    QCOMPARE(w.State(CWatchdog::kVideoKey), kStopped);
+    QVERIFY(w.dog->CheckTimer()->isActive());
+    QCOMPARE(w.dog->CheckTimer()->interval(), 5000);
+    QCOMPARE(w.dog->CurrentPhase(), CWatchdog::Phase::Idle);
+    QCOMPARE(w.trace->maxStartDepth, 1);
+}
+
+void WatchdogTest::siblingThatCannotStartIsRetriedBoundedly()
+{
+    WatchFixture f;
+    QVERIFY(f.IsValid());
+    f.RemoveSibling();
+    Watch w(f, f.Settings());
+    QSignalSpy success(w.dog.get(), &CWatchdog::SigRestartSucceeded);
+    QSignalSpy failed(w.dog.get(), &CWatchdog::SigRestartFailed);
+    QVERIFY(w.dog->SlotchechProcessExist());
+    QTRY_COMPARE(failed.count(), 4);
+    QList<int> delays;
+    for (const auto &args : failed)
+        delays << args.at(1).toInt();
+    QCOMPARE(delays, QList<int>({10, 20, 40, 0})); // the last one gives up
+    QCOMPARE(w.trace->events.filter("start ").size(), 4);
+    QCOMPARE(w.trace->maxStartDepth, 1);
+    QCOMPARE(success.count(), 0);
+    QVERIFY(w.dog->CheckTimer()->isActive());
+    QCOMPARE(w.dog->CurrentPhase(), CWatchdog::Phase::Idle);
+}
+
+void WatchdogTest::unreadableProcessListChangesNothing()
+{
+    WatchFixture f;
+    QVERIFY(f.IsValid());
+    pid_t video = f.StartVideo();
+    QVERIFY(video > 0);
+    Watch w(f, f.Settings());
+    win32::SetProcRootForTest((f.Root() + "/no-proc").toStdString());
+    QVERIFY(w.dog->SlotchechProcessExist());
+    win32::SetProcRootForTest("");
+    QCOMPARE(w.State(CWatchdog::kVideoKey), kUnknown);
+    QCOMPARE(w.Name(CWatchdog::kSiblingKey), kUnknown);
+    QCOMPARE(w.State(CWatchdog::kSiblingKey), kUnknown);
+    QVERIFY(w.trace->events.isEmpty());
+    QCOMPARE(f.Count(f.VideoPath(), "term"), 0);
+    QCOMPARE(f.Count(f.SiblingPath(), "start"), 0);
+    QVERIFY(w.dog->CheckTimer()->isActive());
+}
+
+void WatchdogTest::oneKeyRepairKeepsOrderAndStaysResponsive()
+{
+    WatchFixture f;
+    QVERIFY(f.IsValid());
+    pid_t video = f.StartVideo();
+    pid_t sibling = f.StartSibling();
+    QVERIFY(video > 0 && sibling > 0);
+    Watch w(f, f.Settings());
+    QSignalSpy success(w.dog.get(), &CWatchdog::SigRestartSucceeded);
+
+    // A tick counter proves the event loop runs during the pause.
+    int ticks = 0;
+    int ticksAtSecondEnd = -1;
+    QTimer ticker;
+    connect(&ticker, &QTimer::timeout, this, [&] {
+        ++ticks;
+        if (ticksAtSecondEnd < 0 && w.trace->events.contains("ended " + f.Video()))
+            ticksAtSecondEnd = ticks;
+    });
+    ticker.start(10);
+    w.dog->SlotoneKeyRecover();
+    QCOMPARE(w.dog->CurrentPhase(), CWatchdog::Phase::Repairing);
+    QVERIFY(!w.dog->CheckTimer()->isActive());
+    w.dog->SlotoneKeyRecover(); // a second request while one runs is ignored
+    QTRY_COMPARE(success.count(), 1);
+
+    QCOMPARE(w.trace->events, QStringList({"end " + f.Sibling(), "ended " + f.Sibling(), "end " + f.Video(),
+                                           "ended " + f.Video(), "end " + f.Video(), "ended " + f.Video(),
+                                           "start " + f.SiblingPath()}));
+    QVERIFY2(ticksAtSecondEnd > 0 && ticks - ticksAtSecondEnd >= 5, qPrintable(QString::number(ticks)));
+    QTRY_COMPARE(f.Count(f.SiblingPath(), "start"), 2);
+    QCOMPARE(f.Log(f.SiblingPath()).at(1), QString("term %1").arg(sibling));
+    QCOMPARE(f.Log(f.VideoPath()).last(), QString("term %1").arg(video));
+    QCOMPARE(w.State(CWatchdog::kSiblingKey), kRunning);
+    QVERIFY(w.dog->CheckTimer()->isActive());
+}
+
+void WatchdogTest::folderRules_data()
+{
+    QTest::addColumn<QString>("appDir");
+    QTest::addColumn<QString>("startPath");
+    QTest::addColumn<QString>("siblingVersionPath");
+    QTest::newRow("under vashe") << "/opt/suite/vashe" << "/opt/suite/Dunmere" << "/opt/suite/vashe/../Dunmere";
+    QTest::newRow("no vashe") << "/opt/suite" << "/opt/suite/Dunmere" << "/opt/suite/../Dunmere";
+    QTest::newRow("vashe inside another name") << "/opt/vashe-old/vashe" << "/opt/vashe-old/Dunmere"
+                                               << "/opt/vashe-old/vashe/../Dunmere";
+    QTest::newRow("vashe not last") << "/opt/vashe/bin" << "/opt/vashe/bin/Dunmere" << "/opt/vashe/bin/../Dunmere";
+}
+
+void WatchdogTest::folderRules()
+{
+    QFETCH(QString, appDir);
+    QFETCH(QString, startPath);
+    QFETCH(QString, siblingVersionPath);
+    CWatchSettings s;
+    CWatchdog dog(s, appDir, std::make_unique<CSystemProcessControl>(100));
+    QCOMPARE(dog.SiblingStartPath(), startPath);
+    QCOMPARE(dog.VersionPath(CWatchdog::kSiblingKey), siblingVersionPath);
+    QCOMPARE(dog.VersionPath(CWatchdog::kVideoKey), appDir + "/Vorla");
+}
+
+void WatchdogTest::retryDelaysGrowToTheCap()
+{
+    CWatchSettings s;
+    CWatchdog dog(s, "/nowhere", std::make_unique<CSystemProcessControl>(100));
+    QList<int> delays;
+    for (int attempt = 1; attempt <= 6; ++attempt)
+        delays << dog.RetryDelayMs(attempt);
+    QCOMPARE(delays, QList<int>({5000, 10000, 20000, 40000, 60000, 60000}));
+}
+
+void WatchdogTest::settingsFromFile()
+{
+    QTemporaryDir dir;
+    const QString ini = dir.path() + "/Serrow.ini";
+    CWatchSettings defaults = CWatchSettings::Load(ini);
+    QCOMPARE(defaults.videoProgram, QString("Vorla"));
+    QCOMPARE(defaults.siblingProgram, QString("Dunmere"));
+    QCOMPARE(defaults.port, uint16_t(14510));
+    QCOMPARE(defaults.killTimeoutMs, 3000);
+    QVERIFY(!defaults.installerEnabled);
+    QCOMPARE(defaults.installerFileName, QString("VelTenvossSetup.exe"));
+
+    QVERIFY(writeFile(ini,
+                      "[Watch]\nVideoProgram=MyVideo\nSiblingProgram=../evil\nPort=70000\nKillTimeoutMs=500\n"
+                      "[Installer]\nEnabled=1\nSha256=ABCDEF\nFileName=sub/x.exe\n",
+                      QFile::ReadOwner | QFile::WriteOwner));
+    CWatchSettings s = CWatchSettings::Load(ini);
+    QCOMPARE(s.videoProgram, QString("MyVideo"));
+    QCOMPARE(s.siblingProgram, QString("Dunmere")); // a path is no program name
+    QCOMPARE(s.port, uint16_t(14510));               // out of range
+    QCOMPARE(s.killTimeoutMs, 500);
+    QVERIFY(s.installerEnabled);
+    QCOMPARE(s.installerSha256, QString("abcdef"));
+    QCOMPARE(s.installerFileName, QString("VelTenvossSetup.exe"));
+}
+
+void WatchdogTest::installerHook()
+{
+    QTemporaryDir dir;
+    const QString script = "#!/bin/sh\necho ran > \"$(dirname \"$1\")/marker\"\n";
+    const QString path = dir.path() + "/VelTenvossSetup.exe";
+    const QFile::Permissions mine = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    QVERIFY(writeFile(path, script.toUtf8(), mine));
+    const QString digest = QCryptographicHash::hash(script.toUtf8(), QCryptographicHash::Sha256).toHex();
+
+    CWatchSettings s;
+    s.installerFolder = dir.path();
+    s.installerSha256 = digest;
+    int starts = 0;
+    auto counting = [&](const QString &, const QString &) { return ++starts > 0; };
+
+    struct Case
+    {
+        const char *what;
+        bool enabled;
+        QString sha;
+        QFile::Permissions perms;
+        CInstallerHook::Outcome outcome;
+    } cases[] = {
+        {"off by default", false, digest, mine, CInstallerHook::Outcome::Disabled},
+        {"wrong hash", true, QString(64, 'a'), mine, CInstallerHook::Outcome::Refused},
+        {"no hash set", true, QString(), mine, CInstallerHook::Outcome::Refused},
+        {"writable by others", true, digest, mine | QFile::WriteOther, CInstallerHook::Outcome::Refused},
+    };
+    for (const Case &c : cases) {
+        s.installerEnabled = c.enabled;
+        s.installerSha256 = c.sha;
+        QVERIFY(QFile::setPermissions(path, c.perms));
+        QCOMPARE(CInstallerHook(s, counting).LaunchDownloadedInstaller(), c.outcome);
+    }
+    QCOMPARE(starts, 0);
+
+    // A link to the file is not the file.
+    s.installerSha256 = digest;
+    QVERIFY(QFile::setPermissions(path, mine));
+    QVERIFY(QFile::link(path, dir.path() + "/link.exe"));
+    s.installerFileName = "link.exe";
+    QCOMPARE(CInstallerHook(s, counting).LaunchDownloadedInstaller(), CInstallerHook::Outcome::NoFile);
+    s.installerFileName = "VelTenvossSetup.exe";
+    QCOMPARE(starts, 0);
+
+    // The right file really runs, with its path as the argument.
+    QCOMPARE(CInstallerHook(s).LaunchDownloadedInstaller(), CInstallerHook::Outcome::Started);
+    QTRY_VERIFY(QFile::exists(dir.path() + "/marker"));
+}
+
+void WatchdogTest::ourProgramsCarryTheirVersion_data()
+{
+    QTest::addColumn<QString>("program");
+    for (const char *name : {"Vorla", "Serrow", "Orlune", "serrow-standin"})
+        QTest::newRow(name) << name;
+}
+
+void WatchdogTest::ourProgramsCarryTheirVersion()
+{
+    QFETCH(QString, program);
+    QCOMPARE(CWatchdog::ReadProductVersion(WatchFixture::BinPath(program)), QString(PROJECT_VERSION_TEXT "\n"));
+}
+
+QTEST_GUILESS_MAIN(WatchdogTest)
+#include "core_tests.moc"

@@ -1,0 +1,308 @@
+// The watchdog's windows: the confirmation window, the main window with its
+// table against stand-in programs, and the program itself.
+#include "CSystemProcessControl.h"
+#include "QGarrow.h"
+#include "RecordingControl.h"
+#include "Serrow.h"
+#include "WatchFixture.h"
+
+#include "tressic/Tressic.h"
+
+#include <QAction>
+#include <QDir>
+#include <QMenu>
+#include <QLabel>
+#include <QProcess>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <csignal>
+
+namespace {
+
+QString screenshotDir()
+{
+    QDir().mkpath("screenshots");
+    return QDir("screenshots").absolutePath();
+}
+
+void saveShot(QWidget *w, const QString &name)
+{
+    QVERIFY(w->grab().save(screenshotDir() + "/" + name));
+}
+
+QString cell(QStandardItemModel *m, int row, int column)
+{
+    QStandardItem *item = m->item(row, column);
+    return item ? item->text() : QString("<none>");
+}
+
+} // namespace
+
+class SerrowUiTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void garrowKinds();
+    void okHidesAndSignalsOnceQueued();
+    void garrowLogLines();
+    void cancleAndCloseSignalNothing_data();
+    void cancleAndCloseSignalNothing();
+    void placeAt_data();
+    void placeAt();
+    void confirmPosition_data();
+    void confirmPosition();
+    void windowShowsBothRows();
+    void hideButtonWithoutTrayMinimises();
+    void programRestartsSiblingAndQuitsOnSigterm();
+};
+
+void SerrowUiTest::garrowKinds()
+{
+    QGarrow g;
+    auto *icon = g.findChild<QLabel *>("msgIcon");
+    auto *info = g.findChild<QLabel *>("messageInfo");
+    auto *ok = g.findChild<QToolButton *>("ok");
+    auto *cancle = g.findChild<QToolButton *>("cancle");
+    QVERIFY(icon && info && ok && cancle);
+    QCOMPARE(g.windowFlags() & (Qt::FramelessWindowHint | Qt::Popup), Qt::FramelessWindowHint | Qt::Popup);
+    QVERIFY(g.isHidden());
+    QCOMPARE(g.size(), QSize(340, 175));
+
+    struct Step
+    {
+        int kind;
+        const char *image;
+        const char *text;
+        bool okShown;
+        const char *cancleText;
+    } steps[] = {
+        {1, "Icon_tips.png", "当前视频将关闭，确认要一键修复吗？", true, "取消"},
+        {2, "Icon_success.png", "修复成功，请刷新浏览器！", false, "关闭"},
+        {1, "Icon_tips.png", "当前视频将关闭，确认要一键修复吗？", true, "取消"}, // ok comes back
+    };
+    for (const Step &s : steps) {
+        g.showMsgBox(s.kind, true);
+        QVERIFY(g.isVisible());
+        QCOMPARE(icon->styleSheet(),
+                 QString("image: url(:/toolimage/res/%1);background-color:#ffffff;").arg(s.image));
+        QCOMPARE(info->text(), QString::fromUtf8(s.text));
+        QCOMPARE(ok->isVisible(), s.okShown);
+        QCOMPARE(cancle->text(), QString::fromUtf8(s.cancleText));
+        saveShot(&g, QString("garrow-kind%1.png").arg(s.kind));
+    }
+    g.showMsgBox(2, false);
+    QVERIFY(g.isHidden());
+}
+
+void SerrowUiTest::okHidesAndSignalsOnceQueued()
+{
+    QGarrow g;
+    QSignalSpy spy(&g, &QGarrow::sig_doReset);
+    g.showMsgBox(QGarrow::kConfirm, true);
+    QTest::mouseClick(g.findChild<QToolButton *>("ok"), Qt::LeftButton);
+    QCOMPARE(spy.count(), 0); // queued: nothing before the event loop runs
+    QTRY_COMPARE(spy.count(), 1);
+    QVERIFY(g.isHidden());
+    QTest::qWait(20);
+    QCOMPARE(spy.count(), 1);
+}
+
+void SerrowUiTest::garrowLogLines()
+{
+    QStringList lines;
+    tressic::SetLogSinkForTest([&](int level, const std::string &module, const std::string &text) {
+        if (module == "CVorla" && level == TRESSIC_INFO)
+            lines << QString::fromStdString(text);
+    });
+    {
+        QGarrow g;
+        g.showMsgBox(QGarrow::kConfirm, true);
+        g.MyMin();
+        g.MyClose();
+        g.doResetServer();
+    }
+    tressic::SetLogSinkForTest({});
+    const char *expected[] = {"QGarrow::showMsgBox", "....showMsgBox...", "QGarrow::MyMin", "....MyMin...",
+                              "QGarrow::MyClose", "....MyClose...", "QGarrow::doResetServer",
+                              "....doResetServer..."};
+    QCOMPARE(lines.size(), 4);
+    for (int i = 0; i < 4; ++i) {
+        QVERIFY2(lines[i].startsWith(QString("[%1 (").arg(expected[2 * i])), qPrintable(lines[i]));
+        QVERIFY2(lines[i].endsWith(QString(")] : %1").arg(expected[2 * i + 1])), qPrintable(lines[i]));
+    }
+}
+
+void SerrowUiTest::cancleAndCloseSignalNothing_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::newRow("cancle") << "cancle";
+    QTest::newRow("close") << "close";
+}
+
+void SerrowUiTest::cancleAndCloseSignalNothing()
+{
+    QFETCH(QString, button);
+    QGarrow g;
+    QSignalSpy spy(&g, &QGarrow::sig_doReset);
+    g.showMsgBox(QGarrow::kConfirm, true);
+    QTest::mouseClick(g.findChild<QToolButton *>(button), Qt::LeftButton);
+    QTRY_VERIFY(g.isHidden());
+    QTest::qWait(20);
+    QCOMPARE(spy.count(), 0);
+}
+
+void SerrowUiTest::placeAt_data()
+{
+    QTest::addColumn<QRect>("args");
+    QTest::addColumn<QRect>("geometry");
+    QTest::newRow("move") << QRect(30, 40, -1, -1) << QRect(30, 40, 340, 175);
+    QTest::newRow("width only") << QRect(10, 20, 400, -1) << QRect(10, 20, 400, 175);
+    QTest::newRow("height only") << QRect(10, 20, -1, 100) << QRect(10, 20, 340, 100);
+    QTest::newRow("both") << QRect(1, 2, 300, 150) << QRect(1, 2, 300, 150);
+}
+
+void SerrowUiTest::placeAt()
+{
+    QFETCH(QRect, args);
+    QFETCH(QRect, geometry);
+    QGarrow g;
+    g.PlaceAt(args.x(), args.y(), args.width(), args.height());
+    QCOMPARE(QRect(g.pos(), g.size()), geometry);
+}
+
+void SerrowUiTest::confirmPosition_data()
+{
+    QTest::addColumn<QPoint>("mainTopLeft");
+    QTest::addColumn<QRect>("screen");
+    QTest::addColumn<QPoint>("expected");
+    // The old formula: x = P.x + 622 - 340 - 800, y = P.y - 175 - 110.
+    QTest::newRow("ordinary screen") << QPoint(600, 400) << QRect(0, 0, 1920, 1040) << QPoint(82, 115);
+    QTest::newRow("off to the left and top") << QPoint(100, 100) << QRect(0, 0, 1920, 1040) << QPoint(0, 0);
+    QTest::newRow("second screen") << QPoint(1920, 900) << QRect(1920, 0, 1280, 1024) << QPoint(1920, 615);
+    QTest::newRow("off to the bottom right") << QPoint(5000, 5000) << QRect(0, 0, 1920, 1040)
+                                            << QPoint(1580, 865);
+}
+
+void SerrowUiTest::confirmPosition()
+{
+    QFETCH(QPoint, mainTopLeft);
+    QFETCH(QRect, screen);
+    QFETCH(QPoint, expected);
+    QPoint p = Serrow::ConfirmPosition(mainTopLeft, QSize(622, 319), QSize(340, 175), screen);
+    QCOMPARE(p, expected);
+    QVERIFY(screen.contains(QRect(p, QSize(340, 175))));
+}
+
+void SerrowUiTest::windowShowsBothRows()
+{
+    WatchFixture f;
+    QVERIFY(f.IsValid());
+    QVERIFY(f.StartVideo() > 0);
+    QVERIFY(f.StartSibling() > 0);
+    auto trace = std::make_shared<ControlTrace>();
+    Serrow w(f.Settings(), f.AppDir(), std::make_unique<RecordingControl>(std::make_unique<CSystemProcessControl>(2000), trace));
+    QCOMPARE(w.windowFlags() & Qt::FramelessWindowHint, Qt::FramelessWindowHint);
+    QCOMPARE(w.InstallerOutcome(), CInstallerHook::Outcome::Disabled);
+    auto *tray = w.findChild<QSystemTrayIcon *>();
+    QVERIFY(tray && tray->contextMenu());
+    QStringList actions;
+    for (QAction *a : tray->contextMenu()->actions())
+        actions << a->text();
+    QCOMPARE(actions, QStringList({QString::fromUtf8("显示窗口"), QString::fromUtf8("隐藏窗口"),
+                                   QString::fromUtf8("退出程序")}));
+    QStandardItemModel *m = w.Model();
+    QCOMPARE(m->columnCount(), 4);
+    QCOMPARE(m->rowCount(), 2);
+    QCOMPARE(m->horizontalHeaderItem(3)->text(), QString::fromUtf8("端口是否占用"));
+    QCOMPARE(cell(m, 0, 0), QString());
+    QVERIFY(w.Watchdog()->CheckTimer()->isActive());
+    QCOMPARE(w.Watchdog()->CheckTimer()->interval(), 5000);
+
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(w.SlotchechProcessExist());
+    const QString version = PROJECT_VERSION_TEXT;
+    const QStringList row0 = {f.Video(), QString::fromUtf8("正在运行"), version, QString::fromUtf8("未使用")};
+    const QStringList row1 = {f.Sibling(), QString::fromUtf8("正在运行"), version, QString("1(%1)").arg(f.Port())};
+    for (int c = 0; c < 4; ++c) {
+        QCOMPARE(cell(m, 0, c), row0[c]);
+        QCOMPARE(cell(m, 1, c), row1[c]);
+    }
+    QVERIFY(trace->events.isEmpty());
+    saveShot(&w, "serrow.png");
+
+    // The confirmation window opens where it can be used.
+    QTest::mouseClick(w.findChild<QToolButton *>("tb_recover"), Qt::LeftButton);
+    QTRY_VERIFY(w.ConfirmWindow()->isVisible());
+    QRect area = w.screen()->availableGeometry();
+    QVERIFY2(area.contains(w.ConfirmWindow()->geometry()),
+             qPrintable(QString("%1,%2").arg(w.ConfirmWindow()->x()).arg(w.ConfirmWindow()->y())));
+
+    // Confirming runs the repair; the tip turns into the success kind once the sibling is back.
+    QTest::mouseClick(w.ConfirmWindow()->findChild<QToolButton *>("ok"), Qt::LeftButton);
+    auto *info = w.ConfirmWindow()->findChild<QLabel *>("messageInfo");
+    QTRY_COMPARE(info->text(), QString::fromUtf8("修复成功，请刷新浏览器！"));
+    QVERIFY(w.ConfirmWindow()->isVisible());
+    QVERIFY(area.contains(w.ConfirmWindow()->geometry()));
+    QCOMPARE(trace->events.first(), "end " + f.Sibling());
+    QCOMPARE(trace->events.last(), "start " + f.SiblingPath());
+    QCOMPARE(cell(m, 1, 1), QString::fromUtf8("正在运行"));
+    w.ConfirmWindow()->hide();
+}
+
+void SerrowUiTest::hideButtonWithoutTrayMinimises()
+{
+    if (QSystemTrayIcon::isSystemTrayAvailable())
+        QSKIP("a tray is there: the button hides the window");
+    WatchFixture f;
+    Serrow w(f.Settings(), f.AppDir(), std::make_unique<CSystemProcessControl>(100));
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QTest::mouseClick(w.findChild<QToolButton *>("tBtn_hide"), Qt::LeftButton);
+    QTRY_VERIFY(w.isMinimized());
+    w.TrayIconAction(QSystemTrayIcon::Context);
+    QVERIFY(w.isMinimized());
+    w.TrayIconAction(QSystemTrayIcon::Trigger);
+    QTRY_VERIFY(!w.isMinimized());
+    QVERIFY(w.isVisible());
+}
+
+void SerrowUiTest::programRestartsSiblingAndQuitsOnSigterm()
+{
+    WatchFixture f;
+    QVERIFY(f.IsValid());
+    pid_t video = f.StartVideo();
+    QVERIFY(video > 0);
+    QFile ini(f.AppDir() + "/Serrow.ini");
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write(QString("[Watch]\nVideoProgram=%1\nSiblingProgram=%2\nPort=%3\nCheckIntervalMs=100\n")
+                  .arg(f.Video(), f.Sibling())
+                  .arg(f.Port())
+                  .toUtf8());
+    ini.close();
+
+    QProcess serrow;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("TRESSIC_CONSOLE", "off");
+    serrow.setProcessEnvironment(env);
+    serrow.setWorkingDirectory(f.AppDir());
+    serrow.start(f.AppDir() + "/Serrow", QStringList());
+    QVERIFY(serrow.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(f.Count(f.SiblingPath(), "start") == 1, 10000);
+    QCOMPARE(f.Log(f.VideoPath()).last(), QString("term %1").arg(video));
+    QCOMPARE(serrow.state(), QProcess::Running);
+
+    ::kill(static_cast<pid_t>(serrow.processId()), SIGTERM);
+    QVERIFY(serrow.waitForFinished(5000));
+    QCOMPARE(serrow.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(serrow.exitCode(), 0);
+}
+
+QTEST_MAIN(SerrowUiTest)
+#include "ui_tests.moc"

@@ -1,0 +1,27 @@
+// Entry of the watchdog: one window and a tray icon; it ends only through the
+// tray menu or SIGTERM.
+#include "CQuitOnSignal.h"
+#include "Serrow.h"
+
+#include "tressic/Tressic.h"
+
+#include <QApplication>
+#include <QIcon>
+
+int main(int argc, char *argv[])
+{
+    CQuitOnSignal::InstallHandlers();
+    QApplication app(argc, argv);
+    TressicInit("log4cxx.properties");
+    QApplication::setWindowIcon(QIcon(":/toolimage/res/app.ico"));
+    QApplication::setQuitOnLastWindowClosed(false);
+    int rc = 0;
+    {
+        CQuitOnSignal quitOnSignal;
+        Serrow window;
+        window.show();
+        rc = app.exec();
+    }
+    TressicShutdown();
+    return rc;
+}
