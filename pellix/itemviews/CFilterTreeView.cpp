@@ -16,10 +16,9 @@ namespace Pellix {
 
 namespace {
 
-QRegExp EmptyExpression() { return QRegExp(QString(), Qt::CaseInsensitive); }
-
-// Setting the same expression again makes the proxy test every row anew.
-void Refilter(CSortFilterProxyModel* proxy) { proxy->setFilterRegExp(proxy->filterRegExp()); }
+// Tests every row anew. A rebuilt mapping costs one pass over the rows, where
+// Qt's incremental re-filtering rebuilds it once per run of changed rows.
+void Refilter(CSortFilterProxyModel* proxy) { proxy->invalidate(); }
 
 void ClearFilter(CSortFilterProxyModel* proxy)
 {
@@ -135,7 +134,7 @@ void CFilterTreeView::WaitForFilterFinished()
     for (CSortFilterProxyModel* proxy : {m_pPagedModel, m_pUnpagedModel}) {
         proxy->SetPageRole(false, QString());
         proxy->SetCoustomFilter(CSortFilterProxyModel::FilterByTextGroup, QRegExp());
-        proxy->setFilterRegExp(EmptyExpression());
+        Refilter(proxy);
     }
     m_bFilterActive = true;
 }
@@ -147,7 +146,7 @@ void CFilterTreeView::WaitForFilterByCustomStrFinished()
     for (CSortFilterProxyModel* proxy : {m_pPagedModel, m_pUnpagedModel}) {
         proxy->SetPageRole(false, QString());
         proxy->SetCoustomFilter(CSortFilterProxyModel::FilterByRegExp, expression);
-        proxy->setFilterRegExp(expression);
+        Refilter(proxy);
     }
     m_bFilterActive = true;
 }
@@ -155,7 +154,7 @@ void CFilterTreeView::WaitForFilterByCustomStrFinished()
 void CFilterTreeView::WaitForResize()
 {
     m_pPagedModel->SetPageRole(false, QString());
-    m_pPagedModel->setFilterRegExp(EmptyExpression());
+    Refilter(m_pPagedModel);
 }
 
 void CFilterTreeView::SetAscendingOrder(int column) { SortAndPage(column, Qt::AscendingOrder); }
@@ -240,9 +239,8 @@ void CFilterTreeView::OnSignalResizeChanged()
 void CFilterTreeView::DoPaging(bool)
 {
     FinalDoPage();
-    const QAbstractItemModel* counted = m_bFilterActive ? static_cast<QAbstractItemModel*>(m_pUnpagedModel)
-                                                        : static_cast<QAbstractItemModel*>(m_pSourceModel.data());
-    emit SignalModelChanged(m_iPageCount, counted ? counted->rowCount() : 0, true);
+    const int rows = m_bFilterActive ? m_iPagedRows : (m_pSourceModel ? m_pSourceModel->rowCount() : 0);
+    emit SignalModelChanged(m_iPageCount, rows, true);
 }
 
 void CFilterTreeView::OnSignalOkBtnClick() { OnDoPaging(); }
@@ -271,6 +269,7 @@ void CFilterTreeView::FinalDoPage()
 {
     m_iItemPerPage = RowsPerPage();
     m_iPageCount = 0;
+    m_iPagedRows = 0;
     if (!m_pSourceModel) {
         return;
     }
@@ -309,11 +308,16 @@ int CFilterTreeView::WritePageKeys()
     // test each row again on every key; the caller filters once afterwards.
     const QSignalBlocker blocker(m_pSourceModel.data());
     const int rows = m_pPagedModel->rowCount();
+    m_iPagedRows = rows;
     int page = 0;
+    QVariant key;
     for (int row = 0; row < rows; ++row) {
-        page = row / m_iItemPerPage + 1;
+        if (row / m_iItemPerPage + 1 != page) {
+            page = row / m_iItemPerPage + 1;
+            key = PageKey(unsigned(page));
+        }
         const QModelIndex source = m_pPagedModel->mapToSource(m_pPagedModel->index(row, 0));
-        m_pSourceModel->setData(source, PageKey(unsigned(page)), Qt::WhatsThisRole);
+        m_pSourceModel->setData(source, key, Qt::WhatsThisRole);
     }
     return page;
 }
@@ -322,7 +326,7 @@ void CFilterTreeView::SortAndPage(int column, Qt::SortOrder order)
 {
     m_pPagedModel->setSortRole(Qt::DisplayRole);
     m_pPagedModel->SetPageRole(false, QString());
-    m_pPagedModel->setFilterRegExp(EmptyExpression());
+    Refilter(m_pPagedModel);
     m_pPagedModel->sort(column, order);
     m_iItemPerPage = RowsPerPage();
     m_iPageCount = m_pSourceModel ? WritePageKeys() : 0;

@@ -130,9 +130,13 @@ void CMultiPageTreeView::DoPaging()
         // The keys are the view's bookkeeping: written silently, then the
         // proxy filters once when the page is shown below.
         const QSignalBlocker blocker(m_pModel.data());
+        QVariant key;
         for (int row = 0; row < rows; ++row) {
-            m_uiPageCount = unsigned(row) / rowsPerPage + 1;
-            m_pModel->setData(m_pModel->index(row, 0), PageKey(m_uiPageCount), kPageKeyRole);
+            if (unsigned(row) / rowsPerPage + 1 != m_uiPageCount) {
+                m_uiPageCount = unsigned(row) / rowsPerPage + 1;
+                key = PageKey(m_uiPageCount);
+            }
+            m_pModel->setData(m_pModel->index(row, 0), key, kPageKeyRole);
         }
     }
     // Never an empty view while rows exist.
