@@ -25,6 +25,8 @@ void CMultiPageTreeView::Ui::setupUi(QFrame* frame)
     m_pTreeView = new QTreeView(frame);
     m_pTreeView->setObjectName(QStringLiteral("m_pTreeView"));
     m_pTreeView->setRootIsDecorated(false);
+    // Pages are sized on the tree's height less the header: no frame may take rows' space.
+    m_pTreeView->setFrameShape(QFrame::NoFrame);
     gridLayout_2->addWidget(m_pTreeView, 0, 0);
 
     m_pFramePage = new QFrame(frame);

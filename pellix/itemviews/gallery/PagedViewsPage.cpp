@@ -8,7 +8,6 @@
 #include "pellix/itemviews/CTreeViewModel.h"
 
 #include <QGridLayout>
-#include <QGroupBox>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -35,6 +34,16 @@ CTreeViewModel* MakeRecordings(QObject* parent)
     return model;
 }
 
+// A titled block: the title over the content, laid out top to bottom.
+QWidget* Section(const QString& title, QWidget* parent)
+{
+    auto* box = new QWidget(parent);
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 6, 0, 0);
+    layout->addWidget(new QLabel(title, box));
+    return box;
+}
+
 QWidget* MakePagedViewsPage(QWidget* parent)
 {
     auto* page = new QWidget(parent);
@@ -44,8 +53,8 @@ QWidget* MakePagedViewsPage(QWidget* parent)
     paged->SetModel(MakeRecordings(paged));
     grid->addWidget(paged, 0, 0, 1, 2);
 
-    auto* infoBox = new QGroupBox(QStringLiteral("Numbered page bar (25 pages)"), page);
-    auto* infoLayout = new QVBoxLayout(infoBox);
+    auto* infoBox = Section(QStringLiteral("Numbered page bar (25 pages)"), page);
+    auto* infoLayout = static_cast<QVBoxLayout*>(infoBox->layout());
     auto* info = new CPageInfo(infoBox);
     auto* infoLabel = new QLabel(infoBox);
     QObject::connect(info, &CPageInfo::SignalShowPage, infoLabel,
@@ -63,8 +72,8 @@ QWidget* MakePagedViewsPage(QWidget* parent)
     } pagers[] = {{"Compact pager (20 pages)", 20, 8}, {"Compact pager (5 pages)", 5, 5}};
     int column = 0;
     for (const auto& p : pagers) {
-        auto* box = new QGroupBox(QString::fromLatin1(p.title), page);
-        auto* layout = new QVBoxLayout(box);
+        auto* box = Section(QString::fromLatin1(p.title), page);
+        auto* layout = box->layout();
         auto* pager = new CPagerCtrl(box);
         pager->SetPageCount(p.count);
         pager->ShowSelectedPage(p.page, true);
