@@ -7,6 +7,3 @@ file(GLOB _pellix_itemviews CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/tests/*.
 list(APPEND PELLIX_TEST_SOURCES ${_pellix_itemviews})
 file(GLOB _pellix_itemviews CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/gallery/*.cpp ${CMAKE_CURRENT_LIST_DIR}/gallery/*.h)
 list(APPEND PELLIX_GALLERY_SOURCES ${_pellix_itemviews})
-# The gallery plays the host and supplies the pagers' images.
-qt5_add_resources(_pellix_itemviews_rcc ${CMAKE_CURRENT_LIST_DIR}/images/itemviews_host.qrc)
-list(APPEND PELLIX_GALLERY_SOURCES ${_pellix_itemviews_rcc})
