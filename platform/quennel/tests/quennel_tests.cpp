@@ -46,10 +46,8 @@ struct Job {
     int queueBytes = 0x1400000;
 };
 
-// Runs a conversion in the order the watermark library uses; answers the
-// start result and counts busy answers.
-int Convert(const halvane::testing::CapturedStream &stream, const Job &job, const std::string &path,
-            int *busy = nullptr)
+// A handle with the stream's source and the target type set.
+QN_HANDLE CreateFor(const halvane::testing::CapturedStream &stream, int targetType)
 {
     const QN_HANDLE h = QN_CreateHandle();
     EXPECT_NE(0u, h);
@@ -59,11 +57,20 @@ int Convert(const halvane::testing::CapturedStream &stream, const Job &job, cons
     src.pHeader = stream.header.data();
     EXPECT_EQ(QN_OK, QN_SetSourceSessionInfo(h, 1, &src));
     QN_TARGET_MEDIA_INFO target{};
-    target.nTargetType = job.target;
+    target.nTargetType = targetType;
     target.nVideoCount = target.nAudioCount = target.nReserved = 1;
     target.video.nCodec = 0x100;
     target.audio.nCodec = 0x2001;
     EXPECT_EQ(QN_OK, QN_SetTargetMediaInfo(h, &target));
+    return h;
+}
+
+// Runs a conversion in the order the watermark library uses; answers the
+// start result and counts busy answers.
+int Convert(const halvane::testing::CapturedStream &stream, const Job &job, const std::string &path,
+            int *busy = nullptr)
+{
+    const QN_HANDLE h = CreateFor(stream, job.target);
     if (job.sink)
         QN_RegisterTargetDataCallback(h, &Sink::OnData, job.sink);
     QN_EXTEND_INFO ext{};
@@ -285,15 +292,7 @@ namespace {
 // A plain-copy conversion to the callback, started and fed its first blocks.
 QN_HANDLE StartCopy(const halvane::testing::CapturedStream &stream, QNTargetDataCallback callback, void *user)
 {
-    const QN_HANDLE h = QN_CreateHandle();
-    QN_SOURCE_SESSION_INFO src{};
-    src.nSessionType = 1;
-    src.nHeaderLen = 40;
-    src.pHeader = stream.header.data();
-    EXPECT_EQ(QN_OK, QN_SetSourceSessionInfo(h, 1, &src));
-    QN_TARGET_MEDIA_INFO target{};
-    target.nTargetType = QN_TARGET_STREAM;
-    EXPECT_EQ(QN_OK, QN_SetTargetMediaInfo(h, &target));
+    const QN_HANDLE h = CreateFor(stream, QN_TARGET_STREAM);
     QN_RegisterTargetDataCallback(h, callback, user);
     EXPECT_EQ(QN_OK, QN_Start(h, nullptr, nullptr));
     for (size_t i = 0; i < 5 && i < stream.blocks.size(); ++i)

@@ -137,6 +137,19 @@ pid_t SpawnHelper(const std::string &text, int callTimeoutMs)
     return pid;
 }
 
+// Serves the pipe first, starts the helper, then names the only process to
+// accept; the helper's process id, or -1.
+pid_t ServeForHelper(HostEnd &host, const std::string &text)
+{
+    host.frame.SetAllowedProcessId(ipc::kAwaitProcessId);
+    if (!host.Start(text))
+        return -1;
+    pid_t child = SpawnHelper(text, 5000);
+    if (child > 0)
+        host.frame.SetAllowedProcessId(child);
+    return child;
+}
+
 int WaitExit(pid_t pid)
 {
     int status = 0;
@@ -342,12 +355,8 @@ TEST(RpcFrames, CallsAcrossTwoProcesses)
 {
     std::string text = PipeText();
     HostEnd host;
-    // Serve first, start the program, then name the only process to accept.
-    host.frame.SetAllowedProcessId(ipc::kAwaitProcessId);
-    ASSERT_TRUE(host.Start(text));
-    pid_t child = SpawnHelper(text, 5000);
+    pid_t child = ServeForHelper(host, text);
     ASSERT_GT(child, 0);
-    host.frame.SetAllowedProcessId(child);
 
     ASSERT_TRUE(WaitUntil([&] {
         std::lock_guard<std::mutex> lock(host.service.mutex);
@@ -461,11 +470,8 @@ TEST(RpcFrames, CallsPendingWhenThePeerProcessIsKilledFailAtOnce)
     std::string text = PipeText();
     HostEnd host;
     host.caller.Channel().SetCallTimeout(kLongCallTimeoutMs);
-    host.frame.SetAllowedProcessId(ipc::kAwaitProcessId);
-    ASSERT_TRUE(host.Start(text));
-    pid_t child = SpawnHelper(text, 5000);
+    pid_t child = ServeForHelper(host, text);
     ASSERT_GT(child, 0);
-    host.frame.SetAllowedProcessId(child);
     ASSERT_TRUE(WaitUntil([&] {
         std::lock_guard<std::mutex> lock(host.service.mutex);
         return host.service.connection != nullptr;
