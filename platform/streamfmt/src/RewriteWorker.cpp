@@ -50,7 +50,8 @@ RewriteWorker::Stopped RewriteWorker::Stop(const char *action)
         if (m_stopping) {
             // Another thread's stop drains the queue through the callbacks:
             // this one returns only once that run has closed its output.
-            if (m_thread.get_id() != std::this_thread::get_id()) {
+            const std::thread::id self = std::this_thread::get_id();
+            if (m_thread.get_id() != self && m_stopper != self) {
                 const uint64_t run = m_run;
                 CallbackGate::WaitReporting(
                     m_cv, lock, [&] { return !m_started || m_run != run; }, m_name, action);
@@ -58,6 +59,7 @@ RewriteWorker::Stopped RewriteWorker::Stop(const char *action)
             return Stopped::NotRunning;
         }
         m_stopping = true;
+        m_stopper = std::this_thread::get_id();
         m_cv.notify_all();
     }
     if (m_thread.get_id() == std::this_thread::get_id()) {

@@ -41,7 +41,8 @@ public:
     void Start(std::shared_ptr<void> owner, StreamRewriter *rewriter, std::function<void()> finish);
     Accept Input(const char *data, size_t length);
     // While another thread's stop is still draining, waits until that run
-    // has finished its output (not from the worker's own thread). action
+    // has finished its output (not from the worker's own thread, nor from
+    // the stopping thread itself, which finishes the output). action
     // names the caller's call in the report of a long wait.
     Stopped Stop(const char *action = "stop");
     // The output is closed: the worker may be started again.
@@ -59,6 +60,7 @@ private:
     bool m_stopping = false;
     bool m_finishOnExit = false;
     bool m_runEnded = false;
+    std::thread::id m_stopper; // the thread whose stop drains (it finishes the output)
     uint64_t m_run = 0; // numbers the runs, so a wait for one ends with it
     std::string m_name = "converter";
     std::thread m_thread;
