@@ -1,14 +1,19 @@
 #include "CDispatchExe.h"
 
 #include "CExeProcess.h"
+#include "CWorkerReaper.h"
 #include "CenterServiceImply.h"
 #include "DraxelJson.h"
+
+#include "ipc/RpcTypes.h"
 
 #include "tressic/Tressic.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QMetaObject>
+
+#include <mutex>
 
 #include <dlfcn.h>
 
@@ -17,10 +22,26 @@ const char *kModule = "CVorla";
 const int kWatchIntervalMs = 1000;
 } // namespace
 
+// The dispatcher as the pipe's threads see it: null once it is being
+// destroyed. Posting holds the lock, so the destructor's clearing waits for a
+// post in progress and no post starts after it.
+struct CDispatchExe::ST_OWNER {
+    std::mutex mutex;
+    CDispatchExe *pOwner = nullptr;
+
+    template <typename Fn> void Post(Fn fn)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (CDispatchExe *owner = pOwner)
+            QMetaObject::invokeMethod(
+                owner, [owner, fn] { fn(owner); }, Qt::QueuedConnection);
+    }
+};
+
 // One pipe service with the context its callbacks carry. Destroying it stops
 // the service first, so no callback can still see the context.
 struct CDispatchExe::ST_LINK {
-    CDispatchExe *pOwner = nullptr;
+    std::shared_ptr<ST_OWNER> owner;
     quint64 uGen = 0;
     std::unique_ptr<CenterServiceImply> service;
     ~ST_LINK()
@@ -31,8 +52,11 @@ struct CDispatchExe::ST_LINK {
     }
 };
 
-CDispatchExe::CDispatchExe(QObject *parent) : QObject(parent)
+CDispatchExe::CDispatchExe(QObject *parent)
+    : QObject(parent), m_uCallTimeoutMs(ipc::kDefaultCallTimeoutMs), m_owner(std::make_shared<ST_OWNER>()),
+      m_sender(std::make_unique<CTaskWorker>()), m_ender(std::make_unique<CTaskWorker>())
 {
+    m_owner->pOwner = this;
     m_strProgramFolder = LibraryFolder();
     m_watchTimer.setInterval(kWatchIntervalMs);
     connect(&m_watchTimer, &QTimer::timeout, this, &CDispatchExe::OnWatchTimer);
@@ -44,10 +68,16 @@ CDispatchExe::~CDispatchExe()
     m_watchTimer.stop();
     ReleaseAllExe();
     DestroyAllExe();
-    // Sends still queued are dropped (their generation is gone); the services
-    // are stopped in order behind them, then the programs are waited for.
-    m_sender.Stop();
-    m_ender.Stop();
+    {
+        std::lock_guard<std::mutex> lock(m_owner->mutex);
+        m_owner->pOwner = nullptr;
+    }
+    // Sends still queued are dropped (their generation is gone) and the
+    // services are stopped behind them; a call in flight ends when its
+    // program's link drops, at the latest when the ender has killed it. The
+    // GUI thread does not wait for either: the workers are joined elsewhere.
+    CWorkerReaper::Retire(std::move(m_sender));
+    CWorkerReaper::Retire(std::move(m_ender));
 }
 
 QString CDispatchExe::LibraryFolder()
@@ -128,15 +158,15 @@ bool CDispatchExe::CreateExe(ST_EXE_INFO &info, QString *pError)
     info.iRunState = 0;
 
     auto link = std::make_shared<ST_LINK>();
-    link->pOwner = this;
+    link->owner = m_owner;
     link->uGen = ++m_uGeneration;
     link->service = std::make_unique<CenterServiceImply>();
+    link->service->Client()->SetCallTimeout(m_uCallTimeoutMs);
     link->service->SetFireInfoCallBack(&CDispatchExe::CB_FireInfo, link.get());
     const quint64 gen = link->uGen;
-    CDispatchExe *owner = this;
+    std::shared_ptr<ST_OWNER> owner = m_owner;
     link->service->SetConnectCallBack([owner, gen](void *hConnection) {
-        QMetaObject::invokeMethod(
-            owner, [owner, gen, hConnection] { owner->OnClientConnected(gen, hConnection); }, Qt::QueuedConnection);
+        owner->Post([gen, hConnection](CDispatchExe *self) { self->OnClientConnected(gen, hConnection); });
     });
 
     // The pipe is served, for this process id only, before the program may
@@ -170,14 +200,12 @@ bool CDispatchExe::CreateExe(ST_EXE_INFO &info, QString *pError)
 void CDispatchExe::CB_FireInfo(int cmd, const char *strMsg, int intMsg, void *user)
 {
     auto *link = static_cast<ST_LINK *>(user);
-    if (!link || !link->pOwner)
+    if (!link || !link->owner)
         return;
-    CDispatchExe *owner = link->pOwner;
     const quint64 gen = link->uGen;
     const QString text = strMsg ? QString::fromUtf8(strMsg) : QString();
     // Handled on the GUI thread; this (receive) thread answers the program at once.
-    QMetaObject::invokeMethod(
-        owner, [owner, gen, cmd, text, intMsg] { owner->OnFireInfo(gen, cmd, text, intMsg); }, Qt::QueuedConnection);
+    link->owner->Post([gen, cmd, text, intMsg](CDispatchExe *self) { self->OnFireInfo(gen, cmd, text, intMsg); });
 }
 
 void CDispatchExe::OnClientConnected(quint64 gen, void *hConnection)
@@ -292,13 +320,17 @@ bool CDispatchExe::SendExeInfo(const ST_MSG &msg)
     std::shared_ptr<ST_LINK> link = it->second.link;
     void *hConnection = it->second.hConnection;
     std::shared_ptr<std::atomic<quint64>> liveGen = m_liveGen;
-    m_sender.Post([link, hConnection, liveGen, msg] {
+    std::shared_ptr<std::atomic<int>> inFlight = m_sendsInFlight;
+    m_sender->Post([link, hConnection, liveGen, inFlight, msg] {
         if (liveGen->load() != link->uGen) {
             TRESSIC_LOGF(TRESSIC_WARN, kModule, "SendExeInfo msg = %d dropped: the program is gone", msg.iCmd);
             return;
         }
         std::string strError;
-        if (!link->service->SendMsg(hConnection, msg.iCmd, msg.strJson, msg.strParam, msg.iMsg, &strError))
+        ++*inFlight;
+        const bool bSent = link->service->SendMsg(hConnection, msg.iCmd, msg.strJson, msg.strParam, msg.iMsg, &strError);
+        --*inFlight;
+        if (!bSent)
             TRESSIC_LOGF(TRESSIC_ERROR, kModule, "SendExeInfo msg = %d, exeType = %d failed: %s", msg.iCmd,
                          EXE_TYPE_PLAY, strError.c_str());
         else
@@ -320,7 +352,7 @@ void CDispatchExe::RetireLink(std::shared_ptr<ST_LINK> link)
         return;
     // Stopped behind any send already queued for it, never on the thread
     // that delivers its own callbacks.
-    if (!m_sender.Post([link]() mutable { link.reset(); }))
+    if (!m_sender->Post([link]() mutable { link.reset(); }))
         link.reset();
 }
 
@@ -335,7 +367,7 @@ void CDispatchExe::EndProcess(std::shared_ptr<CExeProcess> process)
             TRESSIC_LOGF(TRESSIC_WARN, kModule, "DestroyExe: %d did not quit within %d ms, killed",
                          static_cast<int>(process->Pid()), timeoutMs);
     };
-    if (!m_ender.Post(end))
+    if (!m_ender->Post(end))
         end();
 }
 

@@ -4,7 +4,10 @@
 //
 // All state lives on the GUI thread. The pipe's callbacks (transfer threads)
 // only post to it; the pipe calls and the ending of a process run on workers,
-// so the GUI thread never waits on the program.
+// so the GUI thread never waits on the program. Release and destruction do
+// not wait for a call in flight either: it ends when the program's link
+// drops (the program quits or is killed), and the workers of a destroyed
+// dispatcher are joined off the GUI thread (CWorkerReaper).
 #pragma once
 
 #include "CTaskWorker.h"
@@ -14,6 +17,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <memory>
@@ -46,6 +50,11 @@ public:
     void SetProgramName(const QString &strName) { m_strProgramName = strName; }
     // How long an ending program may take to quit before it is killed.
     void SetQuitTimeoutMs(int iMs) { m_iQuitTimeoutMs = iMs; }
+    // How long a command waits for the program's answer (programs started
+    // from now on).
+    void SetCallTimeoutMs(uint32_t uMs) { m_uCallTimeoutMs = uMs; }
+    // Commands being sent to the program and waiting for its answer.
+    int SendsInFlight() const { return m_sendsInFlight->load(); }
     // Process id of the running program, -1 when none.
     pid_t ExePid(int exeType) const;
     QString PipeId(int exeType) const;
@@ -71,6 +80,7 @@ public slots:
     int GetWinID(int exeType) const;
 
 private:
+    struct ST_OWNER;
     struct ST_LINK;
     struct ST_EXE_INFO {
         int iExeType = EXE_TYPE_PLAY;
@@ -109,7 +119,13 @@ private:
     QString m_strProgramFolder;
     QString m_strProgramName = QStringLiteral("Vorla");
     int m_iQuitTimeoutMs = 5000;
+    uint32_t m_uCallTimeoutMs;
+    std::shared_ptr<std::atomic<int>> m_sendsInFlight = std::make_shared<std::atomic<int>>(0);
     QTimer m_watchTimer;
-    CTaskWorker m_sender; // pipe calls and retiring of services, in order
-    CTaskWorker m_ender;  // ending of processes
+    // What the pipe's callbacks reach this object through; cleared first on
+    // destruction, so a callback still running posts nothing here.
+    std::shared_ptr<ST_OWNER> m_owner;
+    // Both may outlive this object (see the destructor).
+    std::unique_ptr<CTaskWorker> m_sender; // pipe calls and retiring of services, in order
+    std::unique_ptr<CTaskWorker> m_ender;  // ending of processes
 };

@@ -10,13 +10,18 @@
 #include "proto/Tovric.pb.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstdio>
+#include <memory>
 #include <sys/wait.h>
 
 namespace {
@@ -31,7 +36,12 @@ QStringList ReadLines(const QString &path)
 
 bool ProcessGone(pid_t pid)
 {
-    return pid > 0 && ::kill(pid, 0) != 0;
+    return pid > 0 && ::kill(pid, 0) != 0 && !QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid));
+}
+
+int ThreadCount()
+{
+    return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
 }
 
 class DispatchTest : public ::testing::Test
@@ -151,9 +161,62 @@ TEST_F(DispatchTest, ProgramThatIgnoresTheQuitRequestIsKilled)
         pid = dispatch.ExePid(EXE_TYPE_PLAY);
         ASSERT_GT(pid, 0);
         ASSERT_TRUE(SpinUntil([&] { return QFile::exists(m_dir.path() + "/started"); }));
-        // Destroying the dispatcher ends the program, waiting for at most the time-out.
+        // Destroying the dispatcher ends the program on a worker, killing it after the time-out.
     }
-    EXPECT_TRUE(ProcessGone(pid));
+    EXPECT_TRUE(SpinUntil([&] { return ProcessGone(pid); }));
+}
+
+TEST_F(DispatchTest, ReleaseWithACommandInFlightToAStoppedProgramDoesNotWaitForIt)
+{
+    // A call time-out far beyond the bound checked, so only the link's drop
+    // can end the call. DRAXEL_RELEASE_TRIES repeats each case (measuring).
+    const int tries = std::max(1, qEnvironmentVariableIntValue("DRAXEL_RELEASE_TRIES"));
+    struct Case {
+        const char *name;
+        bool destroy; // else ReleaseAllExe, the control's OCX_Release
+    } cases[] = {{"release", false}, {"destruction", true}};
+    double longestMs = 0;
+    for (const Case &c : cases) {
+        for (int i = 0; i < tries; ++i) {
+            SCOPED_TRACE(c.name);
+            const int threadsBefore = ThreadCount();
+            auto dispatch = std::make_unique<CDispatchExe>();
+            dispatch->SetCallTimeoutMs(60000);
+            dispatch->SetQuitTimeoutMs(500);
+            int announcements = 0;
+            QObject::connect(dispatch.get(), &CDispatchExe::SigSetChildWndParent, [&](int, int) {
+                ++announcements;
+                dispatch->DoSendExeInfo();
+            });
+            dispatch->LoadExe(EXE_TYPE_PLAY, nullptr);
+            const pid_t pid = dispatch->ExePid(EXE_TYPE_PLAY);
+            ASSERT_GT(pid, 0);
+            ASSERT_TRUE(SpinUntil([&] { return announcements == 1; }));
+            ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+            dispatch->PostCmdToExe(13, R"({"deviceSerial":"D1"})", "", -1);
+            ASSERT_TRUE(SpinUntil([&] { return dispatch->SendsInFlight() == 1; }));
+
+            QElapsedTimer timer;
+            timer.start();
+            if (c.destroy)
+                dispatch.reset();
+            else
+                dispatch->ReleaseAllExe();
+            const double ms = double(timer.nsecsElapsed()) / 1e6;
+            longestMs = std::max(longestMs, ms);
+            EXPECT_LT(ms, 1000) << "the GUI thread waited for the stopped program";
+
+            // The program is killed after the quit time-out and its call ends with the link.
+            EXPECT_TRUE(SpinUntil([&] { return ProcessGone(pid); }));
+            if (dispatch) {
+                EXPECT_TRUE(SpinUntil([&] { return dispatch->SendsInFlight() == 0; }));
+                dispatch.reset();
+            }
+            EXPECT_TRUE(SpinUntil([&] { return ThreadCount() <= threadsBefore; }))
+                << ThreadCount() << " threads, " << threadsBefore << " before";
+        }
+    }
+    std::printf("longest release with a stopped program: %.2f ms in %d tries\n", longestMs, 2 * tries);
 }
 
 TEST_F(DispatchTest, ProgramThatEndsByItselfIsNoticed)

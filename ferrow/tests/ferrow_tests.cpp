@@ -3,6 +3,7 @@
 #include "ferrow/CFerrow.h"
 #include "streamfmt/PacketParser.h"
 #include "halvane/testing/CloudStreamCapture.h"
+#include "streamfmt/testing/FreeWaitCheck.h"
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -315,6 +316,44 @@ TEST_F(FerrowTest, ContainerCopyGoesThroughTheTransformCallback)
     EXPECT_TRUE(headerFirst);
     EXPECT_EQ(1, g_fake.hestraStarts);
     EXPECT_EQ(0, g_fake.quennelStarts);
+}
+
+static void HoldTransform(unsigned short, unsigned short, unsigned char *, unsigned int, void *user)
+{
+    static_cast<streamfmt::testing::CallbackLatch *>(user)->Hold();
+}
+
+TEST_F(FerrowTest, StopAndDestructionWaitForTheRunningCallback)
+{
+    struct Case {
+        const char *name;
+        bool destroy; // else a direct Stop
+    } cases[] = {{"Stop", false}, {"destruction", true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        streamfmt::testing::LongWaitLog warnings;
+        streamfmt::testing::CallbackLatch held;
+        auto writer = std::make_unique<CFerrow>();
+        writer->SetDataCallBack(&HoldTransform, &held);
+        writer->SetHeader(stream->header.data(), int(stream->header.size()));
+        ASSERT_EQ(0, writer->Start(nullptr, false, false, 2));
+        for (size_t i = 0; i < 5; ++i)
+            writer->InputData(2, stream->blocks[i].data(), unsigned(stream->blocks[i].size()));
+        ASSERT_TRUE(held.WaitEntered());
+        // The converter under the object reports the wait.
+        EXPECT_TRUE(streamfmt::testing::FreeWaitsForTheHeldCallback(
+            warnings, held,
+            [&] {
+                if (c.destroy)
+                    writer.reset();
+                else
+                    writer->Stop();
+            },
+            "HESTRA_Stop", "Hestra converter"));
+        const int calls = held.Calls();
+        writer.reset();
+        EXPECT_EQ(calls, held.Calls()) << "a callback after the object stopped";
+    }
 }
 
 TEST_F(FerrowTest, TargetAndWatermarkChooseTheConverter)

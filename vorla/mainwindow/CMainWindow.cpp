@@ -69,7 +69,10 @@ CMainWindow::CMainWindow(QWidget *parent) : QMainWindow(parent)
 
 CMainWindow::~CMainWindow()
 {
-    // The sender uses the link: stop it before the link goes.
+    // An event or notice waiting for a host that does not answer ends with
+    // the link, so quitting does not wait out the call's time-out. The sender
+    // uses the link object: stop it before the object goes.
+    m_pCommunication->CloseLink();
     m_webRequest.StopSendThread();
     delete m_pCommunication;
     m_pCommunication = nullptr;

@@ -7,6 +7,12 @@
 // Each object owns one worker thread. Stream data always travels through the
 // worker's queue; Start and Stop run in the caller's thread (direct) or are
 // queued to the worker behind the data (queued).
+//
+// Callbacks run on the converters' threads without this object's locks held.
+// Once a direct Stop or the destructor returns, no data callback of the
+// object runs (a queued Stop takes effect when the worker reaches it); they
+// wait for a running callback however long it takes, so a caller must not
+// hold, while stopping or destroying, a lock its callback takes.
 #pragma once
 
 #include <atomic>

@@ -15,11 +15,6 @@ namespace {
 constexpr int kClipSeconds = 4;
 constexpr int kFps = 15;
 constexpr int kGop = 15;
-// A callback that keeps running this long after a session was closed is
-// left to finish on its own, so that a caller holding a lock the callback
-// waits for cannot deadlock.
-constexpr auto kCloseWait = std::chrono::milliseconds(1500);
-
 std::atomic<unsigned> g_counter{0};
 
 int64_t WallMs()
@@ -51,6 +46,8 @@ std::shared_ptr<Session> Session::Create(TesmarMsgCallBack callback, void *user)
     s->m_id.assign(buf, buf + std::strlen(buf) + 1);
     s->m_msgCb = callback;
     s->m_msgUser = user;
+    s->m_msgGate.SetName(std::string("Halvane session ") + buf);
+    s->m_dataGate.SetName(std::string("Halvane session ") + buf);
     std::shared_ptr<Session> self = s;
     s->m_thread = std::thread([self]() { self->Run(); });
     s->m_threadId = s->m_thread.get_id();
@@ -63,13 +60,6 @@ Session::~Session()
         m_thread.detach();
 }
 
-void Session::WaitForCallbacks(std::unique_lock<std::mutex> &lock, bool dataOnly)
-{
-    if (std::this_thread::get_id() == m_threadId)
-        return; // called from one of our own callbacks
-    m_callbackDone.wait_for(lock, kCloseWait, [&] { return m_inData == 0 && (dataOnly || m_inMsg == 0); });
-}
-
 void Session::SetDataCallback(TesmarDataCallBack callback, void *user)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
@@ -77,7 +67,7 @@ void Session::SetDataCallback(TesmarDataCallBack callback, void *user)
     m_dataCb = callback;
     m_dataUser = user;
     if (detaching)
-        WaitForCallbacks(lock, true);
+        m_dataGate.WaitOthers(lock, "Tesmar_SetDataCallBack");
 }
 
 void Session::SetConfig(int key, int value)
@@ -102,10 +92,13 @@ void Session::Close()
     m_tasks.clear();
     m_kind = Kind::None;
     m_wake.notify_all();
-    WaitForCallbacks(lock, false);
-    const bool idle = m_inData == 0 && m_inMsg == 0;
+    if (OnWorker())
+        return; // from a callback: the worker ends once it has returned
+    m_msgGate.WaitOthers(lock, "Tesmar_FreeSession");
+    m_dataGate.WaitOthers(lock, "Tesmar_FreeSession");
     lock.unlock();
-    if (std::this_thread::get_id() != m_threadId && idle && m_thread.joinable())
+    // No callback runs any more; the worker sees m_closing and ends.
+    if (m_thread.joinable())
         m_thread.join();
 }
 
@@ -276,12 +269,8 @@ void Session::DeliverMessage(int type, int code, const std::string &info)
     void *user = m_msgUser;
     if (m_closing || !cb)
         return;
-    ++m_inMsg;
-    lock.unlock();
+    streamfmt::CallbackGateScope running(m_msgGate, lock);
     cb(m_id.data(), type, code, info.c_str(), user);
-    lock.lock();
-    --m_inMsg;
-    m_callbackDone.notify_all();
 }
 
 void Session::DeliverData(int type, const std::string &block)
@@ -291,12 +280,8 @@ void Session::DeliverData(int type, const std::string &block)
     void *user = m_dataUser;
     if (m_closing || !cb)
         return;
-    ++m_inData;
-    lock.unlock();
+    streamfmt::CallbackGateScope running(m_dataGate, lock);
     cb(type, block.data(), int(block.size()), user);
-    lock.lock();
-    --m_inData;
-    m_callbackDone.notify_all();
 }
 
 bool Session::NextBlock(std::unique_lock<std::mutex> &lock, int *type, std::string *block, Clock::time_point *wake)

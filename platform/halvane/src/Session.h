@@ -5,6 +5,7 @@
 #include "halvane/Catalogue.h"
 #include "halvane/Halvane.h"
 #include "TestClip.h"
+#include "streamfmt/CallbackGate.h"
 #include "streamfmt/PayloadCipher.h"
 
 #include <chrono>
@@ -29,10 +30,14 @@ public:
     char *Handle() { return m_id.data(); }
     const char *Id() const { return m_id.data(); }
 
+    // Detaching waits until the detached callback has returned (not from
+    // inside it).
     void SetDataCallback(TesmarDataCallBack callback, void *user);
     void SetConfig(int key, int value);
     bool IsDownload() const;
-    // Stops every callback: none starts after this returns.
+    // Stops every callback: none runs once this returns, however long the
+    // running one takes; from inside a callback, the session ends once it
+    // has returned.
     void Close();
 
     int StartLive(const ChannelInfo &channel);
@@ -62,7 +67,7 @@ private:
     bool NextBlock(std::unique_lock<std::mutex> &lock, int *type, std::string *block, Clock::time_point *wake);
     void DeliverData(int type, const std::string &block);
     void DeliverMessage(int type, int code, const std::string &info);
-    void WaitForCallbacks(std::unique_lock<std::mutex> &lock, bool dataOnly);
+    bool OnWorker() const { return std::this_thread::get_id() == m_threadId; }
     bool LoadClip(int level, std::string *error);
     // A fresh stream for the open channel: header first, after the injected latency. Under the lock.
     void RestartDelivery();
@@ -77,12 +82,11 @@ private:
 
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
-    std::condition_variable m_callbackDone;
     std::thread m_thread;
     std::thread::id m_threadId;
     bool m_closing = false;
-    int m_inMsg = 0;
-    int m_inData = 0;
+    streamfmt::CallbackGate m_msgGate;
+    streamfmt::CallbackGate m_dataGate;
     std::deque<Task> m_tasks;
     bool m_downloadConfig = false;
     bool m_talking = false;

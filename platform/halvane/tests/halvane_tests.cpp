@@ -3,15 +3,18 @@
 #include "halvane/HalvaneFaults.h"
 #include "halvane/HalvaneSettings.h"
 #include "streamfmt/PacketParser.h"
+#include "streamfmt/testing/FreeWaitCheck.h"
 #include "streamfmt/PayloadCipher.h"
 
 #include <gtest/gtest.h>
 #include <json/json.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <mutex>
 #include <sstream>
 #include <thread>
@@ -342,7 +345,7 @@ TEST_F(HalvaneTest, InjectedFaults)
     EXPECT_EQ(HALVANE_ERR_NOT_SUPPORTED, Tesmar_PTZCtrlEx(session, kNvr, 9, 2, 0, 4));
 }
 
-TEST(HalvaneSessions, FreeFromCallbackAndUnderACallerLockDoesNotDeadlock)
+TEST(HalvaneSessions, FreeFromInsideTheCallbackDoesNotDeadlock)
 {
     ASSERT_EQ(0, Tesmar_InitLib("a", "b", "c"));
     ASSERT_EQ(0, Tesmar_SetAccessToken("t"));
@@ -371,31 +374,81 @@ TEST(HalvaneSessions, FreeFromCallbackAndUnderACallerLockDoesNotDeadlock)
         std::this_thread::sleep_for(200ms);
         EXPECT_EQ(1, ctx.calls.load());
     }
-    // 2. Free while holding a lock that the running callback waits for.
-    {
-        Ctx ctx;
-        ASSERT_EQ(0, Tesmar_AllocSessionEx(nullptr, nullptr, &ctx.session, nullptr));
-        auto cb = [](int, const char *, int, void *user) {
-            auto *c = static_cast<Ctx *>(user);
-            std::lock_guard<std::mutex> lock(c->callerLock);
-            ++c->calls;
+    EXPECT_EQ(HALVANE_ERR_INVALID_SESSION, Tesmar_FreeSession(nullptr));
+}
+
+TEST(HalvaneSessions, FreeAndDetachWaitForTheRunningCallbackAndReportALongWait)
+{
+    ASSERT_EQ(0, Tesmar_InitLib("a", "b", "c"));
+    ASSERT_EQ(0, Tesmar_SetAccessToken("t"));
+    struct Case {
+        const char *name;
+        const char *call;
+        bool detach; // else free
+    } cases[] = {{"free", "Tesmar_FreeSession", false}, {"detach", "Tesmar_SetDataCallBack", true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        streamfmt::testing::LongWaitLog warnings;
+        streamfmt::testing::CallbackLatch held;
+        TESMAR_SESSION session = nullptr;
+        ASSERT_EQ(0, Tesmar_AllocSessionEx(nullptr, nullptr, &session, nullptr));
+        const std::string name = session;
+        auto onData = [](int, const char *, int, void *user) {
+            static_cast<streamfmt::testing::CallbackLatch *>(user)->Hold();
             return 1;
         };
-        ASSERT_EQ(0, Tesmar_SetDataCallBack(ctx.session, cb, &ctx));
-        ASSERT_EQ(0, Tesmar_StartRealPlayEx(ctx.session, 0, kNvr, 6, ""));
-        for (int i = 0; i < 100 && ctx.calls < 2; ++i)
-            std::this_thread::sleep_for(20ms);
-        int after = 0;
-        {
-            std::lock_guard<std::mutex> lock(ctx.callerLock);
-            std::this_thread::sleep_for(100ms); // let a callback block on the lock
-            EXPECT_EQ(0, Tesmar_FreeSession(ctx.session));
-            after = ctx.calls;
-        }
-        std::this_thread::sleep_for(300ms);
-        EXPECT_LE(ctx.calls.load(), after + 1); // at most the one that was already running
+        ASSERT_EQ(0, Tesmar_SetDataCallBack(session, onData, &held));
+        ASSERT_EQ(0, Tesmar_StartRealPlayEx(session, 0, kNvr, 5, ""));
+        ASSERT_TRUE(held.WaitEntered());
+
+        // The wait is reported with the session and the call, and goes on.
+        EXPECT_TRUE(streamfmt::testing::FreeWaitsForTheHeldCallback(
+            warnings, held,
+            [&] {
+                if (c.detach)
+                    Tesmar_SetDataCallBack(session, nullptr, nullptr);
+                else
+                    Tesmar_FreeSession(session);
+            },
+            c.call, "Halvane session " + name));
+        const int calls = held.Calls();
+        if (c.detach)
+            Tesmar_FreeSession(session); // joins the worker: nothing more can come
+        EXPECT_EQ(calls, held.Calls());
     }
-    EXPECT_EQ(HALVANE_ERR_INVALID_SESSION, Tesmar_FreeSession(nullptr));
+}
+
+// Sessions started and freed from another thread while their callbacks run;
+// with the sanitizer build a callback that outlived its free shows.
+TEST(HalvaneSessions, StartAndFreeCyclesWithCallbacksRunning)
+{
+    ASSERT_EQ(0, Tesmar_InitLib("a", "b", "c"));
+    ASSERT_EQ(0, Tesmar_SetAccessToken("t"));
+    struct Sink {
+        std::atomic<int> calls{0};
+        std::atomic<bool> freed{false};
+        std::atomic<int> afterFree{0};
+    };
+    for (int i = 0; i < 500; ++i) {
+        auto sink = std::make_unique<Sink>();
+        TESMAR_SESSION session = nullptr;
+        ASSERT_EQ(0, Tesmar_AllocSessionEx(nullptr, nullptr, &session, nullptr));
+        auto cb = [](int, const char *, int, void *user) {
+            auto *s = static_cast<Sink *>(user);
+            if (s->freed)
+                ++s->afterFree;
+            ++s->calls;
+            return 1;
+        };
+        ASSERT_EQ(0, Tesmar_SetDataCallBack(session, cb, sink.get()));
+        ASSERT_EQ(0, Tesmar_StartRealPlayEx(session, 0, kNvr, 5, ""));
+        while (sink->calls == 0)
+            std::this_thread::yield();
+        std::thread([session] { Tesmar_FreeSession(session); }).join();
+        sink->freed = true;
+        ASSERT_EQ(0, sink->afterFree.load()) << "cycle " << i;
+        sink.reset(); // a callback still running would now use freed memory
+    }
 }
 
 // The download program's order: process-wide download mode, search, then

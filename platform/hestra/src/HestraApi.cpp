@@ -41,6 +41,7 @@ int HESTRA_Create(HESTRA_HANDLE *handle, const HESTRA_CREATE_PARAM *param)
     if (g_next == 0)
         g_next = 1;
     *handle = g_next++;
+    t->SetHandle(*handle);
     g_handles[*handle] = t;
     return HESTRA_OK;
 }
@@ -103,7 +104,7 @@ int HESTRA_Release(HESTRA_HANDLE handle)
         t = it->second;
         g_handles.erase(it);
     }
-    t->Stop();
+    t->Release();
     return HESTRA_OK;
 }
 

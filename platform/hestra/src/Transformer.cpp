@@ -6,6 +6,14 @@ Transformer::Transformer(const std::string &header, int) : m_header(header) {}
 
 Transformer::~Transformer() { Stop(); }
 
+void Transformer::SetHandle(HESTRA_HANDLE handle)
+{
+    const std::string name = "Hestra converter " + std::to_string(handle);
+    m_worker.SetName(name);
+    std::lock_guard<std::mutex> lock(m_callbackMutex);
+    m_gate.SetName(name);
+}
+
 void Transformer::SetKey(const std::string &keyText)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -30,9 +38,10 @@ int Transformer::Start(const char *path)
 
 void Transformer::SetCallback(HestraDetailDataCallBack callback, void *user)
 {
-    std::lock_guard<std::mutex> lock(m_callbackMutex);
+    std::unique_lock<std::mutex> lock(m_callbackMutex);
     m_callback = callback;
     m_user = user;
+    m_gate.WaitOthers(lock, "HESTRA_RegisterDetailDataCallBack");
 }
 
 int Transformer::Input(const char *data, unsigned int length)
@@ -50,9 +59,19 @@ int Transformer::Input(const char *data, unsigned int length)
     return HESTRA_E_BUSY;
 }
 
-int Transformer::Stop()
+void Transformer::Release()
 {
-    if (m_worker.Stop() == streamfmt::RewriteWorker::Stopped::Drained)
+    // What is queued still goes out, through the callback too; from inside
+    // the callback the stop is deferred and the rest goes to the file only.
+    Stop("HESTRA_Release");
+    std::unique_lock<std::mutex> lock(m_callbackMutex);
+    m_released = true;
+    m_gate.WaitOthers(lock, "HESTRA_Release");
+}
+
+int Transformer::Stop(const char *action)
+{
+    if (m_worker.Stop(action) == streamfmt::RewriteWorker::Stopped::Drained)
         Finish();
     return HESTRA_OK;
 }
@@ -71,15 +90,19 @@ void Transformer::Emit(int type, const std::string &block)
 {
     if (m_file && fwrite(block.data(), 1, block.size(), m_file) == block.size())
         fflush(m_file); // readers play the copy while it grows
-    std::lock_guard<std::mutex> lock(m_callbackMutex);
-    if (m_callback) {
-        HESTRA_DETAIL_DATA d;
-        d.pData = block.data();
-        d.nDataLen = unsigned(block.size());
-        d.nDataType = (unsigned short)type;
-        d.nReserved = 0;
-        m_callback(&d, m_user);
-    }
+    std::unique_lock<std::mutex> lock(m_callbackMutex);
+    HestraDetailDataCallBack callback = m_callback;
+    void *user = m_user;
+    if (!callback || m_released)
+        return;
+    HESTRA_DETAIL_DATA d;
+    d.pData = block.data();
+    d.nDataLen = unsigned(block.size());
+    d.nDataType = (unsigned short)type;
+    d.nReserved = 0;
+    // Called without the lock: a callback may detach or release.
+    streamfmt::CallbackGateScope running(m_gate, lock);
+    callback(&d, user);
 }
 
 } // namespace hestra

@@ -2,6 +2,7 @@
 #include "mavro/Mavro.h"
 #include "streamfmt/PacketParser.h"
 #include "halvane/testing/CloudStreamCapture.h"
+#include "streamfmt/testing/FreeWaitCheck.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -11,7 +12,9 @@
 #include <atomic>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -171,6 +174,54 @@ TEST(Hestra, ReleasedFromItsOwnCallback)
         std::this_thread::sleep_for(10ms);
     EXPECT_GE(ctx.calls.load(), 4);
     EXPECT_EQ(HESTRA_E_HANDLE, HESTRA_Stop(ctx.h));
+}
+
+TEST(Hestra, ReleaseWaitsForTheRunningCallbackAlsoBehindAnotherThreadsStop)
+{
+    const auto stream = halvane::testing::CaptureRecording("HLVN00000001", 10, 1);
+    struct Case {
+        const char *name;
+        bool otherStop; // another thread's stop is draining when the release comes
+    } cases[] = {{"release while the callback runs", false}, {"release behind another thread's stop", true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        streamfmt::testing::LongWaitLog warnings;
+        streamfmt::testing::CallbackLatch held;
+        const HESTRA_HANDLE h = Create(stream.header, nullptr);
+        const std::string name = "Hestra converter " + std::to_string(h);
+        ASSERT_EQ(HESTRA_OK, HESTRA_Start(h, nullptr, nullptr));
+        HESTRA_RegisterDetailDataCallBack(
+            h, [](HESTRA_DETAIL_DATA *, void *u) { static_cast<streamfmt::testing::CallbackLatch *>(u)->Hold(); },
+            &held);
+        Feed(h, stream.blocks, 0, 5);
+        ASSERT_TRUE(held.WaitEntered());
+        std::thread stopper;
+        if (c.otherStop) {
+            stopper = std::thread([h] { HESTRA_Stop(h); });
+            ASSERT_TRUE(warnings.WaitFor("HESTRA_Stop", name));
+        }
+        EXPECT_TRUE(streamfmt::testing::FreeWaitsForTheHeldCallback(
+            warnings, held, [h] { HESTRA_Release(h); }, "HESTRA_Release", name));
+        if (stopper.joinable())
+            stopper.join();
+        EXPECT_GT(held.Calls(), 1) << "the queued blocks went out before the release returned";
+    }
+}
+
+// Converters started and released from another thread while their callback
+// runs; with the sanitizer build a callback that outlived its release shows.
+TEST(Hestra, StartAndReleaseCyclesWithCallbacksRunning)
+{
+    const auto stream = halvane::testing::CaptureRecording("HLVN00000001", 10, 1);
+    for (int i = 0; i < 500; ++i) {
+        auto out = std::make_unique<Output>();
+        const HESTRA_HANDLE h = Create(stream.header, nullptr);
+        ASSERT_EQ(HESTRA_OK, HESTRA_Start(h, nullptr, nullptr));
+        HESTRA_RegisterDetailDataCallBack(h, &Output::OnData, out.get());
+        Feed(h, stream.blocks, 0, 3);
+        std::thread([h] { HESTRA_Release(h); }).join();
+        out.reset(); // a callback still running would now use freed memory
+    }
 }
 
 int main(int argc, char **argv)

@@ -74,10 +74,8 @@ int Davo_FreePort(int port)
         }
         p = std::move(mavro::g_ports[size_t(port)]);
     }
-    p->Stop();
-    if (p->OnOwnThread())
-        p->ReleaseOnOwnThread(p);
-    p.reset(); // joins the port's thread
+    p->Stop("Davo_FreePort");
+    p->Shutdown(p);
     return 1;
 }
 

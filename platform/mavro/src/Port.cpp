@@ -19,7 +19,7 @@ extern "C" {
 
 namespace mavro {
 
-Port::Port(int id) : m_id(id)
+Port::Port(int id) : m_id(id), m_gate("Mavro port " + std::to_string(id))
 {
     m_thread = std::thread([this]() { Run(); });
     m_threadId = m_thread.get_id();
@@ -82,14 +82,21 @@ int Port::OpenStream(const char *header, int length, int bufferSize)
 
 int Port::CloseStream()
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::unique_lock<std::mutex> lock(m_mutex);
     if (m_mode == Mode::File)
         return Fail(DAVO_ERR_ORDER);
     m_mode = Mode::Idle;
     m_inbox.clear();
     ++m_streamGeneration;
     m_cv.notify_all();
+    CutCallbacks(lock, "Davo_CloseStream");
     return Ok();
+}
+
+void Port::CutCallbacks(std::unique_lock<std::mutex> &lock, const char *action)
+{
+    ++m_cuts;
+    m_gate.WaitOthers(lock, action);
 }
 
 int Port::InputData(const char *data, int length)
@@ -183,31 +190,25 @@ void Port::DetachWindows()
 
 void Port::Draw(QPainter *painter)
 {
-    DavoDrawFun cb;
-    void *user;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        cb = m_drawFun;
-        user = m_drawUser;
-    }
-    if (cb)
-        cb(m_id, painter, user);
+    std::unique_lock<std::mutex> lock(m_mutex);
+    DavoDrawFun cb = m_drawFun;
+    void *user = m_drawUser;
+    if (!cb || m_quit || !m_playing)
+        return;
+    streamfmt::CallbackGateScope running(m_gate, lock);
+    cb(m_id, painter, user);
 }
 
 void Port::DrawFec(unsigned int sub, QPainter *painter, const QSize &size)
 {
-    DavoFecDrawCallBack cb = nullptr;
-    void *user = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        auto it = m_fec.find(sub);
-        if (it != m_fec.end()) {
-            cb = it->second.cb;
-            user = it->second.user;
-        }
-    }
-    if (cb)
-        cb(user, sub, 0, painter, unsigned(size.width()), unsigned(size.height()));
+    std::unique_lock<std::mutex> lock(m_mutex);
+    auto it = m_fec.find(sub);
+    if (it == m_fec.end() || !it->second.cb || m_quit || !m_playing)
+        return;
+    DavoFecDrawCallBack cb = it->second.cb;
+    void *user = it->second.user;
+    streamfmt::CallbackGateScope running(m_gate, lock);
+    cb(user, sub, 0, painter, unsigned(size.width()), unsigned(size.height()));
 }
 
 int Port::Play(DAVO_HWND window)
@@ -232,7 +233,7 @@ int Port::Play(DAVO_HWND window)
     return Ok();
 }
 
-int Port::Stop()
+int Port::Stop(const char *action)
 {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -246,6 +247,8 @@ int Port::Stop()
     }
     DetachWindows();
     m_cv.notify_all();
+    std::unique_lock<std::mutex> lock(m_mutex);
+    CutCallbacks(lock, action);
     return Ok();
 }
 
@@ -487,6 +490,8 @@ void Port::Run()
     }
     m_file.reset();
     m_decoder.Close();
+    m_runEnded = true;
+    m_cv.notify_all();
     if (m_keepAlive) {
         // Freed from one of this port's own callbacks: the port goes when its
         // thread ends here.
@@ -497,12 +502,23 @@ void Port::Run()
     }
 }
 
-void Port::ReleaseOnOwnThread(std::shared_ptr<Port> self)
+void Port::Shutdown(std::shared_ptr<Port> self)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_keepAlive = std::move(self);
+    std::unique_lock<std::mutex> lock(m_mutex);
     m_quit = true;
+    ++m_cuts;
     m_cv.notify_all();
+    if (OnPortThread()) {
+        // Freed from one of this port's own callbacks: the port goes when
+        // its thread ends, once the callback has returned.
+        m_keepAlive = std::move(self);
+        return;
+    }
+    m_gate.WaitOthers(lock, "Davo_FreePort");
+    streamfmt::CallbackGate::WaitReporting(m_cv, lock, [this] { return m_runEnded; }, m_gate.Name(), "Davo_FreePort");
+    lock.unlock();
+    if (m_thread.joinable())
+        m_thread.join();
 }
 
 bool Port::DecodeUnit(std::string &payload, bool encrypted, uint16_t sequence, int64_t timeMs, bool key, bool present)
@@ -554,6 +570,7 @@ void Port::RunStream(std::unique_lock<std::mutex> &lock)
         m_needKey = true;
     }
     const uint64_t generation = m_streamGeneration;
+    m_takenCuts = m_cuts;
     std::string bytes;
     bytes.swap(m_inbox);
     lock.unlock();
@@ -595,9 +612,10 @@ void Port::Present(AVFrame *frame, int64_t timeMs)
     std::vector<std::pair<DAVO_HWND, Fec>> fec;
     AVFrame *old;
     int frameNum;
+    int frameRate;
     bool sizeChanged;
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
+        std::unique_lock<std::mutex> lock(m_mutex);
         old = m_last;
         m_last = frame;
         sizeChanged = m_width != frame->width || m_height != frame->height;
@@ -605,9 +623,14 @@ void Port::Present(AVFrame *frame, int64_t timeMs)
         m_height = frame->height;
         m_lastShownMs = timeMs;
         frameNum = ++m_frameNum;
-        displayEx = m_displayEx;
+        // A stop, close or free since this work was taken cuts off its callbacks.
+        const bool cut = m_quit || m_takenCuts != m_cuts;
+        displayEx = cut ? nullptr : m_displayEx;
         displayUser = m_displayUser;
-        display = m_display;
+        display = cut ? nullptr : m_display;
+        frameRate = m_header.frameRate;
+        if (displayEx || display)
+            m_gate.Enter(); // in the same locked block as the check, so a cut waits for it
         window = m_playing ? m_window : 0;
         regionOn = m_regionOn;
         region = m_region;
@@ -618,6 +641,17 @@ void Port::Present(AVFrame *frame, int64_t timeMs)
     }
     av_frame_free(&old);
     (void)sizeChanged;
+    if (displayEx || display) {
+        CallDisplay(frame, timeMs, frameNum, frameRate, displayEx, displayUser, display);
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_gate.Leave();
+    }
+    RenderToWindows(frame, window, regionOn, region, fec);
+}
+
+void Port::CallDisplay(AVFrame *frame, int64_t timeMs, int frameNum, int frameRate, DavoDisplayCallBackEx displayEx,
+                       void *displayUser, DavoDisplayCallBack display)
+{
     if (displayEx) {
         DAVO_FRAME_INFO info{};
         info.nPort = m_id;
@@ -625,7 +659,7 @@ void Port::Present(AVFrame *frame, int64_t timeMs)
         info.nStamp = int(timeMs & 0x7fffffff);
         info.nWidth = frame->width;
         info.nHeight = frame->height;
-        info.nFrameRate = m_header.frameRate;
+        info.nFrameRate = frameRate;
         info.nFrameNum = frameNum;
         info.pUser = displayUser;
         info.llTimeMs = timeMs;
@@ -637,6 +671,11 @@ void Port::Present(AVFrame *frame, int64_t timeMs)
             display(m_id, i420.data(), int(i420.size()), frame->width, frame->height, int(timeMs & 0x7fffffff), 3,
                     nullptr);
     }
+}
+
+void Port::RenderToWindows(AVFrame *frame, DAVO_HWND window, bool regionOn, const DAVO_RECT &region,
+                           const std::vector<std::pair<DAVO_HWND, Fec>> &fec)
+{
     Presenter *presenter = (window || !fec.empty()) ? Presenter::Instance() : nullptr;
     if (!presenter)
         return;

@@ -8,6 +8,7 @@
 #include "PictureWriter.h"
 #include "VideoDecoder.h"
 #include "mavro/Mavro.h"
+#include "streamfmt/CallbackGate.h"
 #include "streamfmt/PacketParser.h"
 #include "streamfmt/PayloadCipher.h"
 
@@ -21,6 +22,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 struct AVFrame;
 
@@ -33,8 +35,9 @@ public:
 
     int Id() const { return m_id; }
     bool OnOwnThread() const { return std::this_thread::get_id() == m_threadId; }
-    // Frees the port from one of its own callbacks: it goes when its thread ends.
-    void ReleaseOnOwnThread(std::shared_ptr<Port> self);
+    // Ends the port's thread once no callback of it runs on another thread.
+    // From the port's own thread, self keeps the port until that thread ends.
+    void Shutdown(std::shared_ptr<Port> self);
     int LastError() const { return m_error; }
     int Fail(int code) { m_error = code; return 0; }
     int Ok() { return 1; }
@@ -48,7 +51,8 @@ public:
     int SetDisplayCallBack(DavoDisplayCallBack cb);
     int RegisterDrawFun(DavoDrawFun cb, void *user);
     int Play(DAVO_HWND window);
-    int Stop();
+    // action names the call in the report of a long wait.
+    int Stop(const char *action = "Davo_Stop");
     int Pause(bool pause);
     int Fast();
     int Slow();
@@ -96,18 +100,25 @@ private:
     };
     using Clock = std::chrono::steady_clock;
 
+    void RenderToWindows(AVFrame *frame, DAVO_HWND window, bool regionOn, const DAVO_RECT &region,
+                         const std::vector<std::pair<DAVO_HWND, Fec>> &fec);
+
     void Run();
     void RunStream(std::unique_lock<std::mutex> &lock);
     void RunFile(std::unique_lock<std::mutex> &lock);
     // Decodes one access unit; presents its picture when present is set.
     bool DecodeUnit(std::string &payload, bool encrypted, uint16_t sequence, int64_t timeMs, bool key, bool present);
     void Present(AVFrame *frame, int64_t timeMs);
+    void CallDisplay(AVFrame *frame, int64_t timeMs, int frameNum, int frameRate, DavoDisplayCallBackEx displayEx,
+                     void *displayUser, DavoDisplayCallBack display);
     void SeekTo(size_t target);
     bool KeyMatches(bool encrypted, uint32_t check) const;
     void DetachWindows();
     void AttachWindow();
     bool OnPortThread() const { return std::this_thread::get_id() == m_threadId; }
     void WaitForFileOp(std::unique_lock<std::mutex> &lock);
+    // After a stop or close: waits for the callbacks it cut off. Under m_mutex.
+    void CutCallbacks(std::unique_lock<std::mutex> &lock, const char *action);
 
     const int m_id;
     std::atomic<int> m_error{DAVO_NOERROR};
@@ -116,7 +127,13 @@ private:
     std::thread m_thread;
     std::thread::id m_threadId;
     bool m_quit = false;
+    bool m_runEnded = false;
     std::shared_ptr<Port> m_keepAlive;
+    streamfmt::CallbackGate m_gate;
+    // Stops, closes and the free count up; the port thread presents without
+    // callbacks once the count has moved since it took the work (m_takenCuts).
+    uint64_t m_cuts = 0;
+    uint64_t m_takenCuts = 0;
 
     Mode m_mode = Mode::Idle;
     bool m_playing = false;

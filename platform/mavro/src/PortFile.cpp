@@ -72,10 +72,11 @@ int Port::CloseFile()
     m_mode = Mode::Idle;
     m_playing = false;
     m_cv.notify_all();
+    CutCallbacks(lock, "Davo_CloseFile");
     // The port thread owns the file while it reads; it lets go when it sees
-    // the mode change. From the port thread itself the file goes at once.
-    // From the port thread itself (a callback) the file may still be in use
-    // further up the stack; the loop lets go of it when the callback returns.
+    // the mode change. From the port thread itself (a callback) the file may
+    // still be in use further up the stack; the loop lets go of it when the
+    // callback returns.
     if (!OnPortThread())
         m_cv.wait_for(lock, kOpWait, [&] { return !m_file || m_quit; });
     return Ok();
@@ -217,6 +218,7 @@ void Port::SeekTo(size_t target)
 
 void Port::RunFile(std::unique_lock<std::mutex> &lock)
 {
+    m_takenCuts = m_cuts;
     if (m_mode != Mode::File) {
         // Closed: let go of the file here, where it is used.
         std::unique_ptr<MediaFile> old = std::move(m_file);
@@ -263,10 +265,9 @@ void Port::RunFile(std::unique_lock<std::mutex> &lock)
                 m_endReported = true;
                 DavoFileEndCallBack cb = m_endCb;
                 void *user = m_endUser;
-                if (cb) {
-                    lock.unlock();
+                if (cb && !m_quit && m_takenCuts == m_cuts && m_mode == Mode::File) {
+                    streamfmt::CallbackGateScope running(m_gate, lock);
                     cb(m_id, user);
-                    lock.lock();
                 }
             }
             m_cv.wait_for(lock, std::chrono::milliseconds(100));

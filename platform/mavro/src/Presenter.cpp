@@ -135,7 +135,7 @@ bool Presenter::eventFilter(QObject *watched, QEvent *event)
         return QObject::eventFilter(watched, event);
     auto *widget = static_cast<QWidget *>(watched);
     const DAVO_HWND window = DAVO_HWND(widget->property("_davo_window").toULongLong());
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    std::unique_lock<std::recursive_mutex> lock(m_mutex);
     auto it = m_targets.find(window);
     if (it == m_targets.end() || it->second.widget != widget)
         return QObject::eventFilter(watched, event);
@@ -149,10 +149,15 @@ bool Presenter::eventFilter(QObject *watched, QEvent *event)
         painter.fillRect(widget->rect(), Qt::black);
     else
         painter.drawImage(widget->rect(), t.image);
-    if (t.hook)
-        t.hook(&painter, widget->size());
     ++t.paints;
     ++m_paints[window];
+    const Hook hook = t.hook;
+    // The port's draw function runs without this lock: a port freed from
+    // another thread meanwhile waits for it in the port, and its thread can
+    // still offer pictures here.
+    lock.unlock();
+    if (hook)
+        hook(&painter, widget->size());
     return true;
 }
 

@@ -2,6 +2,7 @@
 #include "halvane/Halvane.h"
 #include "mavro/Mavro.h"
 #include "streamfmt/StreamHeader.h"
+#include "streamfmt/testing/FreeWaitCheck.h"
 
 #include <QApplication>
 #include <QColor>
@@ -14,12 +15,15 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <set>
+#include <string>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -104,9 +108,38 @@ protected:
         }
         return true;
     }
+    // Two seconds and more of a recording of channel 1, as a file holds it.
+    void RecordDownload(std::string *all)
+    {
+        Tesmar_SetSessionConfig(session, TESMAR_SESSION_DOWNLOAD, 1);
+        ASSERT_EQ(0, Tesmar_SetDataCallBack(session, &LivePlayer::OnData, &player));
+        // Any day in the last month on which channel 1 has recordings.
+        int start = -1;
+        for (int d = 1; d < 30 && start != 0; ++d) {
+            time_t day = time(nullptr) - time_t(d) * 86400;
+            struct tm tm;
+            localtime_r(&day, &tm);
+            char a[64], b[64];
+            std::snprintf(a, sizeof a, "%04d-%02d-%02d 12:00:00", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
+            std::snprintf(b, sizeof b, "%04d-%02d-%02d 12:00:04", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
+            start = Tesmar_StartPlayBackEx(session, 0, kNvr, 1, "", a, b);
+        }
+        ASSERT_EQ(0, start);
+        ASSERT_TRUE(Pump([&] { return player.blocks >= 60; }));
+        Tesmar_StopPlayBackEx(session);
+        Tesmar_SetDataCallBack(session, nullptr, nullptr);
+        std::lock_guard<std::mutex> lock(player.fileMutex);
+        *all = player.recorded;
+    }
     TESMAR_SESSION session = nullptr;
     LivePlayer player;
 };
+
+using streamfmt::testing::CallbackLatch;
+using streamfmt::testing::LongWaitLog;
+
+void HoldDisplay(DAVO_FRAME_INFO *info) { static_cast<CallbackLatch *>(info->pUser)->Hold(); }
+void HoldFileEnd(int, void *user) { static_cast<CallbackLatch *>(user)->Hold(); }
 
 } // namespace
 
@@ -200,27 +233,8 @@ TEST_F(MavroTest, EncryptedStreamNeedsTheRightKey)
 TEST_F(MavroTest, RecordedFilePlaysWhileItGrowsAndSteps)
 {
     // Record two seconds of a download into a file.
-    Tesmar_SetSessionConfig(session, TESMAR_SESSION_DOWNLOAD, 1);
-    ASSERT_EQ(0, Tesmar_SetDataCallBack(session, &LivePlayer::OnData, &player));
-    // Any day in the last month on which channel 1 has recordings.
-    int start = -1;
-    for (int d = 1; d < 30 && start != 0; ++d) {
-        time_t day = time(nullptr) - time_t(d) * 86400;
-        struct tm tm;
-        localtime_r(&day, &tm);
-        char a[64], b[64];
-        std::snprintf(a, sizeof a, "%04d-%02d-%02d 12:00:00", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
-        std::snprintf(b, sizeof b, "%04d-%02d-%02d 12:00:04", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
-        start = Tesmar_StartPlayBackEx(session, 0, kNvr, 1, "", a, b);
-    }
-    ASSERT_EQ(0, start);
-    ASSERT_TRUE(Pump([&] { return player.blocks >= 60; }));
-    Tesmar_StopPlayBackEx(session);
     std::string all;
-    {
-        std::lock_guard<std::mutex> lock(player.fileMutex);
-        all = player.recorded;
-    }
+    ASSERT_NO_FATAL_FAILURE(RecordDownload(&all));
     QTemporaryDir dir;
     const std::string path = dir.path().toStdString() + "/rec.qsc";
     // Write the first half; open; then append the rest while it plays.
@@ -403,6 +417,87 @@ TEST_F(MavroTest, DisplayRegionAndFisheyeView)
     EXPECT_FALSE(Davo_FEC_DelPort(player.port, sub));
     Tesmar_StopRealPlayEx(session);
     Tesmar_SetDataCallBack(session, nullptr, nullptr);
+}
+
+TEST_F(MavroTest, FreeStopAndCloseWaitForTheRunningDisplayCallback)
+{
+    struct Case {
+        const char *call;
+        int (*run)(int port);
+    } cases[] = {{"Davo_FreePort", Davo_FreePort}, {"Davo_Stop", Davo_Stop}, {"Davo_CloseStream", Davo_CloseStream}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.call);
+        LongWaitLog warnings;
+        CallbackLatch held;
+        Davo_SetDisplayCallBackEx(player.port, &HoldDisplay, &held);
+        ASSERT_EQ(0, Tesmar_SetDataCallBack(session, &LivePlayer::OnData, &player));
+        ASSERT_EQ(0, Tesmar_StartRealPlayEx(session, 0, kNvr, 9, ""));
+        ASSERT_TRUE(held.WaitEntered());
+
+        const int port = player.port;
+        EXPECT_TRUE(streamfmt::testing::FreeWaitsForTheHeldCallback(
+            warnings, held, [&] { c.run(port); }, c.call, "Mavro port " + std::to_string(port)));
+        Tesmar_StopRealPlayEx(session);
+        Tesmar_SetDataCallBack(session, nullptr, nullptr);
+        const int calls = held.Calls();
+        if (c.run != Davo_FreePort)
+            Davo_FreePort(port); // joins the port's thread: nothing more can come
+        EXPECT_EQ(calls, held.Calls());
+        ASSERT_TRUE(Davo_GetPort(&player.port));
+    }
+}
+
+TEST_F(MavroTest, FreeWhileAnotherThreadIsInACallOnThePortWaitsForTheFileEndCallback)
+{
+    std::string all;
+    ASSERT_NO_FATAL_FAILURE(RecordDownload(&all));
+    QTemporaryDir dir;
+    const std::string path = dir.path().toStdString() + "/rec.qsc";
+    std::ofstream(path, std::ios::binary).write(all.data(), std::streamsize(all.size()));
+
+    LongWaitLog warnings;
+    CallbackLatch held;
+    int port = -1;
+    ASSERT_TRUE(Davo_GetPort(&port));
+    Davo_SetFileEndCallback(port, &HoldFileEnd, &held);
+    ASSERT_TRUE(Davo_OpenFile(port, path.c_str()));
+    ASSERT_TRUE(Davo_Play(port, 0));
+    ASSERT_TRUE(Davo_Fast(port) && Davo_Fast(port) && Davo_Fast(port) && Davo_Fast(port));
+    ASSERT_TRUE(held.WaitEntered());
+    // This thread waits inside a call for the port's thread, held in the callback.
+    std::thread inCall([port] { Davo_SetPlayPos(port, 0.5f); });
+    EXPECT_TRUE(streamfmt::testing::FreeWaitsForTheHeldCallback(
+        warnings, held, [port] { Davo_FreePort(port); }, "Davo_FreePort", "Mavro port " + std::to_string(port)));
+    inCall.join();
+    EXPECT_EQ(1, held.Calls());
+}
+
+// Ports started and freed from another thread while their display callback
+// runs; with the sanitizer build a callback that outlived its free shows.
+TEST_F(MavroTest, StartAndFreeCyclesWithCallbacksRunning)
+{
+    std::string all;
+    ASSERT_NO_FATAL_FAILURE(RecordDownload(&all));
+    const size_t headerSize = streamfmt::kHeaderSize;
+    struct Sink {
+        std::atomic<int> calls{0};
+    };
+    for (int i = 0; i < 500; ++i) {
+        auto sink = std::make_unique<Sink>();
+        int port = -1;
+        ASSERT_TRUE(Davo_GetPort(&port));
+        Davo_SetDisplayCallBackEx(port, [](DAVO_FRAME_INFO *info) { ++static_cast<Sink *>(info->pUser)->calls; },
+                                  sink.get());
+        ASSERT_TRUE(Davo_OpenStream(port, all.data(), int(headerSize), 8388608));
+        ASSERT_TRUE(Davo_Play(port, 0));
+        ASSERT_TRUE(Davo_InputData(port, all.data() + headerSize, int(all.size() - headerSize)));
+        const auto end = std::chrono::steady_clock::now() + 10s;
+        while (sink->calls == 0 && std::chrono::steady_clock::now() < end)
+            std::this_thread::yield();
+        ASSERT_GT(sink->calls.load(), 0) << "cycle " << i;
+        std::thread([port] { Davo_FreePort(port); }).join();
+        sink.reset(); // a callback still running would now use freed memory
+    }
 }
 
 int main(int argc, char **argv)

@@ -16,7 +16,10 @@ SocketTransferClient::Link::~Link()
         close(fd);
 }
 
-SocketTransferClient::SocketTransferClient() : m_slot(std::make_shared<Slot>()) {}
+SocketTransferClient::SocketTransferClient()
+    : m_slot(std::make_shared<Slot>()), m_disconnectSlot(std::make_shared<DisconnectSlot>())
+{
+}
 
 SocketTransferClient::~SocketTransferClient() { Disconnect(0); }
 
@@ -43,7 +46,7 @@ bool SocketTransferClient::Connect(const char *pipeName, unsigned int bufferSize
     auto link = std::make_shared<Link>(fd);
     std::lock_guard<std::mutex> lock(m_stateMutex);
     m_link = link;
-    m_thread = std::thread(ReadLoop, link, m_slot);
+    m_thread = std::thread(ReadLoop, link, m_slot, m_disconnectSlot);
     return true;
 }
 
@@ -96,13 +99,19 @@ void SocketTransferClient::SetReceiveCallback(ClientReceiveCallback callback, vo
     m_slot->Set(callback, user);
 }
 
+void SocketTransferClient::SetDisconnectCallback(ClientDisconnectCallback callback, void *user)
+{
+    m_disconnectSlot->Set(callback, user);
+}
+
 bool SocketTransferClient::IsConnected() const
 {
     std::lock_guard<std::mutex> lock(m_stateMutex);
     return m_link && m_link->alive;
 }
 
-void SocketTransferClient::ReadLoop(std::shared_ptr<Link> link, std::shared_ptr<Slot> slot)
+void SocketTransferClient::ReadLoop(std::shared_ptr<Link> link, std::shared_ptr<Slot> slot,
+                                    std::shared_ptr<DisconnectSlot> disconnectSlot)
 {
     FrameReader reader(link->fd, kMaxTransferSize);
     const char *data = nullptr;
@@ -115,8 +124,14 @@ void SocketTransferClient::ReadLoop(std::shared_ptr<Link> link, std::shared_ptr<
         if (length > 0 && slot->Get(&fn, &user))
             fn(data, length, user);
     }
+    // Sends fail before anyone hears of the end, so a call made meanwhile
+    // either fails to send or is among those the callback fails.
     link->alive = false;
     shutdown(link->fd, SHUT_RDWR);
+    ClientDisconnectCallback fn;
+    void *user;
+    if (!link->stopping && disconnectSlot->Get(&fn, &user))
+        fn(user);
 }
 
 } // namespace ipc

@@ -21,6 +21,7 @@ public:
     bool Send(const char *data, unsigned int length, int reserved) override;
     bool SendParts(const TransferPart *parts, unsigned int count, int reserved) override;
     void SetReceiveCallback(ClientReceiveCallback callback, void *user) override;
+    void SetDisconnectCallback(ClientDisconnectCallback callback, void *user) override;
     bool IsConnected() const override;
 
 private:
@@ -35,13 +36,16 @@ private:
         std::atomic<bool> alive{true};
     };
     using Slot = CallbackSlot<ClientReceiveCallback>;
+    using DisconnectSlot = CallbackSlot<ClientDisconnectCallback>;
 
-    static void ReadLoop(std::shared_ptr<Link> link, std::shared_ptr<Slot> slot);
+    static void ReadLoop(std::shared_ptr<Link> link, std::shared_ptr<Slot> slot,
+                         std::shared_ptr<DisconnectSlot> disconnectSlot);
 
     mutable std::mutex m_stateMutex;
     std::shared_ptr<Link> m_link;
     std::thread m_thread;
     std::shared_ptr<Slot> m_slot;
+    std::shared_ptr<DisconnectSlot> m_disconnectSlot;
 };
 
 } // namespace ipc

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <sys/stat.h>
@@ -399,4 +400,48 @@ TEST(MossenTransfer, ClientDisconnectFromInsideItsCallback)
     EXPECT_FALSE(st.client->Send("b", 1, 0));
     DestoryTransferClient(st.client);
     DestoryTransferServer(server);
+}
+
+TEST(MossenTransfer, ClientHearsTheServerEndButNotItsOwnDisconnect)
+{
+    struct Case {
+        const char *name;
+        bool serverStops; // else the client disconnects itself
+        int heard;
+    } cases[] = {{"server stops", true, 1}, {"client disconnects", false, 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TempRuntimeDir rt;
+        ServerEvents se;
+        std::unique_ptr<ITransferServer, void (*)(ITransferServer *)> server(CreateTransferServer(0),
+                                                                          DestoryTransferServer);
+        se.Register(server.get());
+        ASSERT_TRUE(server->Start(kPipe, 0, 0));
+        std::unique_ptr<ITransferClient, void (*)(ITransferClient *)> client(CreateTransferClient(0),
+                                                                          DestoryTransferClient);
+        struct Heard {
+            std::atomic<int> count{0};
+            std::atomic<bool> connectedWhenHeard{true};
+            ITransferClient *client = nullptr;
+        } heard;
+        heard.client = client.get();
+        client->SetDisconnectCallback(
+            [](void *user) {
+                auto *h = static_cast<Heard *>(user);
+                h->connectedWhenHeard = h->client->IsConnected();
+                h->count++;
+            },
+            &heard);
+        ASSERT_TRUE(client->Connect(kPipe, 0, 0));
+        ASSERT_TRUE(se.WaitFor([&] { return se.connected.size() == 1; }));
+        if (c.serverStops) {
+            server->Stop(0);
+            for (int i = 0; i < 2000 && heard.count == 0; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            EXPECT_FALSE(heard.connectedWhenHeard) << "sends already fail when the end is heard";
+            EXPECT_FALSE(client->Send("x", 1, 0));
+        }
+        client->Disconnect(0); // joins the receiving thread: the count is final
+        EXPECT_EQ(heard.count, c.heard);
+    }
 }

@@ -12,11 +12,20 @@ void Converter::SetQueueLimit(size_t bytes) { m_queueLimit = std::max<size_t>(by
 void Converter::SetWatermarks(std::vector<WatermarkItem> items) { m_items = std::move(items); }
 void Converter::SetKey(const std::string &keyText) { m_key = keyText; }
 
+void Converter::SetHandle(QN_HANDLE handle)
+{
+    const std::string name = "Quennel converter " + std::to_string(handle);
+    m_worker.SetName(name);
+    std::lock_guard<std::mutex> lock(m_callbackMutex);
+    m_gate.SetName(name);
+}
+
 void Converter::SetCallback(QNTargetDataCallback callback, void *user)
 {
-    std::lock_guard<std::mutex> lock(m_callbackMutex);
+    std::unique_lock<std::mutex> lock(m_callbackMutex);
     m_callback = callback;
     m_user = user;
+    m_gate.WaitOthers(lock, "QN_RegisterTargetDataCallback");
 }
 
 int Converter::Start(const char *path)
@@ -80,9 +89,19 @@ int Converter::Input(const char *data, unsigned int length)
     return QN_E_BUSY;
 }
 
-int Converter::Stop()
+void Converter::Release()
 {
-    return m_worker.Stop() == streamfmt::RewriteWorker::Stopped::Drained ? Finish() : QN_OK;
+    // What is queued still goes out, through the callback too; from inside
+    // the callback the stop is deferred and the rest goes to the file only.
+    Stop("QN_DestroyHandle");
+    std::unique_lock<std::mutex> lock(m_callbackMutex);
+    m_released = true;
+    m_gate.WaitOthers(lock, "QN_DestroyHandle");
+}
+
+int Converter::Stop(const char *action)
+{
+    return m_worker.Stop(action) == streamfmt::RewriteWorker::Stopped::Drained ? Finish() : QN_OK;
 }
 
 int Converter::Finish()
@@ -117,9 +136,14 @@ void Converter::Deliver(int type, const uint8_t *data, size_t length)
 {
     if (m_file && fwrite(data, 1, length, m_file) == length)
         fflush(m_file);
-    std::lock_guard<std::mutex> lock(m_callbackMutex);
-    if (m_callback)
-        m_callback(unsigned(type), 0, data, unsigned(length), m_user);
+    std::unique_lock<std::mutex> lock(m_callbackMutex);
+    QNTargetDataCallback callback = m_callback;
+    void *user = m_user;
+    if (!callback || m_released)
+        return;
+    // Called without the lock: a callback may detach or destroy.
+    streamfmt::CallbackGateScope running(m_gate, lock);
+    callback(unsigned(type), 0, data, unsigned(length), user);
 }
 
 void Converter::Output(const streamfmt::StreamPacket &packet)

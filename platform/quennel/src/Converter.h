@@ -6,6 +6,7 @@
 #include "WatermarkItem.h"
 #include "WatermarkTranscoder.h"
 #include "quennel/Quennel.h"
+#include "streamfmt/CallbackGate.h"
 #include "streamfmt/RewriteWorker.h"
 #include "streamfmt/StreamRewriter.h"
 
@@ -21,15 +22,22 @@ class Converter : public std::enable_shared_from_this<Converter> {
 public:
     ~Converter();
 
+    // Names the converter in the reports of a long wait.
+    void SetHandle(QN_HANDLE handle);
     void SetHeader(const std::string &header);
     void SetTarget(int type);
+    // Detaching waits for a running callback (not from inside it).
     void SetCallback(QNTargetDataCallback callback, void *user);
     void SetQueueLimit(size_t bytes);
     void SetWatermarks(std::vector<WatermarkItem> items);
     void SetKey(const std::string &keyText);
     int Start(const char *path);
     int Input(const char *data, unsigned int length);
-    int Stop();
+    // action names the call in the report of a long wait.
+    int Stop(const char *action = "QN_Stop");
+    // Stops as Stop does and cuts off the callback: once it returns, no
+    // callback runs.
+    void Release();
 
 private:
     int Finish();
@@ -54,6 +62,8 @@ private:
         return blocks == 0 || bytes + length <= m_queueLimit;
     }};
     std::mutex m_callbackMutex;
+    streamfmt::CallbackGate m_gate; // under m_callbackMutex
+    bool m_released = false;
     QNTargetDataCallback m_callback = nullptr;
     void *m_user = nullptr;
 };

@@ -32,7 +32,9 @@ QN_HANDLE QN_CreateHandle(void)
     if (g_next == 0)
         g_next = 1;
     const QN_HANDLE h = g_next++;
-    g_handles[h] = std::make_shared<quennel::Converter>();
+    auto converter = std::make_shared<quennel::Converter>();
+    converter->SetHandle(h);
+    g_handles[h] = std::move(converter);
     return h;
 }
 
@@ -149,7 +151,7 @@ int QN_DestroyHandle(QN_HANDLE handle)
         c = it->second;
         g_handles.erase(it);
     }
-    c->Stop();
+    c->Release();
     return QN_OK;
 }
 

@@ -2,6 +2,7 @@
 #include "quennel/Quennel.h"
 #include "streamfmt/StreamHeader.h"
 #include "halvane/testing/CloudStreamCapture.h"
+#include "streamfmt/testing/FreeWaitCheck.h"
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -13,9 +14,12 @@ extern "C" {
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <mutex>
+#include <string>
 #include <thread>
 
 namespace {
@@ -42,10 +46,8 @@ struct Job {
     int queueBytes = 0x1400000;
 };
 
-// Runs a conversion in the order the watermark library uses; answers the
-// start result and counts busy answers.
-int Convert(const halvane::testing::CapturedStream &stream, const Job &job, const std::string &path,
-            int *busy = nullptr)
+// A handle with the stream's source and the target type set.
+QN_HANDLE CreateFor(const halvane::testing::CapturedStream &stream, int targetType)
 {
     const QN_HANDLE h = QN_CreateHandle();
     EXPECT_NE(0u, h);
@@ -55,11 +57,20 @@ int Convert(const halvane::testing::CapturedStream &stream, const Job &job, cons
     src.pHeader = stream.header.data();
     EXPECT_EQ(QN_OK, QN_SetSourceSessionInfo(h, 1, &src));
     QN_TARGET_MEDIA_INFO target{};
-    target.nTargetType = job.target;
+    target.nTargetType = targetType;
     target.nVideoCount = target.nAudioCount = target.nReserved = 1;
     target.video.nCodec = 0x100;
     target.audio.nCodec = 0x2001;
     EXPECT_EQ(QN_OK, QN_SetTargetMediaInfo(h, &target));
+    return h;
+}
+
+// Runs a conversion in the order the watermark library uses; answers the
+// start result and counts busy answers.
+int Convert(const halvane::testing::CapturedStream &stream, const Job &job, const std::string &path,
+            int *busy = nullptr)
+{
+    const QN_HANDLE h = CreateFor(stream, job.target);
     if (job.sink)
         QN_RegisterTargetDataCallback(h, &Sink::OnData, job.sink);
     QN_EXTEND_INFO ext{};
@@ -274,6 +285,73 @@ TEST_F(QuennelTest, WatermarkOnThePlainCopyTarget)
     const QImage b = PictureAt(path, 20);
     ASSERT_EQ(QSize(640, 360), b.size());
     EXPECT_GT(BrightPixels(b, area), area.width() * area.height() / 8);
+}
+
+namespace {
+
+// A plain-copy conversion to the callback, started and fed its first blocks.
+QN_HANDLE StartCopy(const halvane::testing::CapturedStream &stream, QNTargetDataCallback callback, void *user)
+{
+    const QN_HANDLE h = CreateFor(stream, QN_TARGET_STREAM);
+    QN_RegisterTargetDataCallback(h, callback, user);
+    EXPECT_EQ(QN_OK, QN_Start(h, nullptr, nullptr));
+    for (size_t i = 0; i < 5 && i < stream.blocks.size(); ++i)
+        EXPECT_EQ(QN_OK, QN_InputSourceData(h, 0, stream.blocks[i].data(), unsigned(stream.blocks[i].size())));
+    return h;
+}
+
+void HoldData(unsigned, unsigned, const unsigned char *, unsigned, void *user)
+{
+    static_cast<streamfmt::testing::CallbackLatch *>(user)->Hold();
+}
+
+} // namespace
+
+TEST_F(QuennelTest, DestroyWaitsForTheRunningCallbackAlsoBehindAnotherThreadsStop)
+{
+    struct Case {
+        const char *name;
+        bool otherStop; // another thread's stop is draining when the destroy comes
+    } cases[] = {{"destroy while the callback runs", false}, {"destroy behind another thread's stop", true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        streamfmt::testing::LongWaitLog warnings;
+        streamfmt::testing::CallbackLatch held;
+        const QN_HANDLE h = StartCopy(*stream, &HoldData, &held);
+        const std::string name = "Quennel converter " + std::to_string(h);
+        ASSERT_TRUE(held.WaitEntered());
+        std::thread stopper;
+        if (c.otherStop) {
+            stopper = std::thread([h] { QN_Stop(h); });
+            ASSERT_TRUE(warnings.WaitFor("QN_Stop", name));
+        }
+        EXPECT_TRUE(streamfmt::testing::FreeWaitsForTheHeldCallback(
+            warnings, held, [h] { QN_DestroyHandle(h); }, "QN_DestroyHandle", name));
+        if (stopper.joinable())
+            stopper.join();
+        EXPECT_GT(held.Calls(), 1) << "the queued blocks went out before the destroy returned";
+    }
+}
+
+TEST_F(QuennelTest, DestroyFromInsideTheCallbackEndsItsCalls)
+{
+    struct Ctx {
+        QN_HANDLE h = 0;
+        std::atomic<int> calls{0};
+        std::atomic<int> destroyed{-1};
+    } ctx;
+    auto cb = [](unsigned, unsigned, const unsigned char *, unsigned, void *user) {
+        auto *c = static_cast<Ctx *>(user);
+        if (c->calls++ == 1)
+            c->destroyed = QN_DestroyHandle(c->h);
+    };
+    ctx.h = StartCopy(*stream, cb, &ctx);
+    // The handle is gone once the callback destroyed it; wait for that.
+    for (int i = 0; i < 1000 && ctx.destroyed < 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(QN_OK, ctx.destroyed.load());
+    EXPECT_EQ(QN_E_HANDLE, QN_Stop(ctx.h));
+    EXPECT_EQ(2, ctx.calls.load()) << "no call after the destroying one";
 }
 
 int main(int argc, char **argv)

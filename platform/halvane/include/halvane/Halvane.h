@@ -4,8 +4,16 @@
 // Every call answers 0 for success and a negative HALVANE_ERR_* code for a
 // failure (the detail then comes from Tesmar_GetLastErrorCode/Desc, which are
 // kept per thread). Callbacks run on the layer's own threads, never on the
-// caller's; after Tesmar_FreeSession (or detaching the data callback) returns,
-// no new callback of that session starts.
+// caller's, and without the layer's locks held.
+//
+// Callback rule: Tesmar_FreeSession (which ends the session's play, search,
+// download and talk) and detaching the data callback (Tesmar_SetDataCallBack
+// with another or no callback) return only once no callback they cut off
+// runs, however long that takes. From inside a callback of that session they
+// do not wait for it: the session ends once it has returned, and nothing is
+// called after that. A caller must not hold, while freeing, a lock its own
+// callback takes: that is a deadlock, and a wait over 5 s is logged as a
+// warning naming the session and the waiting thread.
 //
 // Stream data: data type 1 is the 40-byte stream header, data type 2 one
 // packet of the stream container (see platform/streamfmt).

@@ -1,7 +1,15 @@
 // Stream transform: turns a stream of our container (possibly encrypted)
 // into a plain copy of the same container, to a file and/or a callback.
 // Input is queued to the transform's own thread; HESTRA_E_BUSY answers a
-// block while the queue is full. Output callbacks run on that thread.
+// block while the queue is full. Output callbacks run on that thread,
+// without the layer's locks held.
+//
+// Callback rule: HESTRA_Stop, HESTRA_Release and detaching the callback
+// (HESTRA_RegisterDetailDataCallBack) return only once no callback they cut
+// off runs, however long that takes; from inside the callback itself they do
+// not wait for it, and nothing is called once it has returned. A caller must
+// not hold, while calling them, a lock its callback takes (a deadlock: a wait
+// over 5 s is logged as a warning naming the converter and the thread).
 #pragma once
 
 #ifdef __cplusplus
@@ -53,7 +61,11 @@ int HESTRA_RegisterDetailDataCallBack(HESTRA_HANDLE handle, HestraDetailDataCall
 // Only type 2 (stream data) is transformed; other types are dropped.
 int HESTRA_InputData(HESTRA_HANDLE handle, int dataType, const char *data, unsigned int length);
 // Writes out what is queued, then stops; no callback runs after it returns.
+// While another thread's stop is still draining, waits for it to end.
 int HESTRA_Stop(HESTRA_HANDLE handle);
+// Stops as HESTRA_Stop and frees the handle; no callback runs after it
+// returns. From inside the callback the rest of the queue goes to the file
+// only.
 int HESTRA_Release(HESTRA_HANDLE handle);
 
 #ifdef __cplusplus

@@ -4,6 +4,16 @@
 //
 // Davo_ functions answer non-zero for success and 0 for failure; the reason
 // then comes from Davo_GetLastError(port).
+//
+// Callbacks: display and file-end callbacks run on the port's thread, draw
+// functions on the GUI thread while the window paints; none runs with the
+// layer's locks held. Callback rule: Davo_FreePort, Davo_Stop,
+// Davo_CloseStream and Davo_CloseFile return only once no callback they cut
+// off runs, however long that takes. From inside a callback of that port they
+// do not wait for it: a freed port goes once the callback has returned, and
+// nothing of it is called after that. A caller must not hold, while freeing,
+// a lock its own callback takes: that is a deadlock, and a wait over 5 s is
+// logged as a warning naming the port and the waiting thread.
 #pragma once
 
 class QPainter;

@@ -19,6 +19,9 @@ public:
     virtual bool SendParts(const TransferPart *parts, unsigned int count, int reserved) = 0;
     // Null function clears.
     virtual void SetReceiveCallback(ClientReceiveCallback callback, void *user) = 0;
+    // Called on the receiving thread once the server has closed the
+    // connection (or it broke); not for a Disconnect. Sends fail from then on.
+    virtual void SetDisconnectCallback(ClientDisconnectCallback callback, void *user) = 0;
     virtual bool IsConnected() const = 0;
 };
 

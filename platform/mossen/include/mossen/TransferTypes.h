@@ -31,6 +31,7 @@ using TransferPart = iovec;
 constexpr uint32_t kMaxTransferSize = 8413184;
 
 typedef void (*ClientReceiveCallback)(const char *data, unsigned int length, void *user);
+typedef void (*ClientDisconnectCallback)(void *user);
 typedef void (*ServerConnectCallback)(ConnHandle conn, void *user);
 typedef void (*ServerReceiveCallback)(ConnHandle conn, const char *data, unsigned int length, void *user);
 typedef void (*ServerDisconnectCallback)(ConnHandle conn, void *user);

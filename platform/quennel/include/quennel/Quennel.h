@@ -3,7 +3,15 @@
 // copying the H.264 stream, or, with watermark items, decoding, drawing the
 // texts and encoding again. Output goes to a file or to the data callback.
 // Input is queued to the converter's own thread; QN_E_BUSY answers a block
-// while the queue is full. Output callbacks run on that thread.
+// while the queue is full. Output callbacks run on that thread (the last ones
+// of a stop on the stopping thread), without the layer's locks held.
+//
+// Callback rule: QN_Stop, QN_DestroyHandle and detaching the callback
+// (QN_RegisterTargetDataCallback) return only once no callback they cut off
+// runs, however long that takes; from inside the callback itself they do not
+// wait for it, and nothing is called once it has returned. A caller must not
+// hold, while calling them, a lock its callback takes (a deadlock: a wait over
+// 5 s is logged as a warning naming the converter and the thread).
 #pragma once
 
 #ifdef __cplusplus
@@ -108,7 +116,10 @@ int QN_SetDecryptKey(QN_HANDLE handle, int keyType, const char *key, int keyLeng
 int QN_Start(QN_HANDLE handle, void *reserved, const char *path);
 int QN_InputSourceData(QN_HANDLE handle, int dataType, const char *data, unsigned int length);
 // Writes out what is queued and finishes the output; no callback after it.
+// While another thread's stop is still draining, waits for it to end.
 int QN_Stop(QN_HANDLE handle);
+// Stops as QN_Stop and frees the handle; no callback runs after it returns.
+// From inside the callback the rest goes to the file only.
 int QN_DestroyHandle(QN_HANDLE handle);
 
 #ifdef __cplusplus

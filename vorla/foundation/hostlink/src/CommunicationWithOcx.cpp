@@ -27,6 +27,8 @@ CommunicationWithOcx::CommunicationWithOcx(QWidget *pMainWindow, const QString &
 CommunicationWithOcx::~CommunicationWithOcx()
 {
     TRESSIC_LOGF(TRESSIC_INFO, kModule, "pbprotobuf fini init");
+    // A notice still waiting for the host ends with the link, not at its time-out.
+    CloseLink();
     WaitWindowIdSent();
     m_pTerminal.reset();
 }
@@ -92,6 +94,12 @@ void CommunicationWithOcx::PostWindowId()
         else
             TRESSIC_LOGF(TRESSIC_ERROR, kModule, "window id %d not announced: %s", wid, error.c_str());
     });
+}
+
+void CommunicationWithOcx::CloseLink()
+{
+    if (m_pTerminal)
+        m_pTerminal->CloseTransfer();
 }
 
 void CommunicationWithOcx::WaitWindowIdSent()

@@ -12,12 +12,22 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QThread>
 #include <QUuid>
 #include <QWidget>
 #include <gtest/gtest.h>
 
+extern char **environ;
+
 #include <atomic>
+#include <condition_variable>
+#include <csignal>
+#include <memory>
 #include <mutex>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -32,11 +42,25 @@ public:
         RegisterMethod("PostExeFireInfo", std::make_shared<ipc::MethodAdapterImp<ocx::FireReq, ocx::FireRsp>>(
                                               [this](google::protobuf::RpcController *, const ocx::FireReq *req,
                                                      ocx::FireRsp *, google::protobuf::Closure *) {
-                                                  std::lock_guard<std::mutex> lock(m_mutex);
+                                                  std::unique_lock<std::mutex> lock(m_mutex);
                                                   m_fires.push_back(*req);
+                                                  // A host that stops answering.
+                                                  m_cv.wait(lock, [this] { return !m_hold; });
                                               }));
     }
-    ~CTestHostEnd() override { m_frame.Uninit(); }
+    ~CTestHostEnd() override
+    {
+        Hold(false);
+        m_frame.Uninit();
+    }
+
+    // While held, every notice is recorded and left unanswered.
+    void Hold(bool hold)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_hold = hold;
+        m_cv.notify_all();
+    }
 
     bool Serve(const std::string &pipeId)
     {
@@ -71,6 +95,8 @@ private:
     ocx::MainFrameService_Stub m_stub;
     std::atomic<ipc::ConnHandle> m_conn{nullptr};
     std::mutex m_mutex;
+    std::condition_variable m_cv;
+    bool m_hold = false;
     std::vector<ocx::FireReq> m_fires;
 };
 
@@ -202,6 +228,80 @@ TEST_F(HostLinkTest, EventsArriveInOrderWithoutThrottling)
     }
     EXPECT_EQ(fires.back().strmsg(), "NULL");
     EXPECT_EQ(sender.DroppedCount(), 0);
+}
+
+TEST_F(HostLinkTest, QuittingWithTheNoticeAndAnEventInFlightToAHungHostDoesNotWait)
+{
+    struct Case {
+        const char *name;
+        bool withEvent; // the main window's order: close the link, stop the sender, destroy
+    } cases[] = {{"destroying the link with the notice in flight", false},
+                 {"the main window's quit with an event in flight too", true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CTestHostEnd host;
+        const std::string pipeId = NewPipeId();
+        ASSERT_TRUE(host.Serve(pipeId));
+        host.Hold(true);
+        QWidget window;
+        window.setAttribute(Qt::WA_NativeWindow);
+        auto link = std::make_unique<CommunicationWithOcx>(&window, QString::fromStdString(pipeId + ":"));
+        ASSERT_TRUE(link->IsLinked());
+        ASSERT_TRUE(SpinUntil([&] { return host.Fires().size() == 1; })) << "the notice is held by the host";
+        QProcessRquest2Web sender;
+        if (c.withEvent) {
+            sender.StartSendThread();
+            ASSERT_TRUE(sender.PushRequest(link.get(), QStringLiteral("{\"eventName\":\"E\"}")));
+        }
+        // The calls' time-out is 30 s.
+        QElapsedTimer timer;
+        timer.start();
+        if (c.withEvent) {
+            link->CloseLink();
+            sender.StopSendThread();
+        }
+        link.reset();
+        EXPECT_LT(timer.elapsed(), 3000);
+        EXPECT_EQ(sender.SentCount(), 0);
+    }
+}
+
+// The video program itself, started as the host control starts it.
+QString ProgramPath()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/Vorla");
+}
+
+TEST_F(HostLinkTest, ProgramEndsCleanlyOnSigtermWhileTheHostHangs)
+{
+    ASSERT_TRUE(QFileInfo::exists(ProgramPath())) << ProgramPath().toStdString();
+    m_host.Hold(true);
+    const std::string exe = ProgramPath().toStdString();
+    const std::string arg = m_pipeId + ":";
+    char *argv[] = {const_cast<char *>(exe.c_str()), const_cast<char *>(arg.c_str()), nullptr};
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv, environ), 0);
+    // The window-id notice reaches the host and is never answered.
+    const bool held = SpinUntil([&] { return m_host.Fires().size() == 1; }, 20000);
+    EXPECT_TRUE(held);
+
+    QElapsedTimer timer;
+    timer.start();
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    pid_t ended = 0;
+    // Well within the 5 s a host gives before it kills.
+    while ((ended = ::waitpid(pid, &status, WNOHANG)) == 0 && timer.elapsed() < 3000)
+        QThread::msleep(5);
+    const qint64 ms = timer.elapsed();
+    if (ended != pid) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+    }
+    EXPECT_EQ(ended, pid) << "still running " << ms << " ms after SIGTERM";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    EXPECT_LT(ms, 3000);
 }
 
 TEST(HostLinkQueue, OverflowIsCountedNotSilent)

@@ -1,6 +1,7 @@
 #include "ipc/CRpcCentreFrame.h"
 
 #include "ipc/CEnvelopeCodec.h"
+#include "ipc/CRpcChannel.h"
 #include "ipc/IRpcService.h"
 #include "mossen/Transfer.h"
 
@@ -45,6 +46,10 @@ bool CRpcCentreFrame::Uninit()
         server.swap(m_server);
     }
     CRpcFrameLink::Attached attached = m_link.Forget();
+    // No send gets out and no answer gets in any more: the waiting calls
+    // fail now rather than at their time-out.
+    if (attached.channel)
+        attached.channel->FailAllCalls();
     // Stop joins the layer's threads, so no callback runs past this point.
     if (server) {
         server->Stop(0);
@@ -128,8 +133,12 @@ void CRpcCentreFrame::ReceiveThunk(ConnHandle connection, const char *data, unsi
 void CRpcCentreFrame::DisconnectThunk(ConnHandle connection, void *user)
 {
     auto *self = static_cast<CRpcCentreFrame *>(user);
-    std::lock_guard<std::mutex> lock(self->m_mutex);
-    self->m_readers.erase(connection);
+    {
+        std::lock_guard<std::mutex> lock(self->m_mutex);
+        self->m_readers.erase(connection);
+    }
+    // Sends to it fail already; the calls sent over it cannot be answered.
+    self->m_link.ConnectionEnded(connection);
 }
 
 void CRpcCentreFrame::OnDataReceivedImp(ConnHandle connection, const char *data, uint32_t length)

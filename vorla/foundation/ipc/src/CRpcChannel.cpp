@@ -3,6 +3,8 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <vector>
+
 #include <google/protobuf/descriptor.h>
 #include <google/protobuf/message.h>
 
@@ -24,6 +26,9 @@ void Fail(google::protobuf::RpcController *controller, const char *text)
     if (controller)
         controller->SetFailed(text);
 }
+
+// Completion of a call whose link ended: no answer can come any more.
+constexpr int32_t kLinkEnded = -1;
 } // namespace
 
 CRpcChannel::CRpcChannel() = default;
@@ -74,11 +79,17 @@ void CRpcChannel::CallMethod(const google::protobuf::MethodDescriptor *method,
         return;
     }
 
+    ConnHandle connection = nullptr;
+    if (auto *ex = dynamic_cast<CRpcControllerEx *>(controller))
+        connection = ex->GetConnection();
     auto waiter = std::make_shared<CCallWaiter>();
     ChannelSendFunction send;
     {
+        // Registered before it is sent: a link that ends from here on either
+        // refuses the send or fails this call.
         std::lock_guard<std::mutex> lock(m_lock);
-        if (m_pending.size() >= kMaxPendingCalls || !m_pending.emplace(sequence, waiter).second) {
+        if (m_pending.size() >= kMaxPendingCalls ||
+            !m_pending.emplace(sequence, PendingCall{waiter, connection}).second) {
             Fail(controller, "Thread sync add request failed!");
             return;
         }
@@ -90,9 +101,6 @@ void CRpcChannel::CallMethod(const google::protobuf::MethodDescriptor *method,
     };
 
     RpcDiagnostic("request %llu\n", static_cast<unsigned long long>(sequence));
-    ConnHandle connection = nullptr;
-    if (auto *ex = dynamic_cast<CRpcControllerEx *>(controller))
-        connection = ex->GetConnection();
 
     if (!send || !send(bytes.data(), static_cast<uint32_t>(bytes.size()), connection)) {
         RpcDiagnostic("SendDataError\n");
@@ -113,6 +121,11 @@ void CRpcChannel::CallMethod(const google::protobuf::MethodDescriptor *method,
         return;
     }
     removePending();
+    if (waiter->Type() == kLinkEnded) {
+        RpcDiagnostic("link of request %llu ended\n", static_cast<unsigned long long>(sequence));
+        Fail(controller, "Wait for response failed!");
+        return;
+    }
     if (waiter->Type() == kEnvelopeError) {
         Fail(controller, waiter->Message().empty() ? "Call failed!" : waiter->Message().c_str());
         return;
@@ -155,7 +168,7 @@ void CRpcChannel::Route(uint64_t sequence, int32_t type, std::string &&message)
         std::lock_guard<std::mutex> lock(m_lock);
         auto it = m_pending.find(sequence);
         if (it != m_pending.end())
-            waiter = it->second;
+            waiter = it->second.waiter;
     }
     if (!waiter) {
         RpcDiagnostic("no call waits for response %llu, dropped\n", static_cast<unsigned long long>(sequence));
@@ -163,6 +176,30 @@ void CRpcChannel::Route(uint64_t sequence, int32_t type, std::string &&message)
     }
     RpcDiagnostic("on response %llu\n", static_cast<unsigned long long>(sequence));
     waiter->Complete(type, std::move(message));
+}
+
+void CRpcChannel::FailCallsOn(ConnHandle connection)
+{
+    FailWhere([connection](const PendingCall &call) { return call.connection == connection; });
+}
+
+void CRpcChannel::FailAllCalls()
+{
+    FailWhere([](const PendingCall &) { return true; });
+}
+
+void CRpcChannel::FailWhere(const std::function<bool(const PendingCall &)> &match)
+{
+    std::vector<std::shared_ptr<CCallWaiter>> ended;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        for (const auto &entry : m_pending)
+            if (match(entry.second))
+                ended.push_back(entry.second.waiter);
+    }
+    // A call answered meanwhile keeps its answer: the first completion wins.
+    for (const auto &waiter : ended)
+        waiter->Complete(kLinkEnded, std::string());
 }
 
 } // namespace ipc

@@ -77,4 +77,19 @@ IRpcService *CRpcFrameLink::Service() const
     return m_service;
 }
 
+void CRpcFrameLink::ConnectionEnded(ConnHandle connection)
+{
+    CRpcChannel *channel;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        channel = m_channel;
+    }
+    if (!channel)
+        return;
+    if (connection)
+        channel->FailCallsOn(connection);
+    else
+        channel->FailAllCalls();
+}
+
 } // namespace ipc

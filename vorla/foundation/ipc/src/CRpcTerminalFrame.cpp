@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "ipc/CEnvelopeCodec.h"
+#include "ipc/CRpcChannel.h"
 #include "mossen/Transfer.h"
 
 namespace ipc {
@@ -27,6 +28,7 @@ bool CRpcTerminalFrame::Init(IRpcService *service, CRpcChannel *channel, ITransf
     m_link.Attach(service, channel,
                   [this](ConnHandle conn, const char *data, uint32_t len) { return SendData(conn, data, len); });
     owned->SetReceiveCallback(ReceiveThunk, this);
+    owned->SetDisconnectCallback(DisconnectThunk, this);
     if (!owned->Connect(pipeName.c_str(), bufferSize, 0)) {
         Uninit();
         return false;
@@ -42,10 +44,15 @@ bool CRpcTerminalFrame::Uninit()
         client.swap(m_client);
     }
     CRpcFrameLink::Attached attached = m_link.Forget();
+    // No send gets out and no answer gets in any more: the waiting calls
+    // fail now rather than at their time-out.
+    if (attached.channel)
+        attached.channel->FailAllCalls();
     // Join the receiving thread first, so no callback runs past this point.
     if (client) {
         client->Disconnect(0);
         client->SetReceiveCallback(nullptr, nullptr);
+        client->SetDisconnectCallback(nullptr, nullptr);
     }
     CRpcFrameLink::ClearSendFunctions(attached);
     {
@@ -74,6 +81,11 @@ bool CRpcTerminalFrame::SendData(ConnHandle, const char *data, uint32_t length)
 void CRpcTerminalFrame::ReceiveThunk(const char *data, unsigned int length, void *user)
 {
     static_cast<CRpcTerminalFrame *>(user)->OnDataReceivedImp(data, length);
+}
+
+void CRpcTerminalFrame::DisconnectThunk(void *user)
+{
+    static_cast<CRpcTerminalFrame *>(user)->m_link.ConnectionEnded(nullptr);
 }
 
 void CRpcTerminalFrame::OnDataReceivedImp(const char *data, uint32_t length)

@@ -3,9 +3,11 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ipc/CRpcControllerEx.h"
@@ -19,7 +21,8 @@ using google::protobuf::Closure;
 using google::protobuf::RpcController;
 
 // Commands the video-program side treats specially in tests.
-enum : int { kCmdFail = 99, kCmdNoRequiredField = 98, kCmdQuit = 16 };
+// kCmdHang is never answered: the handler blocks until the service quits.
+enum : int { kCmdFail = 99, kCmdNoRequiredField = 98, kCmdHang = 97, kCmdQuit = 16 };
 
 // The video program's side: serves PostMsgInfo only.
 class ProgramService : public ocx::MainFrameService, public ipc::IRpcService {
@@ -43,6 +46,8 @@ public:
         }
         if (request->cmd() == kCmdNoRequiredField)
             return;
+        while (request->cmd() == kCmdHang && !quit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         response->set_cmd(request->cmd());
         response->set_strrsp(std::to_string(request->strjson().size()));
         response->set_intrsp(request->intparam());

@@ -6,9 +6,11 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <csignal>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -133,6 +135,19 @@ pid_t SpawnHelper(const std::string &text, int callTimeoutMs)
     if (posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv, environ) != 0)
         return -1;
     return pid;
+}
+
+// Serves the pipe first, starts the helper, then names the only process to
+// accept; the helper's process id, or -1.
+pid_t ServeForHelper(HostEnd &host, const std::string &text)
+{
+    host.frame.SetAllowedProcessId(ipc::kAwaitProcessId);
+    if (!host.Start(text))
+        return -1;
+    pid_t child = SpawnHelper(text, 5000);
+    if (child > 0)
+        host.frame.SetAllowedProcessId(child);
+    return child;
 }
 
 int WaitExit(pid_t pid)
@@ -340,12 +355,8 @@ TEST(RpcFrames, CallsAcrossTwoProcesses)
 {
     std::string text = PipeText();
     HostEnd host;
-    // Serve first, start the program, then name the only process to accept.
-    host.frame.SetAllowedProcessId(ipc::kAwaitProcessId);
-    ASSERT_TRUE(host.Start(text));
-    pid_t child = SpawnHelper(text, 5000);
+    pid_t child = ServeForHelper(host, text);
     ASSERT_GT(child, 0);
-    host.frame.SetAllowedProcessId(child);
 
     ASSERT_TRUE(WaitUntil([&] {
         std::lock_guard<std::mutex> lock(host.service.mutex);
@@ -423,4 +434,115 @@ TEST(RpcFrames, ProcessOtherThanTheAllowedOneIsRefused)
     EXPECT_EQ(host.Connected(), 0u);
     EXPECT_TRUE(host.service.fires.empty());
     host.frame.Uninit();
+}
+
+namespace {
+
+// Runs one call on a thread of its own and notes when it ended.
+struct TimedCall {
+    ipc::CRpcControllerEx ctrl;
+    ocx::MsgRsp rsp;
+    std::chrono::steady_clock::time_point ended;
+    std::thread thread;
+    TimedCall(Caller &caller, ipc::ConnHandle conn, int cmd) : ctrl(conn)
+    {
+        thread = std::thread([this, &caller, cmd] {
+            ocx::MsgReq req = Msg(cmd);
+            caller.PostMsgInfo(&ctrl, &req, &rsp, nullptr);
+            ended = std::chrono::steady_clock::now();
+        });
+    }
+};
+
+long long MsSince(std::chrono::steady_clock::time_point from, std::chrono::steady_clock::time_point to)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(to - from).count();
+}
+
+// Far beyond the bound the tests check, so only a link end can end the calls.
+constexpr uint32_t kLongCallTimeoutMs = 60000;
+constexpr long long kPromptMs = 5000;
+
+} // namespace
+
+TEST(RpcFrames, CallsPendingWhenThePeerProcessIsKilledFailAtOnce)
+{
+    std::string text = PipeText();
+    HostEnd host;
+    host.caller.Channel().SetCallTimeout(kLongCallTimeoutMs);
+    pid_t child = ServeForHelper(host, text);
+    ASSERT_GT(child, 0);
+    ASSERT_TRUE(WaitUntil([&] {
+        std::lock_guard<std::mutex> lock(host.service.mutex);
+        return host.service.connection != nullptr;
+    }));
+    ipc::ConnHandle conn;
+    {
+        std::lock_guard<std::mutex> lock(host.service.mutex);
+        conn = host.service.connection;
+    }
+
+    // Three threads wait for answers the program never gives.
+    std::vector<std::unique_ptr<TimedCall>> calls;
+    for (int i = 0; i < 3; ++i)
+        calls.push_back(std::make_unique<TimedCall>(host.caller, conn, kCmdHang));
+    ASSERT_TRUE(WaitUntil([&] { return host.caller.Channel().PendingCalls() == 3; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100)); // the requests are on the wire
+    const auto killed = std::chrono::steady_clock::now();
+    ASSERT_EQ(kill(child, SIGKILL), 0);
+    for (auto &call : calls) {
+        call->thread.join();
+        EXPECT_EQ(call->ctrl.ErrorText(), "Wait for response failed!");
+        EXPECT_LT(MsSince(killed, call->ended), kPromptMs);
+    }
+    EXPECT_EQ(host.caller.Channel().PendingCalls(), 0u);
+
+    // The link is gone: a later call fails without waiting.
+    TimedCall later(host.caller, conn, 13);
+    const auto start = std::chrono::steady_clock::now();
+    later.thread.join();
+    EXPECT_EQ(later.ctrl.ErrorText(), "Send failed!");
+    EXPECT_LT(MsSince(start, later.ended), kPromptMs);
+    int status = 0;
+    waitpid(child, &status, 0);
+    host.frame.Uninit();
+}
+
+TEST(RpcFrames, ClientCallsFailAtOnceWhenTheLinkEnds)
+{
+    struct Case {
+        const char *name;
+        bool serverEnds; // else the client frame is uninitialised
+    } cases[] = {{"the server stops serving", true}, {"the client frame is uninitialised", false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text = PipeText();
+        // A server without a service: requests reach it and are never answered.
+        ipc::CRpcCentreFrame server;
+        ASSERT_TRUE(server.Init(nullptr, nullptr, nullptr, PipeName(text), ipc::kPipeBufferSize));
+        ProgramEnd program;
+        program.caller.Channel().SetCallTimeout(kLongCallTimeoutMs);
+        ASSERT_TRUE(program.Connect(text));
+        ASSERT_TRUE(WaitUntil([&] { return server.ConnectionCount() == 1; }));
+
+        TimedCall call(program.caller, nullptr, 13);
+        ASSERT_TRUE(WaitUntil([&] { return program.caller.Channel().PendingCalls() == 1; }));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100)); // the request is on the wire
+        const auto ended = std::chrono::steady_clock::now();
+        if (c.serverEnds)
+            server.Uninit();
+        else
+            program.frame.Uninit();
+        call.thread.join();
+        EXPECT_EQ(call.ctrl.ErrorText(), "Wait for response failed!");
+        EXPECT_LT(MsSince(ended, call.ended), kPromptMs);
+
+        TimedCall later(program.caller, nullptr, 14);
+        const auto start = std::chrono::steady_clock::now();
+        later.thread.join();
+        EXPECT_EQ(later.ctrl.ErrorText(), "Send failed!");
+        EXPECT_LT(MsSince(start, later.ended), kPromptMs);
+        program.frame.Uninit();
+        server.Uninit();
+    }
 }

@@ -3,6 +3,8 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -253,19 +255,112 @@ TEST(RpcCall, LateAnswerDoesNotDisturbTheNextCall)
     EXPECT_EQ(rsp.strrsp(), "3");
 }
 
-TEST(RpcCall, AnswersForUnknownSequencesAreDropped)
-{
+// A call that is sent and not answered until the test answers it.
+struct PendingCallFixture {
     Caller caller;
-    for (uint64_t seq = 1; seq <= 5000; ++seq) {
+    std::mutex mutex;
+    std::vector<std::pair<uint64_t, ipc::ConnHandle>> sent;
+    PendingCallFixture()
+    {
+        caller.Channel().SetCallTimeout(60000); // never reached: the tests answer or fail the calls
+        caller.Channel().SetSendCallback([this](const char *d, uint32_t n, ipc::ConnHandle conn) {
+            ipc_transfer env;
+            EXPECT_TRUE(env.ParseFromArray(d, int(n)));
+            std::lock_guard<std::mutex> lock(mutex);
+            sent.push_back({env.sequence(), conn});
+            return true;
+        });
+    }
+    std::thread Call(ipc::ConnHandle conn, int cmd, ipc::CRpcControllerEx *ctrl, ocx::MsgRsp *rsp)
+    {
+        return std::thread([=] {
+            ocx::MsgReq req = Msg(cmd, "{}");
+            caller.PostMsgInfo(ctrl, &req, rsp, nullptr);
+        });
+    }
+    size_t SentCount()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return sent.size();
+    }
+    // Until n calls wait and `total` requests have gone out in all.
+    void WaitPending(size_t n, size_t total)
+    {
+        for (int i = 0; i < 10000 && (caller.Channel().PendingCalls() < n || SentCount() < total); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_EQ(caller.Channel().PendingCalls(), n);
+        ASSERT_EQ(SentCount(), total);
+    }
+    void Answer(uint64_t sequence, int cmd, const std::string &text)
+    {
+        ocx::MsgRsp rsp;
+        rsp.set_cmd(cmd);
+        rsp.set_strrsp(text);
         ipc_transfer ans;
-        ans.set_sequence(seq);
+        ans.set_sequence(sequence);
         ans.set_type(1);
         ans.set_method_name("PostMsgInfo");
-        ans.set_user_data(int32_t(seq)); // a different "thread" each time
-        ans.set_message("");
+        ans.set_user_data(int32_t(sequence)); // a different "thread" each time
+        ans.set_message(rsp.SerializeAsString());
         caller.Channel().OnResponseReceived(ans);
     }
-    EXPECT_EQ(caller.Channel().PendingCalls(), 0u);
+};
+
+TEST(RpcCall, AnswersForUnknownSequencesAreDropped)
+{
+    PendingCallFixture f;
+    ipc::CRpcControllerEx ctrl;
+    ocx::MsgRsp rsp;
+    std::thread call = f.Call(nullptr, 13, &ctrl, &rsp);
+    f.WaitPending(1, 1);
+    const uint64_t real = f.sent.at(0).first;
+    // 5,000 stray answers, each a valid answer that would be wrong for the call.
+    for (uint64_t seq = real + 1; seq <= real + 5000; ++seq)
+        f.Answer(seq, 666, "stray");
+    EXPECT_EQ(f.caller.Channel().PendingCalls(), 1u) << "the real call still waits";
+    f.Answer(real, 13, "real");
+    call.join();
+    ASSERT_FALSE(ctrl.Failed()) << ctrl.ErrorText();
+    EXPECT_EQ(rsp.cmd(), 13);
+    EXPECT_EQ(rsp.strrsp(), "real");
+    EXPECT_EQ(f.caller.Channel().PendingCalls(), 0u);
+}
+
+TEST(RpcCall, EndedConnectionFailsOnlyItsOwnCallsAtOnce)
+{
+    PendingCallFixture f;
+    const auto connA = reinterpret_cast<ipc::ConnHandle>(uintptr_t(1));
+    const auto connB = reinterpret_cast<ipc::ConnHandle>(uintptr_t(2));
+    ipc::CRpcControllerEx a1(connA), a2(connA), b(connB);
+    ocx::MsgRsp ra1, ra2, rb;
+    std::thread t1 = f.Call(connA, 13, &a1, &ra1);
+    std::thread t2 = f.Call(connA, 14, &a2, &ra2);
+    std::thread t3 = f.Call(connB, 15, &b, &rb);
+    f.WaitPending(3, 3);
+    f.caller.Channel().FailCallsOn(connA);
+    t1.join();
+    t2.join();
+    EXPECT_EQ(a1.ErrorText(), "Wait for response failed!");
+    EXPECT_EQ(a2.ErrorText(), "Wait for response failed!");
+    EXPECT_EQ(f.caller.Channel().PendingCalls(), 1u) << "the other connection's call still waits";
+    uint64_t seqB = 0;
+    for (const auto &s : f.sent)
+        if (s.second == connB)
+            seqB = s.first;
+    f.Answer(seqB, 15, "b");
+    t3.join();
+    ASSERT_FALSE(b.Failed()) << b.ErrorText();
+    EXPECT_EQ(rb.strrsp(), "b");
+
+    // Failing every call: the uninitialised frame.
+    ipc::CRpcControllerEx c;
+    ocx::MsgRsp rc;
+    std::thread t4 = f.Call(nullptr, 16, &c, &rc);
+    f.WaitPending(1, 4);
+    f.caller.Channel().FailAllCalls();
+    t4.join();
+    EXPECT_EQ(c.ErrorText(), "Wait for response failed!");
+    EXPECT_EQ(f.caller.Channel().PendingCalls(), 0u);
 }
 
 TEST(RpcCall, AckAnswersWithTheTextAndAckSuffix)

@@ -40,6 +40,10 @@ public:
     void PostWindowId();
     // Blocks until the window-id notice has been answered or given up.
     void WaitWindowIdSent();
+    // Ends the link to the host before quitting: a notice or event waiting
+    // for a host that does not answer fails at once instead of at the
+    // time-out, and later ones fail without waiting. Safe from any thread.
+    void CloseLink();
 
 signals:
     void SigInitParam(std::string strParam);

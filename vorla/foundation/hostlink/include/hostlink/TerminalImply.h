@@ -18,6 +18,9 @@ public:
     // Connects to "\\.\pipe\" + strPipe. False when the pipe is not served.
     bool InitTransfer(const std::string &strPipe);
     bool IsConnected() const { return m_bConnected; }
+    // Ends the link: calls waiting for the host's answer fail at once, and
+    // later ones fail without waiting.
+    void CloseTransfer() { m_frame.Uninit(); }
 
     // Sends one notice to the host and waits for its answer. False with the
     // framework's error text when it failed.

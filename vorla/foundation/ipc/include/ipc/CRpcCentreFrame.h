@@ -1,6 +1,7 @@
 // Pipe server end of the RPC link: joins a service and a channel to a
 // transfer server. Each client connection has its own reassembly state, so
-// fragments of two clients never mix.
+// fragments of two clients never mix. When a client's connection ends, the
+// calls sent over it fail at once.
 #pragma once
 
 #include <functional>
@@ -35,7 +36,8 @@ public:
     bool Init(IRpcService *service, CRpcChannel *channel, ITransferServer *server, const std::string &pipeName,
               uint32_t bufferSize);
     // Stops serving (joining the layer's threads), then clears the callbacks
-    // and send functions and destroys the server. Safe to call again.
+    // and send functions and destroys the server. Calls waiting for an answer
+    // fail at once, and so do later ones. Safe to call again.
     bool Uninit();
 
     // Called with each client connection's handle as it connects.

@@ -37,6 +37,13 @@ public:
     void OnResponseReceived(ipc_transfer &&envelope);
     void OnResponseReceived(const EnvelopeView &envelope);
 
+    // The link ended: every call waiting on that connection (a pipe
+    // client's calls have none) fails at once with "Wait for response
+    // failed!", as if its answer had not come.
+    void FailCallsOn(ConnHandle connection);
+    // The same for every waiting call (the frame is being uninitialised).
+    void FailAllCalls();
+
     void SetCallTimeout(uint32_t ms);
     // Runs after a call's wait has timed out and before its pending entry is
     // removed: tests deliver a late answer there.
@@ -44,12 +51,17 @@ public:
     size_t PendingCalls() const;
 
 private:
+    struct PendingCall {
+        std::shared_ptr<CCallWaiter> waiter;
+        ConnHandle connection;
+    };
     void Route(uint64_t sequence, int32_t type, std::string &&message);
+    void FailWhere(const std::function<bool(const PendingCall &)> &match);
 
     std::atomic<uint32_t> m_sequence{0};
     std::atomic<uint32_t> m_timeoutMs{kDefaultCallTimeoutMs};
     mutable std::mutex m_lock;
-    std::map<uint64_t, std::shared_ptr<CCallWaiter>> m_pending;
+    std::map<uint64_t, PendingCall> m_pending;
     ChannelSendFunction m_send;
     std::function<void(uint64_t)> m_timeoutHook;
 };

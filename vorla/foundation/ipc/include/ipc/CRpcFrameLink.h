@@ -64,6 +64,9 @@ public:
     // there is one). False for any other type, which is left to the frame.
     bool Route(ConnHandle connection, const EnvelopeView &envelope);
     IRpcService *Service() const;
+    // The connection ended (null: a pipe client's only one): calls waiting
+    // on it fail at once.
+    void ConnectionEnded(ConnHandle connection);
 
 private:
     mutable std::mutex m_mutex;

@@ -1,5 +1,6 @@
 // Pipe client end of the RPC link: joins a service and a channel to a
-// transfer client, packs outgoing envelopes and routes incoming ones.
+// transfer client, packs outgoing envelopes and routes incoming ones. When
+// the server closes the pipe, the calls waiting on it fail at once.
 #pragma once
 
 #include <condition_variable>
@@ -30,7 +31,8 @@ public:
     bool Init(IRpcService *service, CRpcChannel *channel, ITransferClient *client, const std::string &pipeName,
               uint32_t bufferSize);
     // Disconnects (joining the receiving thread), then clears the send
-    // functions and destroys the client. Safe to call again.
+    // functions and destroys the client. Calls waiting for an answer fail at
+    // once, and so do later ones. Safe to call again.
     bool Uninit();
 
     bool SendData(ConnHandle connection, const char *data, uint32_t length);
@@ -43,6 +45,7 @@ public:
 
 private:
     static void ReceiveThunk(const char *data, unsigned int length, void *user);
+    static void DisconnectThunk(void *user);
 
     mutable std::mutex m_mutex;
     std::shared_ptr<ITransferClient> m_client;
