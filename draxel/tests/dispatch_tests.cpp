@@ -39,6 +39,29 @@ bool ProcessGone(pid_t pid)
     return pid > 0 && ::kill(pid, 0) != 0 && !QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid));
 }
 
+// kill(SIGSTOP) returns before every thread of the target has stopped; a
+// thread still running could answer a command sent right after it.
+bool AllThreadsStopped(pid_t pid)
+{
+    const QString taskDir = QStringLiteral("/proc/%1/task").arg(pid);
+    const QStringList tasks = QDir(taskDir).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    if (tasks.isEmpty())
+        return false;
+    for (const QString &task : tasks) {
+        QFile stat(taskDir + QLatin1Char('/') + task + QStringLiteral("/stat"));
+        if (!stat.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray line = stat.readAll();
+        const int close = line.lastIndexOf(')');
+        if (close < 0 || close + 2 >= line.size())
+            return false;
+        const char state = line.at(close + 2);
+        if (state != 'T' && state != 't')
+            return false;
+    }
+    return true;
+}
+
 int ThreadCount()
 {
     return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
@@ -193,6 +216,7 @@ TEST_F(DispatchTest, ReleaseWithACommandInFlightToAStoppedProgramDoesNotWaitForI
             ASSERT_GT(pid, 0);
             ASSERT_TRUE(SpinUntil([&] { return announcements == 1; }));
             ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+            ASSERT_TRUE(SpinUntil([&] { return AllThreadsStopped(pid); }));
             dispatch->PostCmdToExe(13, R"({"deviceSerial":"D1"})", "", -1);
             ASSERT_TRUE(SpinUntil([&] { return dispatch->SendsInFlight() == 1; }));
 
