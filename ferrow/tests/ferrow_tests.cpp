@@ -416,7 +416,8 @@ TEST_F(FerrowTest, BusyConverterIsRetriedBoundedWithPauses)
         ASSERT_EQ(0, writer.Start(nullptr, false, false, 5));
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ(0, writer.InputData(2, stream->blocks[size_t(i)].data(), unsigned(stream->blocks[size_t(i)].size())));
-        EXPECT_EQ(0, writer.Stop()); // waits until the three blocks were fed or given up
+        // Waits until the three blocks were fed or given up; with all of them lost there is nothing to show.
+        EXPECT_EQ(c.lost ? QN_E_NO_PICTURE : 0, writer.Stop());
         std::lock_guard<std::mutex> lock(g_fake.mutex);
         EXPECT_EQ(3 * c.callsPerBlock, g_fake.calls);
         for (size_t i = 1; i < g_fake.callTimes.size() && i < size_t(c.callsPerBlock); ++i)

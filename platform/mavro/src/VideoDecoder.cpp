@@ -1,5 +1,7 @@
 #include "VideoDecoder.h"
 
+#include "tressic/FfmpegLog.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 }
@@ -13,6 +15,7 @@ VideoDecoder::~VideoDecoder() { Close(); }
 bool VideoDecoder::Open(const AVCodecParameters *parameters)
 {
     Close();
+    tressic::RouteFfmpegLog();
     const AVCodec *codec = avcodec_find_decoder(parameters ? parameters->codec_id : AV_CODEC_ID_H264);
     if (!codec)
         return false;
