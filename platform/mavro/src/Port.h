@@ -102,7 +102,7 @@ private:
     // Decodes one access unit; presents its picture when present is set.
     bool DecodeUnit(std::string &payload, bool encrypted, uint16_t sequence, int64_t timeMs, bool key, bool present);
     void Present(AVFrame *frame, int64_t timeMs);
-    // Decodes up to the target frame and shows it; false when decoding failed and nothing was shown.
+    // Decodes up to the target frame and shows it; false when no picture came of it.
     bool SeekTo(size_t target);
     bool KeyMatches(bool encrypted, uint32_t check) const;
     void DetachWindows();
@@ -143,7 +143,7 @@ private:
     int64_t m_current = -1;    // frame shown last
     int m_pendingSeek = -1;    // frame to show next (seek or step)
     uint64_t m_fileOpsDone = 0, m_fileOpsAsked = 0;
-    bool m_seekFailed = false; // the last seek or step made no picture (decoding failed)
+    bool m_seekFailed = false; // the last step made no picture
     bool m_endReported = false;
     bool m_rebase = true;
     Clock::time_point m_baseWall;

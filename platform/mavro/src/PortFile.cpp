@@ -261,8 +261,8 @@ bool Port::SeekTo(size_t target)
     std::lock_guard<std::mutex> g(m_mutex);
     m_current = int64_t(target);
     m_next = target + 1;
-    // No picture is fine while the decoder only holds it back; not when decoding failed.
-    return shown || !m_decodeFailed;
+    // No picture is fine while the decoder only holds it back for reordering.
+    return shown || (!m_decodeFailed && m_decoder.HoldsBack());
 }
 
 void Port::RunFile(std::unique_lock<std::mutex> &lock)

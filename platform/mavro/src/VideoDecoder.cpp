@@ -36,6 +36,8 @@ bool VideoDecoder::Open(const AVCodecParameters *parameters)
     return true;
 }
 
+bool VideoDecoder::HoldsBack() const { return m_ctx && m_ctx->has_b_frames > 0; }
+
 void VideoDecoder::Close()
 {
     if (m_packet)
