@@ -7,10 +7,82 @@ extern "C" {
 
 #include "H264Units.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 
 namespace quennel {
+namespace {
+
+uint32_t Get32(const uint8_t *p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+
+void Put32(uint8_t *p, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        p[i] = uint8_t(v >> (24 - 8 * i));
+}
+
+void Put64(uint8_t *p, uint64_t v)
+{
+    Put32(p, uint32_t(v >> 32));
+    Put32(p + 4, uint32_t(v));
+}
+
+// Calls visit(type, offset, size) for each whole box in [from, to).
+template <class Visit> void EachBox(const std::vector<uint8_t> &b, size_t from, size_t to, Visit visit)
+{
+    while (from + 8 <= to) {
+        const size_t size = Get32(&b[from]);
+        if (size < 8 || from + size > to)
+            return;
+        visit(std::string(reinterpret_cast<const char *>(&b[from + 4]), 4), from, size);
+        from += size;
+    }
+}
+
+// A fragmented file's header says nothing of its length; once the recording
+// has ended normally, the movie and track headers get it, for the tools that
+// read only those. The fields are rewritten in place: no box moves.
+void WriteDuration(const std::string &path, int64_t durationMs)
+{
+    FILE *f = fopen(path.c_str(), "r+b");
+    if (!f)
+        return;
+    std::vector<uint8_t> head(64 * 1024);
+    head.resize(fread(head.data(), 1, head.size(), f));
+    EachBox(head, 0, head.size(), [&](const std::string &type, size_t at, size_t size) {
+        if (type != "moov")
+            return;
+        uint32_t timescale = 0;
+        auto setDuration = [&](size_t field, bool wide) {
+            const uint64_t value = uint64_t(durationMs) * timescale / 1000;
+            uint8_t bytes[8];
+            if (wide)
+                Put64(bytes, value);
+            else
+                Put32(bytes, uint32_t(std::min<uint64_t>(value, 0xFFFFFFFEu)));
+            fseek(f, long(field), SEEK_SET);
+            fwrite(bytes, 1, wide ? 8 : 4, f);
+        };
+        EachBox(head, at + 8, at + size, [&](const std::string &inner, size_t box, size_t boxSize) {
+            const bool wide = boxSize > 8 && head[box + 8] == 1;
+            if (inner == "mvhd" && boxSize >= 40) {
+                timescale = Get32(&head[box + (wide ? 28 : 20)]);
+                setDuration(box + (wide ? 32 : 24), wide);
+            } else if (inner == "trak" && timescale > 0) {
+                EachBox(head, box + 8, box + boxSize, [&](const std::string &t, size_t tk, size_t tkSize) {
+                    const bool tkWide = tkSize > 8 && head[tk + 8] == 1;
+                    if (t == "tkhd" && tkSize >= 44)
+                        setDuration(tk + (tkWide ? 36 : 28), tkWide);
+                });
+            }
+        });
+    });
+    fclose(f);
+}
+
+} // namespace
 
 Mp4Writer::~Mp4Writer() { Close(); }
 
@@ -148,6 +220,8 @@ bool Mp4Writer::Close()
         }
         avformat_free_context(m_fmt);
         m_fmt = nullptr;
+        if (ok && !m_path.empty() && m_samples > 0)
+            WriteDuration(m_path, m_lastDts + 1000 / m_fps);
     }
     m_headerWritten = false;
     return ok;

@@ -492,6 +492,23 @@ int Fragments(const std::string &path)
     return fragments;
 }
 
+// The movie header's duration in ms (version 0 header), or -1.
+int64_t HeaderDurationMs(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes(4096, '\0');
+    bytes.resize(size_t(in.read(&bytes[0], std::streamsize(bytes.size())).gcount()));
+    const size_t at = bytes.find("mvhd");
+    if (at == std::string::npos || at + 24 > bytes.size() || bytes[at + 4] != 0)
+        return -1;
+    auto get32 = [&](size_t i) {
+        const auto *b = reinterpret_cast<const uint8_t *>(bytes.data() + i);
+        return uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3];
+    };
+    const uint32_t timescale = get32(at + 16);
+    return timescale ? int64_t(get32(at + 20)) * 1000 / timescale : -1;
+}
+
 std::vector<QN_WATERMARK_ITEM> SmallMark() { return {Item(20, 40, "REC", 24, 0.0f)}; }
 
 } // namespace
@@ -532,6 +549,9 @@ TEST_F(QuennelTest, RecordingAcrossAQualitySwitchKeepsEveryPictureWhole)
                 ASSERT_EQ(i < 30 ? QSize(640, 360) : QSize(1280, 720), d.sizes[i]) << i;
             for (size_t i = 1; i < d.dts.size(); ++i)
                 ASSERT_LT(d.dts[i - 1], d.dts[i]) << i;
+            // A file ended normally tells its length in its header too.
+            if (toFile)
+                EXPECT_NEAR(7000.0, double(HeaderDurationMs(path)), 2.0);
             // Every key frame brings the SPS in force with it.
             EXPECT_GE(d.keyPackets, 7);
             EXPECT_EQ(d.keyPackets, d.keyPacketsWithSps);
