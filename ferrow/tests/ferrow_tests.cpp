@@ -2,6 +2,7 @@
 #include "WatermarkLayout.h"
 #include "ferrow/CFerrow.h"
 #include "streamfmt/PacketParser.h"
+#include "streamfmt/StreamPacket.h"
 #include "halvane/testing/CloudStreamCapture.h"
 
 extern "C" {
@@ -293,6 +294,27 @@ TEST_F(FerrowTest, TenSecondsReachTheMp4InEveryMode)
         EXPECT_TRUE(info.opened);
         EXPECT_EQ(150, info.frames);
         EXPECT_NEAR(10.0, info.duration, 0.2);
+    }
+}
+
+TEST_F(FerrowTest, StopReportsAStreamThatGaveNoPicture)
+{
+    // Only the pictures between key frames: nothing can be decoded or put into MP4.
+    for (bool watermark : {false, true}) {
+        SCOPED_TRACE(watermark);
+        Sink sink;
+        CFerrow writer;
+        writer.SetDataCallBack(&Sink::OnConvert, &sink);
+        ASSERT_EQ(0, writer.Start(ParsFor(*stream, nullptr, watermark, 5)));
+        for (const std::string &b : stream->blocks) {
+            streamfmt::StreamPacket p;
+            uint32_t length = 0;
+            streamfmt::StreamPacket::ParseHeader(reinterpret_cast<const uint8_t *>(b.data()), b.size(), &p, &length);
+            if (!p.IsKey())
+                EXPECT_EQ(0, writer.InputData(2, b.data(), unsigned(b.size())));
+        }
+        EXPECT_EQ(QN_E_NO_PICTURE, writer.Stop());
+        EXPECT_TRUE(sink.Take().empty());
     }
 }
 

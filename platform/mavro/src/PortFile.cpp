@@ -29,9 +29,9 @@ unsigned int Packed(int64_t ms)
            unsigned(tm.tm_hour) << 12 | unsigned(tm.tm_min) << 6 | unsigned(tm.tm_sec);
 }
 
-// Whether the file's first groups of pictures give a picture. Only a file
-// whose decoding fails without any picture answers false; a growing file
-// with nothing in it yet, or an encrypted one (no key here), is let through.
+// Whether the file's first groups of pictures give a picture. A growing file
+// with too little in it yet to tell, or an encrypted one (no key here), is
+// let through.
 bool FirstPictureDecodes(MediaFile &file)
 {
     constexpr int kGroups = 3;
@@ -39,11 +39,13 @@ bool FirstPictureDecodes(MediaFile &file)
     if (!decoder.Open(static_cast<const AVCodecParameters *>(file.Parameters())))
         return false;
     const auto &frames = file.Frames();
+    constexpr size_t kEnoughUnits = 16;
     int groups = 0;
+    size_t seen = 0;
     bool failed = false;
     std::string data;
     std::vector<AVFrame *> pictures;
-    for (size_t i = 0; i < frames.size(); ++i) {
+    for (size_t i = 0; i < frames.size(); ++i, ++seen) {
         if (frames[i].key && ++groups > kGroups)
             break;
         if (groups == 0)
@@ -62,7 +64,8 @@ bool FirstPictureDecodes(MediaFile &file)
             return true;
         }
     }
-    return !failed;
+    // Nothing came out: no picture can be made, unless there is too little yet to tell.
+    return !failed && groups <= 1 && seen < kEnoughUnits;
 }
 
 } // namespace
