@@ -2,10 +2,12 @@
 #include "WatermarkLayout.h"
 #include "ferrow/CFerrow.h"
 #include "streamfmt/PacketParser.h"
+#include "streamfmt/StreamPacket.h"
 #include "halvane/testing/CloudStreamCapture.h"
 #include "streamfmt/testing/FreeWaitCheck.h"
 
 extern "C" {
+#include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 }
 
@@ -16,6 +18,7 @@ extern "C" {
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -297,6 +300,149 @@ TEST_F(FerrowTest, TenSecondsReachTheMp4InEveryMode)
     }
 }
 
+TEST_F(FerrowTest, LiveRecordingAcrossAQualitySwitchStaysWholeAndInOrder)
+{
+    // A live channel at 640x360 is switched to 1280x720 after two seconds;
+    // the recording is watermarked and goes to the callback.
+    struct Live {
+        std::mutex mutex;
+        std::condition_variable cv;
+        CapturedStream s;
+    } live;
+    auto onData = [](int type, const char *data, int length, void *user) {
+        auto *l = static_cast<Live *>(user);
+        std::lock_guard<std::mutex> lock(l->mutex);
+        if (type == TESMAR_DATA_HEADER) {
+            if (l->s.header.empty())
+                l->s.header.assign(data, size_t(length));
+        } else {
+            l->s.blocks.emplace_back(data, size_t(length));
+        }
+        l->cv.notify_all();
+        return 1;
+    };
+    auto waitFor = [&](size_t blocks) {
+        std::unique_lock<std::mutex> lock(live.mutex);
+        return live.cv.wait_for(lock, std::chrono::seconds(30), [&] { return live.s.blocks.size() >= blocks; });
+    };
+    const char *serial = "HLVN00000001";
+    const int channel = 7;
+    TESMAR_SESSION session = nullptr;
+    ASSERT_EQ(0, Tesmar_AllocSessionEx(nullptr, nullptr, &session, nullptr));
+    // Both levels' clips are made before the recording starts: making one
+    // takes longer than a second on a busy machine, and a hold-up that long
+    // counts as lost pictures, after which the stream takes up wall time.
+    for (int level : {3, 1}) {
+        Tesmar_SetVideoLevel(serial, channel, level);
+        Tesmar_SetDataCallBack(session, onData, &live);
+        ASSERT_EQ(0, Tesmar_StartRealPlayEx(session, 0, serial, channel, ""));
+        EXPECT_TRUE(waitFor(1));
+        Tesmar_StopRealPlayEx(session);
+        Tesmar_SetDataCallBack(session, nullptr, nullptr);
+        std::lock_guard<std::mutex> lock(live.mutex);
+        live.s = CapturedStream();
+    }
+    Tesmar_SetDataCallBack(session, onData, &live);
+    ASSERT_EQ(0, Tesmar_StartRealPlayEx(session, 0, serial, channel, ""));
+    EXPECT_TRUE(waitFor(25));
+    Tesmar_SetVideoLevel(serial, channel, 3); // takes effect at the next key frame
+    EXPECT_TRUE(waitFor(105));
+    Tesmar_StopRealPlayEx(session);
+    Tesmar_SetDataCallBack(session, nullptr, nullptr);
+    Tesmar_FreeSession(session);
+    Tesmar_SetVideoLevel(serial, channel, 0);
+    std::vector<std::string> blocks;
+    {
+        std::lock_guard<std::mutex> lock(live.mutex);
+        blocks.assign(live.s.blocks.begin(), live.s.blocks.begin() + 105);
+    }
+    // The pictures keep their spacing through the switch, catch-up burst or not.
+    int64_t last = -1;
+    for (const std::string &b : blocks) {
+        streamfmt::StreamPacket p;
+        uint32_t length = 0;
+        ASSERT_TRUE(streamfmt::StreamPacket::ParseHeader(reinterpret_cast<const uint8_t *>(b.data()), b.size(), &p,
+                                                         &length));
+        if (last >= 0)
+            EXPECT_TRUE(p.timestampMs - last == 66 || p.timestampMs - last == 67) << p.timestampMs - last;
+        last = p.timestampMs;
+    }
+
+    Sink sink;
+    {
+        CFerrow writer;
+        writer.SetDataCallBack(&Sink::OnConvert, &sink);
+        ASSERT_EQ(0, writer.Start(ParsFor(live.s, nullptr, true, 5)));
+        for (const std::string &b : blocks)
+            EXPECT_EQ(0, writer.InputData(2, b.data(), unsigned(b.size())));
+        EXPECT_EQ(0, writer.Stop());
+    }
+    const std::string path = Path("live-switch.mp4");
+    WriteFile(path, sink.Take());
+    // Decoded: every picture, the small ones first, then the large ones whole.
+    AVFormatContext *fmt = nullptr;
+    ASSERT_EQ(0, avformat_open_input(&fmt, path.c_str(), nullptr, nullptr));
+    avformat_find_stream_info(fmt, nullptr);
+    const AVCodec *codec = avcodec_find_decoder(AV_CODEC_ID_H264);
+    AVCodecContext *ctx = avcodec_alloc_context3(codec);
+    avcodec_parameters_to_context(ctx, fmt->streams[0]->codecpar);
+    ASSERT_EQ(0, avcodec_open2(ctx, codec, nullptr));
+    AVPacket *p = av_packet_alloc();
+    AVFrame *f = av_frame_alloc();
+    std::vector<std::pair<int, int>> sizes;
+    int64_t lastDts = INT64_MIN;
+    int errors = 0;
+    auto drain = [&] {
+        while (avcodec_receive_frame(ctx, f) == 0) {
+            sizes.emplace_back(f->width, f->height);
+            av_frame_unref(f);
+        }
+    };
+    while (av_read_frame(fmt, p) >= 0) {
+        EXPECT_GT(p->dts, lastDts);
+        lastDts = p->dts;
+        errors += avcodec_send_packet(ctx, p) < 0 ? 1 : 0;
+        av_packet_unref(p);
+        drain();
+    }
+    avcodec_send_packet(ctx, nullptr);
+    drain();
+    av_frame_free(&f);
+    av_packet_free(&p);
+    avcodec_free_context(&ctx);
+    avformat_close_input(&fmt);
+    EXPECT_EQ(0, errors);
+    ASSERT_EQ(105u, sizes.size());
+    size_t small = 0;
+    while (small < sizes.size() && sizes[small] == std::make_pair(640, 360))
+        ++small;
+    EXPECT_GE(small, 25u);
+    EXPECT_LT(small, 105u);
+    for (size_t i = small; i < sizes.size(); ++i)
+        ASSERT_EQ(std::make_pair(1280, 720), sizes[i]) << i;
+}
+
+TEST_F(FerrowTest, StopReportsAStreamThatGaveNoPicture)
+{
+    // Only the pictures between key frames: nothing can be decoded or put into MP4.
+    for (bool watermark : {false, true}) {
+        SCOPED_TRACE(watermark);
+        Sink sink;
+        CFerrow writer;
+        writer.SetDataCallBack(&Sink::OnConvert, &sink);
+        ASSERT_EQ(0, writer.Start(ParsFor(*stream, nullptr, watermark, 5)));
+        for (const std::string &b : stream->blocks) {
+            streamfmt::StreamPacket p;
+            uint32_t length = 0;
+            streamfmt::StreamPacket::ParseHeader(reinterpret_cast<const uint8_t *>(b.data()), b.size(), &p, &length);
+            if (!p.IsKey())
+                EXPECT_EQ(0, writer.InputData(2, b.data(), unsigned(b.size())));
+        }
+        EXPECT_EQ(QN_E_NO_PICTURE, writer.Stop());
+        EXPECT_TRUE(sink.Take().empty());
+    }
+}
+
 TEST_F(FerrowTest, ContainerCopyGoesThroughTheTransformCallback)
 {
     Sink sink;
@@ -455,7 +601,8 @@ TEST_F(FerrowTest, BusyConverterIsRetriedBoundedWithPauses)
         ASSERT_EQ(0, writer.Start(nullptr, false, false, 5));
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ(0, writer.InputData(2, stream->blocks[size_t(i)].data(), unsigned(stream->blocks[size_t(i)].size())));
-        EXPECT_EQ(0, writer.Stop()); // waits until the three blocks were fed or given up
+        // Waits until the three blocks were fed or given up; with all of them lost there is nothing to show.
+        EXPECT_EQ(c.lost ? QN_E_NO_PICTURE : 0, writer.Stop());
         std::lock_guard<std::mutex> lock(g_fake.mutex);
         EXPECT_EQ(3 * c.callsPerBlock, g_fake.calls);
         for (size_t i = 1; i < g_fake.callTimes.size() && i < size_t(c.callsPerBlock); ++i)

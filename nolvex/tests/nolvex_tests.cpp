@@ -143,7 +143,17 @@ TEST_F(NolvexTest, MissingOrCorruptFilesFail)
         in.read(&bytes[0], 400);
         std::ofstream(cut, std::ios::binary) << bytes;
     }
-    for (const std::string &path : {std::string(), Path("missing.mp4"), corrupt, cut}) {
+    // A broken decoder configuration: NAL lengths said to be one byte long.
+    const std::string badConfig = Path("badconfig.mp4");
+    {
+        std::ifstream in(mp4, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const size_t avcC = bytes.find("avcC");
+        ASSERT_NE(std::string::npos, avcC);
+        bytes[avcC + 8] = char(0xFC);
+        std::ofstream(badConfig, std::ios::binary) << bytes;
+    }
+    for (const std::string &path : {std::string(), Path("missing.mp4"), corrupt, cut, badConfig}) {
         SCOPED_TRACE(path);
         CNolvex player;
         EXPECT_FALSE(player.StartPlay(path, 0, ""));

@@ -159,6 +159,7 @@ void Session::RestartDelivery()
     m_paused = false;
     m_startDue = m_headerDue = true;
     m_lastTs = -1;
+    m_clockStartMs = -1;
     m_base = Clock::now() + std::chrono::milliseconds(faults::LatencyMs());
     m_sentSinceBase = 0;
     m_wake.notify_all();
@@ -248,6 +249,27 @@ void Session::Rebase()
 {
     m_base = Clock::now();
     m_sentSinceBase = 0;
+    m_clockStartMs = -1; // pictures were lost: the stream's clock takes up wall time again
+}
+
+int64_t Session::LiveStamp()
+{
+    // A picture is stamped when it is captured, not when it is sent, so a
+    // burst after a short hold-up keeps its spacing.
+    const double frameMs = 1000.0 / (m_clip ? m_clip->fps : kFps);
+    if (m_clockStartMs >= 0 && frameMs != m_clockFrameMs) {
+        // A new frame rate: go on from where the old one ends.
+        m_clockStartMs += std::llround(m_clockFrameMs * double(m_clockFrames));
+        m_clockFrames = 0;
+    }
+    m_clockFrameMs = frameMs;
+    if (m_clockStartMs < 0) {
+        m_clockStartMs = WallMs();
+        if (m_lastTs >= 0)
+            m_clockStartMs = std::max(m_clockStartMs, m_lastTs + 1);
+        m_clockFrames = 0;
+    }
+    return m_clockStartMs + std::llround(frameMs * double(m_clockFrames++));
 }
 
 double Session::Interval() const
@@ -354,7 +376,7 @@ bool Session::NextBlock(std::unique_lock<std::mutex> &lock, int *type, std::stri
             }
         }
         const ClipFrame &cf = m_clip->frames[size_t(m_frame % n)];
-        p.timestampMs = WallMs();
+        p.timestampMs = LiveStamp();
         p.frameType = cf.key ? streamfmt::kFrameKey : streamfmt::kFrameInter;
         p.payload = cf.accessUnit;
         ++m_frame;

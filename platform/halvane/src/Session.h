@@ -73,6 +73,8 @@ private:
     void RestartDelivery();
     double Interval() const; // ms between frames at the current pace
     void Rebase();
+    // Capture time of the next live picture on the stream's own clock. Under the lock.
+    int64_t LiveStamp();
 
     std::vector<char> m_id;
     TesmarMsgCallBack m_msgCb = nullptr;
@@ -113,6 +115,10 @@ private:
     Clock::time_point m_base;
     int64_t m_sentSinceBase = 0;
     int64_t m_lastTs = -1;
+    // Live stamps: frame index x frame interval from the clock's start (-1: start at the next picture).
+    int64_t m_clockStartMs = -1;
+    int64_t m_clockFrames = 0;
+    double m_clockFrameMs = 0;
 };
 
 } // namespace halvane

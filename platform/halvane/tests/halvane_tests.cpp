@@ -187,6 +187,39 @@ TEST_F(HalvaneTest, LiveViewDeliversHeaderThenPacketsInRealTime)
     EXPECT_EQ(HALVANE_ERR_NOT_PLAYING, Tesmar_GetLastErrorCode());
 }
 
+TEST_F(HalvaneTest, LivePicturesKeepTheirSpacingAfterAShortStall)
+{
+    // The receiver holds the stream up for half a second once; the pictures
+    // that pile up meanwhile come in a burst, stamped when they were taken.
+    struct Stalling {
+        Received *rx;
+        std::atomic<int> blocks{0};
+        std::vector<std::chrono::steady_clock::time_point> arrivals;
+    } stalling{&rx};
+    auto onData = [](int type, const char *data, int length, void *user) {
+        auto *s = static_cast<Stalling *>(user);
+        if (type != TESMAR_DATA_HEADER) {
+            s->arrivals.push_back(std::chrono::steady_clock::now());
+            if (++s->blocks == 5)
+                std::this_thread::sleep_for(500ms);
+        }
+        return OnData(type, data, length, s->rx);
+    };
+    ASSERT_EQ(0, Tesmar_SetDataCallBack(session, onData, &stalling));
+    ASSERT_EQ(0, Tesmar_SetVideoLevel(kNvr, 1, 0));
+    ASSERT_EQ(0, Tesmar_StartRealPlayEx(session, 0, kNvr, 1, ""));
+    ASSERT_TRUE(rx.WaitFor([&] { return rx.packets.size() >= 20; }));
+    ASSERT_EQ(0, Tesmar_StopRealPlayEx(session));
+    EXPECT_TRUE(rx.WaitFor([&] { return rx.HasMessage(TESMAR_MSG_PLAY_STOP); }));
+    std::lock_guard<std::mutex> lock(rx.mutex);
+    // The burst came: pictures after the stall arrived closer together than their spacing.
+    EXPECT_LT(stalling.arrivals[6] - stalling.arrivals[5], 30ms);
+    for (size_t i = 1; i < 20; ++i) {
+        const int64_t step = rx.packets[i].timestampMs - rx.packets[i - 1].timestampMs;
+        EXPECT_TRUE(step == 66 || step == 67) << i << ": " << step;
+    }
+}
+
 TEST_F(HalvaneTest, EncryptedChannelCarriesEncryptedPayloads)
 {
     ASSERT_EQ(0, Tesmar_StartRealPlayEx(session, 0, "HLVI00000002", 1, "ABCDEF"));

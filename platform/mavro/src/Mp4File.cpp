@@ -1,6 +1,7 @@
 #include "Mp4File.h"
 
 #include "ContainerFile.h"
+#include "tressic/FfmpegLog.h"
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -14,6 +15,7 @@ namespace mavro {
 
 std::unique_ptr<MediaFile> MediaFile::Open(const std::string &path, std::string *error)
 {
+    tressic::RouteFfmpegLog();
     FILE *f = fopen(path.c_str(), "rb");
     if (!f) {
         *error = "cannot open file";

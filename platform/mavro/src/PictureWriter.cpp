@@ -1,5 +1,7 @@
 #include "PictureWriter.h"
 
+#include "tressic/FfmpegLog.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/imgutils.h>
@@ -11,22 +13,49 @@ extern "C" {
 namespace mavro {
 namespace {
 
-AVFrame *Convert(const AVFrame *src, AVPixelFormat format)
+// The old full-range "J" formats as their plain form with the range given
+// apart, the way swscale wants them (it warns about the J forms).
+AVPixelFormat PlainFormat(AVPixelFormat format, bool *fullRange)
 {
+    switch (format) {
+    case AV_PIX_FMT_YUVJ420P:
+        *fullRange = true;
+        return AV_PIX_FMT_YUV420P;
+    case AV_PIX_FMT_YUVJ422P:
+        *fullRange = true;
+        return AV_PIX_FMT_YUV422P;
+    case AV_PIX_FMT_YUVJ444P:
+        *fullRange = true;
+        return AV_PIX_FMT_YUV444P;
+    default:
+        return format;
+    }
+}
+
+// fullRange: YUV output with the full 0..255 range JPEG expects.
+AVFrame *Convert(const AVFrame *src, AVPixelFormat format, bool fullRange = false)
+{
+    tressic::RouteFfmpegLog();
     AVFrame *dst = av_frame_alloc();
     dst->format = format;
     dst->width = src->width;
     dst->height = src->height;
+    dst->color_range = fullRange ? AVCOL_RANGE_JPEG : AVCOL_RANGE_MPEG;
     if (av_frame_get_buffer(dst, 32) < 0) {
         av_frame_free(&dst);
         return nullptr;
     }
-    SwsContext *sws = sws_getContext(src->width, src->height, AVPixelFormat(src->format), src->width, src->height,
-                                     format, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    bool srcFull = src->color_range == AVCOL_RANGE_JPEG;
+    const AVPixelFormat srcFormat = PlainFormat(AVPixelFormat(src->format), &srcFull);
+    SwsContext *sws = sws_getContext(src->width, src->height, srcFormat, src->width, src->height, format, SWS_BILINEAR,
+                                     nullptr, nullptr, nullptr);
     if (!sws) {
         av_frame_free(&dst);
         return nullptr;
     }
+    const int *coefficients = sws_getCoefficients(SWS_CS_DEFAULT);
+    sws_setColorspaceDetails(sws, coefficients, srcFull ? 1 : 0, coefficients, fullRange ? 1 : 0, 0, 1 << 16,
+                             1 << 16);
     sws_scale(sws, src->data, src->linesize, 0, src->height, dst->data, dst->linesize);
     sws_freeContext(sws);
     return dst;
@@ -38,7 +67,7 @@ bool PictureWriter::Jpeg(const AVFrame *frame, std::string *out)
 {
     if (!frame || frame->width <= 0 || frame->height <= 0)
         return false;
-    AVFrame *yuv = Convert(frame, AV_PIX_FMT_YUVJ420P);
+    AVFrame *yuv = Convert(frame, AV_PIX_FMT_YUV420P, true);
     if (!yuv)
         return false;
     const AVCodec *codec = avcodec_find_encoder(AV_CODEC_ID_MJPEG);
@@ -47,7 +76,8 @@ bool PictureWriter::Jpeg(const AVFrame *frame, std::string *out)
     if (ctx) {
         ctx->width = frame->width;
         ctx->height = frame->height;
-        ctx->pix_fmt = AV_PIX_FMT_YUVJ420P;
+        ctx->pix_fmt = AV_PIX_FMT_YUV420P;
+        ctx->color_range = AVCOL_RANGE_JPEG;
         ctx->time_base = AVRational{1, 25};
         ctx->flags |= AV_CODEC_FLAG_QSCALE;
         ctx->global_quality = FF_QP2LAMBDA * 3;

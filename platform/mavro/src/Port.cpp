@@ -540,14 +540,17 @@ bool Port::DecodeUnit(std::string &payload, bool encrypted, uint16_t sequence, i
     if (!m_decoderReady) {
         if (!m_decoder.Open(static_cast<const AVCodecParameters *>(m_decoderParams))) {
             m_error = DAVO_ERR_DECODE;
+            m_decodeFailed = true;
             return false;
         }
         m_decoderReady = true;
     }
     std::vector<AVFrame *> frames;
     const bool ok = m_decoder.Decode(reinterpret_cast<const uint8_t *>(payload.data()), payload.size(), timeMs, &frames);
-    if (!ok)
+    if (!ok) {
         m_error = DAVO_ERR_DECODE;
+        m_decodeFailed = true;
+    }
     for (AVFrame *f : frames) {
         if (present)
             Present(f, f->pts);

@@ -111,7 +111,8 @@ private:
     void Present(AVFrame *frame, int64_t timeMs);
     void CallDisplay(AVFrame *frame, int64_t timeMs, int frameNum, int frameRate, DavoDisplayCallBackEx displayEx,
                      void *displayUser, DavoDisplayCallBack display);
-    void SeekTo(size_t target);
+    // Decodes up to the target frame and shows it; false when no picture came of it.
+    bool SeekTo(size_t target);
     bool KeyMatches(bool encrypted, uint32_t check) const;
     void DetachWindows();
     void AttachWindow();
@@ -159,6 +160,7 @@ private:
     int64_t m_current = -1;    // frame shown last
     int m_pendingSeek = -1;    // frame to show next (seek or step)
     uint64_t m_fileOpsDone = 0, m_fileOpsAsked = 0;
+    bool m_seekFailed = false; // the last step made no picture
     bool m_endReported = false;
     bool m_rebase = true;
     Clock::time_point m_baseWall;
@@ -172,6 +174,7 @@ private:
     VideoDecoder m_decoder;
     bool m_decoderReady = false;
     bool m_needKey = true; // port thread only
+    bool m_decodeFailed = false; // port thread only: a unit failed to decode since the last reset
     const void *m_decoderParams = nullptr;
     AVFrame *m_last = nullptr;
     int64_t m_lastShownMs = -1;

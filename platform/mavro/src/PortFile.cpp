@@ -2,6 +2,10 @@
 // positions, frame stepping and the growth of files still being written.
 #include "Port.h"
 
+extern "C" {
+#include <libavutil/frame.h>
+}
+
 #include <algorithm>
 #include <cmath>
 #include <ctime>
@@ -25,6 +29,45 @@ unsigned int Packed(int64_t ms)
            unsigned(tm.tm_hour) << 12 | unsigned(tm.tm_min) << 6 | unsigned(tm.tm_sec);
 }
 
+// Whether the file's first groups of pictures give a picture. A growing file
+// with too little in it yet to tell, or an encrypted one (no key here), is
+// let through.
+bool FirstPictureDecodes(MediaFile &file)
+{
+    constexpr int kGroups = 3;
+    VideoDecoder decoder;
+    if (!decoder.Open(static_cast<const AVCodecParameters *>(file.Parameters())))
+        return false;
+    const auto &frames = file.Frames();
+    constexpr size_t kEnoughUnits = 16;
+    int groups = 0;
+    size_t seen = 0;
+    bool failed = false;
+    std::string data;
+    std::vector<AVFrame *> pictures;
+    for (size_t i = 0; i < frames.size(); ++i, ++seen) {
+        if (frames[i].key && ++groups > kGroups)
+            break;
+        if (groups == 0)
+            continue;
+        bool encrypted = false;
+        uint16_t seq = 0;
+        if (!file.Read(i, &data, &encrypted, &seq))
+            return false;
+        if (encrypted)
+            return true;
+        failed = !decoder.Decode(reinterpret_cast<const uint8_t *>(data.data()), data.size(), frames[i].timeMs,
+                                 &pictures) || failed;
+        if (!pictures.empty()) {
+            for (AVFrame *f : pictures)
+                av_frame_free(&f);
+            return true;
+        }
+    }
+    // Nothing came out: no picture can be made, unless there is too little yet to tell.
+    return !failed && groups <= 1 && seen < kEnoughUnits;
+}
+
 } // namespace
 
 int Port::OpenFile(const char *path)
@@ -40,6 +83,8 @@ int Port::OpenFile(const char *path)
     std::unique_ptr<MediaFile> file = MediaFile::Open(path, &error);
     if (!file)
         return Fail(error == "cannot open file" ? DAVO_ERR_OPEN_FILE : DAVO_ERR_HEADER);
+    if (!FirstPictureDecodes(*file))
+        return Fail(DAVO_ERR_DECODE);
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!KeyMatches(file->Encrypted(), file->KeyCheck()))
         return Fail(DAVO_ERR_KEY);
@@ -168,8 +213,10 @@ int Port::Step(int direction)
         return Fail(DAVO_ERR_ORDER);
     m_held = true;
     m_pendingSeek = int(target);
+    m_seekFailed = false;
     WaitForFileOp(lock);
-    return Ok();
+    // A step that shows nothing because decoding failed is no step.
+    return m_seekFailed ? Fail(DAVO_ERR_DECODE) : Ok();
 }
 
 int Port::FileTimeEx(unsigned int *first, unsigned int *last)
@@ -190,11 +237,11 @@ unsigned int Port::ShownTimePacked()
     return Packed(m_lastShownMs);
 }
 
-void Port::SeekTo(size_t target)
+bool Port::SeekTo(size_t target)
 {
     const auto &frames = m_file->Frames();
     if (frames.empty())
-        return;
+        return true;
     target = std::min(target, frames.size() - 1);
     size_t from = target;
     if (target != m_next) {
@@ -204,16 +251,22 @@ void Port::SeekTo(size_t target)
         m_needKey = true;
     }
     std::string data;
+    bool shown = false;
+    m_decodeFailed = false;
     for (size_t i = from; i <= target; ++i) {
         bool encrypted = false;
         uint16_t seq = 0;
-        if (!m_file->Read(i, &data, &encrypted, &seq))
+        if (!m_file->Read(i, &data, &encrypted, &seq)) {
+            m_decodeFailed = true;
             break;
-        DecodeUnit(data, encrypted, seq, frames[i].timeMs, frames[i].key, i == target);
+        }
+        shown = DecodeUnit(data, encrypted, seq, frames[i].timeMs, frames[i].key, i == target) && i == target;
     }
     std::lock_guard<std::mutex> g(m_mutex);
     m_current = int64_t(target);
     m_next = target + 1;
+    // No picture is fine while the decoder only holds it back for reordering.
+    return shown || (!m_decodeFailed && m_decoder.HoldsBack());
 }
 
 void Port::RunFile(std::unique_lock<std::mutex> &lock)
@@ -238,8 +291,9 @@ void Port::RunFile(std::unique_lock<std::mutex> &lock)
         const uint64_t ticket = m_fileOpsAsked;
         lock.unlock();
         m_file->Refresh();
-        SeekTo(target);
+        const bool ok = SeekTo(target);
         lock.lock();
+        m_seekFailed = !ok;
         m_fileFrames = m_file->Frames().size();
         m_fileOpsDone = ticket;
         m_rebase = true;

@@ -1,5 +1,7 @@
 #include "VideoDecoder.h"
 
+#include "tressic/FfmpegLog.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 }
@@ -13,6 +15,7 @@ VideoDecoder::~VideoDecoder() { Close(); }
 bool VideoDecoder::Open(const AVCodecParameters *parameters)
 {
     Close();
+    tressic::RouteFfmpegLog();
     const AVCodec *codec = avcodec_find_decoder(parameters ? parameters->codec_id : AV_CODEC_ID_H264);
     if (!codec)
         return false;
@@ -32,6 +35,8 @@ bool VideoDecoder::Open(const AVCodecParameters *parameters)
     m_packet = av_packet_alloc();
     return true;
 }
+
+bool VideoDecoder::HoldsBack() const { return m_ctx && m_ctx->has_b_frames > 0; }
 
 void VideoDecoder::Close()
 {

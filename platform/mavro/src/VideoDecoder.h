@@ -27,6 +27,8 @@ public:
     // av_frame_free) are appended with pts = timestamp. False on a decode error.
     bool Decode(const uint8_t *data, size_t size, int64_t timestamp, std::vector<AVFrame *> *out);
     void Flush();
+    // Whether pictures come out later than their units (reordering delay).
+    bool HoldsBack() const;
 
 private:
     AVCodecContext *m_ctx = nullptr;

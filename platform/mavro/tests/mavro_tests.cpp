@@ -1,8 +1,12 @@
 #include "NearestEnlarger.h"
 #include "halvane/Halvane.h"
+#include "halvane/testing/CloudStreamCapture.h"
 #include "mavro/Mavro.h"
 #include "streamfmt/StreamHeader.h"
 #include "streamfmt/testing/FreeWaitCheck.h"
+#include "streamfmt/StreamPacket.h"
+#include "tressic/FfmpegLog.h"
+#include "tressic/Tressic.h"
 
 #include <QApplication>
 #include <QColor>
@@ -25,6 +29,9 @@
 #include <set>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -498,6 +505,105 @@ TEST_F(MavroTest, StartAndFreeCyclesWithCallbacksRunning)
         std::thread([port] { Davo_FreePort(port); }).join();
         sink.reset(); // a callback still running would now use freed memory
     }
+}
+
+namespace {
+
+// Our container file of a captured stream; the payloads of the pictures from
+// `damagedFrom` on are overwritten (start code and unit type kept).
+std::string WriteStreamFile(const halvane::testing::CapturedStream &stream, size_t damagedFrom, const std::string &path)
+{
+    std::string bytes = stream.header;
+    for (size_t i = 0; i < stream.blocks.size(); ++i) {
+        const std::string &b = stream.blocks[i];
+        streamfmt::StreamPacket p;
+        uint32_t length = 0;
+        streamfmt::StreamPacket::ParseHeader(reinterpret_cast<const uint8_t *>(b.data()), b.size(), &p, &length);
+        p.payload = b.substr(streamfmt::kPacketHeaderSize, length);
+        if (i >= damagedFrom)
+            for (size_t k = 5; k < p.payload.size(); ++k)
+                p.payload[k] = char((k * 37 + i * 11) & 0xff);
+        bytes += p.Serialize();
+    }
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+}
+
+// Everything written to stderr while `run` runs.
+template <class Run> std::string StderrOf(Run run)
+{
+    std::fflush(stderr);
+    char name[] = "/tmp/mavro-stderr-XXXXXX";
+    const int fd = mkstemp(name);
+    const int saved = dup(2);
+    dup2(fd, 2);
+    run();
+    std::fflush(stderr);
+    dup2(saved, 2);
+    close(saved);
+    std::string text;
+    char buf[4096];
+    lseek(fd, 0, SEEK_SET);
+    for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;)
+        text.append(buf, size_t(n));
+    close(fd);
+    unlink(name);
+    return text;
+}
+
+} // namespace
+
+TEST(MavroFiles, StepsFailWhereNoPictureCanBeMadeAndFfmpegSpeaksOnlyToTheLog)
+{
+    const auto stream = halvane::testing::CaptureRecording(kNvr, 1, 3);
+    ASSERT_GE(stream.blocks.size(), 45u);
+    QTemporaryDir dir;
+    std::mutex linesMutex;
+    std::vector<std::string> lines; // FFmpeg's, as the log got them
+    tressic::SetLogSinkForTest([&](int, const std::string &module, const std::string &text) {
+        std::lock_guard<std::mutex> lock(linesMutex);
+        if (module == "libav")
+            lines.push_back(text);
+    });
+    int port = -1;
+    ASSERT_TRUE(Davo_GetPort(&port));
+    std::vector<unsigned char> jpeg(1 << 20);
+    unsigned used = 0;
+    int failedSteps = 0, firstFailed = -1;
+    const std::string err = StderrOf([&] {
+        // Nothing decodes at all: the file does not open for playing.
+        const std::string broken = WriteStreamFile(stream, 0, dir.path().toStdString() + "/broken.qsc");
+        EXPECT_FALSE(Davo_OpenFile(port, broken.c_str()));
+        EXPECT_EQ(DAVO_ERR_DECODE, Davo_GetLastError(port));
+        // The first group decodes and is captured; the steps into the rest fail.
+        const std::string damaged = WriteStreamFile(stream, 15, dir.path().toStdString() + "/damaged.qsc");
+        ASSERT_TRUE(Davo_OpenFile(port, damaged.c_str()));
+        for (int i = 0; i < 40; ++i) {
+            if (Davo_OneByOne(port))
+                continue;
+            ++failedSteps;
+            if (firstFailed < 0)
+                firstFailed = i;
+            EXPECT_EQ(DAVO_ERR_DECODE, Davo_GetLastError(port));
+        }
+        EXPECT_TRUE(Davo_GetJPEG(port, jpeg.data(), unsigned(jpeg.size()), &used));
+        Davo_CloseFile(port);
+        tressic::FlushFfmpegLog();
+    });
+    Davo_FreePort(port);
+    tressic::SetLogSinkForTest(nullptr);
+    EXPECT_EQ("", err);
+    EXPECT_EQ(15, firstFailed);
+    EXPECT_GE(failedSteps, 20); // a damaged key frame may still give a concealed picture
+    // The capture is the last picture made.
+    EXPECT_FALSE(QImage::fromData(jpeg.data(), int(used), "JPEG").isNull());
+    // FFmpeg complained, into the log, and a repeated complaint came once with its count.
+    std::lock_guard<std::mutex> lock(linesMutex);
+    ASSERT_FALSE(lines.empty());
+    for (size_t i = 1; i < lines.size(); ++i)
+        EXPECT_NE(lines[i - 1], lines[i]);
+    for (const std::string &line : lines)
+        EXPECT_EQ(std::string::npos, line.find("deprecated pixel format")) << line;
 }
 
 int main(int argc, char **argv)

@@ -1,6 +1,9 @@
 #include "Converter.h"
 
 #include "streamfmt/StreamHeader.h"
+#include "tressic/FfmpegLog.h"
+
+#include <cstdio>
 
 namespace quennel {
 
@@ -30,6 +33,7 @@ void Converter::SetCallback(QNTargetDataCallback callback, void *user)
 
 int Converter::Start(const char *path)
 {
+    tressic::RouteFfmpegLog();
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_worker.Running())
         return QN_E_ORDER;
@@ -48,10 +52,12 @@ int Converter::Start(const char *path)
     if (!m_rewriter.Start(m_header, m_key, [this](int type, const std::string &block) { OnBlock(type, block); }))
         return QN_E_KEY;
     const bool toFile = path && *path;
+    m_path = toFile ? path : "";
+    m_pictures = 0;
     if (m_target == QN_TARGET_MP4) {
         m_mp4 = std::make_unique<Mp4Writer>();
         auto sink = [this](int type, const uint8_t *data, size_t length) { Deliver(type, data, length); };
-        if (!m_mp4->Open(toFile ? path : "", sink, header.width, header.height, header.frameRate)) {
+        if (!m_mp4->Open(toFile ? path : "", sink, header.frameRate)) {
             m_mp4.reset();
             return QN_E_CODEC;
         }
@@ -117,16 +123,26 @@ int Converter::Finish()
     if (transcoder) {
         std::vector<streamfmt::StreamPacket> rest;
         transcoder->Flush(&rest);
+        m_pictures += int64_t(rest.size());
         for (const auto &p : rest)
             Output(p);
     }
     if (m_mp4 && !m_mp4->Close())
         result = QN_E_FILE;
+    // Pictures are only needed where they are decoded or put into MP4; a plain copy passes what it gets.
+    const bool needsPictures = m_mp4 || transcoder;
+    const int64_t pictures = m_mp4 ? m_mp4->Samples() : m_pictures;
     std::lock_guard<std::mutex> lock(m_mutex);
     m_mp4.reset();
     if (m_file) {
         fclose(m_file);
         m_file = nullptr;
+    }
+    if (result == QN_OK && needsPictures && pictures == 0) {
+        // Nothing could be converted: say so and leave no empty file behind.
+        result = QN_E_NO_PICTURE;
+        if (!m_path.empty())
+            std::remove(m_path.c_str());
     }
     m_worker.Finished();
     return result;
@@ -179,6 +195,7 @@ void Converter::OnBlock(int type, const std::string &block)
     }
     std::vector<streamfmt::StreamPacket> out;
     m_transcoder->Push(p, &out);
+    m_pictures += int64_t(out.size());
     for (const auto &q : out)
         Output(q);
 }

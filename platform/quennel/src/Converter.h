@@ -55,6 +55,8 @@ private:
     std::unique_ptr<Mp4Writer> m_mp4;
     std::unique_ptr<WatermarkTranscoder> m_transcoder;
     FILE *m_file = nullptr;
+    std::string m_path;
+    int64_t m_pictures = 0; // re-encoded pictures written (worker thread)
 
     std::mutex m_mutex;
     // One block always fits into an empty queue, however large.

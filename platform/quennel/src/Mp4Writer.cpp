@@ -5,54 +5,91 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include "H264Units.h"
+
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 
 namespace quennel {
 namespace {
 
-// SPS and PPS of an Annex-B access unit, with their start codes.
-std::string ParameterSets(const std::string &au)
+uint32_t Get32(const uint8_t *p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+
+void Put32(uint8_t *p, uint32_t v)
 {
-    std::string out;
-    const auto *p = reinterpret_cast<const uint8_t *>(au.data());
-    const size_t n = au.size();
-    size_t i = 0;
-    auto nextStart = [&](size_t from) {
-        for (size_t k = from; k + 3 <= n; ++k)
-            if (p[k] == 0 && p[k + 1] == 0 && p[k + 2] == 1)
-                return k;
-        return n;
-    };
-    i = nextStart(0);
-    while (i < n) {
-        const size_t nal = i + 3;
-        size_t next = nextStart(nal);
-        size_t end = next;
-        while (end > nal && p[end - 1] == 0)
-            --end; // trailing zero of a 4-byte start code
-        if (nal < n) {
-            const int type = p[nal] & 0x1f;
-            if (type == 7 || type == 8) {
-                out.append("\x00\x00\x00\x01", 4);
-                out.append(reinterpret_cast<const char *>(p + nal), end - nal);
-            }
-        }
-        i = next;
+    for (int i = 0; i < 4; ++i)
+        p[i] = uint8_t(v >> (24 - 8 * i));
+}
+
+void Put64(uint8_t *p, uint64_t v)
+{
+    Put32(p, uint32_t(v >> 32));
+    Put32(p + 4, uint32_t(v));
+}
+
+// Calls visit(type, offset, size) for each whole box in [from, to).
+template <class Visit> void EachBox(const std::vector<uint8_t> &b, size_t from, size_t to, Visit visit)
+{
+    while (from + 8 <= to) {
+        const size_t size = Get32(&b[from]);
+        if (size < 8 || from + size > to)
+            return;
+        visit(std::string(reinterpret_cast<const char *>(&b[from + 4]), 4), from, size);
+        from += size;
     }
-    return out;
+}
+
+// A fragmented file's header says nothing of its length; once the recording
+// has ended normally, the movie and track headers get it, for the tools that
+// read only those. The fields are rewritten in place: no box moves.
+void WriteDuration(const std::string &path, int64_t durationMs)
+{
+    FILE *f = fopen(path.c_str(), "r+b");
+    if (!f)
+        return;
+    std::vector<uint8_t> head(64 * 1024);
+    head.resize(fread(head.data(), 1, head.size(), f));
+    EachBox(head, 0, head.size(), [&](const std::string &type, size_t at, size_t size) {
+        if (type != "moov")
+            return;
+        uint32_t timescale = 0;
+        auto setDuration = [&](size_t field, bool wide) {
+            const uint64_t value = uint64_t(durationMs) * timescale / 1000;
+            uint8_t bytes[8];
+            if (wide)
+                Put64(bytes, value);
+            else
+                Put32(bytes, uint32_t(std::min<uint64_t>(value, 0xFFFFFFFEu)));
+            fseek(f, long(field), SEEK_SET);
+            fwrite(bytes, 1, wide ? 8 : 4, f);
+        };
+        EachBox(head, at + 8, at + size, [&](const std::string &inner, size_t box, size_t boxSize) {
+            const bool wide = boxSize > 8 && head[box + 8] == 1;
+            if (inner == "mvhd" && boxSize >= 40) {
+                timescale = Get32(&head[box + (wide ? 28 : 20)]);
+                setDuration(box + (wide ? 32 : 24), wide);
+            } else if (inner == "trak" && timescale > 0) {
+                EachBox(head, box + 8, box + boxSize, [&](const std::string &t, size_t tk, size_t tkSize) {
+                    const bool tkWide = tkSize > 8 && head[tk + 8] == 1;
+                    if (t == "tkhd" && tkSize >= 44)
+                        setDuration(tk + (tkWide ? 36 : 28), tkWide);
+                });
+            }
+        });
+    });
+    fclose(f);
 }
 
 } // namespace
 
 Mp4Writer::~Mp4Writer() { Close(); }
 
-bool Mp4Writer::Open(const std::string &path, Sink sink, int width, int height, int fps)
+bool Mp4Writer::Open(const std::string &path, Sink sink, int fps)
 {
     m_path = path;
     m_sink = std::move(sink);
-    m_width = width;
-    m_height = height;
     m_fps = fps > 0 ? fps : 15;
     return true;
 }
@@ -65,7 +102,7 @@ int Mp4Writer::WriteToSink(void *opaque, uint8_t *buf, int size)
     return size;
 }
 
-bool Mp4Writer::StartMuxer(const uint8_t *extradata, size_t extraSize, int width, int height)
+bool Mp4Writer::StartMuxer(const std::string &parameterSets, int width, int height)
 {
     if (avformat_alloc_output_context2(&m_fmt, nullptr, "mp4", m_path.empty() ? nullptr : m_path.c_str()) < 0)
         return false;
@@ -76,12 +113,13 @@ bool Mp4Writer::StartMuxer(const uint8_t *extradata, size_t extraSize, int width
     AVCodecParameters *par = st->codecpar;
     par->codec_type = AVMEDIA_TYPE_VIDEO;
     par->codec_id = AV_CODEC_ID_H264;
+    par->codec_tag = MKTAG('a', 'v', 'c', '3');
     par->width = width;
     par->height = height;
     par->format = AV_PIX_FMT_YUV420P;
-    par->extradata = static_cast<uint8_t *>(av_mallocz(extraSize + AV_INPUT_BUFFER_PADDING_SIZE));
-    std::memcpy(par->extradata, extradata, extraSize);
-    par->extradata_size = int(extraSize);
+    par->extradata = static_cast<uint8_t *>(av_mallocz(parameterSets.size() + AV_INPUT_BUFFER_PADDING_SIZE));
+    std::memcpy(par->extradata, parameterSets.data(), parameterSets.size());
+    par->extradata_size = int(parameterSets.size());
     st->avg_frame_rate = AVRational{m_fps, 1};
     // The picture time of the first frame, so players can show wall time.
     const time_t first = time_t(m_firstMs / 1000);
@@ -92,14 +130,16 @@ bool Mp4Writer::StartMuxer(const uint8_t *extradata, size_t extraSize, int width
                   tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
     av_dict_set(&m_fmt->metadata, "creation_time", iso, 0);
     AVDictionary *opts = nullptr;
+    // Fragmented for files too: what was written before a crash stays playable.
+    av_dict_set(&opts, "movflags", "frag_keyframe+empty_moov+default_base_moof", 0);
     if (m_path.empty()) {
         const int size = 64 * 1024;
         auto *buffer = static_cast<uint8_t *>(av_malloc(size));
         m_io = avio_alloc_context(buffer, size, 1, this, nullptr, &Mp4Writer::WriteToSink, nullptr);
         m_fmt->pb = m_io;
         m_fmt->flags |= AVFMT_FLAG_CUSTOM_IO;
-        av_dict_set(&opts, "movflags", "frag_keyframe+empty_moov+default_base_moof", 0);
     } else if (avio_open(&m_fmt->pb, m_path.c_str(), AVIO_FLAG_WRITE) < 0) {
+        av_dict_free(&opts);
         return false;
     }
     const int r = avformat_write_header(m_fmt, &opts);
@@ -135,8 +175,10 @@ bool Mp4Writer::Write(const streamfmt::StreamPacket &packet)
         m_firstMs = packet.timestampMs;
     }
     if (!m_headerWritten) {
+        // The sample entry describes the pictures as the SPS makes them, not as the stream header claims.
         const std::string ps = ParameterSets(packet.payload);
-        if (ps.empty() || !StartMuxer(reinterpret_cast<const uint8_t *>(ps.data()), ps.size(), m_width, m_height)) {
+        int width = 0, height = 0;
+        if (ps.empty() || !PictureSizeOf(packet.payload, &width, &height) || !StartMuxer(ps, width, height)) {
             m_failed = true;
             return false;
         }
@@ -153,6 +195,12 @@ bool Mp4Writer::Write(const streamfmt::StreamPacket &packet)
         pkt->flags |= AV_PKT_FLAG_KEY;
     const bool ok = MuxPacket(pkt);
     av_packet_free(&pkt);
+    if (ok) {
+        ++m_samples;
+        // A key frame has just closed the previous fragment: put it on disk now.
+        if (packet.IsKey() && m_fmt->pb)
+            avio_flush(m_fmt->pb);
+    }
     return ok;
 }
 
@@ -172,6 +220,8 @@ bool Mp4Writer::Close()
         }
         avformat_free_context(m_fmt);
         m_fmt = nullptr;
+        if (ok && !m_path.empty() && m_samples > 0)
+            WriteDuration(m_path, m_lastDts + 1000 / m_fps);
     }
     m_headerWritten = false;
     return ok;

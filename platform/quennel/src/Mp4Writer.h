@@ -1,5 +1,9 @@
-// MP4 output with libavformat: the H.264 access units are copied into the
-// file (or, fragmented, to a sink).
+// MP4 output with libavformat: the H.264 access units are copied into a
+// fragmented MP4 (the index up front, one fragment per group of pictures),
+// written to a file or handed to a sink. A file cut short by a crash plays up
+// to its last complete fragment. The sample entry is "avc3": parameter sets
+// travel in band with every key frame, so a change of picture size within
+// the recording reaches the decoder where it happens.
 #pragma once
 
 #include "streamfmt/StreamPacket.h"
@@ -19,25 +23,28 @@ public:
     using Sink = std::function<void(int type, const uint8_t *data, size_t length)>;
 
     ~Mp4Writer();
-    // path empty: fragmented MP4 to the sink.
-    bool Open(const std::string &path, Sink sink, int width, int height, int fps);
+    // path empty: to the sink only.
+    bool Open(const std::string &path, Sink sink, int fps);
     bool Write(const streamfmt::StreamPacket &packet);
     bool Close();
+    // Pictures written so far.
+    int64_t Samples() const { return m_samples; }
 
 private:
-    bool StartMuxer(const uint8_t *extradata, size_t extraSize, int width, int height);
+    bool StartMuxer(const std::string &parameterSets, int width, int height);
     bool MuxPacket(AVPacket *packet);
     static int WriteToSink(void *opaque, uint8_t *buf, int size);
 
     std::string m_path;
     Sink m_sink;
-    int m_width = 0, m_height = 0, m_fps = 15;
+    int m_fps = 15;
     AVFormatContext *m_fmt = nullptr;
     AVIOContext *m_io = nullptr;
     bool m_headerWritten = false;
     bool m_headerDelivered = false;
     int64_t m_firstMs = -1;
     int64_t m_lastDts = -1;
+    int64_t m_samples = 0;
     bool m_failed = false;
 };
 

@@ -80,6 +80,13 @@ void WatermarkTranscoder::Draw(AVFrame *frame)
 
 bool WatermarkTranscoder::Encode(AVFrame *frame, std::vector<streamfmt::StreamPacket> *out)
 {
+    if (m_encoder && frame && (frame->width != m_encoder->width || frame->height != m_encoder->height)) {
+        // The picture size changed (a quality switch): end the old stream and
+        // start one at the new size, whose key frame carries its own SPS.
+        if (!Encode(nullptr, out))
+            return false;
+        avcodec_free_context(&m_encoder);
+    }
     if (!m_encoder && frame) {
         const AVCodec *enc = avcodec_find_encoder_by_name("libx264");
         if (!enc)

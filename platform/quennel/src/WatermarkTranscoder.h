@@ -1,6 +1,7 @@
 // Burns watermark texts into a stream: decodes each access unit with
 // libavcodec, draws the texts with QPainter and encodes again with libx264
-// (Annex B, parameter sets on every key frame).
+// (Annex B, parameter sets on every key frame). A change of picture size
+// restarts the encoder at the new size.
 #pragma once
 
 #include "WatermarkItem.h"

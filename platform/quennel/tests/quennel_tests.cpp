@@ -1,14 +1,17 @@
 #include "mavro/Mavro.h"
 #include "quennel/Quennel.h"
 #include "streamfmt/StreamHeader.h"
+#include "streamfmt/StreamPacket.h"
 #include "halvane/testing/CloudStreamCapture.h"
 #include "streamfmt/testing/FreeWaitCheck.h"
 
 extern "C" {
+#include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 }
 
 #include <QApplication>
+#include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -16,11 +19,18 @@ extern "C" {
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -44,6 +54,7 @@ struct Job {
     std::vector<QN_WATERMARK_ITEM> items;
     Sink *sink = nullptr;
     int queueBytes = 0x1400000;
+    int stopResult = QN_OK;
 };
 
 // A handle with the stream's source and the target type set.
@@ -65,10 +76,8 @@ QN_HANDLE CreateFor(const halvane::testing::CapturedStream &stream, int targetTy
     return h;
 }
 
-// Runs a conversion in the order the watermark library uses; answers the
-// start result and counts busy answers.
-int Convert(const halvane::testing::CapturedStream &stream, const Job &job, const std::string &path,
-            int *busy = nullptr)
+// Sets up and starts a conversion in the order the watermark library uses.
+QN_HANDLE Begin(const halvane::testing::CapturedStream &stream, const Job &job, const std::string &path, int *started)
 {
     const QN_HANDLE h = CreateFor(stream, job.target);
     if (job.sink)
@@ -87,7 +96,16 @@ int Convert(const halvane::testing::CapturedStream &stream, const Job &job, cons
     if (job.key)
         std::strncpy(key, job.key, 127);
     QN_SetDecryptKey(h, 1, key, 128);
-    const int started = QN_Start(h, nullptr, path.empty() ? nullptr : path.c_str());
+    *started = QN_Start(h, nullptr, path.empty() ? nullptr : path.c_str());
+    return h;
+}
+
+// Runs a whole conversion; answers the start result and counts busy answers.
+int Convert(const halvane::testing::CapturedStream &stream, const Job &job, const std::string &path,
+            int *busy = nullptr)
+{
+    int started = QN_E_HANDLE;
+    const QN_HANDLE h = Begin(stream, job, path, &started);
     if (started == QN_OK) {
         for (const std::string &b : stream.blocks) {
             int r;
@@ -98,7 +116,7 @@ int Convert(const halvane::testing::CapturedStream &stream, const Job &job, cons
             }
             EXPECT_EQ(QN_OK, r);
         }
-        EXPECT_EQ(QN_OK, QN_Stop(h));
+        EXPECT_EQ(job.stopResult, QN_Stop(h));
     }
     EXPECT_EQ(QN_OK, QN_DestroyHandle(h));
     return started;
@@ -289,6 +307,390 @@ TEST_F(QuennelTest, WatermarkOnThePlainCopyTarget)
 
 namespace {
 
+// What a decoder makes of an MP4.
+struct Decoded {
+    bool opened = false;
+    uint32_t tag = 0;
+    QSize entry;                      // the sample entry's picture size
+    std::vector<QSize> sizes;         // of every decoded picture, in order
+    std::vector<int64_t> dts;         // of every packet
+    int keyPackets = 0, keyPacketsWithSps = 0;
+    int errors = 0;                   // packets the decoder refused
+    std::map<int, std::vector<uint8_t>> luma; // the Y planes asked for
+};
+
+void KeepPicture(const AVFrame *f, int index, const std::set<int> &keep, Decoded *d)
+{
+    d->sizes.emplace_back(f->width, f->height);
+    if (!keep.count(index))
+        return;
+    std::vector<uint8_t> &y = d->luma[index];
+    for (int row = 0; row < f->height; ++row)
+        y.insert(y.end(), f->data[0] + row * f->linesize[0], f->data[0] + row * f->linesize[0] + f->width);
+}
+
+// Whether a length-prefixed (MP4) access unit carries an SPS.
+bool CarriesSps(const AVPacket *p)
+{
+    for (int i = 0; i + 4 < p->size;) {
+        const uint32_t n = uint32_t(p->data[i]) << 24 | uint32_t(p->data[i + 1]) << 16 | uint32_t(p->data[i + 2]) << 8 |
+                           p->data[i + 3];
+        if ((p->data[i + 4] & 0x1f) == 7)
+            return true;
+        i += 4 + int(n);
+    }
+    return false;
+}
+
+Decoded DecodeMp4(const std::string &path, const std::set<int> &keep = {})
+{
+    Decoded d;
+    AVFormatContext *fmt = nullptr;
+    if (avformat_open_input(&fmt, path.c_str(), nullptr, nullptr) < 0)
+        return d;
+    avformat_find_stream_info(fmt, nullptr);
+    const AVCodecParameters *par = fmt->streams[0]->codecpar;
+    d.opened = true;
+    d.tag = par->codec_tag;
+    d.entry = QSize(par->width, par->height);
+    const AVCodec *codec = avcodec_find_decoder(par->codec_id);
+    AVCodecContext *ctx = avcodec_alloc_context3(codec);
+    avcodec_parameters_to_context(ctx, par);
+    ctx->thread_count = 1;
+    avcodec_open2(ctx, codec, nullptr);
+    AVPacket *p = av_packet_alloc();
+    AVFrame *f = av_frame_alloc();
+    auto drain = [&] {
+        while (avcodec_receive_frame(ctx, f) == 0) {
+            KeepPicture(f, int(d.sizes.size()), keep, &d);
+            av_frame_unref(f);
+        }
+    };
+    while (av_read_frame(fmt, p) >= 0) {
+        d.dts.push_back(p->dts);
+        if (p->flags & AV_PKT_FLAG_KEY) {
+            ++d.keyPackets;
+            d.keyPacketsWithSps += CarriesSps(p) ? 1 : 0;
+        }
+        if (avcodec_send_packet(ctx, p) < 0)
+            ++d.errors;
+        drain();
+        av_packet_unref(p);
+    }
+    avcodec_send_packet(ctx, nullptr);
+    drain();
+    av_frame_free(&f);
+    av_packet_free(&p);
+    avcodec_free_context(&ctx);
+    avformat_close_input(&fmt);
+    return d;
+}
+
+// The Y plane of picture `index` of a stream of our container.
+std::vector<uint8_t> SourceLuma(const halvane::testing::CapturedStream &stream, int index, QSize *size)
+{
+    const AVCodec *codec = avcodec_find_decoder(AV_CODEC_ID_H264);
+    AVCodecContext *ctx = avcodec_alloc_context3(codec);
+    ctx->thread_count = 1;
+    avcodec_open2(ctx, codec, nullptr);
+    AVPacket *p = av_packet_alloc();
+    AVFrame *f = av_frame_alloc();
+    Decoded d;
+    for (const std::string &block : stream.blocks) {
+        streamfmt::StreamPacket packet;
+        uint32_t length = 0;
+        streamfmt::StreamPacket::ParseHeader(reinterpret_cast<const uint8_t *>(block.data()), block.size(), &packet,
+                                             &length);
+        av_new_packet(p, int(length));
+        std::memcpy(p->data, block.data() + streamfmt::kPacketHeaderSize, length);
+        avcodec_send_packet(ctx, p);
+        av_packet_unref(p);
+        while (avcodec_receive_frame(ctx, f) == 0) {
+            KeepPicture(f, int(d.sizes.size()), {index}, &d);
+            av_frame_unref(f);
+        }
+    }
+    av_frame_free(&f);
+    av_packet_free(&p);
+    avcodec_free_context(&ctx);
+    if (int(d.sizes.size()) > index)
+        *size = d.sizes[size_t(index)];
+    return d.luma[index];
+}
+
+double MeanDifference(const std::vector<uint8_t> &a, const std::vector<uint8_t> &b)
+{
+    if (a.size() != b.size() || a.empty())
+        return 255.0;
+    double sum = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        sum += std::abs(int(a[i]) - int(b[i]));
+    return sum / double(a.size());
+}
+
+// The means of the 16x16 blocks of a plane `width` wide.
+std::vector<uint8_t> BlockMeans(const std::vector<uint8_t> &plane, int width)
+{
+    const int height = width > 0 ? int(plane.size()) / width : 0;
+    std::vector<uint8_t> out;
+    for (int by = 0; by + 16 <= height; by += 16)
+        for (int bx = 0; bx + 16 <= width; bx += 16) {
+            int sum = 0;
+            for (int y = by; y < by + 16; ++y)
+                for (int x = bx; x < bx + 16; ++x)
+                    sum += plane[size_t(y * width + x)];
+            out.push_back(uint8_t(sum / 256));
+        }
+    return out;
+}
+
+// What a crop shows: the top-left quarter of a plane, enlarged to the whole.
+std::vector<uint8_t> TopLeftQuarterEnlarged(const std::vector<uint8_t> &plane, int width)
+{
+    std::vector<uint8_t> out(plane.size());
+    const int height = int(plane.size()) / width;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            out[size_t(y * width + x)] = plane[size_t((y / 2) * width + x / 2)];
+    return out;
+}
+
+// `lowCount` pictures of one stream, then `highCount` of another, as one
+// stream whose pictures follow each other at the frame rate.
+halvane::testing::CapturedStream Joined(const halvane::testing::CapturedStream &low, size_t lowCount,
+                                        const halvane::testing::CapturedStream &high, size_t highCount, int fps)
+{
+    halvane::testing::CapturedStream out;
+    out.header = low.header;
+    int64_t first = -1;
+    auto append = [&](const std::string &block) {
+        streamfmt::StreamPacket p;
+        uint32_t length = 0;
+        streamfmt::StreamPacket::ParseHeader(reinterpret_cast<const uint8_t *>(block.data()), block.size(), &p,
+                                             &length);
+        p.payload = block.substr(streamfmt::kPacketHeaderSize, length);
+        if (first < 0)
+            first = p.timestampMs;
+        p.timestampMs = first + int64_t(out.blocks.size()) * 1000 / fps;
+        out.blocks.push_back(p.Serialize());
+    };
+    for (size_t i = 0; i < lowCount && i < low.blocks.size(); ++i)
+        append(low.blocks[i]);
+    for (size_t i = 0; i < highCount && i < high.blocks.size(); ++i)
+        append(high.blocks[i]);
+    return out;
+}
+
+// Complete fragments (moof followed by its mdat) at the start of a file.
+int Fragments(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    int fragments = 0;
+    bool moof = false;
+    for (size_t at = 0; at + 8 <= bytes.size();) {
+        const auto *b = reinterpret_cast<const uint8_t *>(bytes.data() + at);
+        const uint64_t size = uint64_t(b[0]) << 24 | uint64_t(b[1]) << 16 | uint64_t(b[2]) << 8 | b[3];
+        const std::string type = bytes.substr(at + 4, 4);
+        if (size < 8 || at + size > bytes.size())
+            break;
+        if (type == "mdat" && moof)
+            ++fragments;
+        moof = type == "moof";
+        at += size;
+    }
+    return fragments;
+}
+
+// The movie header's duration in ms (version 0 header), or -1.
+int64_t HeaderDurationMs(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes(4096, '\0');
+    bytes.resize(size_t(in.read(&bytes[0], std::streamsize(bytes.size())).gcount()));
+    const size_t at = bytes.find("mvhd");
+    if (at == std::string::npos || at + 24 > bytes.size() || bytes[at + 4] != 0)
+        return -1;
+    auto get32 = [&](size_t i) {
+        const auto *b = reinterpret_cast<const uint8_t *>(bytes.data() + i);
+        return uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3];
+    };
+    const uint32_t timescale = get32(at + 16);
+    return timescale ? int64_t(get32(at + 20)) * 1000 / timescale : -1;
+}
+
+std::vector<QN_WATERMARK_ITEM> SmallMark() { return {Item(20, 40, "REC", 24, 0.0f)}; }
+
+} // namespace
+
+TEST_F(QuennelTest, RecordingAcrossAQualitySwitchKeepsEveryPictureWhole)
+{
+    // Channel 8 at 640x360 (the suite's stream), then at 1280x720.
+    Tesmar_SetVideoLevel("HLVN00000001", 8, 3);
+    const auto high = halvane::testing::CaptureRecording("HLVN00000001", 8, 5);
+    Tesmar_SetVideoLevel("HLVN00000001", 8, 0);
+    ASSERT_GE(high.blocks.size(), 75u);
+    const auto joined = Joined(*stream, 30, high, 75, 15);
+    QSize sourceSize;
+    const int after = 40; // a picture of the second part, well after the switch
+    const std::vector<uint8_t> source = SourceLuma(high, after, &sourceSize);
+    ASSERT_EQ(QSize(1280, 720), sourceSize);
+
+    for (bool mark : {false, true}) {
+        for (bool toFile : {true, false}) {
+            SCOPED_TRACE(std::string(mark ? "watermarked" : "copy") + (toFile ? " to a file" : " to the callback"));
+            const std::string path = dir.path().toStdString() + "/switch.mp4";
+            Sink sink;
+            Job job;
+            if (mark)
+                job.items = SmallMark();
+            if (!toFile)
+                job.sink = &sink;
+            ASSERT_EQ(QN_OK, Convert(joined, job, toFile ? path : ""));
+            if (!toFile)
+                std::ofstream(path, std::ios::binary | std::ios::trunc) << sink.bytes;
+            const Decoded d = DecodeMp4(path, {30 + after});
+            ASSERT_TRUE(d.opened);
+            EXPECT_EQ(MKTAG('a', 'v', 'c', '3'), d.tag); // parameter sets in band are allowed
+            EXPECT_EQ(QSize(640, 360), d.entry);         // as the first SPS gives it
+            EXPECT_EQ(0, d.errors);
+            ASSERT_EQ(105u, d.sizes.size());
+            for (size_t i = 0; i < d.sizes.size(); ++i)
+                ASSERT_EQ(i < 30 ? QSize(640, 360) : QSize(1280, 720), d.sizes[i]) << i;
+            for (size_t i = 1; i < d.dts.size(); ++i)
+                ASSERT_LT(d.dts[i - 1], d.dts[i]) << i;
+            // A file ended normally tells its length in its header too.
+            if (toFile)
+                EXPECT_NEAR(7000.0, double(HeaderDurationMs(path)), 2.0);
+            // Every key frame brings the SPS in force with it.
+            EXPECT_GE(d.keyPackets, 7);
+            EXPECT_EQ(d.keyPackets, d.keyPacketsWithSps);
+            // Not cropped: the picture is the source's, the watermark and coding
+            // aside, and far from what a crop of its top-left quarter would give
+            // (compared in 16x16 blocks, which the coding noise does not move).
+            const std::vector<uint8_t> got = BlockMeans(d.luma.at(30 + after), 1280);
+            const double whole = MeanDifference(BlockMeans(source, 1280), got);
+            const double cropped = MeanDifference(BlockMeans(TopLeftQuarterEnlarged(source, 1280), 1280), got);
+            if (!mark)
+                EXPECT_EQ(0.0, whole);
+            EXPECT_LT(whole * 3, cropped) << whole << " " << cropped;
+        }
+    }
+}
+
+TEST_F(QuennelTest, PictureSizeComesFromTheStreamNotItsHeader)
+{
+    halvane::testing::CapturedStream lying = *stream;
+    streamfmt::StreamHeader h;
+    ASSERT_TRUE(streamfmt::StreamHeader::Parse(reinterpret_cast<const uint8_t *>(lying.header.data()),
+                                               lying.header.size(), &h));
+    h.width = h.height = 65535;
+    lying.header = h.ToBytes();
+    const std::string path = dir.path().toStdString() + "/lying.mp4";
+    ASSERT_EQ(QN_OK, Convert(lying, Job(), path));
+    const Decoded d = DecodeMp4(path);
+    EXPECT_EQ(QSize(640, 360), d.entry);
+    EXPECT_EQ(60u, d.sizes.size());
+}
+
+TEST_F(QuennelTest, StreamWithoutAKeyFrameFailsAndLeavesNoFile)
+{
+    halvane::testing::CapturedStream noKey;
+    noKey.header = stream->header;
+    for (const std::string &b : stream->blocks) {
+        streamfmt::StreamPacket p;
+        uint32_t length = 0;
+        streamfmt::StreamPacket::ParseHeader(reinterpret_cast<const uint8_t *>(b.data()), b.size(), &p, &length);
+        if (!p.IsKey())
+            noKey.blocks.push_back(b);
+    }
+    struct Case {
+        int target;
+        bool mark;
+        bool toFile;
+    } cases[] = {{QN_TARGET_MP4, false, true},   {QN_TARGET_MP4, false, false}, {QN_TARGET_MP4, true, true},
+                 {QN_TARGET_MP4, true, false},   {QN_TARGET_STREAM, true, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.target << (c.mark ? " watermarked" : "") << (c.toFile ? " file" : ""));
+        const std::string path = dir.path().toStdString() + "/nokey.out";
+        Sink sink;
+        Job job;
+        job.target = c.target;
+        job.stopResult = QN_E_NO_PICTURE;
+        if (c.mark)
+            job.items = SmallMark();
+        if (!c.toFile)
+            job.sink = &sink;
+        ASSERT_EQ(QN_OK, Convert(noKey, job, c.toFile ? path : ""));
+        EXPECT_FALSE(QFile::exists(QString::fromStdString(path)));
+        if (!c.toFile)
+            EXPECT_TRUE(sink.bytes.empty());
+    }
+    // A plain copy passes on what it gets, key frame or not.
+    Job copy;
+    copy.target = QN_TARGET_STREAM;
+    EXPECT_EQ(QN_OK, Convert(noKey, copy, dir.path().toStdString() + "/copy.qsc"));
+}
+
+// The child process of the next test: writes an MP4 file and waits to be killed.
+int RecordUntilKilled(const char *path, bool mark)
+{
+    const auto s = halvane::testing::CaptureRecording("HLVN00000001", 8, 4);
+    Job job;
+    if (mark)
+        job.items = SmallMark();
+    int started = QN_E_HANDLE;
+    const QN_HANDLE h = Begin(s, job, path, &started);
+    if (started != QN_OK)
+        return 2;
+    for (const std::string &b : s.blocks)
+        while (QN_InputSourceData(h, 0, b.data(), unsigned(b.size())) == QN_E_BUSY)
+            std::this_thread::yield();
+    for (;;)
+        pause();
+}
+
+TEST_F(QuennelTest, FileCutByAKillPlaysUpToItsLastFragment)
+{
+    for (bool mark : {false, true}) {
+        SCOPED_TRACE(mark ? "watermarked" : "copy");
+        const std::string path = dir.path().toStdString() + (mark ? "/killed-mark.mp4" : "/killed-copy.mp4");
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            execl("/proc/self/exe", "quennel_tests", "--record-until-killed", path.c_str(), mark ? "mark" : "copy",
+                  static_cast<char *>(nullptr));
+            _exit(127);
+        }
+        // Three groups of pictures are on disk once the fourth key frame was written.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        int status = 0;
+        bool exited = false;
+        while (Fragments(path) < 3 && std::chrono::steady_clock::now() < deadline) {
+            if (waitpid(child, &status, WNOHANG) == child) {
+                exited = true;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ASSERT_FALSE(exited) << "the writer ended by itself: " << status;
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        ASSERT_GE(Fragments(path), 3);
+        const Decoded d = DecodeMp4(path);
+        ASSERT_TRUE(d.opened);
+        EXPECT_EQ(0, d.errors);
+        if (mark)
+            EXPECT_GE(d.sizes.size(), 30u);
+        else
+            EXPECT_EQ(45u, d.sizes.size()); // the fourth group was still being collected
+        for (const QSize &size : d.sizes)
+            ASSERT_EQ(d.entry, size);
+    }
+}
+
+namespace {
+
 // A plain-copy conversion to the callback, started and fed its first blocks.
 QN_HANDLE StartCopy(const halvane::testing::CapturedStream &stream, QNTargetDataCallback callback, void *user)
 {
@@ -357,6 +759,8 @@ TEST_F(QuennelTest, DestroyFromInsideTheCallbackEndsItsCalls)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    if (argc == 4 && std::strcmp(argv[1], "--record-until-killed") == 0)
+        return RecordUntilKilled(argv[2], std::strcmp(argv[3], "mark") == 0);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

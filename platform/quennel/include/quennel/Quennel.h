@@ -29,7 +29,8 @@ enum {
     QN_E_TARGET = (int)0x80000005,
     QN_E_KEY = (int)0x80000006,
     QN_E_FILE = (int)0x80000007,
-    QN_E_CODEC = (int)0x80000008
+    QN_E_CODEC = (int)0x80000008,
+    QN_E_NO_PICTURE = (int)0x80000009 // QN_Stop: no picture could be converted (no decodable key frame)
 };
 
 enum { QN_TARGET_STREAM = 2, QN_TARGET_MP4 = 5 };
