@@ -1,0 +1,28 @@
+// Test-only interface of the player library: injected failures, a switch for
+// the hardware decoding engine, and counters that show what is still open.
+// Programs do not use it.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace mavro {
+namespace faults {
+
+// The next call of the named function (e.g. "Davo_Fast") fails with this
+// error (Davo_GetLastError of its port answers it).
+void FailNextCall(const std::string &function, int error);
+// Makes the hardware decoding engine available (decoding still runs in
+// software underneath) and reports it in Davo_GetEngineSupport.
+void SetHardwareDecoder(bool available);
+bool HardwareDecoder();
+// Ports taken and not yet freed.
+int OpenPortCount();
+// Every Davo_FEC_SetConfig call since the last Reset: (port, config).
+std::vector<std::pair<int, int>> FecConfigCalls();
+// Clears the injections, the switch and the call record.
+void Reset();
+
+} // namespace faults
+} // namespace mavro

@@ -1,0 +1,73 @@
+#include "Faults.h"
+
+#include <atomic>
+#include <map>
+#include <mutex>
+
+namespace mavro {
+namespace faults {
+namespace {
+
+std::mutex g_mutex;
+std::map<std::string, int> g_calls;
+std::vector<std::pair<int, int>> g_fecConfigs;
+std::atomic<bool> g_hardware{false};
+
+} // namespace
+
+void FailNextCall(const std::string &function, int error)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_calls[function] = error;
+}
+
+bool TakeInjected(const char *function, int *error)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (g_calls.empty())
+        return false;
+    auto it = g_calls.find(function);
+    if (it == g_calls.end())
+        return false;
+    *error = it->second;
+    g_calls.erase(it);
+    return true;
+}
+
+void SetHardwareDecoder(bool available)
+{
+    g_hardware = available;
+}
+
+bool HardwareDecoder()
+{
+    return g_hardware;
+}
+
+int OpenPortCount()
+{
+    return CountPorts();
+}
+
+void RecordFecConfig(int port, int config)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_fecConfigs.emplace_back(port, config);
+}
+
+std::vector<std::pair<int, int>> FecConfigCalls()
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return g_fecConfigs;
+}
+
+void Reset()
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_calls.clear();
+    g_fecConfigs.clear();
+    g_hardware = false;
+}
+
+} // namespace faults
+} // namespace mavro
