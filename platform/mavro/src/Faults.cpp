@@ -10,6 +10,7 @@ namespace {
 
 std::mutex g_mutex;
 std::map<std::string, int> g_calls;
+std::map<std::string, int> g_counts;
 std::vector<std::pair<int, int>> g_fecConfigs;
 std::atomic<bool> g_hardware{false};
 
@@ -24,6 +25,7 @@ void FailNextCall(const std::string &function, int error)
 bool TakeInjected(const char *function, int *error)
 {
     std::lock_guard<std::mutex> lock(g_mutex);
+    ++g_counts[function];
     if (g_calls.empty())
         return false;
     auto it = g_calls.find(function);
@@ -61,10 +63,18 @@ std::vector<std::pair<int, int>> FecConfigCalls()
     return g_fecConfigs;
 }
 
+int CallCount(const std::string &function)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    auto it = g_counts.find(function);
+    return it == g_counts.end() ? 0 : it->second;
+}
+
 void Reset()
 {
     std::lock_guard<std::mutex> lock(g_mutex);
     g_calls.clear();
+    g_counts.clear();
     g_fecConfigs.clear();
     g_hardware = false;
 }

@@ -157,6 +157,10 @@ bool CDavoCtrl::openStreamLocked(const char *header, int length, bool motionDete
     }
     if (!Davo_OpenStream(port, header, length, kStreamBufferSize))
         return failed("Davo_OpenStream failed,errcode:%d");
+    // A new stream reports its picture size again, whatever a late picture
+    // of the previous one left behind.
+    m_width = 0;
+    m_height = 0;
     if (CPublicConfig::GetInstance()->IsHardDecode()) {
         if (Davo_SetDecodeEngineEx(port, kHardwareEngine)) {
             m_hardDecode = true;
@@ -216,9 +220,12 @@ bool CDavoCtrl::StopPlay()
         return true;
     OpenSound(false);
     m_soundOpen = false;
+    const bool stopped = Davo_Stop(port) != 0;
+    // Forgotten only now: a picture of the old stream may still be shown
+    // while the stop runs, and the next stream must report its size again.
     m_width = 0;
     m_height = 0;
-    if (!Davo_Stop(port))
+    if (!stopped)
         return false;
     TressicLog(TRESSIC_INFO, "OpCountTimes", "Davo_Close start %llu",
                static_cast<unsigned long long>(win32::GetTickCount64()));

@@ -21,7 +21,9 @@ bool HardwareDecoder();
 int OpenPortCount();
 // Every Davo_FEC_SetConfig call since the last Reset: (port, config).
 std::vector<std::pair<int, int>> FecConfigCalls();
-// Clears the injections, the switch and the call record.
+// Calls of a port function (one taking a port first) since the last Reset.
+int CallCount(const std::string &function);
+// Clears the injections, the counts, the switch and the call record.
 void Reset();
 
 } // namespace faults
