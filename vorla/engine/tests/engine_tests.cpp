@@ -7,6 +7,7 @@
 
 #include "halvane/Catalogue.h"
 #include "halvane/HalvaneFaults.h"
+#include "mavro/MavroFaults.h"
 #include "win32/Clock.h"
 
 #include <QPointer>
@@ -394,6 +395,28 @@ TEST_F(EngineTest, TeardownSplitDeliversQueuedResultsOnTheGuiThread)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(alive.isNull());
     EXPECT_EQ(std::vector<int>{PLAYRESULT_PTZ_DONE}, received);
+}
+
+} // namespace
+
+namespace {
+
+void NoMessages(const char *, int, int, const char *, void *) {}
+
+TEST_F(EngineTest, TeardownFreesTheSessionAndThePlayerPort)
+{
+    const int sessions = halvane::faults::OpenSessionCount();
+    const int ports = mavro::faults::OpenPortCount();
+    {
+        CPlayOper oper(77);
+        CNetStreamLogic *engine = oper.GetEngine();
+        ASSERT_EQ(0, engine->GetTesmar()->Tesmar_AllocSessionEx_SDK(&NoMessages, engine));
+        ASSERT_TRUE(engine->GetDavoCtrl()->GetPlayPort());
+        EXPECT_EQ(sessions + 1, halvane::faults::OpenSessionCount());
+        EXPECT_EQ(ports + 1, mavro::faults::OpenPortCount());
+    }
+    EXPECT_EQ(sessions, halvane::faults::OpenSessionCount());
+    EXPECT_EQ(ports, mavro::faults::OpenPortCount());
 }
 
 } // namespace
