@@ -236,6 +236,7 @@ std::shared_ptr<Catalogue> Catalogue::Parse(const std::string &json, std::string
                 ch.name = TextOf(chv, "channelName");
                 ch.talk = FlagOf(chv, "support_talk", false);
                 ch.ptz = FlagOf(chv, "support_ptz", false);
+                ch.fisheye = FlagOf(chv, "fisheye", false);
                 for (const auto &p : chv["presets"])
                     ch.presets.push_back({IntOf(p, "index", 0), TextOf(p, "name")});
                 ch.levels = defaultLevels;
@@ -308,6 +309,8 @@ std::string Catalogue::ToJson() const
             cv["channelName"] = ch.name;
             cv["support_talk"] = ch.talk ? 1 : 0;
             cv["support_ptz"] = ch.ptz ? 1 : 0;
+            if (ch.fisheye)
+                cv["fisheye"] = 1;
             cv["presets"] = Json::Value(Json::arrayValue);
             for (const Preset &p : ch.presets) {
                 Json::Value pv;

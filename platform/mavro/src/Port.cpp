@@ -592,7 +592,7 @@ void Port::Present(AVFrame *frame, int64_t timeMs)
     DAVO_HWND window;
     bool regionOn;
     DAVO_RECT region;
-    std::vector<std::pair<DAVO_HWND, Fec>> fec;
+    std::vector<std::pair<unsigned int, Fec>> fec;
     AVFrame *old;
     int frameNum;
     bool sizeChanged;
@@ -614,7 +614,7 @@ void Port::Present(AVFrame *frame, int64_t timeMs)
         if (m_fecOn)
             for (auto &f : m_fec)
                 if (f.second.window)
-                    fec.push_back({f.second.window, f.second});
+                    fec.push_back(f);
     }
     av_frame_free(&old);
     (void)sizeChanged;
@@ -674,15 +674,27 @@ void Port::Present(AVFrame *frame, int64_t timeMs)
         else
             render(window, m_scaler, 0, 0, 0, 0);
     }
-    for (auto &f : fec) {
-        // A part of the picture that the view parameters move and zoom.
-        const float zoom = f.second.view[3];
-        const int cw = std::max(16, int(float(frame->width) * zoom));
-        const int ch = std::max(16, int(float(frame->height) * zoom));
-        const int cx = int((float(frame->width - cw) / 2.0f) * (1.0f + f.second.view[1]));
-        const int cy = int((float(frame->height - ch) / 2.0f) * (1.0f + f.second.view[2]));
-        render(f.first, m_fecScaler, cx, cy, cw, ch);
+    if (!fec.empty()) {
+        // The corrected views are taken from the whole picture.
+        if (m_fecSource.size() != QSize(frame->width, frame->height))
+            m_fecSource = QImage(frame->width, frame->height, QImage::Format_RGB32);
+        if (!m_fecScaler.Scale(frame, 0, 0, 0, 0, frame->width, frame->height, m_fecSource.bits(),
+                               m_fecSource.bytesPerLine()))
+            return;
     }
+    for (auto &f : fec) {
+        const Fec &view = f.second;
+        QSize out = presenter->TargetSize(view.window);
+        if (out.isEmpty())
+            out = QSize(frame->width, frame->height);
+        out = out.boundedTo(QSize(1920, 1920));
+        presenter->Offer(view.window, m_id,
+                         m_dewarpers[f.first].Render(m_fecSource, view.view[1], view.view[2], view.view[3], out));
+    }
+    for (auto it = m_dewarpers.begin(); it != m_dewarpers.end();)
+        it = std::any_of(fec.begin(), fec.end(), [&](const auto &f) { return f.first == it->first; })
+                 ? std::next(it)
+                 : m_dewarpers.erase(it);
 }
 
 } // namespace mavro

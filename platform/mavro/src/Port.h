@@ -2,6 +2,7 @@
 #pragma once
 
 #include "MediaFile.h"
+#include "FisheyeDewarper.h"
 #include "FrameScaler.h"
 #include "ImagePool.h"
 #include "NearestEnlarger.h"
@@ -162,6 +163,8 @@ private:
     int m_frameNum = 0;
     FrameScaler m_scaler;
     FrameScaler m_fecScaler;
+    std::map<unsigned int, FisheyeDewarper> m_dewarpers; // decode thread only
+    QImage m_fecSource;
     ImagePool m_imagePool;
     QImage m_small;            // own-size picture before enlarging (port thread)
     NearestEnlarger m_enlarger;

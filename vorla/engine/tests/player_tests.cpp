@@ -5,6 +5,7 @@
 #include "CTesmarWapper.h"
 #include "EngineTestEnv.h"
 
+#include "halvane/FisheyeScene.h"
 #include "halvane/HalvaneFaults.h"
 #include "mavro/MavroFaults.h"
 #include "tressic/Tressic.h"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <mutex>
 #include <vector>
 
@@ -362,6 +364,92 @@ TEST_F(PlayerTest, FisheyeStartStopAndOverlaySwitches)
     EXPECT_FALSE(m_davo->openIntelligent(true));
     mavro::faults::FailNextCall("Davo_RenderPrivateData", DAVO_ERR_NOT_SUPPORT);
     EXPECT_FALSE(m_davo->openMdetection(true));
+}
+
+// What a corrected view (pan, tilt, zoom as the player takes them) of the
+// fisheye channel's scene shows at each pixel: 1 a grid line, 0 ground, -1
+// too close to a line to say after compression and resampling.
+std::vector<int> ExpectedView(const QSize &out, double pan, double tilt, double zoom)
+{
+    std::vector<int> expected;
+    const double field = zoom * 120.0 * M_PI / 180.0;
+    const double focal = (out.width() / 2.0) / std::tan(field / 2.0);
+    const double yaw = pan * M_PI / 2.0, pitch = tilt * M_PI / 2.0;
+    for (int row = 0; row < out.height(); ++row)
+        for (int col = 0; col < out.width(); ++col) {
+            const double x0 = col + 0.5 - out.width() / 2.0, y0 = row + 0.5 - out.height() / 2.0, z0 = focal;
+            const double y1 = y0 * std::cos(pitch) - z0 * std::sin(pitch);
+            const double z1 = y0 * std::sin(pitch) + z0 * std::cos(pitch);
+            const double x2 = x0 * std::cos(yaw) + z1 * std::sin(yaw), z2 = -x0 * std::sin(yaw) + z1 * std::cos(yaw);
+            if (z2 <= 0.2) { // near the edge of the lens: not judged
+                expected.push_back(-1);
+                continue;
+            }
+            const double px = x2 / z2, py = y1 / z2;
+            auto distance = [](double v) {
+                const double step = halvane::fisheye::kGridStep;
+                return std::fabs(v / step - std::round(v / step)) * step;
+            };
+            const double d = std::min(distance(px), distance(py));
+            expected.push_back(d < 0.015 ? 1 : d > 0.09 ? 0 : -1);
+        }
+    return expected;
+}
+
+// Share of judged line pixels that are bright, and of ground pixels that are dark.
+std::pair<double, double> Agreement(const QImage &grab, const std::vector<int> &expected)
+{
+    int lines = 0, brightLines = 0, ground = 0, darkGround = 0;
+    for (int row = 0; row < grab.height(); ++row)
+        for (int col = 0; col < grab.width(); ++col) {
+            const int e = expected[size_t(row * grab.width() + col)];
+            const bool bright = qGray(grab.pixel(col, row)) > 160;
+            if (e == 1) {
+                ++lines;
+                brightLines += bright;
+            } else if (e == 0) {
+                ++ground;
+                darkGround += !bright;
+            }
+        }
+    return {lines ? double(brightLines) / lines : 0, ground ? double(darkGround) / ground : 0};
+}
+
+TEST_F(PlayerTest, FisheyeViewDewarpsTheScene)
+{
+    StartLive("FSH00000004");
+    ASSERT_TRUE(WaitForPictures());
+    QWidget fisheye;
+    fisheye.resize(320, 240);
+    fisheye.show();
+    ASSERT_TRUE(m_davo->enable_FEC_play(HWND(fisheye.winId())));
+    auto grab = [&] { return fisheye.grab().toImage().convertToFormat(QImage::Format_RGB32); };
+    const std::vector<int> straight = ExpectedView(QSize(320, 240), 0, 0, 1);
+    std::pair<double, double> agreement;
+    ASSERT_TRUE(SpinUntil([&] {
+        agreement = Agreement(grab(), straight);
+        return agreement.first > 0.8 && agreement.second > 0.95;
+    })) << agreement.first << " " << agreement.second;
+    const QImage centred = grab();
+    centred.save(TestOutputDir() + "/fisheye-dewarped.png");
+    Grab().save(TestOutputDir() + "/fisheye-source.png");
+
+    // Pan a fifth of a quarter turn, then zoom to half the field.
+    m_davo->FEC_SetPreviewParam(0.2f, 0, 0);
+    const std::vector<int> panned = ExpectedView(QSize(320, 240), 0.2, 0, 1);
+    EXPECT_TRUE(SpinUntil([&] {
+        agreement = Agreement(grab(), panned);
+        return agreement.first > 0.8 && agreement.second > 0.95;
+    })) << agreement.first << " " << agreement.second;
+    EXPECT_GT(DifferentPixels(centred, grab()), 1000);
+    m_davo->FEC_SetPreviewParam(0, 0, 0.5f);
+    const std::vector<int> zoomed = ExpectedView(QSize(320, 240), 0.2, 0, 0.5);
+    EXPECT_TRUE(SpinUntil([&] {
+        agreement = Agreement(grab(), zoomed);
+        return agreement.first > 0.8 && agreement.second > 0.95;
+    })) << agreement.first << " " << agreement.second;
+    grab().save(TestOutputDir() + "/fisheye-panned-zoomed.png");
+    m_davo->del_FEC_port();
 }
 
 TEST_F(PlayerTest, HardwareDecodingFollowsTheEngineSwitch)
