@@ -237,6 +237,7 @@ std::shared_ptr<Catalogue> Catalogue::Parse(const std::string &json, std::string
                 ch.talk = FlagOf(chv, "support_talk", false);
                 ch.ptz = FlagOf(chv, "support_ptz", false);
                 ch.fisheye = FlagOf(chv, "fisheye", false);
+                ch.overlay = FlagOf(chv, "overlay", false);
                 for (const auto &p : chv["presets"])
                     ch.presets.push_back({IntOf(p, "index", 0), TextOf(p, "name")});
                 ch.levels = defaultLevels;
@@ -311,6 +312,8 @@ std::string Catalogue::ToJson() const
             cv["support_ptz"] = ch.ptz ? 1 : 0;
             if (ch.fisheye)
                 cv["fisheye"] = 1;
+            if (ch.overlay)
+                cv["overlay"] = 1;
             cv["presets"] = Json::Value(Json::arrayValue);
             for (const Preset &p : ch.presets) {
                 Json::Value pv;

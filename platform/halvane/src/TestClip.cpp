@@ -2,6 +2,7 @@
 
 #include "GlyphFont.h"
 #include "halvane/FisheyeScene.h"
+#include "halvane/OverlayPlan.h"
 #include "halvane/HalvaneSettings.h"
 #include "streamfmt/PacketParser.h"
 
@@ -42,13 +43,15 @@ std::string AsciiLabel(const std::string &label)
     return out;
 }
 
-// Marks the label of a fisheye channel's clips.
-const char kFisheyeMark[] = " FISHEYE";
-
+// Marks in the label of a fisheye channel's and an overlay channel's clips.
 bool IsFisheyeLabel(const std::string &label)
 {
-    const size_t n = sizeof kFisheyeMark - 1;
-    return label.size() >= n && label.compare(label.size() - n, n, kFisheyeMark) == 0;
+    return label.find(" FISHEYE") != std::string::npos;
+}
+
+bool IsOverlayLabel(const std::string &label)
+{
+    return label.find(" OVERLAY") != std::string::npos;
 }
 
 // A fisheye channel: the fixed synthetic scene through the lens, with the
@@ -257,6 +260,10 @@ std::shared_ptr<Clip> TestClip::Encode(const std::string &label, int width, int 
         return fail("encoder produced an unexpected clip");
     for (int i = 0; i < total; ++i)
         clip->frames[size_t(i)].key = (i % gop == 0);
+    // Overlay channels carry their boxes in every picture.
+    if (IsOverlayLabel(label))
+        for (ClipFrame &f : clip->frames)
+            f.accessUnit = streamfmt::OverlaySei::Insert(f.accessUnit, ChannelOverlay());
     return clip;
 }
 

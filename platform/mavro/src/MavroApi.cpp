@@ -112,8 +112,8 @@ int Davo_GetEngineSupport(int port, DAVO_ENGINE_SUPPORT *support)
         return 0;
     support->bSupportHardware = mavro::faults::HardwareDecoder() ? 1 : 0;
     support->bSupportFisheye = 1;
-    support->bSupportIntelligent = 0;
-    support->bSupportMotion = 0;
+    support->bSupportIntelligent = 1;
+    support->bSupportMotion = 1;
     return 1;
 }
 
@@ -134,7 +134,7 @@ int Davo_SetDecodeEngineEx(int port, int engine)
     WITH_PORT(port, Fail(accepted ? DAVO_NOERROR : DAVO_ERR_NOT_SUPPORT) + accepted);
 }
 int Davo_SetDecodeFrameType(int port, int) { WITH_PORT(port, Ok()); }
-int Davo_RenderPrivateData(int port, int, int) { WITH_PORT(port, Ok()); }
+int Davo_RenderPrivateData(int port, int kind, int enable) { WITH_PORT(port, SetRenderPrivate(kind, enable != 0)); }
 int Davo_SetDisplayCallBackEx(int port, DavoDisplayCallBackEx callback, void *user)
 {
     WITH_PORT(port, SetDisplayCallBackEx(callback, user));

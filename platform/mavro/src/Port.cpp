@@ -151,9 +151,11 @@ void Port::AttachWindow()
         return;
     const int id = m_id;
     if (window)
-        presenter->Attach(window, id, [id](QPainter *p, const QSize &) {
-            if (auto port = FindPort(id))
+        presenter->Attach(window, id, [id](QPainter *p, const QSize &size) {
+            if (auto port = FindPort(id)) {
+                port->DrawOverlays(p, size);
                 port->Draw(p);
+            }
         });
     for (auto &s : subs) {
         const unsigned sub = s.first;
@@ -521,6 +523,7 @@ bool Port::DecodeUnit(std::string &payload, bool encrypted, uint16_t sequence, i
         }
         m_cipher.Apply(timeMs, sequence, reinterpret_cast<uint8_t *>(&payload[0]), payload.size());
     }
+    m_overlays.Update(payload.data(), payload.size());
     if (!m_decoderReady) {
         if (!m_decoder.Open(static_cast<const AVCodecParameters *>(m_decoderParams))) {
             m_error = DAVO_ERR_DECODE;

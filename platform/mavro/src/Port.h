@@ -3,6 +3,7 @@
 
 #include "MediaFile.h"
 #include "FisheyeDewarper.h"
+#include "OverlayState.h"
 #include "FrameScaler.h"
 #include "ImagePool.h"
 #include "NearestEnlarger.h"
@@ -61,6 +62,8 @@ public:
     int Picture(bool jpeg, unsigned char *buffer, unsigned int size, unsigned int *used);
     int SystemTime(DAVO_SYSTEM_TIME *time);
     int SetDisplayRegion(const DAVO_RECT *rect, bool enable);
+    // Overlay kinds 1 (intelligent) and 2 (motion detection); others are accepted and draw nothing.
+    int SetRenderPrivate(int kind, bool on);
 
     int FecEnable(bool on);
     int FecGetPort(unsigned int *sub);
@@ -85,6 +88,7 @@ public:
 
     // Called by the presenter while the main window paints.
     void Draw(QPainter *painter);
+    void DrawOverlays(QPainter *painter, const QSize &size);
     void DrawFec(unsigned int sub, QPainter *painter, const QSize &size);
 
 private:
@@ -165,6 +169,7 @@ private:
     FrameScaler m_fecScaler;
     std::map<unsigned int, FisheyeDewarper> m_dewarpers; // decode thread only
     QImage m_fecSource;
+    OverlayState m_overlays;
     ImagePool m_imagePool;
     QImage m_small;            // own-size picture before enlarging (port thread)
     NearestEnlarger m_enlarger;

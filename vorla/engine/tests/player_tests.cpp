@@ -7,6 +7,7 @@
 
 #include "halvane/FisheyeScene.h"
 #include "halvane/HalvaneFaults.h"
+#include "halvane/OverlayPlan.h"
 #include "mavro/MavroFaults.h"
 #include "tressic/Tressic.h"
 
@@ -15,6 +16,7 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <mutex>
@@ -84,7 +86,8 @@ protected:
     {
         auto *self = static_cast<PlayerTest *>(user);
         ++self->m_blocks;
-        if (self->m_davo->ReceiveStreamData(type, data, length, false, false) && type != 1)
+        if (self->m_davo->ReceiveStreamData(type, data, length, self->m_motionOverlay, self->m_intelligentOverlay) &&
+            type != 1)
             ++self->m_accepted;
         return 0;
     }
@@ -138,6 +141,8 @@ protected:
     std::unique_ptr<CDavoCtrl> m_davo;
     CTesmarWapper m_tesmar;
     int m_sessionsBefore = 0;
+    std::atomic<bool> m_motionOverlay{false};
+    std::atomic<bool> m_intelligentOverlay{false};
     std::atomic<int> m_blocks{0};
     std::atomic<int> m_accepted{0};
     std::mutex m_mutex;
@@ -450,6 +455,62 @@ TEST_F(PlayerTest, FisheyeViewDewarpsTheScene)
     })) << agreement.first << " " << agreement.second;
     grab().save(TestOutputDir() + "/fisheye-panned-zoomed.png");
     m_davo->del_FEC_port();
+}
+
+// Whether a pixel of the given pure colour lies within 4 px of the middle of
+// the box's top edge.
+bool BoxEdgeShows(const QImage &grab, const streamfmt::OverlayBox &box, QRgb colour)
+{
+    const int x = int((box.left + box.right) / 2 * grab.width());
+    const int y = int(box.top * grab.height());
+    for (int dy = -4; dy <= 4; ++dy) {
+        const QRgb p = grab.pixel(x, std::clamp(y + dy, 0, grab.height() - 1));
+        if (std::abs(qRed(p) - qRed(colour)) + std::abs(qGreen(p) - qGreen(colour)) +
+                std::abs(qBlue(p) - qBlue(colour)) <
+            60)
+            return true;
+    }
+    return false;
+}
+
+TEST_F(PlayerTest, OverlaysShowOnlyWhileSwitchedOn)
+{
+    const streamfmt::OverlayData plan = halvane::ChannelOverlay();
+    const QRgb green = qRgb(0, 255, 0), red = qRgb(255, 0, 0);
+    m_intelligentOverlay = true; // the open sequence takes the engine's flags
+    StartLive("OVL00000005");
+    ASSERT_TRUE(WaitForPictures());
+    ASSERT_TRUE(m_davo->PausePlay());
+    QImage grab = PausedGrab();
+    EXPECT_TRUE(BoxEdgeShows(grab, plan.targets[0], green));
+    EXPECT_FALSE(BoxEdgeShows(grab, plan.motion[0], red));
+    EXPECT_TRUE(m_davo->openMdetection(true));
+    grab = PausedGrab();
+    grab.save(TestOutputDir() + "/overlays-on.png");
+    EXPECT_TRUE(BoxEdgeShows(grab, plan.targets[0], green));
+    EXPECT_TRUE(BoxEdgeShows(grab, plan.motion[0], red));
+    EXPECT_TRUE(m_davo->openIntelligent(false));
+    grab = PausedGrab();
+    EXPECT_FALSE(BoxEdgeShows(grab, plan.targets[0], green));
+    EXPECT_TRUE(BoxEdgeShows(grab, plan.motion[0], red));
+    // A refused switch changes nothing.
+    mavro::faults::FailNextCall("Davo_RenderPrivateData", DAVO_ERR_NOT_SUPPORT);
+    EXPECT_FALSE(m_davo->openMdetection(false));
+    EXPECT_TRUE(BoxEdgeShows(PausedGrab(), plan.motion[0], red));
+    // A channel without overlay data shows no boxes even with both on.
+    EndSession();
+    m_sizes.clear();
+    m_accepted = 0;
+    m_motionOverlay = true;
+    StartLive("ENG00000001");
+    ASSERT_TRUE(WaitForPictures());
+    grab = Grab();
+    EXPECT_FALSE(BoxEdgeShows(grab, plan.targets[0], green));
+    EXPECT_FALSE(BoxEdgeShows(grab, plan.motion[0], red));
+    DAVO_ENGINE_SUPPORT support{};
+    ASSERT_TRUE(Davo_GetEngineSupport(m_davo->GetPort(), &support));
+    EXPECT_EQ(1, support.bSupportIntelligent);
+    EXPECT_EQ(1, support.bSupportMotion);
 }
 
 TEST_F(PlayerTest, HardwareDecodingFollowsTheEngineSwitch)

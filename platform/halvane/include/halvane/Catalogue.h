@@ -51,6 +51,7 @@ struct ChannelInfo {
     bool talk = false;
     bool ptz = false;
     bool fisheye = false; // pictures are a circular fisheye image (FisheyeScene.h)
+    bool overlay = false; // pictures carry overlay data (OverlayPlan.h)
     bool online = true;
     std::vector<Preset> presets;
     std::vector<QualityLevel> levels;
