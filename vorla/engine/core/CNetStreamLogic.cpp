@@ -218,24 +218,27 @@ void CNetStreamLogic::Refresh()
     m_pDavo->RefreshWnd();
 }
 
+stDevDetailInfo CNetStreamLogic::newDevRequest(const std::string &serial, int channelNo, bool flag, int tick)
+{
+    const int deviceClass = GetBoundChannel().iDeviceClass;
+    std::lock_guard<std::mutex> lock(m_devRequestMutex);
+    m_stDevRequest.Reset();
+    // A new request starts its own count of level re-fetches.
+    m_stDevRequest.iRetryCount = 0;
+    m_stDevRequest.strDevSerial = QString::fromStdString(serial);
+    m_stDevRequest.iChannelNo = channelNo;
+    m_stDevRequest.bFlash = flag;
+    m_stDevRequest.iWndIndex = m_iWndIndex;
+    m_stDevRequest.iRequestTick = tick;
+    m_stDevRequest.iDeviceClass = deviceClass;
+    m_stDevRequest.iVideoLevel = m_iVideoLevel;
+    return m_stDevRequest;
+}
+
 void CNetStreamLogic::RequestDevDetail(bool flag)
 {
     const stBoundChannel bound = GetBoundChannel();
-    stDevDetailInfo task;
-    {
-        std::lock_guard<std::mutex> lock(m_devRequestMutex);
-        m_stDevRequest.Reset();
-        // A new request starts its own count of level re-fetches.
-        m_stDevRequest.iRetryCount = 0;
-        m_stDevRequest.strDevSerial = QString::fromStdString(bound.strDeviceSerial);
-        m_stDevRequest.iChannelNo = bound.iChannelNo;
-        m_stDevRequest.bFlash = flag;
-        m_stDevRequest.iWndIndex = m_iWndIndex;
-        m_stDevRequest.iDeviceClass = bound.iDeviceClass;
-        m_stDevRequest.iVideoLevel = m_iVideoLevel;
-        task = m_stDevRequest;
-    }
-    m_pDeviceDetail->AddTask(task);
+    m_pDeviceDetail->AddTask(newDevRequest(bound.strDeviceSerial, bound.iChannelNo, flag, 0));
 }
 
 void CNetStreamLogic::RequestSpeedReapply()
@@ -420,19 +423,7 @@ void CNetStreamLogic::slot_UpdateCorridorInfo(stDevDetailInfo stDevDetail)
 
 bool CNetStreamLogic::slot_AnsyGetDevDetailInfo(std::string sDevSer, int nChan, bool bFlash)
 {
-    const stBoundChannel bound = GetBoundChannel();
-    {
-        std::lock_guard<std::mutex> lock(m_devRequestMutex);
-        m_stDevRequest.Reset();
-        m_stDevRequest.iRetryCount = 0;
-        m_stDevRequest.strDevSerial = QString::fromStdString(sDevSer);
-        m_stDevRequest.iChannelNo = nChan;
-        m_stDevRequest.bFlash = bFlash;
-        m_stDevRequest.iWndIndex = m_iWndIndex;
-        m_stDevRequest.iRequestTick = static_cast<int>(win32::GetTickCount());
-        m_stDevRequest.iDeviceClass = bound.iDeviceClass;
-        m_stDevRequest.iVideoLevel = m_iVideoLevel;
-    }
+    newDevRequest(sDevSer, nChan, bFlash, static_cast<int>(win32::GetTickCount()));
     std::lock_guard<std::mutex> lock(m_bindMutex);
     m_bound.strDeviceSerial = sDevSer;
     m_bound.iChannelNo = nChan;

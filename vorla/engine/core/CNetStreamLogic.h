@@ -138,6 +138,9 @@ private:
     void stopTimerThread(TimerThread &timerThread);
     void execCommand(const stPlayOperCmd &cmd);
     void checkKeepLive();
+    // Replaces the device request with a fresh one (device class and level
+    // from the engine) and answers a copy.
+    stDevDetailInfo newDevRequest(const std::string &serial, int channelNo, bool flag, int tick);
     void endSession();
 
     // Locks.

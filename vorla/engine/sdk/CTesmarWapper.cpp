@@ -279,13 +279,14 @@ int CTesmarWapper::Tesmar_CapturePicture_SDK(const std::string &path)
     SESSION_CALL(Tesmar_CapturePicture(m_session, path.c_str()));
 }
 
-bool CTesmarWapper::TakeText(char *text, int length, std::string &out)
+int CTesmarWapper::TakeAnswer(int result, char *text, int length, std::string &out)
 {
     if (!text)
-        return false;
-    out.assign(text, length > 0 ? static_cast<size_t>(length) : std::strlen(text));
+        return result;
+    if (result == 0)
+        out.assign(text, length > 0 ? static_cast<size_t>(length) : std::strlen(text));
     Tesmar_Data_Free(text);
-    return true;
+    return result;
 }
 
 int CTesmarWapper::Tesmar_Data_GetDevDetailInfo_SDK(const std::string &serial, int channelNo, char flag,
@@ -294,13 +295,7 @@ int CTesmarWapper::Tesmar_Data_GetDevDetailInfo_SDK(const std::string &serial, i
     char *json = nullptr;
     int length = 0;
     const int result = Tesmar_Data_GetDevDetailInfo(serial.c_str(), channelNo, flag, &json, &length);
-    if (result != 0) {
-        if (json)
-            Tesmar_Data_Free(json);
-        return result;
-    }
-    TakeText(json, length, out);
-    return result;
+    return TakeAnswer(result, json, length, out);
 }
 
 int CTesmarWapper::Tesmar_Data_GetDeviceDetailInfo_SDK(const std::string &serial, const std::string &channelCode,
@@ -310,13 +305,7 @@ int CTesmarWapper::Tesmar_Data_GetDeviceDetailInfo_SDK(const std::string &serial
     int length = 0;
     const int result = Tesmar_Data_GetDeviceDetailInfo(serial.c_str(), channelCode.c_str(), channelNo, deviceClass,
                                                        flag, &json, &length);
-    if (result != 0) {
-        if (json)
-            Tesmar_Data_Free(json);
-        return result;
-    }
-    TakeText(json, length, out);
-    return result;
+    return TakeAnswer(result, json, length, out);
 }
 
 int CTesmarWapper::Tesmar_Data_Free_SDK(void *data)
@@ -330,13 +319,7 @@ int CTesmarWapper::Tesmar_HttpSendWithWait_SDK(const std::string &url, const std
     char *answer = nullptr;
     int length = 0;
     const int result = Tesmar_HttpSendWithWait(url.c_str(), headers.c_str(), body.c_str(), &answer, &length);
-    if (result != 0) {
-        if (answer)
-            Tesmar_Data_Free(answer);
-        return result;
-    }
-    TakeText(answer, length, response);
-    return result;
+    return TakeAnswer(result, answer, length, response);
 }
 
 CTesmarWapper::TimeRecord CTesmarWapper::MakeTimeRecord(const std::string &startTime, const std::string &endTime,

@@ -107,8 +107,9 @@ public:
     static std::string ScaleTimeText(int year, int month, int day, int hour, int minute, int second);
 
 private:
-    // Copies an SDK text into out and releases it; false when there is none.
-    static bool TakeText(char *text, int length, std::string &out);
+    // Copies an SDK text into out when the call succeeded, releases it, and
+    // passes the call's result on.
+    static int TakeAnswer(int result, char *text, int length, std::string &out);
 
     mutable std::mutex m_mutex;
     TESMAR_SESSION m_session = nullptr;
