@@ -124,6 +124,11 @@ std::shared_ptr<Catalogue> Catalogue::MakeBuiltIn()
     add("S002", "HLVN00000004", 0, 2, "NVR-16", 12, true, "HLV123", 4, true);
     add("S002", "HLVG00000005", 1, 2, "GB-NVR", 10, false, "", 3, true);
     add("S002", "HLVI00000006", 0, 1, "IPC-B1", 1, false, "", 3, false);
+    // A fisheye camera, and one whose pictures carry analysis overlays.
+    add("S001", "HLVF00000007", 0, 1, "IPC-F360", 1, false, "", 3, true);
+    c->m_channels.back().fisheye = true;
+    add("S001", "HLVA00000008", 0, 1, "IPC-AI", 1, false, "", 3, true);
+    c->m_channels.back().overlay = true;
     return c;
 }
 
