@@ -1,5 +1,7 @@
 #include "Faults.h"
 
+#include "HardwareDevice.h"
+
 #include <atomic>
 #include <map>
 #include <mutex>
@@ -12,7 +14,8 @@ std::mutex g_mutex;
 std::map<std::string, int> g_calls;
 std::map<std::string, int> g_counts;
 std::vector<std::pair<int, int>> g_fecConfigs;
-std::atomic<bool> g_hardware{false};
+// -1 the machine decides, 0 no hardware, 1 hardware.
+std::atomic<int> g_hardware{-1};
 
 } // namespace
 
@@ -38,12 +41,13 @@ bool TakeInjected(const char *function, int *error)
 
 void SetHardwareDecoder(bool available)
 {
-    g_hardware = available;
+    g_hardware = available ? 1 : 0;
 }
 
 bool HardwareDecoder()
 {
-    return g_hardware;
+    const int forced = g_hardware;
+    return forced < 0 ? HardwareDevice::Present() : forced == 1;
 }
 
 int OpenPortCount()
@@ -76,7 +80,7 @@ void Reset()
     g_calls.clear();
     g_counts.clear();
     g_fecConfigs.clear();
-    g_hardware = false;
+    g_hardware = -1;
 }
 
 } // namespace faults

@@ -126,12 +126,12 @@ int Davo_OpenStream(int port, const char *header, int headerLength, int bufferSi
 int Davo_CloseStream(int port) { WITH_PORT(port, CloseStream()); }
 int Davo_InputData(int port, const char *data, int length) { WITH_PORT(port, InputData(data, length)); }
 int Davo_GetSourceBufferRemain(int port) { WITH_PORT(port, SourceBufferRemain()); }
-// Decoding is done in software; the hardware engine is accepted only where
-// one is available (the test switch), and then decodes in software too.
+// The hardware engine is accepted only where a decoding device is available
+// (or the test interface makes one so; it then decodes in software).
 int Davo_SetDecodeEngineEx(int port, int engine)
 {
     const bool accepted = engine == 0 || (engine == 1 && mavro::faults::HardwareDecoder());
-    WITH_PORT(port, Fail(accepted ? DAVO_NOERROR : DAVO_ERR_NOT_SUPPORT) + accepted);
+    WITH_PORT(port, SetDecodeEngine(accepted ? engine : -1) ? 1 : p_->Fail(DAVO_ERR_NOT_SUPPORT));
 }
 int Davo_SetDecodeFrameType(int port, int) { WITH_PORT(port, Ok()); }
 int Davo_RenderPrivateData(int port, int kind, int enable) { WITH_PORT(port, SetRenderPrivate(kind, enable != 0)); }

@@ -525,6 +525,7 @@ bool Port::DecodeUnit(std::string &payload, bool encrypted, uint16_t sequence, i
     }
     m_overlays.Update(payload.data(), payload.size());
     if (!m_decoderReady) {
+        m_decoder.SetHardware(m_hardwareEngine);
         if (!m_decoder.Open(static_cast<const AVCodecParameters *>(m_decoderParams))) {
             m_error = DAVO_ERR_DECODE;
             return false;

@@ -64,6 +64,8 @@ public:
     int SetDisplayRegion(const DAVO_RECT *rect, bool enable);
     // Overlay kinds 1 (intelligent) and 2 (motion detection); others are accepted and draw nothing.
     int SetRenderPrivate(int kind, bool on);
+    // 0 software, 1 the hardware device (taken when the decoder next opens).
+    int SetDecodeEngine(int engine);
 
     int FecEnable(bool on);
     int FecGetPort(unsigned int *sub);
@@ -170,6 +172,7 @@ private:
     std::map<unsigned int, FisheyeDewarper> m_dewarpers; // decode thread only
     QImage m_fecSource;
     OverlayState m_overlays;
+    std::atomic<bool> m_hardwareEngine{false};
     ImagePool m_imagePool;
     QImage m_small;            // own-size picture before enlarging (port thread)
     NearestEnlarger m_enlarger;

@@ -1,4 +1,4 @@
-// The overlay switches and drawing of a port.
+// The overlay switches and drawing of a port, and its decoding engine.
 #include "Port.h"
 
 namespace mavro {
@@ -12,6 +12,14 @@ int Port::SetRenderPrivate(int kind, bool on)
 void Port::DrawOverlays(QPainter *painter, const QSize &size)
 {
     m_overlays.Draw(painter, size);
+}
+
+int Port::SetDecodeEngine(int engine)
+{
+    if (engine != 0 && engine != 1)
+        return Fail(DAVO_ERR_PARA);
+    m_hardwareEngine = engine == 1;
+    return Ok();
 }
 
 } // namespace mavro

@@ -516,6 +516,7 @@ TEST_F(PlayerTest, OverlaysShowOnlyWhileSwitchedOn)
 TEST_F(PlayerTest, HardwareDecodingFollowsTheEngineSwitch)
 {
     CPublicConfig::GetInstance()->WriteConfigFile("Switch", "harddecode", "1");
+    mavro::faults::SetHardwareDecoder(false); // as on a machine without a decoding device
     {
         LogLines log;
         StartLive("ENG00000001");

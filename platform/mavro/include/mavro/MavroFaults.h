@@ -13,8 +13,10 @@ namespace faults {
 // The next call of the named function (e.g. "Davo_Fast") fails with this
 // error (Davo_GetLastError of its port answers it).
 void FailNextCall(const std::string &function, int error);
-// Makes the hardware decoding engine available (decoding still runs in
-// software underneath) and reports it in Davo_GetEngineSupport.
+// Makes the hardware decoding engine available (decoding runs in software
+// underneath when the machine has no device) or unavailable, whatever the
+// machine has; Reset returns to the machine's own answer. Reported in
+// Davo_GetEngineSupport.
 void SetHardwareDecoder(bool available);
 bool HardwareDecoder();
 // Ports taken and not yet freed.
