@@ -249,13 +249,15 @@ TEST_F(PlayerTest, WatermarkIsDrawnOnlyWhenOn)
     StartLive("ENG00000001");
     ASSERT_TRUE(WaitForPictures());
     ASSERT_TRUE(m_davo->PausePlay());
-    // Pictures decoded before the pause may still come: wait for a still one.
+    // Pictures decoded before the pause may still come: wait until the
+    // picture stayed the same over several repaints.
     QImage plain = PausedGrab();
+    int stillFor = 0;
     ASSERT_TRUE(SpinUntil([&] {
         const QImage next = PausedGrab();
-        const bool still = DifferentPixels(plain, next, 0) == 0;
+        stillFor = DifferentPixels(plain, next, 0) == 0 ? stillFor + 1 : 0;
         plain = next;
-        return still;
+        return stillFor >= 8;
     }));
     // Off: a repaint draws nothing over the paused picture.
     EXPECT_EQ(0, DifferentPixels(plain, PausedGrab(), 0));
