@@ -124,6 +124,11 @@ std::shared_ptr<Catalogue> Catalogue::MakeBuiltIn()
     add("S002", "HLVN00000004", 0, 2, "NVR-16", 12, true, "HLV123", 4, true);
     add("S002", "HLVG00000005", 1, 2, "GB-NVR", 10, false, "", 3, true);
     add("S002", "HLVI00000006", 0, 1, "IPC-B1", 1, false, "", 3, false);
+    // A fisheye camera, and one whose pictures carry analysis overlays.
+    add("S001", "HLVF00000007", 0, 1, "IPC-F360", 1, false, "", 3, true);
+    c->m_channels.back().fisheye = true;
+    add("S001", "HLVA00000008", 0, 1, "IPC-AI", 1, false, "", 3, true);
+    c->m_channels.back().overlay = true;
     return c;
 }
 
@@ -236,6 +241,8 @@ std::shared_ptr<Catalogue> Catalogue::Parse(const std::string &json, std::string
                 ch.name = TextOf(chv, "channelName");
                 ch.talk = FlagOf(chv, "support_talk", false);
                 ch.ptz = FlagOf(chv, "support_ptz", false);
+                ch.fisheye = FlagOf(chv, "fisheye", false);
+                ch.overlay = FlagOf(chv, "overlay", false);
                 for (const auto &p : chv["presets"])
                     ch.presets.push_back({IntOf(p, "index", 0), TextOf(p, "name")});
                 ch.levels = defaultLevels;
@@ -308,6 +315,10 @@ std::string Catalogue::ToJson() const
             cv["channelName"] = ch.name;
             cv["support_talk"] = ch.talk ? 1 : 0;
             cv["support_ptz"] = ch.ptz ? 1 : 0;
+            if (ch.fisheye)
+                cv["fisheye"] = 1;
+            if (ch.overlay)
+                cv["overlay"] = 1;
             cv["presets"] = Json::Value(Json::arrayValue);
             for (const Preset &p : ch.presets) {
                 Json::Value pv;

@@ -30,8 +30,8 @@ int64_t MsOfFrame(int64_t frame, int fps) { return int64_t(std::ceil(double(fram
 std::string ClipLabel(const ChannelInfo &ch, const QualityLevel &level)
 {
     char buf[96];
-    std::snprintf(buf, sizeof buf, "%s CH%02d L%d %dX%d", ch.serial.c_str(), ch.channelNo, level.videoLevel,
-                  level.width, level.height);
+    std::snprintf(buf, sizeof buf, "%s CH%02d L%d %dX%d%s%s", ch.serial.c_str(), ch.channelNo, level.videoLevel,
+                  level.width, level.height, ch.fisheye ? " FISHEYE" : "", ch.overlay ? " OVERLAY" : "");
     return buf;
 }
 

@@ -47,6 +47,8 @@ public:
     int Pause(bool pause);
     int SetSpeed(double speed);
     bool LastTimestamp(int64_t *ms) const;
+    // The clip and the index of its picture shown last; false while nothing plays.
+    bool CurrentPicture(std::shared_ptr<const Clip> *clip, int64_t *index) const;
 
     // Delivers a message on the worker after delayMs.
     void PostMessage(int type, int code, const std::string &info, int delayMs);

@@ -1,7 +1,9 @@
 // The Tesmar_ functions over the simulated cloud.
 #include "halvane/Halvane.h"
 
+#include "ClipPicture.h"
 #include "Faults.h"
+#include "HttpSend.h"
 #include "Session.h"
 #include "TimeText.h"
 #include "halvane/Catalogue.h"
@@ -560,14 +562,22 @@ int Tesmar_SetVolume(TESMAR_SESSION session, unsigned short)
     return SessionOf(session, &s) ? t_errorCode : Ok();
 }
 
-int Tesmar_CapturePicture(TESMAR_SESSION session, const char *)
+int Tesmar_CapturePicture(TESMAR_SESSION session, const char *path)
 {
     ENTRY("Tesmar_CapturePicture");
     std::shared_ptr<Session> s;
     if (SessionOf(session, &s))
         return t_errorCode;
-    // Pictures are taken by the player, which decodes the stream.
-    return Fail(HALVANE_ERR_NOT_SUPPORTED, "capture is done by the player");
+    if (!path || !*path)
+        return Fail(HALVANE_ERR_INVALID_ARGUMENT, "no picture path");
+    std::shared_ptr<const Clip> clip;
+    int64_t index = 0;
+    if (!s->CurrentPicture(&clip, &index))
+        return Fail(HALVANE_ERR_NOT_PLAYING, "the session plays nothing");
+    std::string error;
+    if (!ClipPicture::WriteJpeg(*clip, index, path, &error))
+        return Fail(HALVANE_ERR_GENERIC, error);
+    return Ok();
 }
 
 int Tesmar_Data_GetDevDetailInfo(const char *serial, int channelNo, char, char **json, int *length)
@@ -604,14 +614,26 @@ int Tesmar_Data_Free(void *data)
     return Ok();
 }
 
-int Tesmar_HttpSendWithWait(const char *, const char *, const char *, char **response, int *length)
+int Tesmar_HttpSendWithWait(const char *url, const char *headers, const char *body, char **response, int *length)
 {
     ENTRY("Tesmar_HttpSendWithWait");
     if (response)
         *response = nullptr;
     if (length)
         *length = 0;
-    return Fail(HALVANE_ERR_NOT_SUPPORTED, "the simulated cloud has no HTTP passthrough");
+    if (!url || !*url || !response)
+        return Fail(HALVANE_ERR_INVALID_ARGUMENT, "no URL or answer buffer");
+    std::string answer, error;
+    if (!HttpSend::Send(url, headers ? headers : "", body ? body : "", &answer, &error))
+        return Fail(HALVANE_ERR_GENERIC, error);
+    *response = CopyOut(answer, length);
+    return *response ? Ok() : Fail(HALVANE_ERR_GENERIC, "out of memory");
 }
 
 } // extern "C"
+
+int halvane::faults::OpenSessionCount()
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return int(g_sessions.size());
+}

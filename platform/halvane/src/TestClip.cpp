@@ -1,6 +1,8 @@
 #include "TestClip.h"
 
 #include "GlyphFont.h"
+#include "halvane/FisheyeScene.h"
+#include "halvane/OverlayPlan.h"
 #include "halvane/HalvaneSettings.h"
 #include "streamfmt/PacketParser.h"
 
@@ -41,8 +43,43 @@ std::string AsciiLabel(const std::string &label)
     return out;
 }
 
+// Marks in the label of a fisheye channel's and an overlay channel's clips.
+bool IsFisheyeLabel(const std::string &label)
+{
+    return label.find(" FISHEYE") != std::string::npos;
+}
+
+bool IsOverlayLabel(const std::string &label)
+{
+    return label.find(" OVERLAY") != std::string::npos;
+}
+
+// A fisheye channel: the fixed synthetic scene through the lens, with the
+// time code in the black corner so that pictures still differ.
+void DrawFisheye(AVFrame *f, int index, int fps)
+{
+    const int w = f->width, h = f->height;
+    for (int r = 0; r < h; ++r)
+        for (int c = 0; c < w; ++c)
+            f->data[0][r * f->linesize[0] + c] = fisheye::FisheyeLuma(c + 0.5, r + 0.5, w, h);
+    for (int r = 0; r < h / 2; ++r)
+        for (int c = 0; c < w / 2; ++c) {
+            f->data[1][r * f->linesize[1] + c] = 128;
+            f->data[2][r * f->linesize[2] + c] = 128;
+        }
+    const int scale = std::max(1, h / 240);
+    char when[32];
+    std::snprintf(when, sizeof when, "F%04d", index);
+    (void)fps;
+    GlyphFont::Draw(f->data[0], f->linesize[0], w, h, 2 * scale, h - 10 * scale, scale, when, 235);
+}
+
 void DrawPicture(AVFrame *f, const std::string &label, int index, int fps, uint64_t tint)
 {
+    if (IsFisheyeLabel(label)) {
+        DrawFisheye(f, index, fps);
+        return;
+    }
     const int w = f->width, h = f->height;
     uint8_t *y = f->data[0];
     for (int r = 0; r < h; ++r)
@@ -223,6 +260,10 @@ std::shared_ptr<Clip> TestClip::Encode(const std::string &label, int width, int 
         return fail("encoder produced an unexpected clip");
     for (int i = 0; i < total; ++i)
         clip->frames[size_t(i)].key = (i % gop == 0);
+    // Overlay channels carry their boxes in every picture.
+    if (IsOverlayLabel(label))
+        for (ClipFrame &f : clip->frames)
+            f.accessUnit = streamfmt::OverlaySei::Insert(f.accessUnit, ChannelOverlay());
     return clip;
 }
 

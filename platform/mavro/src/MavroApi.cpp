@@ -1,6 +1,7 @@
 // The Davo_ functions over the port table.
 #include "mavro/Mavro.h"
 
+#include "Faults.h"
 #include "PictureWriter.h"
 #include "Port.h"
 
@@ -30,6 +31,15 @@ std::shared_ptr<Port> FindPort(int id)
     return g_ports[size_t(id)];
 }
 
+int CountPorts()
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    int count = 0;
+    for (const auto &port : g_ports)
+        count += port != nullptr;
+    return count;
+}
+
 } // namespace mavro
 
 using mavro::FindPort;
@@ -42,6 +52,9 @@ using mavro::Port;
             mavro::t_portlessError = DAVO_ERR_PORT;                                                              \
             return 0;                                                                                            \
         }                                                                                                        \
+        int injected_ = 0;                                                                                       \
+        if (mavro::faults::TakeInjected(__func__, &injected_))                                                   \
+            return p_->Fail(injected_);                                                                          \
         return p_->expr;                                                                                         \
     } while (0)
 
@@ -51,6 +64,12 @@ int Davo_GetPort(int *port)
 {
     if (!port)
         return 0;
+    int injected = 0;
+    if (mavro::faults::TakeInjected(__func__, &injected)) {
+        *port = -1;
+        mavro::t_portlessError = injected;
+        return 0;
+    }
     std::lock_guard<std::mutex> lock(mavro::g_mutex);
     for (int i = 0; i < DAVO_MAX_PORTS; ++i)
         if (!mavro::g_ports[size_t(i)]) {
@@ -89,10 +108,10 @@ int Davo_GetEngineSupport(int port, DAVO_ENGINE_SUPPORT *support)
 {
     if (!FindPort(port) || !support)
         return 0;
-    support->bSupportHardware = 0;
+    support->bSupportHardware = mavro::faults::HardwareDecoder() ? 1 : 0;
     support->bSupportFisheye = 1;
-    support->bSupportIntelligent = 0;
-    support->bSupportMotion = 0;
+    support->bSupportIntelligent = 1;
+    support->bSupportMotion = 1;
     return 1;
 }
 
@@ -105,10 +124,15 @@ int Davo_OpenStream(int port, const char *header, int headerLength, int bufferSi
 int Davo_CloseStream(int port) { WITH_PORT(port, CloseStream()); }
 int Davo_InputData(int port, const char *data, int length) { WITH_PORT(port, InputData(data, length)); }
 int Davo_GetSourceBufferRemain(int port) { WITH_PORT(port, SourceBufferRemain()); }
-// Decoding is done in software only.
-int Davo_SetDecodeEngineEx(int port, int engine) { WITH_PORT(port, Fail(engine == 0 ? DAVO_NOERROR : DAVO_ERR_NOT_SUPPORT) + (engine == 0)); }
+// The hardware engine is accepted only where a decoding device is available
+// (or the test interface makes one so; it then decodes in software).
+int Davo_SetDecodeEngineEx(int port, int engine)
+{
+    const bool accepted = engine == 0 || (engine == 1 && mavro::faults::HardwareDecoder());
+    WITH_PORT(port, SetDecodeEngine(accepted ? engine : -1) ? 1 : p_->Fail(DAVO_ERR_NOT_SUPPORT));
+}
 int Davo_SetDecodeFrameType(int port, int) { WITH_PORT(port, Ok()); }
-int Davo_RenderPrivateData(int port, int, int) { WITH_PORT(port, Ok()); }
+int Davo_RenderPrivateData(int port, int kind, int enable) { WITH_PORT(port, SetRenderPrivate(kind, enable != 0)); }
 int Davo_SetDisplayCallBackEx(int port, DavoDisplayCallBackEx callback, void *user)
 {
     WITH_PORT(port, SetDisplayCallBackEx(callback, user));
@@ -143,7 +167,12 @@ int Davo_SetDisplayRegion(int port, int, const DAVO_RECT *rect, DAVO_HWND, int e
 
 int Davo_FEC_Enable(int port) { WITH_PORT(port, FecEnable(true)); }
 int Davo_FEC_Disable(int port) { WITH_PORT(port, FecEnable(false)); }
-int Davo_FEC_SetConfig(int port, int) { WITH_PORT(port, Ok()); }
+int Davo_FEC_SetConfig(int port, int config)
+{
+    if (FindPort(port))
+        mavro::faults::RecordFecConfig(port, config);
+    WITH_PORT(port, Ok());
+}
 int Davo_FEC_GetPort(int port, unsigned int *subPort, int, int) { WITH_PORT(port, FecGetPort(subPort)); }
 int Davo_FEC_DelPort(int port, unsigned int subPort) { WITH_PORT(port, FecDelPort(subPort)); }
 int Davo_FEC_SetWnd(int port, unsigned int subPort, DAVO_HWND window) { WITH_PORT(port, FecSetWnd(subPort, window)); }

@@ -158,9 +158,11 @@ void Port::AttachWindow()
         return;
     const int id = m_id;
     if (window)
-        presenter->Attach(window, id, [id](QPainter *p, const QSize &) {
-            if (auto port = FindPort(id))
+        presenter->Attach(window, id, [id](QPainter *p, const QSize &size) {
+            if (auto port = FindPort(id)) {
+                port->DrawOverlays(p, size);
                 port->Draw(p);
+            }
         });
     for (auto &s : subs) {
         const unsigned sub = s.first;
@@ -537,7 +539,9 @@ bool Port::DecodeUnit(std::string &payload, bool encrypted, uint16_t sequence, i
         }
         m_cipher.Apply(timeMs, sequence, reinterpret_cast<uint8_t *>(&payload[0]), payload.size());
     }
+    m_overlays.Update(payload.data(), payload.size());
     if (!m_decoderReady) {
+        m_decoder.SetHardware(m_hardwareEngine);
         if (!m_decoder.Open(static_cast<const AVCodecParameters *>(m_decoderParams))) {
             m_error = DAVO_ERR_DECODE;
             m_decodeFailed = true;
@@ -612,7 +616,7 @@ void Port::Present(AVFrame *frame, int64_t timeMs)
     DAVO_HWND window;
     bool regionOn;
     DAVO_RECT region;
-    std::vector<std::pair<DAVO_HWND, Fec>> fec;
+    std::vector<std::pair<unsigned int, Fec>> fec;
     AVFrame *old;
     int frameNum;
     int frameRate;
@@ -640,7 +644,7 @@ void Port::Present(AVFrame *frame, int64_t timeMs)
         if (m_fecOn)
             for (auto &f : m_fec)
                 if (f.second.window)
-                    fec.push_back({f.second.window, f.second});
+                    fec.push_back(f);
     }
     av_frame_free(&old);
     (void)sizeChanged;
@@ -677,7 +681,7 @@ void Port::CallDisplay(AVFrame *frame, int64_t timeMs, int frameNum, int frameRa
 }
 
 void Port::RenderToWindows(AVFrame *frame, DAVO_HWND window, bool regionOn, const DAVO_RECT &region,
-                           const std::vector<std::pair<DAVO_HWND, Fec>> &fec)
+                           const std::vector<std::pair<unsigned int, Fec>> &fec)
 {
     Presenter *presenter = (window || !fec.empty()) ? Presenter::Instance() : nullptr;
     if (!presenter)
@@ -716,15 +720,27 @@ void Port::RenderToWindows(AVFrame *frame, DAVO_HWND window, bool regionOn, cons
         else
             render(window, m_scaler, 0, 0, 0, 0);
     }
-    for (auto &f : fec) {
-        // A part of the picture that the view parameters move and zoom.
-        const float zoom = f.second.view[3];
-        const int cw = std::max(16, int(float(frame->width) * zoom));
-        const int ch = std::max(16, int(float(frame->height) * zoom));
-        const int cx = int((float(frame->width - cw) / 2.0f) * (1.0f + f.second.view[1]));
-        const int cy = int((float(frame->height - ch) / 2.0f) * (1.0f + f.second.view[2]));
-        render(f.first, m_fecScaler, cx, cy, cw, ch);
+    if (!fec.empty()) {
+        // The corrected views are taken from the whole picture.
+        if (m_fecSource.size() != QSize(frame->width, frame->height))
+            m_fecSource = QImage(frame->width, frame->height, QImage::Format_RGB32);
+        if (!m_fecScaler.Scale(frame, 0, 0, 0, 0, frame->width, frame->height, m_fecSource.bits(),
+                               m_fecSource.bytesPerLine()))
+            return;
     }
+    for (auto &f : fec) {
+        const Fec &view = f.second;
+        QSize out = presenter->TargetSize(view.window);
+        if (out.isEmpty())
+            out = QSize(frame->width, frame->height);
+        out = out.boundedTo(QSize(1920, 1920));
+        presenter->Offer(view.window, m_id,
+                         m_dewarpers[f.first].Render(m_fecSource, view.view[1], view.view[2], view.view[3], out));
+    }
+    for (auto it = m_dewarpers.begin(); it != m_dewarpers.end();)
+        it = std::any_of(fec.begin(), fec.end(), [&](const auto &f) { return f.first == it->first; })
+                 ? std::next(it)
+                 : m_dewarpers.erase(it);
 }
 
 } // namespace mavro

@@ -2,6 +2,8 @@
 #pragma once
 
 #include "MediaFile.h"
+#include "FisheyeDewarper.h"
+#include "OverlayState.h"
 #include "FrameScaler.h"
 #include "ImagePool.h"
 #include "NearestEnlarger.h"
@@ -64,6 +66,10 @@ public:
     int Picture(bool jpeg, unsigned char *buffer, unsigned int size, unsigned int *used);
     int SystemTime(DAVO_SYSTEM_TIME *time);
     int SetDisplayRegion(const DAVO_RECT *rect, bool enable);
+    // Overlay kinds 1 (intelligent) and 2 (motion detection); others are accepted and draw nothing.
+    int SetRenderPrivate(int kind, bool on);
+    // 0 software, 1 the hardware device (taken when the decoder next opens).
+    int SetDecodeEngine(int engine);
 
     int FecEnable(bool on);
     int FecGetPort(unsigned int *sub);
@@ -88,6 +94,7 @@ public:
 
     // Called by the presenter while the main window paints.
     void Draw(QPainter *painter);
+    void DrawOverlays(QPainter *painter, const QSize &size);
     void DrawFec(unsigned int sub, QPainter *painter, const QSize &size);
 
 private:
@@ -101,7 +108,7 @@ private:
     using Clock = std::chrono::steady_clock;
 
     void RenderToWindows(AVFrame *frame, DAVO_HWND window, bool regionOn, const DAVO_RECT &region,
-                         const std::vector<std::pair<DAVO_HWND, Fec>> &fec);
+                         const std::vector<std::pair<unsigned int, Fec>> &fec);
 
     void Run();
     void RunStream(std::unique_lock<std::mutex> &lock);
@@ -182,6 +189,10 @@ private:
     int m_frameNum = 0;
     FrameScaler m_scaler;
     FrameScaler m_fecScaler;
+    std::map<unsigned int, FisheyeDewarper> m_dewarpers; // decode thread only
+    QImage m_fecSource;
+    OverlayState m_overlays;
+    std::atomic<bool> m_hardwareEngine{false};
     ImagePool m_imagePool;
     QImage m_small;            // own-size picture before enlarging (port thread)
     NearestEnlarger m_enlarger;

@@ -1,9 +1,11 @@
 #include "VideoDecoder.h"
 
 #include "tressic/FfmpegLog.h"
+#include "HardwareDevice.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavutil/hwcontext.h>
 }
 
 #include <cstring>
@@ -28,6 +30,15 @@ bool VideoDecoder::Open(const AVCodecParameters *parameters)
     // per stream lowest when many ports run at once.
     m_ctx->thread_count = 1;
     m_ctx->flags2 |= AV_CODEC_FLAG2_FAST;
+    m_hardwareFormat = -1;
+    if (m_hardware) {
+        if (AVBufferRef *device = HardwareDevice::Take()) {
+            // libavcodec falls back to software by itself when the device
+            // cannot take a stream.
+            m_ctx->hw_device_ctx = device;
+            m_hardwareFormat = HardwareDevice::PixelFormat();
+        }
+    }
     if (avcodec_open2(m_ctx, codec, nullptr) < 0) {
         avcodec_free_context(&m_ctx);
         return false;
@@ -71,11 +82,30 @@ bool VideoDecoder::Decode(const uint8_t *data, size_t size, int64_t timestamp, s
             av_frame_free(&frame);
             break;
         }
+        if (m_hardwareFormat >= 0 && frame->format == m_hardwareFormat) {
+            frame = ToMemory(frame);
+            if (!frame) {
+                ok = false;
+                continue;
+            }
+        }
         if (frame->pts == AV_NOPTS_VALUE)
             frame->pts = frame->best_effort_timestamp != AV_NOPTS_VALUE ? frame->best_effort_timestamp : timestamp;
         out->push_back(frame);
     }
     return ok;
+}
+
+AVFrame *VideoDecoder::ToMemory(AVFrame *frame)
+{
+    AVFrame *copy = av_frame_alloc();
+    if (!copy || av_hwframe_transfer_data(copy, frame, 0) < 0 || av_frame_copy_props(copy, frame) < 0) {
+        av_frame_free(&copy);
+        av_frame_free(&frame);
+        return nullptr;
+    }
+    av_frame_free(&frame);
+    return copy;
 }
 
 } // namespace mavro

@@ -19,6 +19,8 @@ public:
     VideoDecoder(const VideoDecoder &) = delete;
     VideoDecoder &operator=(const VideoDecoder &) = delete;
 
+    // Decode on the hardware device (when the machine has one) from the next Open.
+    void SetHardware(bool on) { m_hardware = on; }
     // Annex-B input (our container); or the parameters of an MP4 track.
     bool Open(const AVCodecParameters *parameters = nullptr);
     void Close();
@@ -31,6 +33,11 @@ public:
     bool HoldsBack() const;
 
 private:
+    // A device picture copied to memory; null when the copy fails.
+    static AVFrame *ToMemory(AVFrame *frame);
+
+    bool m_hardware = false;
+    int m_hardwareFormat = -1;
     AVCodecContext *m_ctx = nullptr;
     AVPacket *m_packet = nullptr;
 };

@@ -50,6 +50,8 @@ struct ChannelInfo {
     std::string validateCode;
     bool talk = false;
     bool ptz = false;
+    bool fisheye = false; // pictures are a circular fisheye image (FisheyeScene.h)
+    bool overlay = false; // pictures carry overlay data (OverlayPlan.h)
     bool online = true;
     std::vector<Preset> presets;
     std::vector<QualityLevel> levels;

@@ -22,6 +22,8 @@ void FailNextTalk(int code);
 void SetLatencyMs(int ms);
 // Clears every fault.
 void Reset();
+// Sessions allocated and not yet freed.
+int OpenSessionCount();
 
 } // namespace faults
 } // namespace halvane

@@ -26,4 +26,9 @@ std::string CacheDir();
 // catalogue in force. False (old catalogue kept) when it cannot be read.
 bool SetCatalogueFile(const std::string &path, std::string *error = nullptr);
 
+// CA bundle (PEM) that Tesmar_HttpSendWithWait trusts; empty: the system's.
+// Env HALVANE_HTTP_CA_FILE sets it at start.
+void SetHttpCaFile(const std::string &path);
+std::string HttpCaFile();
+
 } // namespace halvane

@@ -1,0 +1,150 @@
+#include "CDeviceDetail.h"
+
+#include "CParamParse.h"
+#include "CTesmarWapper.h"
+#include "CTimePrint.h"
+#include "EngineTypes.h"
+#include "EngineWait.h"
+#include "tressic/Tressic.h"
+
+#include <chrono>
+
+namespace {
+
+const char kModule[] = "CVorla";
+
+} // namespace
+
+CDeviceDetail::CDeviceDetail(CTesmarWapper *wrapper) : m_wrapper(wrapper) {}
+
+CDeviceDetail::~CDeviceDetail()
+{
+    SetRunning(false);
+    wait();
+    std::lock_guard<std::mutex> lock(m_taskMutex);
+    m_tasks.clear();
+    m_wrapper = nullptr;
+}
+
+void CDeviceDetail::SetRunning(bool running)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_taskMutex);
+        m_running = running;
+    }
+    m_taskWake.notify_all();
+}
+
+bool CDeviceDetail::IsRunning() const
+{
+    return m_running;
+}
+
+void CDeviceDetail::AddTask(stDevDetailInfo task)
+{
+    if (!m_running)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(m_taskMutex);
+        if (task.iKind == kKindSpeedReapply) {
+            pushResult(task);
+            return;
+        }
+        if (m_tasks.size() > kMaxWaitingTasks)
+            m_tasks.pop_front();
+        m_tasks.push_back(std::move(task));
+    }
+    m_taskWake.notify_one();
+}
+
+bool CDeviceDetail::PopResult(stDevDetailInfo &result)
+{
+    if (!m_running)
+        return false;
+    std::lock_guard<std::mutex> lock(m_resultMutex);
+    if (m_results.empty())
+        return false;
+    result = m_results.front();
+    m_results.pop_front();
+    return true;
+}
+
+size_t CDeviceDetail::WaitingTasks() const
+{
+    std::lock_guard<std::mutex> lock(m_taskMutex);
+    return m_tasks.size();
+}
+
+size_t CDeviceDetail::HeldResults() const
+{
+    std::lock_guard<std::mutex> lock(m_resultMutex);
+    return m_results.size();
+}
+
+void CDeviceDetail::pushResult(const stDevDetailInfo &result)
+{
+    std::lock_guard<std::mutex> lock(m_resultMutex);
+    if (m_results.size() > kMaxHeldResults)
+        m_results.pop_front();
+    m_results.push_back(result);
+}
+
+void CDeviceDetail::run()
+{
+    while (m_running) {
+        std::unique_lock<std::mutex> lock(m_taskMutex);
+        if (m_tasks.empty()) {
+            m_taskWake.wait_for(lock, std::chrono::milliseconds(kIdleWaitMs));
+            continue;
+        }
+        stDevDetailInfo task = m_tasks.front();
+        m_tasks.pop_front();
+        lock.unlock();
+        CTimePrint timer(114, "CDeviceDetail::OnExecTask", "ZLEM", 0);
+        GetDevDetail(std::move(task));
+    }
+}
+
+bool CDeviceDetail::GetDevDetail(stDevDetailInfo task)
+{
+    if (!m_wrapper || (task.iDeviceClass != VEL_DEV && task.iDeviceClass != GB_CODE_DEV))
+        return false;
+    const int requestedLevel = task.iVideoLevel;
+    const std::string serial = task.strDevSerial.toLocal8Bit().toStdString();
+    const int channelNo = task.iChannelNo;
+    for (;;) {
+        std::string json;
+        if (m_wrapper->Tesmar_Data_GetDevDetailInfo_SDK(serial, channelNo, task.bFlash ? 1 : 0, json) != 0) {
+            TRESSIC_LOGF(TRESSIC_ERROR, kModule,
+                         "Tesmar_Data_GetDevDetailInfo_SDK failed!; m_strDeviceSerial = %s, m_iChannelNo = %d",
+                         serial.c_str(), channelNo);
+            return false;
+        }
+        if (!CParamParse::ParseDeviceCapability(QString::fromLocal8Bit(json.c_str()), &task)) {
+            TRESSIC_LOGF(TRESSIC_ERROR, kModule,
+                         "Tesmar_Data_GetDevDetailInfo_SDK Explain failed!; m_strDeviceSerial = %s, m_iChannelNo = %d",
+                         serial.c_str(), channelNo);
+            return false;
+        }
+        if (task.iVideoLevel == requestedLevel)
+            break;
+        if (task.iRetryCount >= kMaxRetries) {
+            TRESSIC_LOGF(TRESSIC_ERROR, kModule,
+                         "Tesmar_Data_GetDevDetailInfo_SDK check SetLevel failed! stDevDetail.iVideoLevel = %d,"
+                         "m_strDeviceSerial = %s, m_iChannelNo = %d,nCount=%d",
+                         task.iVideoLevel, serial.c_str(), channelNo, task.iRetryCount);
+            return false;
+        }
+        engine::Wait(kRetryWaitMs);
+        TRESSIC_LOGF(TRESSIC_INFO, kModule,
+                     "Tesmar_Data_GetDevDetailInfo_SDK ::Sleep(50); stDevDetail.iVideoLevel = %d,"
+                     "m_strDeviceSerial = %s, m_iChannelNo = %d,nCount=%d",
+                     task.iVideoLevel, serial.c_str(), channelNo, task.iRetryCount);
+        ++task.iRetryCount;
+    }
+    task.iRetryCount = 0;
+    TRESSIC_LOGF(TRESSIC_INFO, kModule, "device details of %s channel %d, level %d", serial.c_str(), channelNo,
+                 task.iVideoLevel);
+    pushResult(task);
+    return true;
+}

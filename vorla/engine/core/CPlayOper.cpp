@@ -1,0 +1,537 @@
+#include "CPlayOper.h"
+
+#include "CNetStreamLogic.h"
+#include "tressic/Tressic.h"
+#include "win32/Clock.h"
+
+#include <new>
+
+namespace {
+
+const char kModule[] = "CVorla";
+const char kTimesModule[] = "OpCountTimes";
+
+// PlayControl mode that stops a playback (any other stops live view).
+constexpr int kControlStopPlayback = 1;
+
+unsigned long long Tick()
+{
+    return static_cast<unsigned long long>(win32::GetTickCount64());
+}
+
+} // namespace
+
+CPlayOper::CPlayOper(int wndIndex, QObject *parent) : QObject(parent), m_iWndIndex(wndIndex)
+{
+    setUpEngine();
+}
+
+CPlayOper::~CPlayOper()
+{
+    ShutdownEngine();
+}
+
+void CPlayOper::setUpEngine()
+{
+    qRegisterMetaType<stDevDetailInfo>("stDevDetailInfo");
+    qRegisterMetaType<time_t>("time_t");
+    qRegisterMetaType<HWND>("HWND");
+    qRegisterMetaType<stFisheyeParam>("stFisheyeParam");
+    qRegisterMetaType<stLocationPos>("stLocationPos");
+    qRegisterMetaType<stCmd>("stCmd");
+    qRegisterMetaType<stPlayResultParam>("stPlayResultParam");
+    m_pEngine = new (std::nothrow) CNetStreamLogic;
+    if (!m_pEngine)
+        return;
+    m_pEngine->SetWndIndex(m_iWndIndex);
+    connect(m_pEngine, &CNetStreamLogic::SigStartQDownload, this, &CPlayOper::SigStartQDownload);
+    connect(m_pEngine, &CNetStreamLogic::sig_ReportPlayResult, this, &CPlayOper::slot_ReportPlayResult,
+            Qt::QueuedConnection);
+    connect(m_pEngine, &CNetStreamLogic::sigSendMessage, this, &CPlayOper::sigSendMessage, Qt::QueuedConnection);
+    connect(m_pEngine, &CNetStreamLogic::sigPickJson, this, &CPlayOper::sigPickJson, Qt::QueuedConnection);
+    connect(m_pEngine, &CNetStreamLogic::SigPlayBackCallBack, this, &CPlayOper::SigPlayBackCallBack,
+            Qt::QueuedConnection);
+    connect(m_pEngine, &CNetStreamLogic::sig_ReportPictureData, this, &CPlayOper::sig_ReportPictureData,
+            Qt::QueuedConnection);
+    // The Sync signals whose engine slot exists; the others are connected
+    // together with their slot.
+    connect(this, &CPlayOper::sig_RefreshDevInfo, m_pEngine, &CNetStreamLogic::slot_AnsyGetDevDetailInfo,
+            Qt::DirectConnection);
+    m_pEngine->SetRunning(true);
+    m_pEngine->start(QThread::InheritPriority);
+}
+
+void CPlayOper::ShutdownEngine()
+{
+    if (!m_pEngine)
+        return;
+    TRESSIC_LOGF(TRESSIC_INFO, kModule, "start quit thread 0");
+    TRESSIC_LOGF(TRESSIC_INFO, kModule, "start quit thread 1");
+    disconnect(m_pEngine, &CNetStreamLogic::sig_ReportPlayResult, this, &CPlayOper::slot_ReportPlayResult);
+    m_pEngine->SetRunning(false);
+    m_pEngine->quit();
+    m_pEngine->wait();
+    delete m_pEngine;
+    TRESSIC_LOGF(TRESSIC_INFO, kModule, "end quit thread  2");
+    m_pEngine = nullptr;
+}
+
+bool CPlayOper::HasEngine() const
+{
+    return m_pEngine != nullptr;
+}
+
+CNetStreamLogic *CPlayOper::GetEngine() const
+{
+    return m_pEngine;
+}
+
+int CPlayOper::GetWndIndex() const
+{
+    return m_iWndIndex;
+}
+
+bool CPlayOper::IsAvailable() const
+{
+    return m_bAvailable;
+}
+
+void CPlayOper::SetResultCallback(ResultCallback callback, void *user)
+{
+    m_callback = callback;
+    m_pUser = user;
+}
+
+void CPlayOper::SetOpenSound(bool on)
+{
+    if (m_pEngine)
+        m_pEngine->SetDefaultSound(on);
+}
+
+void CPlayOper::slot_ReportPlayResult(stPlayResultParam stParam)
+{
+    if (m_callback && m_pUser)
+        m_callback(stParam, m_pUser);
+}
+
+void CPlayOper::push(const stPlayOperCmd &cmd)
+{
+    if (m_pEngine)
+        m_pEngine->PushCommand(cmd);
+}
+
+void CPlayOper::bind(const stCameraInfo &camera)
+{
+    m_strDevSerial = camera.strDeviceSerial.toLocal8Bit().toStdString();
+    m_iChannelNo = camera.iChannelNo;
+    m_iDeviceClass = camera.iDeviceClass;
+    m_strChannelId = camera.strChannelId;
+    m_strChannelCode = camera.strChannelCode.toLocal8Bit().toStdString();
+}
+
+void CPlayOper::StartPreView(const stCameraInfo &camera, bool bMulti)
+{
+    StopPreView();
+    bind(camera);
+    m_bAvailable = false;
+    TressicLog(TRESSIC_INFO, kTimesModule, "[%s (%d)] : emit sig_AsyncStartRealPlay:%llu", "CPlayOper::StartPreView",
+               327, Tick());
+    stPlayOperCmd cmd;
+    cmd.iCmd = PLAYOPER_START_REALPLAY;
+    cmd.stCamera = camera;
+    cmd.bMulti = bMulti;
+    push(cmd);
+    emit sig_AsyncStartRealPlay(camera);
+}
+
+void CPlayOper::StopPreView()
+{
+    TressicLog(TRESSIC_INFO, kTimesModule, "[%s (%d)] : [5-4startPreview] StopPreView m_bAvailable = true;",
+               "CPlayOper::StopPreView", 343);
+    m_bAvailable = true;
+    stPlayOperCmd cmd;
+    cmd.iCmd = PLAYOPER_STOP_REALPLAY;
+    push(cmd);
+    ResetDevice();
+}
+
+void CPlayOper::PlayControl(int mode)
+{
+    TRESSIC_LOGF(TRESSIC_INFO, kModule, "PlayControl 1");
+    stPlayOperCmd cmd;
+    if (mode == kControlStopPlayback) {
+        TRESSIC_LOGF(TRESSIC_INFO, kModule, "PlayControl 2");
+        cmd.iCmd = PLAYOPER_STOP_PLAYBACK;
+        cmd.bClearData = true;
+        cmd.iValue = 0;
+        push(cmd);
+        TRESSIC_LOGF(TRESSIC_INFO, kModule, "PlayControl 3");
+    } else {
+        m_bAvailable = true;
+        cmd.iCmd = PLAYOPER_STOP_REALPLAY;
+        push(cmd);
+    }
+    TRESSIC_LOGF(TRESSIC_INFO, kModule, "PlayControl 4");
+}
+
+void CPlayOper::ChangePlayModel(int model)
+{
+    stPlayOperCmd cmd;
+    cmd.iCmd = PLAYOPER_CHANGE_MODEL;
+    cmd.iValue = model;
+    push(cmd);
+}
+
+void CPlayOper::SetVideoLevel(int level)
+{
+    stPlayOperCmd cmd;
+    cmd.iCmd = PLAYOPER_SET_VIDEO_LEVEL;
+    cmd.iValue = level;
+    push(cmd);
+    TRESSIC_LOGF(TRESSIC_INFO, kModule, "nLevel=%d, nWndIndex=%d", level, m_iWndIndex);
+}
+
+void CPlayOper::StartPlayBack(const stCameraInfo &camera, bool bMulti, int nValue)
+{
+    TressicLog(TRESSIC_INFO, kTimesModule, "[%s (%d)] : StartSearchRecord:%llu", "CPlayOper::StartPlayBack", 390,
+               Tick());
+    StopPlayBack(false, nValue);
+    bind(camera);
+    stPlayOperCmd cmd;
+    cmd.iCmd = PLAYOPER_START_SEARCH;
+    cmd.stCamera = camera;
+    cmd.bMulti = bMulti;
+    push(cmd);
+    emit sig_AsyncStartSearchRecord(camera);
+}
+
+void CPlayOper::StartSearchRecord(const stCameraInfo &camera, int nValue)
+{
+    TressicLog(TRESSIC_INFO, kTimesModule, "[%s (%d)] : StartSearchRecord:%llu", "CPlayOper::StartSearchRecord", 364,
+               Tick());
+    StopPlayBack(false, nValue);
+    TressicLog(TRESSIC_INFO, kTimesModule, "[%s (%d)] : StopPlayBack:%llu", "CPlayOper::StartSearchRecord", 366,
+               Tick());
+    if (!HasDevSerial() || m_iChannelNo == -1)
+        return;
+    m_iDeviceClass = camera.iDeviceClass;
+    m_strChannelCode = camera.strChannelCode.toLocal8Bit().toStdString();
+    stPlayOperCmd cmd;
+    cmd.iCmd = PLAYOPER_START_SEARCH;
+    cmd.stCamera = camera;
+    cmd.bMulti = false;
+    push(cmd);
+    emit sig_AsyncStartSearchRecord(camera);
+}
+
+void CPlayOper::StopPlayBack(bool bClearData, int nValue)
+{
+    stPlayOperCmd cmd;
+    cmd.iCmd = PLAYOPER_STOP_PLAYBACK;
+    cmd.bClearData = bClearData;
+    cmd.iValue = nValue;
+    push(cmd);
+    if (bClearData)
+        ResetDevice();
+}
+
+void CPlayOper::SearchRecord(RECORDTYPE recordType, PLAYBACKTYPE playbackType, time_t time)
+{
+    stPlayOperCmd cmd;
+    cmd.iCmd = PLAYOPER_SEARCH_AT;
+    cmd.enRecordType = recordType;
+    cmd.enPlaybackType = playbackType;
+    cmd.tStartTime = time;
+    push(cmd);
+}
+
+bool CPlayOper::SeekPlayByTime(time_t startTime, time_t endTime, long flag)
+{
+    if (!m_pEngine || !HasDevSerial() || m_iChannelNo == -1)
+        return false;
+    stPlayOperCmd cmd;
+    cmd.iCmd = PLAYOPER_SEEK;
+    cmd.tStartTime = startTime;
+    cmd.tEndTime = endTime;
+    cmd.iFlag = static_cast<int>(flag);
+    push(cmd);
+    return true;
+}
+
+bool CPlayOper::SetPlayBackScale(int scale)
+{
+    if (!m_pEngine)
+        return false;
+    stPlayOperCmd cmd;
+    cmd.iCmd = PLAYOPER_SET_SCALE;
+    cmd.iFlag = scale;
+    push(cmd);
+    return true;
+}
+
+void CPlayOper::SyncStop()
+{
+    stPlayOperCmd cmd;
+    cmd.iCmd = PLAYOPER_SYNC_STOP;
+    push(cmd);
+}
+
+void CPlayOper::StartVoiceTalk(TAG_TALK_MODE mode)
+{
+    stPlayOperCmd cmd;
+    cmd.iCmd = PLAYOPER_START_TALK;
+    cmd.enTalkMode = mode;
+    push(cmd);
+}
+
+void CPlayOper::StopVoiceTalk()
+{
+    stPlayOperCmd cmd;
+    cmd.iCmd = PLAYOPER_STOP_TALK;
+    push(cmd);
+}
+
+void CPlayOper::PTZCtrl(const stPTZCtrlParam &param)
+{
+    stPlayOperCmd cmd;
+    cmd.iCmd = PLAYOPER_PTZ;
+    cmd.stPtz = param;
+    push(cmd);
+}
+
+void CPlayOper::Start3DZoom(const stPointFrame &point)
+{
+    stPlayOperCmd cmd;
+    cmd.iCmd = PLAYOPER_3DZOOM;
+    cmd.stPoint = point;
+    push(cmd);
+}
+
+void CPlayOper::StartRecord()
+{
+    stPlayOperCmd cmd;
+    cmd.iCmd = PLAYOPER_START_RECORD;
+    push(cmd);
+}
+
+void CPlayOper::StopRecord()
+{
+    stPlayOperCmd cmd;
+    cmd.iCmd = PLAYOPER_STOP_RECORD;
+    push(cmd);
+}
+
+void CPlayOper::StartQDownload(const QString &startTime, const QString &endTime)
+{
+    stPlayOperCmd cmd;
+    cmd.iCmd = PLAYOPER_START_DOWNLOAD;
+    cmd.strStartTime = startTime;
+    cmd.strEndTime = endTime;
+    push(cmd);
+}
+
+void CPlayOper::StopQDownload()
+{
+    stPlayOperCmd cmd;
+    cmd.iCmd = PLAYOPER_STOP_DOWNLOAD;
+    push(cmd);
+}
+
+void CPlayOper::StartCapture(ENUM_CAPTURE_TYPE type, int mode)
+{
+    stPlayOperCmd cmd;
+    cmd.iCmd = PLAYOPER_CAPTURE;
+    cmd.enCaptureType = type;
+    cmd.iValue = mode;
+    push(cmd);
+}
+
+bool CPlayOper::PlayBackPause()
+{
+    return m_pEngine && emit sig_SyncPlayBackPause();
+}
+
+bool CPlayOper::PlayBackResume()
+{
+    return m_pEngine && emit sig_SyncPlayBackResume();
+}
+
+bool CPlayOper::OpenSound()
+{
+    return m_pEngine && emit sig_SyncOpenSound();
+}
+
+bool CPlayOper::CloseSound()
+{
+    return m_pEngine && emit sig_SyncCloseSound();
+}
+
+bool CPlayOper::SetVolume(int volume)
+{
+    return m_pEngine && emit sig_SyncSetVolume(volume);
+}
+
+void CPlayOper::SetDownloadStatus(bool downloading)
+{
+    if (m_pEngine)
+        emit sig_SetDownloadStatus(downloading);
+}
+
+void CPlayOper::GetRecordStatus(bool &recording)
+{
+    if (m_pEngine)
+        emit sig_SyncGetRecordStatus(recording);
+}
+
+void CPlayOper::GetPlayOperStatus(stPlayOperStatus &status)
+{
+    if (m_pEngine)
+        emit sig_SyncGetPlayOperStatus(status);
+}
+
+bool CPlayOper::GetChannelResolution(long &width, long &height)
+{
+    return m_pEngine && emit sig_SyncGetChannelResolution(width, height);
+}
+
+bool CPlayOper::SyncCorridorEnable(bool enable)
+{
+    return m_pEngine && emit sig_SyncCorridorEnable(enable);
+}
+
+void CPlayOper::HandleInstantRequest(stInstantRequst &request)
+{
+    if (m_pEngine)
+        emit sig_HandleInstantRequest(request);
+}
+
+void CPlayOper::StartFishPlay(HWND window)
+{
+    if (m_pEngine)
+        emit sig_startFishPlay(window);
+}
+
+void CPlayOper::StopFishPlay()
+{
+    if (m_pEngine)
+        emit sig_stopFishPlay();
+}
+
+void CPlayOper::FishControlParam(const stFisheyeParam &param)
+{
+    if (m_pEngine)
+        emit sig_fishcontrolParam(param);
+}
+
+void CPlayOper::SetPlayRegion(const stLocationPos &region)
+{
+    if (m_pEngine)
+        emit sig_setPlayRegion(region);
+}
+
+void CPlayOper::ResetPlayRegion()
+{
+    if (m_pEngine)
+        emit sig_resetPlayRegion();
+}
+
+void CPlayOper::OpenIntelligent(bool open)
+{
+    if (m_pEngine)
+        emit sig_OpenIntelligent(open);
+}
+
+void CPlayOper::OpenMdetection(bool open)
+{
+    if (m_pEngine)
+        emit sig_OpenMdetection(open);
+}
+
+bool CPlayOper::OpCmd(stCmd &cmd)
+{
+    return m_pEngine && emit sig_OpCmd(cmd);
+}
+
+void CPlayOper::RefreshDevInfo(const std::string &serial, int channelNo, bool flash)
+{
+    if (m_pEngine)
+        emit sig_RefreshDevInfo(serial, channelNo, flash);
+}
+
+bool CPlayOper::SyncGetDevDetailInfo(stDevDetailInfo &detail, bool flash)
+{
+    if (!m_pEngine)
+        return false;
+    const bool result = emit sig_SyncGetDevDetailInfo(detail, flash);
+    m_bCorridorOn = detail.bCorridorEnable;
+    return result;
+}
+
+bool CPlayOper::IsSupportCorridor()
+{
+    if (!m_pEngine)
+        return false;
+    if (!m_bCorridorAsked) {
+        emit sig_SyncGetIsSupportCorridor();
+        m_bCorridorAsked = true;
+    }
+    stDevDetailInfo detail;
+    emit sig_SyncGetDevDetailInfo(detail, false);
+    m_bCorridorAsked = detail.bCorridorEnable;
+    return detail.bSupportCorridor;
+}
+
+bool CPlayOper::GetCorridorStatus() const
+{
+    return m_bCorridorOn;
+}
+
+bool CPlayOper::HasDevSerial() const
+{
+    return !m_strDevSerial.empty();
+}
+
+QString CPlayOper::GetChannelId() const
+{
+    return m_strChannelId;
+}
+
+std::string CPlayOper::GetDevSerial() const
+{
+    return m_strDevSerial;
+}
+
+int CPlayOper::GetDevClass() const
+{
+    return m_iDeviceClass;
+}
+
+int CPlayOper::GetChannelNo() const
+{
+    return m_iChannelNo;
+}
+
+std::string CPlayOper::GetChannelCode() const
+{
+    return m_strChannelCode;
+}
+
+bool CPlayOper::IsSameDevice(const std::string &serial, int channelNo, const std::string &channelCode) const
+{
+    if (m_iDeviceClass == VEL_DEV)
+        return serial == m_strDevSerial && channelNo == m_iChannelNo;
+    return serial == m_strDevSerial && channelCode == m_strChannelCode;
+}
+
+void CPlayOper::ResetDevice()
+{
+    m_strDevSerial.clear();
+    m_iChannelNo = -1;
+    m_iDeviceClass = VEL_DEV;
+}
+
+void CPlayOper::RefreshPlayWnd()
+{
+    if (m_pEngine)
+        m_pEngine->Refresh();
+}
