@@ -346,6 +346,12 @@ bool DownloadClass::IsPausedWithWriters() const
     return m_bPaused;
 }
 
+bool DownloadClass::HasWriters() const
+{
+    Lock lock(m_mutex);
+    return m_copyWriter || m_targetWriter;
+}
+
 std::string DownloadClass::TaskIndex() const
 {
     Lock lock(m_mutex);

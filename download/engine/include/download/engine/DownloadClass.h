@@ -73,6 +73,9 @@ public:
     bool WaitForPendingWork(int timeoutMs) const;
     // Paused with its writers and output paths kept for a resume.
     bool IsPausedWithWriters() const;
+    // True while the job has writers (from the first stream header until
+    // they are drained).
+    bool HasWriters() const;
     std::string TaskIndex() const;
     int Status() const;
 
