@@ -3,9 +3,7 @@
 #include "DlLog.h"
 #include "win32/Process.h"
 
-#include <chrono>
 #include <mutex>
-#include <thread>
 
 std::atomic<bool> gbInitNetQuvex{false};
 
@@ -13,7 +11,6 @@ namespace {
 
 std::mutex g_hooksMutex;
 CDlHooks::NoticeFunction g_notice;
-CDlHooks::WaitFunction g_wait;
 CDlHooks::FreeSpaceFunction g_freeSpace;
 
 template <typename F>
@@ -47,21 +44,6 @@ void CDlHooks::ShowText(const QString &text, QWidget *follow)
     tip.iType = 0;
     tip.pFollowWidget = follow;
     ShowNotice(tip);
-}
-
-void CDlHooks::SetWaitFunction(WaitFunction function)
-{
-    std::lock_guard<std::mutex> lock(g_hooksMutex);
-    g_wait = std::move(function);
-}
-
-void CDlHooks::Wait(int ms)
-{
-    const WaitFunction wait = Copy(g_wait);
-    if (wait)
-        wait(ms);
-    else if (ms > 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
 void CDlHooks::SetFreeSpaceFunction(FreeSpaceFunction function)

@@ -103,7 +103,6 @@ protected:
         tressic::SetLogSinkForTest(nullptr);
         CDlHooks::SetNoticeFunction(nullptr);
         CDlHooks::SetFreeSpaceFunction(nullptr);
-        CDlHooks::SetWaitFunction(nullptr);
         halvane::faults::Reset();
         CTesmarWapper::Tesmar_FiniLib_SDK();
         SqlMgr::releaseInstance();

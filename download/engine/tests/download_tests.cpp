@@ -2,7 +2,9 @@
 #include "MediaCheck.h"
 
 #include "download/engine/DownloadClass.h"
+#include "download/engine/RecordSegments.h"
 #include "download/engine/StoredTaskRecord.h"
+#include "nolvex/CNolvex.h"
 
 #include <QFileInfo>
 #include <QImage>
@@ -226,4 +228,64 @@ TEST_F(DownloadTest, DeletingAPausedTaskEndsItsWriters)
     ASSERT_TRUE(layer->WaitForPendingStops(10000));
     EXPECT_FALSE(job->IsPausedWithWriters());
     EXPECT_FALSE(job->HasWriters());
+}
+
+TEST_F(DownloadTest, WithStandardMp4OffTheTargetIsAPlainCopyToo)
+{
+    WriteVorlaIni("0", "0");
+    DL_TASKINFO task = Task("C1", 10);
+    task.bOpenWater = false;
+    ASSERT_EQ(layer->AddTask(&task), 1);
+    ASSERT_TRUE(PollUntil([&] { return Reported("C1", DL_STATUS_REPORTED); }));
+    const QString target = ReportedPath("C1");
+    ASSERT_GT(QFileInfo(target).size(), 40);
+    EXPECT_FALSE(FirstPlainPicture(target).isNull());
+}
+
+TEST_F(DownloadTest, APausedCopyThatReachesTheEndFinishesWithoutTheCloud)
+{
+    halvane::SetDownloadPace(4);
+    const DL_TASKINFO task = Task("E1", 60);
+    ASSERT_EQ(layer->AddTask(&task), 1);
+    DownloadClass *job = layer->JobOf("E1");
+    ASSERT_TRUE(PollUntil([&] {
+        for (const auto &r : reports)
+            if (r.first == "E1" && r.second.percent > 0.2)
+                return true;
+        return false;
+    }));
+    layer->StopTask("E1", true);
+    ASSERT_TRUE(job->WaitForPendingWork(10000));
+    // The kept writers finish what they were given (the copy stops
+    // growing); then the requested end moves to where the copy ends.
+    STORED_TASK stored;
+    ASSERT_TRUE(StoredTaskRecord::Load("E1", stored));
+    const QString plain = TempFolder() + "/" + QFileInfo(stored.filePath).fileName();
+    qint64 lastSize = -1;
+    int sameSize = 0;
+    QElapsedTimer sinceCheck;
+    sinceCheck.start();
+    ASSERT_TRUE(SpinUntil([&] {
+        if (sinceCheck.elapsed() < 100)
+            return false;
+        sinceCheck.restart();
+        const qint64 size = QFileInfo(plain).size();
+        sameSize = size == lastSize ? sameSize + 1 : 0;
+        lastSize = size;
+        return sameSize >= 3;
+    }, 10000));
+    CNolvex player;
+    ASSERT_TRUE(player.StartPlay(plain.toStdString(), 0, std::string()));
+    const int64_t end = player.GetEndTime();
+    player.StopPlay();
+    stored.strEndTime = RecordSegments::FormatTime(end);
+    ASSERT_TRUE(StoredTaskRecord::Store(stored));
+
+    const std::string before = Log();
+    ASSERT_TRUE(layer->ContinueTask("E1"));
+    ASSERT_TRUE(PollUntil([&] { return Reported("E1", DL_STATUS_REPORTED); }));
+    const std::string after = Log().substr(before.size());
+    EXPECT_EQ(after.find("call StartSearch"), std::string::npos);
+    EXPECT_EQ(after.find("start initsdk"), std::string::npos);
+    EXPECT_TRUE(QFile::exists(ReportedPath("E1")));
 }

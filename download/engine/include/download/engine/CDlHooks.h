@@ -1,6 +1,6 @@
 // The download engine's seams to the outside: the one notice function (the
-// program points it at the bottom-right notice, tests at a recorder), the
-// waits the engine makes, and the free-space query. Each has a working
+// program points it at the bottom-right notice, tests at a recorder) and the
+// free-space query. Each has a working
 // default; tests replace them and restore the default with an empty function.
 #pragma once
 
@@ -24,7 +24,6 @@ class CDlHooks
 {
 public:
     using NoticeFunction = std::function<void(Pellix::InfoTipsData &)>;
-    using WaitFunction = std::function<void(int ms)>;
     // Bytes available to the caller on the file system of the path; false
     // when the query fails.
     using FreeSpaceFunction = std::function<bool(const std::string &path, uint64_t *freeBytes)>;
@@ -34,9 +33,6 @@ public:
     static void ShowNotice(Pellix::InfoTipsData &tip);
     // A plain-text notice (type 0) that follows the widget.
     static void ShowText(const QString &text, QWidget *follow);
-
-    static void SetWaitFunction(WaitFunction function);
-    static void Wait(int ms);
 
     static void SetFreeSpaceFunction(FreeSpaceFunction function);
     static bool FreeSpace(const std::string &path, uint64_t *freeBytes);
