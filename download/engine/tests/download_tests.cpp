@@ -289,3 +289,14 @@ TEST_F(DownloadTest, APausedCopyThatReachesTheEndFinishesWithoutTheCloud)
     EXPECT_EQ(after.find("start initsdk"), std::string::npos);
     EXPECT_TRUE(QFile::exists(ReportedPath("E1")));
 }
+
+TEST_F(DownloadTest, ANationalStandardChannelDownloadsByItsCode)
+{
+    DL_TASKINFO task = Task("G1", 10, "HLVG00000005", 1);
+    task.deviceClass = 1;
+    task.strGBChannelCode = "34020000001320000501";
+    task.bOpenWater = false;
+    ASSERT_EQ(layer->AddTask(&task), 1);
+    ASSERT_TRUE(PollUntil([&] { return Reported("G1", DL_STATUS_REPORTED); }));
+    EXPECT_NEAR(ReadMp4(ReportedPath("G1")).seconds, 10.0, 1.0);
+}

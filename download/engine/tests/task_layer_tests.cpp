@@ -204,3 +204,14 @@ TEST_F(JobMessageTest, AMessageOfAnOldSessionIsIgnored)
     EXPECT_FALSE(Reported("O1", DL_STATUS_FAILED));
     EXPECT_NE(Log().find("message of an old session dropped"), std::string::npos);
 }
+
+TEST_F(TaskLayerTest, AStreamKeyLongerThanItsFieldFailsTheTask)
+{
+    DL_TASKINFO task = Task("K9", 60);
+    task.strSafeKey = QString(129, QLatin1Char('k'));
+    ASSERT_EQ(layer->AddTask(&task), 1);
+    EXPECT_TRUE(HasNotice(QString::fromUtf8("参数异常")));
+    layer->GetTaskInfo();
+    EXPECT_TRUE(Reported("K9", DL_STATUS_FAILED));
+    EXPECT_EQ(Log().find("call StartSearch"), std::string::npos);
+}
