@@ -24,6 +24,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -54,6 +55,8 @@ inline void EnsureGuiApp()
     static char name[] = "download_engine_tests";
     static char *argv[] = {name, nullptr};
     new QGuiApplication(argc, argv);
+    // As on a small CI machine: no pool task may wait for another.
+    QThreadPool::globalInstance()->setMaxThreadCount(2);
 }
 
 class DownloadFixture : public ::testing::Test

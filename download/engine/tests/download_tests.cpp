@@ -300,3 +300,32 @@ TEST_F(DownloadTest, ANationalStandardChannelDownloadsByItsCode)
     ASSERT_TRUE(PollUntil([&] { return Reported("G1", DL_STATUS_REPORTED); }));
     EXPECT_NEAR(ReadMp4(ReportedPath("G1")).seconds, 10.0, 1.0);
 }
+
+TEST_F(DownloadTest, OnlyTheAllowedPeriodsAreDownloadedAndAnEmptySegmentIsSkipped)
+{
+    DL_TASKINFO task = Task("L1", 60);
+    task.bOpenWater = false;
+    const int64_t start = RecordSegments::ParseTime(task.strStartTime);
+    LIMIT_TIME single, allowed;
+    // One second only: its run starts and ends on the same second.
+    single.Limited_start = start;
+    single.Limited_end = start + 1;
+    allowed.Limited_start = start + 10;
+    allowed.Limited_end = start + 20;
+    task.LimitTime = {single, allowed};
+    ASSERT_EQ(layer->AddTask(&task), 1);
+    ASSERT_TRUE(PollUntil([&] { return Reported("L1", DL_STATUS_REPORTED); }));
+    EXPECT_NEAR(ReadMp4(ReportedPath("L1")).seconds, 9.0, 1.0);
+}
+
+TEST_F(DownloadTest, PeriodsOutsideTheRecordingsGiveANoticeAndNoStream)
+{
+    DL_TASKINFO task = Task("L2", 60);
+    LIMIT_TIME elsewhere;
+    elsewhere.Limited_start = RecordSegments::ParseTime(task.strEndTime) + 3600;
+    elsewhere.Limited_end = elsewhere.Limited_start + 600;
+    task.LimitTime = {elsewhere};
+    ASSERT_EQ(layer->AddTask(&task), 1);
+    ASSERT_TRUE(SpinUntil([&] { return HasNotice(QString::fromUtf8("该时间内无录像文件.")); }, 10000));
+    EXPECT_EQ(Log().find("[vrq]StartDownload return"), std::string::npos);
+}
