@@ -4,6 +4,7 @@
 
 #include "download/engine/CDLConfigOper.h"
 #include "download/engine/CDlHooks.h"
+#include "download/engine/PlainCopyEnd.h"
 #include "download/engine/RecordFileName.h"
 #include "download/engine/ThumbnailMask.h"
 #include "CloudAddress.h"
@@ -113,16 +114,17 @@ bool DownloadClass::GetDownloadStatus(UPDATE_RUNNINGINFO &out)
     if (copyPath.isEmpty())
         return false;
 
-    int64_t endTime = 0;
+    // The player opens the copy only until the thumbnail is taken (a poll
+    // after it started playing, so no wait is needed); the end time is read
+    // from the copy's last packet, since opening a growing copy of
+    // gigabytes twice a second would read all of it each time.
     if (m_player->IsPlay()) {
-        endTime = std::max<int64_t>(m_player->GetEndTime(), 0);
         TakeThumbnail();
         m_player->StopPlay();
-    } else {
-        // Our player reads the end time as it opens the file, and the
-        // snapshot is taken a poll later: no wait is needed here.
+    } else if (!ThumbnailTaken()) {
         m_player->StartPlay(copyPath.toLocal8Bit().toStdString(), m_windowHandle.load(), std::string());
     }
+    const int64_t endTime = std::max<int64_t>(PlainCopyEnd::Seconds(copyPath), 0);
 
     lock.lock();
     const int64_t start = RecordSegments::ParseTime(m_qsStartTime);
@@ -151,10 +153,16 @@ bool DownloadClass::GetDownloadStatus(UPDATE_RUNNINGINFO &out)
     return true;
 }
 
+bool DownloadClass::ThumbnailTaken() const
+{
+    Lock lock(m_mutex);
+    return !m_strThumbnailPath.isEmpty() && QFileInfo::exists(m_strThumbnailPath);
+}
+
 void DownloadClass::TakeThumbnail()
 {
     Lock lock(m_mutex);
-    if (!m_strThumbnailPath.isEmpty() && QFileInfo::exists(m_strThumbnailPath))
+    if (ThumbnailTaken())
         return;
     const int dot = m_strFileName.lastIndexOf(QLatin1Char('.'));
     m_strThumbnailPath =
@@ -233,15 +241,7 @@ void DownloadClass::FinishDrained(const QString &copyPath, const QString &target
 
 QString DownloadClass::GetVedioTime()
 {
-    EnsureHiddenWindow();
-    if (!m_player)
-        m_player = std::make_unique<CNolvex>();
-    const QString path = GetTempFilePath();
-    int64_t end = -1;
-    if (m_player->StartPlay(path.toLocal8Bit().toStdString(), m_windowHandle.load(), std::string())) {
-        end = m_player->GetEndTime();
-        m_player->StopPlay();
-    }
+    const int64_t end = PlainCopyEnd::Seconds(GetTempFilePath());
     Lock lock(m_mutex);
     if (end < RecordSegments::ParseTime(m_qsStartTime) || end > RecordSegments::ParseTime(m_qsStopTime)) {
         DL_LOG(TRESSIC_INFO, "[vrq]File time is Err  %lld\n", static_cast<long long>(end));
@@ -271,7 +271,7 @@ void DownloadClass::StartOver()
         DL_LOG(TRESSIC_INFO, "[vrq] file.remove()  %s\n", target.toLocal8Bit().constData());
         QFile::remove(target);
     }
-    QFile::remove(RecordTempFolder() + QLatin1Char('/') + m_strFileName);
+    QFile::remove(PlainCopyPath());
     m_running.percent = 0;
     m_bAppendMode = false;
     m_iLastFileSize = 0;

@@ -12,6 +12,7 @@
 
 #include <QDate>
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -201,11 +202,26 @@ QIODevice::OpenMode WriteMode(bool append)
 
 } // namespace
 
+QString DownloadClass::PlainCopyPath() const
+{
+    Lock lock(m_mutex);
+    const QString path = RecordTempFolder() + QLatin1Char('/') + m_strFileName;
+    // Downloading into the temporary folder itself: the copy must not be
+    // the target.
+    const auto same = [](const QString &a, const QString &b) {
+        return QDir::cleanPath(QFileInfo(a).absoluteFilePath()) ==
+               QDir::cleanPath(QFileInfo(b).absoluteFilePath());
+    };
+    if (same(path, m_strFolder + QLatin1Char('/') + m_strFileName))
+        return path + QStringLiteral(".copy");
+    return path;
+}
+
 QString DownloadClass::GetTempFilePath()
 {
     Lock lock(m_mutex);
     if (m_strTempFilePath.isEmpty() && !m_strFileName.isEmpty()) {
-        m_strTempFilePath = RecordTempFolder() + QLatin1Char('/') + m_strFileName;
+        m_strTempFilePath = PlainCopyPath();
         m_copyFile.setFileName(m_strTempFilePath);
         if (!m_copyFile.open(WriteMode(m_bAppendMode)))
             DL_LOG(TRESSIC_WARN, "cannot open the plain copy\n");

@@ -329,3 +329,16 @@ TEST_F(DownloadTest, PeriodsOutsideTheRecordingsGiveANoticeAndNoStream)
     ASSERT_TRUE(SpinUntil([&] { return HasNotice(QString::fromUtf8("该时间内无录像文件.")); }, 10000));
     EXPECT_EQ(Log().find("[vrq]StartDownload return"), std::string::npos);
 }
+
+TEST_F(DownloadTest, ADownloadIntoTheTemporaryFolderKeepsItsCopyApart)
+{
+    DL_TASKINFO task = Task("TMP", 10);
+    task.bOpenWater = false;
+    task.strDownloadPath = TempFolder();
+    task.request.path.strDirectory = TempFolder();
+    ASSERT_EQ(layer->AddTask(&task), 1);
+    ASSERT_TRUE(PollUntil([&] { return Reported("TMP", DL_STATUS_REPORTED); }));
+    const Mp4Info mp4 = ReadMp4(ReportedPath("TMP"));
+    ASSERT_TRUE(mp4.opened);
+    EXPECT_NEAR(mp4.seconds, 10.0, 1.0);
+}

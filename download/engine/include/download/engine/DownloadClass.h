@@ -148,6 +148,7 @@ private:
     void WriteCopy(const unsigned char *data, unsigned int length);
     void WriteTarget(const unsigned char *data, unsigned int length);
     void CloseFiles();
+    QString PlainCopyPath() const;
     bool PacketIsNew(const unsigned char *data, unsigned int length);
 
     // Progress and finish.
@@ -155,6 +156,7 @@ private:
     void ApplySilenceRules();
     bool MeasureEndTime(int64_t *endTime);
     void TakeThumbnail();
+    bool ThumbnailTaken() const;
     void Finish();
     void FinishDrained(const QString &copyPath, const QString &targetPath,
                        const QString &fileName, const std::string &index);
