@@ -4,6 +4,8 @@
 // beside the same stream fed straight into one MP4 writer in the same run.
 // Both include the writers' stop, which waits a second before it ends the
 // conversion.
+#include "BenchCloud.h"
+
 #include "download/engine/Appfun.h"
 #include "download/engine/CDlTaskLayer.h"
 #include "download/engine/CTesmarWapper.h"
@@ -35,45 +37,20 @@
 namespace {
 
 constexpr int kSeconds = 30 * 60;
-const char kSerial[] = "HLVN00000001";
+using bench::kSerial;
 
-void EnsureApp()
-{
-    if (QCoreApplication::instance())
-        return;
-    static int argc = 1;
-    static char name[] = "dlengine_bench";
-    static char *argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    new QGuiApplication(argc, argv);
-}
-
-QString BaseDir()
-{
-    const char *env = std::getenv("BENCH_DIR");
-    return env && *env ? QString::fromLocal8Bit(env) : QDir::currentPath();
-}
-
-// A day with recordings on channel 1, 10:00 to 10:30.
+// 30 minutes from 10:00 of a day with recordings.
 std::pair<QString, QString> Range()
 {
-    auto catalogue = halvane::Catalogue::Current();
-    const halvane::ChannelInfo *ch = catalogue->FindChannel(kSerial, 1);
-    for (int back = 1; back < 30; ++back) {
-        const QDate day = QDate::currentDate().addDays(-back);
-        const QDateTime start(day, QTime(10, 0));
-        if (ch && catalogue->HasRecordingOn(*ch, time_t(start.toSecsSinceEpoch())))
-            return {start.toString("yyyy-MM-dd hh:mm:ss"),
-                    start.addSecs(kSeconds).toString("yyyy-MM-dd hh:mm:ss")};
-    }
-    return {};
+    const QDateTime start = bench::RecordedStart();
+    return {start.toString("yyyy-MM-dd hh:mm:ss"), start.addSecs(kSeconds).toString("yyyy-MM-dd hh:mm:ss")};
 }
 
 struct Setting {
-    QTemporaryDir dir{BaseDir() + QStringLiteral("/dlbench-XXXXXX")};
+    QTemporaryDir dir{bench::BaseDir() + QStringLiteral("/dlbench-XXXXXX")};
     Setting()
     {
-        EnsureApp();
+        bench::EnsureApp();
         Appfun::SetAppDirForTest(dir.path());
         qputenv("TMPDIR", QFile::encodeName(dir.path()));
         QFile ini(dir.path() + "/Vorla.ini");
