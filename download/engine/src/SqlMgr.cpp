@@ -358,9 +358,10 @@ bool SqlMgr::insertData(const QString &taskIndex, const QString &data, int db)
 {
     if (taskIndex.isEmpty() || !validDb(db))
         return false;
+    // The rows of a rewrite are counted in one line at its commit.
     return run(db, Sql("insert into ", db, " values(?,?,?);"),
                {{taskIndex.toUtf8(), false}, {NowText().toUtf8(), false}, {data.toUtf8(), true}},
-               nullptr);
+               nullptr, !isRewriting(db));
 }
 
 bool SqlMgr::updateData(const QString &taskIndex, const QString &data, int db)

@@ -192,6 +192,10 @@ bool StoredTaskRecord::Store(const STORED_TASK &s)
     if (!OpenDb(SqlMgr::DOWNLOAD_DB))
         return false;
     const QString text = ToJson(s);
+    // The save at quit fills a fresh, empty file: one statement per row.
+    if (db->isRewriting(SqlMgr::DOWNLOAD_DB))
+        return db->insertData(s.strTaskIndex, text, SqlMgr::DOWNLOAD_DB) ||
+               db->updateData(s.strTaskIndex, text, SqlMgr::DOWNLOAD_DB);
     if (db->isDownloadDataExist(s.strTaskIndex))
         return db->updateData(s.strTaskIndex, text, SqlMgr::DOWNLOAD_DB);
     return db->insertData(s.strTaskIndex, text, SqlMgr::DOWNLOAD_DB);
