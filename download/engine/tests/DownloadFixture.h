@@ -5,6 +5,7 @@
 #pragma once
 
 #include "download/engine/Appfun.h"
+#include "download/engine/CDLConfigOper.h"
 #include "download/engine/CDlHooks.h"
 #include "download/engine/CDlTaskLayer.h"
 #include "download/engine/CTesmarWapper.h"
@@ -75,6 +76,7 @@ protected:
         SqlMgr::releaseInstance();
         ResetRecordFileNamesForTest();
         WriteVorlaIni("0");
+        CDLConfigOper::ResetRememberedAddressesForTest();
         halvane::faults::Reset();
         halvane::Catalogue::UseBuiltIn();
         halvane::SetDownloadProcess(true);
