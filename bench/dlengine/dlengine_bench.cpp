@@ -4,6 +4,7 @@
 // figures depend on the file system's flush cost.
 #include "download/engine/Appfun.h"
 #include "download/engine/SqlMgr.h"
+#include "download/engine/StoredTaskRecord.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -13,6 +14,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -82,6 +84,33 @@ void BM_KeyedProgressUpdate(benchmark::State &state)
     for (auto _ : state) {
         for (int i = 0; i < kTasks; ++i)
             benchmark::DoNotOptimize(db.mgr->updateData(IndexOf(i), TaskJson(i), 0));
+    }
+    state.SetItemsProcessed(state.iterations() * kTasks);
+}
+
+// The save at quit: a rewrite, one stored task row per task (the form and
+// the look-up the program uses), the commit with its rename.
+void BM_KeyedSaveAtQuit(benchmark::State &state)
+{
+    std::vector<STORED_TASK> tasks(kTasks);
+    for (int i = 0; i < kTasks; ++i) {
+        tasks[size_t(i)].strTaskIndex = IndexOf(i);
+        tasks[size_t(i)].strDeviceSerial = QStringLiteral("D%1").arg(i);
+        tasks[size_t(i)].strChannelName = QStringLiteral("Channel %1").arg(i);
+        tasks[size_t(i)].AccessToken = QStringLiteral("token-text-of-a-few-dozen-bytes");
+        tasks[size_t(i)].filePath = QStringLiteral("/home/user/Downloads/Store_%1.mp4").arg(i);
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto db = std::make_unique<ManagerDb>();
+        state.ResumeTiming();
+        db->mgr->beginRewrite(SqlMgr::DOWNLOAD_DB);
+        for (const STORED_TASK &task : tasks)
+            benchmark::DoNotOptimize(StoredTaskRecord::Store(task));
+        benchmark::DoNotOptimize(db->mgr->commitRewrite(SqlMgr::DOWNLOAD_DB));
+        state.PauseTiming();
+        db.reset();
+        state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * kTasks);
 }
@@ -165,6 +194,7 @@ void BM_KeyedWalProgressUpdate(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_KeyedInsert)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_KeyedSaveAtQuit)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_KeyedProgressUpdate)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_PlainWalInsert)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_PlainWalProgressUpdate)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();

@@ -60,6 +60,18 @@ int CTesmarWapper::Tesmar_FreeSession_SDK()
     return ret;
 }
 
+TESMAR_SESSION CTesmarWapper::Detach()
+{
+    TESMAR_SESSION session = m_pSession;
+    m_pSession = nullptr;
+    return session;
+}
+
+int CTesmarWapper::FreeSessionHandle(TESMAR_SESSION session)
+{
+    return session ? Tesmar_FreeSession(session) : 0;
+}
+
 int CTesmarWapper::Tesmar_SetDataCallBack_SDK(TesmarDataCallBack callback, void *user)
 {
     return Tesmar_SetDataCallBack(m_pSession, callback, user);

@@ -8,8 +8,10 @@
 #include <QFile>
 #include <QSettings>
 
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <memory>
 #include <vector>
@@ -41,6 +43,29 @@ QString KeyFilePath()
 QString NowText()
 {
     return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+// Rows hold tokens and keys (scrambled only): the files are the user's alone.
+// SQLite gives its -wal and -shm files the mode of the database file.
+void MakePrivateFile(const QString &path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (fd >= 0)
+        ::close(fd);
+    struct stat st;
+    if (::stat(native.constData(), &st) == 0 && (st.st_mode & 077) != 0)
+        ::chmod(native.constData(), 0600);
+}
+
+// Side files of a database: the rollback journal of older files, and the
+// write-ahead log with its index.
+const char *const kSideFiles[] = {"-journal", "-wal", "-shm"};
+
+void RemoveSideFiles(const QString &path)
+{
+    for (const char *suffix : kSideFiles)
+        QFile::remove(path + QLatin1String(suffix));
 }
 
 QByteArray Sql(const char *a, int db, const char *b = "")
@@ -169,6 +194,7 @@ QByteArray SqlMgr::keyFor(int db)
 bool SqlMgr::openKeyed(int db, const QString &path)
 {
     sqlite3 *&h = handle(db);
+    MakePrivateFile(path);
     const int ret = sqlite3_open(path.toUtf8().constData(), &h);
     if (ret != SQLITE_OK) {
         DL_LOG(TRESSIC_INFO, "%s db create failed ret=%d\n", kDbNames[db], ret);
@@ -193,6 +219,11 @@ bool SqlMgr::openKeyed(int db, const QString &path)
         closeHandle(db);
         return false;
     }
+    // A write-ahead log with normal sync: one sync per checkpoint instead
+    // of several per statement; a crash loses nothing that was committed
+    // before it. The key covers the log too.
+    sqlite3_exec(h, "PRAGMA journal_mode=WAL;", nullptr, nullptr, nullptr);
+    sqlite3_exec(h, "PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
     if (!execSql(QString::fromLatin1(kCreate[db]), db)) {
         closeHandle(db);
         return false;
@@ -221,6 +252,7 @@ bool SqlMgr::init(int db)
     if (QFile::exists(rewritePath(db))) {
         DL_LOG(TRESSIC_WARN, "discarding an unfinished %s db rewrite\n", kDbNames[db]);
         QFile::remove(rewritePath(db));
+        RemoveSideFiles(rewritePath(db));
     }
     return openKeyed(db, dbPath(db));
 }
@@ -251,8 +283,8 @@ void SqlMgr::removeDb(int db)
     const QString path = dbPath(db);
     if (!path.isEmpty()) {
         QFile::remove(path);
-        // A journal left by a crash must not be played into the next file.
-        QFile::remove(path + QStringLiteral("-journal"));
+        // A journal or log left by a crash must not be played into the next file.
+        RemoveSideFiles(path);
     }
 }
 
@@ -326,9 +358,10 @@ bool SqlMgr::insertData(const QString &taskIndex, const QString &data, int db)
 {
     if (taskIndex.isEmpty() || !validDb(db))
         return false;
+    // The rows of a rewrite are counted in one line at its commit.
     return run(db, Sql("insert into ", db, " values(?,?,?);"),
                {{taskIndex.toUtf8(), false}, {NowText().toUtf8(), false}, {data.toUtf8(), true}},
-               nullptr);
+               nullptr, !isRewriting(db));
 }
 
 bool SqlMgr::updateData(const QString &taskIndex, const QString &data, int db)
@@ -427,9 +460,17 @@ bool SqlMgr::beginRewrite(int db)
     closeDb(db);
     const QString fresh = rewritePath(db);
     QFile::remove(fresh);
-    QFile::remove(fresh + QStringLiteral("-journal"));
+    RemoveSideFiles(fresh);
     if (!openKeyed(db, fresh)) {
         QFile::remove(fresh);
+        return false;
+    }
+    // Every row of the rewrite goes in one transaction, committed before
+    // the file is closed and renamed.
+    if (sqlite3_exec(handle(db), "BEGIN;", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        closeHandle(db);
+        QFile::remove(fresh);
+        RemoveSideFiles(fresh);
         return false;
     }
     m_rewriting[db] = true;
@@ -441,7 +482,10 @@ bool SqlMgr::commitRewrite(int db)
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (!validDb(db) || !m_rewriting[db])
         return false;
-    const long long rows = countRows(db);
+    const bool committed = sqlite3_exec(handle(db), "COMMIT;", nullptr, nullptr, nullptr) == SQLITE_OK;
+    const long long rows = committed ? countRows(db) : -1;
+    // Closing the last connection checkpoints the log into the file and
+    // removes it, so the renamed file holds every row on its own.
     closeHandle(db);
     m_rewriting[db] = false;
     const QString fresh = rewritePath(db);
@@ -451,9 +495,9 @@ bool SqlMgr::commitRewrite(int db)
         QFile::remove(fresh);
         return false;
     }
-    // The old file's journal (left by an earlier crash) belongs to the old
-    // content; it must not be played into the new file.
-    QFile::remove(path + QStringLiteral("-journal"));
+    // The old file's journal or log (left by an earlier crash) belongs to
+    // the old content; it must not be played into the new file.
+    RemoveSideFiles(path);
     if (rows == 0) {
         QFile::remove(fresh);
         QFile::remove(path);
@@ -479,4 +523,5 @@ void SqlMgr::abortRewrite(int db)
     closeHandle(db);
     m_rewriting[db] = false;
     QFile::remove(rewritePath(db));
+    RemoveSideFiles(rewritePath(db));
 }

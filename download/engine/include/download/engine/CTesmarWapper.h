@@ -50,6 +50,13 @@ public:
     static std::string GetLastErrorText();
 
     bool HasSession() const { return m_pSession != nullptr; }
+    // The session's text as the SDK's message callback names it; "" without one.
+    const char *SessionId() const { return m_pSession ? m_pSession : ""; }
+    // Hands the session over to the caller, who frees it with
+    // FreeSessionHandle (for instance after letting go of a lock that the
+    // session's callbacks take).
+    TESMAR_SESSION Detach();
+    static int FreeSessionHandle(TESMAR_SESSION session);
 
     // Further SDK calls, forwarded the same way.
     static const char *Tesmar_GetSdkVersion_SDK();

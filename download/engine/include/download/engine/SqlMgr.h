@@ -2,7 +2,8 @@
 // (table DOWNLOAD_DATA, number 0, unfinished tasks) and "finish.db" (table
 // FINISH_DATA, number 1, finished tasks), both in the application folder.
 // Every operation holds the manager's lock, so the GUI thread and the
-// download pool threads may share it.
+// download pool threads may share it. The files are the user's alone (0600)
+// and kept in WAL mode with synchronous NORMAL.
 #pragma once
 
 #include <QByteArray>
@@ -57,7 +58,9 @@ public:
 
     // Atomic rewrite for save-and-quit: beginRewrite closes the database and
     // opens a fresh, keyed one beside it, which every later insert of that
-    // number fills; commitRewrite renames it over the old file, or deletes
+    // number fills inside one transaction; commitRewrite commits it, closes
+    // the file (which folds the write-ahead log into it), renames it over the
+    // old file, or deletes
     // both when it holds no row (an empty list leaves no file). Until the
     // commit, the old file is untouched, so a crash loses nothing; a leftover
     // fresh file is discarded by the next init.

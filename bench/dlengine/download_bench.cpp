@@ -1,0 +1,193 @@
+// Download throughput: a 30-minute recording of the simulated cloud, as fast
+// as the receiver takes it, through one download job (task layer, two
+// writers, the poll every 100 ms, until the finished file is reported)
+// beside the same stream fed straight into one MP4 writer in the same run.
+// Both include the writers' stop, which waits a second before it ends the
+// conversion.
+#include "BenchCloud.h"
+
+#include "download/engine/Appfun.h"
+#include "download/engine/CDlTaskLayer.h"
+#include "download/engine/CTesmarWapper.h"
+#include "download/engine/SqlMgr.h"
+#include "ferrow/CFerrow.h"
+#include "halvane/Catalogue.h"
+#include "halvane/HalvaneSettings.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QEventLoop>
+
+#include <cstring>
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+
+namespace {
+
+constexpr int kSeconds = 30 * 60;
+using bench::kSerial;
+
+// 30 minutes from 10:00 of a day with recordings.
+std::pair<QString, QString> Range()
+{
+    const QDateTime start = bench::RecordedStart();
+    return {start.toString("yyyy-MM-dd hh:mm:ss"), start.addSecs(kSeconds).toString("yyyy-MM-dd hh:mm:ss")};
+}
+
+struct Setting {
+    QTemporaryDir dir{bench::BaseDir() + QStringLiteral("/dlbench-XXXXXX")};
+    Setting()
+    {
+        bench::EnsureApp();
+        Appfun::SetAppDirForTest(dir.path());
+        qputenv("TMPDIR", QFile::encodeName(dir.path()));
+        QFile ini(dir.path() + "/Vorla.ini");
+        ini.open(QIODevice::WriteOnly);
+        ini.write("[Record]\nstandartmp4=1\n[Switch]\ndebug=0\n");
+        ini.close();
+        halvane::SetDownloadProcess(true);
+        halvane::SetDownloadPace(0);
+        CTesmarWapper::Tesmar_InitLib_SDK("auth", "plat", "appkey");
+    }
+    ~Setting()
+    {
+        CTesmarWapper::Tesmar_FiniLib_SDK();
+        SqlMgr::releaseInstance();
+        Appfun::SetAppDirForTest(QString());
+        qunsetenv("TMPDIR");
+    }
+};
+
+void BM_DownloadJob(benchmark::State &state)
+{
+    const auto range = Range();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto setting = std::make_unique<Setting>();
+        auto layer = std::make_unique<CDlTaskLayer>();
+        bool done = false;
+        QObject::connect(layer.get(), &CDlTaskLayer::signalUpdateTaskProc,
+                         [&](quol_downloader::UPDATE_RUNNINGINFO &info, std::string &) {
+                             // Finished: the file is complete and the window told.
+                             done = done || info.iDlstatus == quol_downloader::DL_STATUS_FINISHED ||
+                                    info.iDlstatus == quol_downloader::DL_STATUS_FAILED;
+                         });
+        quol_downloader::DL_TASKINFO task;
+        task.SetTaskIndex("bench");
+        task.strStartTime = range.first;
+        task.strEndTime = range.second;
+        task.strDeviceSerial = kSerial;
+        task.iChannelNo = 1;
+        task.strChannelName = "ch";
+        task.strStoreName = "store";
+        task.AccessToken = "token";
+        task.AppKey = "key";
+        task.strDownloadPath = setting->dir.path();
+        state.ResumeTiming();
+        layer->AddTask(&task);
+        // The poll on a timer, as the window runs it; the loop sleeps between.
+        QEventLoop loop;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            layer->GetTaskInfo();
+            if (done)
+                loop.quit();
+        });
+        poll.start(100);
+        loop.exec();
+        state.PauseTiming();
+        layer.reset();
+        setting.reset();
+        state.ResumeTiming();
+    }
+    state.counters["recorded_s"] = kSeconds;
+}
+
+// The reference: the same stream into one MP4 writer, output to a file.
+struct Straight {
+    QFile out;
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool ended = false;
+    bool started = false;
+    CFerrow writer; // destroyed first: its drain still writes to out
+
+    static int OnData(int type, const char *data, int length, void *user)
+    {
+        auto *self = static_cast<Straight *>(user);
+        if (type == 1 && !self->started) {
+            ST_FERROW_PARS pars;
+            std::memcpy(pars.szHeader, data, size_t(std::min(length, 40)));
+            pars.nHeaderLen = std::min(length, 40);
+            pars.nTargetType = 5;
+            self->writer.Start(pars);
+            self->started = true;
+        } else if (type == 2) {
+            self->writer.InputData(type, data, unsigned(length));
+        }
+        return 1;
+    }
+    static void OnMessage(const char *, int type, int, const char *, void *user)
+    {
+        auto *self = static_cast<Straight *>(user);
+        if (type != TESMAR_MSG_PLAY_ARCHIVE_END)
+            return;
+        std::lock_guard<std::mutex> lock(self->mutex);
+        self->ended = true;
+        self->cv.notify_all();
+    }
+    static void OnOutput(unsigned int, unsigned int, unsigned char *data, unsigned int length, void *user)
+    {
+        static_cast<Straight *>(user)->out.write(reinterpret_cast<const char *>(data), length);
+    }
+};
+
+void BM_StraightIntoOneWriter(benchmark::State &state)
+{
+    const auto range = Range();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto setting = std::make_unique<Setting>();
+        auto straight = std::make_unique<Straight>();
+        straight->out.setFileName(setting->dir.path() + "/straight.mp4");
+        straight->out.open(QIODevice::WriteOnly);
+        straight->writer.SetProcType(CFerrow::EN_PROC_QUEUED);
+        straight->writer.SetDataCallBack(&Straight::OnOutput, straight.get());
+        CTesmarWapper sdk;
+        sdk.Tesmar_SetAccessToken_SDK("token");
+        sdk.Tesmar_AllocSessionEx_SDK(&Straight::OnMessage, straight.get());
+        sdk.Tesmar_SetDataCallBack_SDK(&Straight::OnData, straight.get());
+        state.ResumeTiming();
+        sdk.Tesmar_StartPlayBackEx_SDK(0, kSerial, 1, "", range.first.toLocal8Bit().constData(),
+                                       range.second.toLocal8Bit().constData());
+        {
+            std::unique_lock<std::mutex> lock(straight->mutex);
+            straight->cv.wait(lock, [&] { return straight->ended; });
+        }
+        sdk.Tesmar_StopPlayBackEx_SDK();
+        sdk.Tesmar_FreeSession_SDK();
+        straight->writer.Stop();
+        straight.reset(); // drains the writer
+        state.PauseTiming();
+        setting.reset();
+        state.ResumeTiming();
+    }
+    state.counters["recorded_s"] = kSeconds;
+}
+
+} // namespace
+
+BENCHMARK(BM_DownloadJob)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_StraightIntoOneWriter)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();

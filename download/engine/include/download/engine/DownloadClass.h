@@ -1,0 +1,234 @@
+// One recording download: an SDK session for one task, the record search,
+// the allowed segments streamed one after the other, two writers (the target
+// file, and a plain copy in the temporary folder that the poll measures and
+// plays), the progress poll, the finish with its thumbnail, and the task's
+// stored row.
+//
+// Threads: the GUI thread (start, resume, SDK messages after their queued
+// hop, the poll, notices); Qt's global pool (search, record list, stream
+// requests, stops, the finish); the SDK's threads (message and data
+// callbacks); the writers' threads (their output callbacks). One lock guards
+// the job's state and files. It is never held while an SDK session is freed
+// or a writer is stopped and destroyed: both wait for callbacks that take it.
+// Pool tasks never wait for other pool tasks.
+#pragma once
+
+#include "download/engine/CTesmarWapper.h"
+#include "download/engine/DlTaskInfo.h"
+#include "download/engine/RecordSegments.h"
+#include "download/engine/StoredTaskRecord.h"
+#include "pellix/dialogs/struInfoTipsData.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QFuture>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class CFerrow;
+class CNolvex;
+class QWindow;
+class QWidget;
+
+class DownloadClass : public QObject
+{
+    Q_OBJECT
+public:
+    // Silence after which a running job fails, and the shorter silence after
+    // which a class-1 device that is nearly done ends its segment.
+    static constexpr int64_t kFailSilenceMs = 40000;
+    static constexpr int64_t kFastEndSilenceMs = 15000;
+    static constexpr double kFastEndPercent = 0.85;
+    static constexpr int kKeyFieldSize = 128;
+    static constexpr int kHiddenWidth = 300;
+    static constexpr int kHiddenHeight = 200;
+
+    explicit DownloadClass(QWidget *tipWidget);
+    // Waits for the job's own pool tasks, frees its session and drains its
+    // writers.
+    ~DownloadClass() override;
+
+    // GUI thread.
+    bool StartDownload(const quol_downloader::DL_TASKINFO &task);
+    void ContinueTask(const std::string &index, bool restart);
+    void AsyncStopDownload(const std::string &index, bool keepState);
+    void AsyncStopAll();
+    bool IsDownloading() const;
+    bool GetDownloadStatus(quol_downloader::UPDATE_RUNNINGINFO &out);
+    void BackTask(const quol_downloader::DL_TASKINFO &task);
+
+    // Any thread.
+    void StopDownload(const std::string &index, bool keepState);
+    // True while a stop, the finish or another pool task of this job runs.
+    bool HasPendingWork() const;
+    // Waits for the job's pool tasks; false when the time ran out.
+    bool WaitForPendingWork(int timeoutMs) const;
+    // Paused with its writers and output paths kept for a resume.
+    bool IsPausedWithWriters() const;
+    // True while the job has writers (from the first stream header until
+    // they are drained).
+    bool HasWriters() const;
+    std::string TaskIndex() const;
+    int Status() const;
+
+    // Writers.
+    bool InputRecordData(int type, const unsigned char *data, unsigned int length);
+    QString GetTempFilePath();
+    QString GetTargetFilePath();
+    QString GetDefaultFolder();
+
+    // "Vorla.ini" [Switch] debug is "1": plain copies are kept.
+    static bool IsDebugSwitchOn();
+    // The text of an SDK error code in "errConfig.ini" (GB2312); empty when
+    // missing.
+    static QString ErrConfigText(int code);
+
+signals:
+    void SingalRecord(QByteArray messageInfo);
+    // session: the number of the session that sent the message.
+    void SingalDownloadMsg(quint64 session, uint iMsgType, uint iErrorCode, QByteArray messageInfo);
+    void SigShowInformation(Pellix::InfoTipsData struInfoData);
+
+private slots:
+    void OnRecordFile(QByteArray messageInfo);
+    void OnDownloadMsg(quint64 session, uint iMsgType, uint iErrorCode, QByteArray messageInfo);
+    void ShowInformation(Pellix::InfoTipsData struInfoData);
+
+private:
+    using Lock = std::unique_lock<std::recursive_mutex>;
+
+    // SDK callbacks.
+    static void DownloadMsgHandlerCB(const char *sessionId, int msgType, int errorCode,
+                                     const char *info, void *user);
+    static int DataCallBack(int dataType, const char *data, int length, void *user);
+    static void CopyCallBack(unsigned short, unsigned short, unsigned char *data,
+                             unsigned int length, void *user);
+    static void TargetCallBack(unsigned int, unsigned int, unsigned char *data,
+                               unsigned int length, void *user);
+    static void TargetCallBack16(unsigned short, unsigned short, unsigned char *data,
+                                 unsigned int length, void *user);
+
+    // Job state.
+    void ResetTask();
+    void ResetStreaming();
+    void FreshRunningRecord();
+    void TakeTask(const quol_downloader::DL_TASKINFO &task);
+    void TakeStored(const STORED_TASK &stored, bool keepFiles);
+    STORED_TASK MakeStored() const;
+    void LogTask() const;
+    bool KeyFits() const;
+    void FailNow();
+    void RefreshDataTime();
+    void EnsureHiddenWindow();
+    void RunOnPool(std::function<void()> work);
+    void Notice(const QString &text, int type = 0, bool mark = false);
+
+    // SDK.
+    bool InitTesmarParam();
+    void FreeSessionEx();
+    bool SearchedDownload();
+    void StopStream(int type);
+    void NextSegment();
+    bool GetStream(const QString &start, const QString &end);
+    QString ErrorText();
+    void FullStop();
+
+    // Writers.
+    void SetRecordHeader(const char *data, int length);
+    bool StartRecord();
+    void DrainWriters();
+    void WriteCopy(const unsigned char *data, unsigned int length);
+    void WriteTarget(const unsigned char *data, unsigned int length);
+    void CloseFiles();
+    QString PlainCopyPath() const;
+    bool PacketIsNew(const unsigned char *data, unsigned int length);
+
+    // Progress and finish.
+    void UpdateSpeed();
+    void ApplySilenceRules();
+    bool MeasureEndTime(int64_t *endTime);
+    void TakeThumbnail();
+    bool ThumbnailTaken() const;
+    void Finish();
+    void FinishDrained(const QString &copyPath, const QString &targetPath,
+                       const QString &fileName, const std::string &index);
+
+    // Resume.
+    QString GetVedioTime();
+    bool PlatformMatches(const STORED_TASK &stored) const;
+    void StartOver();
+
+    mutable std::recursive_mutex m_mutex;
+
+    bool m_bSdkReady = false;
+    QString m_strAccessToken;
+    QString m_strAppKey;
+    QString m_sQuvexAuthAddr;
+    QString m_sQuvexPlatAddr;
+    QString m_strWriterFileName;
+    bool m_bAppendMode = false;
+    std::string m_strTaskIndex;
+    QString m_strSearchState;
+    QString m_strThumbnailPath;
+    QString m_strFolder;
+    QString m_strFileName;
+    QString m_strPlatid;
+    QString m_strGBChannelCode;
+    QString m_strUserName;
+    QString m_strStoreName;
+    QString m_strDeviceSerial;
+    QString m_strChannelName;
+    QString m_strStreamKey;
+    int m_iWidth = 0;
+    int m_iHeight = 0;
+    int m_iChannelNo = -1;
+    int m_iVideoType = 1;
+    int m_iDeviceClass = 0;
+    int64_t m_iLastFileSize = 0;
+    int64_t m_iSegmentStart = 0;
+    int64_t m_iSegmentEnd = 0;
+    int64_t m_iBaseEndTime = 0;
+    bool m_bSupportFastDownload = false;
+    bool m_bOpenMark = false;
+    QString m_qsFirstStartTime;
+    QString m_qsStartTime;
+    QString m_qsStopTime;
+    std::vector<quol_downloader::LIMIT_TIME> vecLimitFrame;
+    QString m_strDefaultFolder;
+    QWidget *m_pTipWidget = nullptr;
+    QString m_strTempFilePath;
+    QString m_strTargetFilePath;
+    quol_downloader::UPDATE_RUNNINGINFO m_running;
+    uint64_t m_lastDataTick = 0;   // monotonic ms of the last data (or segment request)
+    bool m_bFailNow = false;       // the next poll fails the job
+    CTesmarWapper m_sdk;
+    QByteArray m_sessionId;        // text of the session the job holds
+    quint64 m_sessionNumber = 0;   // number of that session (0: none)
+    RecordSegmentList m_segments;
+    bool m_bHeaderPending = false;
+    bool m_bPaused = false;        // paused, writers and paths kept
+    bool m_bStopping = false;      // a stop has begun; no new stream requests
+    QFile m_copyFile;
+    QFile m_targetFile;
+    char m_header[40] = {};
+    int m_headerLength = 0;
+    int64_t m_lastFedMs = -1;      // timestamp of the last packet given to the writers
+    QList<QFuture<void>> m_work;
+
+    // GUI thread only.
+    std::unique_ptr<QWindow> m_hiddenWindow;
+    std::atomic<unsigned long> m_windowHandle{0};
+    std::unique_ptr<CNolvex> m_player;
+
+    // Replaced whole under the lock; stopped and destroyed outside it.
+    std::unique_ptr<CFerrow> m_targetWriter;
+    std::unique_ptr<CFerrow> m_copyWriter;
+};

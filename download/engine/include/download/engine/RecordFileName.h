@@ -1,0 +1,22 @@
+// Names of the recording files a download writes: "%1_%2_%3_%4.mp4" from
+// store, channel and the two times, made unique among the names this process
+// handed out and the files present in the chosen folder and in the
+// temporary folder (where the plain copy of the same name goes).
+#pragma once
+
+#include <QString>
+
+// Removes the characters a file name cannot hold here and the blanks:
+// 2021-03-04 12:00:00 becomes 2021-03-04120000.
+QString SanitizeFileName(const QString &text);
+
+// Always true; name receives the chosen file name (no folder). Thread-safe.
+bool MakeRecordFileName(const QString &storeName, const QString &channelName,
+                        const QString &startTime, const QString &endTime, const QString &folder,
+                        QString &name);
+
+// Forgets the names handed out so far (tests).
+void ResetRecordFileNamesForTest();
+
+// The writable temporary folder that holds the plain copies.
+QString RecordTempFolder();

@@ -1,0 +1,360 @@
+#include "download/engine/CDlTaskLayer.h"
+
+#include "download/engine/CDLConfigOper.h"
+#include "download/engine/CDlHooks.h"
+#include "download/engine/DownloadClass.h"
+#include "DlLog.h"
+#include "win32/Clock.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+
+using namespace quol_downloader;
+
+namespace {
+
+CDlTaskLayer *g_layer = nullptr;
+
+bool HasEnded(int status)
+{
+    return status == DL_STATUS_PAUSED || status == DL_STATUS_FAILED ||
+           status == DL_STATUS_FINISHED || status == DL_STATUS_REPORTED;
+}
+
+// The nearest folder that exists: a download folder is made only when the
+// first file goes into it.
+QString ExistingFolder(const QString &path)
+{
+    QFileInfo info(path);
+    while (!info.exists() && !info.isRoot()) {
+        const QString parent = info.absolutePath();
+        if (parent == info.absoluteFilePath())
+            break;
+        info = QFileInfo(parent);
+    }
+    return info.absoluteFilePath();
+}
+
+} // namespace
+
+CDlTaskLayer *CDlTaskLayer::instance()
+{
+    if (!g_layer)
+        g_layer = new CDlTaskLayer();
+    return g_layer;
+}
+
+void CDlTaskLayer::releaseInstance()
+{
+    delete g_layer;
+    g_layer = nullptr;
+}
+
+CDlTaskLayer::CDlTaskLayer()
+{
+    RegisterMetaTypes();
+    // A fresh install has no settings yet; the settings dialog needs them.
+    if (CDLConfigOper::ReadConfig().isEmpty())
+        CDLConfigOper::WriteConfig(CDLConfigOper::DefaultConfig());
+}
+
+CDlTaskLayer::~CDlTaskLayer()
+{
+    for (const auto &job : m_jobs)
+        job->WaitForPendingWork(-1);
+    m_jobs.clear();
+}
+
+DownloadClass *CDlTaskLayer::JobOf(const std::string &index) const
+{
+    auto it = m_mapRunning.find(index);
+    if (it != m_mapRunning.end())
+        return it->second;
+    auto paused = m_mapPaused.find(index);
+    return paused == m_mapPaused.end() ? nullptr : paused->second;
+}
+
+DownloadClass *CDlTaskLayer::TakeJob()
+{
+    // Last in, first out; a job whose stop has not run yet stays pooled.
+    for (auto it = m_vecIdle.rbegin(); it != m_vecIdle.rend(); ++it) {
+        DownloadClass *job = *it;
+        if (!job->HasPendingWork()) {
+            m_vecIdle.erase(std::next(it).base());
+            return job;
+        }
+    }
+    m_jobs.push_back(std::make_unique<DownloadClass>(m_pTipWidget));
+    return m_jobs.back().get();
+}
+
+void CDlTaskLayer::PoolJob(DownloadClass *job)
+{
+    if (std::find(m_vecIdle.begin(), m_vecIdle.end(), job) == m_vecIdle.end())
+        m_vecIdle.push_back(job);
+}
+
+bool CDlTaskLayer::MakeRoomFor(const std::string &index)
+{
+    auto it = m_mapRunning.find(index);
+    if (it == m_mapRunning.end())
+        return true;
+    DownloadClass *job = it->second;
+    const int status = job->Status();
+    if (!HasEnded(status))
+        return false;
+    if (status == DL_STATUS_FAILED || status == DL_STATUS_PAUSED)
+        job->AsyncStopDownload(index, false);
+    m_mapRunning.erase(it);
+    PoolJob(job);
+    return true;
+}
+
+DownloadClass *CDlTaskLayer::TakePaused(const std::string &index)
+{
+    auto it = m_mapPaused.find(index);
+    if (it == m_mapPaused.end())
+        return nullptr;
+    DownloadClass *job = it->second;
+    m_mapPaused.erase(it);
+    if (!job->WaitForPendingWork(kStopWaitMs))
+        DL_LOG(TRESSIC_WARN, "[DL]pause of %s still running\n", index.c_str());
+    return job;
+}
+
+int CDlTaskLayer::AddTask(const DL_TASKINFO *task)
+{
+    if (!task)
+        return 0;
+    const std::string index = task->TaskIndex();
+    if (!MakeRoomFor(index))
+        return 0;
+    const QString path = task->request.path.strDirectory.isEmpty() ? task->request.path.filePath
+                                                                   : task->request.path.strDirectory;
+    if (!path.isEmpty() && PromptStorageCapacity(path) == -1) {
+        CDlHooks::ShowText(QStringLiteral("硬盘空间不够."), m_pTipWidget);
+        return 0;
+    }
+    if (RunningCount() >= kMaxRunning)
+        return 0;
+    // A paused job of the index is this task's: its start over ends the
+    // writers before the files are touched.
+    DownloadClass *job = TakePaused(index);
+    if (!job)
+        job = TakeJob();
+    m_mapRunning[index] = job;
+    job->StartDownload(*task);
+    return 1;
+}
+
+bool CDlTaskLayer::ContinueTask(const std::string &index)
+{
+    if (!MakeRoomFor(index))
+        return false;
+    if (RunningCount() >= kMaxRunning)
+        return false;
+    DownloadClass *job = TakePaused(index);
+    if (!job)
+        job = TakeJob();
+    m_mapRunning[index] = job;
+    job->ContinueTask(index, false);
+    return true;
+}
+
+void CDlTaskLayer::StopTask(const std::string &index, bool keepState)
+{
+    auto it = m_mapRunning.find(index);
+    if (it == m_mapRunning.end())
+        return;
+    DownloadClass *job = it->second;
+    m_mapRunning.erase(it);
+    job->AsyncStopDownload(index, keepState);
+    if (keepState)
+        m_mapPaused[index] = job;
+    else
+        PoolJob(job);
+}
+
+int CDlTaskLayer::DeleteTask(const std::string &index)
+{
+    for (auto *map : {&m_mapRunning, &m_mapPaused}) {
+        auto it = map->find(index);
+        if (it == map->end())
+            continue;
+        DownloadClass *job = it->second;
+        map->erase(it);
+        job->AsyncStopAll();
+        PoolJob(job);
+    }
+    return 0;
+}
+
+void CDlTaskLayer::StopAllTask()
+{
+    for (auto *map : {&m_mapRunning, &m_mapPaused}) {
+        for (auto &entry : *map) {
+            entry.second->AsyncStopAll();
+            PoolJob(entry.second);
+        }
+        map->clear();
+    }
+}
+
+void CDlTaskLayer::BackTask(const DL_TASKINFO *task)
+{
+    if (!task)
+        return;
+    // Stores only: any job will do, and it stays where it is.
+    DownloadClass *job = m_vecIdle.empty() ? TakeJob() : m_vecIdle.back();
+    PoolJob(job);
+    job->BackTask(*task);
+}
+
+void CDlTaskLayer::Report(const UPDATE_RUNNINGINFO &status, const std::string &index)
+{
+    UPDATE_RUNNINGINFO record;
+    record.file_size = status.file_size;
+    record.total_size = status.total_size;
+    record.percent = status.percent;
+    record.speed = status.speed;
+    record.message = status.message;
+    record.iDlstatus = status.iDlstatus;
+    record.last_data_time = 0;
+    std::string key = index;
+    emit signalUpdateTaskProc(record, key);
+}
+
+void CDlTaskLayer::GetTaskInfo()
+{
+    for (auto it = m_mapRunning.begin(); it != m_mapRunning.end();) {
+        const std::string index = it->first;
+        DownloadClass *job = it->second;
+        UPDATE_RUNNINGINFO status;
+        const bool ok = job->GetDownloadStatus(status);
+        switch (status.iDlstatus) {
+        case DL_STATUS_FAILED:
+        case DL_STATUS_PAUSED:
+            job->AsyncStopDownload(index, false);
+            m_mapRunning.erase(it);
+            PoolJob(job);
+            Report(status, index);
+            return;
+        case DL_STATUS_REPORTED:
+            it = m_mapRunning.erase(it);
+            PoolJob(job);
+            Report(status, index);
+            continue;
+        case DL_STATUS_DOWNLOADING:
+            break;
+        default:
+            DL_LOG(TRESSIC_INFO, "[DL]status.iDlstatus = %d\n", status.iDlstatus);
+            break;
+        }
+        if (!ok) {
+            DL_LOG(TRESSIC_INFO, "[DL]status.iDlstatus = %d\n", status.iDlstatus);
+            return;
+        }
+        Report(status, index);
+        ++it;
+    }
+}
+
+bool CDlTaskLayer::GetTaskStatus(const std::string &index, UPDATE_RUNNINGINFO &out)
+{
+    auto it = m_mapRunning.find(index);
+    if (it == m_mapRunning.end())
+        return false;
+    return it->second->GetDownloadStatus(out);
+}
+
+void CDlTaskLayer::SetTipWidget(QWidget *widget)
+{
+    m_pTipWidget = widget;
+}
+
+int CDlTaskLayer::Init()
+{
+    return 0;
+}
+
+void CDlTaskLayer::UnInit()
+{
+    if (m_bInit)
+        DL_LOG(TRESSIC_INFO, "[DL]Download logic butt layer has deinitialization\n");
+    m_bInit = false;
+}
+
+void CDlTaskLayer::ShowErrorInfo(const QString &text, int kind)
+{
+    emit signalErrorInfo(text, kind);
+}
+
+int CDlTaskLayer::PromptStorageCapacity(const QString &path)
+{
+    if (path.isNull()) {
+        DL_LOG(TRESSIC_INFO, "[DL]Get a local folder path fails!\n");
+        return -1;
+    }
+    if (!QDir::isAbsolutePath(path)) {
+        DL_LOG(TRESSIC_INFO, "[DL]Local folder path specification error!,path = %s\n",
+               path.toLocal8Bit().constData());
+        return 0;
+    }
+    uint64_t freeBytes = 0;
+    if (!CDlHooks::FreeSpace(ExistingFolder(path).toLocal8Bit().toStdString(), &freeBytes)) {
+        DL_LOG(TRESSIC_INFO, "[DL]Get local disk space failed!\n");
+        return -1;
+    }
+    if (freeBytes >= kMinFreeBytes)
+        return 0;
+    DL_LOG(TRESSIC_INFO, "[DL]Local storage capacity of less than 1G, the download fails！\n");
+    return -1;
+}
+
+bool CDlTaskLayer::WaitForPendingStops(int timeoutMs)
+{
+    const uint64_t deadline = win32::GetTickCount64() + uint64_t(std::max(timeoutMs, 0));
+    for (const auto &job : m_jobs) {
+        const uint64_t now = win32::GetTickCount64();
+        const int left = now >= deadline ? 0 : int(deadline - now);
+        if (!job->WaitForPendingWork(left))
+            return false;
+    }
+    return true;
+}
+
+void CDlTaskLayer::OnTaskStatus(const char *, const UPDATE_STATUSINFO &info)
+{
+    std::unique_ptr<UPDATE_STATUSINFO> copy(new UPDATE_STATUSINFO(info));
+}
+
+void CDlTaskLayer::OnTaskProgress(const std::map<std::string, UPDATE_RUNNINGINFO> &running)
+{
+    std::unique_ptr<std::map<std::string, UPDATE_RUNNINGINFO>> copy(
+        new std::map<std::string, UPDATE_RUNNINGINFO>(running));
+}
+
+void CDlTaskLayer::OnUserChange(const char *userName, const std::map<std::string, DL_TASKINFO> &tasks)
+{
+    if (!userName) {
+        DL_LOG(TRESSIC_INFO, "[DL]Download task progress update failed user information is empty\n");
+        return;
+    }
+    if (tasks.empty()) {
+        emit signalOnUserChange(nullptr, true);
+    } else {
+        bool first = true;
+        for (const auto &entry : tasks) {
+            emit signalOnUserChange(new DL_TASKINFO(entry.second), first);
+            first = false;
+        }
+    }
+    emit signalUserLogIn(new std::string(userName));
+}
+
+void CDlTaskLayer::OnAddTask(const DL_TASKINFO &task)
+{
+    emit signalAddTaskNotify(new DL_TASKINFO(task));
+}

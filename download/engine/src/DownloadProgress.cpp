@@ -1,0 +1,349 @@
+// The job's poll (size, speed, silence rules, end time, thumbnail), the
+// finish after the last segment, and the resume of a stored task.
+#include "download/engine/DownloadClass.h"
+
+#include "download/engine/CDLConfigOper.h"
+#include "download/engine/CDlHooks.h"
+#include "download/engine/PlainCopyEnd.h"
+#include "download/engine/RecordFileName.h"
+#include "download/engine/ThumbnailMask.h"
+#include "CloudAddress.h"
+#include "DlLog.h"
+#include "nolvex/CNolvex.h"
+#include "win32/Clock.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+
+#include <limits>
+
+using namespace quol_downloader;
+
+namespace {
+
+bool IsOneOf(int status, std::initializer_list<int> values)
+{
+    return std::find(values.begin(), values.end(), status) != values.end();
+}
+
+QString EffectivePlatAddr(const QString &address)
+{
+    return CheckedCloudAddress(address, DefaultCloudPlatAddr());
+}
+
+} // namespace
+
+bool DownloadClass::IsDebugSwitchOn()
+{
+    return CDLConfigOper::ReadIni(QStringLiteral("Switch"), QStringLiteral("debug"),
+                                  QStringLiteral("0")) == QLatin1String("1");
+}
+
+// ---------------------------------------------------------------- poll
+
+void DownloadClass::UpdateSpeed()
+{
+    Lock lock(m_mutex);
+    const QString path = GetTempFilePath();
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.exists()) {
+        m_running.speed = 0;
+        return;
+    }
+    const int64_t size = info.size();
+    m_running.file_size = uint64_t(size);
+    // A copy that shrank (truncated by a fresh start) has no speed.
+    m_running.speed = size > m_iLastFileSize ? double(size - m_iLastFileSize) * 10 / 2 : 0.0;
+    m_iLastFileSize = size;
+}
+
+void DownloadClass::ApplySilenceRules()
+{
+    Lock lock(m_mutex);
+    int &status = m_running.iDlstatus;
+    if (IsOneOf(status, {DL_STATUS_PAUSED, DL_STATUS_REPORTED, DL_STATUS_FINISHED, 0}))
+        return;
+    const uint64_t now = win32::GetTickCount64();
+    if (m_running.speed != 0) {
+        m_lastDataTick = now;
+        m_running.last_data_time = QDateTime::currentSecsSinceEpoch();
+        return;
+    }
+    const int64_t elapsed = m_bFailNow ? std::numeric_limits<int64_t>::max()
+                                       : int64_t(now - std::min(now, m_lastDataTick));
+    if (m_iDeviceClass == 1 && elapsed > kFastEndSilenceMs && m_running.percent > kFastEndPercent)
+        StopStream(TESMAR_MSG_PLAY_ARCHIVE_END);
+    if (elapsed > kFailSilenceMs)
+        status = DL_STATUS_FAILED;
+    else if (!IsOneOf(status, {DL_STATUS_FAILED, DL_STATUS_DOWNLOADING, DL_STATUS_FINISHED}))
+        status = DL_STATUS_DOWNLOADING;
+}
+
+bool DownloadClass::GetDownloadStatus(UPDATE_RUNNINGINFO &out)
+{
+    EnsureHiddenWindow();
+    if (!m_player)
+        m_player = std::make_unique<CNolvex>();
+    UpdateSpeed();
+    ApplySilenceRules();
+
+    Lock lock(m_mutex);
+    const int status = m_running.iDlstatus;
+    const double speed = m_running.speed;
+    if (speed == 0 && status == DL_STATUS_DOWNLOADING) {
+        out = m_running;
+        return true;
+    }
+    if (status == DL_STATUS_FINISHED) {
+        out = m_running;
+        m_running.iDlstatus = DL_STATUS_REPORTED;
+        lock.unlock();
+        m_player->StopPlay();
+        return true;
+    }
+    if (status == DL_STATUS_FAILED) {
+        if (m_strSearchState != QLatin1String("SUC"))
+            gbInitNetQuvex = false;
+        out = m_running;
+        lock.unlock();
+        m_player->StopPlay();
+        return true;
+    }
+    const QString copyPath = m_strTempFilePath;
+    lock.unlock();
+    if (copyPath.isEmpty())
+        return false;
+
+    // The player opens the copy only until the thumbnail is taken (a poll
+    // after it started playing, so no wait is needed); the end time is read
+    // from the copy's last packet, since opening a growing copy of
+    // gigabytes twice a second would read all of it each time.
+    if (m_player->IsPlay()) {
+        TakeThumbnail();
+        m_player->StopPlay();
+    } else if (!ThumbnailTaken()) {
+        m_player->StartPlay(copyPath.toLocal8Bit().toStdString(), m_windowHandle.load(), std::string());
+    }
+    const int64_t endTime = std::max<int64_t>(PlainCopyEnd::Seconds(copyPath), 0);
+
+    lock.lock();
+    const int64_t start = RecordSegments::ParseTime(m_qsStartTime);
+    const int64_t stop = RecordSegments::ParseTime(m_qsStopTime);
+    if (start < 0 || stop < 0)
+        return true;
+    if (endTime != 0 && m_iBaseEndTime != 0) {
+        const double ratio = stop > start ? double(endTime - m_iBaseEndTime) / double(stop - start) : 0.0;
+        if (ratio > 0 && ratio < 1)
+            m_running.percent = std::max(m_running.percent, ratio);
+        else
+            m_iBaseEndTime = endTime;
+        // Unknown until a fraction is known.
+        m_running.total_size = m_running.percent > 0
+                                   ? uint64_t(double(m_running.file_size) / m_running.percent)
+                                   : 0;
+        m_running.message = GetTargetFilePath();
+    } else if (endTime != 0) {
+        m_iBaseEndTime = endTime;
+    }
+    if (speed == 0)
+        DL_LOG(TRESSIC_INFO, "startTime=%s,endTime=%s,vedioTime=%lld\n",
+               m_qsStartTime.toLocal8Bit().constData(), m_qsStopTime.toLocal8Bit().constData(),
+               static_cast<long long>(endTime));
+    out = m_running;
+    return true;
+}
+
+bool DownloadClass::ThumbnailTaken() const
+{
+    Lock lock(m_mutex);
+    return !m_strThumbnailPath.isEmpty() && QFileInfo::exists(m_strThumbnailPath);
+}
+
+void DownloadClass::TakeThumbnail()
+{
+    Lock lock(m_mutex);
+    if (ThumbnailTaken())
+        return;
+    const int dot = m_strFileName.lastIndexOf(QLatin1Char('.'));
+    m_strThumbnailPath =
+        m_strFolder + QLatin1Char('/') + (dot < 0 ? m_strFileName : m_strFileName.left(dot)) +
+        QStringLiteral(".jpg");
+    const QString path = m_strThumbnailPath;
+    const bool mask = m_bOpenMark;
+    const QString user = m_strUserName;
+    lock.unlock();
+    if (m_player->Snapshot(path.toLocal8Bit().toStdString(), CNolvex::JPEG) && mask)
+        ThumbnailMask::AddMaskByPath(path, user);
+}
+
+// ---------------------------------------------------------------- finish
+
+void DownloadClass::Finish()
+{
+    Lock lock(m_mutex);
+    m_bHeaderPending = false;
+    const QString copyPath = GetTempFilePath();
+    if (copyPath.isEmpty() || !QFileInfo::exists(copyPath)) {
+        // Nothing ever arrived: the silence rule ends the job.
+        RefreshDataTime();
+        DL_LOG(TRESSIC_INFO, "[vrq]call StopDownload  OK\n");
+        return;
+    }
+    // The paths are taken before any stop resets the job.
+    const QString targetPath = GetTargetFilePath();
+    const QString fileName = m_strFileName;
+    const std::string index = m_strTaskIndex;
+    const bool fast = m_bSupportFastDownload;
+    m_bStopping = true;
+    lock.unlock();
+    RunOnPool([=] {
+        if (fast) {
+            StopDownload(index, false);
+        } else {
+            {
+                Lock inner(m_mutex);
+                m_sdk.Tesmar_StopPlayBackEx_SDK();
+            }
+            FreeSessionEx();
+            DrainWriters();
+        }
+        FinishDrained(copyPath, targetPath, fileName, index);
+    });
+}
+
+void DownloadClass::FinishDrained(const QString &copyPath, const QString &targetPath,
+                                  const QString &fileName, const std::string &index)
+{
+    Lock lock(m_mutex);
+    CloseFiles();
+    if (!IsDebugSwitchOn())
+        QFile::remove(copyPath);
+    if (targetPath.isEmpty() || QFileInfo(targetPath).size() == 0) {
+        m_running.iDlstatus = DL_STATUS_FAILED;
+        Notice(QStringLiteral("下载异常，该时间段无录像：异常码%1 %2").arg(-1).arg(ErrConfigText(-1)));
+        if (!targetPath.isEmpty())
+            QFile::remove(targetPath);
+        QFile::remove(copyPath);
+        DL_LOG(TRESSIC_INFO, "[vrq]call StopDownload  OK\n");
+        return;
+    }
+    lock.unlock();
+    SaveFinishRecord(fileName, targetPath, QString::fromStdString(index));
+    lock.lock();
+    m_running.percent = 1.0;
+    m_running.message = targetPath;
+    m_running.iDlstatus = DL_STATUS_FINISHED;
+    Notice(targetPath, 2, true);
+    DL_LOG(TRESSIC_INFO, "[vrq]call StopDownload  OK\n");
+}
+
+// ---------------------------------------------------------------- resume
+
+QString DownloadClass::GetVedioTime()
+{
+    const int64_t end = PlainCopyEnd::Seconds(GetTempFilePath());
+    Lock lock(m_mutex);
+    if (end < RecordSegments::ParseTime(m_qsStartTime) || end > RecordSegments::ParseTime(m_qsStopTime)) {
+        DL_LOG(TRESSIC_INFO, "[vrq]File time is Err  %lld\n", static_cast<long long>(end));
+        return QString();
+    }
+    const QString point = RecordSegments::FormatTime(end - 1);
+    DL_LOG(TRESSIC_INFO, "[vrq]DownloadClass to continue time %s\n", point.toLocal8Bit().constData());
+    return point;
+}
+
+bool DownloadClass::PlatformMatches(const STORED_TASK &stored) const
+{
+    CDLConfigOper::GetAuthAddr();
+    return EffectivePlatAddr(stored.QUVEXPlatAddr) == EffectivePlatAddr(CDLConfigOper::GetPlatAddr());
+}
+
+void DownloadClass::StartOver()
+{
+    DrainWriters();
+    Lock lock(m_mutex);
+    CloseFiles();
+    m_strTempFilePath.clear();
+    m_strTargetFilePath.clear();
+    m_strThumbnailPath.clear();
+    const QString target = m_strFolder + QLatin1Char('/') + m_strFileName;
+    if (QFileInfo::exists(target)) {
+        DL_LOG(TRESSIC_INFO, "[vrq] file.remove()  %s\n", target.toLocal8Bit().constData());
+        QFile::remove(target);
+    }
+    QFile::remove(PlainCopyPath());
+    m_running.percent = 0;
+    m_bAppendMode = false;
+    m_iLastFileSize = 0;
+    m_iBaseEndTime = 0;
+    m_lastFedMs = -1;
+}
+
+void DownloadClass::ContinueTask(const std::string &index, bool restart)
+{
+    EnsureHiddenWindow();
+    DL_LOG(TRESSIC_INFO, "[vrq]ContinueTask index=%s \n", index.c_str());
+    bool paused;
+    {
+        Lock lock(m_mutex);
+        paused = m_bPaused && m_strTaskIndex == index;
+    }
+    if (paused)
+        ResetStreaming();
+    else
+        ResetTask();
+    FreshRunningRecord();
+    {
+        Lock lock(m_mutex);
+        m_strTaskIndex = index;
+    }
+    STORED_TASK stored;
+    if (!StoredTaskRecord::Load(QString::fromStdString(index), stored)) {
+        // Nothing to resume from: the search refuses the empty fields and
+        // the silence rule ends the job.
+        RunOnPool([this] { SearchedDownload(); });
+        return;
+    }
+    TakeStored(stored, paused);
+    if (!PlatformMatches(stored) || !KeyFits()) {
+        // The stored token belongs to another platform: nothing is sent.
+        Notice(QStringLiteral("参数异常"));
+        FailNow();
+        return;
+    }
+    Lock lock(m_mutex);
+    m_running.percent = stored.Percent;
+    const QString target = m_strFolder + QLatin1Char('/') + m_strFileName;
+    QString point;
+    if (paused && !restart && stored.Percent > 0 && QFileInfo::exists(target)) {
+        lock.unlock();
+        point = GetVedioTime();
+        lock.lock();
+    }
+    if (!point.isEmpty() &&
+        RecordSegments::ParseTime(point) + 1 >= RecordSegments::ParseTime(m_qsStopTime)) {
+        // The copy reaches the requested end: finish without the cloud.
+        m_running.percent = 1.0;
+        StopStream(TESMAR_MSG_PLAY_ARCHIVE_END);
+        return;
+    }
+    if (!point.isEmpty()) {
+        m_bAppendMode = true;
+        m_qsStartTime = point;
+        m_iBaseEndTime = RecordSegments::ParseTime(point);
+        DL_LOG(TRESSIC_INFO, "[vrq]StartDownload to continue time %s\n", point.toLocal8Bit().constData());
+    } else {
+        lock.unlock();
+        StartOver();
+        StoredTaskRecord::Store(MakeStored());
+        lock.lock();
+    }
+    if (!InitTesmarParam()) {
+        DL_LOG(TRESSIC_INFO, "InitTesmarParam error\n");
+        return;
+    }
+    RunOnPool([this] { SearchedDownload(); });
+    GetTempFilePath();
+    m_running.iDlstatus = DL_STATUS_DOWNLOADING;
+    DL_LOG(TRESSIC_INFO, "[vrq]ContinueTask index=%s \n", index.c_str());
+}

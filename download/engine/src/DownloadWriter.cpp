@@ -1,0 +1,263 @@
+// The job's two writers: the target file (MP4 while the standard-MP4
+// setting is on, watermarked on request) and the plain copy in the temporary
+// folder, both fed from the SDK's data thread and written from the writers'
+// threads.
+#include "download/engine/DownloadClass.h"
+
+#include "download/engine/CDLConfigOper.h"
+#include "download/engine/RecordFileName.h"
+#include "DlLog.h"
+#include "ferrow/CFerrow.h"
+#include "streamfmt/StreamPacket.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr unsigned int kTargetPlainCopy = 2;
+constexpr unsigned int kTargetMp4 = 5;
+
+std::unique_ptr<CFerrow> NewWriter()
+{
+    auto writer = std::make_unique<CFerrow>();
+    writer->SetProcType(CFerrow::EN_PROC_QUEUED);
+    return writer;
+}
+
+} // namespace
+
+int DownloadClass::DataCallBack(int dataType, const char *data, int length, void *user)
+{
+    auto *job = static_cast<DownloadClass *>(user);
+    if (!job || !data || length < 0)
+        return 1;
+    job->InputRecordData(dataType, reinterpret_cast<const unsigned char *>(data),
+                         static_cast<unsigned int>(length));
+    return 1;
+}
+
+bool DownloadClass::PacketIsNew(const unsigned char *data, unsigned int length)
+{
+    streamfmt::StreamPacket packet;
+    uint32_t payload = 0;
+    if (!streamfmt::StreamPacket::ParseHeader(data, length, &packet, &payload))
+        return true;
+    // A resumed stream starts before the written end: what the writers have
+    // already had must not reach them again (their timestamps would go back).
+    if (m_lastFedMs >= 0 && packet.timestampMs <= m_lastFedMs)
+        return false;
+    m_lastFedMs = packet.timestampMs;
+    return true;
+}
+
+bool DownloadClass::InputRecordData(int type, const unsigned char *data, unsigned int length)
+{
+    Lock lock(m_mutex);
+    if (type != TESMAR_DATA_HEADER) {
+        if (!m_copyWriter || !m_targetWriter)
+            return false;
+        if (!PacketIsNew(data, length))
+            return true;
+        m_copyWriter->InputData(type, data, length);
+        const int ret = m_targetWriter->InputData(type, data, length);
+        if (ret != 0) {
+            DL_LOG(TRESSIC_INFO, "InputData %s failed ret=%d\n",
+                   m_strWriterFileName.toLocal8Bit().constData(), ret);
+            return false;
+        }
+        return true;
+    }
+    // Only the first header after a record list starts the writers; a
+    // resumed job goes on with the writers it kept.
+    if (m_bHeaderPending && !m_bAppendMode && !m_copyWriter) {
+        SetRecordHeader(reinterpret_cast<const char *>(data), int(length));
+        StartRecord();
+    }
+    m_bHeaderPending = false;
+    return true;
+}
+
+void DownloadClass::SetRecordHeader(const char *data, int length)
+{
+    Lock lock(m_mutex);
+    std::memset(m_header, 0, sizeof m_header);
+    m_headerLength = std::clamp(length, 0, int(sizeof m_header));
+    if (data)
+        std::memcpy(m_header, data, size_t(m_headerLength));
+}
+
+bool DownloadClass::StartRecord()
+{
+    Lock lock(m_mutex);
+    ST_FERROW_PARS pars;
+    std::memcpy(pars.szHeader, m_header, sizeof pars.szHeader);
+    pars.nHeaderLen = m_headerLength;
+    // The key's bytes, bounded by the field (a longer key fails the task
+    // before it starts).
+    const QByteArray key = m_strStreamKey.toLocal8Bit();
+    pars.nKeyLen = std::min(key.size(), int(sizeof pars.szKey));
+    std::memcpy(pars.szKey, key.constData(), size_t(pars.nKeyLen));
+    pars.strWatermarkText = m_strUserName.toStdString();
+    pars.nWidth = unsigned(std::max(m_iWidth, 0));
+    pars.nHeight = unsigned(std::max(m_iHeight, 0));
+
+    m_copyWriter = NewWriter();
+    m_targetWriter = NewWriter();
+    ST_FERROW_PARS copy = pars;
+    copy.bWatermark = false;
+    copy.nTargetType = kTargetPlainCopy;
+    m_copyWriter->SetDataCallBack(&DownloadClass::CopyCallBack, this);
+    m_copyWriter->Start(copy);
+
+    pars.bWatermark = m_bOpenMark;
+    pars.nTargetType = CDLConfigOper::GetStandartMp4() ? kTargetMp4 : kTargetPlainCopy;
+    m_targetWriter->SetDataCallBack(&DownloadClass::TargetCallBack, this);
+    m_targetWriter->SetDataCallBack(&DownloadClass::TargetCallBack16, this);
+    m_lastFedMs = -1;
+    return m_targetWriter->Start(pars) == 0;
+}
+
+void DownloadClass::DrainWriters()
+{
+    std::unique_ptr<CFerrow> target, copy;
+    {
+        Lock lock(m_mutex);
+        DL_LOG(TRESSIC_INFO, "StopRecord vecSize=%zu\n", m_segments.size());
+        target = std::move(m_targetWriter);
+        copy = std::move(m_copyWriter);
+    }
+    // Outside the lock: the writers' last output reaches the files through
+    // callbacks that take it.
+    if (target)
+        target->Stop();
+    if (copy)
+        copy->Stop();
+    target.reset();
+    copy.reset();
+}
+
+void DownloadClass::CopyCallBack(unsigned short, unsigned short, unsigned char *data,
+                                 unsigned int length, void *user)
+{
+    if (auto *job = static_cast<DownloadClass *>(user))
+        job->WriteCopy(data, length);
+}
+
+void DownloadClass::TargetCallBack(unsigned int, unsigned int, unsigned char *data,
+                                   unsigned int length, void *user)
+{
+    if (auto *job = static_cast<DownloadClass *>(user))
+        job->WriteTarget(data, length);
+}
+
+void DownloadClass::TargetCallBack16(unsigned short, unsigned short, unsigned char *data,
+                                     unsigned int length, void *user)
+{
+    if (auto *job = static_cast<DownloadClass *>(user))
+        job->WriteTarget(data, length);
+}
+
+void DownloadClass::WriteCopy(const unsigned char *data, unsigned int length)
+{
+    Lock lock(m_mutex);
+    if (GetTempFilePath().isEmpty() || !m_copyFile.isOpen())
+        return;
+    if (m_copyFile.write(reinterpret_cast<const char *>(data), qint64(length)) < 0)
+        DL_LOG(TRESSIC_INFO, "write error len =%u\n", length);
+}
+
+void DownloadClass::WriteTarget(const unsigned char *data, unsigned int length)
+{
+    Lock lock(m_mutex);
+    if (GetTargetFilePath().isEmpty() || !m_targetFile.isOpen())
+        return;
+    if (m_targetFile.write(reinterpret_cast<const char *>(data), qint64(length)) < 0)
+        DL_LOG(TRESSIC_INFO, "write error len =%u\n", length);
+}
+
+void DownloadClass::CloseFiles()
+{
+    Lock lock(m_mutex);
+    if (m_copyFile.isOpen())
+        m_copyFile.close();
+    if (m_targetFile.isOpen())
+        m_targetFile.close();
+}
+
+namespace {
+
+// A fresh download truncates what an earlier run or task left under the
+// name; a resume appends.
+QIODevice::OpenMode WriteMode(bool append)
+{
+    return QIODevice::WriteOnly | QIODevice::Unbuffered |
+           (append ? QIODevice::Append : QIODevice::Truncate);
+}
+
+} // namespace
+
+QString DownloadClass::PlainCopyPath() const
+{
+    Lock lock(m_mutex);
+    const QString path = RecordTempFolder() + QLatin1Char('/') + m_strFileName;
+    // Downloading into the temporary folder itself: the copy must not be
+    // the target.
+    const auto same = [](const QString &a, const QString &b) {
+        return QDir::cleanPath(QFileInfo(a).absoluteFilePath()) ==
+               QDir::cleanPath(QFileInfo(b).absoluteFilePath());
+    };
+    if (same(path, m_strFolder + QLatin1Char('/') + m_strFileName))
+        return path + QStringLiteral(".copy");
+    return path;
+}
+
+QString DownloadClass::GetTempFilePath()
+{
+    Lock lock(m_mutex);
+    if (m_strTempFilePath.isEmpty() && !m_strFileName.isEmpty()) {
+        m_strTempFilePath = PlainCopyPath();
+        m_copyFile.setFileName(m_strTempFilePath);
+        if (!m_copyFile.open(WriteMode(m_bAppendMode)))
+            DL_LOG(TRESSIC_WARN, "cannot open the plain copy\n");
+        DL_LOG(TRESSIC_DEBUG, "FileName %s\n", m_strTempFilePath.toLocal8Bit().constData());
+    }
+    return m_strTempFilePath;
+}
+
+QString DownloadClass::GetTargetFilePath()
+{
+    Lock lock(m_mutex);
+    if (m_strTargetFilePath.isEmpty() && !m_strFileName.isEmpty()) {
+        m_strTargetFilePath = m_strFolder + QLatin1Char('/') + m_strFileName;
+        m_strWriterFileName = m_strFileName;
+        if (m_targetFile.isOpen())
+            m_targetFile.close();
+        QDir().mkpath(m_strFolder);
+        m_targetFile.setFileName(m_strTargetFilePath);
+        if (!m_targetFile.open(WriteMode(m_bAppendMode)))
+            DL_LOG(TRESSIC_WARN, "cannot open the target file\n");
+    }
+    return m_strTargetFilePath;
+}
+
+QString DownloadClass::GetDefaultFolder()
+{
+    Lock lock(m_mutex);
+    if (m_strDefaultFolder.isEmpty()) {
+        const QDate today = QDate::currentDate();
+        m_strDefaultFolder =
+            QStringLiteral("%1/Record/%2/%3/%4")
+                .arg(QStandardPaths::writableLocation(QStandardPaths::HomeLocation))
+                .arg(today.year())
+                .arg(today.month(), 2, 10, QLatin1Char('0'))
+                .arg(today.day(), 2, 10, QLatin1Char('0'));
+        QDir().mkpath(m_strDefaultFolder);
+    }
+    return m_strDefaultFolder;
+}

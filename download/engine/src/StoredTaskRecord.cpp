@@ -1,0 +1,236 @@
+#include "download/engine/StoredTaskRecord.h"
+
+#include "download/engine/SqlMgr.h"
+#include "DlLog.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+
+constexpr int kLetterShift = 7;
+constexpr int kDigitShift = 3;
+
+char Shift(char c, int direction)
+{
+    if (c >= 'a' && c <= 'z')
+        return char('A' + ((c - 'a') + direction * kLetterShift + 26) % 26);
+    if (c >= 'A' && c <= 'Z')
+        return char('a' + ((c - 'A') + direction * kLetterShift + 26) % 26);
+    if (c >= '0' && c <= '9')
+        return char('0' + ((c - '0') + direction * kDigitShift + 10) % 10);
+    return c;
+}
+
+std::string ShiftAll(const std::string &text, int direction)
+{
+    std::string out = text;
+    for (char &c : out)
+        c = Shift(c, direction);
+    return out;
+}
+
+QString Scrambled(const QString &text)
+{
+    return QString::fromStdString(ScrambleString(text.toUtf8().toStdString()));
+}
+
+QString Descrambled(const QString &text)
+{
+    return QString::fromUtf8(DescrambleString(text.toUtf8().toStdString()).c_str());
+}
+
+bool OpenDb(int db)
+{
+    return SqlMgr::getInstance()->init(db);
+}
+
+} // namespace
+
+std::string ScrambleString(const std::string &text)
+{
+    return ShiftAll(text, 1);
+}
+
+std::string DescrambleString(const std::string &text)
+{
+    return ShiftAll(text, -1);
+}
+
+STORED_TASK StoredTaskRecord::FromTask(const quol_downloader::DL_TASKINFO &task)
+{
+    STORED_TASK s;
+    s.strPlatid = task.strPlatid;
+    s.strGBChannelCode = task.strGBChannelCode;
+    s.AccessToken = task.AccessToken;
+    s.AppKey = task.AppKey;
+    s.QUVEXAuthAddr = task.QUVEXAuthAddr;
+    s.QUVEXPlatAddr = task.QUVEXPlatAddr;
+    s.strStartTime = task.strStartTime;
+    s.strEndTime = task.strEndTime;
+    s.strStoreName = task.strStoreName;
+    s.strChannelName = task.strChannelName;
+    s.strDeviceSerial = task.strDeviceSerial;
+    s.strSafeKey = task.strSafeKey;
+    s.iChannelNo = task.iChannelNo;
+    s.strTaskIndex = QString::fromStdString(task.TaskIndex());
+    // Without a target yet, the folder followed by "/": a resume splits this
+    // at its last "/" into the task's folder and an empty name.
+    s.filePath = task.request.path.filePath;
+    if (s.filePath.isEmpty()) {
+        s.filePath = task.request.path.strDirectory;
+        if (s.filePath.isEmpty())
+            s.filePath = task.strDownloadPath;
+        s.filePath += QLatin1Char('/');
+    }
+    s.bSupportFastDownload = task.bSupportFastDownload;
+    s.bOpenWater = task.bOpenWater;
+    s.strUserName = task.strUserName;
+    s.Width = task.Width;
+    s.Height = task.Height;
+    s.videoType = task.videoType;
+    s.deviceClass = task.deviceClass;
+    s.Percent = 0.0;
+    s.LimitTime = task.LimitTime;
+    return s;
+}
+
+QString StoredTaskRecord::ToJson(const STORED_TASK &s)
+{
+    QJsonObject o;
+    o.insert(QStringLiteral("strPlatid"), s.strPlatid);
+    o.insert(QStringLiteral("strGBChannelCode"), s.strGBChannelCode);
+    o.insert(QStringLiteral("AccessToken"), Scrambled(s.AccessToken));
+    o.insert(QStringLiteral("AppKey"), Scrambled(s.AppKey));
+    o.insert(QStringLiteral("QUVEXAuthAddr"), s.QUVEXAuthAddr);
+    o.insert(QStringLiteral("QUVEXPlatAddr"), s.QUVEXPlatAddr);
+    o.insert(QStringLiteral("strStartTime"), s.strStartTime);
+    o.insert(QStringLiteral("strEndTime"), s.strEndTime);
+    o.insert(QStringLiteral("strStoreName"), s.strStoreName);
+    o.insert(QStringLiteral("strChannelName"), s.strChannelName);
+    o.insert(QStringLiteral("strDeviceSerial"), s.strDeviceSerial);
+    o.insert(QStringLiteral("strSafeKey"), s.strSafeKey);
+    o.insert(QStringLiteral("iChannelNo"), s.iChannelNo);
+    o.insert(QStringLiteral("strTaskIndex"), s.strTaskIndex);
+    o.insert(QStringLiteral("filePath"), s.filePath);
+    o.insert(QStringLiteral("bSupportFastDownload"), s.bSupportFastDownload);
+    o.insert(QStringLiteral("bOpenWater"), s.bOpenWater);
+    o.insert(QStringLiteral("strUserName"), s.strUserName);
+    o.insert(QStringLiteral("Width"), s.Width);
+    o.insert(QStringLiteral("Height"), s.Height);
+    o.insert(QStringLiteral("videoType"), s.videoType);
+    o.insert(QStringLiteral("deviceClass"), s.deviceClass);
+    o.insert(QStringLiteral("Percent"), s.Percent);
+    QJsonArray limits;
+    for (const quol_downloader::LIMIT_TIME &l : s.LimitTime) {
+        QJsonObject item;
+        item.insert(QStringLiteral("Limited_start"), double(l.Limited_start));
+        item.insert(QStringLiteral("Limited_end"), double(l.Limited_end));
+        limits.append(item);
+    }
+    o.insert(QStringLiteral("LimitTime"), limits);
+    return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Indented));
+}
+
+bool StoredTaskRecord::FromJson(const QString &text, STORED_TASK &s)
+{
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        return false;
+    const QJsonObject o = doc.object();
+    const auto str = [&o](const char *key) { return o.value(QLatin1String(key)).toString(); };
+    s.strPlatid = str("strPlatid");
+    s.strGBChannelCode = str("strGBChannelCode");
+    s.AccessToken = Descrambled(str("AccessToken"));
+    s.AppKey = Descrambled(str("AppKey"));
+    s.QUVEXAuthAddr = str("QUVEXAuthAddr");
+    s.QUVEXPlatAddr = str("QUVEXPlatAddr");
+    s.strStartTime = str("strStartTime");
+    s.strEndTime = str("strEndTime");
+    s.strStoreName = str("strStoreName");
+    s.strChannelName = str("strChannelName");
+    s.strDeviceSerial = str("strDeviceSerial");
+    s.strSafeKey = str("strSafeKey");
+    s.iChannelNo = o.value(QStringLiteral("iChannelNo")).toInt();
+    s.strTaskIndex = str("strTaskIndex");
+    s.filePath = str("filePath");
+    s.bSupportFastDownload = o.value(QStringLiteral("bSupportFastDownload")).toBool();
+    s.bOpenWater = o.value(QStringLiteral("bOpenWater")).toBool();
+    s.strUserName = str("strUserName");
+    s.Width = o.value(QStringLiteral("Width")).toInt();
+    s.Height = o.value(QStringLiteral("Height")).toInt();
+    s.hasVideoType = o.contains(QStringLiteral("videoType"));
+    if (s.hasVideoType)
+        s.videoType = o.value(QStringLiteral("videoType")).toInt();
+    s.hasDeviceClass = o.contains(QStringLiteral("deviceClass"));
+    if (s.hasDeviceClass)
+        s.deviceClass = o.value(QStringLiteral("deviceClass")).toInt();
+    s.Percent = o.value(QStringLiteral("Percent")).toDouble(0.0);
+    s.LimitTime.clear();
+    // 64-bit: a time after 2038 or a damaged value must not wrap to -1,
+    // which would lift the restriction.
+    for (const QJsonValue &v : o.value(QStringLiteral("LimitTime")).toArray()) {
+        const QJsonObject item = v.toObject();
+        quol_downloader::LIMIT_TIME l;
+        l.Limited_start = qint64(item.value(QStringLiteral("Limited_start")).toDouble(-1));
+        l.Limited_end = qint64(item.value(QStringLiteral("Limited_end")).toDouble(-1));
+        s.LimitTime.push_back(l);
+    }
+    return true;
+}
+
+bool StoredTaskRecord::Store(const STORED_TASK &s)
+{
+    if (s.strDeviceSerial.isEmpty() || s.strChannelName.isEmpty()) {
+        DL_LOG(TRESSIC_INFO,
+               "[vrq]taskInfo.strDeviceSerial.isEmpty() || taskInfo.strChannelName.isEmpty()\n");
+        return false;
+    }
+    SqlMgr *db = SqlMgr::getInstance();
+    if (!OpenDb(SqlMgr::DOWNLOAD_DB))
+        return false;
+    const QString text = ToJson(s);
+    // The save at quit fills a fresh, empty file: one statement per row.
+    if (db->isRewriting(SqlMgr::DOWNLOAD_DB))
+        return db->insertData(s.strTaskIndex, text, SqlMgr::DOWNLOAD_DB) ||
+               db->updateData(s.strTaskIndex, text, SqlMgr::DOWNLOAD_DB);
+    if (db->isDownloadDataExist(s.strTaskIndex))
+        return db->updateData(s.strTaskIndex, text, SqlMgr::DOWNLOAD_DB);
+    return db->insertData(s.strTaskIndex, text, SqlMgr::DOWNLOAD_DB);
+}
+
+bool StoredTaskRecord::Load(const QString &index, STORED_TASK &s)
+{
+    if (index.isEmpty() || !OpenDb(SqlMgr::DOWNLOAD_DB))
+        return false;
+    QString text;
+    if (!SqlMgr::getInstance()->selectDownloadData(index, text) || text.isEmpty())
+        return false;
+    return FromJson(text, s);
+}
+
+QString StoredTaskRecord::FinishJson(const QString &fileName, const QString &path,
+                                     const QString &index)
+{
+    QJsonObject o;
+    o.insert(QStringLiteral("strFilename"), fileName);
+    o.insert(QStringLiteral("strIndex"), index);
+    o.insert(QStringLiteral("strPath"), path);
+    return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Indented));
+}
+
+void SaveFinishRecord(const QString &fileName, const QString &path, const QString &index)
+{
+    if (fileName.isEmpty() || index.isEmpty())
+        return;
+    SqlMgr *db = SqlMgr::getInstance();
+    if (OpenDb(SqlMgr::DOWNLOAD_DB))
+        db->deleteData(index, SqlMgr::DOWNLOAD_DB);
+    const QString text = StoredTaskRecord::FinishJson(fileName, path, index);
+    // A task downloaded again replaces its earlier finish row.
+    if (!OpenDb(SqlMgr::FINISH_DB) || (!db->insertData(index, text, SqlMgr::FINISH_DB) &&
+                                       !db->updateData(index, text, SqlMgr::FINISH_DB)))
+        DL_LOG(TRESSIC_WARN, "finish record of a task not stored\n");
+}

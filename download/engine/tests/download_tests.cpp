@@ -1,0 +1,344 @@
+#include "DownloadFixture.h"
+#include "MediaCheck.h"
+
+#include "download/engine/DownloadClass.h"
+#include "download/engine/RecordSegments.h"
+#include "download/engine/StoredTaskRecord.h"
+#include "nolvex/CNolvex.h"
+
+#include <QFileInfo>
+#include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <sys/stat.h>
+
+using namespace quol_downloader;
+
+namespace {
+
+QString ArtifactDir()
+{
+    const QByteArray bin = qgetenv("SUITE_BIN_DIR");
+    const QString dir = (bin.isEmpty() ? QDir::tempPath() : QFile::decodeName(bin) + "/..") +
+                        "/test-artifacts/download_engine";
+    QDir().mkpath(dir);
+    return dir;
+}
+
+QStringList Rows(int db)
+{
+    QStringList rows;
+    SqlMgr::getInstance()->init(db);
+    if (db == SqlMgr::DOWNLOAD_DB)
+        SqlMgr::getInstance()->selectAllDownloadData(rows);
+    else
+        SqlMgr::getInstance()->selectAllFinishData(rows);
+    return rows;
+}
+
+} // namespace
+
+class DownloadTest : public DownloadFixture
+{
+};
+
+TEST_F(DownloadTest, OneRecordingBecomesAWatermarkedMp4WithAMaskedThumbnail)
+{
+    WriteVorlaIni("1"); // keep the plain copy to compare pictures
+    const DL_TASKINFO task = Task("T1", 60);
+    ASSERT_TRUE(RecordedDay().isValid());
+    ASSERT_EQ(layer->AddTask(&task), 1);
+    ASSERT_TRUE(PollUntil([&] { return Reported("T1", DL_STATUS_REPORTED); }))
+        << "statuses: " << StatusesOf("T1").size();
+    EXPECT_EQ(layer->JobOf("T1"), nullptr);
+
+    // 2 ... 2, then 8 once, then 32.
+    const std::vector<int> statuses = StatusesOf("T1");
+    ASSERT_GE(statuses.size(), 3u);
+    EXPECT_EQ(statuses.back(), DL_STATUS_REPORTED);
+    EXPECT_EQ(statuses[statuses.size() - 2], DL_STATUS_FINISHED);
+    EXPECT_EQ(std::count(statuses.begin(), statuses.end(), int(DL_STATUS_FINISHED)), 1);
+    for (size_t i = 0; i + 2 < statuses.size(); ++i)
+        EXPECT_EQ(statuses[i], DL_STATUS_DOWNLOADING) << i;
+
+    const QString target = reports.back().second.message;
+    ASSERT_FALSE(target.isEmpty());
+    EXPECT_TRUE(target.startsWith(Folder()));
+    const Mp4Info mp4 = ReadMp4(target);
+    ASSERT_TRUE(mp4.opened);
+    EXPECT_NEAR(mp4.seconds, 60.0, 1.0); // one GOP is a second
+    EXPECT_TRUE(mp4.increasing);
+
+    // The user name is drawn into the pictures: the first picture differs
+    // from the plain copy's in the first text cell far more than elsewhere.
+    const QString plain = TempFolder() + "/" + QFileInfo(target).fileName();
+    ASSERT_TRUE(QFile::exists(plain)) << "debug switch keeps the plain copy";
+    const QImage marked = FirstMp4Picture(target);
+    const QImage clean = FirstPlainPicture(plain);
+    ASSERT_FALSE(marked.isNull());
+    ASSERT_EQ(marked.size(), clean.size());
+    const double textArea = MeanDifference(marked, clean, QRect(0, 14, 60, 18));
+    const double quietArea = MeanDifference(marked, clean, QRect(250, 150, 60, 20));
+    EXPECT_GT(textArea, quietArea + 8) << textArea << " vs " << quietArea;
+    marked.save(ArtifactDir() + "/download-frame.png");
+
+    // The thumbnail beside the file decodes, with the file's name.
+    const QString thumb = Folder() + "/" + QFileInfo(target).completeBaseName() + ".jpg";
+    QImage thumbnail(thumb);
+    ASSERT_FALSE(thumbnail.isNull()) << thumb.toStdString();
+    EXPECT_EQ(thumbnail.width(), clean.width());
+    QFile::remove(ArtifactDir() + "/download-thumbnail.jpg");
+    QFile::copy(thumb, ArtifactDir() + "/download-thumbnail.jpg");
+    thumbnail.save(ArtifactDir() + "/download-thumbnail.png");
+
+    // Finish row in, task row out.
+    const QStringList finished = Rows(SqlMgr::FINISH_DB);
+    ASSERT_EQ(finished.size(), 1);
+    const QJsonObject row = QJsonDocument::fromJson(finished[0].toUtf8()).object();
+    EXPECT_EQ(row.keys(), (QStringList{"strFilename", "strIndex", "strPath"}));
+    EXPECT_EQ(row.value("strIndex").toString(), "T1");
+    EXPECT_EQ(row.value("strPath").toString(), target);
+    EXPECT_EQ(row.value("strFilename").toString(), QFileInfo(target).fileName());
+    EXPECT_TRUE(Rows(SqlMgr::DOWNLOAD_DB).isEmpty());
+
+    // The finished notice names the file (type 2).
+    bool finishedNotice = false;
+    for (const auto &n : notices)
+        finishedNotice = finishedNotice || (n.iType == 2 && n.strInfo == target);
+    EXPECT_TRUE(finishedNotice);
+
+    // No secret of the task reached the log.
+    const std::string log = Log();
+    EXPECT_NE(log.find("T1"), std::string::npos);
+    for (const char *secret : {"tok-SECRET-0123456789", "app-KEY-9876543210"})
+        EXPECT_EQ(log.find(secret), std::string::npos) << secret;
+}
+
+TEST_F(DownloadTest, WithoutTheDebugSwitchThePlainCopyGoes)
+{
+    DL_TASKINFO task = Task("T2", 10);
+    task.bOpenWater = false;
+    ASSERT_EQ(layer->AddTask(&task), 1);
+    ASSERT_TRUE(PollUntil([&] { return Reported("T2", DL_STATUS_REPORTED); }));
+    const QString target = reports.back().second.message;
+    EXPECT_TRUE(QFile::exists(target));
+    EXPECT_FALSE(QFile::exists(TempFolder() + "/" + QFileInfo(target).fileName()));
+}
+
+TEST_F(DownloadTest, AnEncryptedChannelNeedsItsKey)
+{
+    const DL_TASKINFO right = Task("K1", 10, "HLVI00000002", 1, "ABCDEF");
+    DL_TASKINFO wrong = Task("K2", 10, "HLVI00000002", 1, "WRONG1");
+    wrong.strStartTime = right.strEndTime;
+    wrong.strEndTime = QDateTime::fromString(right.strEndTime, "yyyy-MM-dd hh:mm:ss")
+                           .addSecs(10)
+                           .toString("yyyy-MM-dd hh:mm:ss");
+    ASSERT_EQ(layer->AddTask(&right), 1);
+    ASSERT_EQ(layer->AddTask(&wrong), 1);
+    ASSERT_TRUE(PollUntil([&] {
+        return Reported("K1", DL_STATUS_REPORTED) && Reported("K2", DL_STATUS_FAILED);
+    }));
+    EXPECT_TRUE(HasNotice(QString::fromUtf8("下载异常，该时间段无录像：异常码-1")));
+    EXPECT_NEAR(ReadMp4(ReportedPath("K1")).seconds, 10.0, 1.0);
+    // The stream key never reached the log.
+    EXPECT_EQ(Log().find("ABCDEF"), std::string::npos);
+}
+
+TEST_F(DownloadTest, PauseAndResumeContinueTheSameFile)
+{
+    halvane::SetDownloadPace(4); // slow enough to pause in the middle
+    const DL_TASKINFO task = Task("P1", 60);
+    ASSERT_EQ(layer->AddTask(&task), 1);
+    DownloadClass *job = layer->JobOf("P1");
+    ASSERT_NE(job, nullptr);
+    ASSERT_TRUE(PollUntil([&] {
+        for (const auto &r : reports)
+            if (r.first == "P1" && r.second.percent > 0.3)
+                return true;
+        return false;
+    }));
+    layer->StopTask("P1", true);
+    EXPECT_EQ(layer->JobOf("P1"), job);
+    ASSERT_TRUE(job->WaitForPendingWork(10000));
+    EXPECT_TRUE(job->IsPausedWithWriters());
+
+    // The stored row carries the progress.
+    STORED_TASK stored;
+    ASSERT_TRUE(StoredTaskRecord::Load("P1", stored));
+    EXPECT_GT(stored.Percent, 0.3);
+
+    halvane::SetDownloadPace(32);
+    ASSERT_TRUE(layer->ContinueTask("P1"));
+    EXPECT_EQ(layer->JobOf("P1"), job);
+    ASSERT_TRUE(PollUntil([&] { return Reported("P1", DL_STATUS_REPORTED); }));
+    const Mp4Info mp4 = ReadMp4(reports.back().second.message);
+    ASSERT_TRUE(mp4.opened);
+    EXPECT_NEAR(mp4.seconds, 60.0, 1.0);
+    EXPECT_TRUE(mp4.increasing);
+    EXPECT_NE(Log().find("to continue time"), std::string::npos);
+}
+
+TEST_F(DownloadTest, AResumeWithoutItsPausedJobStartsOver)
+{
+    halvane::SetDownloadPace(4);
+    const DL_TASKINFO task = Task("R1", 30);
+    ASSERT_EQ(layer->AddTask(&task), 1);
+    ASSERT_TRUE(PollUntil([&] {
+        for (const auto &r : reports)
+            if (r.first == "R1" && r.second.percent > 0.2)
+                return true;
+        return false;
+    }));
+    // As after a restart of the program: the paused job is gone.
+    layer->StopTask("R1", true);
+    layer->StopAllTask();
+    ASSERT_TRUE(layer->WaitForPendingStops(10000));
+    layer.reset();
+    layer = std::make_unique<CDlTaskLayer>();
+    QObject::connect(layer.get(), &CDlTaskLayer::signalUpdateTaskProc,
+                     [this](UPDATE_RUNNINGINFO &info, std::string &index) { reports.push_back({index, info}); });
+    reports.clear();
+
+    halvane::SetDownloadPace(32);
+    ASSERT_TRUE(layer->ContinueTask("R1"));
+    ASSERT_TRUE(PollUntil([&] { return Reported("R1", DL_STATUS_REPORTED); }));
+    const Mp4Info mp4 = ReadMp4(reports.back().second.message);
+    EXPECT_NEAR(mp4.seconds, 30.0, 1.0);
+    EXPECT_TRUE(mp4.increasing);
+}
+
+TEST_F(DownloadTest, DeletingAPausedTaskEndsItsWriters)
+{
+    halvane::SetDownloadPace(4);
+    const DL_TASKINFO task = Task("D1", 60);
+    ASSERT_EQ(layer->AddTask(&task), 1);
+    DownloadClass *job = layer->JobOf("D1");
+    ASSERT_TRUE(PollUntil([&] {
+        for (const auto &r : reports)
+            if (r.first == "D1" && r.second.percent > 0.1)
+                return true;
+        return false;
+    }));
+    layer->StopTask("D1", true);
+    ASSERT_TRUE(job->WaitForPendingWork(10000));
+    ASSERT_TRUE(job->IsPausedWithWriters());
+    EXPECT_EQ(layer->DeleteTask("D1"), 0);
+    EXPECT_EQ(layer->JobOf("D1"), nullptr);
+    ASSERT_TRUE(layer->WaitForPendingStops(10000));
+    EXPECT_FALSE(job->IsPausedWithWriters());
+    EXPECT_FALSE(job->HasWriters());
+}
+
+TEST_F(DownloadTest, WithStandardMp4OffTheTargetIsAPlainCopyToo)
+{
+    WriteVorlaIni("0", "0");
+    DL_TASKINFO task = Task("C1", 10);
+    task.bOpenWater = false;
+    ASSERT_EQ(layer->AddTask(&task), 1);
+    ASSERT_TRUE(PollUntil([&] { return Reported("C1", DL_STATUS_REPORTED); }));
+    const QString target = ReportedPath("C1");
+    ASSERT_GT(QFileInfo(target).size(), 40);
+    EXPECT_FALSE(FirstPlainPicture(target).isNull());
+}
+
+TEST_F(DownloadTest, APausedCopyThatReachesTheEndFinishesWithoutTheCloud)
+{
+    halvane::SetDownloadPace(4);
+    const DL_TASKINFO task = Task("E1", 60);
+    ASSERT_EQ(layer->AddTask(&task), 1);
+    DownloadClass *job = layer->JobOf("E1");
+    ASSERT_TRUE(PollUntil([&] {
+        for (const auto &r : reports)
+            if (r.first == "E1" && r.second.percent > 0.2)
+                return true;
+        return false;
+    }));
+    layer->StopTask("E1", true);
+    ASSERT_TRUE(job->WaitForPendingWork(10000));
+    // The kept writers finish what they were given (the copy stops
+    // growing); then the requested end moves to where the copy ends.
+    STORED_TASK stored;
+    ASSERT_TRUE(StoredTaskRecord::Load("E1", stored));
+    const QString plain = TempFolder() + "/" + QFileInfo(stored.filePath).fileName();
+    qint64 lastSize = -1;
+    int sameSize = 0;
+    QElapsedTimer sinceCheck;
+    sinceCheck.start();
+    ASSERT_TRUE(SpinUntil([&] {
+        if (sinceCheck.elapsed() < 100)
+            return false;
+        sinceCheck.restart();
+        const qint64 size = QFileInfo(plain).size();
+        sameSize = size == lastSize ? sameSize + 1 : 0;
+        lastSize = size;
+        return sameSize >= 3;
+    }, 10000));
+    CNolvex player;
+    ASSERT_TRUE(player.StartPlay(plain.toStdString(), 0, std::string()));
+    const int64_t end = player.GetEndTime();
+    player.StopPlay();
+    stored.strEndTime = RecordSegments::FormatTime(end);
+    ASSERT_TRUE(StoredTaskRecord::Store(stored));
+
+    const std::string before = Log();
+    ASSERT_TRUE(layer->ContinueTask("E1"));
+    ASSERT_TRUE(PollUntil([&] { return Reported("E1", DL_STATUS_REPORTED); }));
+    const std::string after = Log().substr(before.size());
+    EXPECT_EQ(after.find("call StartSearch"), std::string::npos);
+    EXPECT_EQ(after.find("start initsdk"), std::string::npos);
+    EXPECT_TRUE(QFile::exists(ReportedPath("E1")));
+}
+
+TEST_F(DownloadTest, ANationalStandardChannelDownloadsByItsCode)
+{
+    DL_TASKINFO task = Task("G1", 10, "HLVG00000005", 1);
+    task.deviceClass = 1;
+    task.strGBChannelCode = "34020000001320000501";
+    task.bOpenWater = false;
+    ASSERT_EQ(layer->AddTask(&task), 1);
+    ASSERT_TRUE(PollUntil([&] { return Reported("G1", DL_STATUS_REPORTED); }));
+    EXPECT_NEAR(ReadMp4(ReportedPath("G1")).seconds, 10.0, 1.0);
+}
+
+TEST_F(DownloadTest, OnlyTheAllowedPeriodsAreDownloadedAndAnEmptySegmentIsSkipped)
+{
+    DL_TASKINFO task = Task("L1", 60);
+    task.bOpenWater = false;
+    const int64_t start = RecordSegments::ParseTime(task.strStartTime);
+    LIMIT_TIME single, allowed;
+    // One second only: its run starts and ends on the same second.
+    single.Limited_start = start;
+    single.Limited_end = start + 1;
+    allowed.Limited_start = start + 10;
+    allowed.Limited_end = start + 20;
+    task.LimitTime = {single, allowed};
+    ASSERT_EQ(layer->AddTask(&task), 1);
+    ASSERT_TRUE(PollUntil([&] { return Reported("L1", DL_STATUS_REPORTED); }));
+    EXPECT_NEAR(ReadMp4(ReportedPath("L1")).seconds, 9.0, 1.0);
+}
+
+TEST_F(DownloadTest, PeriodsOutsideTheRecordingsGiveANoticeAndNoStream)
+{
+    DL_TASKINFO task = Task("L2", 60);
+    LIMIT_TIME elsewhere;
+    elsewhere.Limited_start = RecordSegments::ParseTime(task.strEndTime) + 3600;
+    elsewhere.Limited_end = elsewhere.Limited_start + 600;
+    task.LimitTime = {elsewhere};
+    ASSERT_EQ(layer->AddTask(&task), 1);
+    ASSERT_TRUE(SpinUntil([&] { return HasNotice(QString::fromUtf8("该时间内无录像文件.")); }, 10000));
+    EXPECT_EQ(Log().find("[vrq]StartDownload return"), std::string::npos);
+}
+
+TEST_F(DownloadTest, ADownloadIntoTheTemporaryFolderKeepsItsCopyApart)
+{
+    DL_TASKINFO task = Task("TMP", 10);
+    task.bOpenWater = false;
+    task.strDownloadPath = TempFolder();
+    task.request.path.strDirectory = TempFolder();
+    ASSERT_EQ(layer->AddTask(&task), 1);
+    ASSERT_TRUE(PollUntil([&] { return Reported("TMP", DL_STATUS_REPORTED); }));
+    const Mp4Info mp4 = ReadMp4(ReportedPath("TMP"));
+    ASSERT_TRUE(mp4.opened);
+    EXPECT_NEAR(mp4.seconds, 10.0, 1.0);
+}

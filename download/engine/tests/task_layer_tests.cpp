@@ -1,0 +1,217 @@
+// The task layer's rules and the job's reaction to SDK messages, on the
+// simulated cloud with injected faults and an injected clock.
+#include "DownloadFixture.h"
+
+#include "download/engine/DownloadClass.h"
+#include "win32/Clock.h"
+
+#include <QTextCodec>
+
+#include <atomic>
+
+using namespace quol_downloader;
+
+namespace {
+
+// The monotonic clock under the test's hand.
+class FakeClock
+{
+public:
+    FakeClock() { win32::SetTickSourceForTest([this] { return now.load(); }); }
+    ~FakeClock() { win32::SetTickSourceForTest(nullptr); }
+    void Advance(uint64_t ms) { now += ms; }
+    std::atomic<uint64_t> now{1000000};
+};
+
+} // namespace
+
+class TaskLayerTest : public DownloadFixture
+{
+protected:
+    void SetUp() override
+    {
+        DownloadFixture::SetUp();
+        CDlHooks::SetFreeSpaceFunction([this](const std::string &, uint64_t *bytes) {
+            ++freeSpaceQueries;
+            *bytes = freeBytes;
+            return true;
+        });
+    }
+
+    // Waits until the job asked for its stream.
+    bool StreamRequested(int count = 1)
+    {
+        return SpinUntil([&] {
+            const std::string log = Log();
+            int n = 0;
+            for (size_t at = log.find("[vrq]StartDownload return"); at != std::string::npos;
+                 at = log.find("[vrq]StartDownload return", at + 1))
+                ++n;
+            return n >= count;
+        }, 10000);
+    }
+
+    uint64_t freeBytes = uint64_t(1) << 40;
+    int freeSpaceQueries = 0;
+};
+
+TEST_F(TaskLayerTest, AtMostFiveRunAndTheDiskCheckComesFirst)
+{
+    halvane::faults::SetStreamFault(kSerial, -1, halvane::faults::StreamFault::Stall);
+    for (int i = 0; i < 5; ++i) {
+        const DL_TASKINFO task = Task("L" + std::to_string(i), 60);
+        EXPECT_EQ(layer->AddTask(&task), 1) << i;
+    }
+    EXPECT_EQ(layer->RunningCount(), 5);
+    const DL_TASKINFO sixth = Task("L5", 60);
+    EXPECT_EQ(layer->AddTask(&sixth), 0);
+    EXPECT_FALSE(HasNotice(QString::fromUtf8("硬盘空间不够.")));
+    freeBytes = 1073741823;
+    EXPECT_EQ(layer->AddTask(&sixth), 0);
+    EXPECT_TRUE(HasNotice(QString::fromUtf8("硬盘空间不够.")));
+    EXPECT_EQ(layer->RunningCount(), 5);
+}
+
+TEST_F(TaskLayerTest, FreeSpaceOfOneGibibyteIsEnough)
+{
+    struct Case {
+        uint64_t bytes;
+        QString path;
+        int expected;
+        bool asked;
+    };
+    const std::vector<Case> cases = {
+        {1073741824, Folder(), 0, true},
+        {1073741823, Folder(), -1, true},
+        {0, "relative/folder", 0, false},
+        {0, Folder() + "/not/yet/made", -1, true},
+    };
+    for (const Case &c : cases) {
+        freeBytes = c.bytes;
+        const int before = freeSpaceQueries;
+        EXPECT_EQ(layer->PromptStorageCapacity(c.path), c.expected) << c.path.toStdString();
+        EXPECT_EQ(freeSpaceQueries > before, c.asked) << c.path.toStdString();
+    }
+    EXPECT_EQ(layer->PromptStorageCapacity(QString()), -1);
+
+    freeBytes = 1073741823;
+    DL_TASKINFO task = Task("F1", 60);
+    EXPECT_EQ(layer->AddTask(&task), 0);
+    EXPECT_TRUE(HasNotice(QString::fromUtf8("硬盘空间不够.")));
+    task.request.path.strDirectory = "relative";
+    EXPECT_EQ(layer->AddTask(&task), 1);
+}
+
+TEST_F(TaskLayerTest, ARunningIndexIsNotStartedTwice)
+{
+    halvane::faults::SetStreamFault(kSerial, -1, halvane::faults::StreamFault::Stall);
+    const DL_TASKINFO task = Task("A1", 60);
+    ASSERT_EQ(layer->AddTask(&task), 1);
+    DownloadClass *job = layer->JobOf("A1");
+    EXPECT_EQ(layer->AddTask(&task), 0);
+    EXPECT_FALSE(layer->ContinueTask("A1"));
+    EXPECT_EQ(layer->JobOf("A1"), job);
+    EXPECT_EQ(layer->RunningCount(), 1);
+}
+
+TEST_F(TaskLayerTest, SilenceFailsAfterFortySecondsAndTwoFailuresTakeTwoPolls)
+{
+    FakeClock clock;
+    halvane::faults::SetStreamFault(kSerial, -1, halvane::faults::StreamFault::Stall);
+    const DL_TASKINFO a = Task("S1", 60), b = Task("S2", 60);
+    ASSERT_EQ(layer->AddTask(&a), 1);
+    ASSERT_EQ(layer->AddTask(&b), 1);
+    ASSERT_TRUE(StreamRequested(2));
+
+    clock.Advance(40000);
+    layer->GetTaskInfo();
+    EXPECT_FALSE(Reported("S1", DL_STATUS_FAILED));
+    EXPECT_FALSE(Reported("S2", DL_STATUS_FAILED));
+    EXPECT_EQ(layer->RunningCount(), 2);
+
+    clock.Advance(1000);
+    layer->GetTaskInfo();
+    EXPECT_TRUE(Reported("S1", DL_STATUS_FAILED));
+    EXPECT_FALSE(Reported("S2", DL_STATUS_FAILED));
+    layer->GetTaskInfo();
+    EXPECT_TRUE(Reported("S2", DL_STATUS_FAILED));
+    EXPECT_EQ(layer->RunningCount(), 0);
+}
+
+TEST_F(TaskLayerTest, AJobWhoseStopIsPendingIsNotHandedOut)
+{
+    halvane::SetDownloadPace(2);
+    const DL_TASKINFO a = Task("Q1", 60);
+    ASSERT_EQ(layer->AddTask(&a), 1);
+    DownloadClass *first = layer->JobOf("Q1");
+    ASSERT_TRUE(SpinUntil([&] { return first->HasWriters(); }, 10000));
+    // The stop drains the writers, which takes a while.
+    layer->StopTask("Q1", false);
+    ASSERT_TRUE(first->HasPendingWork());
+    const DL_TASKINFO b = Task("Q2", 60);
+    ASSERT_EQ(layer->AddTask(&b), 1);
+    EXPECT_NE(layer->JobOf("Q2"), first);
+    ASSERT_TRUE(layer->WaitForPendingStops(20000));
+    EXPECT_FALSE(first->HasPendingWork());
+}
+
+class JobMessageTest : public TaskLayerTest
+{
+protected:
+    void WriteErrConfig(const QString &text)
+    {
+        QFile f(dir.path() + "/errConfig.ini");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QTextCodec::codecForName("GB18030")->fromUnicode(text));
+    }
+};
+
+TEST_F(JobMessageTest, AFailedSearchShowsItsErrConfigText)
+{
+    WriteErrConfig(QString::fromUtf8("[ErrorMessages]\n-10012=录像检索失败\n-555=注入的错误\n"));
+    halvane::faults::FailNextSearch(HALVANE_ERR_SEARCH_FAILED);
+    const DL_TASKINFO task = Task("M1", 60);
+    ASSERT_EQ(layer->AddTask(&task), 1);
+    ASSERT_TRUE(SpinUntil([&] { return HasNotice(QString::fromUtf8("录像搜索失败")); }, 10000));
+    const QString expected =
+        QString::fromUtf8("录像搜索失败：异常码%1 录像检索失败").arg(uint(HALVANE_ERR_SEARCH_FAILED));
+    EXPECT_TRUE(HasNotice(expected)) << NoticeTexts().front().toStdString();
+    ASSERT_TRUE(PollUntil([&] { return Reported("M1", DL_STATUS_FAILED); }, 10000));
+
+    halvane::faults::FailNextCall("Tesmar_StartSearchExtend", -555, "injected");
+    const DL_TASKINFO other = Task("M2", 60);
+    ASSERT_EQ(layer->AddTask(&other), 1);
+    ASSERT_TRUE(SpinUntil([&] { return HasNotice(QString::fromUtf8("LumeqSDK异常:异常码-555 注入的错误")); }, 10000));
+    ASSERT_TRUE(PollUntil([&] { return Reported("M2", DL_STATUS_FAILED); }, 10000));
+    // A failed search makes the window initialise the SDK again.
+    EXPECT_FALSE(gbInitNetQuvex.load());
+}
+
+TEST_F(JobMessageTest, AMessageOfAnOldSessionIsIgnored)
+{
+    halvane::faults::SetStreamFault(kSerial, -1, halvane::faults::StreamFault::Stall);
+    const DL_TASKINFO task = Task("O1", 60);
+    ASSERT_EQ(layer->AddTask(&task), 1);
+    DownloadClass *job = layer->JobOf("O1");
+    ASSERT_TRUE(StreamRequested());
+    // A search failure queued by a session the job no longer holds.
+    emit job->SingalDownloadMsg(987654321, TESMAR_MSG_RECORD_SEARCH_FAILED, 1, QByteArray());
+    emit job->SingalDownloadMsg(0, TESMAR_MSG_PLAY_EXCEPTION, 1, QByteArray());
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(HasNotice(QString::fromUtf8("录像搜索失败")));
+    layer->GetTaskInfo();
+    EXPECT_FALSE(Reported("O1", DL_STATUS_FAILED));
+    EXPECT_NE(Log().find("message of an old session dropped"), std::string::npos);
+}
+
+TEST_F(TaskLayerTest, AStreamKeyLongerThanItsFieldFailsTheTask)
+{
+    DL_TASKINFO task = Task("K9", 60);
+    task.strSafeKey = QString(129, QLatin1Char('k'));
+    ASSERT_EQ(layer->AddTask(&task), 1);
+    EXPECT_TRUE(HasNotice(QString::fromUtf8("参数异常")));
+    layer->GetTaskInfo();
+    EXPECT_TRUE(Reported("K9", DL_STATUS_FAILED));
+    EXPECT_EQ(Log().find("call StartSearch"), std::string::npos);
+}
