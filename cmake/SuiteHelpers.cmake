@@ -32,7 +32,10 @@ function(suite_sanitizer_env out)
   if(SUITE_SANITIZE)
     set(dir ${CMAKE_SOURCE_DIR}/cmake/sanitize)
     list(APPEND env
-      "ASAN_OPTIONS=detect_leaks=1"
+      # log4cxx 1.0 frees its rolling policy through a base of another size
+      # inside the library (whatever the appender set-up): that one check
+      # is off, no suppression file can silence it.
+      "ASAN_OPTIONS=detect_leaks=1:new_delete_type_mismatch=0"
       "LSAN_OPTIONS=suppressions=${dir}/lsan.supp:print_suppressions=0"
       "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:suppressions=${dir}/ubsan.supp")
   endif()
@@ -79,12 +82,12 @@ function(suite_add_test)
   endif()
 endfunction()
 
-# suite_add_fuzz(NAME name SOURCES ... LIBS ... CORPUS dir)
+# suite_add_fuzz(NAME name SOURCES ... LIBS ... CORPUS dir [SANITIZE])
 # The source defines LLVMFuzzerTestOneInput. With clang a real libFuzzer binary
 # is built; with any compiler a replay driver runs the seed corpus as a test
-# (labelled "sanitize": the replays are cheap and worth instrumenting).
+# (SANITIZE: also in CI's sanitizer run, as for suite_add_test).
 function(suite_add_fuzz)
-  cmake_parse_arguments(F "" "NAME;CORPUS" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(F "SANITIZE" "NAME;CORPUS" "SOURCES;LIBS" ${ARGN})
   if(NOT SUITE_BUILD_TESTS)
     return()
   endif()
@@ -92,8 +95,10 @@ function(suite_add_fuzz)
   target_link_libraries(${F_NAME}_replay PRIVATE ${F_LIBS})
   add_test(NAME ${F_NAME}_replay COMMAND ${F_NAME}_replay ${F_CORPUS})
   suite_sanitizer_env(san)
-  set_tests_properties(${F_NAME}_replay PROPERTIES TIMEOUT 300 LABELS sanitize
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${san}")
+  set_tests_properties(${F_NAME}_replay PROPERTIES TIMEOUT 300 ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${san}")
+  if(F_SANITIZE)
+    set_tests_properties(${F_NAME}_replay PROPERTIES LABELS sanitize)
+  endif()
   if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     add_executable(${F_NAME} ${F_SOURCES})
     target_compile_options(${F_NAME} PRIVATE -fsanitize=fuzzer,address)

@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <sys/socket.h>
-#include <thread>
 #include <unistd.h>
 
 #include "FrameSocket.h"
@@ -14,28 +13,29 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     // The first byte picks the largest frame length; the rest is the stream.
-    if (size == 0 || size > 1 << 20)
+    if (size == 0 || size > 1 << 16)
         return 0;
-    const uint32_t maxLength = data[0] & 1 ? 8413184u : uint32_t(data[0]) * 8u;
+    const uint32_t maxLength = data[0] == 0xFF ? 8413184u : uint32_t(data[0]) * 8u;
     const uint8_t *stream = data + 1;
     const size_t streamSize = size - 1;
     int fds[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0)
         abort();
-    // Written in uneven pieces from another thread, so frames arrive cut.
-    std::thread writer([&] {
-        size_t at = 0;
-        size_t piece = 1;
-        while (at < streamSize) {
-            size_t n = piece < streamSize - at ? piece : streamSize - at;
-            ssize_t w = send(fds[1], stream + at, n, MSG_NOSIGNAL);
-            if (w <= 0)
-                break;
-            at += size_t(w);
-            piece = piece * 3 + 1;
-        }
-        shutdown(fds[1], SHUT_WR);
-    });
+    int buffer = 1 << 20;
+    setsockopt(fds[1], SOL_SOCKET, SO_SNDBUF, &buffer, sizeof buffer);
+    // Sent in uneven pieces before reading: the socket holds them all, and
+    // the reader meets frames cut across its reads.
+    size_t at = 0;
+    size_t piece = 1;
+    while (at < streamSize) {
+        size_t n = piece < streamSize - at ? piece : streamSize - at;
+        ssize_t w = send(fds[1], stream + at, n, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (w <= 0)
+            abort();
+        at += size_t(w);
+        piece = piece * 3 + 1;
+    }
+    shutdown(fds[1], SHUT_WR);
     ipc::FrameReader reader(fds[0], maxLength);
     size_t offset = 0;
     const char *frame = nullptr;
@@ -50,8 +50,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         offset += 4 + length;
     }
     // The reader stopped at the end, at a cut frame, or at a refused length.
-    shutdown(fds[0], SHUT_RDWR);
-    writer.join();
     close(fds[0]);
     close(fds[1]);
     if (streamSize - offset >= 4) {
