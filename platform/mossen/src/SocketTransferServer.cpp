@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "FrameSocket.h"
-#include "UnixSocket.h"
+#include "mossen/UnixSocket.h"
 #include "mossen/Transfer.h"
 #include "tressic/Tressic.h"
 

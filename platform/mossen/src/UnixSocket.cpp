@@ -1,4 +1,4 @@
-#include "UnixSocket.h"
+#include "mossen/UnixSocket.h"
 
 #include <cerrno>
 #include <cstring>
