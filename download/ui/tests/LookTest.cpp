@@ -133,6 +133,8 @@ void LookTest::taskTableWithTheSkin()
     head->resizeSection(2, int(width * 0.363));
     QCoreApplication::processEvents();
     QCOMPARE(model->rowCount(), 7);
+    for (auto *b : {ui.close_button, ui.max_restore_button, ui.minimize_button})
+        QVERIFY2(!b->icon().isNull(), qPrintable(b->objectName()));
     // The tool-row texts fit their buttons in the mapped CJK face.
     for (QPushButton *b : {ui.all_start_Button_, ui.all_stop_Button_, ui.all_clear_Button_})
         QVERIFY2(b->width() >= QFontMetrics(b->font()).horizontalAdvance(b->text()) + 24, qPrintable(b->objectName()));
