@@ -24,11 +24,31 @@ function(suite_add_modules)
   endforeach()
 endfunction()
 
-# suite_add_test(NAME name SOURCES ... LIBS ... [QT] [XVFB] [TIMEOUT s] [ENV k=v ...])
+# Run-time options of the sanitizers for every test when SUITE_SANITIZE is
+# set: failures end the test, and the suppression files of cmake/sanitize
+# silence the known reports from outside our code.
+function(suite_sanitizer_env out)
+  set(env "")
+  if(SUITE_SANITIZE)
+    set(dir ${CMAKE_SOURCE_DIR}/cmake/sanitize)
+    list(APPEND env
+      # log4cxx 1.0 frees its rolling policy through a base of another size
+      # inside the library (whatever the appender set-up): that one check
+      # is off, no suppression file can silence it.
+      "ASAN_OPTIONS=detect_leaks=1:new_delete_type_mismatch=0"
+      "LSAN_OPTIONS=suppressions=${dir}/lsan.supp:print_suppressions=0"
+      "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:suppressions=${dir}/ubsan.supp")
+  endif()
+  set(${out} "${env}" PARENT_SCOPE)
+endfunction()
+
+# suite_add_test(NAME name SOURCES ... LIBS ... [QT] [XVFB] [SANITIZE] [TIMEOUT s] [ENV k=v ...])
 # One test executable per library. QT runs it with the offscreen platform;
 # XVFB runs it under a virtual X server (for real window embedding).
+# SANITIZE labels it "sanitize": CI builds and runs the labelled tests with
+# -DSUITE_SANITIZE=address,undefined (scripts/test.sh --sanitize-labelled).
 function(suite_add_test)
-  cmake_parse_arguments(T "QT;XVFB;GTEST_MAIN" "NAME;TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(T "QT;XVFB;GTEST_MAIN;SANITIZE" "NAME;TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
   if(NOT SUITE_BUILD_TESTS)
     return()
   endif()
@@ -42,11 +62,15 @@ function(suite_add_test)
     set(cmd xvfb-run -a -s "-screen 0 1600x1000x24" ${cmd})
   endif()
   add_test(NAME ${T_NAME} COMMAND ${cmd} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-  set(env "SUITE_SOURCE_DIR=${CMAKE_SOURCE_DIR}" "SUITE_BIN_DIR=${CMAKE_BINARY_DIR}/bin" ${T_ENV})
+  suite_sanitizer_env(san)
+  set(env "SUITE_SOURCE_DIR=${CMAKE_SOURCE_DIR}" "SUITE_BIN_DIR=${CMAKE_BINARY_DIR}/bin" ${san} ${T_ENV})
   if(T_QT AND NOT T_XVFB)
     list(APPEND env "QT_QPA_PLATFORM=offscreen")
   endif()
   set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "${env}")
+  if(T_SANITIZE)
+    set_tests_properties(${T_NAME} PROPERTIES LABELS sanitize)
+  endif()
   if(T_XVFB)
     # Parallel xvfb-run -a starts can pick the same display number.
     set_tests_properties(${T_NAME} PROPERTIES RESOURCE_LOCK xvfb)
@@ -58,18 +82,23 @@ function(suite_add_test)
   endif()
 endfunction()
 
-# suite_add_fuzz(NAME name SOURCES ... LIBS ... CORPUS dir)
+# suite_add_fuzz(NAME name SOURCES ... LIBS ... CORPUS dir [SANITIZE])
 # The source defines LLVMFuzzerTestOneInput. With clang a real libFuzzer binary
-# is built; with any compiler a replay driver runs the seed corpus as a test.
+# is built; with any compiler a replay driver runs the seed corpus as a test
+# (SANITIZE: also in CI's sanitizer run, as for suite_add_test).
 function(suite_add_fuzz)
-  cmake_parse_arguments(F "" "NAME;CORPUS" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(F "SANITIZE" "NAME;CORPUS" "SOURCES;LIBS" ${ARGN})
   if(NOT SUITE_BUILD_TESTS)
     return()
   endif()
   add_executable(${F_NAME}_replay ${F_SOURCES} ${CMAKE_SOURCE_DIR}/cmake/fuzz_replay_main.cpp)
   target_link_libraries(${F_NAME}_replay PRIVATE ${F_LIBS})
   add_test(NAME ${F_NAME}_replay COMMAND ${F_NAME}_replay ${F_CORPUS})
-  set_tests_properties(${F_NAME}_replay PROPERTIES TIMEOUT 300 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  suite_sanitizer_env(san)
+  set_tests_properties(${F_NAME}_replay PROPERTIES TIMEOUT 300 ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${san}")
+  if(F_SANITIZE)
+    set_tests_properties(${F_NAME}_replay PROPERTIES LABELS sanitize)
+  endif()
   if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     add_executable(${F_NAME} ${F_SOURCES})
     target_compile_options(${F_NAME} PRIVATE -fsanitize=fuzzer,address)

@@ -1,15 +1,42 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test.
+#
+#   scripts/test.sh [ctest arguments]
+#   scripts/test.sh --sanitize [ctest arguments]
+#       builds with address and undefined-behaviour sanitizers into
+#       build-sanitize/ and runs every test there
+#   scripts/test.sh --sanitize-labelled [ctest arguments]
+#       the same sanitizer build, limited to the tests registered with
+#       SANITIZE (label "sanitize") and what they need
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+MODE=plain
+case "${1:-}" in
+  --sanitize) MODE=all; shift ;;
+  --sanitize-labelled) MODE=labelled; shift ;;
+esac
 bash "$ROOT/scripts/setup.sh"
-BUILD="${BUILD_DIR:-$ROOT/build}"
 export CCACHE_BASEDIR="$ROOT"
 export CCACHE_NOHASHDIR=1
 JOBS="${JOBS:-$(nproc)}"
+ARGS=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSUITE_BUILD_TESTS=ON)
+if [ "$MODE" = plain ]; then
+  BUILD="${BUILD_DIR:-$ROOT/build}"
+else
+  BUILD="${SANITIZE_BUILD_DIR:-$ROOT/build-sanitize}"
+  ARGS+=(-DSUITE_SANITIZE=address,undefined)
+fi
 # Configuring without the tests must keep working (configure only: seconds).
 cmake -S "$ROOT" -B "$BUILD-notests" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSUITE_BUILD_TESTS=OFF >/dev/null
-cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSUITE_BUILD_TESTS=ON >/dev/null
-cmake --build "$BUILD" -j "$JOBS"
-cd "$BUILD"
-ctest --output-on-failure -j "$JOBS" "$@"
+cmake -S "$ROOT" -B "$BUILD" "${ARGS[@]}" >/dev/null
+if [ "$MODE" = labelled ]; then
+  # Test names are their targets' names.
+  mapfile -t TARGETS < <(cd "$BUILD" && ctest -N -L sanitize | sed -n 's/^ *Test *#[0-9]*: *//p')
+  cmake --build "$BUILD" -j "$JOBS" --target "${TARGETS[@]}"
+  cd "$BUILD"
+  ctest --output-on-failure -j "$JOBS" -L sanitize "$@"
+else
+  cmake --build "$BUILD" -j "$JOBS"
+  cd "$BUILD"
+  ctest --output-on-failure -j "$JOBS" "$@"
+fi

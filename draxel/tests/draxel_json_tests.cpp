@@ -1,8 +1,13 @@
 #include "DraxelJson.h"
 
+#include "tressic/Tressic.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <gtest/gtest.h>
+
+#include <mutex>
+#include <vector>
 
 namespace {
 
@@ -92,6 +97,26 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"BadPercentEncoding", R"({"funcName":"StartPreview","arguments":"%ZZ%7"})", nullptr},
         DecodeCase{"TopLevelArray", R"([{"arguments":"%7B%7D"}])", nullptr}),
     [](const ::testing::TestParamInfo<DecodeCase> &info) { return std::string(info.param.name); });
+
+// Arguments percent-encoded twice decode once to text that is not JSON; the
+// logged text still shows no secret.
+TEST(UrlDecodeLog, TwiceEncodedSecretsAreMaskedInTheLog)
+{
+    std::mutex mutex;
+    std::vector<std::string> lines;
+    tressic::SetLogSinkForTest([&](int, const std::string &, const std::string &text) {
+        std::lock_guard<std::mutex> lock(mutex);
+        lines.push_back(text);
+    });
+    // {"accessToken":"tw1ce-secret"}, percent-encoded twice.
+    const QString twice = QStringLiteral(
+        R"({"funcName":"StartPreview","arguments":"%257B%2522accessToken%2522%253A%2522tw1ce-secret%2522%257D"})");
+    EXPECT_EQ(UrlDecode(twice), twice);
+    tressic::SetLogSinkForTest(nullptr);
+    ASSERT_FALSE(lines.empty());
+    for (const std::string &line : lines)
+        EXPECT_EQ(line.find("tw1ce-secret"), std::string::npos) << line;
+}
 
 TEST(PipeId, IsAnUpperCaseBracedGuid)
 {

@@ -131,6 +131,11 @@ bool CNolvex::Snapshot(const std::string &path, SnapshotType type)
         TressicLog(TRESSIC_ERROR, kModule, "[%s(%d)]\n[DL]Now unavailable threads\n", "CNolvex::Snapshot", __LINE__);
         return false;
     }
+    if (type != JPEG && type != BMP) {
+        TressicLog(TRESSIC_ERROR, kModule, "[%s(%d)]\nunknown snapshot type %d\n", "CNolvex::Snapshot", __LINE__,
+                   static_cast<int>(type));
+        return false;
+    }
     m_lastSnapshotPath = path;
     int width = 0, height = 0;
     if (!Davo_GetPictureSize(m_port, &width, &height) || width <= 0 || height <= 0)

@@ -117,7 +117,10 @@ TEST_F(NolvexTest, Mp4FromFerrowHasItsLengthAndSnapshots)
     EXPECT_TRUE(player.SnapshotByCBFunc(viaCallback, CNolvex::BMP));
     EXPECT_EQ(QSize(320, 180), QImage(QString::fromStdString(viaCallback)).size());
 
-    EXPECT_FALSE(player.Snapshot(Path("type2.jpg"), CNolvex::SnapshotType(2)));
+    for (int unknown : {2, -1, 7, 256}) {
+        EXPECT_FALSE(player.Snapshot(Path("type2.jpg"), CNolvex::SnapshotType(unknown))) << unknown;
+        EXPECT_FALSE(player.SnapshotByCBFunc(Path("type2.jpg"), CNolvex::SnapshotType(unknown))) << unknown;
+    }
     EXPECT_FALSE(Exists(Path("type2.jpg")));
     EXPECT_FALSE(player.Snapshot("", CNolvex::JPEG));
 

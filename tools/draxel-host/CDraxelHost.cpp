@@ -30,8 +30,11 @@ int OnIntegrationEvent(int wnd, const char *text)
 CDraxelHost::CDraxelHost()
 {
     g_pHost = this;
+    m_clock.start();
     m_stepTimer.setSingleShot(true);
-    connect(&m_stepTimer, &QTimer::timeout, this, &CDraxelHost::Step);
+    // A coarse timer may fire up to 5 % early: "wait 300" must not end at 286.
+    m_stepTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_stepTimer, &QTimer::timeout, this, &CDraxelHost::OnStepTimer);
 }
 
 CDraxelHost::~CDraxelHost()
@@ -151,7 +154,7 @@ void CDraxelHost::OnEvent(int wnd, const QByteArray &text)
     }
 }
 
-void CDraxelHost::Step()
+void CDraxelHost::OnStepTimer()
 {
     if (m_bQuitting)
         return;
@@ -165,7 +168,16 @@ void CDraxelHost::Step()
         Fail(QStringLiteral("no event \"%1\" in time").arg(name), 2);
         return;
     }
+    // Only the timer of a "wait" or an "expect" ends the waiting; other
+    // queued steps leave it alone.
     m_bWaiting = false;
+    Step();
+}
+
+void CDraxelHost::Step()
+{
+    if (m_bQuitting || m_bWaiting)
+        return;
     while (!m_lines.empty() && !m_bWaiting && !m_bQuitting) {
         ST_SCRIPT_LINE line = m_lines.front();
         m_lines.pop_front();
@@ -217,6 +229,7 @@ void CDraxelHost::Run(const ST_SCRIPT_LINE &line)
         m_bWaiting = true;
         m_stepTimer.start(qMax(0, line.strArg.toInt()));
     } else if (verb == "expect") {
+        // The script reader has checked the name and the optional time-out.
         const QStringList parts = line.strArg.split(QLatin1Char(' '), Qt::SkipEmptyParts);
         m_strExpect = parts.value(0);
         m_expectDeadline = QDeadlineTimer(parts.size() > 1 ? parts[1].toInt() : 10000);
@@ -241,7 +254,10 @@ void CDraxelHost::Status()
             }
         }
     }
-    PrintLine({{"host", "status"}, {"containers", containers}, {"containerVisible", visible}});
+    PrintLine({{"host", "status"},
+               {"containers", containers},
+               {"containerVisible", visible},
+               {"elapsedMs", static_cast<double>(m_clock.elapsed())}});
 }
 
 void CDraxelHost::Quit()

@@ -6,6 +6,7 @@
 #include "CHostScript.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QJsonObject>
 #include <QObject>
 #include <QPointer>
@@ -38,6 +39,7 @@ public:
 
 public slots:
     void Step();
+    void OnStepTimer();
     void OnEvent(int wnd, const QByteArray &text);
 
 private:
@@ -66,6 +68,7 @@ private:
     QString m_strExpect;
     QDeadlineTimer m_expectDeadline;
     QTimer m_stepTimer;
+    QElapsedTimer m_clock; // since the host started; status lines report it
     QString m_strScreenshot;
     int m_iExitCode = 0;
 };

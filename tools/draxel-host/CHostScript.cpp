@@ -21,15 +21,26 @@ bool CHostScript::ParseLine(const QString &strText, int iLine, ST_SCRIPT_LINE &o
         out.strVerb.clear();
         return false;
     }
-    if ((out.strVerb == "wait" || out.strVerb == "mode")) {
+    QString problem;
+    if (out.strVerb == "wait" || out.strVerb == "mode") {
         bool ok = false;
-        out.strArg.toInt(&ok);
-        if (!ok) {
-            if (pError)
-                *pError = QStringLiteral("line %1: \"%2\" needs a number").arg(iLine).arg(out.strVerb);
-            out.strVerb.clear();
-            return false;
-        }
+        const int value = out.strArg.toInt(&ok);
+        if (!ok || (out.strVerb == "wait" && value < 0))
+            problem = QStringLiteral("\"%1\" needs a number").arg(out.strVerb);
+    } else if (out.strVerb == "expect") {
+        const QStringList parts = out.strArg.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        bool ok = true;
+        const int ms = parts.size() > 1 ? parts[1].toInt(&ok) : 1;
+        if (parts.isEmpty())
+            problem = QStringLiteral("\"expect\" needs an event name");
+        else if (parts.size() > 2 || !ok || ms <= 0)
+            problem = QStringLiteral("\"expect\" takes an event name and a time-out in milliseconds");
+    }
+    if (!problem.isEmpty()) {
+        if (pError)
+            *pError = QStringLiteral("line %1: %2").arg(iLine).arg(problem);
+        out.strVerb.clear();
+        return false;
     }
     return true;
 }

@@ -10,7 +10,7 @@
 //   request JSON       requestInterface (a web request; "arguments" may be percent-encoded)
 //   frame JSON         OCX_SetFrame
 //   release            OCX_Release (ends the video program)
-//   status             prints the host's state as one JSON line
+//   status             prints the host's state as one JSON line (with the ms since start)
 //   wait MS            pauses the script
 //   expect NAME [MS]   waits for an event whose "eventName" is NAME (default 10000 ms); fails the run otherwise
 //   quit               ends the run (releasing the control)

@@ -26,6 +26,15 @@ int main(int argc, char *argv[])
     parser.addOptions({scriptOption, shotOption, timeoutOption});
     parser.process(app);
 
+    bool timeoutOk = false;
+    const int timeoutMs = parser.value(timeoutOption).toInt(&timeoutOk);
+    if (!timeoutOk || timeoutMs <= 0) {
+        CDraxelHost::PrintLine(
+            {{"host", "error"}, {"message", "--timeout needs a number of milliseconds above 0, not \"" +
+                                                parser.value(timeoutOption) + "\""}});
+        return 1;
+    }
+
     CDraxelHost host;
     host.SetScreenshotFile(parser.value(shotOption));
     QString error;
@@ -34,7 +43,7 @@ int main(int argc, char *argv[])
         return 1;
     }
 
-    QTimer::singleShot(parser.value(timeoutOption).toInt(), &host,
+    QTimer::singleShot(timeoutMs, &host,
                        [&host] { host.Fail(QStringLiteral("the run took too long"), 3); });
 
     std::thread reader;

@@ -63,8 +63,20 @@ CMainWindow::CMainWindow(QWidget *parent) : QMainWindow(parent)
     setAttribute(Qt::WA_Hover);
     setFocusPolicy(Qt::StrongFocus);
     // Embedded by the host without a frame; the host needs the native id.
-    setWindowFlags(Qt::FramelessWindowHint);
+    // Without a host the window keeps its frame, so the user can close it.
+    if (m_pCommunication->IsLinked())
+        setWindowFlags(Qt::FramelessWindowHint);
     setAttribute(Qt::WA_NativeWindow);
+}
+
+void CMainWindow::ShowAtStart()
+{
+    // Shown at once: with a host it is embedded as soon as the host asks;
+    // without one it is an ordinary window the user can see and close,
+    // never a hidden process.
+    show();
+    TRESSIC_LOGF(TRESSIC_INFO, kModule, "main window shown (%s)",
+                 m_pCommunication->IsLinked() ? "host linked" : "no host");
 }
 
 CMainWindow::~CMainWindow()

@@ -22,6 +22,8 @@ public:
     ~CMainWindow() override;
 
     CommunicationWithOcx *Communication() const { return m_pCommunication; }
+    // Shows the window as the program starts, with or without a host.
+    void ShowAtStart();
     // Queues one event for the page.
     void SendRequestToWeb(const QString &strEvent);
     static QString BuildWebEvent(const QString &strName, const QJsonObject &arguments);

@@ -21,6 +21,7 @@ int main(int argc, char *argv[])
     {
         CQuitOnSignal quitOnSignal;
         CMainWindow window;
+        window.ShowAtStart();
         rc = app.exec();
         TRESSIC_LOGF(TRESSIC_INFO, "CVorla", "event loop left (%d)", rc);
     }

@@ -20,7 +20,9 @@ struct VARNU_SemObject;
 
 class NOLVEX_API CNolvex {
 public:
-    enum SnapshotType { JPEG = 0, BMP = 1 };
+    // A fixed underlying type: callers may pass any int, which is then a
+    // valid (if unknown, and refused) value rather than undefined behaviour.
+    enum SnapshotType : int { JPEG = 0, BMP = 1 };
     // Draw callback: port, painter over the picture, user pointer.
     typedef void (*DrawFun)(int port, QPainter *painter, void *user);
 

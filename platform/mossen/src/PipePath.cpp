@@ -1,9 +1,13 @@
 // Maps pipe names to socket files in a private per-user directory.
 #include "mossen/Transfer.h"
 
-#include <cerrno>
+#include "tressic/PrivateDir.h"
+
 #include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -12,22 +16,13 @@ namespace ipc {
 
 namespace {
 const char kPipePrefix[] = "\\\\.\\pipe\\";
+const char kSuiteFolder[] = "vorla-suite";
 constexpr size_t kMaxPipeText = 80;
+constexpr size_t kMaxSocketPath = sizeof(sockaddr_un{}.sun_path) - 1;
 
-// A directory of ours that nobody else can enter or list.
-bool IsPrivateDir(const std::string &dir, bool fixMode)
+bool IsSafeName(const std::string &text, size_t maxSize)
 {
-    struct stat st {};
-    if (lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid())
-        return false;
-    if ((st.st_mode & 077) == 0)
-        return true;
-    return fixMode && chmod(dir.c_str(), 0700) == 0;
-}
-
-bool IsSafePipeText(const std::string &text)
-{
-    if (text.empty() || text.size() > kMaxPipeText || text[0] == '.')
+    if (text.empty() || text.size() > maxSize || text[0] == '.')
         return false;
     for (char c : text) {
         bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '{' ||
@@ -37,34 +32,97 @@ bool IsSafePipeText(const std::string &text)
     }
     return true;
 }
+
+void SetError(std::string *error, const std::string &text)
+{
+    if (error)
+        *error = text;
+}
 } // namespace
+
+std::string SocketDirectory(const std::string &subfolder, std::string *error)
+{
+    if (!subfolder.empty() && !IsSafeName(subfolder, kMaxPipeText)) {
+        SetError(error, "bad socket subfolder name");
+        return std::string();
+    }
+    const std::string relative = std::string(kSuiteFolder) + (subfolder.empty() ? "" : "/" + subfolder);
+    std::string why;
+    std::string dir;
+    // The session's runtime folder when it is ours alone, else one below the
+    // user's own state folder; never a shared /tmp name another user could
+    // take first.
+    const char *xdg = std::getenv("XDG_RUNTIME_DIR");
+    if (xdg && xdg[0] == '/' && tressic::IsPrivateDir(xdg))
+        dir = tressic::EnsurePrivateDir(xdg, relative, &why);
+    else
+        dir = tressic::EnsureUserStateDir("run" + relative.substr(sizeof(kSuiteFolder) - 1), &why);
+    if (dir.empty())
+        SetError(error, "no private socket folder: " + why);
+    return dir;
+}
 
 std::string SocketDirectory()
 {
-    const char *xdg = std::getenv("XDG_RUNTIME_DIR");
-    if (xdg && xdg[0] == '/' && IsPrivateDir(xdg, false))
-        return xdg;
-    std::string dir = "/tmp/vorla-" + std::to_string(geteuid());
-    if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
-        return std::string();
-    return IsPrivateDir(dir, true) ? dir : std::string();
+    return SocketDirectory(std::string(), nullptr);
 }
 
-std::string SocketPathForPipe(const std::string &pipeName)
+std::string SocketPathForPipe(const std::string &pipeName, std::string *error)
 {
     const std::string prefix = kPipePrefix;
-    if (pipeName.compare(0, prefix.size(), prefix) != 0)
+    if (pipeName.compare(0, prefix.size(), prefix) != 0) {
+        SetError(error, "pipe name without the \\\\.\\pipe\\ prefix");
         return std::string();
+    }
     std::string text = pipeName.substr(prefix.size());
-    if (!IsSafePipeText(text))
+    if (!IsSafeName(text, kMaxPipeText)) {
+        SetError(error, "unsafe pipe name");
         return std::string();
-    std::string dir = SocketDirectory();
+    }
+    std::string dir = SocketDirectory(std::string(), error);
     if (dir.empty())
         return std::string();
     std::string path = dir + "/" + text;
-    if (path.size() >= sizeof(sockaddr_un{}.sun_path))
+    if (path.size() > kMaxSocketPath) {
+        SetError(error, "socket path " + path + " is longer than the " + std::to_string(kMaxSocketPath) +
+                            " bytes a socket address holds");
         return std::string();
+    }
     return path;
+}
+
+int RemoveStaleSockets(const std::string &dir)
+{
+    DIR *d = opendir(dir.c_str());
+    if (!d)
+        return 0;
+    int removed = 0;
+    const std::string suffix = ".lock";
+    while (dirent *e = readdir(d)) {
+        const std::string name = e->d_name;
+        if (name.size() <= suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+            continue;
+        const std::string pipe = name.substr(0, name.size() - suffix.size());
+        if (!IsSafeName(pipe, kMaxPipeText))
+            continue;
+        const std::string lockPath = dir + "/" + name;
+        const std::string sockPath = dir + "/" + pipe;
+        int fd = open(lockPath.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0)
+            continue;
+        struct stat st {};
+        // A held lock is a live server; a free one is left by a dead server.
+        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            struct stat sock {};
+            if (lstat(sockPath.c_str(), &sock) == 0 && S_ISSOCK(sock.st_mode))
+                unlink(sockPath.c_str());
+            unlink(lockPath.c_str());
+            ++removed;
+        }
+        close(fd);
+    }
+    closedir(d);
+    return removed;
 }
 
 bool IsPeerAllowed(const PeerCredentials &peer, uid_t ownUid, pid_t allowedPid)

@@ -4,7 +4,7 @@
 #include <unistd.h>
 
 #include "FrameSocket.h"
-#include "UnixSocket.h"
+#include "mossen/UnixSocket.h"
 #include "mossen/Transfer.h"
 #include "tressic/Tressic.h"
 
@@ -26,9 +26,10 @@ SocketTransferClient::~SocketTransferClient() { Disconnect(0); }
 bool SocketTransferClient::Connect(const char *pipeName, unsigned int bufferSize, int)
 {
     Disconnect(0);
-    std::string path = SocketPathForPipe(pipeName ? pipeName : "");
+    std::string error;
+    std::string path = SocketPathForPipe(pipeName ? pipeName : "", &error);
     if (path.empty()) {
-        TRESSIC_LOGF(TRESSIC_ERROR, "Mossen", "bad pipe name or no private socket directory");
+        TRESSIC_LOGF(TRESSIC_ERROR, "Mossen", "pipe cannot be reached: %s", error.c_str());
         return false;
     }
     int fd = ConnectUnixSocket(path);

@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "FrameSocket.h"
-#include "UnixSocket.h"
+#include "mossen/UnixSocket.h"
 #include "mossen/Transfer.h"
 #include "tressic/Tressic.h"
 
@@ -52,11 +52,13 @@ bool SocketTransferServer::Start(const char *pipeName, unsigned int bufferSize, 
     std::lock_guard<std::mutex> lock(m_stateMutex);
     if (m_core)
         return false;
-    std::string path = SocketPathForPipe(pipeName ? pipeName : "");
+    std::string error;
+    std::string path = SocketPathForPipe(pipeName ? pipeName : "", &error);
     if (path.empty()) {
-        TRESSIC_LOGF(TRESSIC_ERROR, "Mossen", "bad pipe name or no private socket directory");
+        TRESSIC_LOGF(TRESSIC_ERROR, "Mossen", "pipe cannot be served: %s", error.c_str());
         return false;
     }
+    RemoveStaleSockets(path.substr(0, path.rfind('/')));
     auto core = std::make_shared<Core>();
     if (pipe2(core->wakeFd, O_CLOEXEC) != 0)
         return false;

@@ -1,4 +1,4 @@
-#include "UnixSocket.h"
+#include "mossen/UnixSocket.h"
 
 #include <cerrno>
 #include <cstring>
@@ -51,13 +51,26 @@ int ListenUnixSocket(const std::string &path, int *lockFd)
     // The lock file marks a live server; it is released when its process ends,
     // so a socket file left by a dead server is replaced.
     std::string lockPath = path + ".lock";
-    int lock = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    int lock = -1;
+    // A clean-up of stale files may remove the lock file between our open and
+    // our flock: then the lock we hold is on a file nobody else sees; retry.
+    for (int attempt = 0; attempt < 8 && lock < 0; ++attempt) {
+        lock = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (lock < 0)
+            return -1;
+        if (flock(lock, LOCK_EX | LOCK_NB) != 0) {
+            close(lock);
+            return -1; // someone serves this pipe already
+        }
+        struct stat held {}, named {};
+        if (fstat(lock, &held) != 0 || lstat(lockPath.c_str(), &named) != 0 || held.st_ino != named.st_ino ||
+            held.st_dev != named.st_dev) {
+            close(lock);
+            lock = -1;
+        }
+    }
     if (lock < 0)
         return -1;
-    if (flock(lock, LOCK_EX | LOCK_NB) != 0) {
-        close(lock);
-        return -1; // someone serves this pipe already
-    }
     struct stat st {};
     if (lstat(path.c_str(), &st) == 0) {
         if (!S_ISSOCK(st.st_mode)) {

@@ -13,6 +13,13 @@
 #include <vector>
 
 #include "mossen/Transfer.h"
+#include "tressic/PrivateDir.h"
+
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <sys/socket.h>
+#include <sys/un.h>
 
 using namespace ipc;
 
@@ -144,16 +151,177 @@ TEST(MossenPipePath, MapsOnlySafeNamesIntoThePrivateDirectory)
     }
 }
 
-TEST(MossenPipePath, SharedRuntimeDirectoryFallsBackToPrivateTmpFolder)
+// Sets an environment variable (or removes it, for null) for one scope.
+class ScopedEnv {
+public:
+    ScopedEnv(const char *name, const char *value) : m_name(name)
+    {
+        const char *old = getenv(name);
+        m_hadOld = old != nullptr;
+        if (old)
+            m_old = old;
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~ScopedEnv()
+    {
+        if (m_hadOld)
+            setenv(m_name.c_str(), m_old.c_str(), 1);
+        else
+            unsetenv(m_name.c_str());
+    }
+
+private:
+    std::string m_name, m_old;
+    bool m_hadOld = false;
+};
+
+// A home of its own and no private runtime folder: the state folder is used.
+class PipeFolderTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/mossen-home-XXXXXX";
+        m_home = mkdtemp(tmpl);
+        m_env.emplace_back(std::make_unique<ScopedEnv>("HOME", m_home.c_str()));
+        m_env.emplace_back(std::make_unique<ScopedEnv>("XDG_STATE_HOME", nullptr));
+        m_env.emplace_back(std::make_unique<ScopedEnv>("XDG_RUNTIME_DIR", nullptr));
+    }
+    void TearDown() override
+    {
+        tressic::SetExpectedOwnerForTest(0);
+        m_env.clear();
+        std::string cmd = "rm -rf '" + m_home + "'";
+        (void)!system(cmd.c_str());
+    }
+    std::string runDir() const { return m_home + "/.local/state/vorla-suite/run"; }
+    std::string m_home;
+    std::vector<std::unique_ptr<ScopedEnv>> m_env;
+};
+
+mode_t ModeOf(const std::string &path)
 {
-    TempRuntimeDir rt;
-    chmod(rt.dir().c_str(), 0755);
-    std::string dir = SocketDirectory();
-    EXPECT_EQ(dir, "/tmp/vorla-" + std::to_string(geteuid()));
     struct stat st {};
-    ASSERT_EQ(lstat(dir.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0700u);
-    EXPECT_EQ(st.st_uid, geteuid());
+    return lstat(path.c_str(), &st) == 0 ? (st.st_mode & 0777) : 0;
+}
+
+TEST_F(PipeFolderTest, SharedOrMissingRuntimeFolderGivesPrivateStateFolder)
+{
+    EXPECT_EQ(SocketDirectory(), runDir());
+    EXPECT_EQ(ModeOf(runDir()), 0700u);
+    // A runtime folder others can enter is not used.
+    char tmpl[] = "/tmp/mossen-rt-XXXXXX";
+    std::string shared = mkdtemp(tmpl);
+    chmod(shared.c_str(), 0755);
+    {
+        ScopedEnv rt("XDG_RUNTIME_DIR", shared.c_str());
+        EXPECT_EQ(SocketDirectory(), runDir());
+        chmod(shared.c_str(), 0700);
+        EXPECT_EQ(SocketDirectory(), shared + "/vorla-suite");
+        // Other per-user sockets live in a subfolder of the same folder.
+        std::string error;
+        EXPECT_EQ(SocketDirectory("dlwnd", &error), shared + "/vorla-suite/dlwnd");
+        EXPECT_EQ(SocketDirectory("../x", &error), "");
+    }
+    rmdir((shared + "/vorla-suite/dlwnd").c_str());
+    rmdir((shared + "/vorla-suite").c_str());
+    rmdir(shared.c_str());
+}
+
+// What another user or an old install may have left in the folder's place:
+// a clear error, never a hang and never a folder others control.
+TEST_F(PipeFolderTest, FolderOfAnotherUserLinkOrFileIsRefused)
+{
+    const std::string state = m_home + "/.local/state/vorla-suite";
+    struct Case {
+        const char *what;
+        std::function<void()> plant;
+        const char *reason;
+    } cases[] = {
+        {"another user's folder",
+         [&] {
+             mkdir(runDir().c_str(), 0700);
+             if (geteuid() == 0)
+                 ASSERT_EQ(chown(runDir().c_str(), 4242, 4242), 0);
+             else
+                 tressic::SetExpectedOwnerForTest(geteuid() + 4242);
+         },
+         "owned by another user"},
+        {"symbolic link",
+         [&] {
+             char tmpl[] = "/tmp/mossen-elsewhere-XXXXXX";
+             ASSERT_EQ(symlink(mkdtemp(tmpl), runDir().c_str()), 0);
+         },
+         "symbolic link"},
+        {"regular file", [&] { fclose(fopen(runDir().c_str(), "w")); }, "not a folder"},
+    };
+    for (const Case &c : cases) {
+        (void)!system(("rm -rf '" + state + "'").c_str());
+        ASSERT_EQ(system(("mkdir -p '" + state + "'").c_str()), 0);
+        c.plant();
+        std::string error;
+        EXPECT_EQ(SocketDirectory(std::string(), &error), "") << c.what;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << c.what << ": " << error;
+        EXPECT_EQ(SocketPathForPipe(kPipe, &error), "") << c.what;
+        ITransferServer *server = CreateTransferServer(0);
+        EXPECT_FALSE(server->Start(kPipe, 4096, 0)) << c.what;
+        DestoryTransferServer(server);
+        tressic::SetExpectedOwnerForTest(0);
+    }
+}
+
+TEST_F(PipeFolderTest, NoHomeOrTooLongHomeIsAClearError)
+{
+    std::string error;
+    {
+        ScopedEnv home("HOME", nullptr);
+        EXPECT_EQ(SocketPathForPipe(kPipe, &error), "");
+        EXPECT_NE(error.find("HOME"), std::string::npos) << error;
+    }
+    const std::string deep = m_home + "/" + std::string(60, 'd');
+    ASSERT_EQ(mkdir(deep.c_str(), 0700), 0);
+    ScopedEnv home("HOME", deep.c_str());
+    EXPECT_EQ(SocketPathForPipe(kPipe, &error), "");
+    EXPECT_NE(error.find("longer than the 107 bytes"), std::string::npos) << error;
+}
+
+// Socket and lock files of a dead server are cleared when a pipe is served;
+// those of a live server stay.
+TEST_F(PipeFolderTest, ServingRemovesStaleSocketsOfDeadServers)
+{
+    const std::string dir = SocketDirectory();
+    ASSERT_FALSE(dir.empty());
+    // A dead server: a socket file and a lock file nobody holds.
+    const std::string stale = dir + "/{DEAD0000-0000-4000-8000-000000000001}";
+    {
+        int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::strcpy(addr.sun_path, stale.c_str());
+        ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
+        close(fd);
+        fclose(fopen((stale + ".lock").c_str(), "w"));
+    }
+    const char kLive[] = "\\\\.\\pipe\\{11110000-0000-4000-8000-000000000002}";
+    ITransferServer *live = CreateTransferServer(0);
+    ASSERT_TRUE(live->Start(kLive, 4096, 0));
+    struct stat st {};
+    EXPECT_NE(lstat(stale.c_str(), &st), 0);
+    EXPECT_NE(lstat((stale + ".lock").c_str(), &st), 0);
+
+    // Another server start leaves the live one alone.
+    ITransferServer *other = CreateTransferServer(0);
+    ASSERT_TRUE(other->Start(kPipe, 4096, 0));
+    const std::string livePath = SocketPathForPipe(kLive);
+    EXPECT_EQ(lstat(livePath.c_str(), &st), 0);
+    EXPECT_EQ(lstat((livePath + ".lock").c_str(), &st), 0);
+    ITransferClient *client = CreateTransferClient(0);
+    EXPECT_TRUE(client->Connect(kLive, 4096, 0));
+    DestoryTransferClient(client);
+    DestoryTransferServer(other);
+    DestoryTransferServer(live);
 }
 
 TEST(MossenPeerCheck, SameUserAndAllowedProcessOnly)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 
 namespace tressic {
 
@@ -39,113 +40,241 @@ bool IsSecretName(const std::string &name)
     return false;
 }
 
-std::string MaskSecrets(const std::string &in)
+namespace {
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// One round of percent-decoding; a '%' without two hex digits stays.
+std::string percentDecode(const std::string &in)
+{
+    std::string out;
+    out.reserve(in.size());
+    for (size_t i = 0; i < in.size(); ++i) {
+        if (in[i] == '%' && i + 2 < in.size() && hexValue(in[i + 1]) >= 0 && hexValue(in[i + 2]) >= 0) {
+            out.push_back(static_cast<char>(hexValue(in[i + 1]) * 16 + hexValue(in[i + 2])));
+            i += 2;
+        } else {
+            out.push_back(in[i]);
+        }
+    }
+    return out;
+}
+
+// Masks a value starting at k: a quoted one (plain or escaped quotes, or
+// single quotes) inside its quotes, else up to the first byte in `stops`,
+// a line break or the end. Returns the index after what was consumed.
+size_t maskValue(const std::string &in, size_t k, const char *stops, std::string &out)
+{
+    const size_t n = in.size();
+    const bool escQuote = in.compare(k, 2, "\\\"") == 0;
+    if (k < n && (in[k] == '"' || in[k] == '\'' || escQuote)) {
+        const char quote = escQuote ? '"' : in[k];
+        const size_t vq = escQuote ? 2 : 1;
+        size_t e = k + vq;
+        while (e < n) {
+            if (escQuote) {
+                if (in.compare(e, 2, "\\\"") == 0)
+                    break;
+                ++e;
+            } else {
+                if (in[e] == '\\') {
+                    e += 2;
+                    continue;
+                }
+                if (in[e] == quote)
+                    break;
+                ++e;
+            }
+        }
+        e = std::min(e, n);
+        out.append(in, k, vq);
+        if (e > k + vq)
+            out += kMask;
+        if (e < n)
+            out.append(in, e, vq);
+        return std::min(n, e + vq);
+    }
+    size_t e = k;
+    while (e < n && in[e] != '\r' && in[e] != '\n' && !std::strchr(stops, in[e]))
+        ++e;
+    if (e > k)
+        out += kMask;
+    return e;
+}
+
+// Masks the values of secret names in one text, in the forms JSON
+// ("name": value, also inside JSON strings as \"name\"), parameter lists
+// (name=value, blanks allowed around '=') and headers (Name: value, anywhere
+// in the text) take.
+std::string maskPlain(const std::string &in)
 {
     std::string out;
     out.reserve(in.size());
     const size_t n = in.size();
     size_t i = 0;
-    bool lineStart = true;
     while (i < n) {
         // Quoted field name, plain ("name") or escaped inside a JSON string (\"name\").
-        bool escapedQuote = in[i] == '\\' && i + 1 < n && in[i + 1] == '"';
+        const bool escapedQuote = in[i] == '\\' && i + 1 < n && in[i + 1] == '"';
         if (in[i] == '"' || escapedQuote) {
             const size_t qlen = escapedQuote ? 2 : 1;
-            size_t nameStart = i + qlen;
+            const size_t nameStart = i + qlen;
             size_t j = nameStart;
             while (j < n && isNameChar(in[j]))
                 ++j;
-            bool closed = escapedQuote ? (j + 1 < n && in[j] == '\\' && in[j + 1] == '"') : (j < n && in[j] == '"');
-            if (closed && j > nameStart) {
-                std::string name = in.substr(nameStart, j - nameStart);
+            const bool closed =
+                escapedQuote ? (j + 1 < n && in[j] == '\\' && in[j + 1] == '"') : (j < n && in[j] == '"');
+            if (closed && j > nameStart && IsSecretName(in.substr(nameStart, j - nameStart))) {
                 size_t k = j + qlen;
-                while (k < n && (in[k] == ' ' || in[k] == '\t'))
+                while (k < n && isBlank(in[k]))
                     ++k;
-                if (k < n && in[k] == ':' && IsSecretName(name)) {
+                if (k < n && in[k] == ':') {
                     ++k;
-                    while (k < n && (in[k] == ' ' || in[k] == '\t'))
+                    while (k < n && isBlank(in[k]))
                         ++k;
                     out.append(in, i, k - i);
-                    bool valEsc = in.compare(k, 2, "\\\"") == 0;
-                    if (k < n && (in[k] == '"' || valEsc)) {
-                        size_t vq = valEsc ? 2 : 1;
-                        size_t e = k + vq;
-                        while (e < n) {
-                            if (valEsc) {
-                                if (in.compare(e, 2, "\\\"") == 0)
-                                    break;
-                                ++e;
-                            } else {
-                                if (in[e] == '\\') {
-                                    e += 2;
-                                    continue;
-                                }
-                                if (in[e] == '"')
-                                    break;
-                                ++e;
-                            }
-                        }
-                        e = std::min(e, n);
-                        out.append(in, k, vq);
-                        if (e > k + vq)
-                            out += kMask;
-                        if (e < n)
-                            out.append(in, e, vq);
-                        i = std::min(n, e + vq);
-                    } else {
-                        size_t e = k;
-                        while (e < n && in[e] != ',' && in[e] != '}' && in[e] != ']' && in[e] != '\\' &&
-                               !std::isspace(static_cast<unsigned char>(in[e])))
-                            ++e;
-                        if (e > k)
-                            out += kMask;
-                        i = e;
-                    }
-                    lineStart = false;
+                    // An unquoted value runs to the end of the member, blanks
+                    // included ("Authorization": Bearer x).
+                    i = maskValue(in, k, ",}]\\\"", out);
                     continue;
                 }
             }
             out.append(in, i, qlen);
             i += qlen;
-            lineStart = false;
             continue;
         }
-        // name=value (query strings, parameter lists) and "Name: value" header lines.
         if (isNameChar(in[i]) && (i == 0 || !isNameChar(in[i - 1]))) {
             size_t j = i;
             while (j < n && isNameChar(in[j]))
                 ++j;
-            std::string name = in.substr(i, j - i);
-            bool eq = j < n && in[j] == '=';
-            bool header = lineStart && j + 1 < n && in[j] == ':' && in[j + 1] == ' ';
-            if ((eq || header) && IsSecretName(name)) {
-                size_t k = j + (eq ? 1 : 2);
+            size_t k = j;
+            while (k < n && isBlank(in[k]))
+                ++k;
+            const bool eq = k < n && in[k] == '=';
+            const bool colon = k < n && in[k] == ':' && in.compare(k, 3, "://") != 0;
+            if ((eq || colon) && IsSecretName(in.substr(i, j - i))) {
+                ++k;
+                while (k < n && isBlank(in[k]))
+                    ++k;
                 out.append(in, i, k - i);
-                size_t e = k;
-                if (eq) {
-                    while (e < n && in[e] != '&' && in[e] != ';' && in[e] != ',' && in[e] != '"' && in[e] != '\'' &&
-                           !std::isspace(static_cast<unsigned char>(in[e])))
-                        ++e;
-                } else {
-                    while (e < n && in[e] != '\r' && in[e] != '\n')
-                        ++e;
-                }
-                if (e > k)
-                    out += kMask;
-                i = e;
-                lineStart = false;
+                // A parameter value ends at the next separator; a header
+                // value ("Bearer x") at the end of its line or string.
+                i = maskValue(in, k, eq ? "&;,\"' \t" : "\"\\", out);
                 continue;
             }
             out.append(in, i, j - i);
             i = j;
-            lineStart = false;
             continue;
         }
-        lineStart = in[i] == '\n' || (lineStart && (in[i] == ' ' || in[i] == '\t'));
         out.push_back(in[i]);
         ++i;
     }
     return out;
+}
+
+// Length of the valid UTF-8 sequence at i, or 0.
+size_t utf8Length(const std::string &s, size_t i)
+{
+    const auto b = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+    const unsigned char c = b(i);
+    size_t len = 0;
+    unsigned char lo = 0x80, hi = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF)
+        len = 2;
+    else if (c >= 0xE0 && c <= 0xEF) {
+        len = 3;
+        if (c == 0xE0)
+            lo = 0xA0;
+        if (c == 0xED)
+            hi = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        len = 4;
+        if (c == 0xF0)
+            lo = 0x90;
+        if (c == 0xF4)
+            hi = 0x8F;
+    } else
+        return 0;
+    if (i + len > s.size() || b(i + 1) < lo || b(i + 1) > hi)
+        return 0;
+    for (size_t k = 2; k < len; ++k)
+        if (b(i + k) < 0x80 || b(i + k) > 0xBF)
+            return 0;
+    return len;
+}
+
+// Control bytes and invalid UTF-8 as visible escapes, so a value from
+// outside cannot start a forged log line.
+std::string escapeControls(const std::string &in)
+{
+    std::string out;
+    out.reserve(in.size());
+    static const char hex[] = "0123456789ABCDEF";
+    for (size_t i = 0; i < in.size();) {
+        const unsigned char c = static_cast<unsigned char>(in[i]);
+        if (c >= 0x20 && c < 0x7F) {
+            out.push_back(static_cast<char>(c));
+            ++i;
+            continue;
+        }
+        if (c >= 0x80) {
+            if (size_t len = utf8Length(in, i)) {
+                out.append(in, i, len);
+                i += len;
+                continue;
+            }
+        }
+        if (c == '\n')
+            out += "\\n";
+        else if (c == '\r')
+            out += "\\r";
+        else if (c == '\t')
+            out += "\\t";
+        else {
+            out += "\\x";
+            out.push_back(hex[c >> 4]);
+            out.push_back(hex[c & 15]);
+        }
+        ++i;
+    }
+    return out;
+}
+
+constexpr int kDecodeRounds = 3;
+
+} // namespace
+
+std::string MaskSecrets(const std::string &in)
+{
+    std::string result = maskPlain(in);
+    // Values percent-encoded once or more (request arguments) are matched
+    // decoded; the decoded text is what is logged when it held a secret.
+    std::string decoded = in;
+    for (int round = 0; round < kDecodeRounds && decoded.find('%') != std::string::npos; ++round) {
+        std::string next = percentDecode(decoded);
+        if (next == decoded)
+            break;
+        decoded.swap(next);
+    }
+    if (decoded != in) {
+        std::string masked = maskPlain(decoded);
+        if (masked != decoded)
+            result.swap(masked);
+    }
+    return escapeControls(result);
 }
 
 std::string FunctionName(const char *pretty)

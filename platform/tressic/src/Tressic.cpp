@@ -1,21 +1,29 @@
 #include "tressic/Tressic.h"
 
+#include "tressic/PrivateDir.h"
+
 #include <log4cxx/basicconfigurator.h>
 #include <log4cxx/consoleappender.h>
+#include <log4cxx/fileappender.h>
 #include <log4cxx/logger.h>
 #include <log4cxx/logmanager.h>
 #include <log4cxx/patternlayout.h>
 #include <log4cxx/propertyconfigurator.h>
 #include <log4cxx/rolling/rollingfileappender.h>
 #include <log4cxx/helpers/pool.h>
+#include <log4cxx/helpers/transcoder.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdarg>
+#include <cstdio>
 #include <functional>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <mutex>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -37,16 +45,70 @@ std::string programName()
     return std::filesystem::path(buf).filename().string();
 }
 
-std::filesystem::path logDir()
+constexpr int kBackupFiles = 5;
+
+// The private log folder (0700, ours, not a link), or empty with the reason.
+std::string logDir(std::string *error)
 {
-    if (const char *d = std::getenv("TRESSIC_LOG_DIR"); d && *d)
-        return d;
-    if (const char *s = std::getenv("XDG_STATE_HOME"); s && *s)
-        return std::filesystem::path(s) / "vorla-suite" / "logs";
-    if (const char *h = std::getenv("HOME"); h && *h)
-        return std::filesystem::path(h) / ".local" / "state" / "vorla-suite" / "logs";
-    return std::filesystem::temp_directory_path() / "vorla-suite-logs";
+    if (const char *d = std::getenv("TRESSIC_LOG_DIR"); d && *d) {
+        std::filesystem::path dir = std::filesystem::absolute(d).lexically_normal();
+        if (dir.filename().empty())
+            dir = dir.parent_path();
+        std::error_code ec;
+        std::filesystem::create_directories(dir.parent_path(), ec);
+        return tressic::EnsurePrivateDir(dir.parent_path().string(), dir.filename().string(), error);
+    }
+    // Never a shared /tmp folder: without a home there is the console only.
+    return tressic::EnsureUserStateDir("logs", error);
 }
+
+// Makes the log file ours alone before the appender opens it: a symbolic link
+// planted at its name is removed rather than followed, the file is created
+// or tightened to 0600.
+bool prepareLogFile(const std::string &path)
+{
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0 && errno == ELOOP && unlink(path.c_str()) == 0)
+        fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    const bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() && fchmod(fd, 0600) == 0;
+    close(fd);
+    return ok;
+}
+
+// The roll-over files keep the mode of the file they were; a link in their
+// place is removed so the roll-over renames over it instead of writing to
+// where it points.
+void tightenBackups(const std::string &path)
+{
+    for (int i = 1; i <= kBackupFiles; ++i) {
+        const std::string backup = path + "." + std::to_string(i);
+        struct stat st {};
+        if (lstat(backup.c_str(), &st) != 0)
+            continue;
+        if (S_ISLNK(st.st_mode))
+            unlink(backup.c_str());
+        else if (S_ISREG(st.st_mode) && (st.st_mode & 077))
+            chmod(backup.c_str(), 0600);
+    }
+}
+
+// A rolling file appender whose files are private: the file is checked each
+// time it is (re)opened, also after a roll-over.
+class PrivateRollingFileAppender : public log4cxx::rolling::RollingFileAppender
+{
+protected:
+    log4cxx::helpers::WriterPtr createWriter(log4cxx::helpers::OutputStreamPtr &os) override
+    {
+        std::string path;
+        log4cxx::helpers::Transcoder::encode(getFile(), path);
+        chmod(path.c_str(), 0600);
+        tightenBackups(path);
+        return RollingFileAppender::createWriter(os);
+    }
+};
 
 log4cxx::LevelPtr consoleThreshold()
 {
@@ -77,20 +139,43 @@ void configureDefaultLocked()
     console->activateOptions(pool);
     root->addAppender(console);
 
-    std::error_code ec;
-    std::filesystem::path dir = logDir();
-    std::filesystem::create_directories(dir, ec);
-    if (!ec) {
-        auto file = std::make_shared<rolling::RollingFileAppender>();
+    std::string why;
+    const std::string dir = logDir(&why);
+    const std::string path = dir.empty() ? std::string() : dir + "/" + programName() + ".log";
+    if (!path.empty() && prepareLogFile(path)) {
+        tightenBackups(path);
+        auto file = std::make_shared<PrivateRollingFileAppender>();
         file->setLayout(layout);
-        file->setFile((dir / (programName() + ".log")).string());
+        file->setFile(path);
         file->setAppend(true);
         file->setMaxFileSize(LOG4CXX_STR("10MB"));
-        file->setMaxBackupIndex(5);
+        file->setMaxBackupIndex(kBackupFiles);
         file->activateOptions(pool);
         root->addAppender(file);
+    } else {
+        if (why.empty())
+            why = "cannot open " + path + " safely";
+        LOG4CXX_WARN(root, "no log file, logging to the console only: " << why);
     }
     g_configured = true;
+}
+
+// Files that a properties file configured are made 0600 once opened.
+void tightenConfiguredFiles()
+{
+    log4cxx::LoggerList loggers = log4cxx::LogManager::getCurrentLoggers();
+    loggers.push_back(log4cxx::Logger::getRootLogger());
+    for (const log4cxx::LoggerPtr &logger : loggers) {
+        for (const log4cxx::AppenderPtr &appender : logger->getAllAppenders()) {
+            auto file = log4cxx::cast<log4cxx::FileAppender>(appender);
+            if (!file)
+                continue;
+            std::string path;
+            log4cxx::helpers::Transcoder::encode(file->getFile(), path);
+            if (!path.empty())
+                chmod(path.c_str(), 0600);
+        }
+    }
 }
 
 void ensureConfigured()
@@ -123,8 +208,15 @@ bool TressicInit(const char *propertiesPath)
     std::lock_guard<std::mutex> lock(g_mutex);
     std::error_code ec;
     if (propertiesPath && *propertiesPath && std::filesystem::is_regular_file(propertiesPath, ec)) {
+        // A shipped properties file names its files "${TRESSIC_LOG_FOLDER}/…",
+        // the same private folder as the default set-up.
+        std::string why;
+        const std::string dir = logDir(&why);
+        if (!dir.empty())
+            setenv("TRESSIC_LOG_FOLDER", dir.c_str(), 1);
         log4cxx::LogManager::resetConfiguration();
         log4cxx::PropertyConfigurator::configure(log4cxx::File(std::string(propertiesPath)));
+        tightenConfiguredFiles();
         g_configured = true;
         return true;
     }

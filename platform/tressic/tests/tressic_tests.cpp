@@ -1,3 +1,4 @@
+#include "tressic/PrivateDir.h"
 #include "tressic/Tressic.h"
 
 #include <gtest/gtest.h>
@@ -6,6 +7,9 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -34,11 +38,93 @@ INSTANTIATE_TEST_SUITE_P(
         MaskCase{R"({"funcName":"Init","arguments":"{\"appKey\":\"k1\",\"iChannelNo\":1}"})",
                  R"({"funcName":"Init","arguments":"{\"appKey\":\"***\",\"iChannelNo\":1}"})"},
         MaskCase{"url?serial=D1&accessToken=abc&x=1", "url?serial=D1&accessToken=***&x=1"},
-        MaskCase{"Authorization: Bearer abc\nHost: h", "Authorization: ***\nHost: h"},
+        MaskCase{"Authorization: Bearer abc\nHost: h", "Authorization: ***\\nHost: h"},
         MaskCase{"verifyCode=ABCDEF", "verifyCode=***"},
         MaskCase{R"({"iKeyFrame":1})", R"({"iKeyFrame":1})"},
         MaskCase{R"({"secret":")", R"({"secret":")"},
-        MaskCase{R"({"securityToken":"unterminated)", R"({"securityToken":"***)"}));
+        MaskCase{R"({"securityToken":"unterminated)", R"({"securityToken":"***)"},
+        MaskCase{"password='p w'&x=1", "password='***'&x=1"},
+        MaskCase{"see https://host/a?b=1", "see https://host/a?b=1"},
+        MaskCase{"50% done, 100%", "50% done, 100%"}));
+
+std::string PercentEncode(const std::string &in)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : in) {
+        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+            out.push_back(static_cast<char>(c));
+        } else {
+            out.push_back('%');
+            out.push_back(hex[c >> 4]);
+            out.push_back(hex[c & 15]);
+        }
+    }
+    return out;
+}
+
+// Each form a secret arrives in, through each command that carries page
+// text, plain and percent-encoded once and twice: no secret gets through.
+TEST(MaskSecrets, NoPlantedSecretLeaksWhateverItsFormCommandOrEncoding)
+{
+    const std::vector<std::string> forms = {
+        R"({"headers":"Authorization: Bearer SECRET"})",    // header inside a JSON string
+        R"({"note":"token = SECRET; next"})",               // blanks around '='
+        R"({"Authorization": Bearer SECRET, "n":1})",       // unquoted header value
+        R"({"appKey":"SECRET","strDeviceSerial":"D1"})",    // plain JSON field
+        R"(Authorization: Bearer SECRET\r\nHost: h)",      // header line in a JSON string
+        "accessToken=SECRET&serial=D1",                     // query string
+        R"({"a":"{\"verifyCode\":\"SECRET\"}"})",        // JSON inside a JSON string
+    };
+    const std::vector<std::string> commands = {"init", "preview", "playback", "snap", "request", "frame"};
+    int planted = 0;
+    for (const std::string &command : commands) {
+        for (size_t f = 0; f < forms.size(); ++f) {
+            for (int rounds = 0; rounds <= 2; ++rounds) {
+                const std::string secret = "s3cr3t" + command + std::to_string(f) + "x" + std::to_string(rounds);
+                std::string form = forms[f];
+                form.replace(form.find("SECRET"), 6, secret);
+                std::string args = form;
+                for (int r = 0; r < rounds; ++r)
+                    args = PercentEncode(args);
+                const std::string text = R"({"funcName":")" + command + R"(","arguments":")" + args + "\"}";
+                const std::string masked = tressic::MaskSecrets(text);
+                ++planted;
+                EXPECT_EQ(masked.find(secret), std::string::npos) << text << "\n -> " << masked;
+                EXPECT_NE(masked.find(command), std::string::npos) << masked;
+            }
+        }
+    }
+    EXPECT_EQ(planted, 126);
+}
+
+struct EscapeCase {
+    std::string input;
+    std::string expected;
+};
+
+// Values from outside are logged on one line whatever bytes they hold.
+TEST(MaskSecrets, EscapesControlBytesAndInvalidUtf8)
+{
+    const EscapeCase cases[] = {
+        {"a\nfake line", "a\\nfake line"},
+        {"a\r\n2026-01-01 INFO forged", "a\\r\\n2026-01-01 INFO forged"},
+        {"tab\there", "tab\\there"},
+        {std::string("nul\0x", 5), "nul\\x00x"},
+        {"esc\x1b[31m", "esc\\x1B[31m"},
+        {"del\x7f", "del\\x7F"},
+        {"bad \xff\xfe", "bad \\xFF\\xFE"},
+        {"cut \xe4\xb8", "cut \\xE4\\xB8"},
+        {"overlong \xc0\xaf", "overlong \\xC0\\xAF"},
+        {"surrogate \xed\xa0\x80", "surrogate \\xED\\xA0\\x80"},
+        {"\xe9\x97\xa8\xe5\xba\x97 \xf0\x9f\x93\xb7 ok", "\xe9\x97\xa8\xe5\xba\x97 \xf0\x9f\x93\xb7 ok"},
+        {"token=a\nb", "token=***\\nb"},
+        {"x%0Ay", "x%0Ay"},
+        {"token%3Dab%0Ac", "token=***\\nc"},
+    };
+    for (const EscapeCase &c : cases)
+        EXPECT_EQ(tressic::MaskSecrets(c.input), c.expected) << c.input;
+}
 
 TEST(FunctionName, TakesClassAndMethod)
 {
@@ -83,6 +169,85 @@ TEST(Tressic, WritesToDefaultRollingFileAndFromProperties)
     std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(all.find("zelmclient.download from properties"), std::string::npos);
     fs::remove_all(dir);
+}
+
+mode_t ModeOf(const std::filesystem::path &p)
+{
+    struct stat st {};
+    return lstat(p.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
+}
+
+// Logs hold store names and serials: only their user may read them, and a
+// link planted at a log name does not redirect the writes.
+TEST(Tressic, LogFolderAndFilesArePrivateAndLinksAreNotFollowed)
+{
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / ("tressic-perm-" + std::to_string(::getpid()));
+    const fs::path dir = root / "logs";
+    fs::remove_all(root);
+    fs::create_directories(dir);
+    chmod(dir.c_str(), 0755);
+    const fs::path log = dir / "tressic_tests.log";
+    std::ofstream(log) << "old line\n";
+    chmod(log.c_str(), 0644);
+    const fs::path victim = root / "victim";
+    std::ofstream(victim) << "";
+    fs::create_symlink(victim, dir / "tressic_tests.log.1");
+    std::ofstream(dir / "tressic_tests.log.2") << "rolled\n";
+    chmod((dir / "tressic_tests.log.2").c_str(), 0644);
+
+    setenv("TRESSIC_LOG_DIR", dir.c_str(), 1);
+    TressicInit(nullptr);
+    TressicLog(TRESSIC_INFO, "CVorla", "private line");
+    TressicShutdown();
+    EXPECT_EQ(ModeOf(dir), 0700u);
+    EXPECT_EQ(ModeOf(log), 0600u);
+    EXPECT_FALSE(fs::is_symlink(dir / "tressic_tests.log.1"));
+    EXPECT_EQ(ModeOf(dir / "tressic_tests.log.2"), 0600u);
+
+    // A link at the log's own name is replaced by a private file.
+    fs::remove(log);
+    fs::create_symlink(victim, log);
+    TressicInit(nullptr);
+    TressicLog(TRESSIC_INFO, "CVorla", "after the link");
+    TressicShutdown();
+    EXPECT_FALSE(fs::is_symlink(log));
+    EXPECT_EQ(ModeOf(log), 0600u);
+    EXPECT_EQ(fs::file_size(victim), 0u);
+    std::ifstream in(log);
+    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(all.find("after the link"), std::string::npos);
+
+    // A log folder that is a link is refused: console only, nothing written there.
+    const fs::path elsewhere = root / "elsewhere";
+    fs::create_directories(elsewhere);
+    const fs::path linked = root / "linked";
+    fs::create_symlink(elsewhere, linked);
+    setenv("TRESSIC_LOG_DIR", linked.c_str(), 1);
+    TressicInit(nullptr);
+    TressicLog(TRESSIC_INFO, "CVorla", "nowhere");
+    TressicShutdown();
+    EXPECT_TRUE(fs::is_empty(elsewhere));
+    unsetenv("TRESSIC_LOG_DIR");
+    fs::remove_all(root);
+}
+
+// Without a home there is no shared /tmp fallback.
+TEST(PrivateDir, StateFolderNeedsAHome)
+{
+    const char *home = getenv("HOME");
+    const std::string oldHome = home ? home : "";
+    const char *state = getenv("XDG_STATE_HOME");
+    const std::string oldState = state ? state : "";
+    unsetenv("HOME");
+    unsetenv("XDG_STATE_HOME");
+    std::string error;
+    EXPECT_EQ(tressic::EnsureUserStateDir("logs", &error), "");
+    EXPECT_FALSE(error.empty());
+    if (home)
+        setenv("HOME", oldHome.c_str(), 1);
+    if (state)
+        setenv("XDG_STATE_HOME", oldState.c_str(), 1);
 }
 
 } // namespace

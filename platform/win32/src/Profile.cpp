@@ -4,8 +4,10 @@
 #include "tressic/Tressic.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
 #include <sys/file.h>
@@ -117,23 +119,34 @@ std::string eolOf(std::string_view content)
     return "\r\n";
 }
 
-bool readFile(const std::string &path, std::string *content)
+enum class ReadResult { Whole, Missing, Failed };
+
+// Reads the whole file; Failed when it exists but could not be read to its end.
+ReadResult readWhole(const std::string &path, std::string *content)
 {
+    content->clear();
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        return false;
-    content->clear();
+        return errno == ENOENT ? ReadResult::Missing : ReadResult::Failed;
     char buf[16384];
+    ReadResult result = ReadResult::Whole;
     for (;;) {
         ssize_t n = ::read(fd, buf, sizeof(buf));
         if (n < 0 && errno == EINTR)
             continue;
+        if (n < 0)
+            result = ReadResult::Failed;
         if (n <= 0)
             break;
         content->append(buf, static_cast<size_t>(n));
     }
     ::close(fd);
-    return true;
+    return result;
+}
+
+bool readFile(const std::string &path, std::string *content)
+{
+    return readWhole(path, content) != ReadResult::Missing;
 }
 
 std::string dirOf(const std::string &path)
@@ -144,7 +157,36 @@ std::string dirOf(const std::string &path)
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-bool writeFileAtomically(const std::string &path, const std::string &content)
+std::string baseOf(const std::string &path)
+{
+    size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Temporary files of writers killed before their rename ("<file>.tmp<pid>_<n>").
+// Called with the folder lock held, so no live writer has one open.
+void removeStaleTemporaries(const std::string &path)
+{
+    const std::string dir = dirOf(path);
+    const std::string prefix = baseOf(path) + ".tmp";
+    DIR *d = ::opendir(dir.c_str());
+    if (!d)
+        return;
+    while (dirent *e = ::readdir(d)) {
+        const std::string name = e->d_name;
+        if (name.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        const std::string rest = name.substr(prefix.size());
+        const size_t under = rest.find('_');
+        if (under == std::string::npos || under == 0 || under + 1 >= rest.size() ||
+            rest.find_first_not_of("0123456789_") != std::string::npos)
+            continue;
+        ::unlink((dir + "/" + name).c_str());
+    }
+    ::closedir(d);
+}
+
+bool writeFileAtomically(const std::string &path, const std::string &content, int dirFd)
 {
     std::string tmp = path + ".tmp" + std::to_string(::getpid()) + "_" +
                       std::to_string(std::hash<std::thread::id>()(std::this_thread::get_id()) % 1000000);
@@ -168,12 +210,18 @@ bool writeFileAtomically(const std::string &path, const std::string &content)
         }
         done += static_cast<size_t>(n);
     }
+    // On disk before it takes the old file's name, so a power loss leaves
+    // the old or the new settings, never an empty file.
+    if (ok && ::fsync(fd) != 0)
+        ok = false;
     if (::close(fd) != 0)
         ok = false;
     if (ok && ::rename(tmp.c_str(), path.c_str()) != 0)
         ok = false;
     if (!ok)
         ::unlink(tmp.c_str());
+    else
+        ::fsync(dirFd);
     return ok;
 }
 
@@ -366,12 +414,22 @@ bool WritePrivateProfileString(const char *app, const char *key, const char *val
         return false;
     while (::flock(dirFd, LOCK_EX) != 0 && errno == EINTR) {
     }
+    removeStaleTemporaries(fileName);
     std::string content;
-    readFile(fileName, &content);
-    std::string before = content;
-    bool ok = SetProfileValue(content, app, key, value);
-    if (ok && content != before)
-        ok = writeFileAtomically(fileName, content);
+    bool ok = false;
+    if (readWhole(fileName, &content) == ReadResult::Failed) {
+        // Writing back what could be read would lose the rest of the file.
+        const int err = errno;
+        static std::atomic<bool> logged{false};
+        if (!logged.exchange(true))
+            TRESSIC_LOGF(TRESSIC_ERROR, "CVorla", "settings file %s cannot be read whole (errno %d); not written",
+                         fileName, err);
+    } else {
+        std::string before = content;
+        ok = SetProfileValue(content, app, key, value);
+        if (ok && content != before)
+            ok = writeFileAtomically(fileName, content, dirFd);
+    }
     ::flock(dirFd, LOCK_UN);
     ::close(dirFd);
     return ok;

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -214,6 +215,43 @@ TEST_F(ProfileFile, WritersInTwoProcessesLoseNothing)
         EXPECT_TRUE(HasProfileKey(file_, "Parent", "k" + std::to_string(i))) << i;
         EXPECT_TRUE(HasProfileKey(file_, "Child", "k" + std::to_string(i))) << i;
     }
+}
+
+// Writers killed before their rename leave temporary files; the next write
+// clears them.
+TEST_F(ProfileFile, NextWriteRemovesTemporariesOfKilledWriters)
+{
+    put("[A]\nkeep=1\n");
+    std::ofstream(file_ + ".tmp999999_12") << "half";
+    for (int round = 0; round < 3; ++round) {
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (int i = 0;; ++i)
+                WritePrivateProfileString("Child", "k", std::to_string(i).c_str(), file_.c_str());
+        }
+        // Let it get into its writes, then kill it at an arbitrary point.
+        for (int i = 0; i < 200 && !HasProfileKey(file_, "Child", "k"); ++i)
+            std::this_thread::yield();
+        ::usleep(2000 * (round + 1));
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+    }
+    ASSERT_TRUE(WritePrivateProfileString("A", "after", "1", file_.c_str()));
+    for (auto &e : fs::directory_iterator(dir_))
+        EXPECT_EQ(e.path().filename(), "Vorla.ini");
+    EXPECT_EQ(read("A", "keep"), "1");
+    EXPECT_EQ(read("A", "after"), "1");
+}
+
+// A file that cannot be read whole is not replaced by what could be read.
+TEST_F(ProfileFile, ReadErrorRefusesTheWriteAndKeepsTheFile)
+{
+    // Reading /proc/self/mem at offset 0 fails with EIO.
+    fs::create_symlink("/proc/self/mem", file_);
+    EXPECT_FALSE(WritePrivateProfileString("A", "k", "v", file_.c_str()));
+    EXPECT_TRUE(fs::is_symlink(file_));
+    EXPECT_EQ(fs::read_symlink(file_), "/proc/self/mem");
 }
 
 TEST_F(ProfileFile, ListsGroupsAndKeys)

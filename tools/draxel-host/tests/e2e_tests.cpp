@@ -115,6 +115,44 @@ quit
     EXPECT_FALSE(QImage(dir.path() + "/shot.png").isNull());
 }
 
+// A "wait" read from a script before any "expect" pauses the script.
+TEST(DraxelHostEndToEnd, WaitBeforeAnyExpectWaits)
+{
+    QTemporaryDir dir;
+    const HostRun run = RunHost("status\nwait 300\nstatus\nquit\n", {}, dir);
+    ASSERT_EQ(run.exitCode, 0) << run.stderrText.toStdString();
+    QList<double> at;
+    for (const QJsonObject &line : run.lines)
+        if (line.value("host").toString() == "status")
+            at.push_back(line.value("elapsedMs").toDouble());
+    ASSERT_EQ(at.size(), 2);
+    EXPECT_GE(at[1] - at[0], 300.0);
+}
+
+// Bad scripts and arguments end the run with a clear error, not a pass or a
+// time-out.
+TEST(DraxelHostEndToEnd, BadScriptLinesAndTimeoutAreClearErrors)
+{
+    struct Case {
+        QByteArray script;
+        QStringList args;
+        QString message;
+    } cases[] = {
+        {"expect\nquit\n", {}, "needs an event name"},
+        {"expect FireInitResult soon\nquit\n", {}, "time-out in milliseconds"},
+        {"wait -5\nquit\n", {}, "needs a number"},
+        {"quit\n", {"--timeout", "abc"}, "--timeout needs a number"},
+        {"quit\n", {"--timeout", "0"}, "--timeout needs a number"},
+    };
+    for (const Case &c : cases) {
+        QTemporaryDir dir;
+        const HostRun run = RunHost(c.script, c.args, dir);
+        EXPECT_EQ(run.exitCode, 1) << c.script.constData();
+        EXPECT_TRUE(FindHostLine(run, "error").value("message").toString().contains(c.message))
+            << c.script.constData() << " " << c.args.join(' ').toStdString();
+    }
+}
+
 TEST(DraxelHostEndToEnd, MissingEventFailsTheRun)
 {
     QTemporaryDir dir;

@@ -1,10 +1,9 @@
 // Types of the named-pipe transfer layer over AF_UNIX stream sockets.
 //
 // A pipe name "\\.\pipe\<text>" maps to a socket file <dir>/<text>, where
-// <dir> is $XDG_RUNTIME_DIR (when it is a private directory of this user) or
-// /tmp/vorla-<uid> (made with mode 0700). Every Send is framed with a 32-bit
-// length, so each send of the peer reaches the receiver as exactly one receive
-// callback. Callbacks run on the layer's own threads and get the user value
+// <dir> is the private per-user folder of SocketDirectory (Transfer.h).
+// Every Send is framed with a 32-bit length, so each send of the peer reaches
+// the receiver as exactly one receive callback. Callbacks run on the layer's own threads and get the user value
 // given at registration.
 #pragma once
 

@@ -62,8 +62,9 @@ void CommunicationWithOcx::Setup(const QString &strCommandLine)
         m_bLinked = true;
         TRESSIC_LOGF(TRESSIC_INFO, kModule, "protobuf init success");
     } else {
+        // The argument comes from outside: logged masked and escaped, on one line.
         TRESSIC_LOGF(TRESSIC_ERROR, kModule, "host pipe \"%s\" could not be reached; running without a host",
-                     strPipe.toUtf8().constData());
+                     tressic::MaskSecrets(strPipe.toStdString()).c_str());
     }
     if (m_bLinked)
         QTimer::singleShot(kAnnounceDelayMs, this, [this] { PostWindowId(); });

@@ -52,9 +52,14 @@ bool CEnvelopeCodec::Decode(const char *data, size_t length, EnvelopeView *out)
     CodedInputStream in(reinterpret_cast<const uint8_t *>(data), int(length));
     unsigned seen = 0;
     for (;;) {
+        const int tagAt = in.CurrentPosition();
         uint32_t tag = in.ReadTag();
         if (tag == 0)
             break;
+        // The generated parser refuses a tag longer than five bytes; the
+        // stream would take it, its upper bits dropped.
+        if (in.CurrentPosition() - tagAt > 5)
+            return false;
         uint64_t v;
         uint32_t len;
         switch (tag) {

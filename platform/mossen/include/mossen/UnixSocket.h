@@ -1,4 +1,5 @@
-// Small helpers over AF_UNIX stream sockets.
+// Small helpers over AF_UNIX stream sockets (also used by the window-message
+// link of platform/win32).
 #pragma once
 
 #include <string>

@@ -1,0 +1,72 @@
+// Paints every cell of the task table per column and task status, and turns
+// mouse releases on the operation column's two buttons into signals.
+//
+// Cells are drawn by the application's style through hidden carrier widgets
+// named for the skin's sheet ("DL_button_name", "DL_progress", ...), so the
+// style-sheet rules for those names reach painted cells.
+//
+// Thread contract: GUI thread, except signalDeleteData, which is emitted on
+// a thread of the global pool; receivers connect it queued. The delegate
+// waits for those emissions before it is destroyed.
+#pragma once
+
+#include <QFutureSynchronizer>
+#include <QPoint>
+#include <QStyledItemDelegate>
+
+#include <memory>
+
+class QProgressBar;
+class QPushButton;
+
+class CTaskStatusTableViewDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    explicit CTaskStatusTableViewDelegate(QObject *parent = nullptr);
+    ~CTaskStatusTableViewDelegate() override;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const override;
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override;
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
+    void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
+                              const QModelIndex &index) const override;
+    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                     const QModelIndex &index) override;
+
+    // Texts and places, shared by painting and event handling.
+    static QString OperationText(int status);
+    static QString OperationToolTip(int status);
+    // The file name with a line break before its last 42 characters.
+    static QString NameToolTip(const QString &name);
+    QRect OperationRect(const QRect &cell) const;
+    QRect DeleteRect(const QRect &cell) const;
+
+signals:
+    void signalTaskOpreaton(const QModelIndex &index, int nStatus);
+    void signalDeleteData(const QModelIndex &index);
+
+private:
+    struct Carriers;
+
+    void PaintName(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const;
+    void PaintSize(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const;
+    void PaintStatus(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const;
+    void PaintOperation(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const;
+    void DrawButtonText(QPainter *painter, const QRect &rect, const QString &text, QPushButton *carrier,
+                        QStyle::State extra = QStyle::State_None) const;
+    void DrawProgress(QPainter *painter, const QRect &rect, int percent, QProgressBar *carrier) const;
+    void DrawColouredStatus(QPainter *painter, const QStyleOptionViewItem &option, int status) const;
+    QStyle::State ButtonState(const QRect &rect) const;
+
+    std::unique_ptr<Carriers> m_carriers;
+    QPoint m_ptMouse;
+    int m_iButtonState = -1;
+    int m_iButtonSpace = 24;
+    int m_iButtonWidth = 65;
+    int m_iButtonHeight = 16;
+    QFutureSynchronizer<void> m_pendingDeletes;
+};

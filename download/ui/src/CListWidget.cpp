@@ -1,0 +1,5 @@
+#include "download/ui/CListWidget.h"
+
+CListWidget::CListWidget(QWidget *parent) : QListWidget(parent)
+{
+}

@@ -1,0 +1,288 @@
+#include "DelegateTest.h"
+
+#include "TaskFixtures.h"
+
+#include "download/engine/Appfun.h"
+#include "download/ui/CTaskStatusTableViewDelegate.h"
+#include "download/ui/CTaskTableViewModel.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QProxyStyle>
+#include <QSignalSpy>
+#include <QStyleFactory>
+#include <QStyleOptionButton>
+#include <QTest>
+#include <QThread>
+
+namespace {
+
+struct Drawn
+{
+    QString carrier;
+    QRect rect;
+    QString text;
+    int progress = -1;
+    QStyle::State state;
+};
+
+// Records what the delegate asks the application style to draw.
+class RecordingStyle : public QProxyStyle
+{
+public:
+    RecordingStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+    mutable QList<Drawn> drawn;
+
+    void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                     const QWidget *widget) const override
+    {
+        Drawn d;
+        d.carrier = widget ? widget->objectName() : QString();
+        d.rect = option->rect;
+        d.state = option->state;
+        if (element == CE_PushButton)
+            d.text = static_cast<const QStyleOptionButton *>(option)->text;
+        if (element == CE_ProgressBar)
+            d.progress = static_cast<const QStyleOptionProgressBar *>(option)->progress;
+        if (element == CE_PushButton || element == CE_ProgressBar)
+            drawn.append(d);
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+};
+
+RecordingStyle *recorder()
+{
+    return static_cast<RecordingStyle *>(QApplication::style());
+}
+
+QList<Drawn> paintCell(const quol_downloader::ptr_task_info &task, int column, const QRect &rect)
+{
+    CTaskTableViewModel model;
+    model.SetTaskList({task});
+    CTaskStatusTableViewDelegate delegate;
+    QStyleOptionViewItem option;
+    option.rect = rect;
+    QImage image(rect.right() + 60, rect.bottom() + 10, QImage::Format_ARGB32);
+    QPainter painter(&image);
+    recorder()->drawn.clear();
+    delegate.paint(&painter, option, model.index(0, column));
+    return recorder()->drawn;
+}
+
+int percentWidth(const QString &text)
+{
+    return QFontMetrics(QFont(QStringLiteral("Microsoft YaHei"), 12, QFont::Normal)).horizontalAdvance(text);
+}
+
+QMouseEvent mouse(QEvent::Type type, const QPoint &pos)
+{
+    return QMouseEvent(type, pos, pos, Qt::LeftButton, type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                       Qt::NoModifier);
+}
+
+const QRect kCell(10, 100, 300, 56);
+} // namespace
+
+void DelegateTest::initTestCase()
+{
+    QApplication::setStyle(new RecordingStyle);
+}
+
+void DelegateTest::cleanupTestCase()
+{
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+}
+
+void DelegateTest::paintStatusColumn_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("width");
+    for (int status : {1, 2, 3, 4, 8, 16, 64})
+        for (int width : {100, 159, 160, 191, 192, 300})
+            QTest::addRow("status %d, width %d", status, width) << status << width;
+}
+
+void DelegateTest::paintStatusColumn()
+{
+    QFETCH(int, status);
+    QFETCH(int, width);
+    const QRect cell(10, 100, width, 56);
+    const int L = cell.left();
+    const int T = cell.top();
+    const double speed = status == 2 && width >= 192 ? 0.0 : 300.0 * 1024;
+    auto task = MakeTask(status, QString(), 0.29, speed, 80u << 20, 20u << 20);
+    const QList<Drawn> drawn = paintCell(task, 2, cell);
+    if (status == 1 || status == 8 || status == 16) {
+        QVERIFY2(drawn.isEmpty(), "coloured statuses are drawn as text, not through carriers");
+        return;
+    }
+    QVERIFY(!drawn.isEmpty());
+    const Drawn &text = drawn[0];
+    QCOMPARE(text.carrier, QStringLiteral("DL_button_status"));
+    QCOMPARE(text.rect, QRect(L + 32, T + (status == 3 ? 22 : 27), width, 16));
+    const QString percent = QStringLiteral("28%"); // floor(100 * 0.29) = floor(28.999...)
+    if (status == 2) {
+        const QString remaining =
+            speed == 0.0 ? QStringLiteral("--:--:--")
+                         : QString::fromStdString(FormatDuration(80 << 20, 20 << 20, speed));
+        QCOMPARE(text.text, QString::fromStdString(FormatSpeed(speed)) + "  " + remaining);
+        QCOMPARE(drawn.size(), 3);
+        const int bar = width >= 160 ? 128 : std::max(0, width - 32);
+        QCOMPARE(drawn[1].carrier, QStringLiteral("DL_progress"));
+        QCOMPARE(drawn[1].rect, QRect(L + 32, T + 16, bar, 6));
+        QCOMPARE(drawn[1].progress, 28);
+        QCOMPARE(drawn[2].carrier, QStringLiteral("DL_button_percent_blue"));
+        QCOMPARE(drawn[2].text, percent);
+        QCOMPARE(drawn[2].rect, QRect(L + 32 + bar + 6, T + 13, width < 160 ? 0 : percentWidth(percent), 12));
+    } else if (status == 4) {
+        QCOMPARE(text.text, QObject::tr("zelm_client_dl_pause"));
+        QCOMPARE(drawn.size(), 3);
+        QCOMPARE(drawn[1].carrier, QStringLiteral("DL_progress_gray"));
+        QCOMPARE(drawn[1].rect, QRect(L + 32, T + 16, 128, 6));
+        QCOMPARE(drawn[2].carrier, QStringLiteral("DL_button_percent_gray"));
+        QCOMPARE(drawn[2].rect, QRect(L + 32 + 134, T + 13, width < 192 ? 0 : percentWidth(percent), 12));
+    } else {
+        QCOMPARE(text.text, status == 3 ? QStringLiteral("暂停") : QString());
+        QCOMPARE(drawn.size(), 1);
+    }
+}
+
+void DelegateTest::paintOtherColumns()
+{
+    const int L = kCell.left();
+    const int T = kCell.top();
+    auto unnamed = MakeTask(2);
+    unnamed->strFileName.clear();
+    unnamed->request.path.filePath = QStringLiteral("/videos/file.mp4");
+    QList<Drawn> drawn = paintCell(unnamed, 0, kCell);
+    QCOMPARE(drawn.size(), 1);
+    QCOMPARE(drawn[0].carrier, QStringLiteral("DL_button_name"));
+    QCOMPARE(drawn[0].text, QStringLiteral("/videos/file.mp4"));
+    QCOMPARE(drawn[0].rect, QRect(L + 32, T + 20, 300, 16));
+    unnamed->request.device.strFileBaseName = "通道1_";
+    QCOMPARE(paintCell(unnamed, 0, kCell)[0].text, QStringLiteral("通道1_"));
+
+    drawn = paintCell(MakeTask(2, QString(), 0.1, 0, 0), 1, kCell);
+    QCOMPARE(drawn[0].carrier, QStringLiteral("DL_button_file_size"));
+    QCOMPARE(drawn[0].text, QStringLiteral("UNKNOWN"));
+    QCOMPARE(paintCell(MakeTask(2, QString(), 0.1, 0, 2048), 1, kCell)[0].text,
+             QString::fromStdString(FormatFileSize(2048)));
+
+    struct Case
+    {
+        int status;
+        QString label;
+    } cases[] = {{1, QObject::tr("zelm_client_dl_pause")},    {2, QObject::tr("zelm_client_dl_pause")},
+                 {3, QObject::tr("zelm_client_dl_continue")}, {4, QObject::tr("zelm_client_dl_pause")},
+                 {8, QStringLiteral("打开文件夹")},            {16, QObject::tr("zelm_client_dl_retry")},
+                 {64, QObject::tr("zelm_client_dl_unknown")}};
+    for (const Case &c : cases) {
+        drawn = paintCell(MakeTask(c.status), 3, kCell);
+        QCOMPARE(drawn.size(), 2);
+        QCOMPARE(drawn[0].carrier, QStringLiteral("DL_button_oper"));
+        QCOMPARE(drawn[0].text, c.label);
+        QCOMPARE(drawn[0].rect, QRect(L + 32, T + 20, 65, 16));
+        QCOMPARE(drawn[1].carrier, QStringLiteral("DL_button_delete"));
+        QCOMPARE(drawn[1].text, QObject::tr("zelm_client_common_delete"));
+        QCOMPARE(drawn[1].rect, QRect(L + 32 + 65 + 24, T + 20, 65, 16));
+    }
+    QCOMPARE(CTaskStatusTableViewDelegate::OperationToolTip(4), QObject::tr("zelm_client_dl_continue"));
+}
+
+void DelegateTest::releaseOnOperationButton()
+{
+    CTaskTableViewModel model;
+    model.SetTaskList({MakeTask(4)});
+    CTaskStatusTableViewDelegate delegate;
+    QSignalSpy oper(&delegate, &CTaskStatusTableViewDelegate::signalTaskOpreaton);
+    QStyleOptionViewItem option;
+    option.rect = kCell;
+    const QPoint onOperation = delegate.OperationRect(kCell).center();
+    QMouseEvent press = mouse(QEvent::MouseButtonPress, onOperation);
+    QVERIFY(delegate.editorEvent(&press, &model, option, model.index(0, 3)));
+    QCOMPARE(oper.size(), 0);
+    QMouseEvent release = mouse(QEvent::MouseButtonRelease, onOperation);
+    QVERIFY(delegate.editorEvent(&release, &model, option, model.index(0, 3)));
+    QCOMPARE(oper.size(), 1);
+    QCOMPARE(oper.at(0).at(1).toInt(), 4);
+    QCOMPARE(oper.at(0).at(0).value<QModelIndex>(), model.index(0, 3));
+    QMouseEvent move = mouse(QEvent::MouseMove, onOperation);
+    QVERIFY(delegate.editorEvent(&move, &model, option, model.index(0, 3)));
+    QMouseEvent away = mouse(QEvent::MouseMove, QPoint(kCell.left() + 5, kCell.top() + 5));
+    QVERIFY(!delegate.editorEvent(&away, &model, option, model.index(0, 3)));
+    QVERIFY(!QGuiApplication::overrideCursor());
+}
+
+void DelegateTest::releaseOnDeleteButtonEmitsFromPool()
+{
+    CTaskTableViewModel model;
+    model.SetTaskList({MakeTask(2), MakeTask(8)});
+    auto delegate = std::make_unique<CTaskStatusTableViewDelegate>();
+    QThread *emitter = nullptr;
+    connect(delegate.get(), &CTaskStatusTableViewDelegate::signalDeleteData, this,
+            [&emitter](const QModelIndex &) { emitter = QThread::currentThread(); }, Qt::DirectConnection);
+    QObject receiver;
+    QList<QModelIndex> received;
+    QThread *receivedOn = nullptr;
+    connect(delegate.get(), &CTaskStatusTableViewDelegate::signalDeleteData, &receiver,
+            [&](const QModelIndex &index) {
+                received.append(index);
+                receivedOn = QThread::currentThread();
+            },
+            Qt::QueuedConnection);
+    QStyleOptionViewItem option;
+    option.rect = kCell;
+    QMouseEvent release = mouse(QEvent::MouseButtonRelease, delegate->DeleteRect(kCell).center());
+    QVERIFY(delegate->editorEvent(&release, &model, option, model.index(1, 3)));
+    QTRY_COMPARE(received.size(), 1);
+    QCOMPARE(received[0], model.index(1, 3));
+    QCOMPARE(receivedOn, QThread::currentThread());
+    QVERIFY(emitter && emitter != QThread::currentThread());
+    delegate.reset();
+}
+
+void DelegateTest::doubleClickAndGapClicks()
+{
+    CTaskTableViewModel model;
+    model.SetTaskList({MakeTask(2)});
+    CTaskStatusTableViewDelegate delegate;
+    QSignalSpy oper(&delegate, &CTaskStatusTableViewDelegate::signalTaskOpreaton);
+    QSignalSpy del(&delegate, &CTaskStatusTableViewDelegate::signalDeleteData);
+    QStyleOptionViewItem option;
+    option.rect = kCell;
+    QMouseEvent dbl = mouse(QEvent::MouseButtonDblClick, delegate.OperationRect(kCell).center());
+    QVERIFY(delegate.editorEvent(&dbl, &model, option, model.index(0, 3)));
+    const QPoint gap(delegate.OperationRect(kCell).right() + 10, delegate.OperationRect(kCell).center().y());
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent e = mouse(type, gap);
+        QVERIFY(!delegate.editorEvent(&e, &model, option, model.index(0, 3)));
+    }
+    QEvent other(QEvent::KeyPress);
+    QVERIFY(!delegate.editorEvent(&other, &model, option, model.index(0, 3)));
+    QCOMPARE(oper.size(), 0);
+    QCOMPARE(del.size(), 0);
+    QCOMPARE(delegate.sizeHint(option, model.index(0, 0)).height(), 56);
+}
+
+void DelegateTest::nameToolTip_data()
+{
+    QTest::addColumn<int>("length");
+    QTest::addColumn<int>("breakAt"); // -1: none
+    QTest::newRow("41") << 41 << -1;
+    QTest::newRow("42") << 42 << 0;
+    QTest::newRow("43") << 43 << 1;
+}
+
+void DelegateTest::nameToolTip()
+{
+    QFETCH(int, length);
+    QFETCH(int, breakAt);
+    QString name;
+    for (int i = 0; i < length; ++i)
+        name.append(QChar('a' + i % 26));
+    const QString tip = CTaskStatusTableViewDelegate::NameToolTip(name);
+    QCOMPARE(tip.indexOf('\n'), breakAt);
+    QCOMPARE(QString(tip).remove('\n'), name);
+}

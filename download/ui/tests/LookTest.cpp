@@ -1,0 +1,162 @@
+// What the user sees: the skin's packages, sheets and translations loaded as
+// the program loads them, grabbed offscreen into PNG artifacts.
+#include "LookTest.h"
+
+#include "TaskFixtures.h"
+
+#include "download/ui/CTableViewHead.h"
+#include "download/ui/CTaskStatusTableViewDelegate.h"
+#include "download/ui/CTaskTableView.h"
+#include "download/ui/CTaskTableViewModel.h"
+#include "download/ui/ConfirmDialog.h"
+#include "pellix/foundation/CFile.h"
+#include "ui_Downloader.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QImageReader>
+#include <QResource>
+#include <QTest>
+#include <QTranslator>
+
+void LookTest::initTestCase()
+{
+    m_bin = qEnvironmentVariable("SUITE_BIN_DIR");
+    QVERIFY2(!m_bin.isEmpty(), "SUITE_BIN_DIR names the program's output folder");
+    m_translator = new QTranslator(this);
+    QVERIFY(m_translator->load(m_bin + "/language/zh_CN/Downloader.qm"));
+    QCoreApplication::installTranslator(m_translator);
+    // The program's order: the toolkit hosts' sheet, the toolkit sheets, then
+    // the skin's.
+    QFile host(QStringLiteral(":/Pellix/Host.qss"));
+    QVERIFY(host.open(QIODevice::ReadOnly));
+    const QString toolkitDir = QStringLiteral(":/qss/Pellix/");
+    const QString skinDir = m_bin + "/skin/redblack/qss/";
+    const QString sheet = QString::fromUtf8(host.readAll()) +
+                          Pellix::CFile::ReadAll(QDir(toolkitDir).entryList(QDir::Files), toolkitDir) +
+                          Pellix::CFile::ReadAll(QDir(skinDir).entryList(QDir::Files), skinDir);
+    QVERIFY(sheet.contains("DL_progress"));
+    qApp->setStyleSheet(sheet);
+}
+
+void LookTest::cleanupTestCase()
+{
+    qApp->setStyleSheet(QString());
+    QCoreApplication::removeTranslator(m_translator);
+}
+
+QString LookTest::Save(QWidget *widget, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("DL_SCREENSHOT_DIR", QDir::tempPath());
+    QDir().mkpath(dir);
+    const QString path = dir + "/" + name + ".png";
+    if (!widget->grab().save(path))
+        return QString();
+    return path;
+}
+
+void LookTest::translationsGiveTheWindowTitle()
+{
+    QCOMPARE(QObject::tr("zelm_client_dl_window_title"), QStringLiteral("下载中心"));
+    QCOMPARE(QObject::tr("zelm_client_dl_pause"), QStringLiteral("暂停"));
+    QCOMPARE(QCoreApplication::translate("Downloader", "全部开始"), QStringLiteral("全部开始"));
+}
+
+void LookTest::everyPictureLoads()
+{
+    QFile list(QString::fromUtf8(qgetenv("SUITE_SOURCE_DIR")) + "/download/ui/resources/resources.txt");
+    QVERIFY(list.open(QIODevice::ReadOnly | QIODevice::Text));
+    int count = 0;
+    while (!list.atEnd()) {
+        const QString line = QString::fromUtf8(list.readLine()).trimmed();
+        if (line.isEmpty() || line.startsWith('#'))
+            continue;
+        const QString path = line.section(' ', 0, 0, QString::SectionSkipEmpty);
+        QImageReader reader(path);
+        QVERIFY2(!reader.read().isNull(), qPrintable(path + ": " + reader.errorString()));
+        ++count;
+    }
+    QVERIFY(count >= 7);
+    QVERIFY(QFile::exists(":/qss/Pellix/Pellix.qss"));
+}
+
+void LookTest::taskTableWithTheSkin()
+{
+    QWidget window;
+    Ui_Downloader ui;
+    ui.setupUi(&window);
+    ui.download_title_label->setText(QObject::tr("zelm_client_dl_window_title"));
+    ui.dl_client_label->setText(QObject::tr("zelm_client_common_client_title"));
+    ui.task_label->setText(QObject::tr("zelm_client_dl_task"));
+    ui.dl_icon_label->setFixedSize(32, 20);
+    ui.dl_spliter_label->setFixedSize(1, 16);
+    ui.downloader_title_widget->setFixedHeight(48);
+    ui.left_title_widget->setFixedHeight(48);
+    for (auto *b : {ui.close_button, ui.max_restore_button, ui.minimize_button, ui.system_config_button})
+        b->setFixedSize(32, 32);
+    ui.system_config_button->hide();
+    ui.testBtn_->hide();
+    for (const char *key : {"zelm_client_dl_alltasks", "zelm_client_dl_downloadingtasks", "zelm_client_dl_completetasks"})
+        ui.status_listWidget->addItem(QObject::tr(key));
+    ui.search_line_edit_->setFixedSize(300, 32);
+
+    auto *head = new CTableViewHead(Qt::Horizontal, &window);
+    auto *model = new CTaskTableViewModel(&window);
+    auto *delegate = new CTaskStatusTableViewDelegate(&window);
+    CTaskTableView *table = ui.dl_task_tableView;
+    table->setHorizontalHeader(head);
+    table->setModel(model);
+    table->SetModel(model);
+    table->SetDelegate(delegate);
+    table->setItemDelegate(delegate);
+    table->hideColumn(1);
+    model->SetHorizontalHeaderLabels({QObject::tr("zelm_client_dl_task_name"), QObject::tr("zelm_client_dl_task_size"),
+                                      QObject::tr("zelm_client_dl_task_status"),
+                                      QObject::tr("zelm_client_common_operation")});
+    head->setStretchLastSection(true);
+    head->setFixedHeight(36);
+    head->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    table->verticalHeader()->setDefaultSectionSize(56);
+    table->verticalHeader()->hide();
+    table->setShowGrid(false);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    model->SetTaskList(OneTaskOfEachStatus());
+    window.resize(1100, 650);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const int width = table->width() - 100;
+    head->resizeSection(0, int(width * 0.428));
+    head->resizeSection(1, int(width * 0.129));
+    head->resizeSection(2, int(width * 0.363));
+    QCoreApplication::processEvents();
+    QCOMPARE(model->rowCount(), 7);
+    for (auto *b : {ui.close_button, ui.max_restore_button, ui.minimize_button})
+        QVERIFY2(!b->icon().isNull(), qPrintable(b->objectName()));
+    // The tool-row texts fit their buttons in the mapped CJK face.
+    for (QPushButton *b : {ui.all_start_Button_, ui.all_stop_Button_, ui.all_clear_Button_})
+        QVERIFY2(b->width() >= QFontMetrics(b->font()).horizontalAdvance(b->text()) + 24, qPrintable(b->objectName()));
+    const QString path = Save(&window, "download_window_tasks");
+    QVERIFY(!path.isEmpty());
+    qInfo("screenshot: %s", qPrintable(path));
+}
+
+void LookTest::confirmDialogInBothModes()
+{
+    ConfirmDialog dialog;
+    CONFIRM_INFO question;
+    question.strText = QObject::tr("zelm_client_dl_delete_task_tip");
+    question.nType = ConfirmDialog::TypeDeleteTask;
+    question.bQuestion = true;
+    dialog.ShowConfirm(question);
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(!Save(&dialog, "confirm_question").isEmpty());
+    CONFIRM_INFO notice;
+    notice.strText = QStringLiteral("文件不存在或已被删除");
+    notice.nType = ConfirmDialog::TypeNotice;
+    notice.bQuestion = false;
+    dialog.ShowConfirm(notice);
+    QVERIFY(!Save(&dialog, "confirm_information").isEmpty());
+}

@@ -1,0 +1,29 @@
+// Crash reports. Between start() and stop() a fatal signal (SIGSEGV, SIGBUS,
+// SIGFPE, SIGILL, SIGABRT) writes one dump file into the dump folder, named
+// "crash-<unix time>-<pid>.dmp": time, signal, thread and backtrace, written
+// with async-signal-safe calls only. The signal then takes its usual course
+// (the handler that was there before runs, or the default action).
+//
+// Thread contract: start, stop and the setters from one thread (the
+// program's main thread), before and after the threads that may crash.
+#pragma once
+
+#include <string>
+
+namespace rellik {
+
+// Installs the handlers; true when they are in place (also when already).
+bool start();
+// Restores the handlers that were there before start.
+void stop();
+bool isStarted();
+
+// The folder dumps go to ("." until set); at most 3800 bytes.
+void setDumpFolder(const std::string &path);
+std::string dumpFolder();
+
+// An option word of the caller's (the programs pass 39783); recorded only.
+void setOption(int option);
+int option();
+
+} // namespace rellik

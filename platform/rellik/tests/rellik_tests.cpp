@@ -1,0 +1,131 @@
+// Crash reports: a child that crashes leaves one dump naming its signal, and
+// none once the handlers are stopped.
+#include "rellik/Rellik.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <dirent.h>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> dumpsIn(const std::string &dir)
+{
+    std::vector<std::string> names;
+    if (DIR *d = opendir(dir.c_str())) {
+        while (dirent *e = readdir(d))
+            if (std::string(e->d_name).find(".dmp") != std::string::npos)
+                names.push_back(dir + "/" + e->d_name);
+        closedir(d);
+    }
+    return names;
+}
+
+// Runs `crash` in a child with the handlers started (and stopped first when
+// asked); returns the signal that ended it.
+int crashChild(const std::string &dir, bool stopFirst, void (*crash)())
+{
+    pid_t pid = fork();
+    if (pid == 0) {
+        rellik::setDumpFolder(dir);
+        rellik::setOption(39783);
+        rellik::start();
+        if (stopFirst)
+            rellik::stop();
+        crash();
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+}
+
+void segfault()
+{
+    volatile int *p = nullptr;
+    *p = 1;
+}
+
+void abortNow()
+{
+    std::abort();
+}
+
+std::string readAll(const std::string &path)
+{
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class RellikDumps : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/rellik-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_dir = pattern;
+    }
+    void TearDown() override
+    {
+        for (const std::string &f : dumpsIn(m_dir))
+            unlink(f.c_str());
+        rmdir(m_dir.c_str());
+    }
+    std::string m_dir;
+};
+
+TEST_F(RellikDumps, CrashAfterStartLeavesOneDumpNamingItsSignal)
+{
+    struct Case
+    {
+        void (*crash)();
+        int sig;
+        const char *name;
+    } cases[] = {{segfault, SIGSEGV, "SIGSEGV"}, {abortNow, SIGABRT, "SIGABRT"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(crashChild(m_dir, false, c.crash), c.sig) << "the signal keeps its usual course";
+        std::vector<std::string> dumps = dumpsIn(m_dir);
+        ASSERT_EQ(dumps.size(), 1u);
+        const std::string text = readAll(dumps[0]);
+        EXPECT_NE(text.find(std::string("signal: ") + std::to_string(c.sig) + " " + c.name), std::string::npos);
+        EXPECT_NE(text.find("thread: "), std::string::npos);
+        EXPECT_NE(text.find("option: 39783"), std::string::npos);
+        EXPECT_NE(text.find("backtrace:\n"), std::string::npos);
+        unlink(dumps[0].c_str());
+    }
+}
+
+TEST_F(RellikDumps, NoDumpAfterStop)
+{
+    EXPECT_EQ(crashChild(m_dir, true, segfault), SIGSEGV);
+    EXPECT_TRUE(dumpsIn(m_dir).empty());
+}
+
+TEST(Rellik, StopRestoresThePreviousHandlerAndSettingsAreRecorded)
+{
+    struct sigaction before {}, after {};
+    sigaction(SIGFPE, nullptr, &before);
+    ASSERT_TRUE(rellik::start());
+    EXPECT_TRUE(rellik::start()) << "a second start is harmless";
+    rellik::stop();
+    rellik::stop();
+    sigaction(SIGFPE, nullptr, &after);
+    EXPECT_EQ(before.sa_handler, after.sa_handler);
+    rellik::setOption(39783);
+    rellik::setDumpFolder("./dump");
+    EXPECT_EQ(rellik::option(), 39783);
+    EXPECT_EQ(rellik::dumpFolder(), "./dump");
+}
+
+} // namespace

@@ -1,0 +1,249 @@
+// Sending side of the window-message link.
+#include "win32/WindowMessage.h"
+
+#include "win32/CodePage.h"
+#include "win32/UniqueFd.h"
+#include "win32/WindowMessageWire.h"
+
+#include "mossen/UnixSocket.h"
+#include "tressic/Tressic.h"
+
+#include <atomic>
+#include <cerrno>
+#include <fcntl.h>
+#include <map>
+#include <mutex>
+#include <poll.h>
+#include <sys/socket.h>
+
+namespace win32 {
+
+namespace {
+using Clock = std::chrono::steady_clock;
+
+thread_local DWORD t_lastError = ERROR_SUCCESS;
+std::atomic<int64_t> g_timeoutMs{30000};
+
+// Handles are opaque numbers standing for titles: one per title, for the
+// life of the process.
+class HandleTable
+{
+public:
+    HWND HandleFor(const std::string &title)
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        auto it = m_handles.find(title);
+        if (it == m_handles.end()) {
+            it = m_handles.emplace(title, m_next++).first;
+            m_titles.emplace(it->second, title);
+        }
+        return reinterpret_cast<HWND>(it->second);
+    }
+    std::string TitleOf(HWND window)
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        auto it = m_titles.find(reinterpret_cast<uintptr_t>(window));
+        return it == m_titles.end() ? std::string() : it->second;
+    }
+
+private:
+    std::mutex m_lock;
+    std::map<std::string, uintptr_t> m_handles;
+    std::map<uintptr_t, std::string> m_titles;
+    uintptr_t m_next = 0x10000;
+};
+
+HandleTable &handles()
+{
+    static HandleTable table;
+    return table;
+}
+
+// The receiver's socket, connected and proved to be this user's, or an
+// invalid fd with the reason in *error.
+UniqueFd connectToReceiver(const std::string &title, DWORD *error)
+{
+    std::string why;
+    const std::string path = WindowMessageSocketPath(title, &why);
+    if (path.empty()) {
+        *error = ERROR_ACCESS_DENIED;
+        return UniqueFd();
+    }
+    UniqueFd fd(ipc::ConnectUnixSocket(path));
+    if (!fd.IsValid()) {
+        *error = ERROR_INVALID_WINDOW_HANDLE;
+        return UniqueFd();
+    }
+    ipc::PeerCredentials peer;
+    if (!ipc::GetPeerCredentials(fd.Get(), &peer) || peer.uid != WindowMessageOwnUid()) {
+        TressicLog(TRESSIC_WARN, "win32", "window messages: the receiver of a title is user %u, not this user; "
+                                          "nothing sent", static_cast<unsigned>(peer.uid));
+        *error = ERROR_ACCESS_DENIED;
+        return UniqueFd();
+    }
+    return fd;
+}
+
+// Waits until the socket is ready for `events`; false after the deadline.
+bool waitReady(int fd, short events, Clock::time_point deadline)
+{
+    for (;;) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left < 0)
+            return false;
+        pollfd p{fd, events, 0};
+        int rc = poll(&p, 1, static_cast<int>(std::min<int64_t>(left, 1 << 30)));
+        if (rc > 0)
+            return true;
+        if (rc < 0 && errno != EINTR)
+            return true; // let the following read or write report it
+    }
+}
+
+enum class IoResult { Done, TimedOut, Broken };
+
+IoResult writeAll(int fd, const std::string &bytes, Clock::time_point deadline)
+{
+    size_t done = 0;
+    while (done < bytes.size()) {
+        if (!waitReady(fd, POLLOUT, deadline))
+            return IoResult::TimedOut;
+        ssize_t n = send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN))
+            continue;
+        if (n <= 0)
+            return IoResult::Broken;
+        done += static_cast<size_t>(n);
+    }
+    return IoResult::Done;
+}
+
+IoResult readExactly(int fd, size_t size, std::string *out, Clock::time_point deadline)
+{
+    out->clear();
+    char buffer[64];
+    while (out->size() < size) {
+        if (!waitReady(fd, POLLIN, deadline))
+            return IoResult::TimedOut;
+        ssize_t n = recv(fd, buffer, std::min(sizeof buffer, size - out->size()), MSG_DONTWAIT);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN))
+            continue;
+        if (n <= 0)
+            return IoResult::Broken;
+        out->append(buffer, static_cast<size_t>(n));
+    }
+    return IoResult::Done;
+}
+
+// One WM_COPYDATA round trip; false with the last error set on failure.
+bool sendCopyData(HWND window, UINT message, WPARAM wParam, LPARAM lParam, std::chrono::milliseconds bound,
+                  int64_t *result)
+{
+    const auto *data = reinterpret_cast<const COPYDATASTRUCT *>(lParam);
+    if (message != WM_COPYDATA || !data || data->cbData > kWindowMessageMaxPayload ||
+        (data->cbData > 0 && !data->lpData)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    const std::string title = handles().TitleOf(window);
+    if (title.empty()) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return false;
+    }
+    const Clock::time_point deadline = Clock::now() + bound;
+    DWORD error = ERROR_SUCCESS;
+    UniqueFd fd = connectToReceiver(title, &error);
+    if (!fd.IsValid()) {
+        SetLastError(error);
+        return false;
+    }
+    WindowMessageRequest request;
+    request.message = message;
+    request.wParam = wParam;
+    request.dwData = data->dwData;
+    const auto *bytes = static_cast<const uint8_t *>(data->lpData);
+    request.payload.assign(bytes, bytes + data->cbData);
+    std::string reply;
+    IoResult io = writeAll(fd.Get(), EncodeWindowMessageRequest(request), deadline);
+    if (io == IoResult::Done)
+        io = readExactly(fd.Get(), kWindowMessageReplySize, &reply, deadline);
+    if (io == IoResult::TimedOut) {
+        TressicLog(TRESSIC_WARN, "win32", "window messages: no reply within %lld ms",
+                   static_cast<long long>(bound.count()));
+        SetLastError(ERROR_TIMEOUT);
+        return false;
+    }
+    if (io == IoResult::Broken || !DecodeWindowMessageReply(reply, result)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return false;
+    }
+    SetLastError(ERROR_SUCCESS);
+    return true;
+}
+} // namespace
+
+DWORD GetLastError()
+{
+    return t_lastError;
+}
+
+void SetLastError(DWORD error)
+{
+    t_lastError = error;
+}
+
+HWND FindWindowW(const wchar_t * /*className*/, const wchar_t *windowName)
+{
+    if (!windowName || !*windowName) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    const std::string title = FromWide(CP_UTF8, windowName);
+    DWORD error = ERROR_SUCCESS;
+    // Connect and close: the receiver counts that as no message.
+    if (!connectToReceiver(title, &error).IsValid()) {
+        SetLastError(error);
+        return nullptr;
+    }
+    return handles().HandleFor(title);
+}
+
+BOOL IsWindow(HWND window)
+{
+    const std::string title = handles().TitleOf(window);
+    if (title.empty())
+        return 0;
+    DWORD error = ERROR_SUCCESS;
+    return connectToReceiver(title, &error).IsValid() ? 1 : 0;
+}
+
+LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    int64_t result = 0;
+    if (!sendCopyData(window, message, wParam, lParam, GetSendMessageTimeout(), &result))
+        return 0;
+    return static_cast<LRESULT>(result);
+}
+
+LRESULT SendMessageTimeoutW(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT /*flags*/, UINT timeoutMs,
+                            PDWORD_PTR result)
+{
+    int64_t answer = 0;
+    if (!sendCopyData(window, message, wParam, lParam, std::chrono::milliseconds(timeoutMs), &answer))
+        return 0;
+    if (result)
+        *result = static_cast<DWORD_PTR>(answer);
+    return 1;
+}
+
+void SetSendMessageTimeout(std::chrono::milliseconds timeout)
+{
+    g_timeoutMs = timeout.count();
+}
+
+std::chrono::milliseconds GetSendMessageTimeout()
+{
+    return std::chrono::milliseconds(g_timeoutMs.load());
+}
+
+} // namespace win32

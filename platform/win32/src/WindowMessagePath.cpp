@@ -1,0 +1,122 @@
+// Where the window-message sockets live and what they are called.
+#include "win32/WindowMessage.h"
+
+#include "mossen/Transfer.h"
+#include "tressic/PrivateDir.h"
+#include "tressic/Tressic.h"
+
+#include <mutex>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace win32 {
+
+namespace {
+const char kSubfolder[] = "winmsg";
+constexpr size_t kMaxSocketPath = sizeof(sockaddr_un{}.sun_path) - 1;
+
+struct TestFolder
+{
+    std::mutex lock;
+    std::string dir;
+    bool check = true;
+};
+
+TestFolder &testFolder()
+{
+    static TestFolder folder;
+    return folder;
+}
+
+bool isKeptByte(unsigned char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+           c == '_' || c == '~';
+}
+
+void setError(std::string *error, const std::string &text)
+{
+    if (error)
+        *error = text;
+}
+} // namespace
+
+std::string EncodeWindowTitle(const std::string &utf8Title)
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(utf8Title.size() * 3);
+    for (unsigned char c : utf8Title) {
+        if (isKeptByte(c)) {
+            out.push_back(static_cast<char>(c));
+        } else {
+            out.push_back('%');
+            out.push_back(kHex[c >> 4]);
+            out.push_back(kHex[c & 0x0F]);
+        }
+    }
+    return out;
+}
+
+std::string WindowMessageDirectory(std::string *error)
+{
+    std::string dir;
+    bool check = true;
+    {
+        TestFolder &test = testFolder();
+        std::lock_guard<std::mutex> guard(test.lock);
+        dir = test.dir;
+        check = test.check;
+    }
+    if (dir.empty()) {
+        std::string why;
+        dir = ipc::SocketDirectory(kSubfolder, &why);
+        if (dir.empty()) {
+            setError(error, why);
+            TressicLog(TRESSIC_WARN, "win32", "window messages: %s", why.c_str());
+            return std::string();
+        }
+    }
+    // The folder may have changed since it was made: check it on every use.
+    if (check && !tressic::IsPrivateDir(dir)) {
+        const std::string why = "the window-message folder " + dir +
+                                " is not a private folder of this user (owner, mode 0700, no link)";
+        setError(error, why);
+        TressicLog(TRESSIC_WARN, "win32", "window messages refused: %s", why.c_str());
+        return std::string();
+    }
+    return dir;
+}
+
+std::string WindowMessageSocketPath(const std::string &utf8Title, std::string *error)
+{
+    if (utf8Title.empty()) {
+        setError(error, "empty window title");
+        return std::string();
+    }
+    std::string dir = WindowMessageDirectory(error);
+    if (dir.empty())
+        return std::string();
+    std::string path = dir + "/" + EncodeWindowTitle(utf8Title);
+    // The lock file beside it needs five bytes more, but only as a file name.
+    if (path.size() > kMaxSocketPath) {
+        setError(error, "the title's socket path does not fit a socket address");
+        return std::string();
+    }
+    return path;
+}
+
+uid_t WindowMessageOwnUid()
+{
+    return geteuid();
+}
+
+void SetWindowMessageDirectoryForTest(const std::string &dir, bool checkFolder)
+{
+    TestFolder &test = testFolder();
+    std::lock_guard<std::mutex> guard(test.lock);
+    test.dir = dir;
+    test.check = checkFolder;
+}
+
+} // namespace win32

@@ -1,0 +1,101 @@
+// The window-message wire: request reader, reply and title encoding.
+#include "win32/WindowMessage.h"
+#include "win32/WindowMessageWire.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+using State = win32::WindowMessageReader::State;
+
+std::string request(uint32_t message, uint64_t code, const std::string &payload, uint32_t declaredSize)
+{
+    win32::WindowMessageRequest r;
+    r.message = message;
+    r.wParam = 0x1122334455667788ull;
+    r.dwData = code;
+    r.payload.assign(payload.begin(), payload.end());
+    std::string bytes = win32::EncodeWindowMessageRequest(r);
+    std::memcpy(&bytes[24], &declaredSize, 4); // little-endian host
+    return bytes;
+}
+
+TEST(WindowMessageWire, RequestLayoutIsLittleEndian)
+{
+    win32::WindowMessageRequest r;
+    r.wParam = 0x0102030405060708ull;
+    r.dwData = 19801;
+    r.payload = {'{', '}'};
+    const std::string bytes = win32::EncodeWindowMessageRequest(r);
+    const std::string expected("WMCD"
+                               "\x4A\x00\x00\x00"
+                               "\x08\x07\x06\x05\x04\x03\x02\x01"
+                               "\x59\x4D\x00\x00\x00\x00\x00\x00"
+                               "\x02\x00\x00\x00"
+                               "{}",
+                               30);
+    EXPECT_EQ(bytes, expected);
+}
+
+TEST(WindowMessageWire, ReaderCases)
+{
+    const std::string good = request(0x4A, 19801, "{\"a\":1}", 7);
+    struct Case
+    {
+        const char *name;
+        std::string bytes;
+        State state;
+    } cases[] = {
+        {"good", good, State::Complete},
+        {"raise-only, no payload", request(0x4A, 19801, "", 0), State::Complete},
+        {"bad magic", "WMCX" + good.substr(4), State::BadMagic},
+        {"bad magic seen before the header ends", "XMCD", State::BadMagic},
+        {"wrong message", request(0x4B, 19801, "", 0), State::BadMessage},
+        {"exactly 4 MiB announced", request(0x4A, 1, "", 4u << 20), State::NeedMore},
+        {"over 4 MiB", request(0x4A, 1, "", (4u << 20) + 1), State::TooLarge},
+        {"truncated header", good.substr(0, 10), State::NeedMore},
+        {"closed before the payload", good.substr(0, win32::kWindowMessageHeaderSize + 3), State::NeedMore},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        win32::WindowMessageReader whole;
+        EXPECT_EQ(whole.Feed(reinterpret_cast<const uint8_t *>(c.bytes.data()), c.bytes.size()), c.state);
+        win32::WindowMessageReader byByte;
+        for (char ch : c.bytes)
+            byByte.Feed(reinterpret_cast<const uint8_t *>(&ch), 1);
+        EXPECT_EQ(byByte.GetState(), c.state);
+    }
+    win32::WindowMessageReader reader;
+    reader.Feed(reinterpret_cast<const uint8_t *>(good.data()), good.size());
+    EXPECT_EQ(reader.Request().dwData, 19801u);
+    EXPECT_EQ(reader.Request().wParam, 0x1122334455667788ull);
+    EXPECT_EQ(std::string(reader.Request().payload.begin(), reader.Request().payload.end()), "{\"a\":1}");
+}
+
+TEST(WindowMessageWire, ReplyRoundTripAndRejects)
+{
+    int64_t result = 0;
+    EXPECT_TRUE(win32::DecodeWindowMessageReply(win32::EncodeWindowMessageReply(-5), &result));
+    EXPECT_EQ(result, -5);
+    EXPECT_FALSE(win32::DecodeWindowMessageReply("WMCR", &result));
+    EXPECT_FALSE(win32::DecodeWindowMessageReply(std::string("WMCX") + std::string(8, '\0'), &result));
+}
+
+TEST(WindowMessageWire, TitleEncoding)
+{
+    struct Case
+    {
+        std::string title, encoded;
+    } cases[] = {
+        {"下载中心", "%E4%B8%8B%E8%BD%BD%E4%B8%AD%E5%BF%83"},
+        {"Az09-._~", "Az09-._~"},
+        {"a b/c%", "a%20b%2Fc%25"},
+        {"..", ".."},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(win32::EncodeWindowTitle(c.title), c.encoded) << c.title;
+}
+
+} // namespace

@@ -1,0 +1,256 @@
+#include "win32/WindowMessageReceiver.h"
+
+#include "win32/UniqueFd.h"
+#include "win32/WindowMessage.h"
+#include "win32/WindowMessageWire.h"
+
+#include "mossen/UnixSocket.h"
+#include "tressic/Tressic.h"
+
+#include <QEvent>
+#include <QPointer>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <QWidget>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace win32 {
+
+namespace {
+const char kModule[] = "win32";
+
+// nativeEvent is protected in QWidget; a pointer to it taken through a
+// subclass calls the widget's own override.
+struct NativeEventAccess : QWidget
+{
+    using QWidget::nativeEvent;
+};
+} // namespace
+
+// The served socket and the lock that marks it ours.
+struct WindowMessageReceiver::Listener
+{
+    QString title;
+    std::string path;
+    UniqueFd socket;
+    UniqueFd lock;
+    std::unique_ptr<QSocketNotifier> notifier;
+
+    ~Listener()
+    {
+        notifier.reset();
+        // Remove the names while the lock is still held, so that no starting
+        // program sees a half-withdrawn title.
+        if (!path.empty()) {
+            ::unlink(path.c_str());
+            ::unlink((path + ".lock").c_str());
+        }
+    }
+};
+
+// One accepted connection: reads one request through the event loop.
+class WindowMessageReceiver::Connection : public QObject
+{
+public:
+    Connection(WindowMessageReceiver *owner, UniqueFd fd, int timeoutMs)
+        : QObject(owner), m_owner(owner), m_fd(std::move(fd)), m_notifier(m_fd.Get(), QSocketNotifier::Read)
+    {
+        connect(&m_notifier, &QSocketNotifier::activated, this, [this] { OnReadable(); });
+        m_timer.setSingleShot(true);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            TressicLog(TRESSIC_WARN, kModule, "window messages: no whole request within the time-out; closed");
+            Close();
+        });
+        m_timer.start(timeoutMs);
+    }
+
+private:
+    void OnReadable()
+    {
+        uint8_t buffer[16384];
+        for (;;) {
+            ssize_t n = ::recv(m_fd.Get(), buffer, sizeof buffer, MSG_DONTWAIT);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+                return;
+            if (n <= 0) {
+                // A probe (connect and close) sent nothing: not a message.
+                if (m_reader.Received() > 0)
+                    Refuse(WindowMessageReader::State::NeedMore);
+                else
+                    Close();
+                return;
+            }
+            WindowMessageReader::State state = m_reader.Feed(buffer, static_cast<size_t>(n));
+            if (state == WindowMessageReader::State::Complete) {
+                Answer();
+                return;
+            }
+            if (state != WindowMessageReader::State::NeedMore) {
+                Refuse(state);
+                return;
+            }
+        }
+    }
+
+    void Answer()
+    {
+        m_notifier.setEnabled(false);
+        m_timer.stop();
+        const WindowMessageRequest &request = m_reader.Request();
+        QByteArray payload(reinterpret_cast<const char *>(request.payload.data()),
+                           static_cast<int>(request.payload.size()));
+        QPointer<Connection> self(this);
+        const long result = m_owner->Dispatch(request.wParam, request.dwData, payload);
+        // The handler may have destroyed the window, and with it this object.
+        if (!self)
+            return;
+        const std::string reply = EncodeWindowMessageReply(result);
+        // Twelve bytes always fit an empty socket buffer.
+        if (::send(m_fd.Get(), reply.data(), reply.size(), MSG_NOSIGNAL | MSG_DONTWAIT) !=
+            static_cast<ssize_t>(reply.size()))
+            TressicLog(TRESSIC_WARN, kModule, "window messages: the reply could not be written");
+        emit m_owner->messageHandled(request.dwData, result);
+        Close();
+    }
+
+    void Refuse(WindowMessageReader::State state)
+    {
+        TressicLog(TRESSIC_WARN, kModule, "window messages: %s after %zu bytes; closed without a reply",
+                   WindowMessageReader::Describe(state), m_reader.Received());
+        Close();
+    }
+
+    void Close()
+    {
+        m_notifier.setEnabled(false);
+        m_timer.stop();
+        m_fd.Reset();
+        deleteLater();
+    }
+
+    WindowMessageReceiver *m_owner;
+    UniqueFd m_fd;
+    QSocketNotifier m_notifier;
+    QTimer m_timer;
+    WindowMessageReader m_reader;
+};
+
+WindowMessageReceiver *WindowMessageReceiver::Attach(QWidget *window)
+{
+    if (!window)
+        return nullptr;
+    if (auto *existing = window->findChild<WindowMessageReceiver *>(QString(), Qt::FindDirectChildrenOnly))
+        return existing;
+    return new WindowMessageReceiver(window);
+}
+
+WindowMessageReceiver::WindowMessageReceiver(QWidget *window) : QObject(window), m_window(window)
+{
+    window->installEventFilter(this);
+    Serve(window->windowTitle());
+}
+
+WindowMessageReceiver::~WindowMessageReceiver()
+{
+    Withdraw();
+}
+
+bool WindowMessageReceiver::IsServing() const
+{
+    return m_listener != nullptr;
+}
+
+QString WindowMessageReceiver::ServedTitle() const
+{
+    return m_listener ? m_listener->title : QString();
+}
+
+void WindowMessageReceiver::SetRequestTimeout(int ms)
+{
+    m_requestTimeoutMs = ms;
+}
+
+bool WindowMessageReceiver::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_window && event->type() == QEvent::WindowTitleChange && m_window->windowTitle() != ServedTitle())
+        Serve(m_window->windowTitle());
+    return QObject::eventFilter(watched, event);
+}
+
+void WindowMessageReceiver::Serve(const QString &title)
+{
+    Withdraw();
+    if (title.isEmpty())
+        return;
+    const std::string utf8 = title.toStdString();
+    std::string why;
+    const std::string path = WindowMessageSocketPath(utf8, &why);
+    if (path.empty()) {
+        TressicLog(TRESSIC_WARN, kModule, "window messages: title not served: %s", why.c_str());
+        return;
+    }
+    // Another program answering on this title keeps it.
+    if (UniqueFd(ipc::ConnectUnixSocket(path)).IsValid()) {
+        TressicLog(TRESSIC_WARN, kModule, "window messages: another program serves this title; not taken over");
+        return;
+    }
+    auto listener = std::make_unique<Listener>();
+    int lockFd = -1;
+    listener->socket = UniqueFd(ipc::ListenUnixSocket(path, &lockFd));
+    listener->lock = UniqueFd(lockFd);
+    if (!listener->socket.IsValid()) {
+        TressicLog(TRESSIC_WARN, kModule, "window messages: cannot serve the title (busy or not a socket)");
+        return;
+    }
+    // Accepting drains the queue until it would block.
+    ::fcntl(listener->socket.Get(), F_SETFL, ::fcntl(listener->socket.Get(), F_GETFL) | O_NONBLOCK);
+    listener->title = title;
+    listener->path = path;
+    listener->notifier = std::make_unique<QSocketNotifier>(listener->socket.Get(), QSocketNotifier::Read);
+    connect(listener->notifier.get(), &QSocketNotifier::activated, this, [this] { AcceptPending(); });
+    m_listener = std::move(listener);
+}
+
+void WindowMessageReceiver::Withdraw()
+{
+    m_listener.reset();
+}
+
+void WindowMessageReceiver::AcceptPending()
+{
+    if (!m_listener)
+        return;
+    for (;;) {
+        UniqueFd fd(::accept4(m_listener->socket.Get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+        if (!fd.IsValid())
+            return;
+        ipc::PeerCredentials peer;
+        if (!ipc::GetPeerCredentials(fd.Get(), &peer) || peer.uid != WindowMessageOwnUid()) {
+            TressicLog(TRESSIC_WARN, kModule, "window messages: connection of user %u refused unread",
+                       static_cast<unsigned>(peer.uid));
+            continue;
+        }
+        // Owned by its parent (this receiver); it deletes itself when done.
+        new Connection(this, std::move(fd), m_requestTimeoutMs);
+    }
+}
+
+long WindowMessageReceiver::Dispatch(quint64 wParam, quint64 code, const QByteArray &payload)
+{
+    COPYDATASTRUCT data{static_cast<ULONG_PTR>(code), static_cast<DWORD>(payload.size()),
+                        payload.isEmpty() ? nullptr : const_cast<char *>(payload.constData())};
+    MSG msg{reinterpret_cast<HWND>(m_window->winId()), WM_COPYDATA, static_cast<WPARAM>(wParam),
+            reinterpret_cast<LPARAM>(&data), 0, {0, 0}};
+    long result = 0;
+    auto nativeEvent = &NativeEventAccess::nativeEvent;
+    (m_window->*nativeEvent)(QByteArrayLiteral("windows_generic_MSG"), &msg, &result);
+    return result;
+}
+
+} // namespace win32

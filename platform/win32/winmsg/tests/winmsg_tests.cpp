@@ -1,0 +1,425 @@
+// The window-message link end to end: a receiving widget in this process,
+// senders in this process (raw sockets and the send calls) and in another
+// (dl-send).
+#include "win32/UniqueFd.h"
+#include "win32/WindowMessage.h"
+#include "win32/WindowMessageReceiver.h"
+#include "win32/WindowMessageWire.h"
+
+#include "mossen/UnixSocket.h"
+#include "tressic/PrivateDir.h"
+
+#include <QApplication>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <future>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+const QString kTitle = QStringLiteral("下载中心");
+
+// Records what its nativeEvent gets and answers a set result.
+class ReceivingWidget : public QWidget
+{
+public:
+    struct Seen
+    {
+        QByteArray eventType;
+        win32::HWND hwnd = nullptr;
+        win32::UINT message = 0;
+        win32::WPARAM wParam = 0;
+        quint64 code = 0;
+        QByteArray payload;
+        bool payloadNull = false;
+        bool onGuiThread = false;
+    };
+    QList<Seen> seen;
+    long answer = 0;
+
+protected:
+    bool nativeEvent(const QByteArray &eventType, void *message, long *result) override
+    {
+        if (eventType != "windows_generic_MSG")
+            return false;
+        auto *msg = static_cast<win32::MSG *>(message);
+        auto *data = reinterpret_cast<win32::COPYDATASTRUCT *>(msg->lParam);
+        Seen s;
+        s.eventType = eventType;
+        s.hwnd = msg->hwnd;
+        s.message = msg->message;
+        s.wParam = msg->wParam;
+        s.code = data->dwData;
+        s.payloadNull = data->lpData == nullptr;
+        s.payload = QByteArray(static_cast<const char *>(data->lpData), static_cast<int>(data->cbData));
+        s.onGuiThread = QThread::currentThread() == qApp->thread();
+        seen.append(s);
+        *result = answer;
+        return true;
+    }
+};
+
+// Runs `work` on another thread while this one serves the event loop.
+template <typename Fn>
+auto whileServing(Fn work) -> decltype(work())
+{
+    auto future = std::async(std::launch::async, work);
+    while (future.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return future.get();
+}
+
+// Writes `bytes` (then shuts the writing side) and returns all that comes
+// back before the receiver closes.
+std::string rawExchange(const std::string &path, const std::string &bytes)
+{
+    win32::UniqueFd fd(ipc::ConnectUnixSocket(path));
+    if (!fd.IsValid())
+        return "<no connection>";
+    if (!bytes.empty())
+        ::send(fd.Get(), bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    ::shutdown(fd.Get(), SHUT_WR);
+    std::string answer;
+    char buffer[64];
+    ssize_t n;
+    while ((n = ::recv(fd.Get(), buffer, sizeof buffer, 0)) > 0)
+        answer.append(buffer, static_cast<size_t>(n));
+    return answer;
+}
+
+std::string requestBytes(uint32_t message, uint64_t code, const std::string &payload)
+{
+    win32::WindowMessageRequest r;
+    r.message = message;
+    r.wParam = 42;
+    r.dwData = code;
+    r.payload.assign(payload.begin(), payload.end());
+    return win32::EncodeWindowMessageRequest(r);
+}
+
+win32::HWND findTitle(const QString &title)
+{
+    const std::wstring wide = title.toStdWString();
+    return win32::FindWindowW(L"QWidget", wide.c_str());
+}
+
+class WindowMessageLink : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        ::chmod(m_dir.path().toUtf8().constData(), 0700);
+        win32::SetWindowMessageDirectoryForTest(m_dir.path().toStdString());
+        win32::SetSendMessageTimeout(std::chrono::seconds(30));
+    }
+    void TearDown() override
+    {
+        win32::SetWindowMessageDirectoryForTest(std::string());
+        tressic::SetExpectedOwnerForTest(0);
+        ::unsetenv("XDG_RUNTIME_DIR");
+    }
+    std::string SocketPath(const QString &title) const
+    {
+        return m_dir.path().toStdString() + "/" + win32::EncodeWindowTitle(title.toStdString());
+    }
+
+    QTemporaryDir m_dir;
+};
+
+TEST_F(WindowMessageLink, RequestTableAgainstTheReceiver)
+{
+    ReceivingWidget widget;
+    widget.setWindowTitle(kTitle);
+    widget.answer = 7;
+    win32::WindowMessageReceiver *receiver = win32::WindowMessageReceiver::Attach(&widget);
+    ASSERT_TRUE(receiver->IsServing());
+    const std::string good = requestBytes(0x4A, 19801, "{\"strIndex\":\"1\"}");
+    std::string oversize = requestBytes(0x4A, 19801, "");
+    const uint32_t tooLarge = (4u << 20) + 1;
+    std::memcpy(&oversize[24], &tooLarge, 4);
+    struct Case
+    {
+        const char *name;
+        std::string bytes;
+        bool replied;
+    } cases[] = {
+        {"good", good, true},
+        {"bad magic", "WMCX" + good.substr(4), false},
+        {"wrong message", requestBytes(0x4B, 19801, ""), false},
+        {"over 4 MiB", oversize, false},
+        {"truncated header", good.substr(0, 10), false},
+        {"closed before the payload", good.substr(0, win32::kWindowMessageHeaderSize + 2), false},
+        {"probe without bytes", std::string(), false},
+    };
+    const std::string path = SocketPath(kTitle);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        widget.seen.clear();
+        const std::string answer = whileServing([&] { return rawExchange(path, c.bytes); });
+        if (c.replied) {
+            EXPECT_EQ(answer, win32::EncodeWindowMessageReply(7));
+            ASSERT_EQ(widget.seen.size(), 1);
+            EXPECT_EQ(widget.seen[0].payload, QByteArray("{\"strIndex\":\"1\"}"));
+            EXPECT_EQ(widget.seen[0].wParam, 42u);
+            EXPECT_EQ(widget.seen[0].hwnd, reinterpret_cast<win32::HWND>(widget.winId()));
+            EXPECT_EQ(widget.seen[0].message, win32::WM_COPYDATA);
+        } else {
+            EXPECT_EQ(answer, std::string());
+            EXPECT_TRUE(widget.seen.isEmpty());
+        }
+    }
+}
+
+TEST_F(WindowMessageLink, SendCallsRoundTripInProcessAndTheEmptyForm)
+{
+    ReceivingWidget widget;
+    widget.setWindowTitle(kTitle);
+    widget.answer = -3;
+    win32::WindowMessageReceiver::Attach(&widget);
+    win32::HWND window = whileServing([] { return findTitle(kTitle); });
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(whileServing([&] { return win32::IsWindow(window); }));
+    EXPECT_TRUE(widget.seen.isEmpty()) << "finding is not a message";
+
+    win32::COPYDATASTRUCT raise{19801, 0, nullptr};
+    win32::LRESULT result = whileServing([&] {
+        return win32::SendMessageW(window, win32::WM_COPYDATA, 5, reinterpret_cast<win32::LPARAM>(&raise));
+    });
+    EXPECT_EQ(result, -3);
+    ASSERT_EQ(widget.seen.size(), 1);
+    EXPECT_EQ(widget.seen[0].code, 19801u);
+    EXPECT_TRUE(widget.seen[0].payloadNull);
+    EXPECT_TRUE(widget.seen[0].onGuiThread);
+
+    std::string close;
+    win32::COPYDATASTRUCT closeData{19802, 0, nullptr};
+    win32::DWORD_PTR answer = 0;
+    EXPECT_NE(whileServing([&] {
+                  return win32::SendMessageTimeoutW(window, win32::WM_COPYDATA, 0,
+                                                    reinterpret_cast<win32::LPARAM>(&closeData), win32::SMTO_NORMAL,
+                                                    2000, &answer);
+              }),
+              0);
+    EXPECT_EQ(static_cast<win32::LRESULT>(answer), -3);
+    EXPECT_EQ(widget.seen.last().code, 19802u);
+}
+
+TEST_F(WindowMessageLink, RoundTripBetweenTwoProcesses)
+{
+    QTemporaryDir work;
+    const QString task = work.filePath("task.json");
+    QFile file(task);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("{\"AccessToken\":\"t\",\"strIndex\":\"9\"}");
+    file.close();
+    // The other process finds the folder through the normal rule, here below
+    // a private runtime folder of the test's own.
+    ::setenv("XDG_RUNTIME_DIR", m_dir.path().toUtf8().constData(), 1);
+    win32::SetWindowMessageDirectoryForTest(std::string());
+    ReceivingWidget widget;
+    widget.setWindowTitle(QStringLiteral("dl-send test"));
+    win32::WindowMessageReceiver *receiver = win32::WindowMessageReceiver::Attach(&widget);
+    // Served again under a new title.
+    widget.setWindowTitle(QStringLiteral("dl-send test 2"));
+    ASSERT_TRUE(receiver->IsServing());
+    EXPECT_EQ(receiver->ServedTitle(), QStringLiteral("dl-send test 2"));
+
+    qRegisterMetaType<QProcess::ExitStatus>("QProcess::ExitStatus");
+    QProcess sender;
+    sender.start(qEnvironmentVariable("SUITE_BIN_DIR") + "/dl-send",
+                 {"--title", "dl-send test 2", "--task", task, "--timeout", "10000"});
+    ASSERT_TRUE(sender.waitForStarted());
+    QSignalSpy finished(&sender, qOverload<int, QProcess::ExitStatus>(&QProcess::finished));
+    ASSERT_TRUE(finished.wait(20000));
+    EXPECT_EQ(sender.exitCode(), 0) << sender.readAllStandardError().toStdString();
+    EXPECT_EQ(sender.readAllStandardOutput().trimmed(), QByteArray("result 0"));
+    ASSERT_EQ(widget.seen.size(), 1);
+    EXPECT_TRUE(widget.seen[0].onGuiThread);
+    EXPECT_EQ(widget.seen[0].payload, QByteArray("{\"AccessToken\":\"t\",\"strIndex\":\"9\"}"));
+}
+
+TEST_F(WindowMessageLink, TimeOutAgainstAPeerThatNeverReplies)
+{
+    // A server that accepts and reads but never answers.
+    int lock = -1;
+    win32::UniqueFd server(ipc::ListenUnixSocket(SocketPath(QStringLiteral("mute")), &lock));
+    win32::UniqueFd lockFd(lock);
+    ASSERT_TRUE(server.IsValid());
+    std::promise<void> done;
+    std::thread acceptor([&] {
+        win32::UniqueFd peer(::accept(server.Get(), nullptr, nullptr));
+        win32::UniqueFd peer2(::accept(server.Get(), nullptr, nullptr));
+        win32::UniqueFd peer3(::accept(server.Get(), nullptr, nullptr));
+        done.get_future().wait();
+    });
+    win32::HWND window = findTitle(QStringLiteral("mute"));
+    ASSERT_NE(window, nullptr);
+    win32::COPYDATASTRUCT raise{19801, 0, nullptr};
+    win32::SetSendMessageTimeout(std::chrono::milliseconds(100));
+    EXPECT_EQ(win32::SendMessageW(window, win32::WM_COPYDATA, 0, reinterpret_cast<win32::LPARAM>(&raise)), 0);
+    EXPECT_EQ(win32::GetLastError(), win32::ERROR_TIMEOUT);
+    win32::SetSendMessageTimeout(std::chrono::seconds(30));
+    win32::DWORD_PTR result = 99;
+    EXPECT_EQ(win32::SendMessageTimeoutW(window, win32::WM_COPYDATA, 0, reinterpret_cast<win32::LPARAM>(&raise),
+                                         win32::SMTO_NORMAL, 50, &result),
+              0);
+    EXPECT_EQ(win32::GetLastError(), win32::ERROR_TIMEOUT);
+    EXPECT_EQ(result, 99u);
+    done.set_value();
+    acceptor.join();
+}
+
+TEST_F(WindowMessageLink, StaleSocketIsReplacedAndLiveOneIsNotTakenOver)
+{
+    const std::string path = SocketPath(kTitle);
+    {
+        // A socket file whose server is gone.
+        int lock = -1;
+        win32::UniqueFd dead(ipc::ListenUnixSocket(path, &lock));
+        ::close(lock);
+    }
+    ReceivingWidget first;
+    first.setWindowTitle(kTitle);
+    EXPECT_TRUE(win32::WindowMessageReceiver::Attach(&first)->IsServing());
+    ReceivingWidget second;
+    second.setWindowTitle(kTitle);
+    EXPECT_FALSE(win32::WindowMessageReceiver::Attach(&second)->IsServing());
+    EXPECT_NE(whileServing([] { return findTitle(kTitle); }), nullptr);
+    // Withdrawn with the widget: the title is free again.
+    auto *third = new ReceivingWidget;
+    third->setWindowTitle(QStringLiteral("short-lived"));
+    EXPECT_TRUE(win32::WindowMessageReceiver::Attach(third)->IsServing());
+    delete third;
+    EXPECT_EQ(findTitle(QStringLiteral("short-lived")), nullptr);
+}
+
+TEST_F(WindowMessageLink, UnsafeFolderIsRefused)
+{
+    QTemporaryDir other;
+    const std::string open = other.path().toStdString() + "/open";
+    const std::string link = other.path().toStdString() + "/link";
+    ::mkdir(open.c_str(), 0755);
+    ::symlink(m_dir.path().toUtf8().constData(), link.c_str());
+    struct Case
+    {
+        const char *name;
+        std::string dir;
+        uid_t owner;
+    } cases[] = {
+        {"mode 0755", open, 0},
+        {"symbolic link", link, 0},
+        {"another owner", m_dir.path().toStdString(), ::geteuid() + 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        win32::SetWindowMessageDirectoryForTest(c.dir);
+        tressic::SetExpectedOwnerForTest(c.owner);
+        EXPECT_EQ(win32::WindowMessageDirectory(), std::string());
+        ReceivingWidget widget;
+        widget.setWindowTitle(kTitle);
+        EXPECT_FALSE(win32::WindowMessageReceiver::Attach(&widget)->IsServing());
+        EXPECT_EQ(findTitle(kTitle), nullptr);
+        tressic::SetExpectedOwnerForTest(0);
+    }
+}
+
+TEST_F(WindowMessageLink, TitleTooLongForASocketAddressIsNeitherServedNorFound)
+{
+    const QString title(60, QChar(0x4E2D)); // 180 bytes, 540 encoded
+    ReceivingWidget widget;
+    widget.setWindowTitle(title);
+    EXPECT_FALSE(win32::WindowMessageReceiver::Attach(&widget)->IsServing());
+    EXPECT_EQ(findTitle(title), nullptr);
+}
+
+// Root only: an unprivileged peer in a folder open to everyone.
+class WindowMessageOtherUser : public WindowMessageLink
+{
+protected:
+    void SetUp() override
+    {
+        if (::geteuid() != 0)
+            GTEST_SKIP() << "needs root to run a peer as another user";
+        WindowMessageLink::SetUp();
+        ::chmod(m_dir.path().toUtf8().constData(), 0777);
+        win32::SetWindowMessageDirectoryForTest(m_dir.path().toStdString(), false);
+    }
+    static constexpr uid_t kNobody = 65534;
+};
+
+TEST_F(WindowMessageOtherUser, ReceiverRefusesAnotherUsersConnection)
+{
+    ReceivingWidget widget;
+    widget.setWindowTitle(kTitle);
+    ASSERT_TRUE(win32::WindowMessageReceiver::Attach(&widget)->IsServing());
+    const std::string path = SocketPath(kTitle);
+    ::chmod(path.c_str(), 0666);
+    const std::string bytes = requestBytes(0x4A, 19802, "");
+    int status = whileServing([&] {
+        pid_t child = ::fork();
+        if (child == 0) {
+            if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
+                ::_exit(10);
+            const std::string answer = rawExchange(path, bytes);
+            ::_exit(answer.empty() ? 0 : answer == "<no connection>" ? 11 : 12);
+        }
+        int st = 0;
+        ::waitpid(child, &st, 0);
+        return st;
+    });
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(widget.seen.isEmpty());
+}
+
+TEST_F(WindowMessageOtherUser, SenderRefusesAnotherUsersReceiver)
+{
+    const std::string path = SocketPath(QStringLiteral("foreign"));
+    int ready[2];
+    int quit[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(quit), 0);
+    pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
+            ::_exit(10);
+        int lock = -1;
+        int fd = ipc::ListenUnixSocket(path, &lock);
+        char c = fd >= 0 ? 'y' : 'n';
+        (void)!::write(ready[1], &c, 1);
+        // Accept whatever comes and report whether any byte arrived.
+        char got = 0;
+        (void)!::read(quit[0], &got, 1);
+        ::_exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    ASSERT_EQ(c, 'y');
+    EXPECT_EQ(findTitle(QStringLiteral("foreign")), nullptr);
+    EXPECT_EQ(win32::GetLastError(), win32::ERROR_ACCESS_DENIED);
+    (void)!::write(quit[1], "q", 1);
+    int st = 0;
+    ::waitpid(child, &st, 0);
+    for (int fd : {ready[0], ready[1], quit[0], quit[1]})
+        ::close(fd);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
