@@ -111,6 +111,8 @@ struct CPlayWndToolBarUi {
 CPlayWndToolBar::CPlayWndToolBar(QWidget* parent) : QFrame(parent), m_pUi(new CPlayWndToolBarUi)
 {
     m_pUi->setupUi(this);
+    // The bar shrinks below its widgets' width: what does not fit overflows.
+    m_pUi->gridLayout->setSizeConstraint(QLayout::SetNoConstraint);
     m_pPopup = new QFrame(this, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     m_pUi->gridLayout->removeWidget(m_pUi->m_pFrameExtend);
     m_pUi->m_pFrameExtend->setParent(m_pPopup);
@@ -178,6 +180,8 @@ void CPlayWndToolBar::SetToolBarContentsMargins(int left, int top, int right, in
 {
     m_pUi->m_pToolBarLayout->setContentsMargins(left, top, right, bottom);
 }
+
+QSize CPlayWndToolBar::minimumSizeHint() const { return QSize(0, QFrame::minimumSizeHint().height()); }
 
 void CPlayWndToolBar::HideExtendWnd() { m_pPopup->hide(); }
 

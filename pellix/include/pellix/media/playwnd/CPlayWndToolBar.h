@@ -34,6 +34,9 @@ public:
     void SetLeftGroupShown(bool shown);
     bool IsLeftGroupShown() const { return m_bShowLeft; }
 
+    // Any width: the widgets that do not fit move into the pop-up.
+    QSize minimumSizeHint() const override;
+
     // For tests and derived bars: the "More" button and its panel.
     QWidget* GetExtendButton() const;
     QWidget* GetExtendWnd() const { return m_pPopup; }
