@@ -38,7 +38,7 @@ public:
     bool ResetWidgets(QList<QWidget*> widgets, struSplitTypeData::SplitType type);
     bool ReDisplay(struSplitTypeData::SplitType type, const QString& xml);
     bool SwitchDisplay(int first, int second);
-    // False, changing nothing, when the manager holds either widget.
+    // False, changing nothing, when the manager does not hold both widgets.
     bool SwitchDisplay(QWidget* first, QWidget* second);
     void ResetSwitch();
     struSplitTypeData::SplitType GetSplitType() const;
