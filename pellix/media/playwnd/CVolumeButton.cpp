@@ -68,6 +68,8 @@ void CVolumeButton::PopupVolumeWidget()
 void CVolumeButton::mousePressEvent(QMouseEvent* event)
 {
     QToolButton::mousePressEvent(event);
+    // The pop-up takes the release: the button must not stay pressed.
+    setDown(false);
     PopupVolumeWidget();
 }
 

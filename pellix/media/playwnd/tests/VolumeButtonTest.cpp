@@ -108,6 +108,7 @@ TEST(CVolumeButton, OnScreenPopupPlacementAndClosingPress)
     QWidget* popup = button.GetVolumeWidget();
     QTest::mouseClick(host.windowHandle(), Qt::LeftButton, Qt::NoModifier, QPoint(40, 35));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(popup));
+    EXPECT_FALSE(button.isDown());
     const QPoint origin = button.mapToGlobal(QPoint(0, 0));
     EXPECT_EQ(popup->geometry().topLeft(), QPoint(origin.x() + 6, origin.y() - 128));
     EXPECT_EQ(popup->size(), QSize(27, 128));
