@@ -24,7 +24,8 @@ TEST(CWidgetLayoutMgr, KeepsXmlAndMaximum)
     EXPECT_EQ(manager.GetMaxWndNum(), 64);
     manager.SetMaxWndNum(16);
     EXPECT_EQ(manager.GetMaxWndNum(), 16);
-    manager.SetXml("<Layouts/>");
+    // The layout text is kept even when it holds no layout.
+    EXPECT_FALSE(manager.ReDisplay(Pellix::struSplitTypeData::SplitType(201), "<Layouts/>"));
     EXPECT_EQ(manager.GetXml(), "<Layouts/>");
 }
 

@@ -1,0 +1,16 @@
+# Play-window tool bar and volume button of the media widgets.
+file(GLOB _pellix_media_playwnd CONFIGURE_DEPENDS
+     ${CMAKE_CURRENT_LIST_DIR}/*.cpp ${CMAKE_CURRENT_LIST_DIR}/*.h
+     ${PELLIX_INCLUDE_DIR}/pellix/media/playwnd/*.h)
+list(APPEND PELLIX_SOURCES ${_pellix_media_playwnd})
+file(GLOB _pellix_media_playwnd CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/tests/*.cpp ${CMAKE_CURRENT_LIST_DIR}/tests/*.h)
+list(APPEND PELLIX_TEST_SOURCES ${_pellix_media_playwnd})
+file(GLOB _pellix_media_playwnd CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/gallery/*.cpp ${CMAKE_CURRENT_LIST_DIR}/gallery/*.h)
+list(APPEND PELLIX_GALLERY_SOURCES ${_pellix_media_playwnd})
+# The pop-up tests (outside presses, placement near screen edges, pointer
+# position) need a real window system: pellix_tests again under Xvfb.
+if(SUITE_BUILD_TESTS)
+  add_test(NAME pellix_media_popups
+           COMMAND xvfb-run -a -s "-screen 0 1600x1000x24" $<TARGET_FILE:pellix_tests> --gtest_filter=*OnScreen*)
+  set_tests_properties(pellix_media_popups PROPERTIES TIMEOUT 300 RESOURCE_LOCK xvfb ENVIRONMENT "QT_QPA_PLATFORM=xcb")
+endif()
