@@ -42,7 +42,9 @@ function(suite_add_test)
     set(cmd xvfb-run -a -s "-screen 0 1600x1000x24" ${cmd})
   endif()
   add_test(NAME ${T_NAME} COMMAND ${cmd} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-  set(env "SUITE_SOURCE_DIR=${CMAKE_SOURCE_DIR}" "SUITE_BIN_DIR=${CMAKE_BINARY_DIR}/bin" ${T_ENV})
+  # No test draws with GL: Qt's X11 integration then loads no GL driver.
+  set(env "SUITE_SOURCE_DIR=${CMAKE_SOURCE_DIR}" "SUITE_BIN_DIR=${CMAKE_BINARY_DIR}/bin" "QT_XCB_GL_INTEGRATION=none"
+      ${T_ENV})
   if(T_QT AND NOT T_XVFB)
     list(APPEND env "QT_QPA_PLATFORM=offscreen")
   endif()

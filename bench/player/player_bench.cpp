@@ -15,6 +15,8 @@
 #include "mavro/Mavro.h"
 #include "streamfmt/PacketParser.h"
 
+#include "qtstart/QtStart.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -344,6 +346,7 @@ BENCHMARK(RunPorts)->Args({4, 0})->Args({16, 0})->Args({36, 0})->Args({4, 3})->I
 
 int main(int argc, char **argv)
 {
+    qtstart::WithoutGl();
     if (!getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);

@@ -5,11 +5,14 @@
 
 #include "tressic/Tressic.h"
 
+#include "qtstart/QtStart.h"
+
 #include <QApplication>
 #include <QIcon>
 
 int main(int argc, char *argv[])
 {
+    qtstart::WithoutGl();
     CQuitOnSignal::InstallHandlers();
     QApplication app(argc, argv);
     TressicInit("log4cxx.properties");

@@ -170,6 +170,7 @@ private:
 
     // Decoding and pictures.
     VideoDecoder m_decoder;
+    std::vector<AVFrame *> m_decoded; // one decode call's pictures (port thread)
     bool m_decoderReady = false;
     bool m_needKey = true; // port thread only
     const void *m_decoderParams = nullptr;
