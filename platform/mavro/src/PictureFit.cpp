@@ -20,14 +20,11 @@ PictureFit::Path PictureFit::Choose(const QSize &picture, const QSize &cell)
         return Path::Copy;
     if (NearestEnlarger::Worthwhile(picture, cell))
         return Path::Enlarge;
-    // A cell with fewer pixels than the picture: converting straight to the
-    // cell's size converts fewer pixels and leaves the painter a copy, which
-    // measured cheaper than converting the whole picture and letting the
-    // painter shrink it. Between one and two times larger, libswscale's
-    // scaling converter is slower than its plain one followed by the
-    // painter's nearest-pixel scaling.
-    if (qint64(cell.width()) * cell.height() < qint64(picture.width()) * picture.height())
-        return Path::ConvertToCell;
+    // Converting straight to the cell's size measured 2 to 9 times slower
+    // than converting at the picture's own size and letting the painter
+    // scale (nearest pixel), for cells both smaller and larger than the
+    // picture: libswscale's scaling converters lack the fast path of its
+    // plain one (bench/player, PresentPaths).
     return Path::PainterScale;
 }
 

@@ -344,7 +344,7 @@ TEST(MavroPictureFit, NearFitsAreCopiedAndTheRestTakeTheMeasuredPath)
         {{319, 179}, Path::Copy, Path::Copy},          // the bench grid's cells
         {{320, 180}, Path::Copy, Path::Copy},
         {{323, 183}, Path::Copy, Path::Copy},          // black bars
-        {{160, 90}, Path::PainterScale, Path::ConvertToCell},
+        {{160, 90}, Path::PainterScale, Path::PainterScale},
         {{480, 270}, Path::PainterScale, Path::PainterScale},
         {{640, 360}, Path::PainterScale, Path::Enlarge},
     };

@@ -18,10 +18,9 @@ public:
     static constexpr int kNearPixels = 4;
 
     enum class Path {
-        Copy,          // unscaled, centred or cropped
-        Enlarge,       // the port enlarges by whole pixels before the hand-over
-        ConvertToCell, // the port's converter scales straight to the cell
-        PainterScale,  // converted at the picture's size, the painter scales
+        Copy,         // unscaled, centred or cropped
+        Enlarge,      // the port enlarges by whole pixels before the hand-over
+        PainterScale, // converted at the picture's size, the painter scales
     };
 
     static bool NearFit(const QSize &picture, const QSize &cell);
