@@ -319,12 +319,23 @@ void CIpcTransProtocol::Reassemble(const FragmentView &view, const DeliverFuncti
         if (!slot) {
             // Laid out for the first fragment's count; a fragment that does not
             // fit that layout disagrees on the count, which drops the message.
-            auto message = std::unique_ptr<stIpcMessage>(new (std::nothrow) stIpcMessage);
-            if (!message || !message->data.Resize(size_t(view.count) * kMaxPayload)) {
+            // The last delivered message's buffer serves again when it is
+            // large enough: steady large traffic allocates no buffer.
+            std::unique_ptr<stIpcMessage> message;
+            const size_t capacity = size_t(view.count) * kMaxPayload;
+            if (m_spare && m_spare->data.Capacity() >= capacity)
+                message = std::move(m_spare);
+            else
+                message.reset(new (std::nothrow) stIpcMessage);
+            const char *before = message ? message->data.data() : nullptr;
+            if (!message || !message->data.Resize(capacity)) {
                 m_table.erase(view.messageId);
                 return;
             }
-            ++m_buffersAllocated;
+            if (message->data.data() != before)
+                ++m_buffersAllocated;
+            message->pieces.clear();
+            message->bytes = 0;
             message->count = view.count;
             slot = std::move(message);
         }
@@ -364,6 +375,8 @@ void CIpcTransProtocol::Reassemble(const FragmentView &view, const DeliverFuncti
         out += piece.second.length;
     }
     deliver(complete->data.data(), uint32_t(out));
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_spare = std::move(complete);
 }
 
 size_t CIpcTransProtocol::HeldMessages() const

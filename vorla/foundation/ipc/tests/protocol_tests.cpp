@@ -282,6 +282,12 @@ TEST(PipeFraming, LargeMessageInOddSplitsIsPlacedOnceWithoutAJoin)
         EXPECT_LE(p.BytesCopied(), message.size() + carried) << split;
         EXPECT_EQ(p.HeldMessages(), 0u);
         EXPECT_EQ(p.CarriedBytes(), 0u);
+        // The next large message takes the same buffer again.
+        for (size_t at = 0; at < wire.size(); at += split)
+            p.ParseStream(wire.data() + at, uint32_t(std::min(split, wire.size() - at)), sink.fn());
+        ASSERT_EQ(sink.got.size(), 2u) << split;
+        EXPECT_TRUE(sink.got[1] == message) << split;
+        EXPECT_EQ(p.BuffersAllocated(), 1u) << split;
     }
 }
 

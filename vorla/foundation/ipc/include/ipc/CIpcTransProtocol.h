@@ -110,6 +110,7 @@ private:
     CBufferPool m_pool;
     mutable std::mutex m_lock;
     std::map<uint32_t, std::unique_ptr<stIpcMessage>> m_table;
+    std::unique_ptr<stIpcMessage> m_spare; // the last delivered message's buffer
     size_t m_heldBytes = 0;
     size_t m_maxHeldBytes;
     std::vector<char> m_carry;
