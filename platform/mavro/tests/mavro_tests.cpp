@@ -1,8 +1,11 @@
 #include "NearestEnlarger.h"
 #include "Presenter.h"
+#include "VideoDecoder.h"
+#include "halvane/testing/CloudStreamCapture.h"
 #include "halvane/Halvane.h"
 #include "mavro/Mavro.h"
 #include "mavro/PictureFit.h"
+#include "streamfmt/PacketParser.h"
 #include "streamfmt/StreamHeader.h"
 #include "streamfmt/testing/FreeWaitCheck.h"
 
@@ -408,6 +411,42 @@ TEST(MavroPresenter, RepaintsCoalesceAndAHiddenWindowGetsNone)
     EXPECT_GT(presenter->PaintCount(window), hidden);
     presenter->Detach(window, 9001);
     pump(20);
+}
+
+TEST_F(MavroTest, SteadyDecodingAllocatesNoFrameOrPacket)
+{
+    const halvane::testing::CapturedStream stream = halvane::testing::CaptureRecording(kNvr, 1, 4);
+    streamfmt::PacketParser parser;
+    parser.Push(stream.header.data(), stream.header.size());
+    for (const std::string &block : stream.blocks)
+        parser.Push(block.data(), block.size());
+    std::vector<std::string> units;
+    streamfmt::StreamHeader h;
+    streamfmt::StreamPacket p;
+    for (auto item = parser.Next(&h, &p); item != streamfmt::PacketParser::Item::None; item = parser.Next(&h, &p))
+        if (item == streamfmt::PacketParser::Item::Packet && !p.IsEncrypted())
+            units.push_back(p.payload);
+    ASSERT_GE(units.size(), 40u);
+    mavro::VideoDecoder decoder;
+    ASSERT_TRUE(decoder.Open());
+    std::vector<AVFrame *> frames;
+    AVFrame *shown = nullptr; // as a port holds its last picture
+    uint64_t warm = 0;
+    size_t pictures = 0;
+    for (size_t i = 0; i < units.size(); ++i) {
+        frames.clear();
+        decoder.Decode(reinterpret_cast<const uint8_t *>(units[i].data()), units[i].size(), int64_t(i), &frames);
+        for (AVFrame *f : frames) {
+            decoder.Recycle(shown);
+            shown = f;
+            ++pictures;
+        }
+        if (i == 10)
+            warm = decoder.Allocations();
+    }
+    decoder.Recycle(shown);
+    EXPECT_GT(pictures, units.size() / 2);
+    EXPECT_EQ(warm, decoder.Allocations()) << "allocated after the first pictures";
 }
 
 TEST(MavroPorts, BadPortsAndOrder)
