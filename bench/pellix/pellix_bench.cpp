@@ -5,7 +5,6 @@
 #include "pellix/itemviews/CMultiPageTreeView.h"
 #include "pellix/itemviews/CTreeViewItem.h"
 #include "pellix/itemviews/CTreeViewModel.h"
-
 #include "qtstart/QtStart.h"
 
 #include <benchmark/benchmark.h>

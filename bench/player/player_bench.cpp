@@ -25,6 +25,7 @@
 #include "halvane/Halvane.h"
 #include "halvane/HalvaneSettings.h"
 #include "mavro/Mavro.h"
+#include "qtstart/QtStart.h"
 #include "streamfmt/PacketParser.h"
 
 extern "C" {
@@ -32,8 +33,6 @@ extern "C" {
 #include <libavutil/frame.h>
 #include <libswscale/swscale.h>
 }
-
-#include "qtstart/QtStart.h"
 
 #include <benchmark/benchmark.h>
 
@@ -441,7 +440,8 @@ void PresentPaths(benchmark::State &state)
                 frame->data[p][y * frame->linesize[p] + x] = uint8_t((x * 3 + y * 5 + p * 40) & 0xff);
     QImage own(picture, QImage::Format_RGB32), scaled(cell, QImage::Format_RGB32), target(cell, QImage::Format_RGB32);
     SwsContext *ownSws = sws_getContext(picture.width(), picture.height(), AV_PIX_FMT_YUV420P, picture.width(),
-                                        picture.height(), AV_PIX_FMT_BGRA, SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
+                                        picture.height(), AV_PIX_FMT_BGRA, SWS_FAST_BILINEAR, nullptr, nullptr,
+                                        nullptr);
     SwsContext *cellSws = sws_getContext(picture.width(), picture.height(), AV_PIX_FMT_YUV420P, cell.width(),
                                          cell.height(), AV_PIX_FMT_BGRA, SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
     auto convert = [&](SwsContext *sws, QImage &into) {

@@ -3,9 +3,8 @@
 #include "CQuitOnSignal.h"
 #include "Serrow.h"
 
-#include "tressic/Tressic.h"
-
 #include "qtstart/QtStart.h"
+#include "tressic/Tressic.h"
 
 #include <QApplication>
 #include <QIcon>

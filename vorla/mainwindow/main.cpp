@@ -4,9 +4,8 @@
 #include "CQuitOnSignal.h"
 
 #include "fontmap/FontMap.h"
-#include "tressic/Tressic.h"
-
 #include "qtstart/QtStart.h"
+#include "tressic/Tressic.h"
 
 #include <QApplication>
 

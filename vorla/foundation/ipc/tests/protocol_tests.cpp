@@ -277,7 +277,8 @@ TEST(PipeFraming, LargeMessageInOddSplitsIsPlacedOnceWithoutAJoin)
         ASSERT_EQ(sink.got.size(), 1u) << split;
         EXPECT_TRUE(sink.got[0] == message) << split;
         EXPECT_EQ(p.BuffersAllocated(), 1u) << split;
-        const uint64_t carried = uint64_t(chunks) * (CIpcTransProtocol::kMaxPayload + CIpcTransProtocol::kFrameOverhead);
+        const uint64_t carried =
+            uint64_t(chunks) * (CIpcTransProtocol::kMaxPayload + CIpcTransProtocol::kFrameOverhead);
         EXPECT_GE(p.BytesCopied(), message.size()) << split;
         EXPECT_LE(p.BytesCopied(), message.size() + carried) << split;
         EXPECT_EQ(p.HeldMessages(), 0u);
