@@ -63,7 +63,9 @@ function(suite_add_test)
   endif()
   add_test(NAME ${T_NAME} COMMAND ${cmd} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   suite_sanitizer_env(san)
-  set(env "SUITE_SOURCE_DIR=${CMAKE_SOURCE_DIR}" "SUITE_BIN_DIR=${CMAKE_BINARY_DIR}/bin" ${san} ${T_ENV})
+  # No test draws with GL: Qt's X11 integration then loads no GL driver.
+  set(env "SUITE_SOURCE_DIR=${CMAKE_SOURCE_DIR}" "SUITE_BIN_DIR=${CMAKE_BINARY_DIR}/bin" "QT_XCB_GL_INTEGRATION=none"
+      ${san} ${T_ENV})
   if(T_QT AND NOT T_XVFB)
     list(APPEND env "QT_QPA_PLATFORM=offscreen")
   endif()

@@ -1,6 +1,8 @@
 // Entry of the installation notice: shows it until the user confirms.
 #include "Orlune.h"
 
+#include "qtstart/QtStart.h"
+
 #include <QApplication>
 #include <QIcon>
 
@@ -9,6 +11,7 @@ static void initResources() { Q_INIT_RESOURCE(orlune); }
 
 int main(int argc, char *argv[])
 {
+    qtstart::WithoutGl();
     QApplication app(argc, argv);
     initResources();
     QApplication::setWindowIcon(QIcon(":/toolimage/res/app.ico"));

@@ -5,6 +5,7 @@
 #include "pellix/itemviews/CMultiPageTreeView.h"
 #include "pellix/itemviews/CTreeViewItem.h"
 #include "pellix/itemviews/CTreeViewModel.h"
+#include "qtstart/QtStart.h"
 
 #include <benchmark/benchmark.h>
 
@@ -144,6 +145,7 @@ BENCHMARK(MultiPageTreeViewResize)->Iterations(6)->UseManualTime()->Unit(benchma
 
 int main(int argc, char** argv)
 {
+    qtstart::WithoutGl();
     if (!getenv("QT_QPA_PLATFORM")) {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     }

@@ -9,17 +9,40 @@
 // `ffmpeg -threads 1` on the same clip to the null muxer and measure the
 // child's CPU time per second of video, less what a run of one frame costs
 // (start-up and probing, which otherwise outweigh decoding small pictures).
+//
+// The reference the player competes with is the paced floor, measured in the
+// same run before the ports start: one thread per stream decodes the same
+// stream at its real pace, converts each picture and copies it once, drawing
+// nothing. Each live case prints its cost beside the floor's, their ratio
+// (goal: at most 1.2), the load average and the core count. The bench's
+// catalogue gives the 640x360 level 25 pictures a second.
+//
+// PresentPaths measures the two ways a picture reaches a cell of another
+// size: converted at its own size and scaled by the painter, or converted
+// straight to the cell's size and copied (mavro::PictureFit keeps the cheaper,
+// the painter, for every case measured).
 #include "halvane/Catalogue.h"
 #include "halvane/Halvane.h"
 #include "halvane/HalvaneSettings.h"
 #include "mavro/Mavro.h"
+#include "qtstart/QtStart.h"
 #include "streamfmt/PacketParser.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/frame.h>
+#include <libswscale/swscale.h>
+}
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QEventLoop>
 #include <QGridLayout>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPainter>
 #include <QTimer>
 #include <QWidget>
 
@@ -125,6 +148,90 @@ std::vector<const halvane::ChannelInfo *> PickChannels(int count, int level)
     return out;
 }
 
+double ThreadCpu()
+{
+    timespec ts;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+double LoadAverage()
+{
+    double load = 0;
+    std::ifstream("/proc/loadavg") >> load;
+    return load;
+}
+
+// Access units of a recording of the first channel that has the level, with
+// its frame rate, taken from a fast download.
+struct ClipUnits {
+    std::vector<std::string> units;
+    int fps = 15;
+};
+ClipUnits TakeClip(int level, int seconds);
+
+// CPU cores per stream of the paced floor: n threads, each decoding the clip
+// at its frame rate, converting every picture to 32-bit RGB at its own size
+// and copying it once, for `seconds` of wall time.
+double PacedFloor(const ClipUnits &clip, int n, double seconds)
+{
+    std::atomic<bool> stop{false};
+    std::vector<double> cpu(size_t(n), 0.0);
+    std::vector<std::thread> threads;
+    for (int k = 0; k < n; ++k)
+        threads.emplace_back([&, k]() {
+            const double c0 = ThreadCpu();
+            const AVCodec *codec = avcodec_find_decoder(AV_CODEC_ID_H264);
+            AVCodecContext *ctx = avcodec_alloc_context3(codec);
+            ctx->thread_count = 1;
+            ctx->flags2 |= AV_CODEC_FLAG2_FAST;
+            avcodec_open2(ctx, codec, nullptr);
+            AVPacket *packet = av_packet_alloc();
+            AVFrame *frame = av_frame_alloc();
+            SwsContext *sws = nullptr;
+            std::vector<uint8_t> converted, shown;
+            const auto start = std::chrono::steady_clock::now();
+            const auto period = std::chrono::duration<double>(1.0 / clip.fps);
+            for (size_t i = 0; !stop; ++i) {
+                std::this_thread::sleep_until(
+                    start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(period * double(i)));
+                const std::string &unit = clip.units[i % clip.units.size()];
+                av_new_packet(packet, int(unit.size()));
+                std::memcpy(packet->data, unit.data(), unit.size());
+                avcodec_send_packet(ctx, packet);
+                av_packet_unref(packet);
+                while (avcodec_receive_frame(ctx, frame) == 0) {
+                    const int w = frame->width, h = frame->height;
+                    sws = sws_getCachedContext(sws, w, h, AVPixelFormat(frame->format), w, h, AV_PIX_FMT_BGRA,
+                                               SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
+                    converted.resize(size_t(w) * h * 4);
+                    shown.resize(converted.size());
+                    uint8_t *dst[4] = {converted.data(), nullptr, nullptr, nullptr};
+                    int stride[4] = {w * 4, 0, 0, 0};
+                    sws_scale(sws, frame->data, frame->linesize, 0, h, dst, stride);
+                    std::memcpy(shown.data(), converted.data(), converted.size());
+                    benchmark::DoNotOptimize(shown.data());
+                    av_frame_unref(frame);
+                }
+            }
+            sws_freeContext(sws);
+            av_frame_free(&frame);
+            av_packet_free(&packet);
+            avcodec_free_context(&ctx);
+            cpu[size_t(k)] = ThreadCpu() - c0;
+        });
+    const auto t0 = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    stop = true;
+    for (auto &t : threads)
+        t.join();
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    double total = 0;
+    for (double c : cpu)
+        total += c;
+    return total / wall / n;
+}
+
 void RunPorts(benchmark::State &state)
 {
     const int n = int(state.range(0));
@@ -134,6 +241,13 @@ void RunPorts(benchmark::State &state)
         state.SkipWithError("not enough channels in the catalogue");
         return;
     }
+    // The paced floor first, while nothing else of this process runs.
+    const ClipUnits clip = TakeClip(level, 12);
+    if (clip.units.empty()) {
+        state.SkipWithError("no clip");
+        return;
+    }
+    const double floor = PacedFloor(clip, n, kMeasureSeconds);
     Tesmar_InitLib("a", "b", "bench");
     Tesmar_SetAccessToken("token");
     // A grid of play windows on a 1920x1080 screen.
@@ -192,6 +306,14 @@ void RunPorts(benchmark::State &state)
         state.counters["cores_per_stream"] = cpu / wall / n;
         state.counters["cores_process"] = process / wall;
         state.counters["fps_per_stream"] = double(frames - framesBefore) / wall / n;
+        state.counters["floor_cores_per_stream"] = floor;
+        state.counters["ratio_to_floor"] = cpu / wall / n / floor;
+        state.counters["load1"] = LoadAverage();
+        state.counters["cores"] = double(std::thread::hardware_concurrency());
+        std::printf("%d windows at level %d: %.4f cores/stream vs paced floor %.4f = %.2fx (goal <= 1.2); "
+                    "all windows %.3f cores; load %.1f on %u cores\n",
+                    n, level, cpu / wall / n, floor, cpu / wall / n / floor, cpu / wall, LoadAverage(),
+                    std::thread::hardware_concurrency());
     }
     for (auto &s : streams) {
         Tesmar_StopRealPlayEx(s->session);
@@ -205,24 +327,23 @@ void RunPorts(benchmark::State &state)
         Tesmar_SetVideoLevel(ch->serial.c_str(), ch->channelNo, ch->levels.front().videoLevel);
 }
 
-// Raw H.264 of the clip that the first picked channel streams at a level,
-// taken from a fast download of `seconds` of its recording.
-// The recording is written `repeat` times over (raw H.264 cannot be looped
-// by ffmpeg's input) so that decoding, not start-up, dominates a run.
-std::string WriteClip(int level, int seconds, int repeat, double *videoSeconds)
+ClipUnits TakeClip(int level, int seconds)
 {
+    ClipUnits clip;
     auto channels = PickChannels(1, level);
+    if (channels.empty())
+        return clip;
     const halvane::ChannelInfo *ch = channels.front();
     Tesmar_InitLib("a", "b", "bench");
     Tesmar_SetAccessToken("token");
     Tesmar_SetVideoLevel(ch->serial.c_str(), ch->channelNo, level);
     struct Sink {
         std::mutex m;
-        std::string raw;
-        int frames = 0;
+        ClipUnits *clip;
         bool ended = false;
         streamfmt::PacketParser parser;
     } sink;
+    sink.clip = &clip;
     TESMAR_SESSION session = nullptr;
     Tesmar_AllocSessionEx([](const char *, int type, int, const char *, void *u) {
             if (type == TESMAR_MSG_PLAY_ARCHIVE_END) {
@@ -234,15 +355,18 @@ std::string WriteClip(int level, int seconds, int repeat, double *videoSeconds)
     Tesmar_SetSessionConfig(session, TESMAR_SESSION_DOWNLOAD, 1);
     Tesmar_SetDataCallBack(session, [](int type, const char *data, int length, void *u) {
             auto *k = static_cast<Sink *>(u);
-            if (type != TESMAR_DATA_STREAM)
-                return 1;
             std::lock_guard<std::mutex> lock(k->m);
             k->parser.Push(data, size_t(length));
             streamfmt::StreamHeader h;
             streamfmt::StreamPacket p;
-            while (k->parser.Next(&h, &p) == streamfmt::PacketParser::Item::Packet) {
-                k->raw += p.payload;
-                ++k->frames;
+            for (;;) {
+                const auto item = k->parser.Next(&h, &p);
+                if (item == streamfmt::PacketParser::Item::None)
+                    break;
+                if (item == streamfmt::PacketParser::Item::Header && h.frameRate > 0)
+                    k->clip->fps = h.frameRate;
+                else if (item == streamfmt::PacketParser::Item::Packet)
+                    k->clip->units.push_back(p.payload);
             }
             return 1;
         }, &sink);
@@ -270,27 +394,116 @@ std::string WriteClip(int level, int seconds, int repeat, double *videoSeconds)
     Tesmar_FreeSession(session);
     halvane::SetDownloadPace(32);
     Tesmar_SetVideoLevel(ch->serial.c_str(), ch->channelNo, ch->levels.front().videoLevel);
+    std::lock_guard<std::mutex> lock(sink.m);
+    return clip;
+}
+
+// Raw H.264 of the clip that the first picked channel streams at a level,
+// written `repeat` times over (raw H.264 cannot be looped by ffmpeg's input)
+// so that decoding, not start-up, dominates a run.
+std::string WriteClip(int level, int seconds, int repeat, double *videoSeconds, int *fps)
+{
+    const ClipUnits clip = TakeClip(level, seconds);
+    std::string raw;
+    for (const std::string &unit : clip.units)
+        raw += unit;
     char path[] = "/tmp/player-bench-XXXXXX";
     const int fd = mkstemp(path);
-    std::lock_guard<std::mutex> lock(sink.m);
     if (fd < 0)
         return {};
     for (int i = 0; i < repeat; ++i)
-        if (sink.raw.empty() || write(fd, sink.raw.data(), sink.raw.size()) != ssize_t(sink.raw.size())) {
+        if (raw.empty() || write(fd, raw.data(), raw.size()) != ssize_t(raw.size())) {
             close(fd);
             std::remove(path);
             return {};
         }
     close(fd);
-    *videoSeconds = sink.frames * repeat / 15.0;
+    *fps = clip.fps;
+    *videoSeconds = double(clip.units.size()) * repeat / clip.fps;
     return path;
+}
+
+// One picture of a size, converted and painted into a cell of another size
+// both ways; microseconds per picture of each and their ratio.
+void PresentPaths(benchmark::State &state)
+{
+    const QSize picture(int(state.range(0)), int(state.range(1)));
+    const QSize cell(int(state.range(2)), int(state.range(3)));
+    AVFrame *frame = av_frame_alloc();
+    frame->format = AV_PIX_FMT_YUV420P;
+    frame->width = picture.width();
+    frame->height = picture.height();
+    av_frame_get_buffer(frame, 32);
+    for (int p = 0; p < 3; ++p)
+        for (int y = 0; y < (p ? picture.height() / 2 : picture.height()); ++y)
+            for (int x = 0; x < (p ? picture.width() / 2 : picture.width()); ++x)
+                frame->data[p][y * frame->linesize[p] + x] = uint8_t((x * 3 + y * 5 + p * 40) & 0xff);
+    QImage own(picture, QImage::Format_RGB32), scaled(cell, QImage::Format_RGB32), target(cell, QImage::Format_RGB32);
+    SwsContext *ownSws = sws_getContext(picture.width(), picture.height(), AV_PIX_FMT_YUV420P, picture.width(),
+                                        picture.height(), AV_PIX_FMT_BGRA, SWS_FAST_BILINEAR, nullptr, nullptr,
+                                        nullptr);
+    SwsContext *cellSws = sws_getContext(picture.width(), picture.height(), AV_PIX_FMT_YUV420P, cell.width(),
+                                         cell.height(), AV_PIX_FMT_BGRA, SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
+    auto convert = [&](SwsContext *sws, QImage &into) {
+        uint8_t *dst[4] = {into.bits(), nullptr, nullptr, nullptr};
+        int stride[4] = {int(into.bytesPerLine()), 0, 0, 0};
+        sws_scale(sws, frame->data, frame->linesize, 0, picture.height(), dst, stride);
+    };
+    constexpr int kRounds = 200;
+    double painterUs = 0, cellUs = 0;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        for (int i = 0; i < kRounds; ++i) {
+            convert(ownSws, own);
+            QPainter painter(&target);
+            painter.drawImage(target.rect(), own);
+        }
+        auto t1 = std::chrono::steady_clock::now();
+        for (int i = 0; i < kRounds; ++i) {
+            convert(cellSws, scaled);
+            QPainter painter(&target);
+            painter.drawImage(QPoint(0, 0), scaled);
+        }
+        auto t2 = std::chrono::steady_clock::now();
+        painterUs = std::chrono::duration<double, std::micro>(t1 - t0).count() / kRounds;
+        cellUs = std::chrono::duration<double, std::micro>(t2 - t1).count() / kRounds;
+        state.SetIterationTime(std::chrono::duration<double>(t2 - t0).count());
+    }
+    state.counters["painter_scale_us"] = painterUs;
+    state.counters["convert_to_cell_us"] = cellUs;
+    state.counters["cell_vs_painter"] = cellUs / painterUs;
+    std::printf("%dx%d into %dx%d: convert to cell %.1f us vs painter scale %.1f us = %.2fx\n", picture.width(),
+                picture.height(), cell.width(), cell.height(), cellUs, painterUs, cellUs / painterUs);
+    sws_freeContext(ownSws);
+    sws_freeContext(cellSws);
+    av_frame_free(&frame);
+}
+
+// The simulated catalogue with the 640x360 level at 25 pictures a second.
+void UseBenchCatalogue()
+{
+    QJsonObject root = QJsonDocument::fromJson(QByteArray::fromStdString(halvane::Catalogue::Current()->ToJson()))
+                           .object();
+    QJsonArray levels = root.value("qualityLevels").toArray();
+    for (int i = 0; i < levels.size(); ++i) {
+        QJsonObject level = levels[i].toObject();
+        if (level.value("width").toInt() == 640)
+            level.insert("frameRate", 25);
+        levels[i] = level;
+    }
+    root.insert("qualityLevels", levels);
+    std::string error;
+    if (!halvane::Catalogue::LoadJson(QJsonDocument(root).toJson().toStdString(), &error))
+        std::fprintf(stderr, "bench catalogue not taken: %s\n", error.c_str());
 }
 
 void BareFFmpeg(benchmark::State &state)
 {
     const int level = int(state.range(0));
     double video = 0;
-    const std::string clip = WriteClip(level, 40, 16, &video);
+    int fps = 15;
+    const std::string clip = WriteClip(level, 40, 16, &video, &fps);
+    const std::string rate = std::to_string(fps);
     if (clip.empty() || video <= 0) {
         state.SkipWithError("no clip");
         return;
@@ -301,10 +514,11 @@ void BareFFmpeg(benchmark::State &state)
         if (pid == 0) {
             if (oneFrame)
                 execlp("ffmpeg", "ffmpeg", "-hide_banner", "-loglevel", "error", "-threads", "1", "-f", "h264", "-r",
-                       "15", "-i", clip.c_str(), "-frames:v", "1", "-f", "null", "-", static_cast<char *>(nullptr));
+                       rate.c_str(), "-i", clip.c_str(), "-frames:v", "1", "-f", "null", "-",
+                       static_cast<char *>(nullptr));
             else
                 execlp("ffmpeg", "ffmpeg", "-hide_banner", "-loglevel", "error", "-threads", "1", "-f", "h264", "-r",
-                       "15", "-i", clip.c_str(), "-f", "null", "-", static_cast<char *>(nullptr));
+                       rate.c_str(), "-i", clip.c_str(), "-f", "null", "-", static_cast<char *>(nullptr));
             _exit(127);
         }
         int status = 0;
@@ -338,15 +552,19 @@ void BareFFmpeg(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BareFFmpeg)->Arg(0)->Arg(3)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(RunPorts)->Args({4, 0})->Args({16, 0})->Args({36, 0})->Args({4, 3})->Iterations(1)->UseManualTime()
+BENCHMARK(PresentPaths)->Args({640, 360, 319, 179})->Args({640, 360, 479, 269})->Args({320, 180, 479, 269})
+    ->Args({320, 180, 600, 340})->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BareFFmpeg)->Arg(0)->Arg(1)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(RunPorts)->Args({36, 0})->Args({16, 1})->Args({4, 3})->Iterations(1)->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
+    qtstart::WithoutGl();
     if (!getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
+    UseBenchCatalogue();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -1,8 +1,12 @@
 // Round trip of a PostMsgInfo call between two processes over the pipe layer,
 // beside a raw AF_UNIX socketpair ping-pong of the same sizes (request of N
-// bytes, small answer) measured in the same run.
+// bytes, small answer) measured in the same run. At the end each size's
+// pipe figure is printed beside the raw one with their ratio, the load
+// average and the core count (goals: 128-byte p50 at most 1.2 times the raw
+// one; 8 MiB throughput at least half the raw one).
 #include <benchmark/benchmark.h>
 
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -10,10 +14,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -103,6 +110,15 @@ bool WriteAll(int fd, const char *p, size_t n)
         }
     });
     raw.detach();
+    // The bench's end of the raw socket closes when it exits, however it
+    // exits: this process goes with it.
+    std::thread watch([rawFd] {
+        pollfd p{rawFd, POLLRDHUP, 0};
+        while (poll(&p, 1, -1) < 0 && errno == EINTR)
+            p.revents = 0;
+        _exit(0);
+    });
+    watch.detach();
     ipc::SetRpcDiagnostics(false);
     ProgramService service;
     ipc::CRpcTerminalFrame frame;
@@ -120,14 +136,41 @@ struct Host {
 };
 Host *g_host = nullptr;
 
-void Report(benchmark::State &state, std::vector<double> &us, size_t bytes)
+struct Figures {
+    double p50Us = 0;
+    double bytesPerSecond = 0;
+};
+// Per message size: [0] raw socketpair, [1] pipe link.
+std::map<size_t, Figures[2]> g_figures;
+
+void Report(benchmark::State &state, std::vector<double> &us, size_t bytes, int which)
 {
     std::sort(us.begin(), us.end());
     if (!us.empty()) {
         state.counters["p50_us"] = us[us.size() / 2];
         state.counters["p99_us"] = us[std::min(us.size() - 1, us.size() * 99 / 100)];
+        double total = 0;
+        for (double u : us)
+            total += u;
+        g_figures[bytes][which] = Figures{us[us.size() / 2], total > 0 ? double(bytes) * us.size() / total * 1e6 : 0};
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
+}
+
+void PrintRatios()
+{
+    double load = 0;
+    std::ifstream("/proc/loadavg") >> load;
+    for (const auto &entry : g_figures) {
+        const Figures &raw = entry.second[0], &pipe = entry.second[1];
+        if (raw.p50Us <= 0 || pipe.p50Us <= 0)
+            continue;
+        std::printf("%zu bytes: p50 %.1f us vs raw %.1f us = %.2fx; %.2f GB/s vs raw %.2f GB/s = %.2fx; "
+                    "load %.1f on %u cores\n",
+                    entry.first, pipe.p50Us, raw.p50Us, pipe.p50Us / raw.p50Us, pipe.bytesPerSecond / 1e9,
+                    raw.bytesPerSecond / 1e9, pipe.bytesPerSecond / raw.bytesPerSecond, load,
+                    std::thread::hardware_concurrency());
+    }
 }
 
 void BM_RawSocketPair(benchmark::State &state)
@@ -146,7 +189,7 @@ void BM_RawSocketPair(benchmark::State &state)
         }
         us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
     }
-    Report(state, us, size);
+    Report(state, us, size, 0);
 }
 
 void BM_PipeRpcPostMsgInfo(benchmark::State &state)
@@ -167,7 +210,7 @@ void BM_PipeRpcPostMsgInfo(benchmark::State &state)
             break;
         }
     }
-    Report(state, us, size);
+    Report(state, us, size, 1);
 }
 
 // 8 MiB less room for the envelope and message fields.
@@ -186,6 +229,12 @@ int main(int argc, char **argv)
     chmod(dir.c_str(), 0700);
     setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
 
+    // Flags first: --help or a bad flag ends the run before a peer exists.
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        rmdir(dir.c_str());
+        return 1;
+    }
     int sv[2];
     if (socketpair(AF_UNIX, SOCK_STREAM, 0, sv) != 0)
         return 1;
@@ -210,9 +259,9 @@ int main(int argc, char **argv)
     if (!host.conn.load())
         return 1;
 
-    benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    PrintRatios();
 
     host.frame.Uninit();
     close(g_rawFd);

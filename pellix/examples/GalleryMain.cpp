@@ -5,6 +5,8 @@
 #include "GalleryLookCheck.h"
 #include "GalleryPage.h"
 
+#include "qtstart/QtStart.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -33,6 +35,7 @@ void ApplyHostStyleSheet(QApplication& app)
 
 int main(int argc, char** argv)
 {
+    qtstart::WithoutGl();
     QApplication app(argc, argv);
     QString shotDir;
     const QStringList args = app.arguments();

@@ -7,7 +7,7 @@ set(_pellix_res_out ${CMAKE_CURRENT_BINARY_DIR}/host_resources)
 
 # Draws the PNG and GIF resources from their SVG artwork.
 add_executable(pellix-drawart ${_pellix_res_dir}/tools/DrawArt.cpp)
-target_link_libraries(pellix-drawart PRIVATE Qt5::Svg Qt5::Gui)
+target_link_libraries(pellix-drawart PRIVATE Qt5::Svg Qt5::Gui qtstart)
 
 set(_pellix_icon_font_inputs
     ${_pellix_res_dir}/iconfont/make_icon_font.py

@@ -2,6 +2,8 @@
 // inside one QApplication (offscreen under ctest).
 #include "TestSupport.h"
 
+#include "qtstart/QtStart.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -49,6 +51,7 @@ int RunChild(const QString& name, const QStringList& args, QByteArray* output)
 
 int main(int argc, char** argv)
 {
+    qtstart::WithoutGl();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }

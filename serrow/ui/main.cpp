@@ -3,6 +3,7 @@
 #include "CQuitOnSignal.h"
 #include "Serrow.h"
 
+#include "qtstart/QtStart.h"
 #include "tressic/Tressic.h"
 
 #include <QApplication>
@@ -10,6 +11,7 @@
 
 int main(int argc, char *argv[])
 {
+    qtstart::WithoutGl();
     CQuitOnSignal::InstallHandlers();
     QApplication app(argc, argv);
     TressicInit("log4cxx.properties");

@@ -2,6 +2,8 @@
 // program in its window and drives it from a script or standard input.
 #include "CDraxelHost.h"
 
+#include "qtstart/QtStart.h"
+
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QFile>
@@ -15,6 +17,7 @@
 
 int main(int argc, char *argv[])
 {
+    qtstart::WithoutGl();
     CDraxelHost::KeepStdoutForEvents();
     QApplication app(argc, argv);
     QCommandLineParser parser;

@@ -4,12 +4,14 @@
 #include "CQuitOnSignal.h"
 
 #include "fontmap/FontMap.h"
+#include "qtstart/QtStart.h"
 #include "tressic/Tressic.h"
 
 #include <QApplication>
 
 int main(int argc, char *argv[])
 {
+    qtstart::WithoutGl();
     // First, so a host that ends us during start-up still gets a clean exit.
     CQuitOnSignal::InstallHandlers();
     QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);

@@ -4,6 +4,8 @@
 //   pellix-drawart IN.svg OUT.gif WIDTHxHEIGHT@FRAMES   a looping animation:
 //                                                     the picture turned a
 //                                                     1/FRAMES turn each frame
+#include "qtstart/QtStart.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QGuiApplication>
@@ -172,6 +174,7 @@ int Fail(const char* what, const QString& path)
 
 int main(int argc, char** argv)
 {
+    qtstart::WithoutGl();
     // Texts in the artwork need the font database, which needs a platform.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);

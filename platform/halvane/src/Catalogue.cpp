@@ -35,6 +35,7 @@ Json::Value LevelToJson(const QualityLevel &l)
     v["videoQualityName"] = l.name;
     v["width"] = l.width;
     v["height"] = l.height;
+    v["frameRate"] = l.frameRate;
     return v;
 }
 
@@ -211,6 +212,7 @@ std::shared_ptr<Catalogue> Catalogue::Parse(const std::string &json, std::string
             q.name = TextOf(l, "videoQualityName");
             q.width = std::clamp(IntOf(l, "width", 320), 16, 1920) & ~1;
             q.height = std::clamp(IntOf(l, "height", 180), 16, 1088) & ~1;
+            q.frameRate = std::clamp(IntOf(l, "frameRate", 15), 1, 60);
             defaultLevels.push_back(q);
         }
     }

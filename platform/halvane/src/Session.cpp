@@ -111,7 +111,7 @@ bool Session::LoadClip(int level, std::string *error)
     if (!q)
         q = &m_channel.levels.front();
     m_level = q->videoLevel;
-    m_clip = TestClip::Get(ClipLabel(m_channel, *q), q->width, q->height, kFps, kGop, kClipSeconds, error);
+    m_clip = TestClip::Get(ClipLabel(m_channel, *q), q->width, q->height, q->frameRate, kGop, kClipSeconds, error);
     return m_clip != nullptr;
 }
 

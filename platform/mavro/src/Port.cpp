@@ -1,6 +1,7 @@
 #include "Port.h"
 
 #include "Presenter.h"
+#include "mavro/PictureFit.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -549,7 +550,8 @@ bool Port::DecodeUnit(std::string &payload, bool encrypted, uint16_t sequence, i
         }
         m_decoderReady = true;
     }
-    std::vector<AVFrame *> frames;
+    std::vector<AVFrame *> &frames = m_decoded;
+    frames.clear();
     const bool ok = m_decoder.Decode(reinterpret_cast<const uint8_t *>(payload.data()), payload.size(), timeMs, &frames);
     if (!ok) {
         m_error = DAVO_ERR_DECODE;
@@ -559,9 +561,11 @@ bool Port::DecodeUnit(std::string &payload, bool encrypted, uint16_t sequence, i
         if (present)
             Present(f, f->pts);
         else
-            av_frame_free(&f);
+            m_decoder.Recycle(f);
     }
-    return !frames.empty();
+    const bool any = !frames.empty();
+    frames.clear();
+    return any;
 }
 
 void Port::RunStream(std::unique_lock<std::mutex> &lock)
@@ -646,7 +650,7 @@ void Port::Present(AVFrame *frame, int64_t timeMs)
                 if (f.second.window)
                     fec.push_back(f);
     }
-    av_frame_free(&old);
+    m_decoder.Recycle(old);
     (void)sizeChanged;
     if (displayEx || display) {
         CallDisplay(frame, timeMs, frameNum, frameRate, displayEx, displayUser, display);
@@ -688,15 +692,14 @@ void Port::RenderToWindows(AVFrame *frame, DAVO_HWND window, bool regionOn, cons
         return;
     auto render = [&](DAVO_HWND target, FrameScaler &scaler, int cx, int cy, int cw, int ch) {
         const QSize source = cw > 0 && ch > 0 ? QSize(cw & ~1, ch & ~1) : QSize(frame->width, frame->height);
-        // Converted (and cropped) at the picture's own size: the painter then
-        // fills the window, which measured cheaper than having libswscale
-        // scale to the window first (its scaled path has no fast converter).
+        // Converted (and cropped) at the picture's own size; a window at
+        // least twice as large gets it enlarged here by whole pixels, other
+        // sizes are left to the painter, which copies a near fit. PictureFit
+        // tells what was measured. Fisheye views keep their own path.
         QSize size = source;
         size = size.boundedTo(QSize(4096, 4096));
-        // A window at least twice the picture's size gets it enlarged here
-        // (main window only; fisheye views keep their own path).
         const QSize window = &scaler == &m_scaler ? presenter->TargetSize(target) : QSize();
-        if (NearestEnlarger::Worthwhile(size, window)) {
+        if (PictureFit::Choose(size, window) == PictureFit::Path::Enlarge) {
             if (m_small.size() != size)
                 m_small = QImage(size, QImage::Format_RGB32);
             if (!scaler.Scale(frame, cx, cy, cw, ch, size.width(), size.height(), m_small.bits(),

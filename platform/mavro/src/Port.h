@@ -179,6 +179,7 @@ private:
 
     // Decoding and pictures.
     VideoDecoder m_decoder;
+    std::vector<AVFrame *> m_decoded; // one decode call's pictures (port thread)
     bool m_decoderReady = false;
     bool m_needKey = true; // port thread only
     bool m_decodeFailed = false; // port thread only: a unit failed to decode since the last reset

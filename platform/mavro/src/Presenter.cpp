@@ -1,8 +1,11 @@
 #include "Presenter.h"
 
+#include "mavro/PictureFit.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QPainter>
+#include <QTimer>
 
 namespace mavro {
 
@@ -20,6 +23,7 @@ Presenter *Presenter::Instance()
         if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
             return nullptr;
         instance = new Presenter();
+        instance->m_clock.start();
         instance->moveToThread(QCoreApplication::instance()->thread());
     }
     return instance;
@@ -79,11 +83,40 @@ void Presenter::Offer(DAVO_HWND window, int owner, const QImage &image)
     if (it == m_targets.end() || it->second.owner != owner)
         return;
     it->second.image = image;
-    // One queued call at a time per window: a slow GUI sees the newest picture.
-    if (!it->second.pending) {
-        it->second.pending = true;
-        QMetaObject::invokeMethod(this, [this, window]() { Resolve(window); }, Qt::QueuedConnection);
+    // Marked for the next display tick: one tick serves every window, and a
+    // slow GUI sees the newest picture.
+    it->second.pending = true;
+    if (!m_tickPending)
+        ScheduleTickLocked();
+}
+
+void Presenter::ScheduleTickLocked()
+{
+    m_tickPending = true;
+    QMetaObject::invokeMethod(this, [this]() {
+            std::unique_lock<std::recursive_mutex> lock(m_mutex);
+            const qint64 wait = m_lastTickMs + kTickMs - m_clock.elapsed();
+            lock.unlock();
+            if (wait > 0)
+                QTimer::singleShot(int(wait), Qt::PreciseTimer, this, [this]() { Tick(); });
+            else
+                Tick();
+        }, Qt::QueuedConnection);
+}
+
+void Presenter::Tick()
+{
+    std::vector<DAVO_HWND> windows;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        m_tickPending = false;
+        m_lastTickMs = m_clock.elapsed();
+        for (auto &entry : m_targets)
+            if (entry.second.pending)
+                windows.push_back(entry.first);
     }
+    for (DAVO_HWND window : windows)
+        Resolve(window);
 }
 
 void Presenter::Refresh(DAVO_HWND window)
@@ -125,7 +158,9 @@ void Presenter::Resolve(DAVO_HWND window)
             t.size = t.widget->size();
         widget = t.widget;
     }
-    if (widget)
+    // A hidden window, or one its siblings cover whole, is painted when it
+    // shows again (with the newest picture), not per frame.
+    if (widget && widget->isVisible() && !widget->visibleRegion().isEmpty())
         widget->update();
 }
 
@@ -148,7 +183,7 @@ bool Presenter::eventFilter(QObject *watched, QEvent *event)
     if (t.image.isNull())
         painter.fillRect(widget->rect(), Qt::black);
     else
-        painter.drawImage(widget->rect(), t.image);
+        PictureFit::Draw(painter, widget->rect(), t.image);
     ++t.paints;
     ++m_paints[window];
     const Hook hook = t.hook;

@@ -1,7 +1,9 @@
 // GUI side of the player: shows the pictures of ports in the Qt widgets that
-// own their native windows. Pictures arrive from the ports' threads through
-// queued calls and are drawn in the widget's paint, followed by the port's
-// draw hook with the painter. Without a QApplication nothing is shown.
+// own their native windows. Pictures arrive from the ports' threads; one
+// display tick at a time repaints every window that got a new picture (a
+// hidden or covered window none), and the widget's paint draws it followed
+// by the port's draw hook with the painter. Without a QApplication nothing is
+// shown.
 #pragma once
 
 #include "mavro/Mavro.h"
@@ -10,11 +12,13 @@
 #include <QObject>
 #include <QPointer>
 #include <QSize>
+#include <QElapsedTimer>
 #include <QWidget>
 
 #include <functional>
 #include <map>
 #include <mutex>
+#include <vector>
 
 namespace mavro {
 
@@ -34,6 +38,8 @@ public:
     void Refresh(DAVO_HWND window);
     // Pictures painted into the window so far (for tests and statistics).
     quint64 PaintCount(DAVO_HWND window);
+    // Shortest time between two display ticks.
+    static constexpr int kTickMs = 10;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -49,10 +55,17 @@ private:
         quint64 paints = 0;
     };
     void Resolve(DAVO_HWND window);
+    // Repaints the windows with a new picture; under m_mutex the caller has
+    // cleared m_tickPending.
+    void Tick();
+    void ScheduleTickLocked();
 
     std::recursive_mutex m_mutex;
     std::map<DAVO_HWND, Target> m_targets;
     std::map<DAVO_HWND, quint64> m_paints;
+    bool m_tickPending = false;
+    qint64 m_lastTickMs = -1000;
+    QElapsedTimer m_clock;
 };
 
 } // namespace mavro

@@ -12,7 +12,18 @@ extern "C" {
 
 namespace mavro {
 
-VideoDecoder::~VideoDecoder() { Close(); }
+namespace {
+// Spare frames kept: the picture on show, the one being converted and one
+// more in case a decode call gives two.
+constexpr size_t kSpareFrames = 4;
+} // namespace
+
+VideoDecoder::~VideoDecoder()
+{
+    Close();
+    for (AVFrame *f : m_spare)
+        av_frame_free(&f);
+}
 
 bool VideoDecoder::Open(const AVCodecParameters *parameters)
 {
@@ -53,6 +64,7 @@ void VideoDecoder::Close()
 {
     if (m_packet)
         av_packet_free(&m_packet);
+    av_buffer_unref(&m_packetBuffer);
     if (m_ctx)
         avcodec_free_context(&m_ctx);
 }
@@ -67,19 +79,20 @@ bool VideoDecoder::Decode(const uint8_t *data, size_t size, int64_t timestamp, s
 {
     if (!m_ctx || !data || size == 0 || size > 64u * 1024u * 1024u)
         return false;
-    if (av_new_packet(m_packet, int(size)) < 0)
+    if (!FillPacket(data, size))
         return false;
-    std::memcpy(m_packet->data, data, size);
     m_packet->pts = timestamp;
     m_packet->dts = timestamp;
     const int sent = avcodec_send_packet(m_ctx, m_packet);
     av_packet_unref(m_packet);
     bool ok = sent >= 0;
     for (;;) {
-        AVFrame *frame = av_frame_alloc();
+        AVFrame *frame = TakeFrame();
+        if (!frame)
+            break;
         const int r = avcodec_receive_frame(m_ctx, frame);
         if (r < 0) {
-            av_frame_free(&frame);
+            Recycle(frame);
             break;
         }
         if (m_hardwareFormat >= 0 && frame->format == m_hardwareFormat) {
@@ -106,6 +119,51 @@ AVFrame *VideoDecoder::ToMemory(AVFrame *frame)
     }
     av_frame_free(&frame);
     return copy;
+}
+
+bool VideoDecoder::FillPacket(const uint8_t *data, size_t size)
+{
+    // The decoder keeps a reference to the packet's buffer only while it has
+    // not consumed it; once it is ours alone again it takes the next unit.
+    const size_t needed = size + AV_INPUT_BUFFER_PADDING_SIZE;
+    if (!m_packetBuffer || !av_buffer_is_writable(m_packetBuffer) || size_t(m_packetBuffer->size) < needed) {
+        av_buffer_unref(&m_packetBuffer);
+        m_packetBuffer = av_buffer_alloc(needed + needed / 2);
+        if (!m_packetBuffer)
+            return false;
+        ++m_allocations;
+    }
+    std::memcpy(m_packetBuffer->data, data, size);
+    std::memset(m_packetBuffer->data + size, 0, AV_INPUT_BUFFER_PADDING_SIZE);
+    m_packet->buf = av_buffer_ref(m_packetBuffer);
+    if (!m_packet->buf)
+        return false;
+    m_packet->data = m_packetBuffer->data;
+    m_packet->size = int(size);
+    return true;
+}
+
+AVFrame *VideoDecoder::TakeFrame()
+{
+    if (!m_spare.empty()) {
+        AVFrame *f = m_spare.back();
+        m_spare.pop_back();
+        return f;
+    }
+    ++m_allocations;
+    return av_frame_alloc();
+}
+
+void VideoDecoder::Recycle(AVFrame *frame)
+{
+    if (!frame)
+        return;
+    if (m_spare.size() >= kSpareFrames) {
+        av_frame_free(&frame);
+        return;
+    }
+    av_frame_unref(frame);
+    m_spare.push_back(frame);
 }
 
 } // namespace mavro

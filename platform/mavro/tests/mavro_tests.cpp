@@ -1,7 +1,12 @@
 #include "NearestEnlarger.h"
+#include "Presenter.h"
+#include "VideoDecoder.h"
+#include "halvane/testing/CloudStreamCapture.h"
 #include "halvane/Halvane.h"
 #include "halvane/testing/CloudStreamCapture.h"
 #include "mavro/Mavro.h"
+#include "mavro/PictureFit.h"
+#include "streamfmt/PacketParser.h"
 #include "streamfmt/StreamHeader.h"
 #include "streamfmt/testing/FreeWaitCheck.h"
 #include "streamfmt/StreamPacket.h"
@@ -332,6 +337,123 @@ TEST(MavroEnlarger, NearestPixelAtCentres)
     EXPECT_TRUE(mavro::NearestEnlarger::Worthwhile({320, 180}, {959, 539}));
     EXPECT_FALSE(mavro::NearestEnlarger::Worthwhile({320, 180}, {479, 269}));
     EXPECT_FALSE(mavro::NearestEnlarger::Worthwhile({0, 0}, {959, 539}));
+}
+
+TEST(MavroPictureFit, NearFitsAreCopiedAndTheRestTakeTheMeasuredPath)
+{
+    using Path = mavro::PictureFit::Path;
+    QImage picture(320, 180, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgb(x & 0xff, y & 0xff, (x * 7 + y) & 0xff));
+    struct Case {
+        QSize cell;
+        Path drawn;
+        Path chosen;
+    } cases[] = {
+        {{319, 179}, Path::Copy, Path::Copy},          // the bench grid's cells
+        {{320, 180}, Path::Copy, Path::Copy},
+        {{323, 183}, Path::Copy, Path::Copy},          // black bars
+        {{160, 90}, Path::PainterScale, Path::PainterScale},
+        {{480, 270}, Path::PainterScale, Path::PainterScale},
+        {{640, 360}, Path::PainterScale, Path::Enlarge},
+    };
+    for (const Case &c : cases) {
+        QImage cell(c.cell, QImage::Format_RGB32);
+        cell.fill(Qt::red);
+        QPainter painter(&cell);
+        EXPECT_EQ(c.drawn, mavro::PictureFit::Draw(painter, cell.rect(), picture)) << c.cell.width();
+        painter.end();
+        EXPECT_EQ(c.chosen, mavro::PictureFit::Choose(picture.size(), c.cell)) << c.cell.width();
+        if (c.drawn != Path::Copy)
+            continue;
+        // Pixel for pixel the centre of the picture, and black around it.
+        const int dx = (c.cell.width() - picture.width()) / 2, dy = (c.cell.height() - picture.height()) / 2;
+        for (int y = 0; y < c.cell.height(); ++y)
+            for (int x = 0; x < c.cell.width(); ++x) {
+                const QPoint from(x - dx, y - dy);
+                const QRgb want = picture.rect().contains(from) ? picture.pixel(from) : qRgb(0, 0, 0);
+                ASSERT_EQ(want, cell.pixel(x, y)) << c.cell.width() << " at " << x << "," << y;
+            }
+    }
+}
+
+TEST(MavroPresenter, RepaintsCoalesceAndAHiddenWindowGetsNone)
+{
+    mavro::Presenter *presenter = mavro::Presenter::Instance();
+    ASSERT_NE(nullptr, presenter);
+    QWidget widget;
+    widget.resize(320, 180);
+    widget.show();
+    const DAVO_HWND window = DAVO_HWND(widget.winId());
+    presenter->Attach(window, 9001, nullptr);
+    QImage picture(320, 180, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    auto pump = [](int ms) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (std::chrono::steady_clock::now() < end)
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+    };
+    pump(50);
+    const quint64 start = presenter->PaintCount(window);
+    // A burst of pictures before the GUI runs is one repaint.
+    for (int i = 0; i < 20; ++i)
+        presenter->Offer(window, 9001, picture);
+    pump(100);
+    const quint64 shown = presenter->PaintCount(window);
+    EXPECT_GE(shown, start + 1);
+    EXPECT_LE(shown, start + 2);
+    // Hidden: pictures keep coming, nothing is painted.
+    widget.hide();
+    pump(50);
+    const quint64 hidden = presenter->PaintCount(window);
+    for (int i = 0; i < 10; ++i) {
+        presenter->Offer(window, 9001, picture);
+        pump(20);
+    }
+    EXPECT_EQ(hidden, presenter->PaintCount(window));
+    // Shown again, the newest picture is painted.
+    widget.show();
+    pump(100);
+    EXPECT_GT(presenter->PaintCount(window), hidden);
+    presenter->Detach(window, 9001);
+    pump(20);
+}
+
+TEST_F(MavroTest, SteadyDecodingAllocatesNoFrameOrPacket)
+{
+    const halvane::testing::CapturedStream stream = halvane::testing::CaptureRecording(kNvr, 1, 4);
+    streamfmt::PacketParser parser;
+    parser.Push(stream.header.data(), stream.header.size());
+    for (const std::string &block : stream.blocks)
+        parser.Push(block.data(), block.size());
+    std::vector<std::string> units;
+    streamfmt::StreamHeader h;
+    streamfmt::StreamPacket p;
+    for (auto item = parser.Next(&h, &p); item != streamfmt::PacketParser::Item::None; item = parser.Next(&h, &p))
+        if (item == streamfmt::PacketParser::Item::Packet && !p.IsEncrypted())
+            units.push_back(p.payload);
+    ASSERT_GE(units.size(), 40u);
+    mavro::VideoDecoder decoder;
+    ASSERT_TRUE(decoder.Open());
+    std::vector<AVFrame *> frames;
+    AVFrame *shown = nullptr; // as a port holds its last picture
+    uint64_t warm = 0;
+    size_t pictures = 0;
+    for (size_t i = 0; i < units.size(); ++i) {
+        frames.clear();
+        decoder.Decode(reinterpret_cast<const uint8_t *>(units[i].data()), units[i].size(), int64_t(i), &frames);
+        for (AVFrame *f : frames) {
+            decoder.Recycle(shown);
+            shown = f;
+            ++pictures;
+        }
+        if (i == 10)
+            warm = decoder.Allocations();
+    }
+    decoder.Recycle(shown);
+    EXPECT_GT(pictures, units.size() / 2);
+    EXPECT_EQ(warm, decoder.Allocations()) << "allocated after the first pictures";
 }
 
 TEST(MavroPorts, BadPortsAndOrder)

@@ -1,6 +1,7 @@
 // Runs draxel-host with a script and checks what the host printed and what
 // the video program received.
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QJsonDocument>
@@ -16,6 +17,7 @@ namespace {
 struct HostRun {
     int exitCode = -1;
     QList<QJsonObject> lines;
+    QList<QByteArray> notJson; // non-empty stdout lines that are no JSON object
     QStringList commands; // as the video program noted them
     QString stderrText;
 };
@@ -45,6 +47,8 @@ HostRun RunHost(const QByteArray &script, const QStringList &extraArgs, QTempora
         const QJsonDocument doc = QJsonDocument::fromJson(line);
         if (doc.isObject())
             run.lines.push_back(doc.object());
+        else if (!line.trimmed().isEmpty())
+            run.notJson.push_back(line);
     }
     QFile log(dir.path() + "/commands.log");
     if (log.open(QIODevice::ReadOnly | QIODevice::Text))
@@ -77,6 +81,9 @@ quit
 )";
     const HostRun run = RunHost(script, {"--screenshot", dir.path() + "/shot.png"}, dir);
     ASSERT_EQ(run.exitCode, 0) << run.stderrText.toStdString();
+    // Standard output is the host's JSON lines alone: no diagnostics of the
+    // pipe link on either side.
+    EXPECT_TRUE(run.notJson.isEmpty()) << run.notJson.value(0).toStdString();
 
     const QJsonObject control = FindHostLine(run, "control");
     const int wnd = control.value("wnd").toInt();
@@ -151,6 +158,64 @@ TEST(DraxelHostEndToEnd, BadScriptLinesAndTimeoutAreClearErrors)
         EXPECT_TRUE(FindHostLine(run, "error").value("message").toString().contains(c.message))
             << c.script.constData() << " " << c.args.join(' ').toStdString();
     }
+}
+
+// Children of a process, from the kernel's list of each of its threads.
+QList<qint64> Children(qint64 pid)
+{
+    QList<qint64> out;
+    QDir tasks(QString("/proc/%1/task").arg(pid));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile file(tasks.filePath(task) + "/children");
+        if (file.open(QIODevice::ReadOnly))
+            for (const QByteArray &child : file.readAll().split(' '))
+                if (!child.trimmed().isEmpty())
+                    out.push_back(child.trimmed().toLongLong());
+    }
+    return out;
+}
+
+TEST(DraxelHostEndToEnd, VideoProgramLoadsNoGlDriver)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile script(dir.path() + "/gl.script");
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(R"(init {"response":{"data":{"quvexToken":"t","userName":"u"}}}
+expect FireInitResult 20000
+wait 500
+quit
+)");
+    script.close();
+    QProcess host;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // The program itself must keep GL away, not the test's setting.
+    env.remove("QT_XCB_GL_INTEGRATION");
+    host.setProcessEnvironment(env);
+    host.setWorkingDirectory(dir.path());
+    host.start(qEnvironmentVariable("SUITE_BIN_DIR") + "/draxel-host",
+               QStringList{"--script", script.fileName(), "--timeout", "40000"});
+    ASSERT_TRUE(host.waitForStarted());
+    // Once the program has sent its first event it is up, window and all.
+    QByteArray out;
+    while (!out.contains("FireInitResult") && host.state() == QProcess::Running)
+        if (host.waitForReadyRead(30000))
+            out += host.readAllStandardOutput();
+    QByteArray maps;
+    for (qint64 child : Children(host.processId())) {
+        QFile exe(QString("/proc/%1/comm").arg(child));
+        if (exe.open(QIODevice::ReadOnly) && exe.readAll().trimmed() == "Vorla") {
+            QFile file(QString("/proc/%1/maps").arg(child));
+            if (file.open(QIODevice::ReadOnly))
+                maps = file.readAll();
+        }
+    }
+    host.waitForFinished(60000);
+    ASSERT_TRUE(out.contains("FireInitResult")) << out.toStdString();
+    ASSERT_FALSE(maps.isEmpty()) << "the video program was not found";
+    EXPECT_TRUE(maps.contains("libqxcb.so")) << "not on the X platform";
+    for (const char *driver : {"libqxcb-glx-integration", "swrast_dri", "libLLVM"})
+        EXPECT_FALSE(maps.contains(driver)) << driver;
 }
 
 TEST(DraxelHostEndToEnd, MissingEventFailsTheRun)

@@ -18,6 +18,7 @@ struct QualityLevel {
     std::string name;
     int width = 320;
     int height = 180;
+    int frameRate = 15; // pictures per second of the simulated stream
 };
 
 struct Preset {

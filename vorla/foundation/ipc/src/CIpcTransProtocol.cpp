@@ -147,11 +147,23 @@ void CIpcTransProtocol::ParseStream(const char *data, uint32_t length, const Del
 {
     if (!data || length == 0)
         return;
+    if (!m_carry.empty()) {
+        // A fragment cut by the last chunk's end takes only its own rest.
+        const size_t used = FinishCarried(data, length, deliver);
+        if (used != kNotFound) {
+            data += used;
+            length -= uint32_t(used);
+            if (length == 0)
+                return;
+        }
+    }
     if (m_carry.empty()) {
         // Usual case: parse the chunk where it lies.
         size_t keep = ParseBuffer(data, length, deliver);
-        if (keep < length)
+        if (keep < length) {
             m_carry.assign(data + keep, data + length);
+            m_bytesCopied += length - keep;
+        }
         return;
     }
     CBufferGuard guard(m_pool);
@@ -165,10 +177,46 @@ void CIpcTransProtocol::ParseStream(const char *data, uint32_t length, const Del
     }
     buf->assign(m_carry.begin(), m_carry.end());
     buf->insert(buf->end(), data, data + length);
+    m_bytesCopied += buf->size();
     m_carry.clear();
     size_t keep = ParseBuffer(buf->data(), buf->size(), deliver);
-    if (keep < buf->size())
+    if (keep < buf->size()) {
         m_carry.assign(buf->begin() + keep, buf->end());
+        m_bytesCopied += buf->size() - keep;
+    }
+}
+
+size_t CIpcTransProtocol::FinishCarried(const char *data, size_t length, const DeliverFunction &deliver)
+{
+    const size_t had = m_carry.size();
+    // First the rest of a cut header, then the rest of the fragment it gives.
+    const size_t head = had < 20 ? 20 - had : 0;
+    if (head > length)
+        return kNotFound;
+    FragmentView view;
+    try {
+        m_carry.insert(m_carry.end(), data, data + head);
+        if (std::memcmp(m_carry.data(), kStartMarker, 4) != 0 ||
+            CheckAt(m_carry.data(), m_carry.size(), 0, &view) != Check::Incomplete ||
+            kFrameOverhead + view.length - m_carry.size() > length - head) {
+            m_carry.resize(had);
+            return kNotFound;
+        }
+        const size_t need = kFrameOverhead + view.length - m_carry.size();
+        m_carry.insert(m_carry.end(), data + head, data + head + need);
+    } catch (const std::bad_alloc &) {
+        m_carry.resize(had);
+        return kNotFound;
+    }
+    if (CheckAt(m_carry.data(), m_carry.size(), 0, &view) != Check::Complete) {
+        m_carry.resize(had);
+        return kNotFound;
+    }
+    const size_t used = m_carry.size() - had;
+    m_bytesCopied += used;
+    Reassemble(view, deliver);
+    m_carry.clear();
+    return used;
 }
 
 size_t CIpcTransProtocol::ParseBuffer(const char *buf, size_t len, const DeliverFunction &deliver)
@@ -229,8 +277,12 @@ size_t CIpcTransProtocol::JoinContiguous(const char *buf, size_t len, size_t pos
         total += v.length;
         p += kFrameOverhead + v.length;
     }
+    const char *before = m_join.data();
     if (!m_join.Resize(total))
         return 0;
+    if (m_join.data() != before)
+        ++m_buffersAllocated;
+    m_bytesCopied += total;
     size_t out = 0;
     for (size_t q = pos; q < p;) {
         uint32_t l = ReadLe32(buf + q + 16);
@@ -246,8 +298,7 @@ size_t CIpcTransProtocol::JoinContiguous(const char *buf, size_t len, size_t pos
 void CIpcTransProtocol::RemoveLowest()
 {
     auto it = m_table.begin();
-    for (auto &f : it->second)
-        m_heldBytes -= f.second->length;
+    m_heldBytes -= it->second->bytes;
     m_table.erase(it);
 }
 
@@ -257,59 +308,75 @@ void CIpcTransProtocol::Reassemble(const FragmentView &view, const DeliverFuncti
         deliver(view.payload, view.length);
         return;
     }
-    auto frag = std::make_shared<stIpcFragment>();
-    frag->messageId = view.messageId;
-    frag->count = view.count;
-    frag->index = view.index;
-    frag->length = view.length;
-    if (view.length) {
-        frag->payload.reset(new (std::nothrow) char[view.length]);
-        if (!frag->payload)
-            return;
-        std::memcpy(frag->payload.get(), view.payload, view.length);
-    }
-
-    std::vector<std::shared_ptr<stIpcFragment>> complete;
+    std::unique_ptr<stIpcMessage> complete;
     {
         std::lock_guard<std::mutex> lock(m_lock);
         while (m_table.size() > kMaxHeldMessages)
             RemoveLowest();
         while (!m_table.empty() && m_heldBytes + view.length > m_maxHeldBytes)
             RemoveLowest();
-        auto &entry = m_table[view.messageId];
-        if (entry.emplace(view.index, frag).second)
+        std::unique_ptr<stIpcMessage> &slot = m_table[view.messageId];
+        if (!slot) {
+            // Laid out for the first fragment's count; a fragment that does not
+            // fit that layout disagrees on the count, which drops the message.
+            // The last delivered message's buffer serves again when it is
+            // large enough: steady large traffic allocates no buffer.
+            std::unique_ptr<stIpcMessage> message;
+            const size_t capacity = size_t(view.count) * kMaxPayload;
+            if (m_spare && m_spare->data.Capacity() >= capacity)
+                message = std::move(m_spare);
+            else
+                message.reset(new (std::nothrow) stIpcMessage);
+            const char *before = message ? message->data.data() : nullptr;
+            if (!message || !message->data.Resize(capacity)) {
+                m_table.erase(view.messageId);
+                return;
+            }
+            if (message->data.data() != before)
+                ++m_buffersAllocated;
+            message->pieces.clear();
+            message->bytes = 0;
+            message->count = view.count;
+            slot = std::move(message);
+        }
+        stIpcMessage &entry = *slot;
+        if (entry.pieces.emplace(view.index, stIpcMessage::Piece{view.count, view.length}).second) {
+            const size_t at = size_t(view.index) * kMaxPayload;
+            if (view.length && at + view.length <= entry.data.size()) {
+                std::memcpy(entry.data.data() + at, view.payload, view.length);
+                m_bytesCopied += view.length;
+            }
+            entry.bytes += view.length;
             m_heldBytes += view.length;
-        if (entry.size() < view.count)
+        }
+        if (entry.pieces.size() < view.count)
             return;
-        for (auto &f : entry)
-            complete.push_back(f.second);
-        for (auto &f : entry)
-            m_heldBytes -= f.second->length;
+        m_heldBytes -= entry.bytes;
+        complete = std::move(slot);
         m_table.erase(view.messageId);
     }
 
-    // Join: every fragment must agree on the count, and the whole must fit.
-    size_t total = 0;
-    for (auto &f : complete) {
-        if (f->count != complete.size())
-            return;
-        total += f->length;
-    }
-    if (total > kMaxMessage)
+    // Every fragment must agree on the count (and so fit the layout), and the
+    // whole must fit.
+    const size_t count = complete->pieces.size();
+    if (complete->count != count || complete->bytes > kMaxMessage)
         return;
-    std::vector<char> joined;
-    try {
-        joined.resize(total);
-    } catch (const std::bad_alloc &) {
-        return;
-    }
     size_t out = 0;
-    for (auto &f : complete) {
-        if (f->length)
-            std::memcpy(joined.data() + out, f->payload.get(), f->length);
-        out += f->length;
+    for (const auto &piece : complete->pieces) {
+        if (piece.second.count != count)
+            return;
+        // Fragments shorter than a full payload before the last one close the
+        // gap; pieces of the sender's own packing are already in place.
+        const size_t at = size_t(piece.first) * kMaxPayload;
+        if (at != out && piece.second.length) {
+            std::memmove(complete->data.data() + out, complete->data.data() + at, piece.second.length);
+            m_bytesCopied += piece.second.length;
+        }
+        out += piece.second.length;
     }
-    deliver(joined.data(), uint32_t(total));
+    deliver(complete->data.data(), uint32_t(out));
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_spare = std::move(complete);
 }
 
 size_t CIpcTransProtocol::HeldMessages() const

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -256,6 +257,52 @@ TEST(PipeFraming, InterleavedMessagesAndEveryChunkSplit)
         EXPECT_TRUE(sink.got[0] == m1 && sink.got[1] == m2) << cut;
         EXPECT_EQ(p.CarriedBytes(), 0u);
     }
+}
+
+TEST(PipeFraming, LargeMessageInOddSplitsIsPlacedOnceWithoutAJoin)
+{
+    // 8 MiB (the most a message holds) cut at sizes that never meet a
+    // fragment's edge: each payload byte is copied once into the message's
+    // buffer, apart from the fragment cut by each chunk's end.
+    const std::string message = Pattern(CIpcTransProtocol::kMaxMessage, 3);
+    CIpcTransProtocol packer;
+    std::vector<char> wire;
+    ASSERT_TRUE(packer.PackMessage(message.data(), uint32_t(message.size()), wire));
+    for (size_t split : {size_t(65521), size_t(8191), size_t(100003)}) {
+        CIpcTransProtocol p;
+        Sink sink;
+        size_t chunks = 0;
+        for (size_t at = 0; at < wire.size(); at += split, ++chunks)
+            p.ParseStream(wire.data() + at, uint32_t(std::min(split, wire.size() - at)), sink.fn());
+        ASSERT_EQ(sink.got.size(), 1u) << split;
+        EXPECT_TRUE(sink.got[0] == message) << split;
+        EXPECT_EQ(p.BuffersAllocated(), 1u) << split;
+        const uint64_t carried =
+            uint64_t(chunks) * (CIpcTransProtocol::kMaxPayload + CIpcTransProtocol::kFrameOverhead);
+        EXPECT_GE(p.BytesCopied(), message.size()) << split;
+        EXPECT_LE(p.BytesCopied(), message.size() + carried) << split;
+        EXPECT_EQ(p.HeldMessages(), 0u);
+        EXPECT_EQ(p.CarriedBytes(), 0u);
+        // The next large message takes the same buffer again.
+        for (size_t at = 0; at < wire.size(); at += split)
+            p.ParseStream(wire.data() + at, uint32_t(std::min(split, wire.size() - at)), sink.fn());
+        ASSERT_EQ(sink.got.size(), 2u) << split;
+        EXPECT_TRUE(sink.got[1] == message) << split;
+        EXPECT_EQ(p.BuffersAllocated(), 1u) << split;
+    }
+}
+
+TEST(PipeFraming, ShortFragmentsArrivingApartStillJoin)
+{
+    // Fragments shorter than a full payload before the last one, each in a
+    // chunk of its own and out of order.
+    CIpcTransProtocol p;
+    Sink sink;
+    Feed(p, sink, Fragment(5, 3, 2, "789"));
+    Feed(p, sink, Fragment(5, 3, 0, "12"));
+    Feed(p, sink, Fragment(5, 3, 1, "3456"));
+    EXPECT_EQ(sink.got, std::vector<std::string>{"123456789"});
+    EXPECT_EQ(p.HeldBytes(), 0u);
 }
 
 TEST(BufferPool, BuffersAreReusedAndKeepCapacity)

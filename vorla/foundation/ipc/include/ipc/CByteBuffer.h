@@ -27,6 +27,7 @@ public:
     char *data() { return m_data.get(); }
     const char *data() const { return m_data.get(); }
     size_t size() const { return m_size; }
+    size_t Capacity() const { return m_capacity; }
 
 private:
     std::unique_ptr<char[]> m_data;

@@ -25,13 +25,18 @@
 
 namespace ipc {
 
-// One parsed fragment held in the reassembly table; owns its payload.
-struct stIpcFragment {
-    uint32_t messageId = 0;
-    uint32_t count = 0;
-    uint32_t index = 0;
-    uint32_t length = 0;
-    std::unique_ptr<char[]> payload;
+// A message whose fragments arrive apart: each payload is copied once, to its
+// place in the message's own buffer (fragment index times the full payload),
+// so the whole message is delivered from there without joining.
+struct stIpcMessage {
+    struct Piece {
+        uint32_t count = 0;
+        uint32_t length = 0;
+    };
+    uint32_t count = 0;     // of the first fragment: the buffer's layout
+    std::map<uint32_t, Piece> pieces;
+    size_t bytes = 0;       // payload bytes held
+    CByteBuffer data;
 };
 
 class CIpcTransProtocol {
@@ -70,6 +75,10 @@ public:
     size_t HeldMessages() const;
     size_t HeldBytes() const;
     size_t CarriedBytes() const { return m_carry.size(); }
+    // Payload bytes copied so far (into message buffers and the carried
+    // fragment) and message buffers allocated, to show what reassembly costs.
+    uint64_t BytesCopied() const { return m_bytesCopied; }
+    uint64_t BuffersAllocated() const { return m_buffersAllocated; }
 
 private:
     struct FragmentView {
@@ -91,16 +100,23 @@ private:
     size_t JoinContiguous(const char *buf, size_t len, size_t pos, const FragmentView &first,
                           const DeliverFunction &deliver);
     void Reassemble(const FragmentView &view, const DeliverFunction &deliver);
+    // Completes a carried fragment from the start of the next chunk; returns
+    // the bytes of data used, or npos when the chunk must be joined to the
+    // carried bytes instead (a cut header, or a fragment that proves noise).
+    size_t FinishCarried(const char *data, size_t length, const DeliverFunction &deliver);
     void RemoveLowest();
 
     std::atomic<uint32_t> m_nextId{0};
     CBufferPool m_pool;
     mutable std::mutex m_lock;
-    std::map<uint32_t, std::map<uint32_t, std::shared_ptr<stIpcFragment>>> m_table;
+    std::map<uint32_t, std::unique_ptr<stIpcMessage>> m_table;
+    std::unique_ptr<stIpcMessage> m_spare; // the last delivered message's buffer
     size_t m_heldBytes = 0;
     size_t m_maxHeldBytes;
     std::vector<char> m_carry;
     CByteBuffer m_join;
+    std::atomic<uint64_t> m_bytesCopied{0};
+    std::atomic<uint64_t> m_buffersAllocated{0};
 };
 
 } // namespace ipc

@@ -29,7 +29,8 @@ using ChannelSendFunction = std::function<bool(const char *, uint32_t, ConnHandl
 // Send function of a service: (connection, bytes, length).
 using ServiceSendFunction = std::function<bool(ConnHandle, const char *, uint32_t)>;
 
-// The framework's diagnostic lines go to standard output. Programs that want
+// The framework's diagnostic lines go to the logging layer at debug level
+// (never standard output, which a host may read as data). Programs that want
 // a quiet link (benchmarks) turn them off.
 void SetRpcDiagnostics(bool enabled);
 bool RpcDiagnosticsEnabled();
