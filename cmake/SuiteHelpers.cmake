@@ -26,7 +26,8 @@ endfunction()
 
 # Run-time options of the sanitizers for every test when SUITE_SANITIZE is
 # set: failures end the test, and the suppression files of cmake/sanitize
-# silence the known reports from outside our code.
+# silence the known reports from outside our code. A test made with a plain
+# add_test adds these to its ENVIRONMENT itself.
 function(suite_sanitizer_env out)
   set(env "")
   if(SUITE_SANITIZE)

@@ -14,34 +14,6 @@ std::string Masked(const QString &text)
 {
     return tressic::MaskSecrets(text.toStdString());
 }
-
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-// Each valid %XX becomes one byte; a '%' not followed by two hex digits stays
-// as it is, so a literal '%' in an unencoded text still passes.
-QByteArray PercentDecode(const QByteArray &in)
-{
-    QByteArray out;
-    out.reserve(in.size());
-    for (int i = 0; i < in.size(); ++i) {
-        if (in[i] == '%' && i + 2 < in.size() && HexValue(in[i + 1]) >= 0 && HexValue(in[i + 2]) >= 0) {
-            out.append(static_cast<char>(HexValue(in[i + 1]) * 16 + HexValue(in[i + 2])));
-            i += 2;
-        } else {
-            out.append(in[i]);
-        }
-    }
-    return out;
-}
 } // namespace
 
 bool ParseSetFrame(const QString &strJson, ST_FRAME_REQ &req)
@@ -84,7 +56,10 @@ QString UrlDecode(const QString &strJson)
     const QJsonValue args = obj.value("arguments");
     if (!args.isString())
         return strJson;
-    const QByteArray decoded = PercentDecode(args.toString().toUtf8());
+    // Each valid %XX becomes one byte; a '%' not followed by two hex digits
+    // stays as it is, so a literal '%' in an unencoded text still passes.
+    const QByteArray decoded =
+        QByteArray::fromStdString(tressic::PercentDecode(args.toString().toUtf8().toStdString()));
     QJsonDocument argDoc = QJsonDocument::fromJson(decoded, &err);
     if (err.error != QJsonParseError::NoError) {
         TRESSIC_LOGF(TRESSIC_ERROR, kModule,

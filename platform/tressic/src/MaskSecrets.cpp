@@ -47,33 +47,6 @@ bool isBlank(char c)
     return c == ' ' || c == '\t';
 }
 
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-// One round of percent-decoding; a '%' without two hex digits stays.
-std::string percentDecode(const std::string &in)
-{
-    std::string out;
-    out.reserve(in.size());
-    for (size_t i = 0; i < in.size(); ++i) {
-        if (in[i] == '%' && i + 2 < in.size() && hexValue(in[i + 1]) >= 0 && hexValue(in[i + 2]) >= 0) {
-            out.push_back(static_cast<char>(hexValue(in[i + 1]) * 16 + hexValue(in[i + 2])));
-            i += 2;
-        } else {
-            out.push_back(in[i]);
-        }
-    }
-    return out;
-}
-
 // Masks a value starting at k: a quoted one (plain or escaped quotes, or
 // single quotes) inside its quotes, else up to the first byte in `stops`,
 // a line break or the end. Returns the index after what was consumed.
@@ -255,7 +228,33 @@ std::string escapeControls(const std::string &in)
 
 constexpr int kDecodeRounds = 3;
 
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
 } // namespace
+
+std::string PercentDecode(const std::string &in)
+{
+    std::string out;
+    out.reserve(in.size());
+    for (size_t i = 0; i < in.size(); ++i) {
+        if (in[i] == '%' && i + 2 < in.size() && hexValue(in[i + 1]) >= 0 && hexValue(in[i + 2]) >= 0) {
+            out.push_back(static_cast<char>(hexValue(in[i + 1]) * 16 + hexValue(in[i + 2])));
+            i += 2;
+        } else {
+            out.push_back(in[i]);
+        }
+    }
+    return out;
+}
 
 std::string MaskSecrets(const std::string &in)
 {
@@ -264,7 +263,7 @@ std::string MaskSecrets(const std::string &in)
     // decoded; the decoded text is what is logged when it held a secret.
     std::string decoded = in;
     for (int round = 0; round < kDecodeRounds && decoded.find('%') != std::string::npos; ++round) {
-        std::string next = percentDecode(decoded);
+        std::string next = PercentDecode(decoded);
         if (next == decoded)
             break;
         decoded.swap(next);

@@ -232,6 +232,33 @@ TEST(Tressic, LogFolderAndFilesArePrivateAndLinksAreNotFollowed)
     fs::remove_all(root);
 }
 
+// A shipped properties file writes into the same private folder.
+TEST(Tressic, PropertiesFileWritesIntoThePrivateFolder)
+{
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / ("tressic-props-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root);
+    const fs::path dir = root / "logs";
+    setenv("TRESSIC_LOG_DIR", dir.c_str(), 1);
+    const fs::path props = root / "log4cxx.properties";
+    std::ofstream(props) << "log4j.rootLogger=DEBUG, F\n"
+                            "log4j.appender.F=org.apache.log4j.FileAppender\n"
+                            "log4j.appender.F.File=${TRESSIC_LOG_FOLDER}/shipped.log\n"
+                            "log4j.appender.F.layout=org.apache.log4j.PatternLayout\n"
+                            "log4j.appender.F.layout.ConversionPattern=%m%n\n";
+    EXPECT_TRUE(TressicInit(props.c_str()));
+    TressicLog(TRESSIC_INFO, "download", "shipped line");
+    TressicShutdown();
+    EXPECT_EQ(ModeOf(dir), 0700u);
+    EXPECT_EQ(ModeOf(dir / "shipped.log"), 0600u);
+    std::ifstream in(dir / "shipped.log");
+    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(all.find("shipped line"), std::string::npos);
+    unsetenv("TRESSIC_LOG_DIR");
+    fs::remove_all(root);
+}
+
 // Without a home there is no shared /tmp fallback.
 TEST(PrivateDir, StateFolderNeedsAHome)
 {

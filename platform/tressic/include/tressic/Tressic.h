@@ -26,6 +26,10 @@ namespace tressic {
 // Every log line that carries JSON or parameters goes through this first.
 std::string MaskSecrets(const std::string &text);
 
+// One round of percent-decoding: each %XX becomes its byte; a '%' not
+// followed by two hex digits stays as it is.
+std::string PercentDecode(const std::string &text);
+
 // Tests see every line written (level, module, text) besides the normal
 // output; an empty function removes the sink.
 void SetLogSinkForTest(std::function<void(int, const std::string &, const std::string &)> sink);
