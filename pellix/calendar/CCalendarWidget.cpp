@@ -139,7 +139,11 @@ CCalendarWidget::CCalendarWidget(QWidget* parent) : CFrame(parent), m_ui(std::ma
     QHeaderView* horizontal = m_ui->m_pView->horizontalHeader();
     QHeaderView* vertical = m_ui->m_pView->verticalHeader();
     horizontal->setSectionResizeMode(QHeaderView::Fixed);
-    vertical->setSectionResizeMode(QHeaderView::Fixed);
+    // Rows share the grid's height: 24 px in the plain calendar, more where a
+    // holder lifts its fixed size (the calendar with time).
+    vertical->setSectionResizeMode(QHeaderView::Stretch);
+    // The style's minimum follows the font and may pass a 34 px column.
+    horizontal->setMinimumSectionSize(kCellWidth);
     vertical->setMinimumSectionSize(kCellHeight);
     for (int i = 0; i < kGridLines; ++i) {
         m_ui->m_pView->setColumnWidth(i, kCellWidth);

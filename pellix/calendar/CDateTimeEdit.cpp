@@ -1,5 +1,9 @@
 #include "pellix/calendar/CDateTimeEdit.h"
 
+#include "CCalendarPopups.h"
+
+#include <QLineEdit>
+
 namespace Pellix {
 
 CDateTimeEdit::CDateTimeEdit(QWidget* parent)
@@ -55,6 +59,21 @@ void CDateTimeEdit::Init(bool startToday)
                                  "QDateTimeEdit::drop-down{margin-right: %2px}")
                       .arg(24)
                       .arg(10));
+}
+
+void CDateTimeEdit::mousePressEvent(QMouseEvent* /*event*/)
+{
+    // The base handling never runs: no stepping and no Qt calendar.
+    if (calendarPopup()) {
+        lineEdit()->setCursorPosition(0);
+    }
+    if (!m_pPopup) {
+        m_pPopup = new CComplexCalendarTimePopup(this);
+        connect(m_pPopup, &CCalendarTimeWidget::SignalDateChanged, this, &QDateTimeEdit::setDateTime);
+    }
+    m_pPopup->SetDateRange(minimumDate(), maximumDate());
+    m_pPopup->SetDateTime(dateTime());
+    ShowPopupUnder(this, m_pPopup);
 }
 
 }  // namespace Pellix

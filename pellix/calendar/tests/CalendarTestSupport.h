@@ -3,6 +3,8 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDate>
+#include <QDir>
+#include <QPixmap>
 #include <QLocale>
 #include <QMouseEvent>
 #include <QStringList>
@@ -62,5 +64,18 @@ struct SignalLog {
     QStringList names;
     void Add(const char* name) { names << QString::fromLatin1(name); }
 };
+
+// Saves a grab of a widget when PELLIX_CALENDAR_SHOTS names a folder (for
+// looking at internal grids and pop-ups, which no gallery page shows open).
+inline bool Shoot(QWidget* widget, const char* name)
+{
+    const QPixmap shot = widget->grab();
+    const QString dir = qEnvironmentVariable("PELLIX_CALENDAR_SHOTS");
+    if (!dir.isEmpty()) {
+        QDir().mkpath(dir);
+        shot.save(dir + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
+    }
+    return !shot.isNull();
+}
 
 }  // namespace PellixCalendarTest

@@ -43,17 +43,7 @@ void PressItem(QTableWidget* table, QTableWidgetItem* item)
     QTest::mouseRelease(table->viewport(), Qt::LeftButton, Qt::NoModifier, table->visualItemRect(item).center());
 }
 
-// Saves a grab of an internal grid when PELLIX_CALENDAR_SHOTS names a folder.
-void Shoot(QWidget* widget, const char* name)
-{
-    const QPixmap shot = widget->grab();
-    EXPECT_FALSE(shot.isNull());
-    const QString dir = qEnvironmentVariable("PELLIX_CALENDAR_SHOTS");
-    if (!dir.isEmpty()) {
-        QDir().mkpath(dir);
-        shot.save(dir + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
-    }
-}
+using PellixCalendarTest::Shoot;
 
 TEST(CTimeEdit, ChangeTimeWritesTheSectionUnderTheCursor)
 {
@@ -130,8 +120,8 @@ TEST(TimeGrids, TextsSizesAndSelection)
     EXPECT_EQ(time.at(0).at(0).toInt(), 45);
     ASSERT_EQ(popup.count(), 1);
     EXPECT_TRUE(popup.at(0).at(0).toBool());
-    Shoot(&hours, "hour-grid");
-    Shoot(&minutes, "minute-grid");
+    EXPECT_TRUE(Shoot(&hours, "hour-grid"));
+    EXPECT_TRUE(Shoot(&minutes, "minute-grid"));
 }
 
 TEST(MonthGrid, PressSendsTextNumberAndCloses)
@@ -162,7 +152,7 @@ TEST(MonthGrid, PressSendsTextNumberAndCloses)
     EXPECT_EQ(months.Table()->selectedItems().size(), 1);
     months.SelectItemByText(QStringLiteral("March"));
     EXPECT_TRUE(months.Table()->selectedItems().isEmpty());
-    Shoot(&months, "month-grid");
+    EXPECT_TRUE(Shoot(&months, "month-grid"));
 }
 
 TEST(YearGrid, DecadesAndPaging)
@@ -184,7 +174,7 @@ TEST(YearGrid, DecadesAndPaging)
     ASSERT_EQ(chosen.count(), 1);
     EXPECT_EQ(chosen.at(0).at(0).toInt(), 1994);
     EXPECT_EQ(texts.at(0).at(0).toString(), QStringLiteral("1994"));
-    Shoot(&years, "year-grid");
+    EXPECT_TRUE(Shoot(&years, "year-grid"));
 
     QTest::mouseClick(years.findChild<QWidget*>(QStringLiteral("m_pPrev")), Qt::LeftButton);
     EXPECT_EQ(CellTexts(years.Table()), Numbers(1980, 10, 1));

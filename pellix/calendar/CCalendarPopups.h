@@ -1,0 +1,75 @@
+#pragma once
+
+#include "pellix/PellixExport.h"
+#include "pellix/calendar/CCalendarTimeWidget.h"
+
+#include <QDate>
+#include <QWidget>
+
+namespace Pellix {
+
+class CCalendarWidget;
+
+// Sets WA_NoMouseReplay on the pop-up when a press closes it over the
+// drop-down arrow of the date editor that opened it (or lands inside it), so
+// the closing press does not reopen it.
+void GuardArrowPress(QWidget* popup, QMouseEvent* event);
+
+// Moves the pop-up under the editor (above it near the screen's bottom,
+// shifted left near the right edge) and shows it.
+PELLIX_EXPORT void ShowPopupUnder(QWidget* editor, QWidget* popup);
+
+// Month calendar as a drop-down window. A clicked date is "activated" and
+// closes it; Escape or a press outside closes it and hands back the old date.
+// GUI thread only.
+class PELLIX_EXPORT CCalendarTimePopup : public QWidget {
+    Q_OBJECT
+public:
+    // A null calendar makes the pop-up build its own.
+    explicit CCalendarTimePopup(QWidget* parent = nullptr, CCalendarWidget* calendar = nullptr);
+    ~CCalendarTimePopup() override;
+
+    void SetCalendarWidget(CCalendarWidget* calendar);
+    CCalendarWidget* CalendarWidget() const { return m_pCalendar; }
+    QDate SelectedDate() const;
+    void SetDate(const QDate& date);
+    void SetDateRange(const QDate& min, const QDate& max);
+    void SetFirstDayOfWeek(Qt::DayOfWeek day);
+
+Q_SIGNALS:
+    void activated(const QDate& date);
+    void newDateSelected(const QDate& newDate);
+    void hidingCalendar(const QDate& oldDate);
+    void resetButton();
+
+private Q_SLOTS:
+    void dateSelected(const QDate& date);
+    void dateSelectionChanged();
+
+protected:
+    bool event(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    CCalendarWidget* m_pCalendar = nullptr;
+    QDate m_oldDate;
+    bool m_bDateChanged = false;
+};
+
+// Calendar with time as a drop-down window; confirm hides it.
+class PELLIX_EXPORT CComplexCalendarTimePopup : public CCalendarTimeWidget {
+    Q_OBJECT
+public:
+    explicit CComplexCalendarTimePopup(QWidget* parent = nullptr);
+    ~CComplexCalendarTimePopup() override;
+
+private Q_SLOTS:
+    void OnClickedConfirmBtn();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+};
+
+}  // namespace Pellix
