@@ -1,10 +1,13 @@
 #include "CCalendarPopups.h"
 
 #include "pellix/calendar/CCalendarWidget.h"
+#include "pellix/calendar/CTimeEdit.h"
+#include "pellix/foundation/CPushButton.h"
 #include "pellix/foundation/Utility.h"
 
 #include <QDateTimeEdit>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QVBoxLayout>
@@ -35,6 +38,40 @@ void ShowPopupUnder(QWidget* editor, QWidget* popup)
     const QRect anchor(editor->mapToGlobal(editor->rect().topLeft()), editor->size());
     popup->move(GetBorderAvailableGeometry(anchor, popup).topLeft());
     popup->show();
+}
+
+void InitDropDownEdit(QDateTimeEdit* edit, const QString& format, bool startToday)
+{
+    edit->setCalendarPopup(true);
+    edit->setDisplayFormat(format);
+    if (startToday) {
+        edit->setDate(QDate::currentDate());
+    }
+    edit->setStyleSheet(QStringLiteral("QDateTimeEdit::down-arrow{width: %1px; height: %1px}"
+                                       "                    "
+                                       "QDateTimeEdit::drop-down{margin-right: %2px}")
+                            .arg(24)
+                            .arg(10));
+}
+
+CComplexCalendarTimePopup* OpenComplexPopup(QDateTimeEdit* edit, QLineEdit* line, CComplexCalendarTimePopup* popup,
+                                            bool timeRow)
+{
+    if (edit->calendarPopup() && line) {
+        line->setCursorPosition(0);
+    }
+    if (!popup) {
+        popup = new CComplexCalendarTimePopup(edit);
+        QObject::connect(popup, &CCalendarTimeWidget::SignalDateChanged, edit, &QDateTimeEdit::setDateTime);
+        if (!timeRow) {
+            popup->GetTimeEdit()->hide();
+            popup->GetCurrentBtn()->hide();
+        }
+    }
+    popup->SetDateRange(edit->minimumDate(), edit->maximumDate());
+    popup->SetDateTime(edit->dateTime());
+    ShowPopupUnder(edit, popup);
+    return popup;
 }
 
 CCalendarTimePopup::CCalendarTimePopup(QWidget* parent, CCalendarWidget* calendar) : QWidget(parent, Qt::Popup)

@@ -6,6 +6,9 @@
 #include <QDate>
 #include <QWidget>
 
+class QDateTimeEdit;
+class QLineEdit;
+
 namespace Pellix {
 
 class CCalendarWidget;
@@ -18,6 +21,18 @@ void GuardArrowPress(QWidget* popup, QMouseEvent* event);
 // Moves the pop-up under the editor (above it near the screen's bottom,
 // shifted left near the right edge) and shows it.
 PELLIX_EXPORT void ShowPopupUnder(QWidget* editor, QWidget* popup);
+
+class CComplexCalendarTimePopup;
+
+// Setup shared by the date and date-time edits: Qt's arrow, the format, today
+// unless the constructor was given a value, and a 24 px arrow.
+void InitDropDownEdit(QDateTimeEdit* edit, const QString& format, bool startToday);
+
+// Press on a date or date-time edit's drop-down area: the cursor goes to 0, the
+// pop-up is created on first use (without its time row when asked), seeded with
+// the editor's range and value and shown under the editor. Returns the pop-up.
+CComplexCalendarTimePopup* OpenComplexPopup(QDateTimeEdit* edit, QLineEdit* line,
+                                            CComplexCalendarTimePopup* popup, bool timeRow);
 
 // Month calendar as a drop-down window. A clicked date is "activated" and
 // closes it; Escape or a press outside closes it and hands back the old date.
