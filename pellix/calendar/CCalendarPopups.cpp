@@ -180,4 +180,23 @@ void CComplexCalendarTimePopup::mousePressEvent(QMouseEvent* event)
     CCalendarTimeWidget::mousePressEvent(event);
 }
 
+CCalendarDatePopup::CCalendarDatePopup(bool /*unused*/, QWidget* parent) : CCalendarDateWidget(parent, Qt::Popup)
+{
+    setAttribute(Qt::WA_WindowPropagation);
+    connect(this, &CCalendarDateWidget::SignalClickedConfirmBtn, this, &CCalendarDatePopup::OnClickedConfirmBtn);
+}
+
+CCalendarDatePopup::~CCalendarDatePopup() = default;
+
+void CCalendarDatePopup::OnClickedConfirmBtn() { hide(); }
+
+void CCalendarDatePopup::mousePressEvent(QMouseEvent* event)
+{
+    if (event && !geometry().contains(event->globalPos())) {
+        setAttribute(Qt::WA_NoMouseReplay);
+        hide();
+    }
+    CCalendarDateWidget::mousePressEvent(event);
+}
+
 }  // namespace Pellix

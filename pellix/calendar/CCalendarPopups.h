@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pellix/PellixExport.h"
+#include "pellix/calendar/CCalendarDateWidget.h"
 #include "pellix/calendar/CCalendarTimeWidget.h"
 
 #include <QDate>
@@ -79,6 +80,25 @@ class PELLIX_EXPORT CComplexCalendarTimePopup : public CCalendarTimeWidget {
 public:
     explicit CComplexCalendarTimePopup(QWidget* parent = nullptr);
     ~CComplexCalendarTimePopup() override;
+
+private Q_SLOTS:
+    void OnClickedConfirmBtn();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+};
+
+}  // namespace Pellix
+
+namespace Pellix {
+
+// Date pop-up calendar as a drop-down window; confirm hides it (after the
+// widget's own check), and so does a press outside it.
+class PELLIX_EXPORT CCalendarDatePopup : public CCalendarDateWidget {
+    Q_OBJECT
+public:
+    explicit CCalendarDatePopup(bool unused = false, QWidget* parent = nullptr);
+    ~CCalendarDatePopup() override;
 
 private Q_SLOTS:
     void OnClickedConfirmBtn();

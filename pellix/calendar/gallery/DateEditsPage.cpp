@@ -1,6 +1,7 @@
 // Gallery page: the calendar with time and the date and date-time edits that open it.
 #include "GalleryPage.h"
 
+#include "pellix/calendar/CCalendarDateWidget.h"
 #include "pellix/calendar/CCalendarTimeWidget.h"
 #include "pellix/calendar/CDateEdit.h"
 #include "pellix/calendar/CDateTimeEdit.h"
@@ -26,7 +27,7 @@ QWidget* MakeDateEditsPage(QWidget* parent)
     dateOnly->setTimeEditShow(false);
     form->addRow(QStringLiteral("CDateEdit (no time row)"), dateOnly);
     form->addRow(QStringLiteral("CYearMonthDayEdit"), new CYearMonthDayEdit(QDate(2024, 2, 29), edits));
-    grid->addWidget(edits, 0, 0, 1, 2);
+    grid->addWidget(edits, 0, 0, 1, 3);
 
     grid->addWidget(new QLabel(QStringLiteral("Calendar with time"), page), 1, 0);
     auto* withTime = new CCalendarTimeWidget(page);
@@ -36,7 +37,11 @@ QWidget* MakeDateEditsPage(QWidget* parent)
     auto* dayOnly = new CCalendarTimeWidget(page);
     dayOnly->InitDayCalendard();
     grid->addWidget(dayOnly, 2, 1);
-    grid->setColumnStretch(2, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Date pop-up calendar (week tinted)"), page), 1, 2);
+    auto* week = new CCalendarDateWidget(page);
+    week->SetDateTime(QDateTime(QDate::currentDate(), QTime()));
+    grid->addWidget(week, 2, 2);
+    grid->setColumnStretch(3, 1);
     grid->setRowStretch(3, 1);
     return page;
 }
