@@ -1,5 +1,9 @@
 #include "pellix/calendar/CDateTimeEdit.h"
 
+#include "CCalendarPopups.h"
+
+#include <QLineEdit>
+
 namespace Pellix {
 
 CDateTimeEdit::CDateTimeEdit(QWidget* parent)
@@ -42,19 +46,16 @@ CDateTimeEdit::CDateTimeEdit(const QVariant& value, QVariant::Type type, QWidget
 
 CDateTimeEdit::~CDateTimeEdit() = default;
 
+// A date handed to the constructor stays; otherwise the edit starts today.
 void CDateTimeEdit::Init(bool startToday)
 {
-    setCalendarPopup(true);
-    setDisplayFormat(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    // A date handed to the constructor stays; otherwise the edit starts today.
-    if (startToday) {
-        setDate(QDate::currentDate());
-    }
-    setStyleSheet(QStringLiteral("QDateTimeEdit::down-arrow{width: %1px; height: %1px}"
-                                 "                    "
-                                 "QDateTimeEdit::drop-down{margin-right: %2px}")
-                      .arg(24)
-                      .arg(10));
+    InitDropDownEdit(this, QStringLiteral("yyyy-MM-dd hh:mm:ss"), startToday);
+}
+
+// The base handling never runs: no stepping and no Qt calendar.
+void CDateTimeEdit::mousePressEvent(QMouseEvent* /*event*/)
+{
+    m_pPopup = OpenComplexPopup(this, lineEdit(), m_pPopup, true);
 }
 
 }  // namespace Pellix

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "pellix/PellixExport.h"
+#include "pellix/foundation/CFrame.h"
+
+class QGridLayout;
+class QTableWidget;
+class QTableWidgetItem;
+
+namespace Pellix {
+
+class CNewTableWidget;
+
+// Clears the table's selection and makes every cell whose text is `text`
+// current (the first match of each row). No match leaves nothing selected.
+PELLIX_EXPORT void SelectCellByText(QTableWidget* table, const QString& text);
+
+// Grid of numbers a calendar lays over itself for one section of its time
+// editor; a pressed (or entered) cell sends its number. Child frame, not a
+// window. GUI thread only.
+class PELLIX_EXPORT CTimeGridPopup : public CFrame {
+    Q_OBJECT
+public:
+    ~CTimeGridPopup() override;
+
+    void SelectItemByText(const QString& text);
+    CNewTableWidget* Table() const { return m_pTable; }
+
+Q_SIGNALS:
+    void SignalTimeChanged(int iTime);
+    void SignalPopup(bool isPopup);
+
+protected:
+    struct Layout {
+        const char* formName;
+        int rows;
+        int step;
+        QSize fixedSize;
+        QSize formSize;
+        QMargins margins;
+        bool fixedPolicy;
+        bool tableLimits;
+    };
+    CTimeGridPopup(QWidget* parent, const Layout& layout);
+
+private Q_SLOTS:
+    void OnItemPressed(QTableWidgetItem* pItem);
+
+private:
+    QGridLayout* m_pGridLayout = nullptr;
+    CNewTableWidget* m_pTable = nullptr;
+};
+
+// The 24 hours, four rows of six.
+class PELLIX_EXPORT CHourTimeEditPopup : public CTimeGridPopup {
+    Q_OBJECT
+public:
+    explicit CHourTimeEditPopup(QWidget* parent = nullptr);
+    ~CHourTimeEditPopup() override;
+};
+
+// Minutes or seconds 0 to 55 in steps of five, two rows of six.
+class PELLIX_EXPORT CMinuteTimeEditPopup : public CTimeGridPopup {
+    Q_OBJECT
+public:
+    explicit CMinuteTimeEditPopup(QWidget* parent = nullptr);
+    ~CMinuteTimeEditPopup() override;
+};
+
+// Table settings shared by the calendar's grids: no focus, no scrolling,
+// no grid lines, hidden fixed headers.
+void SetUpGridTable(CNewTableWidget* table, int horizontalSection, int verticalSection);
+
+}  // namespace Pellix
