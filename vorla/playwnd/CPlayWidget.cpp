@@ -39,8 +39,9 @@ CPlayWidget::CPlayWidget(QWidget *parent)
     setStyleSheet(QStringLiteral("background-color:rgb(0, 0, 0);border:0px solid gray;"));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     setAutoFillBackground(false);
-    // Qt::WA_PaintOnScreen stays off: with it Qt 5 gives QPainter no engine
-    // on this widget, and the picture, text and band are all Qt painting.
+    // Qt::WA_PaintOnScreen stays off: with it Qt 5.15 (offscreen and xcb)
+    // gives an on-screen QPainter no engine, and the picture, text and band
+    // are all Qt painting. Only grab() would still paint.
 
     m_overlay = new CSurfaceOverlay(this);
     BuildErrorPanel();
