@@ -1,0 +1,35 @@
+#include "ShowPopupTip.h"
+
+#include "garrow/GarrowInterface.h"
+#include "win32/CodePage.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace {
+
+// Kept for the life of the process and never destroyed: tips may still be up
+// while static objects go away.
+GarrowInterface *g_tip = nullptr;
+
+GarrowInterface *TipInterface()
+{
+    if (g_tip)
+        return g_tip;
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()) || !QGuiApplication::primaryScreen())
+        return nullptr;
+    g_tip = GarrowInterface::GetGarrowInterface();
+    return g_tip;
+}
+
+} // namespace
+
+void ShowPopupTip(const QString &text, int milliseconds)
+{
+    GarrowInterface *tip = TipInterface();
+    if (!tip)
+        return;
+    const std::string local = win32::FromWide(win32::CP_ACP, text.toStdWString());
+    tip->ShowTip(GarrowInterface::kTipInfo, "", "", local.c_str(), milliseconds);
+}

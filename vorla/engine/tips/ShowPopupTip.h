@@ -1,0 +1,10 @@
+// A transient message tip for the play windows and the engine, shown through
+// the message-tip layer at its default point.
+#pragma once
+
+#include <QString>
+
+// Shows `text` for `milliseconds`. The tip interface is fetched on the first
+// call that can have one and kept for the life of the process; while none can
+// be had (no widget application or no screen) nothing is shown.
+void ShowPopupTip(const QString &text, int milliseconds);

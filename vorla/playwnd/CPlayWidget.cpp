@@ -1,0 +1,339 @@
+#include "CPlayWidget.h"
+
+#include "CPublicConfig.h"
+#include "CSurfaceOverlay.h"
+#include "ShowPopupTip.h"
+
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QStyleOption>
+#include <QTimer>
+#include <QWheelEvent>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kRetryCode = 525410;
+constexpr int kDrawIntervalMs = 10;
+constexpr int kTipMs = 3000;
+constexpr double kTurnScale = 3.1415926 * 4;
+
+} // namespace
+
+CPlayWidget::CPlayWidget(QWidget *parent)
+    : QWidget(parent)
+{
+    qRegisterMetaType<SINGLEMOUSEEVENT>("SINGLEMOUSEEVENT");
+    qRegisterMetaType<stPointFrame>("stPointFrame");
+    qRegisterMetaType<stLocationPos>("stLocationPos");
+    qRegisterMetaType<stFisheyeParam>("stFisheyeParam");
+
+    setMouseTracking(true);
+    setAttribute(Qt::WA_Hover);
+    setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    show();
+
+    setStyleSheet(QStringLiteral("background-color:rgb(0, 0, 0);border:0px solid gray;"));
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    setAutoFillBackground(false);
+    // Qt::WA_PaintOnScreen stays off: with it Qt 5.15 (offscreen and xcb)
+    // gives an on-screen QPainter no engine, and the picture, text and band
+    // are all Qt painting. Only grab() would still paint.
+
+    m_overlay = new CSurfaceOverlay(this);
+    BuildErrorPanel();
+
+    m_drawTimer = new QTimer;
+    connect(m_drawTimer, &QTimer::timeout, this, &CPlayWidget::SlotDrawRectTimeout);
+}
+
+CPlayWidget::~CPlayWidget()
+{
+    delete m_drawTimer;
+}
+
+void CPlayWidget::BuildErrorPanel()
+{
+    m_errorPanel = new QWidget(this);
+    m_errorPanel->setObjectName(QStringLiteral("playWidget"));
+    m_replayButton = new QPushButton(m_errorPanel);
+    m_closeButton = new QPushButton(m_errorPanel);
+    m_replayButton->setMinimumSize(80, 21);
+    m_closeButton->setMinimumSize(80, 21);
+    m_replayButton->setObjectName(QStringLiteral("btn_replay"));
+    m_closeButton->setObjectName(QStringLiteral("btn_close"));
+
+    auto *layout = new QHBoxLayout;
+    layout->setSpacing(10);
+    // The two buttons need the panel's whole width for their texts.
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_replayButton);
+    layout->addWidget(m_closeButton);
+    m_errorPanel->setLayout(layout);
+
+    m_replayButton->setText(tr("rePlay"));
+    m_closeButton->setText(tr("Close Window"));
+
+    m_errorPanel->setStyleSheet(
+        QStringLiteral("QWidget#playWidget{background-color:rgb(0, 0, 0);;border:none}\t"
+                       "QPushButton#btn_replay{border:1px solid #a7a7a7;border-radius:2px;color:#a3a3a3}\t"
+                       "QPushButton#btn_replay:hover{border:1px solid #ffffff;border-radius:2px;color:#ffffff}\t"
+                       "QPushButton#btn_close{border:1px solid #a7a7a7;border-radius:2px;color:#a3a3a3}\t"
+                       "QPushButton#btn_close:hover{border:1px solid #ffffff;border-radius:2px;color:#ffffff};"));
+    connect(m_replayButton, &QPushButton::clicked, this, [this] { SlotSinglePlayAction(true); });
+    connect(m_closeButton, &QPushButton::clicked, this, [this] { SlotSinglePlayAction(false); });
+    m_errorPanel->hide();
+}
+
+void CPlayWidget::SetWndIndex(int index)
+{
+    m_wndIndex = index;
+}
+
+void CPlayWidget::SetZoomSize(int width, int height)
+{
+    if (width > 0 && height > 0)
+        m_zoom.SetSourceSize(width, height);
+    else
+        m_zoom.SetSourceSize(this->width(), this->height());
+}
+
+void CPlayWidget::SetMouseMode(int mode, bool flag)
+{
+    Q_UNUSED(flag);
+    if (mode != m_mouseMode)
+        m_drawTimer->stop();
+    m_mouseMode = mode;
+    m_overlay->update();
+}
+
+int CPlayWidget::GetMouseMode() const
+{
+    return m_mouseMode;
+}
+
+void CPlayWidget::SetShowText(const QString &text, bool playing)
+{
+    m_text = text;
+    m_playerOwned = text.isEmpty() && playing;
+    m_overlay->update();
+    update();
+}
+
+void CPlayWidget::ClearText()
+{
+    m_text.clear();
+    if (m_errorPanel->isVisible())
+        m_errorPanel->hide();
+    m_overlay->update();
+}
+
+void CPlayWidget::ShowErrorPanel(bool show, int errorCode)
+{
+    if (!show) {
+        m_errorPanel->hide();
+        m_text.clear();
+        m_overlay->update();
+        return;
+    }
+    if (errorCode == 0) {
+        m_errorPanel->setGeometry((width() - 96) / 2, (height() - 20) / 2 + 36, 96, 39);
+        m_replayButton->hide();
+        m_errorPanel->show();
+        m_errorPanel->raise();
+        return;
+    }
+    m_errorPanel->setGeometry((width() - 200) / 2, (height() - 20) / 2 + 36, 200, 39);
+    if (errorCode == -1)
+        m_replayButton->setText(tr("rePlay"));
+    else if (errorCode == kRetryCode)
+        m_replayButton->setText(QStringLiteral("再试一次"));
+    else
+        m_replayButton->setText(QStringLiteral("错误详情"));
+    m_replayButton->show();
+    m_widePanel = true;
+    m_errorCode = errorCode;
+    m_errorPanel->show();
+    m_errorPanel->raise();
+}
+
+void CPlayWidget::SlotSinglePlayAction(bool rePlay)
+{
+    if (m_errorCode > 0 && m_errorCode != kRetryCode && rePlay) {
+        ShowPopupTip(CPublicConfig::GetInstance()->GetErrorMessage(m_errorCode), kTipMs);
+        return;
+    }
+    m_errorPanel->hide();
+    m_text.clear();
+    m_overlay->update();
+    update();
+    emit SigSinglePlayAction(rePlay, m_wndIndex);
+}
+
+QRect CPlayWidget::RubberBand() const
+{
+    if (!m_moved || !m_leftDown || m_mouseMode != 2)
+        return QRect();
+    return QRect(m_pressPoint, m_currentPoint).normalized();
+}
+
+bool CPlayWidget::IsDrawTimerActive() const
+{
+    return m_drawTimer->isActive();
+}
+
+void CPlayWidget::SlotDrawRectTimeout()
+{
+    if (m_moved && m_leftDown && m_mouseMode == 2)
+        m_overlay->update();
+}
+
+void CPlayWidget::paintEvent(QPaintEvent *event)
+{
+    // Runs only while no player picture is handed to this surface: the
+    // player then paints the widget itself. Black either way; the text and
+    // the band are the overlay's.
+    QStyleOption option;
+    option.initFrom(this);
+    QPainter painter(this);
+    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+    QWidget::paintEvent(event);
+}
+
+void CPlayWidget::resizeEvent(QResizeEvent *event)
+{
+    m_zoom.SetViewSize(width(), height());
+    // The constructor shows the surface before its children exist.
+    if (m_errorPanel) {
+        const int pw = m_widePanel ? 200 : 96;
+        m_errorPanel->setGeometry((width() - pw) / 2, (height() - 24) / 2 + 30, pw, 35);
+    }
+    if (m_overlay)
+        m_overlay->setGeometry(rect());
+    QWidget::resizeEvent(event);
+}
+
+void CPlayWidget::showEvent(QShowEvent *event)
+{
+    setAttribute(Qt::WA_Mapped);
+    QWidget::showEvent(event);
+}
+
+void CPlayWidget::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::RightButton)
+        emit SigMouseEvent(MOUSE_RIGHT_PRESS);
+    if (event->button() == Qt::LeftButton) {
+        m_zoom.OnPress(event);
+        emit SigMouseEvent(MOUSE_LEFT_PRESS);
+        m_pressPoint = event->pos();
+        if (m_mouseMode != 0)
+            m_leftDown = true;
+    }
+    repaint();
+    QWidget::mousePressEvent(event);
+}
+
+void CPlayWidget::mouseMoveEvent(QMouseEvent *event)
+{
+    emit SigMouseEvent(MOUSE_MOVE);
+    if (!hasFocus())
+        setFocus();
+    if (!m_leftDown)
+        return;
+    if (m_mouseMode == 1) {
+        stLocationPos region;
+        if (m_zoom.OnDrag(event->pos(), width(), height(), region))
+            emit SigPlayRegion(region);
+    }
+    m_moved = true;
+    m_currentPoint = event->pos();
+    if (m_mouseMode == 2)
+        m_drawTimer->start(kDrawIntervalMs);
+    QWidget::mouseMoveEvent(event);
+}
+
+void CPlayWidget::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton) {
+        // The band ends with every left release, sent or not.
+        m_drawTimer->stop();
+        if (m_mouseMode != 0) {
+            m_leftDown = false;
+            m_moved = false;
+            if (m_mouseMode == 1)
+                m_zoom.OnRelease(event);
+            else if (m_mouseMode == 2)
+                SendRectangle(event->pos());
+            m_overlay->update();
+        }
+    }
+
+    stFisheyeParam turn;
+    if (width() > 0 && height() > 0) {
+        const float dy = float(event->pos().y() - m_pressPoint.y()) / float(height());
+        const float dx = float(event->pos().x() - m_pressPoint.x()) / float(width());
+        // By position: vertical turn, horizontal turn, zoom step.
+        turn.fPan = float(-double(dy) * kTurnScale);
+        turn.fTilt = float(-double(dx) * kTurnScale);
+    }
+    emit SigFisheyeParam(turn);
+    m_pressPoint = event->pos();
+    QWidget::mouseReleaseEvent(event);
+}
+
+QPoint CPlayWidget::ClampToSurface(const QPoint &point) const
+{
+    return QPoint(std::clamp(point.x(), 0, width()), std::clamp(point.y(), 0, height()));
+}
+
+void CPlayWidget::SendRectangle(const QPoint &release)
+{
+    const QPoint from = ClampToSurface(m_pressPoint);
+    const QPoint to = ClampToSurface(release);
+    if (from.x() == to.x() || from.y() == to.y() || width() <= 0 || height() <= 0)
+        return;
+    stPointFrame frame;
+    frame.iStartX = from.x() * 255 / width();
+    frame.iStartY = std::abs(from.y() - height()) * 255 / height();
+    frame.iEndX = to.x() * 255 / width();
+    frame.iEndY = std::abs(to.y() - height()) * 255 / height();
+    emit SigMousePoint(frame);
+}
+
+void CPlayWidget::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        emit SigMouseEvent(MOUSE_DOUBLE_CLICK);
+}
+
+void CPlayWidget::wheelEvent(QWheelEvent *event)
+{
+    if (m_mouseMode == 1) {
+        stLocationPos region;
+        const int result = m_zoom.OnWheel(event, width(), height(), region);
+        if (result == DigitalZoom::kAtMax) {
+            emit SigMouseEvent(ZOOM_AT_MAX);
+            return;
+        }
+        if (result == DigitalZoom::kAtMin) {
+            emit SigPlayRegion(region);
+            emit SigMouseEvent(ZOOM_AT_MIN);
+            return;
+        }
+        if (result == DigitalZoom::kNoRegion)
+            return;
+        emit SigPlayRegion(region);
+        event->accept();
+        QWidget::wheelEvent(event);
+        return;
+    }
+    stFisheyeParam step;
+    step.fZoom = float(event->angleDelta().y() * 0.3 / 120);
+    emit SigFisheyeParam(step);
+    event->accept();
+    QWidget::wheelEvent(event);
+}

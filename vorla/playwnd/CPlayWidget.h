@@ -1,0 +1,86 @@
+// The surface in which a play window's video is shown. The player paints the
+// decoded picture into it (by its native window id); the surface adds the
+// status text, the error panel and the 3D-positioning rubber band, and turns
+// mouse gestures into zoom regions, rectangles and fisheye steps.
+#pragma once
+
+#include "DigitalZoom.h"
+#include "SINGLEMOUSEEVENT.h"
+#include "stFisheyeParam.h"
+#include "stLocationPos.h"
+#include "stPointFrame.h"
+
+#include <QRect>
+#include <QWidget>
+
+class QPushButton;
+class QTimer;
+class CSurfaceOverlay;
+
+class CPlayWidget : public QWidget {
+    Q_OBJECT
+public:
+    explicit CPlayWidget(QWidget *parent = nullptr);
+    ~CPlayWidget() override;
+
+    void SetWndIndex(int index);
+    void SetZoomSize(int width, int height);
+    void SetMouseMode(int mode, bool flag = false);
+    int GetMouseMode() const;
+    // An empty text while playing hands the picture to the player: the
+    // surface paints neither background nor text then.
+    void SetShowText(const QString &text, bool playing);
+    void ClearText();
+    void ShowErrorPanel(bool show, int errorCode);
+
+    // For the overlay and for tests.
+    QString ShowText() const { return m_text; }
+    bool IsPlayerOwned() const { return m_playerOwned; }
+    // The rubber band to draw now; empty when none.
+    QRect RubberBand() const;
+    bool IsDrawTimerActive() const;
+    const DigitalZoom &Zoom() const { return m_zoom; }
+
+signals:
+    void SigMouseEvent(SINGLEMOUSEEVENT type);
+    void SigMousePoint(stPointFrame stPoint);
+    void SigPlayRegion(stLocationPos stLocation);
+    void SigFisheyeParam(stFisheyeParam stParam);
+    void SigSinglePlayAction(bool rePlay, int nIndex = -1);
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private slots:
+    void SlotSinglePlayAction(bool rePlay);
+    void SlotDrawRectTimeout();
+
+private:
+    void BuildErrorPanel();
+    void SendRectangle(const QPoint &release);
+    QPoint ClampToSurface(const QPoint &point) const;
+
+    DigitalZoom m_zoom;
+    int m_wndIndex = -1;
+    QString m_text;
+    bool m_playerOwned = false;
+    QPoint m_pressPoint;
+    QPoint m_currentPoint;
+    bool m_leftDown = false;
+    bool m_moved = false;
+    int m_mouseMode = 0;
+    QWidget *m_errorPanel = nullptr;
+    QPushButton *m_replayButton = nullptr;
+    QPushButton *m_closeButton = nullptr;
+    bool m_widePanel = false;
+    int m_errorCode = 0;
+    QTimer *m_drawTimer = nullptr;
+    CSurfaceOverlay *m_overlay = nullptr;
+};

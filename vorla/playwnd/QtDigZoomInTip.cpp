@@ -1,0 +1,25 @@
+#include "QtDigZoomInTip.h"
+
+#include "CPublicConfig.h"
+#include "ui_QtDigZoomInTip.h"
+
+QtDigZoomInTip::QtDigZoomInTip(QWidget *parent)
+    : QWidget(parent)
+    , ui(new Ui::QtDigZoomInTip)
+{
+    ui->setupUi(this);
+    setWindowFlags(Qt::Popup | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+}
+
+QtDigZoomInTip::~QtDigZoomInTip() = default;
+
+void QtDigZoomInTip::on_pBtnNoTip_clicked()
+{
+    CPublicConfig::GetInstance()->SetDigZoomInTip();
+    hide();
+}
+
+void QtDigZoomInTip::on_pBtnOk_clicked()
+{
+    hide();
+}

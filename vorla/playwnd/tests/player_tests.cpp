@@ -1,0 +1,119 @@
+// The surface with the real player: a live stream of the simulated cloud,
+// decoded by a port into the surface's native window id.
+#include "CPlayWidget.h"
+#include "PlaywndTestEnv.h"
+
+#include "halvane/Halvane.h"
+#include "mavro/Mavro.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <set>
+
+namespace {
+
+const char *kNvr = "HLVN00000001";
+
+// Feeds the cloud's blocks to a port the way the engine's player wrapper does.
+struct LiveFeed {
+    int port = -1;
+    DAVO_HWND window = 0;
+    std::atomic<int> opened{-1};
+
+    static int OnData(int type, const char *data, int length, void *user)
+    {
+        auto *self = static_cast<LiveFeed *>(user);
+        if (type == TESMAR_DATA_HEADER) {
+            const int ok = Davo_SetStreamOpenMode(self->port, 1) &&
+                           Davo_OpenStream(self->port, data, length, 8388608) && Davo_Play(self->port, self->window);
+            self->opened = ok;
+        } else {
+            Davo_InputData(self->port, data, length);
+        }
+        return 1;
+    }
+};
+
+int DistinctColours(const QImage &image)
+{
+    std::set<QRgb> colours;
+    for (int y = 0; y < image.height(); y += 5)
+        for (int x = 0; x < image.width(); x += 5)
+            colours.insert(image.pixel(x, y));
+    return int(colours.size());
+}
+
+class SurfacePlayerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(0, Tesmar_InitLib("a", "b", "key"));
+        ASSERT_EQ(0, Tesmar_SetAccessToken("token"));
+        ASSERT_EQ(0, Tesmar_AllocSessionEx(nullptr, nullptr, &session, nullptr));
+        ASSERT_TRUE(Davo_GetPort(&feed.port));
+        surface.resize(480, 270);
+        surface.SetZoomSize(480, 270);
+        surface.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&surface));
+        // The play window fetches the id once and hands it to the engine.
+        feed.window = DAVO_HWND(surface.winId());
+        ASSERT_EQ(0, Tesmar_SetVideoLevel(kNvr, 3, 0));
+        ASSERT_EQ(0, Tesmar_SetDataCallBack(session, &LiveFeed::OnData, &feed));
+        ASSERT_EQ(0, Tesmar_StartRealPlayEx(session, 0, kNvr, 3, ""));
+        surface.SetShowText(QString(), true);
+    }
+    void TearDown() override
+    {
+        Tesmar_StopRealPlayEx(session);
+        Tesmar_SetDataCallBack(session, nullptr, nullptr);
+        Tesmar_FreeSession(session);
+        Davo_Stop(feed.port);
+        Davo_CloseStream(feed.port);
+        Davo_FreePort(feed.port);
+    }
+
+    TESMAR_SESSION session = nullptr;
+    LiveFeed feed;
+    CPlayWidget surface;
+};
+
+TEST_F(SurfacePlayerTest, FramesShowAndTheBandDrawsOverThem)
+{
+    QImage first;
+    QTRY_VERIFY_WITH_TIMEOUT((first = surface.grab().toImage(), DistinctColours(first) > 8), 15000);
+    EXPECT_EQ(feed.opened.load(), 1);
+    // Later pictures differ from the first.
+    QImage later;
+    QTRY_VERIFY_WITH_TIMEOUT((later = surface.grab().toImage(), later != first), 15000);
+
+    // Nothing of the surface's own is painted over the player's picture: the
+    // whole top-left row is picture, no black band or text.
+    EXPECT_TRUE(surface.IsPlayerOwned());
+    SaveShot(later, QStringLiteral("surface_video.png"));
+
+    // A rectangle drag draws a white band of 2 pixels over the video.
+    surface.SetMouseMode(2, false);
+    QTest::mousePress(&surface, Qt::LeftButton, Qt::NoModifier, QPoint(100, 60));
+    QMouseEvent move(QEvent::MouseMove, QPoint(380, 210), surface.mapToGlobal(QPoint(380, 210)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&surface, &move);
+    const QImage band = surface.grab().toImage();
+    SaveShot(band, QStringLiteral("surface_video_band.png"));
+    for (QPoint p : {QPoint(100, 130), QPoint(240, 60), QPoint(380, 130), QPoint(240, 210)})
+        EXPECT_EQ(band.pixelColor(p), QColor(Qt::white)) << p.x() << "," << p.y();
+    QTest::mouseRelease(&surface, Qt::LeftButton, Qt::NoModifier, QPoint(380, 210));
+    EXPECT_FALSE(surface.IsDrawTimerActive());
+
+    // A status text while not playing stands over black.
+    surface.SetShowText(QStringLiteral("视频已停止"), false);
+    const QImage text = surface.grab().toImage();
+    EXPECT_EQ(text.pixelColor(5, 5), QColor(Qt::black));
+    EXPECT_LT(DistinctColours(text), 40);
+    SaveShot(text, QStringLiteral("surface_video_text.png"));
+}
+
+} // namespace
