@@ -217,8 +217,11 @@ void CAnimationProgressBar::SetCurrentDateTime(const QDateTime& time, bool anima
 {
     if (m_bPressed || m_bCoasting)
         return;
-    if (time == GetCurrentDateTime())
+    if (time == GetCurrentDateTime()) {
+        // Same second, but the milliseconds may lie past a bound of the range.
+        SetCurrentMs(qBound(m_llRangeStart, m_llCurrentMs, m_llRangeEnd));
         return;
+    }
     const QDateTime target = IsDatetimeValid(time) ? time : GetAvailableDateTime(time);
     StopSliding();
     if (animate)

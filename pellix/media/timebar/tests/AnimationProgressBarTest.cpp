@@ -173,12 +173,7 @@ TEST(CAnimationProgressBar, FastReleaseCoastsAndAPressStopsIt)
     BarFixture f;
     f.bar.SetCurrentDateTime(Local(2026, 5, 5, 12));
     QStringList* log = Record(f.bar);
-    f.Press(100);
-    f.clock += 10;
-    f.Move(150);
-    f.clock += 10;
-    f.Move(400);
-    f.bar.FireSampleStep();
+    f.Flick();
     f.clock += 10;
     f.Release(400);
     f.Check();
@@ -197,12 +192,7 @@ TEST(CAnimationProgressBar, FastReleaseCoastsAndAPressStopsIt)
     EXPECT_EQ(log->mid(steps), QStringList({"stop" + end, "click" + end}));
 
     // A new flick, stopped by a press: the release reports the stop only.
-    f.Press(100);
-    f.clock += 10;
-    f.Move(150);
-    f.clock += 10;
-    f.Move(400);
-    f.bar.FireSampleStep();
+    f.Flick();
     f.Release(400);
     ASSERT_TRUE(f.bar.IsCoasting());
     f.bar.FireInertiaStep();
@@ -218,12 +208,7 @@ TEST(CAnimationProgressBar, ReleaseAfterARestDoesNotCoast)
 {
     BarFixture f;
     QStringList* log = Record(f.bar);
-    f.Press(100);
-    f.clock += 10;
-    f.Move(150);
-    f.clock += 10;
-    f.Move(400);
-    f.bar.FireSampleStep();
+    f.Flick();
     f.clock += 71;
     log->clear();
     f.Release(400);
@@ -391,7 +376,10 @@ TEST(CAnimationProgressBar, PaintsScaleDelegatesAndMiddleLine)
 // Random input must keep the bar consistent; the seed is printed on failure.
 TEST(CAnimationProgressBar, FuzzedInputKeepsInvariants)
 {
-    const unsigned seed = std::random_device{}();
+    // PELLIX_FUZZ_SEED replays a printed seed.
+    const unsigned seed = qEnvironmentVariableIsSet("PELLIX_FUZZ_SEED")
+                              ? qEnvironmentVariable("PELLIX_FUZZ_SEED").toUInt()
+                              : std::random_device{}();
     SCOPED_TRACE(testing::Message() << "seed " << seed);
     std::mt19937 rng(seed);
     auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
@@ -399,7 +387,8 @@ TEST(CAnimationProgressBar, FuzzedInputKeepsInvariants)
     int deaths = 0;
     for (int op = 0; op < 3000; ++op) {
         f.clock += pick(0, 120);
-        switch (pick(0, 12)) {
+        const int kind = pick(0, 12);
+        switch (kind) {
         case 0: f.Press(pick(-100, 1300)); break;
         case 1: f.Move(pick(-2000, 3000)); break;
         case 2: f.Release(pick(-100, 1300)); break;
@@ -424,7 +413,9 @@ TEST(CAnimationProgressBar, FuzzedInputKeepsInvariants)
             break;
         }
         }
-        ASSERT_EQ(f.bar.CheckInvariants(), QString()) << "operation " << op;
+        ASSERT_EQ(f.bar.CheckInvariants().toStdString(), "") << "operation " << op << " kind " << kind << " at "
+            << f.bar.GetCurrentDateTime().toString(Qt::ISODate).toStdString() << " sliding " << f.bar.IsSliding()
+            << " pressed " << f.bar.IsPressed() << " coasting " << f.bar.IsCoasting();
     }
 }
 

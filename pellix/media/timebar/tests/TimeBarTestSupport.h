@@ -87,6 +87,16 @@ struct BarFixture {
                       Qt::NoModifier);
         QApplication::sendEvent(&bar, &e);
     }
+    // A quick drag from 100 to 400 whose velocity was sampled.
+    void Flick()
+    {
+        Press(100);
+        clock += 10;
+        Move(150);
+        clock += 10;
+        Move(400);
+        bar.FireSampleStep();
+    }
     void Wheel(int delta)
     {
         QWheelEvent e(QPointF(600, 10), QPointF(1600, 500), QPoint(), QPoint(0, delta), Qt::NoButton,
