@@ -4,7 +4,7 @@ find_package(PkgConfig REQUIRED)
 
 set(CMAKE_AUTOMOC OFF)
 find_package(Qt5 5.15 REQUIRED COMPONENTS Core Gui Widgets Xml PrintSupport Concurrent Network Svg Test Sql)
-find_package(Qt5 5.15 QUIET COMPONENTS Designer UiPlugin)
+find_package(Qt5 5.15 QUIET COMPONENTS Designer UiPlugin UiTools)
 find_package(X11 REQUIRED)
 
 find_package(Protobuf REQUIRED)

@@ -1,0 +1,152 @@
+#include "pellix/media/charts/CHollowPieChart.h"
+#include "pellix/media/charts/CInfomationFrame.h"
+#include "pellix/media/charts/CTitleInformationWidget.h"
+#include "pellix/media/charts/PieChartGeometry.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QLayout>
+#include <QMouseEvent>
+#include <QSignalSpy>
+
+namespace {
+
+using namespace Pellix;
+
+QList<PieChartStruct> Three(double a = 1, double b = 1, double c = 1)
+{
+    return {{"A", 0xffff0000, a}, {"B", 0xff00ff00, b}, {"C", 0xff0000ff, c}};
+}
+
+TEST(CTitleInformationWidget, LaysOutOnceEvenAfterAnEmptyList)
+{
+    CTitleInformationWidget legend;
+    EXPECT_EQ(legend.height(), 60);
+    legend.LayoutElements({TitleBar("Online", 0x803366cc), TitleBar("", 0xff000000)});
+    ASSERT_NE(legend.layout(), nullptr);
+    EXPECT_EQ(legend.layout()->count(), 2);
+    legend.LayoutElements({TitleBar("Other", 0)});
+    EXPECT_EQ(legend.layout()->count(), 2);
+
+    CTitleInformationWidget empty;
+    empty.LayoutElements({});
+    empty.LayoutElements({TitleBar("Late", 0)});
+    EXPECT_EQ(empty.layout()->count(), 0);
+
+    const auto frames = legend.findChildren<CInfomationFrame*>();
+    ASSERT_EQ(frames.size(), 2);
+    const auto labels = frames[0]->findChildren<QLabel*>();
+    ASSERT_EQ(labels.size(), 2);
+    EXPECT_EQ(labels[0]->styleSheet(), "background-color: rgb(51, 102, 204);");
+    EXPECT_EQ(labels[0]->size(), QSize(15, 10));
+    EXPECT_EQ(labels[1]->text(), "Online");
+}
+
+TEST(PieChartGeometry, SlicesTruncateOnlyWhenDrawnAndZeroSumFillsWithTheFirst)
+{
+    const auto equal = PieChartGeometry::Slices(Three(), 1440);
+    ASSERT_EQ(equal.size(), 3);
+    EXPECT_EQ(equal[0].start, 1440);
+    EXPECT_EQ(equal[1].start, 3360);
+    EXPECT_EQ(equal[2].start, 5280);
+    EXPECT_EQ(equal[0].span, 1920);
+    EXPECT_DOUBLE_EQ(equal[0].endDegrees, 90 + 120);
+
+    const QList<PieChartStruct> zeros = Three(0, 0, 0);
+    const auto zero = PieChartGeometry::Slices(zeros, 1440);
+    EXPECT_EQ(zero[0].span, 5760);
+    EXPECT_EQ(zero[1].span, 0);
+    EXPECT_EQ(zeros[0].dValue, 0.0);  // the rule works on a copy
+}
+
+TEST(PieChartGeometry, HoleTextLines)
+{
+    const struct {
+        QString content;
+        QStringList lines;
+    } cases[] = {{"12|34|56", {"12", "56"}}, {"12", {"12", ""}}, {"|12", {"12", ""}}, {"", {"", ""}}};
+    for (const auto& c : cases)
+        EXPECT_EQ(PieChartGeometry::HoleLines(c.content), c.lines) << qPrintable(c.content);
+}
+
+struct ClickCase {
+    const char* what;
+    QPointF pos;
+    Qt::MouseButton button;
+    int expected;  // -1 none, 0 false, 1 true
+};
+
+TEST(CHollowPieChart, ClickStyleResolvesSlicesAndExceptions)
+{
+    CHollowPieChart chart;
+    chart.SetDrawStyle(CHollowPieChart::Style7);
+    chart.PrepareElements(Three());
+    chart.SetExceptionItems({1});
+    chart.resize(200, 200);
+    chart.grab();
+    EXPECT_DOUBLE_EQ(chart.Radius(), 100);
+    ASSERT_EQ(chart.Boundaries().size(), 3);
+    // Slices from twelve o'clock counter-clockwise: A up-left, B bottom, C right.
+    const ClickCase cases[] = {
+        {"hole, in A", {95, 95}, Qt::LeftButton, 0},
+        {"B", {100, 180}, Qt::LeftButton, 1},
+        {"C", {180, 100}, Qt::LeftButton, 0},
+        {"twelve o'clock just left", {99.5, 20}, Qt::LeftButton, 0},
+        {"twelve o'clock just right", {100.5, 20}, Qt::LeftButton, 0},
+        {"centre", {100, 100}, Qt::LeftButton, 0},
+        {"outside", {199, 199}, Qt::LeftButton, -1},
+        {"right button", {100, 180}, Qt::RightButton, -1},
+    };
+    for (const ClickCase& c : cases) {
+        QSignalSpy spy(&chart, &CHollowPieChart::SignalClickedException);
+        QMouseEvent release(QEvent::MouseButtonRelease, c.pos, c.button, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&chart, &release);
+        if (c.expected < 0) {
+            EXPECT_EQ(spy.count(), 0) << c.what;
+        } else {
+            ASSERT_EQ(spy.count(), 1) << c.what;
+            EXPECT_EQ(spy[0][0].toBool(), c.expected == 1) << c.what;
+        }
+    }
+    EXPECT_EQ(PieChartGeometry::HollowHitIndex({100.5, 20}, {100, 100}, 100, chart.Boundaries()), 2);
+    EXPECT_EQ(PieChartGeometry::HollowHitIndex({99.5, 20}, {100, 100}, 100, chart.Boundaries()), 0);
+
+    // Leaving the click style forgets its ring: clicks report nothing.
+    chart.SetDrawStyle(CHollowPieChart::Style1);
+    chart.grab();
+    QSignalSpy spy(&chart, &CHollowPieChart::SignalClickedException);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(100, 180), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&chart, &release);
+    EXPECT_EQ(spy.count(), 0);
+}
+
+TEST(CHollowPieChart, AllZeroValuesFillTheRingWithTheFirst)
+{
+    CHollowPieChart chart;
+    chart.PrepareElements(Three());
+    chart.SetDrawStyle(CHollowPieChart::Style3);
+    chart.resize(200, 200);
+    chart.PrepareElements(Three(0, 0, 0));
+    const QImage ring = chart.grab().toImage();
+    EXPECT_EQ(ring.pixelColor(100, 100), QColor(Qt::white));     // hole
+    EXPECT_EQ(ring.pixelColor(100, 8), QColor(Qt::red));          // top of the ring
+    EXPECT_EQ(ring.pixelColor(192, 100), QColor(Qt::red));        // the first fills it all
+}
+
+TEST(CHollowPieChart, EveryStylePaintsWithTextsAndLegend)
+{
+    CHollowPieChart chart;
+    chart.resize(420, 220);
+    chart.PrepareElements({{"Online", 0xff3a9a5a, 7.9}, {"Offline", 0xffcc3333, -2.5}, {"Idle", 0xff888888, 5}});
+    chart.SetTitle("Devices");
+    chart.SetContent("12|34|56");
+    for (int style = 0; style <= 6; ++style) {
+        chart.SetDrawStyle(static_cast<CHollowPieChart::DrawStyle>(style));
+        const QImage image = chart.grab().toImage();
+        EXPECT_FALSE(image.isNull()) << style;
+    }
+}
+
+}  // namespace

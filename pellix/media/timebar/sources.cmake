@@ -1,0 +1,15 @@
+# Time bar of the media widgets and its delegate base.
+file(GLOB _pellix_media_timebar CONFIGURE_DEPENDS
+     ${CMAKE_CURRENT_LIST_DIR}/*.cpp ${CMAKE_CURRENT_LIST_DIR}/*.h
+     ${PELLIX_INCLUDE_DIR}/pellix/media/timebar/*.h)
+list(APPEND PELLIX_SOURCES ${_pellix_media_timebar})
+file(GLOB _pellix_media_timebar CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/tests/*.cpp ${CMAKE_CURRENT_LIST_DIR}/tests/*.h)
+list(APPEND PELLIX_TEST_SOURCES ${_pellix_media_timebar})
+file(GLOB _pellix_media_timebar CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/gallery/*.cpp ${CMAKE_CURRENT_LIST_DIR}/gallery/*.h)
+list(APPEND PELLIX_GALLERY_SOURCES ${_pellix_media_timebar})
+if(SUITE_BUILD_TESTS)
+  # Random input sequences against the time bar's invariants.
+  # sanitize
+  add_test(NAME pellix_time_bar_fuzz COMMAND pellix_tests --gtest_filter=CAnimationProgressBar.FuzzedInputKeepsInvariants)
+  set_tests_properties(pellix_time_bar_fuzz PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=Europe/Berlin")
+endif()
