@@ -9,7 +9,9 @@ file(GLOB _pellix_media_timebar CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/gall
 list(APPEND PELLIX_GALLERY_SOURCES ${_pellix_media_timebar})
 if(SUITE_BUILD_TESTS)
   # Random input sequences against the time bar's invariants.
-  # sanitize
+  # Runs under the sanitizers with scripts/test.sh --sanitize.
+  suite_sanitizer_env(_pellix_san)
   add_test(NAME pellix_time_bar_fuzz COMMAND pellix_tests --gtest_filter=CAnimationProgressBar.FuzzedInputKeepsInvariants)
-  set_tests_properties(pellix_time_bar_fuzz PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=Europe/Berlin")
+  set_tests_properties(pellix_time_bar_fuzz PROPERTIES
+                       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_XCB_GL_INTEGRATION=none;TZ=Europe/Berlin;${_pellix_san}")
 endif()
