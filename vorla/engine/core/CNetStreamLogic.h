@@ -115,6 +115,16 @@ public:
     bool IsTalkOn() const;
     bool IsWaterMark() const;
 
+    // The SDK session: opened once per play, ended at stop, failure and destruction.
+    bool InitTesmarParam();
+    bool EndSession();
+    // Live view.
+    bool DoStartRealPlayWithStreamType(int streamType, int level);
+    bool DoStopRealPlay();
+    bool DoSetVideoLevel(int level);
+    // Stops the window's local activities; reports 60 when asked.
+    void ResetForNewPlay(bool report);
+
     // Tests: the meter's clock (an empty function restores the local time).
     static void SetLocalTimeSourceForTest(std::function<QDateTime()> source);
     // Tests: see each command the loop takes, in order; keep the timer threads
@@ -143,6 +153,11 @@ public slots:
     void slot_TesmarMsgHandle(stTesmarMsgHandler stParam);
     void slot_checkstream();
     void slot_ReportDevinfo();
+    void slot_ChangePlayModel(int iModel);
+    void slot_StartRealPlay(stCameraInfo stPlayParam, bool bMulti);
+    void slot_StopRealPlay();
+    void slot_SetVideoLevel(int iLevel);
+    void slot_StartReconnect();
 
 protected:
     void run() override;
@@ -168,6 +183,8 @@ private:
     void takeRecordList(const char *info, stPlayResultParam &result);
     void handleData(int dataType, const char *data, int length);
     void firstData();
+    void bindCamera(const stCameraInfo &camera);
+    void logLastError();
 
     // Locks.
     std::recursive_mutex m_engineMutex;
@@ -194,6 +211,8 @@ private:
     stDevDetailInfo m_stDevDetail;
     std::atomic<int> m_iVideoLevel{0};
     std::atomic<int> m_iPlaySpeed{0};
+    // The current playback time (seconds since 1970; 0 while unknown).
+    std::atomic<time_t> m_tPlayTime{0};
 
     // Play state.
     std::atomic<int> m_iPlayModel{MODEL_LIVE};
