@@ -203,6 +203,12 @@ void CNetStreamLogic::execCommand(const stPlayOperCmd &cmd)
     case PLAYOPER_SET_VIDEO_LEVEL:
         slot_SetVideoLevel(cmd.iValue);
         break;
+    case PLAYOPER_START_SEARCH:
+        slot_StartSearchRecord(cmd.stCamera, cmd.bMulti);
+        break;
+    case PLAYOPER_SEARCH_AT:
+        slot_SearchRecord(cmd.enRecordType, cmd.enPlaybackType, cmd.tStartTime);
+        break;
     default:
         // Codes whose slot this engine does not have (7 and 24-28 among
         // them) are consumed without effect.

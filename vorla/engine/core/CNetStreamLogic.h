@@ -122,6 +122,8 @@ public:
     bool DoStartRealPlayWithStreamType(int streamType, int level);
     bool DoStopRealPlay();
     bool DoSetVideoLevel(int level);
+    // Record search: the SDK request of both search slots.
+    bool DoStartSearchRecord(int recordType, const QString &start, const QString &end);
     // Stops the window's local activities; reports 60 when asked.
     void ResetForNewPlay(bool report);
 
@@ -158,6 +160,8 @@ public slots:
     void slot_StopRealPlay();
     void slot_SetVideoLevel(int iLevel);
     void slot_StartReconnect();
+    void slot_StartSearchRecord(stCameraInfo stParam, bool bMulti);
+    void slot_SearchRecord(RECORDTYPE enType, PLAYBACKTYPE enPtype, time_t tPlayTime);
 
 protected:
     void run() override;

@@ -336,3 +336,67 @@ TEST_F(LiveViewTest, StallThenReconnectBringsDataBack)
 }
 
 } // namespace
+
+namespace {
+
+using RecordSearchTest = LiveViewTest;
+
+TEST_F(RecordSearchTest, TodayIsSearchedAndAnswered)
+{
+    stCameraInfo camera = Camera("ENG00000001");
+    ASSERT_EQ(0, m_manager->StartPlayBack(0, camera, false, 0));
+    ASSERT_TRUE(WaitForCodes(0, {PLAYRESULT_SEARCH_STARTED, PLAYRESULT_SEARCH_FINISHED}));
+    const auto it = std::find_if(m_results.begin(), m_results.end(), [](const stPlayResultParam &r) {
+        return r.enMsgType == PLAYRESULT_SEARCH_FINISHED;
+    });
+    ASSERT_NE(m_results.end(), it);
+    ASSERT_FALSE(it->vecRecordFrame.empty());
+    const QString today = QDate::currentDate().toString("yyyy-MM-dd");
+    const stBoundChannel bound = Engine(0)->GetBoundChannel();
+    EXPECT_EQ(today + " 00:00:00", bound.strStartTime);
+    EXPECT_EQ(today + " 23:59:59", bound.strEndTime);
+    EXPECT_EQ(int(CNetStreamLogic::MODEL_PLAYBACK), Engine(0)->GetPlayModel());
+}
+
+TEST_F(RecordSearchTest, LimitEndChoosesItsDay)
+{
+    stCameraInfo camera = Camera("ENG00000001");
+    camera.strStartTime = "2020-01-01 08:00:00";
+    const QDateTime limit(QDate(2024, 5, 1), QTime(10, 20, 30));
+    camera.tLimitedEnd = limit.toSecsSinceEpoch();
+    m_manager->StartPlayBack(0, camera, false, 0);
+    ASSERT_TRUE(SpinUntil([&] { return Count(0, PLAYRESULT_SEARCH_STARTED) == 1; }));
+    const stBoundChannel bound = Engine(0)->GetBoundChannel();
+    EXPECT_EQ("2024-05-01 00:00:00", bound.strStartTime);
+    EXPECT_EQ("2024-05-01 23:59:59", bound.strEndTime);
+    EXPECT_EQ("2024-05-01 10:20:30", bound.strPlayBackStart);
+}
+
+TEST_F(RecordSearchTest, FailuresReportTen)
+{
+    stCameraInfo other = Camera("ENG00000001", 2);
+    m_manager->StartPlayBack(0, other, false, 0);
+    EXPECT_TRUE(WaitForCodes(0, {PLAYRESULT_SEARCH_STARTED, PLAYRESULT_SEARCH_FAILED}));
+
+    halvane::faults::FailNextSearch(-4321);
+    stCameraInfo camera = Camera("ENG00000001");
+    m_manager->StartPlayBack(1, camera, false, 0);
+    ASSERT_TRUE(WaitForCodes(1, {PLAYRESULT_SEARCH_STARTED, PLAYRESULT_SEARCH_FAILED}));
+    EXPECT_EQ(-4321, m_results.back().iErrorCode);
+}
+
+TEST_F(RecordSearchTest, SearchAgainKeepsTheRangeWithTheNewType)
+{
+    stCameraInfo camera = Camera("ENG00000001");
+    m_manager->StartPlayBack(0, camera, false, 0);
+    ASSERT_TRUE(WaitForCodes(0, {PLAYRESULT_SEARCH_STARTED, PLAYRESULT_SEARCH_FINISHED}));
+    const stBoundChannel before = Engine(0)->GetBoundChannel();
+    m_manager->SearchRecord(0, static_cast<RECORDTYPE>(2), static_cast<PLAYBACKTYPE>(0), 0);
+    ASSERT_TRUE(SpinUntil([&] { return Count(0, PLAYRESULT_SEARCH_STARTED) == 2; }));
+    const stBoundChannel after = Engine(0)->GetBoundChannel();
+    EXPECT_EQ(2, after.iRecordType);
+    EXPECT_EQ(before.strStartTime, after.strStartTime);
+    EXPECT_EQ(before.strEndTime, after.strEndTime);
+}
+
+} // namespace
