@@ -89,8 +89,8 @@ void CNetStreamLogic::setUpThreads()
     m_report = makeTimerThread(kReportIntervalMs, "report");
     connect(m_report.timer, &QTimer::timeout, this, &CNetStreamLogic::slot_ReportDevinfo, Qt::DirectConnection);
     m_report.thread->start(QThread::InheritPriority);
-    // The reconnect slot comes with the live view; its thread runs already.
     m_reconnect = makeTimerThread(kReconnectIntervalMs, "reconnect");
+    connect(m_reconnect.timer, &QTimer::timeout, this, &CNetStreamLogic::slot_StartReconnect, Qt::DirectConnection);
     m_reconnect.thread->start(QThread::InheritPriority);
 
     CPublicConfig *config = CPublicConfig::GetInstance();
@@ -191,6 +191,24 @@ void CNetStreamLogic::execCommand(const stPlayOperCmd &cmd)
 {
     NotifyObserver(m_iWndIndex, cmd);
     switch (cmd.iCmd) {
+    case PLAYOPER_CHANGE_MODEL:
+        slot_ChangePlayModel(cmd.iValue);
+        break;
+    case PLAYOPER_START_REALPLAY:
+        slot_StartRealPlay(cmd.stCamera, cmd.bMulti);
+        break;
+    case PLAYOPER_STOP_REALPLAY:
+        slot_StopRealPlay();
+        break;
+    case PLAYOPER_SET_VIDEO_LEVEL:
+        slot_SetVideoLevel(cmd.iValue);
+        break;
+    case PLAYOPER_START_SEARCH:
+        slot_StartSearchRecord(cmd.stCamera, cmd.bMulti);
+        break;
+    case PLAYOPER_SEARCH_AT:
+        slot_SearchRecord(cmd.enRecordType, cmd.enPlaybackType, cmd.tStartTime);
+        break;
     default:
         // Codes whose slot this engine does not have (7 and 24-28 among
         // them) are consumed without effect.

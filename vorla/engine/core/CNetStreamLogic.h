@@ -21,11 +21,13 @@
 #include "EngineRecords.h"
 #include "stBoundChannel.h"
 
+#include <QDateTime>
 #include <QThread>
 #include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 
@@ -96,6 +98,37 @@ public:
     CDavoCtrl *GetDavoCtrl();
     CDeviceDetail *GetDeviceDetail();
 
+    // The SDK's callbacks; user is the engine. They run on the SDK's threads.
+    static void Tesmar_MsgHandlerCB(const char *sessionId, int msgType, int errorCode, const char *info, void *user);
+    static int Tesmar_DataCB(int dataType, const char *data, int length, void *user);
+
+    // Rate meter: -1 while disabled, else 0 (the data callback feeds it).
+    int UpdateStreamRate(int bytes);
+    double GetStreamRateKbps() const;
+    static QDateTime CurrentLocalDateTime();
+    // The last record list a search found (record-list mutex).
+    RecordFrameVector GetRecordList() const;
+    void SetSearchStartText(const QString &text);
+    // A copy of the last stream header the SDK sent.
+    std::string GetStreamHeader() const;
+    void SetTalkOn(bool on);
+    bool IsTalkOn() const;
+    bool IsWaterMark() const;
+
+    // The SDK session: opened once per play, ended at stop, failure and destruction.
+    bool InitTesmarParam();
+    bool EndSession();
+    // Live view.
+    bool DoStartRealPlayWithStreamType(int streamType, int level);
+    bool DoStopRealPlay();
+    bool DoSetVideoLevel(int level);
+    // Record search: the SDK request of both search slots.
+    bool DoStartSearchRecord(int recordType, const QString &start, const QString &end);
+    // Stops the window's local activities; reports 60 when asked.
+    void ResetForNewPlay(bool report);
+
+    // Tests: the meter's clock (an empty function restores the local time).
+    static void SetLocalTimeSourceForTest(std::function<QDateTime()> source);
     // Tests: see each command the loop takes, in order; keep the timer threads
     // from starting their timers (the test drives the slots).
     static void SetCommandObserverForTest(std::function<void(int wndIndex, const stPlayOperCmd &)> observer);
@@ -122,6 +155,13 @@ public slots:
     void slot_TesmarMsgHandle(stTesmarMsgHandler stParam);
     void slot_checkstream();
     void slot_ReportDevinfo();
+    void slot_ChangePlayModel(int iModel);
+    void slot_StartRealPlay(stCameraInfo stPlayParam, bool bMulti);
+    void slot_StopRealPlay();
+    void slot_SetVideoLevel(int iLevel);
+    void slot_StartReconnect();
+    void slot_StartSearchRecord(stCameraInfo stParam, bool bMulti);
+    void slot_SearchRecord(RECORDTYPE enType, PLAYBACKTYPE enPtype, time_t tPlayTime);
 
 protected:
     void run() override;
@@ -142,6 +182,13 @@ private:
     // from the engine) and answers a copy.
     stDevDetailInfo newDevRequest(const std::string &serial, int channelNo, bool flag, int tick);
     void endSession();
+    void handleMessage(int msgType, int errorCode, const char *info);
+    // Type 20: the parsed list into result (code 11), or 10 when the list does not parse.
+    void takeRecordList(const char *info, stPlayResultParam &result);
+    void handleData(int dataType, const char *data, int length);
+    void firstData();
+    void bindCamera(const stCameraInfo &camera);
+    void logLastError();
 
     // Locks.
     std::recursive_mutex m_engineMutex;
@@ -168,6 +215,8 @@ private:
     stDevDetailInfo m_stDevDetail;
     std::atomic<int> m_iVideoLevel{0};
     std::atomic<int> m_iPlaySpeed{0};
+    // The current playback time (seconds since 1970; 0 while unknown).
+    std::atomic<time_t> m_tPlayTime{0};
 
     // Play state.
     std::atomic<int> m_iPlayModel{MODEL_LIVE};
@@ -192,7 +241,9 @@ private:
     std::atomic<bool> m_bSoundOverrideSet{false};
     std::atomic<bool> m_bSoundOverride{false};
 
-    // Stream measurement.
+    // Stream measurement. The per-second counts belong to the SDK's data thread.
+    std::map<qint64, int> m_rateSeconds;
+    std::atomic<double> m_dRateKbps{0.0};
     std::atomic<int> m_iMeasuredRate{0};
     std::atomic<int> m_iStallCount{0};
     std::atomic<bool> m_bRateMeterOn{true};
@@ -204,6 +255,13 @@ private:
     // Commands.
     std::deque<stPlayOperCmd> m_commands;
     std::atomic<bool> m_bRunning{false};
+
+    // Record search (record-list mutex) and the stream header (header mutex).
+    mutable std::mutex m_recordMutex;
+    RecordFrameVector m_vecRecord;
+    QString m_strSearchStart;
+    mutable std::mutex m_headerMutex;
+    std::string m_strHeader;
 
     // Keep-live: monotonic ms of the last keep-live report.
     std::atomic<uint64_t> m_lastKeepLive{0};

@@ -497,3 +497,13 @@ void CDavoCtrl::drawWatermark(QPainter *painter) const
         }
     painter->restore();
 }
+
+void CDavoCtrl::SetStreamRate(double kbps)
+{
+    m_streamRate = kbps;
+}
+
+double CDavoCtrl::GetStreamRate() const
+{
+    return m_streamRate;
+}

@@ -49,6 +49,9 @@ public:
     bool IsHardDecode() const;
     int GetPort() const;
     int GetSourceBufferRemain();
+    // The stream rate the engine's meter measured, in kbit/s.
+    void SetStreamRate(double kbps);
+    double GetStreamRate() const;
 
     // Type 1: the open sequence on the header; else Davo_InputData.
     bool ReceiveStreamData(int dataType, const char *data, int length, bool motionDetection, bool intelligent);
@@ -106,4 +109,5 @@ private:
     std::atomic<int> m_height{0};
     std::atomic<bool> m_soundOpen{false};
     std::atomic<bool> m_hardDecode{false};
+    std::atomic<double> m_streamRate{0.0};
 };

@@ -1,0 +1,21 @@
+#include "DeleteOperThread.h"
+
+#include "CPlayOper.h"
+
+DeleteOperThread::DeleteOperThread(QObject *parent) : QThread(parent) {}
+
+void DeleteOperThread::SetOper(PreviewManager *manager, CPlayOper *oper)
+{
+    m_pManager = manager;
+    m_pOper = oper;
+}
+
+void DeleteOperThread::run()
+{
+    if (!m_pOper)
+        return;
+    m_pOper->ShutdownEngine();
+    // The front end belongs to the GUI thread: delete it there.
+    m_pOper->deleteLater();
+    m_pOper = nullptr;
+}

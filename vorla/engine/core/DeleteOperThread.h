@@ -1,0 +1,25 @@
+// A short-lived thread that runs the worker half of a front end's teardown
+// (stopping and joining its engine), so the GUI thread never waits for an
+// engine thread. The front end itself lives on the GUI thread and is handed
+// back there for deletion (deleteLater), after the results queued to it.
+#pragma once
+
+#include <QThread>
+
+class CPlayOper;
+class PreviewManager;
+
+class DeleteOperThread : public QThread {
+    Q_OBJECT
+public:
+    explicit DeleteOperThread(QObject *parent = nullptr);
+
+    void SetOper(PreviewManager *manager, CPlayOper *oper);
+
+protected:
+    void run() override;
+
+private:
+    PreviewManager *m_pManager = nullptr;
+    CPlayOper *m_pOper = nullptr;
+};

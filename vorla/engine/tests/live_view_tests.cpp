@@ -1,0 +1,402 @@
+// Live view end to end: the test acts as the main window, connects the
+// preview manager as it does and plays catalogue channels of the simulated
+// cloud into offscreen play surfaces.
+#include "CNetStreamLogic.h"
+#include "CPlayOper.h"
+#include "CTesmarWapper.h"
+#include "EngineTestEnv.h"
+#include "PreviewManager.h"
+#include "stInitParam.h"
+
+#include "halvane/HalvaneFaults.h"
+#include "mavro/MavroFaults.h"
+#include "tressic/Tressic.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <vector>
+
+namespace {
+
+// Log lines written while the object lives.
+class LogLines {
+public:
+    LogLines()
+    {
+        tressic::SetLogSinkForTest([this](int, const std::string &, const std::string &text) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_lines.push_back(text);
+        });
+    }
+    ~LogLines() { tressic::SetLogSinkForTest({}); }
+    bool Contains(const std::string &part, const std::string &other) const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (const auto &line : m_lines)
+            if (line.find(part) != std::string::npos && line.find(other) != std::string::npos)
+                return true;
+        return false;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<std::string> m_lines;
+};
+
+void SetAccessToken(const QString &token)
+{
+    stInitParam param;
+    param.quvexToken = token;
+    CPublicConfig::GetInstance()->SetInitParam(param);
+}
+
+int DifferentPixels(const QImage &a, const QImage &b)
+{
+    int count = 0;
+    for (int y = 0; y < std::min(a.height(), b.height()); y += 2)
+        for (int x = 0; x < std::min(a.width(), b.width()); x += 2)
+            if (a.pixel(x, y) != b.pixel(x, y))
+                ++count;
+    return count;
+}
+
+class LiveViewTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CNetStreamLogic::SetTimersEnabledForTest(false);
+        halvane::faults::Reset();
+        mavro::faults::Reset();
+        ASSERT_EQ(0, CTesmarWapper::Tesmar_InitLib_SDK("auth", "plat", "appkey"));
+        SetAccessToken("token");
+        m_sessionsBefore = halvane::faults::OpenSessionCount();
+        m_manager = std::make_unique<PreviewManager>();
+        qRegisterMetaType<stPlayResultParam>("stPlayResultParam");
+        QObject::connect(m_manager.get(), &PreviewManager::sig_ReportPlayResult, m_manager.get(),
+                         [this](stPlayResultParam param) { m_results.push_back(param); }, Qt::QueuedConnection);
+        for (int i = 0; i < 4; ++i) {
+            m_surfaces[i].resize(320, 180);
+            m_surfaces[i].show();
+            m_manager->SetPlayHwnd(i, HWND(m_surfaces[i].winId()));
+        }
+    }
+    void TearDown() override
+    {
+        m_manager->DeleteOper(-1);
+        m_manager.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(m_sessionsBefore, halvane::faults::OpenSessionCount());
+        EXPECT_EQ(0, mavro::faults::OpenPortCount());
+        CNetStreamLogic::SetTimersEnabledForTest(true);
+    }
+
+    static stCameraInfo Camera(const char *serial, int deviceClass = VEL_DEV, int level = 0)
+    {
+        stCameraInfo camera;
+        camera.strDeviceSerial = serial;
+        camera.iChannelNo = 1;
+        camera.iDeviceClass = deviceClass;
+        camera.iVideoLevel = level;
+        camera.strChannelId = QString(serial) + "-1";
+        return camera;
+    }
+    // Codes reported for a window, without the device-detail updates (62).
+    std::vector<int> Codes(int wnd) const
+    {
+        std::vector<int> codes;
+        for (const auto &result : m_results)
+            if (result.iWndIndex == wnd && result.enMsgType != PLAYRESULT_DEVINFO_UPDATED)
+                codes.push_back(result.enMsgType);
+        return codes;
+    }
+    ::testing::AssertionResult WaitForCodes(int wnd, const std::vector<int> &codes)
+    {
+        if (SpinUntil([&] { return Codes(wnd) == codes; }))
+            return ::testing::AssertionSuccess();
+        auto failure = ::testing::AssertionFailure() << "codes:";
+        for (int code : Codes(wnd))
+            failure << " " << code;
+        return failure;
+    }
+    int Count(int wnd, int code) const
+    {
+        return static_cast<int>(std::count_if(m_results.begin(), m_results.end(), [&](const stPlayResultParam &r) {
+            return r.iWndIndex == wnd && r.enMsgType == code;
+        }));
+    }
+    QImage Grab(int wnd) { return m_surfaces[wnd].grab().toImage().convertToFormat(QImage::Format_RGB32); }
+    // Distinct colours on a coarse grid: a decoded picture has many, an
+    // untouched or cleared surface one.
+    int Colours(int wnd)
+    {
+        const QImage image = Grab(wnd);
+        std::set<QRgb> colours;
+        for (int y = 5; y < image.height(); y += 17)
+            for (int x = 5; x < image.width(); x += 23)
+                colours.insert(image.pixel(x, y));
+        return static_cast<int>(colours.size());
+    }
+    bool WaitForPicture(int wnd)
+    {
+        return SpinUntil([&] { return Colours(wnd) > 16; });
+    }
+    CNetStreamLogic *Engine(int wnd) { return m_manager->GetPlayOper(wnd)->GetEngine(); }
+
+    std::unique_ptr<PreviewManager> m_manager;
+    std::vector<stPlayResultParam> m_results;
+    QWidget m_surfaces[4];
+    int m_sessionsBefore = 0;
+    InstantWaits m_waits;
+};
+
+TEST_F(LiveViewTest, StartReportsInOrderAndPicturesShow)
+{
+    stCameraInfo camera = Camera("ENG00000001");
+    ASSERT_EQ(0, m_manager->StartPreView(0, camera, false));
+    ASSERT_TRUE(WaitForCodes(0, {PLAYRESULT_ALL_STOPPED, PLAYRESULT_ALL_STOPPED, PLAYRESULT_REALPLAY_CONNECTING,
+                                 PLAYRESULT_REALPLAY_STARTED}));
+    ASSERT_TRUE(WaitForPicture(0));
+    const QImage first = Grab(0);
+    first.save(TestOutputDir() + "/engine-live-view.png");
+    EXPECT_TRUE(SpinUntil([&] { return DifferentPixels(first, Grab(0)) > 50; }));
+    EXPECT_TRUE(SpinUntil([&] { return Engine(0)->GetPlayState() == CNetStreamLogic::STATE_PLAYING; }));
+
+    // The first data asked for the device details; the report slot publishes them.
+    m_results.clear();
+    EXPECT_TRUE(SpinUntil([&] {
+        Engine(0)->slot_ReportDevinfo();
+        return Count(0, PLAYRESULT_DEVINFO_UPDATED) > 0;
+    }));
+}
+
+TEST_F(LiveViewTest, StopAllEndsEverySession)
+{
+    const char *serials[] = {"ENG00000001", "ENG00000002", "FSH00000004", "OVL00000005"};
+    for (int wnd = 0; wnd < 4; ++wnd) {
+        stCameraInfo camera = Camera(serials[wnd]);
+        if (wnd == 1)
+            camera.strValidateCode = "KEYKEY";
+        ASSERT_EQ(0, m_manager->StartPreView(wnd, camera, true));
+    }
+    for (int wnd = 0; wnd < 4; ++wnd) {
+        ASSERT_TRUE(WaitForPicture(wnd)) << wnd;
+        ASSERT_TRUE(SpinUntil([&] { return Count(wnd, PLAYRESULT_REALPLAY_STARTED) == 1; })) << wnd;
+    }
+    QImage grid(640, 360, QImage::Format_RGB32);
+    for (int wnd = 0; wnd < 4; ++wnd) {
+        QPainter painter(&grid);
+        painter.drawImage((wnd % 2) * 320, (wnd / 2) * 180, Grab(wnd));
+    }
+    grid.save(TestOutputDir() + "/engine-live-grid.png");
+
+    m_results.clear();
+    m_manager->StopAllPreview();
+    // The SDK may confirm the stop (message 4) before the session is freed.
+    for (int wnd = 0; wnd < 4; ++wnd) {
+        ASSERT_TRUE(SpinUntil([&] { return Count(wnd, PLAYRESULT_ALL_STOPPED) == 1; })) << wnd;
+        for (int code : Codes(wnd))
+            EXPECT_TRUE(code == PLAYRESULT_ALL_STOPPED || code == PLAYRESULT_REALPLAY_STOPPED) << code;
+    }
+    EXPECT_TRUE(SpinUntil([&] { return halvane::faults::OpenSessionCount() == m_sessionsBefore; }));
+    const QImage stopped = Grab(0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(0, DifferentPixels(stopped, Grab(0)));
+}
+
+TEST_F(LiveViewTest, StartFailuresReportTheirCodes)
+{
+    // A device class without live view: connecting, then failed, without a start.
+    stCameraInfo other = Camera("ENG00000001", 2);
+    m_manager->StartPreView(0, other, false);
+    EXPECT_TRUE(WaitForCodes(0, {PLAYRESULT_ALL_STOPPED, PLAYRESULT_ALL_STOPPED, PLAYRESULT_REALPLAY_CONNECTING,
+                                 PLAYRESULT_REALPLAY_START_FAILED}));
+
+    // No access token: session failed, connecting, failed.
+    SetAccessToken("");
+    stCameraInfo camera = Camera("ENG00000001");
+    m_manager->StartPreView(1, camera, false);
+    EXPECT_TRUE(WaitForCodes(1, {PLAYRESULT_ALL_STOPPED, PLAYRESULT_ALL_STOPPED, PLAYRESULT_SESSION_FAILED,
+                                 PLAYRESULT_REALPLAY_CONNECTING, PLAYRESULT_REALPLAY_START_FAILED}));
+    SetAccessToken("token");
+}
+
+TEST_F(LiveViewTest, EncryptedChannelNeedsItsKey)
+{
+    stCameraInfo right = Camera("ENG00000002");
+    right.strValidateCode = "KEYKEY";
+    m_manager->StartPreView(0, right, false);
+    stCameraInfo wrong = Camera("ENG00000002");
+    wrong.strValidateCode = "WRONG1";
+    m_manager->StartPreView(1, wrong, false);
+    ASSERT_TRUE(WaitForPicture(0));
+    ASSERT_TRUE(WaitForCodes(1, {PLAYRESULT_ALL_STOPPED, PLAYRESULT_ALL_STOPPED, PLAYRESULT_REALPLAY_CONNECTING,
+                                 PLAYRESULT_REALPLAY_STARTED}));
+    // Give the wrong key's stream the time the right one needed, and more.
+    ASSERT_TRUE(SpinUntil([&] { return Engine(1)->IsFirstData(); }));
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_LE(Colours(1), 1);
+    int width = 0, height = 0;
+    Engine(1)->GetDavoCtrl()->GetResolution(width, height);
+    EXPECT_EQ(0, width);
+}
+
+TEST_F(LiveViewTest, QualityLevelsAreClampedAndClassOneRefuses)
+{
+    stCameraInfo camera = Camera("ENG00000001", VEL_DEV, 1);
+    m_manager->StartPreView(0, camera, false);
+    ASSERT_TRUE(WaitForPicture(0));
+    for (const auto &step : std::vector<std::pair<int, int>>{{-1, 0}, {7, 3}}) {
+        LogLines log;
+        m_results.clear();
+        m_manager->SetVideoLevel(0, step.first);
+        const std::string level = "iLevel=" + std::to_string(step.second);
+        EXPECT_TRUE(SpinUntil([&] { return log.Contains("start Tesmar_SetVideoLevel_SDK", level); }));
+        EXPECT_TRUE(SpinUntil([&] { return Count(0, PLAYRESULT_REALPLAY_CONNECTING) == 1; }));
+    }
+
+    stCameraInfo gb = Camera("GBC00000003", GB_CODE_DEV);
+    gb.strChannelCode = "34020000001320000001";
+    m_manager->StartPreView(1, gb, false);
+    ASSERT_TRUE(WaitForCodes(1, {PLAYRESULT_ALL_STOPPED, PLAYRESULT_ALL_STOPPED, PLAYRESULT_REALPLAY_CONNECTING,
+                                 PLAYRESULT_REALPLAY_STARTED}));
+    m_results.clear();
+    m_manager->SetVideoLevel(1, 0);
+    m_manager->SyncStop(1);
+    ASSERT_TRUE(m_manager->GetPlayOper(1) != nullptr);
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_TRUE(Codes(1).empty());
+}
+
+TEST_F(LiveViewTest, QualityChangeResizesThePicture)
+{
+    stCameraInfo camera = Camera("ENG00000001", VEL_DEV, 0);
+    m_manager->StartPreView(0, camera, false);
+    ASSERT_TRUE(WaitForPicture(0));
+    int w = 0, h = 0;
+    ASSERT_TRUE(SpinUntil([&] {
+        Engine(0)->GetDavoCtrl()->GetResolution(w, h);
+        return w == 320 && h == 180;
+    }));
+    m_results.clear();
+    m_manager->SetVideoLevel(0, 1);
+    EXPECT_TRUE(SpinUntil([&] { return Count(0, PLAYRESULT_DEVINFO_UPDATED) > 0; }));
+    EXPECT_TRUE(SpinUntil([&] {
+        Engine(0)->GetDavoCtrl()->GetResolution(w, h);
+        return w == 480 && h == 270;
+    }));
+}
+
+TEST_F(LiveViewTest, StallThenReconnectBringsDataBack)
+{
+    // The meter's clock stands still, so only the test starts a new second.
+    QDateTime now = QDateTime::fromSecsSinceEpoch(1700000000);
+    std::mutex clockMutex;
+    CNetStreamLogic::SetLocalTimeSourceForTest([&] {
+        std::lock_guard<std::mutex> lock(clockMutex);
+        return now;
+    });
+    stCameraInfo camera = Camera("ENG00000001");
+    m_manager->StartPreView(0, camera, false);
+    ASSERT_TRUE(WaitForPicture(0));
+    CNetStreamLogic *engine = Engine(0);
+    ASSERT_TRUE(SpinUntil([&] { return engine->GetPlayState() == CNetStreamLogic::STATE_PLAYING; }));
+    halvane::faults::SetStreamFault("ENG00000001", 1, halvane::faults::StreamFault::Stall);
+    engine->slot_checkstream(); // the data before the stall
+    m_results.clear();
+    for (int i = 0; i < CNetStreamLogic::kStallChecks; ++i)
+        engine->slot_checkstream();
+    ASSERT_TRUE(SpinUntil([&] { return Count(0, PLAYRESULT_NO_STREAM) == 1; }));
+    EXPECT_EQ(int(CNetStreamLogic::STATE_CONNECTING), engine->GetPlayState());
+    EXPECT_TRUE(engine->IsReconnectWanted());
+
+    halvane::faults::SetStreamFault("ENG00000001", 1, halvane::faults::StreamFault::None);
+    const double rateBefore = engine->GetStreamRateKbps();
+    engine->slot_StartReconnect();
+    // The first-data step runs again.
+    EXPECT_TRUE(SpinUntil([&] { return engine->IsFirstData(); }));
+    EXPECT_EQ(int(CNetStreamLogic::STATE_PLAYING), engine->GetPlayState());
+    {
+        std::lock_guard<std::mutex> lock(clockMutex);
+        now = now.addSecs(1);
+    }
+    ASSERT_TRUE(SpinUntil([&] { return engine->GetStreamRateKbps() != rateBefore; }));
+    engine->slot_checkstream();
+    EXPECT_FALSE(engine->IsReconnectWanted());
+    m_manager->DeleteOper(-1);
+    CNetStreamLogic::SetLocalTimeSourceForTest({});
+}
+
+} // namespace
+
+namespace {
+
+using RecordSearchTest = LiveViewTest;
+
+TEST_F(RecordSearchTest, TodayIsSearchedAndAnswered)
+{
+    stCameraInfo camera = Camera("ENG00000001");
+    ASSERT_EQ(0, m_manager->StartPlayBack(0, camera, false, 0));
+    ASSERT_TRUE(WaitForCodes(0, {PLAYRESULT_SEARCH_STARTED, PLAYRESULT_SEARCH_FINISHED}));
+    const auto it = std::find_if(m_results.begin(), m_results.end(), [](const stPlayResultParam &r) {
+        return r.enMsgType == PLAYRESULT_SEARCH_FINISHED;
+    });
+    ASSERT_NE(m_results.end(), it);
+    ASSERT_FALSE(it->vecRecordFrame.empty());
+    const QString today = QDate::currentDate().toString("yyyy-MM-dd");
+    const stBoundChannel bound = Engine(0)->GetBoundChannel();
+    EXPECT_EQ(today + " 00:00:00", bound.strStartTime);
+    EXPECT_EQ(today + " 23:59:59", bound.strEndTime);
+    EXPECT_EQ(int(CNetStreamLogic::MODEL_PLAYBACK), Engine(0)->GetPlayModel());
+}
+
+TEST_F(RecordSearchTest, LimitEndChoosesItsDay)
+{
+    stCameraInfo camera = Camera("ENG00000001");
+    camera.strStartTime = "2020-01-01 08:00:00";
+    const QDateTime limit(QDate(2024, 5, 1), QTime(10, 20, 30));
+    camera.tLimitedEnd = limit.toSecsSinceEpoch();
+    m_manager->StartPlayBack(0, camera, false, 0);
+    ASSERT_TRUE(SpinUntil([&] { return Count(0, PLAYRESULT_SEARCH_STARTED) == 1; }));
+    const stBoundChannel bound = Engine(0)->GetBoundChannel();
+    EXPECT_EQ("2024-05-01 00:00:00", bound.strStartTime);
+    EXPECT_EQ("2024-05-01 23:59:59", bound.strEndTime);
+    EXPECT_EQ("2024-05-01 10:20:30", bound.strPlayBackStart);
+}
+
+TEST_F(RecordSearchTest, FailuresReportTen)
+{
+    stCameraInfo other = Camera("ENG00000001", 2);
+    m_manager->StartPlayBack(0, other, false, 0);
+    EXPECT_TRUE(WaitForCodes(0, {PLAYRESULT_SEARCH_STARTED, PLAYRESULT_SEARCH_FAILED}));
+
+    halvane::faults::FailNextSearch(-4321);
+    stCameraInfo camera = Camera("ENG00000001");
+    m_manager->StartPlayBack(1, camera, false, 0);
+    ASSERT_TRUE(WaitForCodes(1, {PLAYRESULT_SEARCH_STARTED, PLAYRESULT_SEARCH_FAILED}));
+    EXPECT_EQ(-4321, m_results.back().iErrorCode);
+}
+
+TEST_F(RecordSearchTest, SearchAgainKeepsTheRangeWithTheNewType)
+{
+    stCameraInfo camera = Camera("ENG00000001");
+    m_manager->StartPlayBack(0, camera, false, 0);
+    ASSERT_TRUE(WaitForCodes(0, {PLAYRESULT_SEARCH_STARTED, PLAYRESULT_SEARCH_FINISHED}));
+    const stBoundChannel before = Engine(0)->GetBoundChannel();
+    m_manager->SearchRecord(0, static_cast<RECORDTYPE>(2), static_cast<PLAYBACKTYPE>(0), 0);
+    ASSERT_TRUE(SpinUntil([&] { return Count(0, PLAYRESULT_SEARCH_STARTED) == 2; }));
+    const stBoundChannel after = Engine(0)->GetBoundChannel();
+    EXPECT_EQ(2, after.iRecordType);
+    EXPECT_EQ(before.strStartTime, after.strStartTime);
+    EXPECT_EQ(before.strEndTime, after.strEndTime);
+}
+
+} // namespace
