@@ -82,6 +82,7 @@ CDownloader::CDownloader(QWidget *parent)
         button->setFixedSize(32, 32);
     ui->max_restore_button->setCheckable(true);
     ui->downloader_title_widget->setFixedHeight(48);
+    ui->system_config_button->hide();
 
     ui->search_line_edit_->setPlaceholderText(QStringLiteral("搜索任务名称"));
     ui->search_line_edit_->setFixedSize(260, 32);
