@@ -5,6 +5,7 @@
 #include "download/engine/CDlTaskLayer.h"
 #include "download/engine/CTesmarWapper.h"
 #include "download/engine/SqlMgr.h"
+#include "download/ui/CDownloadConfigWidget.h"
 #include "download/ui/CSkinHelper.h"
 #include "download/ui/CTableViewHead.h"
 #include "download/ui/CTaskStatusTableViewDelegate.h"
@@ -82,7 +83,9 @@ CDownloader::CDownloader(QWidget *parent)
         button->setFixedSize(32, 32);
     ui->max_restore_button->setCheckable(true);
     ui->downloader_title_widget->setFixedHeight(48);
-    ui->system_config_button->hide();
+    m_pConfigWidget = new CDownloadConfigWidget(this);
+    m_pConfigWidget->hide();
+    ui->system_config_button->show();
 
     ui->search_line_edit_->setPlaceholderText(QStringLiteral("搜索任务名称"));
     ui->search_line_edit_->setFixedSize(260, 32);
@@ -361,9 +364,12 @@ void CDownloader::onCloseWindow()
 
 void CDownloader::onSetConfig()
 {
-    // The settings dialog is not part of this build yet; the button stays hidden.
     if (!m_pConfigWidget)
         return;
+    m_pConfigWidget->show();
+    m_pConfigWidget->raise();
+    m_pConfigWidget->activateWindow();
+    m_pConfigWidget->ReadConfig();
 }
 
 void CDownloader::paintEvent(QPaintEvent *event)

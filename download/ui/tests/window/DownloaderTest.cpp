@@ -8,7 +8,12 @@
 #include "download/engine/RecordFileName.h"
 #include "download/engine/SqlMgr.h"
 #include "download/engine/StoredTaskRecord.h"
+#include "download/ui/CDownloadConfigWidget.h"
 #include "download/ui/CDownloader.h"
+#include "download/ui/CSelectionWidget.h"
+#include "pellix/foundation/CComboBox.h"
+#include "pellix/foundation/CCommandButton.h"
+#include "pellix/foundation/CToolPushButton.h"
 #include "download/ui/CTaskTableViewModel.h"
 #include "download/ui/ConfirmDialog.h"
 #include "halvane/Catalogue.h"
@@ -505,6 +510,83 @@ void DownloaderTest::searchAndTitles()
         QDir().mkpath(shots);
         w.resize(1100, 700);
         w.grab().save(shots + "/downloader-window.png");
+    }
+    w.SaveAndCloseNow();
+}
+
+namespace {
+QVariantMap g_written;
+bool g_writeResult = true;
+bool CaptureWrite(const QVariantMap &config)
+{
+    g_written = config;
+    return g_writeResult;
+}
+} // namespace
+
+void DownloaderTest::settingsDialog()
+{
+    CDownloader w;
+    w.show();
+    CDownloadConfigWidget *dialog = w.ConfigWidget();
+    QVERIFY(dialog);
+    QVERIFY(w.Form()->system_config_button->isVisibleTo(&w));
+    // The task layer wrote the defaults: Save is enabled on a fresh install.
+    w.onSetConfig();
+    QVERIFY(dialog->isVisible());
+    QVERIFY(dialog->SaveButton()->isEnabled());
+
+    struct Case {
+        QVariantMap config;
+        QString maxText;
+        int pack;
+    };
+    const Case cases[] = {
+        {{{"dl_max", "0"}}, "10", 1},
+        {{{"dl_max", "25"}}, "10", 1},
+        {{{"package", 1073741824LL}}, "10", 2},
+        {{{"package", 1000}}, "10", 2},
+    };
+    for (const Case &c : cases) {
+        QVariantMap config = CDLConfigOper::ReadConfig();
+        for (auto it = c.config.begin(); it != c.config.end(); ++it)
+            config.insert(it.key(), it.value());
+        QVERIFY(CDLConfigOper::WriteConfig(config));
+        dialog->ReadConfig();
+        QCOMPARE(dialog->MaxList()->currentText(), c.maxText);
+        QCOMPARE(dialog->PackSelector()->GetSelected(), c.pack);
+    }
+
+    CDownloadConfigWidget::SetWriteFunctionForTest(&CaptureWrite);
+    dialog->AutoSwitch()->setChecked(true);
+    dialog->onResetConfig();
+    dialog->onSaveConfig();
+    QCOMPARE(g_written.value("package").toULongLong(), 536870912ULL);
+    QCOMPARE(g_written.value("dl_max").toString(), QStringLiteral("10"));
+    for (const char *key : {"dl_auto", "del_file", "dl_sound"})
+        QCOMPARE(g_written.value(key).toString(), QStringLiteral("0"));
+    QVERIFY(!dialog->isVisible());
+    QVERIFY(SpinUntil([] { return HasNotice(QStringLiteral("Setting save success!")); }, 5000));
+    g_writeResult = false;
+    w.onSetConfig();
+    dialog->onSaveConfig();
+    QVERIFY(SpinUntil([] { return HasNotice(QStringLiteral("Setting save failed!")); }, 5000));
+    g_writeResult = true;
+    CDownloadConfigWidget::SetWriteFunctionForTest(nullptr);
+
+    // Escape hides without saving.
+    g_written.clear();
+    w.onSetConfig();
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    QVERIFY(!dialog->isVisible());
+    QVERIFY(g_written.isEmpty());
+
+    const QString shots = qEnvironmentVariable("DL_SCREENSHOT_DIR");
+    if (!shots.isEmpty()) {
+        w.onSetConfig();
+        QDir().mkpath(shots);
+        dialog->grab().save(shots + "/download-settings.png");
+        dialog->hide();
     }
     w.SaveAndCloseNow();
 }

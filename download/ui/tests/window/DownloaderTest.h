@@ -16,4 +16,5 @@ private slots:
     void saveKeepsTransientRowsAndDropsForeignPlatform();
     void guardsUseInjectedClock();
     void searchAndTitles();
+    void settingsDialog();
 };
