@@ -19,6 +19,7 @@
 #include "halvane/Catalogue.h"
 #include "halvane/HalvaneFaults.h"
 #include "halvane/HalvaneSettings.h"
+#include "pellix/dialogs/CFileLocator.h"
 #include "ui_Downloader.h"
 #include "win32/WindowMessage.h"
 
@@ -588,5 +589,54 @@ void DownloaderTest::settingsDialog()
         dialog->grab().save(shots + "/download-settings.png");
         dialog->hide();
     }
+    w.SaveAndCloseNow();
+}
+
+void DownloaderTest::finishedTasksOpenAndClear()
+{
+    OpenDatabases();
+    const QString present = Folder() + "/b.mp4";
+    QFile file(present);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("x");
+    file.close();
+    SaveFinishRecord("a.mp4", Folder() + "/a.mp4", "fa");
+    SaveFinishRecord("b.mp4", present, "fb");
+    SaveFinishRecord("c.mp4", Folder() + "/c.mp4", "fc");
+    SqlMgr::releaseInstance();
+
+    CDownloader w;
+    w.show();
+    QCOMPARE(w.CompletedTasks().size(), 3);
+    QStringList order;
+    for (const auto &t : w.CompletedTasks())
+        order << t->strFileName;
+    QCOMPARE(order, QStringList({"c.mp4", "b.mp4", "a.mp4"}));
+
+    w.Form()->status_listWidget->setCurrentRow(2);
+    QVERIFY(!w.Form()->all_start_Button_->isVisibleTo(&w));
+    QVERIFY(w.Form()->all_clear_Button_->isEnabled());
+    QString opened;
+    const auto previous = Pellix::CFileLocator::SetHandler(
+        [&opened](const Pellix::CFileLocator::struRequest &r) { opened = r.strFilePath; });
+    w.onTaskOper(w.Model()->index(1, 3), 8);
+    QCOMPARE(opened, present);
+    w.onTaskOper(w.Model()->index(0, 3), 8);
+    QVERIFY(w.Confirm()->isVisible());
+    QCOMPARE(w.Confirm()->GetType(), 0);
+    w.Confirm()->hide();
+    Pellix::CFileLocator::SetHandler(previous);
+
+    // Clear the finished list: rows leave the database, files stay.
+    w.onClear();
+    QCOMPARE(w.Confirm()->GetType(), 3);
+    QVERIFY(!gbInitNetQuvex);
+    w.onConfirmOk();
+    w.Confirm()->hide();
+    QVERIFY(w.CompletedTasks().isEmpty());
+    QStringList rows;
+    SqlMgr::getInstance()->selectAllFinishData(rows);
+    QVERIFY(rows.isEmpty());
+    QVERIFY(QFileInfo::exists(present));
     w.SaveAndCloseNow();
 }

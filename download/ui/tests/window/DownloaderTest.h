@@ -17,4 +17,5 @@ private slots:
     void guardsUseInjectedClock();
     void searchAndTitles();
     void settingsDialog();
+    void finishedTasksOpenAndClear();
 };
