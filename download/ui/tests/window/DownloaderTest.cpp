@@ -640,3 +640,49 @@ void DownloaderTest::finishedTasksOpenAndClear()
     QVERIFY(QFileInfo::exists(present));
     w.SaveAndCloseNow();
 }
+
+void DownloaderTest::clearUnfinishedAndAll()
+{
+    OpenDatabases();
+    SaveFinishRecord("old.mp4", Folder() + "/old.mp4", "old");
+    SqlMgr::releaseInstance();
+    CDownloader w;
+    w.show();
+    halvane::SetDownloadPace(1);
+    SendTask(w, Request("c1", 600));
+    SendTask(w, Request("c2", 600, 600));
+    QVERIFY(SpinUntil([] { return CDlTaskLayer::instance()->RunningCount() == 2; }));
+    QVERIFY(SpinUntil([] {
+        QStringList rows;
+        SqlMgr::getInstance()->selectAllDownloadData(rows);
+        return rows.size() == 2;
+    }));
+
+    // Type 2: the unfinished tasks leave the engine, the lists and their database.
+    w.onClear();
+    QCOMPARE(w.Confirm()->GetType(), 2);
+    w.onConfirmOk();
+    w.Confirm()->hide();
+    QVERIFY(w.DownloadingTasks().isEmpty());
+    QVERIFY(w.AllTasks().isEmpty());
+    QCOMPARE(CDlTaskLayer::instance()->RunningCount(), 0);
+    QStringList rows;
+    SqlMgr::getInstance()->selectAllDownloadData(rows);
+    QVERIFY(rows.isEmpty());
+    QCOMPARE(w.CompletedTasks().size(), 1);
+
+    // Type 4 (no row selected): everything goes.
+    SendTask(w, Request("c3", 600));
+    w.Form()->status_listWidget->setCurrentRow(-1);
+    w.onClear();
+    QCOMPARE(w.Confirm()->GetType(), 4);
+    w.onConfirmOk();
+    w.Confirm()->hide();
+    QVERIFY(w.DownloadingTasks().isEmpty());
+    QVERIFY(w.CompletedTasks().isEmpty());
+    QVERIFY(!w.HasTask("c3"));
+    rows.clear();
+    SqlMgr::getInstance()->selectAllFinishData(rows);
+    QVERIFY(rows.isEmpty());
+    w.SaveAndCloseNow();
+}

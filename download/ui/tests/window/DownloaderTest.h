@@ -18,4 +18,5 @@ private slots:
     void searchAndTitles();
     void settingsDialog();
     void finishedTasksOpenAndClear();
+    void clearUnfinishedAndAll();
 };
