@@ -35,6 +35,15 @@ duration() { ffprobe -v error -show_entries format=duration -of csv=p=0 "$1" | c
 waitfile() { for _ in $(seq 600); do [ -n "$(ls "$APP"/videos/*"$1"*.mp4 2>/dev/null)" ] && \
              [ "$(duration "$(ls "$APP"/videos/*"$1"*.mp4 | head -1)" 2>/dev/null)" = "$2" ] && return 0; sleep 0.2; done; return 1; }
 
+# Without its translations the window does not carry the title the video program looks for.
+mv "$APP/language" "$APP/language.off"
+(cd / && exec "$APP/Downloader" >> "$W/out.log" 2>&1) & PID=$!; PIDS="${PIDS:-} $PID"
+for _ in $(seq 100); do "$BIN/dl-send" --title zelm_client_dl_window_title --raise > /dev/null 2>&1 && break; sleep 0.1; done
+"$BIN/dl-send" --title zelm_client_dl_window_title --raise > /dev/null || fail "untranslated window not found"
+"$BIN/dl-send" --raise > /dev/null 2>&1; [ $? = 2 ] || fail "untranslated window answered to its translated title"
+kill -TERM $PID; wait $PID || fail "SIGTERM exit code"
+mv "$APP/language.off" "$APP/language"
+
 # 1. A 60 s task with the watermark.
 start
 task e1 60
