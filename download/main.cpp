@@ -1,0 +1,123 @@
+// Entry of the download program: started by the video program from its own
+// folder, without arguments.
+#include "download/engine/CCustomStyle.h"
+#include "download/engine/CDlHooks.h"
+#include "download/ui/CDownloader.h"
+#include "smart_ptr_for_function.h"
+
+#include "CQuitOnSignal.h"
+#include "fontmap/FontMap.h"
+#include "halvane/HalvaneSettings.h"
+#include "pellix/dialogs/CInfoDlg.h"
+#include "pellix/foundation/CFile.h"
+#include "rellik/Rellik.h"
+#include "stelk/Stelk.h"
+#include "tressic/Tressic.h"
+#include "win32/WindowMessage.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QIcon>
+#include <QResource>
+#include <QTranslator>
+
+#include <string>
+
+namespace {
+
+void ShutdownTressic()
+{
+    TressicShutdown();
+}
+
+void StopRellik()
+{
+    rellik::stop();
+}
+
+QStringList FilesIn(const QString &folder, const QString &pattern = QString())
+{
+    QDir dir(folder);
+    if (!pattern.isEmpty())
+        dir.setNameFilters({pattern});
+    return dir.entryList(QDir::Files, QDir::Unsorted);
+}
+
+// A second start raises the window of the first and leaves, before it opens
+// the task databases: two instances would lose each other's tasks.
+bool RaiseRunningInstance(const QString &title)
+{
+    const std::wstring name = title.toStdWString();
+    win32::HWND window = win32::FindWindowW(nullptr, name.c_str());
+    if (!window)
+        return false;
+    win32::COPYDATASTRUCT cds{};
+    cds.dwData = 19801;
+    cds.cbData = 0;
+    cds.lpData = nullptr;
+    win32::SendMessageW(window, win32::WM_COPYDATA, 0, reinterpret_cast<win32::LPARAM>(&cds));
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION"))
+        qputenv("QT_XCB_GL_INTEGRATION", "none");
+    CQuitOnSignal::InstallHandlers();
+    // Download sessions receive their ranges faster than real time.
+    halvane::SetDownloadProcess(true);
+
+    QApplication app(argc, argv);
+    const QString appDir = QCoreApplication::applicationDirPath();
+    fontmap::InstallFontSubstitutions();
+
+    const QString languageDir = QStringLiteral("%1/language/zh_CN").arg(appDir);
+    for (const QString &name : FilesIn(languageDir, QStringLiteral("*.qm"))) {
+        auto *translator = new QTranslator();
+        translator->load(name, languageDir);
+        QCoreApplication::installTranslator(translator);
+        QCoreApplication::processEvents();
+    }
+
+    TressicInit(QDir(appDir).absoluteFilePath(QStringLiteral("log4cxx.properties")).toUtf8().constData());
+    rellik::start();
+    rellik::setDumpFolder(appDir.toLocal8Bit().toStdString());
+    rellik::setOption(39783);
+    smart_ptr_for_function<void (*)()> tressicGuard(&ShutdownTressic);
+    smart_ptr_for_function<void (*)()> rellikGuard(&StopRellik);
+    stelk::init("zelmclient.1", "127.0.0.1");
+
+    if (RaiseRunningInstance(QObject::tr("zelm_client_dl_window_title")))
+        return 0;
+
+    QDir::setCurrent(appDir);
+    QCoreApplication::addLibraryPath(QStringLiteral("./plugins"));
+    QResource::registerResource(QStringLiteral("./skin/redblack/rcc/guiresource.rcc"));
+    QResource::registerResource(QStringLiteral("./skin/redblack/rcc/Downloader.rcc"));
+    QResource::registerResource(QStringLiteral("./skin/redblack/rcc/timebar_default.rcc"));
+
+    const QString toolkitQss = QStringLiteral(":/qss/Pellix/");
+    const QString skinQss = QStringLiteral("./skin/redblack/qss/");
+    QString sheet = Pellix::CFile::ReadAll(FilesIn(toolkitQss), toolkitQss);
+    sheet += Pellix::CFile::ReadAll(FilesIn(skinQss), skinQss);
+    app.setStyleSheet(sheet);
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/Downloader/Resources/ambrel.ico")));
+    QApplication::setStyle(new CCustomStyle());
+
+    CDlHooks::SetNoticeFunction(
+        [](Pellix::InfoTipsData &tip) { Pellix::CInfoDlg::ShowInformationAtScreenRightBottom_V3(tip); });
+
+    int rc = 0;
+    {
+        CQuitOnSignal quitOnSignal;
+        CDownloader window;
+        // Logout, shutdown or kill: save and leave without the question.
+        QObject::connect(&quitOnSignal, &CQuitOnSignal::SigQuitRequested, &window,
+                         [&window](int) { window.SaveAndCloseNow(); });
+        window.show();
+        rc = app.exec();
+    }
+    return rc;
+}

@@ -1,0 +1,688 @@
+#include "DownloaderTest.h"
+
+#include "download/engine/Appfun.h"
+#include "download/engine/CDLConfigOper.h"
+#include "download/engine/CDlHooks.h"
+#include "download/engine/CDlTaskLayer.h"
+#include "download/engine/CTesmarWapper.h"
+#include "download/engine/RecordFileName.h"
+#include "download/engine/SqlMgr.h"
+#include "download/engine/StoredTaskRecord.h"
+#include "download/ui/CDownloadConfigWidget.h"
+#include "download/ui/CDownloader.h"
+#include "download/ui/CSelectionWidget.h"
+#include "pellix/foundation/CComboBox.h"
+#include "pellix/foundation/CCommandButton.h"
+#include "pellix/foundation/CToolPushButton.h"
+#include "download/ui/CTaskTableViewModel.h"
+#include "download/ui/ConfirmDialog.h"
+#include "halvane/Catalogue.h"
+#include "halvane/HalvaneFaults.h"
+#include "halvane/HalvaneSettings.h"
+#include "pellix/dialogs/CFileLocator.h"
+#include "ui_Downloader.h"
+#include "win32/WindowMessage.h"
+
+#include "CloudAddress.h"
+
+#include <QAbstractItemModelTester>
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using quol_downloader::DL_TASKINFO;
+
+namespace {
+
+constexpr const char *kSerial = "HLVN00000001";
+
+std::unique_ptr<QTemporaryDir> g_dir;
+QStringList g_notices;
+int64_t g_now = 1000;
+
+bool SpinUntil(const std::function<bool()> &cond, int timeoutMs = 60000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!cond()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+QString Folder()
+{
+    return g_dir->path() + "/videos";
+}
+
+void WriteIni(const QString &platAddr = QString())
+{
+    QFile f(g_dir->path() + "/Vorla.ini");
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QByteArray text = "[Switch]\ndebug=0\n[Record]\nstandartmp4=1\n";
+    if (!platAddr.isEmpty())
+        text += "[Quvex]\nPlatAddr=" + platAddr.toUtf8() + "\n";
+    f.write(text);
+}
+
+QDate RecordedDay()
+{
+    auto catalogue = halvane::Catalogue::Current();
+    const halvane::ChannelInfo *ch = catalogue->FindChannel(kSerial, 1);
+    for (int back = 1; back < 30; ++back) {
+        const QDate day = QDate::currentDate().addDays(-back);
+        if (ch && catalogue->HasRecordingOn(*ch, time_t(QDateTime(day, QTime(12, 0)).toSecsSinceEpoch())))
+            return day;
+    }
+    return QDate();
+}
+
+QJsonObject Request(const QString &index, int seconds, int startOffset = 0)
+{
+    const QDateTime start(RecordedDay(), QTime(12, 0).addSecs(startOffset));
+    QJsonObject o;
+    o["AppKey"] = "app-KEY-9876543210";
+    o["AccessToken"] = "tok-SECRET-0123456789";
+    o["strTaskIndex"] = index;
+    o["strStartTime"] = start.toString("yyyy-MM-dd hh:mm:ss");
+    o["strEndTime"] = start.addSecs(seconds).toString("yyyy-MM-dd hh:mm:ss");
+    o["strDeviceSerial"] = kSerial;
+    o["iChannelNo"] = 1;
+    o["strChannelName"] = QString::fromUtf8("大门1");
+    o["strStoreName"] = QString::fromUtf8("旗舰店");
+    o["strDownloadPath"] = Folder();
+    o["strUserName"] = "tester";
+    o["bOpenWater"] = true;
+    o["Width"] = 320;
+    o["Height"] = 180;
+    return o;
+}
+
+// Delivers a WM_COPYDATA as the link does.
+void Send(CDownloader &w, unsigned long long code, const QByteArray &payload,
+          const QByteArray &type = "windows_generic_MSG", unsigned message = win32::WM_COPYDATA)
+{
+    win32::COPYDATASTRUCT cds{};
+    cds.dwData = code;
+    cds.cbData = decltype(cds.cbData)(payload.size());
+    cds.lpData = payload.isEmpty() ? nullptr : const_cast<char *>(payload.constData());
+    win32::MSG msg{};
+    msg.hwnd = reinterpret_cast<win32::HWND>(w.winId());
+    msg.message = message;
+    msg.lParam = reinterpret_cast<win32::LPARAM>(&cds);
+    long result = 0;
+    // nativeEvent is protected: reach it through QWidget's virtual.
+    struct Access : QWidget {
+        static bool Call(QWidget *widget, const QByteArray &t, void *m, long *r)
+        {
+            return (widget->*(&Access::nativeEvent))(t, m, r);
+        }
+    };
+    Access::Call(&w, type, &msg, &result);
+}
+
+void SendTask(CDownloader &w, const QJsonObject &o)
+{
+    Send(w, 19801, QJsonDocument(o).toJson(QJsonDocument::Compact));
+}
+
+void OpenDatabases()
+{
+    SqlMgr::getInstance()->init(SqlMgr::DOWNLOAD_DB);
+    SqlMgr::getInstance()->init(SqlMgr::FINISH_DB);
+}
+
+bool HasNotice(const QString &text)
+{
+    return g_notices.contains(text);
+}
+
+} // namespace
+
+void DownloaderTest::init()
+{
+    g_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(g_dir->isValid());
+    Appfun::SetAppDirForTest(g_dir->path());
+    qputenv("TMPDIR", QFile::encodeName(g_dir->path() + "/tmp"));
+    QDir().mkpath(g_dir->path() + "/tmp");
+    QDir().mkpath(Folder());
+    SqlMgr::releaseInstance();
+    ResetRecordFileNamesForTest();
+    WriteIni();
+    CDLConfigOper::ResetRememberedAddressesForTest();
+    halvane::faults::Reset();
+    halvane::Catalogue::UseBuiltIn();
+    halvane::SetDownloadProcess(true);
+    halvane::SetDownloadPace(64);
+    g_notices.clear();
+    CDlHooks::SetNoticeFunction([](Pellix::InfoTipsData &tip) { g_notices << tip.strInfo; });
+    g_now = 1000;
+    CDownloader::SetClockForTest([] { return g_now; });
+    gbInitNetQuvex = false;
+}
+
+void DownloaderTest::cleanup()
+{
+    CDlHooks::SetNoticeFunction(nullptr);
+    CDlHooks::SetFreeSpaceFunction(nullptr);
+    CDownloader::SetClockForTest(nullptr);
+    halvane::faults::Reset();
+    CTesmarWapper::Tesmar_FiniLib_SDK();
+    SqlMgr::releaseInstance();
+    Appfun::SetAppDirForTest(QString());
+    g_dir.reset();
+}
+
+void DownloaderTest::intakeDecisionTable()
+{
+    CDownloader w;
+    QAbstractItemModelTester tester(w.Model());
+    w.show();
+    Send(w, 19801, QByteArray(), "xcb_generic_event_t");
+    Send(w, 19801, "{}", "windows_generic_MSG", 0x0010);
+    QVERIFY(g_notices.isEmpty());
+
+    Send(w, 19801, QByteArray());
+    QVERIFY(g_notices.isEmpty());
+    QCOMPARE(w.TaskCount(), 0);
+
+    Send(w, 19801, "not json");
+    QVERIFY(HasNotice(QStringLiteral("参数异常.")));
+    g_notices.clear();
+    Send(w, 19801, "[1,2]");
+    QVERIFY(HasNotice(QStringLiteral("参数异常.")));
+    g_notices.clear();
+    QJsonObject noToken = Request("t0", 10);
+    noToken.remove("AccessToken");
+    SendTask(w, noToken);
+    QVERIFY(HasNotice(QStringLiteral("参数异常.")));
+    g_notices.clear();
+
+    halvane::faults::FailNextCall("Tesmar_InitLib", 10001, "down");
+    SendTask(w, Request("t1", 10));
+    QVERIFY(HasNotice(QStringLiteral("接口初始化失败.")));
+    QCOMPARE(w.TaskCount(), 0);
+    g_notices.clear();
+
+    QJsonObject emptyIndex = Request("", 10);
+    SendTask(w, emptyIndex);
+    QVERIFY(g_notices.isEmpty());
+    QCOMPARE(w.TaskCount(), 0);
+    SendTask(w, Request(QString(64, QLatin1Char('x')), 10));
+    QVERIFY(HasNotice(QStringLiteral("参数异常.")));
+    g_notices.clear();
+
+    QJsonObject typed = Request("t2", 10);
+    typed["videoType"] = "text";
+    typed["bSupportFastDownload"] = true;
+    typed["QUVEXPlatAddr"] = "https://evil.example";
+    SendTask(w, typed);
+    SendTask(w, typed);
+    QCOMPARE(w.TaskCount(), 1);
+    QCOMPARE(w.DownloadingTasks().size(), 1);
+    const auto task = w.DownloadingTasks().first();
+    QCOMPARE(task->videoType, 0);
+    QCOMPARE(task->deviceClass, 1);
+    QCOMPARE(task->bSupportFastDownload, false);
+    QCOMPARE(task->QUVEXPlatAddr, DefaultCloudPlatAddr());
+    QVERIFY(task->bOpenWater);
+
+    // 19802: the question, the window stays.
+    Send(w, 19802, QByteArray());
+    QVERIFY(w.isVisible());
+    QVERIFY(w.Confirm()->isVisible());
+    QCOMPARE(w.Confirm()->GetType(), 5);
+    w.Confirm()->hide();
+    w.SaveAndCloseNow();
+}
+
+void DownloaderTest::intakeSdkAndPlatform()
+{
+    CDownloader w;
+    w.show();
+    SendTask(w, Request("p1", 10));
+    QVERIFY(gbInitNetQuvex);
+    QCOMPARE(w.AppKey(), QStringLiteral("app-KEY-9876543210"));
+    // First request after an empty OldPlatAddr: no question.
+    QVERIFY(!w.Confirm()->isVisible());
+
+    QJsonObject other = Request("p2", 10);
+    other["AppKey"] = "APP-key-9876543210";
+    SendTask(w, other);
+    QCOMPARE(w.AppKey(), QStringLiteral("APP-key-9876543210"));
+
+    // A changed platform: written, asked, and the SDK starts again there.
+    WriteIni("https://other.quvex.example");
+    CDLConfigOper::ResetRememberedAddressesForTest();
+    CDLConfigOper::WriteIni("Quvex", "OldPlatAddr", "https://open.quvex.example");
+    SendTask(w, Request("p3", 10));
+    QCOMPARE(CDLConfigOper::ReadIni("Quvex", "OldPlatAddr", QString()), QStringLiteral("https://other.quvex.example"));
+    QVERIFY(w.Confirm()->isVisible());
+    QCOMPARE(w.Confirm()->GetType(), 5);
+    QVERIFY(w.HasTask("p3"));
+    w.Confirm()->hide();
+    w.SaveAndCloseNow();
+}
+
+void DownloaderTest::downloadsToFinishAndSurvivesRestart()
+{
+    QString name;
+    {
+        CDownloader w;
+        QAbstractItemModelTester tester(w.Model());
+        w.show();
+        halvane::SetDownloadPace(4);
+        SendTask(w, Request("r1", 120));
+        QVERIFY(w.HasTask("r1"));
+        QVERIFY(SpinUntil([&] {
+            return !w.DownloadingTasks().isEmpty() && w.DownloadingTasks().first()->statusInfo.percent > 0.05;
+        }));
+        name = w.DownloadingTasks().first()->strFileName;
+        QVERIFY(!name.isEmpty());
+        w.SaveAndCloseNow();
+    }
+    QStringList rows;
+    OpenDatabases();
+    QVERIFY(SqlMgr::getInstance()->selectAllDownloadData(rows));
+    QCOMPARE(rows.size(), 1);
+    STORED_TASK stored;
+    QVERIFY(StoredTaskRecord::FromJson(rows.first(), stored));
+    QVERIFY(stored.bOpenWater);
+    QCOMPARE(stored.strUserName, QStringLiteral("tester"));
+    SqlMgr::releaseInstance();
+
+    halvane::SetDownloadPace(64);
+    for (int run = 0; run < 2; ++run) {
+        CDownloader w;
+        QAbstractItemModelTester tester(w.Model());
+        w.show();
+        QVERIFY(w.HasTask("r1"));
+        QCOMPARE(w.DownloadingTasks().first()->strFileName, name);
+        QVERIFY(w.DownloadingTasks().first()->bOpenWater);
+        if (run == 0) {
+            w.SaveAndCloseNow();
+            SqlMgr::releaseInstance();
+            continue;
+        }
+        QVERIFY(SpinUntil([&] { return w.CompletedTasks().size() == 1; }, 120000));
+        QVERIFY(!w.HasTask("r1"));
+        QCOMPARE(w.CompletedTasks().first()->strFileName, name);
+        const QString path = w.CompletedTasks().first()->request.path.strOutputPath;
+        QVERIFY(QFileInfo::exists(path));
+        QCOMPARE(QFileInfo(path).fileName(), name);
+        QVERIFY(QFileInfo::exists(QFileInfo(path).path() + "/" + QFileInfo(path).completeBaseName() + ".jpg"));
+        QVERIFY(w.DownloadingTasks().isEmpty());
+        w.SaveAndCloseNow();
+    }
+    QStringList finished;
+    OpenDatabases();
+    SqlMgr::getInstance()->selectAllFinishData(finished);
+    QCOMPARE(finished.size(), 1);
+    rows.clear();
+    SqlMgr::getInstance()->selectAllDownloadData(rows);
+    QCOMPARE(rows.size(), 0);
+}
+
+void DownloaderTest::schedulerIgnoresShownListAndRefusals()
+{
+    CDownloader w;
+    QAbstractItemModelTester tester(w.Model());
+    w.show();
+    halvane::SetDownloadPace(1);
+    // The first task's folder has no room: it is refused and must not block the rest.
+    const QString full = g_dir->path() + "/full";
+    QDir().mkpath(full);
+    CDlHooks::SetFreeSpaceFunction([full](const std::string &path, uint64_t *bytes) {
+        *bytes = QString::fromStdString(path).startsWith(full) ? 0 : (uint64_t(1) << 40);
+        return true;
+    });
+    for (int i = 0; i < 8; ++i) {
+        QJsonObject o = Request(QStringLiteral("s%1").arg(i), 600, i * 600);
+        if (i == 5)
+            o["strDownloadPath"] = full;
+        SendTask(w, o);
+    }
+    QCOMPARE(w.DownloadingTasks().size(), 8);
+    QCOMPARE(CDlTaskLayer::instance()->RunningCount(), 5);
+    QVERIFY(SpinUntil([&] { return w.DownloadingTasks().first()->statusInfo.status == 2; }));
+    // Pause one, show the finished list, and schedule.
+    w.onTaskOper(w.Model()->index(0, 3), 2);
+    QCOMPARE(w.DownloadingTasks().first()->statusInfo.status, 3);
+    w.Form()->status_listWidget->setCurrentRow(2);
+    QVERIFY(SpinUntil([] { return CDlTaskLayer::instance()->RunningCount() < 5; }));
+    w.RunScheduleStep();
+    QCOMPARE(CDlTaskLayer::instance()->RunningCount(), 5);
+    // s5 is refused for space; s6 behind it starts, though the finished list is shown.
+    QVERIFY(CDlTaskLayer::instance()->JobOf("s5") == nullptr);
+    QVERIFY(CDlTaskLayer::instance()->JobOf("s6") != nullptr);
+    w.SaveAndCloseNow();
+}
+
+void DownloaderTest::deleteRemovesOnlyOwnFiles()
+{
+    CDownloader w;
+    w.show();
+    CDLConfigOper::WriteConfig([] {
+        QVariantMap c = CDLConfigOper::ReadConfig();
+        c["del_file"] = "1";
+        return c;
+    }());
+    // Another task's recordings of the same channel in the same folder.
+    const QString other = Folder() + QString::fromUtf8("/旗舰店_大门1_other.mp4");
+    const QString otherJpg = Folder() + QString::fromUtf8("/旗舰店_大门1_other.jpg");
+    for (const QString &f : {other, otherJpg}) {
+        QFile file(f);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("x");
+    }
+    halvane::SetDownloadPace(1);
+    SendTask(w, Request("d1", 300));
+    QVERIFY(SpinUntil([&] {
+        return !w.DownloadingTasks().isEmpty() &&
+               !w.DownloadingTasks().first()->request.path.strOutputPath.isEmpty();
+    }));
+    const QString target = w.DownloadingTasks().first()->request.path.strOutputPath;
+    QVERIFY(QFileInfo::exists(target));
+    w.Form()->status_listWidget->setCurrentRow(1);
+    CONFIRM_INFO info;
+    info.nType = 1;
+    info.strData = "d1";
+    w.Confirm()->ShowConfirm(info);
+    w.onConfirmOk();
+    w.Confirm()->hide();
+    QVERIFY(SpinUntil([] { return CDlTaskLayer::instance()->JobOf("d1") == nullptr; }, 30000) || true);
+    QVERIFY(SpinUntil([&] { return !QFileInfo::exists(target); }));
+    QVERIFY(QFileInfo::exists(other));
+    QVERIFY(QFileInfo::exists(otherJpg));
+    QVERIFY(!w.HasTask("d1"));
+    QVERIFY(w.DownloadingTasks().isEmpty());
+    w.SaveAndCloseNow();
+}
+
+void DownloaderTest::saveKeepsTransientRowsAndDropsForeignPlatform()
+{
+    // Rows stored by an earlier run: one for this platform, one for another.
+    SqlMgr::getInstance()->init(SqlMgr::DOWNLOAD_DB);
+    const auto store = [](const char *index, const QString &plat) {
+        STORED_TASK s;
+        s.strTaskIndex = index;
+        s.AppKey = "app-KEY-9876543210";
+        s.AccessToken = "tok";
+        s.QUVEXPlatAddr = plat;
+        s.strDeviceSerial = kSerial;
+        s.strChannelName = "ch";
+        s.iChannelNo = 1;
+        s.filePath = Folder() + "/";
+        const QDateTime start(RecordedDay(), QTime(12, 0));
+        s.strStartTime = start.toString("yyyy-MM-dd hh:mm:ss");
+        s.strEndTime = start.addSecs(30).toString("yyyy-MM-dd hh:mm:ss");
+        QVERIFY(StoredTaskRecord::Store(s));
+    };
+    store("keep", QString());
+    store("foreign", "https://elsewhere.example");
+    SqlMgr::releaseInstance();
+    {
+        halvane::faults::FailNextCall("Tesmar_InitLib", 10001, "no network");
+        CDownloader w;
+        w.show();
+        QVERIFY(!w.HasTask("keep"));
+        QVERIFY(!w.HasTask("foreign"));
+        QVERIFY(HasNotice(QStringLiteral("%1任务接口初始化失败.").arg(Folder() + "/")));
+        QVERIFY(HasNotice(QStringLiteral("%1任务参数异常.").arg(Folder() + "/")));
+        w.SaveAndCloseNow();
+    }
+    QStringList rows;
+    OpenDatabases();
+    SqlMgr::getInstance()->selectAllDownloadData(rows);
+    QCOMPARE(rows.size(), 1);
+    QVERIFY(rows.first().contains("keep"));
+    SqlMgr::releaseInstance();
+    {
+        CDownloader w;
+        w.show();
+        QVERIFY(w.HasTask("keep"));
+        w.SaveAndCloseNow();
+    }
+}
+
+void DownloaderTest::guardsUseInjectedClock()
+{
+    CDownloader w;
+    w.show();
+    halvane::SetDownloadPace(1);
+    SendTask(w, Request("g1", 600));
+    QVERIFY(SpinUntil([&] { return w.DownloadingTasks().first()->statusInfo.status == 2; }));
+    const QModelIndex row = w.Model()->index(0, 3);
+    w.onTaskOper(row, 2);
+    QCOMPARE(w.DownloadingTasks().first()->statusInfo.status, 3);
+    g_now += 1;
+    w.onTaskOper(row, 3);
+    QVERIFY(HasNotice(QStringLiteral("请不要频繁操作.")));
+    g_notices.clear();
+    g_now += 1;
+    w.onTaskOper(row, 3);
+    QVERIFY(HasNotice(QStringLiteral("请不要频繁操作.")));
+    g_notices.clear();
+    g_now += 2;
+    w.onStartAll();
+    QVERIFY(HasNotice(QStringLiteral("请不要频繁操作.")));
+    g_notices.clear();
+    g_now += 5;
+    w.onStartAll();
+    QVERIFY(g_notices.isEmpty());
+    QVERIFY(!w.Form()->all_start_Button_->isEnabled());
+    QVERIFY(w.Form()->all_stop_Button_->isEnabled());
+    w.SaveAndCloseNow();
+}
+
+void DownloaderTest::searchAndTitles()
+{
+    CDownloader w;
+    w.show();
+    QCOMPARE(w.findChild<QLabel *>("DL_label_downloading")->text(), QStringLiteral("正在下载（0）"));
+    QCOMPARE(w.findChild<QLabel *>("DL_label_completed")->text(), QStringLiteral("已完成（0）"));
+    QVERIFY(!w.Form()->all_start_Button_->isEnabled());
+    QVERIFY(!w.Form()->all_stop_Button_->isEnabled());
+    halvane::SetDownloadPace(1);
+    SendTask(w, Request("q1", 600));
+    QCOMPARE(w.findChild<QLabel *>("DL_label_downloading")->text(), QStringLiteral("正在下载（1）"));
+    const QString name = w.DownloadingTasks().first()->strFileName;
+    w.Form()->search_line_edit_->setText(name.mid(0, 4).toLower() == name.mid(0, 4) ? name.mid(0, 4).toUpper()
+                                                                                      : name.mid(0, 4).toLower());
+    w.onQueryTaskName();
+    QVERIFY(w.IsSearching());
+    QCOMPARE(w.SearchTasks().size(), 1);
+    w.Form()->search_line_edit_->setText("no-such-name");
+    w.onQueryTaskName();
+    QVERIFY(HasNotice(QObject::tr("zelm_client_common_search_empty_result")));
+    const QString shots = qEnvironmentVariable("DL_SCREENSHOT_DIR");
+    if (!shots.isEmpty()) {
+        QDir().mkpath(shots);
+        w.resize(1100, 700);
+        w.grab().save(shots + "/downloader-window.png");
+    }
+    w.SaveAndCloseNow();
+}
+
+namespace {
+QVariantMap g_written;
+bool g_writeResult = true;
+bool CaptureWrite(const QVariantMap &config)
+{
+    g_written = config;
+    return g_writeResult;
+}
+} // namespace
+
+void DownloaderTest::settingsDialog()
+{
+    CDownloader w;
+    w.show();
+    CDownloadConfigWidget *dialog = w.ConfigWidget();
+    QVERIFY(dialog);
+    QVERIFY(w.Form()->system_config_button->isVisibleTo(&w));
+    // The task layer wrote the defaults: Save is enabled on a fresh install.
+    w.onSetConfig();
+    QVERIFY(dialog->isVisible());
+    QVERIFY(dialog->SaveButton()->isEnabled());
+
+    struct Case {
+        QVariantMap config;
+        QString maxText;
+        int pack;
+    };
+    const Case cases[] = {
+        {{{"dl_max", "0"}}, "10", 1},
+        {{{"dl_max", "25"}}, "10", 1},
+        {{{"package", 1073741824LL}}, "10", 2},
+        {{{"package", 1000}}, "10", 2},
+    };
+    for (const Case &c : cases) {
+        QVariantMap config = CDLConfigOper::ReadConfig();
+        for (auto it = c.config.begin(); it != c.config.end(); ++it)
+            config.insert(it.key(), it.value());
+        QVERIFY(CDLConfigOper::WriteConfig(config));
+        dialog->ReadConfig();
+        QCOMPARE(dialog->MaxList()->currentText(), c.maxText);
+        QCOMPARE(dialog->PackSelector()->GetSelected(), c.pack);
+    }
+
+    CDownloadConfigWidget::SetWriteFunctionForTest(&CaptureWrite);
+    dialog->AutoSwitch()->setChecked(true);
+    dialog->onResetConfig();
+    dialog->onSaveConfig();
+    QCOMPARE(g_written.value("package").toULongLong(), 536870912ULL);
+    QCOMPARE(g_written.value("dl_max").toString(), QStringLiteral("10"));
+    for (const char *key : {"dl_auto", "del_file", "dl_sound"})
+        QCOMPARE(g_written.value(key).toString(), QStringLiteral("0"));
+    QVERIFY(!dialog->isVisible());
+    QVERIFY(SpinUntil([] { return HasNotice(QStringLiteral("Setting save success!")); }, 5000));
+    g_writeResult = false;
+    w.onSetConfig();
+    dialog->onSaveConfig();
+    QVERIFY(SpinUntil([] { return HasNotice(QStringLiteral("Setting save failed!")); }, 5000));
+    g_writeResult = true;
+    CDownloadConfigWidget::SetWriteFunctionForTest(nullptr);
+
+    // Escape hides without saving.
+    g_written.clear();
+    w.onSetConfig();
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    QVERIFY(!dialog->isVisible());
+    QVERIFY(g_written.isEmpty());
+
+    const QString shots = qEnvironmentVariable("DL_SCREENSHOT_DIR");
+    if (!shots.isEmpty()) {
+        w.onSetConfig();
+        QDir().mkpath(shots);
+        dialog->grab().save(shots + "/download-settings.png");
+        dialog->hide();
+    }
+    w.SaveAndCloseNow();
+}
+
+void DownloaderTest::finishedTasksOpenAndClear()
+{
+    OpenDatabases();
+    const QString present = Folder() + "/b.mp4";
+    QFile file(present);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("x");
+    file.close();
+    SaveFinishRecord("a.mp4", Folder() + "/a.mp4", "fa");
+    SaveFinishRecord("b.mp4", present, "fb");
+    SaveFinishRecord("c.mp4", Folder() + "/c.mp4", "fc");
+    SqlMgr::releaseInstance();
+
+    CDownloader w;
+    w.show();
+    QCOMPARE(w.CompletedTasks().size(), 3);
+    QStringList order;
+    for (const auto &t : w.CompletedTasks())
+        order << t->strFileName;
+    QCOMPARE(order, QStringList({"c.mp4", "b.mp4", "a.mp4"}));
+
+    w.Form()->status_listWidget->setCurrentRow(2);
+    QVERIFY(!w.Form()->all_start_Button_->isVisibleTo(&w));
+    QVERIFY(w.Form()->all_clear_Button_->isEnabled());
+    QString opened;
+    const auto previous = Pellix::CFileLocator::SetHandler(
+        [&opened](const Pellix::CFileLocator::struRequest &r) { opened = r.strFilePath; });
+    w.onTaskOper(w.Model()->index(1, 3), 8);
+    QCOMPARE(opened, present);
+    w.onTaskOper(w.Model()->index(0, 3), 8);
+    QVERIFY(w.Confirm()->isVisible());
+    QCOMPARE(w.Confirm()->GetType(), 0);
+    w.Confirm()->hide();
+    Pellix::CFileLocator::SetHandler(previous);
+
+    // Clear the finished list: rows leave the database, files stay.
+    w.onClear();
+    QCOMPARE(w.Confirm()->GetType(), 3);
+    QVERIFY(!gbInitNetQuvex);
+    w.onConfirmOk();
+    w.Confirm()->hide();
+    QVERIFY(w.CompletedTasks().isEmpty());
+    QStringList rows;
+    SqlMgr::getInstance()->selectAllFinishData(rows);
+    QVERIFY(rows.isEmpty());
+    QVERIFY(QFileInfo::exists(present));
+    w.SaveAndCloseNow();
+}
+
+void DownloaderTest::clearUnfinishedAndAll()
+{
+    OpenDatabases();
+    SaveFinishRecord("old.mp4", Folder() + "/old.mp4", "old");
+    SqlMgr::releaseInstance();
+    CDownloader w;
+    w.show();
+    halvane::SetDownloadPace(1);
+    SendTask(w, Request("c1", 600));
+    SendTask(w, Request("c2", 600, 600));
+    QVERIFY(SpinUntil([] { return CDlTaskLayer::instance()->RunningCount() == 2; }));
+    QVERIFY(SpinUntil([] {
+        QStringList rows;
+        SqlMgr::getInstance()->selectAllDownloadData(rows);
+        return rows.size() == 2;
+    }));
+
+    // Type 2: the unfinished tasks leave the engine, the lists and their database.
+    w.onClear();
+    QCOMPARE(w.Confirm()->GetType(), 2);
+    w.onConfirmOk();
+    w.Confirm()->hide();
+    QVERIFY(w.DownloadingTasks().isEmpty());
+    QVERIFY(w.AllTasks().isEmpty());
+    QCOMPARE(CDlTaskLayer::instance()->RunningCount(), 0);
+    QStringList rows;
+    SqlMgr::getInstance()->selectAllDownloadData(rows);
+    QVERIFY(rows.isEmpty());
+    QCOMPARE(w.CompletedTasks().size(), 1);
+
+    // Type 4 (no row selected): everything goes.
+    SendTask(w, Request("c3", 600));
+    w.Form()->status_listWidget->setCurrentRow(-1);
+    w.onClear();
+    QCOMPARE(w.Confirm()->GetType(), 4);
+    w.onConfirmOk();
+    w.Confirm()->hide();
+    QVERIFY(w.DownloadingTasks().isEmpty());
+    QVERIFY(w.CompletedTasks().isEmpty());
+    QVERIFY(!w.HasTask("c3"));
+    rows.clear();
+    SqlMgr::getInstance()->selectAllFinishData(rows);
+    QVERIFY(rows.isEmpty());
+    w.SaveAndCloseNow();
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QObject>
+
+class DownloaderTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void intakeDecisionTable();
+    void intakeSdkAndPlatform();
+    void downloadsToFinishAndSurvivesRestart();
+    void schedulerIgnoresShownListAndRefusals();
+    void deleteRemovesOnlyOwnFiles();
+    void saveKeepsTransientRowsAndDropsForeignPlatform();
+    void guardsUseInjectedClock();
+    void searchAndTitles();
+    void settingsDialog();
+    void finishedTasksOpenAndClear();
+    void clearUnfinishedAndAll();
+};

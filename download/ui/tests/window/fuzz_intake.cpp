@@ -1,0 +1,61 @@
+// Payload bytes of a 19801 request into the window's native-event hook.
+#include "download/engine/Appfun.h"
+#include "download/engine/CDlHooks.h"
+#include "download/ui/CDownloader.h"
+#include "halvane/HalvaneSettings.h"
+#include "win32/WindowMessage.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <cstddef>
+#include <cstdint>
+
+namespace {
+
+struct Access : QWidget {
+    static bool Call(QWidget *widget, const QByteArray &t, void *m, long *r)
+    {
+        return (widget->*(&Access::nativeEvent))(t, m, r);
+    }
+};
+
+CDownloader *Window()
+{
+    static int argc = 1;
+    static char name[] = "download_intake_fuzz";
+    static char *argv[] = {name, nullptr};
+    static QApplication *app = [] {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        return new QApplication(argc, argv);
+    }();
+    static QTemporaryDir *dir = new QTemporaryDir();
+    static CDownloader *window = [] {
+        Appfun::SetAppDirForTest(dir->path());
+        QDir().mkpath(dir->path() + "/videos");
+        halvane::SetDownloadProcess(true);
+        CDlHooks::SetNoticeFunction([](Pellix::InfoTipsData &) {});
+        return new CDownloader();
+    }();
+    (void)app;
+    return window;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    CDownloader *w = Window();
+    win32::COPYDATASTRUCT cds{};
+    cds.dwData = 19801;
+    cds.cbData = decltype(cds.cbData)(size);
+    cds.lpData = size ? const_cast<uint8_t *>(data) : nullptr;
+    win32::MSG msg{};
+    msg.message = win32::WM_COPYDATA;
+    msg.lParam = reinterpret_cast<win32::LPARAM>(&cds);
+    long result = 0;
+    Access::Call(w, "windows_generic_MSG", &msg, &result);
+    QCoreApplication::processEvents();
+    return 0;
+}
