@@ -2,10 +2,13 @@
 
 #include "pellix/calendar/CCalendarWidget.h"
 #include "pellix/calendar/CTimeEdit.h"
+#include "pellix/dialogs/CInfoDlg.h"
+#include "pellix/foundation/CFancyLineEdit.h"
 #include "pellix/foundation/CPushButton.h"
 #include "pellix/foundation/Utility.h"
 
 #include <QDateTimeEdit>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QStyle>
@@ -38,6 +41,36 @@ void ShowPopupUnder(QWidget* editor, QWidget* popup)
     const QRect anchor(editor->mapToGlobal(editor->rect().topLeft()), editor->size());
     popup->move(GetBorderAvailableGeometry(anchor, popup).topLeft());
     popup->show();
+}
+
+void ShowCalendarTip(QWidget* owner, const QString& text)
+{
+    struInfoTipsData tip;
+    tip.strInfo = text;
+    tip.iType = 0;
+    tip.pFollowWidget = GetParentWindow(owner);
+    tip.bMark = false;
+    tip.bFollowFlag = false;
+    CInfoDlg::ShowInformationAtScreenRightBottom_V3(tip);
+}
+
+void InitRangeField(CFancyLineEdit* field, const QPixmap& button)
+{
+    field->setReadOnly(true);
+    field->SetButtonPixmap(CFancyLineEdit::Right, button);
+    field->SetButtonVisible(CFancyLineEdit::Right, true);
+    field->SetAutoHideButton(CFancyLineEdit::Right, false);
+}
+
+QPixmap RangeDateButtonIcon()
+{
+    return QIcon(QStringLiteral(":/GuiPublic/ComboBox/ComboBox_DateButton_nor.svg"))
+        .pixmap(QSize(24, 24), QIcon::Normal, QIcon::Off);
+}
+
+QString RangeText(const QDateTime& begin, const QDateTime& end, const QString& format)
+{
+    return begin.toString(format) + QLatin1Char('-') + end.toString(format);
 }
 
 void InitDropDownEdit(QDateTimeEdit* edit, const QString& format, bool startToday)
@@ -197,6 +230,31 @@ void CCalendarDatePopup::mousePressEvent(QMouseEvent* event)
         hide();
     }
     CCalendarDateWidget::mousePressEvent(event);
+}
+
+}  // namespace Pellix
+
+namespace Pellix {
+
+CBeginEndCalendarTimePopup::CBeginEndCalendarTimePopup(bool withTime, QWidget* parent)
+    : CBeginEndCalendarWidget(parent, withTime, Qt::Popup)
+{
+    setAttribute(Qt::WA_WindowPropagation);
+    connect(this, &CBeginEndCalendarWidget::SignalClickedConfirmBtn, this,
+            &CBeginEndCalendarTimePopup::OnClickedConfirmBtn);
+}
+
+CBeginEndCalendarTimePopup::~CBeginEndCalendarTimePopup() = default;
+
+void CBeginEndCalendarTimePopup::OnClickedConfirmBtn() { hide(); }
+
+void CBeginEndCalendarTimePopup::mousePressEvent(QMouseEvent* event)
+{
+    if (event && !geometry().contains(event->globalPos())) {
+        setAttribute(Qt::WA_NoMouseReplay);
+        hide();
+    }
+    CBeginEndCalendarWidget::mousePressEvent(event);
 }
 
 }  // namespace Pellix

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pellix/PellixExport.h"
+#include "pellix/calendar/CBeginEndCalendarWidget.h"
 #include "pellix/calendar/CCalendarDateWidget.h"
 #include "pellix/calendar/CCalendarTimeWidget.h"
 
@@ -24,6 +25,18 @@ void GuardArrowPress(QWidget* popup, QMouseEvent* event);
 PELLIX_EXPORT void ShowPopupUnder(QWidget* editor, QWidget* popup);
 
 class CComplexCalendarTimePopup;
+class CFancyLineEdit;
+
+// The bottom-right notice with a plain-text tip that follows the owner's window.
+void ShowCalendarTip(QWidget* owner, const QString& text);
+
+// Setup shared by the range fields: read-only, the date picture on the right
+// button (always shown), a click on it opens the pop-up.
+void InitRangeField(CFancyLineEdit* field, const QPixmap& button);
+// The icon of the range date-time fields' button at 24 px.
+QPixmap RangeDateButtonIcon();
+// "begin-end" in one format, no blanks.
+QString RangeText(const QDateTime& begin, const QDateTime& end, const QString& format);
 
 // Setup shared by the date and date-time edits: Qt's arrow, the format, today
 // unless the constructor was given a value, and a 24 px arrow.
@@ -99,6 +112,25 @@ class PELLIX_EXPORT CCalendarDatePopup : public CCalendarDateWidget {
 public:
     explicit CCalendarDatePopup(bool unused = false, QWidget* parent = nullptr);
     ~CCalendarDatePopup() override;
+
+private Q_SLOTS:
+    void OnClickedConfirmBtn();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+};
+
+}  // namespace Pellix
+
+namespace Pellix {
+
+// Range calendar as a drop-down window; every confirm click hides it (after
+// the widget's own check), and so does a press outside it.
+class PELLIX_EXPORT CBeginEndCalendarTimePopup : public CBeginEndCalendarWidget {
+    Q_OBJECT
+public:
+    explicit CBeginEndCalendarTimePopup(bool withTime = false, QWidget* parent = nullptr);
+    ~CBeginEndCalendarTimePopup() override;
 
 private Q_SLOTS:
     void OnClickedConfirmBtn();

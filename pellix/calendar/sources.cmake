@@ -12,7 +12,7 @@ list(APPEND PELLIX_GALLERY_SOURCES ${_pellix_calendar})
 if(SUITE_BUILD_TESTS)
   add_test(NAME pellix_calendar_popups
            COMMAND xvfb-run -a -s "-screen 0 1600x1000x24" $<TARGET_FILE:pellix_tests>
-                   --gtest_filter=CalendarPopups*:CDateTimeEdit*:CDateEdit*:CYearMonthDayEdit*:TimeWidgetFixture*)
+                   --gtest_filter=CalendarPopups*:CDateTimeEdit*:CDateEdit*:CYearMonthDayEdit*:TimeWidgetFixture*:RangeFixture*:CRange*)
   set_tests_properties(pellix_calendar_popups PROPERTIES TIMEOUT 120 RESOURCE_LOCK xvfb
                        ENVIRONMENT "QT_QPA_PLATFORM=xcb")
 endif()

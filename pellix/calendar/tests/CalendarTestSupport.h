@@ -1,5 +1,8 @@
 #pragma once
 
+#include "pellix/dialogs/CInfoDlg.h"
+
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDate>
@@ -8,6 +11,7 @@
 #include <QLocale>
 #include <QMouseEvent>
 #include <QStringList>
+#include <QTextBrowser>
 #include <QWheelEvent>
 
 #include <cstdlib>
@@ -77,5 +81,42 @@ inline bool Shoot(QWidget* widget, const char* name)
     }
     return !shot.isNull();
 }
+
+// Reads the tip the bottom-right notice shows; closes it before and after so
+// every case starts without pages, and keeps it from timing out meanwhile.
+class TipWatch {
+public:
+    TipWatch()
+    {
+        Pellix::CInfoDlg::SetAutoCloseInterval(600000);
+        Close();
+    }
+    ~TipWatch()
+    {
+        Close();
+        Pellix::CInfoDlg::SetAutoCloseInterval(3000);
+    }
+    TipWatch(const TipWatch&) = delete;
+    TipWatch& operator=(const TipWatch&) = delete;
+
+    static void Close()
+    {
+        if (Pellix::CInfoDlg* notice = Pellix::CInfoDlg::CurrentNotice()) {
+            if (auto* close = notice->findChild<QAbstractButton*>(QStringLiteral("m_pCloseBtn"))) {
+                close->click();
+            }
+        }
+    }
+    // The tip shown, empty when the notice is closed.
+    static QString Shown()
+    {
+        Pellix::CInfoDlg* notice = Pellix::CInfoDlg::CurrentNotice();
+        if (!notice || !notice->isVisible()) {
+            return QString();
+        }
+        auto* text = notice->findChild<QTextBrowser*>(QStringLiteral("m_pLabelPath"));
+        return text ? text->toPlainText() : QString();
+    }
+};
 
 }  // namespace PellixCalendarTest
