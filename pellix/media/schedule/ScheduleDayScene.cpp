@@ -23,6 +23,14 @@ ScheduleDayScene::ScheduleDayScene(double x, double y, double width, double heig
     connect(this, &QGraphicsScene::selectionChanged, this, &ScheduleDayScene::OnTimeItemSelectChange);
 }
 
+ScheduleDayScene::~ScheduleDayScene()
+{
+    // The base destructor would report the removed selection to this
+    // already destroyed part and on to the week frame: nobody listens now.
+    blockSignals(true);
+    clear();
+}
+
 ScheduleTimeItem* ScheduleDayScene::NewItem(int type)
 {
     auto* item = new ScheduleTimeItem(m_iMoveStep, m_iResizeStep, this);

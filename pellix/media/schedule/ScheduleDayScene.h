@@ -18,6 +18,7 @@ public:
     static constexpr int kMaxItemLimit = 8;
 
     ScheduleDayScene(double x, double y, double width, double height, QObject* parent);
+    ~ScheduleDayScene() override;
 
     void AddTimeItem(const QTime& start, const QTime& end, int type);
     void SetEditable(bool bEditable);

@@ -39,7 +39,13 @@ ScheduleFrame::ScheduleFrame(QWidget* parent) : QFrame(parent)
     m_pTimeTip->hide();
 }
 
-ScheduleFrame::~ScheduleFrame() = default;
+ScheduleFrame::~ScheduleFrame()
+{
+    // The days outlive this part of the frame (Qt deletes children later).
+    for (ScheduleDayScene* scene : m_listScenes) {
+        disconnect(scene, nullptr, this, nullptr);
+    }
+}
 
 void ScheduleFrame::AddHolidayRow()
 {

@@ -177,3 +177,20 @@ TEST(ScheduleDaySelect, BoxesFollowTheCurrentDayAndAll)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ScheduleFrame, DestroyedWithASelectedDayReportsNothing)
+{
+    auto* frame = new Pellix::ScheduleFrame(nullptr);
+    Pellix::ScheduleWeek week;
+    week[2] = {Pellix::ScheduleData(QTime(1, 0), QTime(2, 0), Pellix::ScheduleData::TypeEvent)};
+    frame->SetData(week);
+    frame->DayButton(2)->click();
+    int reports = 0;
+    QObject::connect(frame, &Pellix::ScheduleFrame::SignalScenceSelected, [&reports](bool) { ++reports; });
+    delete frame;
+    EXPECT_EQ(reports, 0);
+}
+
+} // namespace
