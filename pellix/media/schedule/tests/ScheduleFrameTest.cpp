@@ -12,6 +12,8 @@
 #include <QButtonGroup>
 #include <QSignalSpy>
 
+#include <random>
+
 namespace {
 
 using Pellix::ScheduleData;
@@ -191,6 +193,69 @@ TEST(ScheduleFrame, DestroyedWithASelectedDayReportsNothing)
     QObject::connect(frame, &Pellix::ScheduleFrame::SignalScenceSelected, [&reports](bool) { ++reports; });
     delete frame;
     EXPECT_EQ(reports, 0);
+}
+
+} // namespace
+
+namespace {
+
+// Random gestures on random days, deletions, copies and reloads; after each
+// step the week keeps its rules and untouched loaded days read back as loaded.
+TEST(ScheduleFrame, FuzzedWeekKeepsInvariants)
+{
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 rng(seed);
+    auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    const int stepSeconds[] = {0, 150, 1800, 75 * 60, 7 * 150};
+    Pellix::ScheduleFrame frame(nullptr);
+    frame.AddHolidayRow();
+    frame.SetEditable(true);
+    frame.SetReadOnly(false);
+    frame.show();
+    Pellix::ScheduleWeek loaded;
+    for (int round = 0; round < 200 && !::testing::Test::HasFailure(); ++round) {
+        const int action = pick(0, 6);
+        const int row = pick(0, frame.RowCount() - 1);
+        if (action < 3) {
+            frame.SetMoveStep(stepSeconds[pick(0, 4)]);
+            frame.SetResizeStep(stepSeconds[pick(0, 4)]);
+            QWidget* port = frame.Bar(row)->viewport();
+            const QPoint from(pick(0, 575), 7);
+            ScheduleTest::SendMouse(port, QEvent::MouseButtonPress, from, Qt::LeftButton);
+            const QPoint to(pick(-20, 600), 7);
+            ScheduleTest::SendMouse(port, QEvent::MouseMove, to, Qt::LeftButton);
+            ScheduleTest::SendMouse(port, QEvent::MouseButtonRelease, to, Qt::NoButton);
+        } else if (action == 3) {
+            frame.DayButton(row)->click();
+            emit frame.SignalDeleteSelectItem();
+        } else if (action == 4) {
+            frame.OnCopy(frame.GetCurrentDayId() - 1, pick(0, 9));
+        } else {
+            loaded.clear();
+            for (int day = 0; day < frame.RowCount(); ++day) {
+                QTime at(0, 0);
+                for (int i = pick(0, 8); i > 0; --i) {
+                    const QTime start = at.addSecs(pick(0, 90) * 60);
+                    const QTime end = start.addSecs(pick(3, 120) * 60);
+                    if (end <= start || start < at) {
+                        break;
+                    }
+                    loaded[day].emplace_back(start, end, Pellix::ScheduleData::TypeEvent);
+                    at = end.addSecs(30 * 60);  // room for the grid to widen
+                }
+            }
+            frame.SetMoveStep(1800);
+            frame.SetResizeStep(1800);
+            frame.SetData(loaded);
+            EXPECT_FALSE(frame.IsModified());
+            const Pellix::ScheduleWeek back = frame.GetData();
+            for (int day = 0; day < frame.RowCount(); ++day) {
+                EXPECT_EQ(back[day], loaded.value(day)) << "day " << day;
+            }
+        }
+        ASSERT_EQ(frame.CheckInvariants(), QString());
+    }
 }
 
 } // namespace
