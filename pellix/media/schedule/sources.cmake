@@ -11,4 +11,8 @@ if(SUITE_BUILD_TESTS)
   # Random gestures against the day's invariants.
   add_test(NAME pellix_schedule_fuzz COMMAND pellix_tests --gtest_filter=ScheduleDayScene.FuzzedGesturesKeepInvariants)
   set_tests_properties(pellix_schedule_fuzz PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  # Cursor feedback reads the pointer position: pellix_tests again under Xvfb.
+  add_test(NAME pellix_schedule_screen
+           COMMAND xvfb-run -a -s "-screen 0 1600x1000x24" $<TARGET_FILE:pellix_tests> --gtest_filter=ScheduleXvfb.*)
+  set_tests_properties(pellix_schedule_screen PROPERTIES TIMEOUT 120 RESOURCE_LOCK xvfb ENVIRONMENT "QT_QPA_PLATFORM=xcb")
 endif()
