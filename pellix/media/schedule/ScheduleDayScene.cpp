@@ -115,6 +115,20 @@ int ScheduleDayScene::TimeToPos(const QTime& time) const
     return qRound((time.hour() * 60 + time.minute()) * m_rcScene.width() / kMinutesPerDay);
 }
 
+std::vector<ScheduleData> ScheduleDayScene::Segments() const
+{
+    std::vector<ScheduleData> result;
+    for (QGraphicsItem* item : items(Qt::AscendingOrder)) {
+        if (auto* timeItem = dynamic_cast<ScheduleTimeItem*>(item)) {
+            QTime start;
+            QTime end;
+            timeItem->GetTimes(&start, &end);
+            result.emplace_back(start, end, ScheduleData::ScheduleItemType(timeItem->GetType()));
+        }
+    }
+    return result;
+}
+
 QList<ScheduleTimeItem*> ScheduleDayScene::TimeItems() const
 {
     QList<ScheduleTimeItem*> result;

@@ -8,6 +8,8 @@
 #include <QGraphicsScene>
 #include <QTime>
 
+#include <vector>
+
 namespace Pellix {
 
 class ScheduleTimeItem;
@@ -34,6 +36,8 @@ public:
     int TimeToPos(const QTime& time) const;
     int SecsPerPixel() const { return m_iSecsPerPixel; }
 
+    // The segments as the schedule stores them, in the order they were added.
+    std::vector<ScheduleData> Segments() const;
     // The segments sorted by position.
     QList<ScheduleTimeItem*> TimeItems() const;
     // Free pixels [*left, *right] around x for a segment, leaving out that one.

@@ -2,12 +2,12 @@
 
 #include "CGraphicsView.h"
 #include "ScheduleDayScene.h"
-#include "ScheduleTimeItem.h"
 
 #include "pellix/foundation/CLineEdit.h"
 #include "pellix/foundation/GuiText.h"
 
 #include <QFormLayout>
+#include <QGraphicsItem>
 #include <QGridLayout>
 #include <QPushButton>
 #include <QStyle>
@@ -109,16 +109,7 @@ ScheduleWeek ScheduleFrame::GetData() const
 {
     ScheduleWeek week;
     for (int row = 0; row < m_listScenes.size(); ++row) {
-        std::vector<ScheduleData> day;
-        for (QGraphicsItem* item : m_listScenes[row]->items(Qt::AscendingOrder)) {
-            if (auto* timeItem = dynamic_cast<ScheduleTimeItem*>(item)) {
-                QTime start;
-                QTime end;
-                timeItem->GetTimes(&start, &end);
-                day.emplace_back(start, end, ScheduleData::ScheduleItemType(timeItem->GetType()));
-            }
-        }
-        week.insert(row, day);
+        week.insert(row, m_listScenes[row]->Segments());
     }
     return week;
 }
@@ -258,13 +249,8 @@ void ScheduleFrame::OnCopy(int iForm, int iTo)
     }
     ScheduleDayScene* target = m_listScenes[to];
     target->clear();
-    for (QGraphicsItem* item : m_listScenes[iForm]->items(Qt::AscendingOrder)) {
-        if (auto* timeItem = dynamic_cast<ScheduleTimeItem*>(item)) {
-            QTime start;
-            QTime end;
-            timeItem->GetTimes(&start, &end);
-            target->AddTimeItem(start, end, timeItem->GetType());
-        }
+    for (const ScheduleData& segment : m_listScenes[iForm]->Segments()) {
+        target->AddTimeItem(segment.GetStartTime(), segment.GetEndTime(), segment.GetType());
     }
     target->SetModified(true);
 }
