@@ -18,6 +18,8 @@
 #include "qtstart/QtStart.h"
 #include "win32/Process.h"
 
+#include "../common/BenchCpu.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -43,44 +45,10 @@
 
 namespace {
 
+using bench::LoadAverage;
+using bench::PlayerCpu;
+
 constexpr double kMeasureSeconds = 4.0;
-
-// CPU seconds of one thread, from the scheduler's nanosecond count.
-double ThreadCpu(const std::string &tid)
-{
-    std::ifstream in("/proc/self/task/" + tid + "/schedstat");
-    unsigned long long ns = 0;
-    in >> ns;
-    return double(ns) / 1e9;
-}
-
-// CPU time of the GUI thread and of every player port thread.
-double PlayerCpu()
-{
-    double total = 0;
-    const std::string self = std::to_string(getpid());
-    DIR *dir = opendir("/proc/self/task");
-    if (!dir)
-        return 0;
-    while (dirent *e = readdir(dir)) {
-        if (e->d_name[0] == '.')
-            continue;
-        const std::string tid = e->d_name;
-        std::string comm;
-        std::ifstream("/proc/self/task/" + tid + "/comm") >> comm;
-        if (tid == self || comm == "davo-port")
-            total += ThreadCpu(tid);
-    }
-    closedir(dir);
-    return total;
-}
-
-double LoadAverage()
-{
-    double load = 0;
-    std::ifstream("/proc/loadavg") >> load;
-    return load;
-}
 
 void SetWatermark(bool on)
 {

@@ -47,6 +47,18 @@ protected:
         return camera;
     }
 
+    // A detail task for the test channel at its current level, or at one it never reports.
+    static stDevDetailInfo ChannelTask(bool matchingLevel, int wndIndex = 0)
+    {
+        const int current = halvane::CurrentVideoLevel(*halvane::Catalogue::Current()->FindChannel("ENG00000001", 1));
+        stDevDetailInfo task;
+        task.strDevSerial = "ENG00000001";
+        task.iChannelNo = 1;
+        task.iVideoLevel = matchingLevel ? current : (current == 0 ? 1 : 0);
+        task.iWndIndex = wndIndex;
+        return task;
+    }
+
     InstantWaits m_waits;
 };
 
@@ -206,11 +218,7 @@ TEST_F(EngineTest, WorkerFetchesANeverMatchingLevelFourTimes)
     CTesmarWapper wrapper;
     CDeviceDetail worker(&wrapper);
     worker.SetRunning(true);
-    const int current = halvane::CurrentVideoLevel(*halvane::Catalogue::Current()->FindChannel("ENG00000001", 1));
-    stDevDetailInfo task;
-    task.strDevSerial = "ENG00000001";
-    task.iChannelNo = 1;
-    task.iVideoLevel = current == 0 ? 1 : 0;
+    const stDevDetailInfo task = ChannelTask(false);
     engine::SetWaitForTest([&](int) {
         if (++m_waits.count == 3)
             halvane::faults::FailNextCall("Tesmar_Data_GetDevDetailInfo", -9, "fourth fetch");
@@ -233,15 +241,8 @@ TEST_F(EngineTest, FifthWaitingTaskPushesOutTheOldest)
     CTesmarWapper wrapper;
     CDeviceDetail worker(&wrapper);
     worker.SetRunning(true);
-    const int level = halvane::CurrentVideoLevel(*halvane::Catalogue::Current()->FindChannel("ENG00000001", 1));
-    for (int wnd = 0; wnd < 5; ++wnd) {
-        stDevDetailInfo task;
-        task.strDevSerial = "ENG00000001";
-        task.iChannelNo = 1;
-        task.iVideoLevel = level;
-        task.iWndIndex = wnd;
-        worker.AddTask(task);
-    }
+    for (int wnd = 0; wnd < 5; ++wnd)
+        worker.AddTask(ChannelTask(true, wnd));
     worker.start();
     ASSERT_TRUE(SpinUntil([&] { return worker.HeldResults() == 4 && worker.WaitingTasks() == 0; }));
     std::vector<int> windows;
@@ -260,10 +261,7 @@ TEST_F(EngineTest, RequestAfterAnExhaustedOneRetriesAgain)
     bound.strDeviceSerial = "ENG00000001";
     bound.iChannelNo = 1;
     engine.BindChannel(bound);
-    const int current = halvane::CurrentVideoLevel(*halvane::Catalogue::Current()->FindChannel("ENG00000001", 1));
-    stDevDetailInfo wanted;
-    wanted.iVideoLevel = current == 0 ? 1 : 0; // never matches
-    engine.slot_UpdateDeviceInfo(wanted);
+    engine.slot_UpdateDeviceInfo(ChannelTask(false));
     engine.RequestDevDetail(false);
     ASSERT_TRUE(SpinUntil([&] { return m_waits.count == 3 && engine.GetDeviceDetail()->WaitingTasks() == 0; }));
     engine.RequestDevDetail(false);
