@@ -34,6 +34,8 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "../common/BenchCpu.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -66,6 +68,9 @@ extern "C" {
 
 namespace {
 
+using bench::LoadAverage;
+using bench::PlayerCpu;
+
 constexpr double kMeasureSeconds = 8.0;
 
 double ProcessCpu()
@@ -73,36 +78,6 @@ double ProcessCpu()
     timespec ts;
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
     return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
-}
-
-// CPU seconds of one thread, from the scheduler's nanosecond count.
-double ThreadCpu(const std::string &tid)
-{
-    std::ifstream in("/proc/self/task/" + tid + "/schedstat");
-    unsigned long long ns = 0;
-    in >> ns;
-    return double(ns) / 1e9;
-}
-
-// CPU time of the GUI thread and of every player port thread.
-double PlayerCpu()
-{
-    double total = 0;
-    const std::string self = std::to_string(getpid());
-    DIR *dir = opendir("/proc/self/task");
-    if (!dir)
-        return 0;
-    while (dirent *e = readdir(dir)) {
-        if (e->d_name[0] == '.')
-            continue;
-        const std::string tid = e->d_name;
-        std::string comm;
-        std::ifstream("/proc/self/task/" + tid + "/comm") >> comm;
-        if (tid == self || comm == "davo-port")
-            total += ThreadCpu(tid);
-    }
-    closedir(dir);
-    return total;
 }
 
 struct Stream {
@@ -153,13 +128,6 @@ double ThreadCpu()
     timespec ts;
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
-}
-
-double LoadAverage()
-{
-    double load = 0;
-    std::ifstream("/proc/loadavg") >> load;
-    return load;
 }
 
 // Access units of a recording of the first channel that has the level, with

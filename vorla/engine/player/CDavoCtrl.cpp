@@ -7,7 +7,10 @@
 #include "win32/Clock.h"
 
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QPainter>
+#include <QTransform>
+#include <QtMath>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -481,6 +484,46 @@ void CDavoCtrl::FecDrawCallback(void *user, unsigned int, unsigned int, QPainter
 void CDavoCtrl::drawWatermark(QPainter *painter) const
 {
     const QString text = GetOverlayText();
+    QPaintDevice *device = painter->device();
+    if (!device || !painter->transform().isIdentity()) {
+        paintWatermarkTiles(painter, text);
+        return;
+    }
+    const qreal ratio = device->devicePixelRatioF();
+    std::lock_guard<std::mutex> lock(m_markMutex);
+    if (m_markImage.isNull() || m_markImage.devicePixelRatioF() != ratio || m_markText != text) {
+        QFont font = m_fontFace.isEmpty() ? QFont() : QFont(m_fontFace);
+        font.setPixelSize(kMarkPixelSize);
+        const QRectF bounds =
+            QTransform().rotate(kMarkAngle).mapRect(QRectF(QFontMetricsF(font).boundingRect(text)));
+        // Whole-pixel origin, so each copy is rasterised at the same place as if drawn at its anchor.
+        m_markOrigin = QPoint(qFloor(bounds.left()) - 2, qFloor(bounds.top()) - 2);
+        const QSize size(qCeil(bounds.right()) + 2 - m_markOrigin.x(), qCeil(bounds.bottom()) + 2 - m_markOrigin.y());
+        m_markImage = QImage(size * ratio, QImage::Format_ARGB32_Premultiplied);
+        m_markImage.setDevicePixelRatio(ratio);
+        m_markImage.fill(Qt::transparent);
+        QPainter copy(&m_markImage);
+        copy.setRenderHints(painter->renderHints());
+        copy.setBackgroundMode(Qt::TransparentMode);
+        copy.setPen(QColor(118, 130, 135));
+        copy.setFont(font);
+        copy.translate(-m_markOrigin);
+        copy.rotate(kMarkAngle);
+        copy.drawText(0, 0, text);
+        m_markText = text;
+    }
+    const QRect surface(0, 0, device->width(), device->height());
+    const QSize logical(qCeil(m_markImage.width() / ratio), qCeil(m_markImage.height() / ratio));
+    for (int i = 0; i < kMarkColumns; ++i)
+        for (int j = 0; j < kMarkRows; ++j) {
+            const QPoint at = QPoint(kMarkSpacing * i, kMarkSpacing * j) + m_markOrigin;
+            if (surface.intersects(QRect(at, logical)))
+                painter->drawImage(at, m_markImage);
+        }
+}
+
+void CDavoCtrl::paintWatermarkTiles(QPainter *painter, const QString &text) const
+{
     QFont font = m_fontFace.isEmpty() ? QFont() : QFont(m_fontFace);
     font.setPixelSize(kMarkPixelSize);
     painter->save();

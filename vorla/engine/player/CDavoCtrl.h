@@ -19,6 +19,7 @@
 #include "stLocationPos.h"
 #include "stPlayResultParam.h"
 
+#include <QImage>
 #include <QObject>
 #include <QString>
 #include <atomic>
@@ -95,6 +96,7 @@ private:
     bool openStreamLocked(const char *header, int length, bool motionDetection, bool intelligent);
     void freePortLocked();
     void drawWatermark(QPainter *painter) const;
+    void paintWatermarkTiles(QPainter *painter, const QString &text) const;
     void onPicture(int width, int height);
 
     mutable std::mutex m_portMutex;
@@ -105,6 +107,13 @@ private:
     QString m_overlayText;
     std::string m_streamKey;
     const QString m_fontFace;
+    // One rotated copy of the watermark rendered once per text, font size and
+    // pixel ratio, and stamped at each anchor that lies on the surface: laying
+    // out and rasterising 112 rotated texts cost more than the picture itself.
+    mutable std::mutex m_markMutex;
+    mutable QImage m_markImage;
+    mutable QString m_markText;
+    mutable QPoint m_markOrigin; // top-left of the copy relative to its anchor
     std::atomic<int> m_width{0};
     std::atomic<int> m_height{0};
     std::atomic<bool> m_soundOpen{false};

@@ -47,6 +47,18 @@ protected:
         return camera;
     }
 
+    // A detail task for the test channel at its current level, or at one it never reports.
+    static stDevDetailInfo ChannelTask(bool matchingLevel, int wndIndex = 0)
+    {
+        const int current = halvane::CurrentVideoLevel(*halvane::Catalogue::Current()->FindChannel("ENG00000001", 1));
+        stDevDetailInfo task;
+        task.strDevSerial = "ENG00000001";
+        task.iChannelNo = 1;
+        task.iVideoLevel = matchingLevel ? current : (current == 0 ? 1 : 0);
+        task.iWndIndex = wndIndex;
+        return task;
+    }
+
     InstantWaits m_waits;
 };
 
@@ -199,6 +211,64 @@ TEST_F(EngineTest, WorkerRefetchesThreeTimesThenDropsAMismatchedLevel)
     EXPECT_FALSE(worker.PopResult(result));
 }
 
+// Fetches are counted by a failure injected during a wait: it is consumed by
+// the fetch that follows that wait, and by nothing else.
+TEST_F(EngineTest, WorkerFetchesANeverMatchingLevelFourTimes)
+{
+    CTesmarWapper wrapper;
+    CDeviceDetail worker(&wrapper);
+    worker.SetRunning(true);
+    const stDevDetailInfo task = ChannelTask(false);
+    engine::SetWaitForTest([&](int) {
+        if (++m_waits.count == 3)
+            halvane::faults::FailNextCall("Tesmar_Data_GetDevDetailInfo", -9, "fourth fetch");
+    });
+    EXPECT_FALSE(worker.GetDevDetail(task));
+    EXPECT_EQ(3, m_waits.count);
+    std::string json;
+    EXPECT_EQ(0, wrapper.Tesmar_Data_GetDevDetailInfo_SDK("ENG00000001", 1, 0, json)); // consumed
+    // Without the failure the fourth fetch still mismatches and the task is dropped.
+    m_waits.count = 0;
+    engine::SetWaitForTest([&](int) { ++m_waits.count; });
+    EXPECT_FALSE(worker.GetDevDetail(task));
+    EXPECT_EQ(3, m_waits.count);
+    stDevDetailInfo result;
+    EXPECT_FALSE(worker.PopResult(result));
+}
+
+TEST_F(EngineTest, FifthWaitingTaskPushesOutTheOldest)
+{
+    CTesmarWapper wrapper;
+    CDeviceDetail worker(&wrapper);
+    worker.SetRunning(true);
+    for (int wnd = 0; wnd < 5; ++wnd)
+        worker.AddTask(ChannelTask(true, wnd));
+    worker.start();
+    ASSERT_TRUE(SpinUntil([&] { return worker.HeldResults() == 4 && worker.WaitingTasks() == 0; }));
+    std::vector<int> windows;
+    stDevDetailInfo result;
+    while (worker.PopResult(result))
+        windows.push_back(result.iWndIndex);
+    EXPECT_EQ((std::vector<int>{1, 2, 3, 4}), windows);
+    worker.SetRunning(false);
+    worker.wait();
+}
+
+TEST_F(EngineTest, RequestAfterAnExhaustedOneRetriesAgain)
+{
+    CNetStreamLogic engine;
+    stBoundChannel bound;
+    bound.strDeviceSerial = "ENG00000001";
+    bound.iChannelNo = 1;
+    engine.BindChannel(bound);
+    engine.slot_UpdateDeviceInfo(ChannelTask(false));
+    engine.RequestDevDetail(false);
+    ASSERT_TRUE(SpinUntil([&] { return m_waits.count == 3 && engine.GetDeviceDetail()->WaitingTasks() == 0; }));
+    engine.RequestDevDetail(false);
+    ASSERT_TRUE(SpinUntil([&] { return m_waits.count == 6; }));
+    EXPECT_EQ(0u, engine.GetDeviceDetail()->HeldResults());
+}
+
 TEST_F(EngineTest, WorkerKeepsFourTasksAndSixResults)
 {
     CTesmarWapper wrapper;
@@ -229,6 +299,7 @@ TEST_F(EngineTest, ReportTimerPublishesFetchedDetails)
     CNetStreamLogic engine;
     engine.SetWndIndex(5);
     QSignalSpy results(&engine, &CNetStreamLogic::sig_ReportPlayResult);
+    QSignalSpy updates(&engine, &CNetStreamLogic::SigUpdateDeviceInfo);
     stBoundChannel bound;
     bound.strDeviceSerial = "ENG00000001";
     bound.iChannelNo = 1;
@@ -247,9 +318,13 @@ TEST_F(EngineTest, ReportTimerPublishesFetchedDetails)
     EXPECT_TRUE(engine.GetDevRequest().bFlash);
     ASSERT_TRUE(SpinUntil([&] { return engine.GetDeviceDetail()->HeldResults() == 1; }));
     engine.slot_ReportDevinfo();
+    ASSERT_EQ(1, updates.count());
+    EXPECT_TRUE(updates.at(0).at(0).value<stDevDetailInfo>().bSupportPtz);
     ASSERT_EQ(1, results.count());
     const auto param = results.at(0).at(0).value<stPlayResultParam>();
     EXPECT_EQ(PLAYRESULT_DEVINFO_UPDATED, param.enMsgType);
+    EXPECT_TRUE(param.stDevDetail.bSupportPtz);
+    EXPECT_EQ(2u, param.stDevDetail.videoQualityInfos.size());
     EXPECT_EQ(5, param.iWndIndex);
     EXPECT_EQ("ENG00000001-1", param.stDevDetail.strExtra2.toStdString());
     EXPECT_TRUE(engine.GetDevDetail().bSupportPtz);
@@ -259,6 +334,7 @@ TEST_F(EngineTest, ReportTimerPublishesFetchedDetails)
     engine.RequestSpeedReapply();
     engine.slot_ReportDevinfo();
     EXPECT_EQ(1, results.count());
+    EXPECT_EQ(1, updates.count());
 }
 
 TEST_F(EngineTest, AsyncDetailRequestRebindsTheEngine)
@@ -300,6 +376,74 @@ TEST_F(EngineTest, FiveChecksWithoutDataReportAStallOnce)
     engine.AddMeasuredRate(120);
     engine.slot_checkstream();
     EXPECT_FALSE(engine.IsReconnectWanted());
+}
+
+TEST_F(EngineTest, StallCountIsKeptOutsideThePlayingState)
+{
+    for (int state : {CNetStreamLogic::STATE_STOPPED, CNetStreamLogic::STATE_CONNECTING,
+                      CNetStreamLogic::STATE_PAUSED}) {
+        SCOPED_TRACE(state);
+        CNetStreamLogic engine;
+        QSignalSpy results(&engine, &CNetStreamLogic::sig_ReportPlayResult);
+        engine.SetPlayRequested(true);
+        engine.SetPlayState(state);
+        for (int i = 0; i < 7; ++i)
+            engine.slot_checkstream();
+        EXPECT_EQ(0, results.count());
+        EXPECT_EQ(7, engine.GetStallCount());
+        EXPECT_EQ(state, engine.GetPlayState());
+        EXPECT_FALSE(engine.IsReconnectWanted());
+        // Entering the playing state with the count past five reports at the next check.
+        engine.SetPlayState(CNetStreamLogic::STATE_PLAYING);
+        engine.slot_checkstream();
+        EXPECT_EQ(1, results.count());
+        EXPECT_EQ(0, engine.GetStallCount());
+    }
+}
+
+TEST_F(EngineTest, KeepLiveTable)
+{
+    struct Case {
+        int configItem;
+        int state;
+        uint64_t elapsed;
+        bool reported;
+    };
+    const Case cases[] = {
+        {1, CNetStreamLogic::STATE_PLAYING, 30000, true},
+        {1, CNetStreamLogic::STATE_CONNECTING, 30000, true},
+        {1, CNetStreamLogic::STATE_PAUSED, 30000, true},
+        {1, CNetStreamLogic::STATE_STOPPED, 30000, false},
+        {1, CNetStreamLogic::STATE_PLAYING, 29999, false},
+        {3, CNetStreamLogic::STATE_PLAYING, 45000, true},
+        {2, CNetStreamLogic::STATE_PLAYING, 30000, false},
+        {0, CNetStreamLogic::STATE_PLAYING, 90000, false},
+    };
+    uint64_t now = 5000000;
+    win32::SetTickSourceForTest([&] { return now; });
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "config " << c.configItem << " state " << c.state << " after "
+                                        << c.elapsed);
+        stInitParam param;
+        param.iConfigItem = c.configItem;
+        CPublicConfig::GetInstance()->SetInitParam(param);
+        CNetStreamLogic engine;
+        QSignalSpy results(&engine, &CNetStreamLogic::sig_ReportPlayResult);
+        engine.SetPlayState(c.state);
+        now += c.elapsed;
+        engine.slot_checkstream();
+        ASSERT_EQ(c.reported ? 1 : 0, results.count());
+        if (c.reported) {
+            const auto result = results.at(0).at(0).value<stPlayResultParam>();
+            EXPECT_EQ(PLAYRESULT_KEEP_LIVE, result.enMsgType);
+            EXPECT_EQ(0, result.iErrorCode);
+            // The interval starts again from the report.
+            now += 29999;
+            engine.slot_checkstream();
+            EXPECT_EQ(1, results.count());
+        }
+    }
+    CPublicConfig::GetInstance()->SetInitParam(stInitParam());
 }
 
 TEST_F(EngineTest, KeepLiveReportAfterTheInterval)

@@ -9,6 +9,7 @@
 #include "PreviewManager.h"
 
 #include "halvane/HalvaneFaults.h"
+#include "mavro/MavroFaults.h"
 
 #include <QDir>
 #include <QKeyEvent>
@@ -375,6 +376,39 @@ TEST_F(ManagerTest, DestroyingTheManagerJoinsOperatorsAndDeleteThreads)
     RunDeferredDeletes();
     // Joined threads leave the process list a moment after their join returns.
     EXPECT_TRUE(SpinUntil([&] { return ThreadCount() <= baseline; }, 2000));
+}
+
+void IgnoreMessages(const char *, int, int, const char *, void *) {}
+
+// A full wall of windows, each with an SDK session and a player port, torn down
+// through the split teardown: nothing of any front end may stay behind.
+TEST_F(ManagerTest, TearingDownThirtySixFrontEndsLeavesNoThreadPortOrSession)
+{
+    constexpr int kWindows = 36;
+    const int threads = ThreadCount();
+    const int sessions = halvane::faults::OpenSessionCount();
+    const int ports = mavro::faults::OpenPortCount();
+    for (int wnd = 0; wnd < kWindows; ++wnd) {
+        CPlayOper *oper = m_manager->GetPlayOper(wnd);
+        ASSERT_NE(nullptr, oper);
+        CNetStreamLogic *engine = oper->GetEngine();
+        ASSERT_EQ(0, engine->GetTesmar()->Tesmar_AllocSessionEx_SDK(&IgnoreMessages, engine));
+        ASSERT_TRUE(engine->GetDavoCtrl()->GetPlayPort());
+    }
+    EXPECT_EQ(sessions + kWindows, halvane::faults::OpenSessionCount());
+    EXPECT_EQ(ports + kWindows, mavro::faults::OpenPortCount());
+    EXPECT_GT(ThreadCount(), threads + kWindows);
+
+    m_manager->DeleteOper(-1);
+    std::list<std::pair<int, CPlayOper *>> opers;
+    m_manager->GetPlayOperList(opers);
+    EXPECT_TRUE(opers.empty());
+    EXPECT_TRUE(SpinUntil([&] {
+        RunDeferredDeletes();
+        return ThreadCount() <= threads;
+    }));
+    EXPECT_EQ(sessions, halvane::faults::OpenSessionCount());
+    EXPECT_EQ(ports, mavro::faults::OpenPortCount());
 }
 
 } // namespace

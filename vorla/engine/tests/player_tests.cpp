@@ -269,6 +269,13 @@ TEST_F(PlayerTest, WatermarkIsDrawnOnlyWhenOn)
     EXPECT_EQ(0, pixels.elsewhere);
     // Anchors x = 0..1200, y = 300 and 600 carry a visible copy each.
     EXPECT_EQ(10, pixels.anchorsHit);
+    // A new text is drawn at once, not the copy rendered for the old one.
+    m_davo->SetOverlayText("user01-renamed");
+    const QImage renamed = PausedGrab();
+    EXPECT_GT(DifferentPixels(marked, renamed, 0), 200);
+    EXPECT_EQ(0, WatermarkPixels(plain, renamed).elsewhere);
+    m_davo->SetOverlayText("user01");
+    EXPECT_EQ(0, DifferentPixels(marked, PausedGrab(), 0));
     SetPageSwitches(false, "user01");
     EXPECT_EQ(0, DifferentPixels(plain, PausedGrab(), 0));
 }

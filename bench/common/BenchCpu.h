@@ -1,0 +1,50 @@
+// CPU figures the player benchmarks share: time of the GUI thread and of the
+// player's port threads, and the machine's load.
+#pragma once
+
+#include <dirent.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+
+namespace bench {
+
+// CPU seconds of one thread, from the scheduler's nanosecond count.
+inline double ThreadCpu(const std::string &tid)
+{
+    std::ifstream in("/proc/self/task/" + tid + "/schedstat");
+    unsigned long long ns = 0;
+    in >> ns;
+    return double(ns) / 1e9;
+}
+
+// CPU time of the GUI thread and of every player port thread.
+inline double PlayerCpu()
+{
+    double total = 0;
+    const std::string self = std::to_string(getpid());
+    DIR *dir = opendir("/proc/self/task");
+    if (!dir)
+        return 0;
+    while (dirent *e = readdir(dir)) {
+        if (e->d_name[0] == '.')
+            continue;
+        const std::string tid = e->d_name;
+        std::string comm;
+        std::ifstream("/proc/self/task/" + tid + "/comm") >> comm;
+        if (tid == self || comm == "davo-port")
+            total += ThreadCpu(tid);
+    }
+    closedir(dir);
+    return total;
+}
+
+inline double LoadAverage()
+{
+    double load = 0;
+    std::ifstream("/proc/loadavg") >> load;
+    return load;
+}
+
+} // namespace bench
