@@ -32,6 +32,8 @@ JSON
 start() { (cd / && exec "$APP/Downloader" >> "$W/out.log" 2>&1) & PID=$!; PIDS="${PIDS:-} $PID"
           for _ in $(seq 100); do "$BIN/dl-send" --raise > /dev/null 2>&1 && return; sleep 0.1; done; fail "no window"; }
 duration() { ffprobe -v error -show_entries format=duration -of csv=p=0 "$1" | cut -d. -f1; }
+# A task's file exists once its download has begun.
+waitstart() { for _ in $(seq 300); do ls "$APP"/videos/*"$1"*.mp4 > /dev/null 2>&1 && return 0; sleep 0.1; done; return 1; }
 waitfile() { for _ in $(seq 600); do [ -n "$(ls "$APP"/videos/*"$1"*.mp4 2>/dev/null)" ] && \
              [ "$(duration "$(ls "$APP"/videos/*"$1"*.mp4 | head -1)" 2>/dev/null)" = "$2" ] && return 0; sleep 0.2; done; return 1; }
 
@@ -59,7 +61,8 @@ sleep 1
 kill -0 $PID || fail "19802 ended the program"
 # 2. A long task, SIGTERM mid-download, restart, same file name.
 task e2 1200
-sleep 2
+waitstart 122000 || fail "long task did not begin"
+sleep 1
 if [ -n "$SHOTS" ]; then mkdir -p "$SHOTS"; ffmpeg -loglevel error -y -f x11grab -i "$DISPLAY" -frames:v 1 "$SHOTS/downloader-progress.png"; fi
 kill -TERM $PID; wait $PID; rc=$?
 [ $rc = 0 ] || fail "SIGTERM exit code $rc"
@@ -68,7 +71,8 @@ waitfile 122000 1200 || fail "restored task after SIGTERM"
 ls "$APP"/videos/ | grep -q '(1)' && fail "restored task wrote a second file"
 # 3. SIGKILL: restored from the row stored at its start.
 task e3 900
-sleep 2
+waitstart 121500 || fail "third task did not begin"
+sleep 1
 kill -KILL $PID; wait $PID 2>/dev/null
 start
 waitfile 121500 900 || fail "restored task after SIGKILL"
