@@ -14,6 +14,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   xvfb xauth x11-utils fonts-dejavu-core
   fonts-noto-cjk fonts-materialdesignicons-webfont python3-fonttools
+  clang-format
 
 )
 
