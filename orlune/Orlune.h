@@ -9,8 +9,7 @@
 class QLabel;
 class QToolButton;
 
-class Orlune : public QWidget
-{
+class Orlune : public QWidget {
     Q_OBJECT
 public:
     explicit Orlune(QWidget *parent = nullptr);

@@ -7,7 +7,10 @@
 #include <QIcon>
 
 // Q_INIT_RESOURCE must be called outside any namespace.
-static void initResources() { Q_INIT_RESOURCE(orlune); }
+static void initResources()
+{
+    Q_INIT_RESOURCE(orlune);
+}
 
 int main(int argc, char *argv[])
 {

@@ -29,19 +29,21 @@ QString BaseDir()
 QString TaskJson(int i)
 {
     // About the size of a stored task record.
-    return QStringLiteral(
-               "{\"strTaskIndex\":\"%1\",\"AppKey\":\"c2NyYW1ibGVkLWtleQ==\",\"AccessToken\":"
-               "\"c2NyYW1ibGVkLXRva2VuLXRleHQtb2YtYS1mZXctZG96ZW4tYnl0ZXM=\",\"QUVEXAuthAddr\":"
-               "\"https://auth.example.test\",\"QUVEXPlatAddr\":\"https://plat.example.test\","
-               "\"strStartTime\":\"2026-12-14 08:00:00\",\"strEndTime\":\"2026-12-14 09:00:00\","
-               "\"strStoreName\":\"Store %1\",\"strDeviceSerial\":\"D%1\",\"strChannelName\":"
-               "\"Channel %1\",\"iChannelNo\":1,\"videoType\":1,\"deviceClass\":0,\"Percent\":%2,"
-               "\"filePath\":\"/home/user/Downloads/Store_%1_Channel_20261214.mp4\"}")
+    return QStringLiteral("{\"strTaskIndex\":\"%1\",\"AppKey\":\"c2NyYW1ibGVkLWtleQ==\",\"AccessToken\":"
+                          "\"c2NyYW1ibGVkLXRva2VuLXRleHQtb2YtYS1mZXctZG96ZW4tYnl0ZXM=\",\"QUVEXAuthAddr\":"
+                          "\"https://auth.example.test\",\"QUVEXPlatAddr\":\"https://plat.example.test\","
+                          "\"strStartTime\":\"2026-12-14 08:00:00\",\"strEndTime\":\"2026-12-14 09:00:00\","
+                          "\"strStoreName\":\"Store %1\",\"strDeviceSerial\":\"D%1\",\"strChannelName\":"
+                          "\"Channel %1\",\"iChannelNo\":1,\"videoType\":1,\"deviceClass\":0,\"Percent\":%2,"
+                          "\"filePath\":\"/home/user/Downloads/Store_%1_Channel_20261214.mp4\"}")
         .arg(i)
         .arg(0.0);
 }
 
-QString IndexOf(int i) { return QStringLiteral("9f1c2a4e-0000-4000-8000-%1").arg(i, 12, 10, QLatin1Char('0')); }
+QString IndexOf(int i)
+{
+    return QStringLiteral("9f1c2a4e-0000-4000-8000-%1").arg(i, 12, 10, QLatin1Char('0'));
+}
 
 // --- keyed manager ---------------------------------------------------------
 
@@ -125,8 +127,7 @@ struct PlainDb {
         sqlite3_open((dir.path() + QStringLiteral("/plain.db")).toUtf8().constData(), &db);
         if (key)
             sqlite3_key(db, key, 32);
-        sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr,
-                     nullptr);
+        sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
         sqlite3_exec(db,
                      "CREATE TABLE IF NOT EXISTS DOWNLOAD_DATA(task_index TEXT PRIMARY KEY,"
                      "time TEXT NOT NULL,data BLOB NOT NULL);",
@@ -157,8 +158,8 @@ void PlainInsert(benchmark::State &state, const char *key)
         auto db = std::make_unique<PlainDb>(key);
         state.ResumeTiming();
         for (int i = 0; i < kTasks; ++i)
-            benchmark::DoNotOptimize(db->Run("insert into DOWNLOAD_DATA values(?,?,?);",
-                                             IndexOf(i).toUtf8(), kTime, TaskJson(i).toUtf8()));
+            benchmark::DoNotOptimize(
+                db->Run("insert into DOWNLOAD_DATA values(?,?,?);", IndexOf(i).toUtf8(), kTime, TaskJson(i).toUtf8()));
         state.PauseTiming();
         db.reset();
         state.ResumeTiming();
@@ -170,22 +171,29 @@ void PlainUpdate(benchmark::State &state, const char *key)
 {
     PlainDb db(key);
     for (int i = 0; i < kTasks; ++i)
-        db.Run("insert into DOWNLOAD_DATA values(?,?,?);", IndexOf(i).toUtf8(), kTime,
-               TaskJson(i).toUtf8());
+        db.Run("insert into DOWNLOAD_DATA values(?,?,?);", IndexOf(i).toUtf8(), kTime, TaskJson(i).toUtf8());
     for (auto _ : state) {
         for (int i = 0; i < kTasks; ++i)
-            benchmark::DoNotOptimize(
-                db.Run("update DOWNLOAD_DATA set time=?2,data=?3 where task_index=?1;",
-                       IndexOf(i).toUtf8(), kTime, TaskJson(i).toUtf8()));
+            benchmark::DoNotOptimize(db.Run("update DOWNLOAD_DATA set time=?2,data=?3 where task_index=?1;",
+                                            IndexOf(i).toUtf8(), kTime, TaskJson(i).toUtf8()));
     }
     state.SetItemsProcessed(state.iterations() * kTasks);
 }
 
-void BM_PlainWalInsert(benchmark::State &state) { PlainInsert(state, nullptr); }
-void BM_PlainWalProgressUpdate(benchmark::State &state) { PlainUpdate(state, nullptr); }
+void BM_PlainWalInsert(benchmark::State &state)
+{
+    PlainInsert(state, nullptr);
+}
+void BM_PlainWalProgressUpdate(benchmark::State &state)
+{
+    PlainUpdate(state, nullptr);
+}
 // Same journal settings with the key: separates the cipher's cost from the
 // journal's.
-void BM_KeyedWalInsert(benchmark::State &state) { PlainInsert(state, SqlMgr::kDefaultDownloadKey); }
+void BM_KeyedWalInsert(benchmark::State &state)
+{
+    PlainInsert(state, SqlMgr::kDefaultDownloadKey);
+}
 void BM_KeyedWalProgressUpdate(benchmark::State &state)
 {
     PlainUpdate(state, SqlMgr::kDefaultDownloadKey);

@@ -149,8 +149,7 @@ void LivePorts(benchmark::State &state)
         Tesmar_SetVideoLevel(channels[size_t(i)]->serial.c_str(), channels[size_t(i)]->channelNo, level);
         Tesmar_AllocSessionEx(nullptr, nullptr, &w->session, nullptr);
         Tesmar_SetDataCallBack(w->session, &Window::OnData, w.get());
-        Tesmar_StartRealPlayEx(w->session, 0, channels[size_t(i)]->serial.c_str(), channels[size_t(i)]->channelNo,
-                               "");
+        Tesmar_StartRealPlayEx(w->session, 0, channels[size_t(i)]->serial.c_str(), channels[size_t(i)]->channelNo, "");
         windows.push_back(std::move(w));
     }
     Pump(1.5); // clips encoded or loaded, ports running

@@ -44,10 +44,10 @@ std::unique_ptr<Pellix::CTreeViewModel> ToolkitRows()
     for (int c = 0; c < kColumns; ++c) {
         model->setHeaderData(c, Qt::Horizontal, QStringLiteral("C%1").arg(c));
     }
-    QList<Pellix::CTreeViewItem*> items;
+    QList<Pellix::CTreeViewItem *> items;
     items.reserve(kRows);
     for (int r = 0; r < kRows; ++r) {
-        auto* item = new Pellix::CTreeViewItem;
+        auto *item = new Pellix::CTreeViewItem;
         for (int c = 0; c < kColumns; ++c) {
             item->SetText(c, Cell(r, c));
         }
@@ -90,14 +90,14 @@ double PlainFilterMs()
     return s_ms;
 }
 
-void Report(benchmark::State& state, double totalMs)
+void Report(benchmark::State &state, double totalMs)
 {
     const double viewMs = totalMs / double(state.iterations());
     state.counters["plain_ms"] = PlainFilterMs();
     state.counters["ratio"] = viewMs / PlainFilterMs();
 }
 
-void FilterTreeViewTextFilter(benchmark::State& state)
+void FilterTreeViewTextFilter(benchmark::State &state)
 {
     auto source = ToolkitRows();
     Pellix::CFilterTreeView view;
@@ -117,7 +117,7 @@ void FilterTreeViewTextFilter(benchmark::State& state)
     Report(state, totalMs);
 }
 
-void MultiPageTreeViewResize(benchmark::State& state)
+void MultiPageTreeViewResize(benchmark::State &state)
 {
     auto source = ToolkitRows();
     Pellix::CMultiPageTreeView view;
@@ -138,12 +138,12 @@ void MultiPageTreeViewResize(benchmark::State& state)
     Report(state, totalMs);
 }
 
-}  // namespace
+} // namespace
 
 BENCHMARK(FilterTreeViewTextFilter)->Iterations(6)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(MultiPageTreeViewResize)->Iterations(6)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv)
+int main(int argc, char **argv)
 {
     qtstart::WithoutGl();
     if (!getenv("QT_QPA_PLATFORM")) {

@@ -313,15 +313,19 @@ ClipUnits TakeClip(int level, int seconds)
     } sink;
     sink.clip = &clip;
     TESMAR_SESSION session = nullptr;
-    Tesmar_AllocSessionEx([](const char *, int type, int, const char *, void *u) {
+    Tesmar_AllocSessionEx(
+        [](const char *, int type, int, const char *, void *u) {
             if (type == TESMAR_MSG_PLAY_ARCHIVE_END) {
                 auto *k = static_cast<Sink *>(u);
                 std::lock_guard<std::mutex> lock(k->m);
                 k->ended = true;
             }
-        }, &sink, &session, nullptr);
+        },
+        &sink, &session, nullptr);
     Tesmar_SetSessionConfig(session, TESMAR_SESSION_DOWNLOAD, 1);
-    Tesmar_SetDataCallBack(session, [](int type, const char *data, int length, void *u) {
+    Tesmar_SetDataCallBack(
+        session,
+        [](int type, const char *data, int length, void *u) {
             auto *k = static_cast<Sink *>(u);
             std::lock_guard<std::mutex> lock(k->m);
             k->parser.Push(data, size_t(length));
@@ -337,7 +341,8 @@ ClipUnits TakeClip(int level, int seconds)
                     k->clip->units.push_back(p.payload);
             }
             return 1;
-        }, &sink);
+        },
+        &sink);
     halvane::SetDownloadPace(0);
     for (int d = 1; d < 30; ++d) {
         time_t day = time(nullptr) - time_t(d) * 86400;
@@ -407,9 +412,9 @@ void PresentPaths(benchmark::State &state)
             for (int x = 0; x < (p ? picture.width() / 2 : picture.width()); ++x)
                 frame->data[p][y * frame->linesize[p] + x] = uint8_t((x * 3 + y * 5 + p * 40) & 0xff);
     QImage own(picture, QImage::Format_RGB32), scaled(cell, QImage::Format_RGB32), target(cell, QImage::Format_RGB32);
-    SwsContext *ownSws = sws_getContext(picture.width(), picture.height(), AV_PIX_FMT_YUV420P, picture.width(),
-                                        picture.height(), AV_PIX_FMT_BGRA, SWS_FAST_BILINEAR, nullptr, nullptr,
-                                        nullptr);
+    SwsContext *ownSws =
+        sws_getContext(picture.width(), picture.height(), AV_PIX_FMT_YUV420P, picture.width(), picture.height(),
+                       AV_PIX_FMT_BGRA, SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
     SwsContext *cellSws = sws_getContext(picture.width(), picture.height(), AV_PIX_FMT_YUV420P, cell.width(),
                                          cell.height(), AV_PIX_FMT_BGRA, SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
     auto convert = [&](SwsContext *sws, QImage &into) {
@@ -450,8 +455,8 @@ void PresentPaths(benchmark::State &state)
 // The simulated catalogue with the 640x360 level at 25 pictures a second.
 void UseBenchCatalogue()
 {
-    QJsonObject root = QJsonDocument::fromJson(QByteArray::fromStdString(halvane::Catalogue::Current()->ToJson()))
-                           .object();
+    QJsonObject root =
+        QJsonDocument::fromJson(QByteArray::fromStdString(halvane::Catalogue::Current()->ToJson())).object();
     QJsonArray levels = root.value("qualityLevels").toArray();
     for (int i = 0; i < levels.size(); ++i) {
         QJsonObject level = levels[i].toObject();
@@ -493,8 +498,8 @@ void BareFFmpeg(benchmark::State &state)
         struct rusage ru;
         std::memset(&ru, 0, sizeof ru);
         wait4(pid, &status, 0, &ru);
-        *cpu = double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
-               double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+        *cpu =
+            double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) + double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
         return WIFEXITED(status) && WEXITSTATUS(status) == 0;
     };
     double sum = 0, startSum = 0;
@@ -520,11 +525,17 @@ void BareFFmpeg(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(PresentPaths)->Args({640, 360, 319, 179})->Args({640, 360, 479, 269})->Args({320, 180, 479, 269})
-    ->Args({320, 180, 600, 340})->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BareFFmpeg)->Arg(0)->Arg(1)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(RunPorts)->Args({36, 0})->Args({16, 1})->Args({4, 3})->Iterations(1)->UseManualTime()
+BENCHMARK(PresentPaths)
+    ->Args({640, 360, 319, 179})
+    ->Args({640, 360, 479, 269})
+    ->Args({320, 180, 479, 269})
+    ->Args({320, 180, 600, 340})
+    ->Iterations(3)
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BareFFmpeg)->Arg(0)->Arg(1)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(RunPorts)->Args({36, 0})->Args({16, 1})->Args({4, 3})->Iterations(1)->UseManualTime()->Unit(
+    benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

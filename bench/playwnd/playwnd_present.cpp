@@ -174,11 +174,7 @@ void Present(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(Present)
-    ->ArgsProduct({{4, 16, 25}, {0, 1}})
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(Present)->ArgsProduct({{4, 16, 25}, {0, 1}})->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char **argv)
 {

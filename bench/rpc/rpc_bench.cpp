@@ -42,7 +42,10 @@ const char kPipeText[] = "{B3E2A1C0-0000-4000-8000-BE0C4B3E2A1C}";
 int g_rawFd = -1;
 pid_t g_child = -1;
 
-std::string PipeName() { return std::string("\\\\.\\pipe\\") + kPipeText; }
+std::string PipeName()
+{
+    return std::string("\\\\.\\pipe\\") + kPipeText;
+}
 
 class ProgramService : public ocx::MainFrameService, public ipc::IRpcService {
 public:

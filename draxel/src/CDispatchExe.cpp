@@ -224,8 +224,7 @@ void CDispatchExe::OnFireInfo(quint64 gen, int cmd, const QString &strMsg, int i
 {
     TRESSIC_LOGF(TRESSIC_INFO, kModule, "Fire msg = %d", cmd);
     if (!strMsg.isEmpty())
-        TRESSIC_LOGF(TRESSIC_INFO, kModule, "Fire string msg = %s",
-                     tressic::MaskSecrets(strMsg.toStdString()).c_str());
+        TRESSIC_LOGF(TRESSIC_INFO, kModule, "Fire string msg = %s", tressic::MaskSecrets(strMsg.toStdString()).c_str());
     int exeType = EXE_TYPE_NONE;
     for (auto &entry : m_mapExe)
         if (entry.second.link && entry.second.link->uGen == gen)
@@ -328,7 +327,8 @@ bool CDispatchExe::SendExeInfo(const ST_MSG &msg)
         }
         std::string strError;
         ++*inFlight;
-        const bool bSent = link->service->SendMsg(hConnection, msg.iCmd, msg.strJson, msg.strParam, msg.iMsg, &strError);
+        const bool bSent =
+            link->service->SendMsg(hConnection, msg.iCmd, msg.strJson, msg.strParam, msg.iMsg, &strError);
         --*inFlight;
         if (!bSent)
             TRESSIC_LOGF(TRESSIC_ERROR, kModule, "SendExeInfo msg = %d, exeType = %d failed: %s", msg.iCmd,

@@ -36,8 +36,7 @@ struct ST_MSG {
     int iMsg = -1;        // -1: none
 };
 
-class CDispatchExe : public QObject
-{
+class CDispatchExe : public QObject {
     Q_OBJECT
 public:
     explicit CDispatchExe(QObject *parent = nullptr);

@@ -64,7 +64,7 @@ bool CExeProcess::Start(const std::string &strPath, const std::vector<std::strin
         argv.push_back(&s[0]);
     argv.push_back(nullptr);
 
-    int gate[2] = {-1, -1};  // parent -> child: "you may run now"
+    int gate[2] = {-1, -1};   // parent -> child: "you may run now"
     int report[2] = {-1, -1}; // child -> parent: errno of a failed exec
     if (::pipe2(gate, O_CLOEXEC) != 0 || ::pipe2(report, O_CLOEXEC) != 0) {
         if (pError)
@@ -114,8 +114,7 @@ bool CExeProcess::Start(const std::string &strPath, const std::vector<std::strin
         CloseFd(gate[1]);
         CloseFd(report[0]);
         int status = 0;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
         m_bReaped = true;
         m_iWaitStatus = status;
         if (pError)
@@ -135,8 +134,7 @@ bool CExeProcess::Start(const std::string &strPath, const std::vector<std::strin
     if (n == static_cast<ssize_t>(sizeof childErr)) {
         // The program could not be run: reap the child, which exits at once.
         int status = 0;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
         m_bReaped = true;
         m_iWaitStatus = status;
         if (pError)

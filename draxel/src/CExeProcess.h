@@ -9,8 +9,7 @@
 #include <string>
 #include <vector>
 
-class CExeProcess
-{
+class CExeProcess {
 public:
     CExeProcess() = default;
     ~CExeProcess();

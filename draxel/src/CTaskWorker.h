@@ -9,8 +9,7 @@
 #include <mutex>
 #include <thread>
 
-class CTaskWorker
-{
+class CTaskWorker {
 public:
     CTaskWorker() = default;
     ~CTaskWorker() { Stop(); }

@@ -35,8 +35,7 @@ CVorla::CVorla(QWidget *parent) : QWidget(parent)
     TRESSIC_LOGF(TRESSIC_INFO, kModule, "cplugin constructed");
     g_controls.insert(this);
 
-    connect(&m_dispatch, &CDispatchExe::SigSetChildWndParent, this, &CVorla::SetChildWndParent,
-            Qt::QueuedConnection);
+    connect(&m_dispatch, &CDispatchExe::SigSetChildWndParent, this, &CVorla::SetChildWndParent, Qt::QueuedConnection);
     connect(&m_dispatch, &CDispatchExe::SigFireEvent, this, &CVorla::FireEvent);
     connect(&m_dispatch, &CDispatchExe::SigExeGone, this, &CVorla::OnExeGone);
 
@@ -199,8 +198,7 @@ void CVorla::PVX_StartPreview(const QString &lpJson)
         TRESSIC_LOGF(TRESSIC_INFO, kModule, "PVX_StartPreview lpJson empty");
         return;
     }
-    TRESSIC_LOGF(TRESSIC_INFO, kModule, "PVX_StartPreview lpJson = %s",
-                 tressic::MaskSecrets(Utf8(lpJson)).c_str());
+    TRESSIC_LOGF(TRESSIC_INFO, kModule, "PVX_StartPreview lpJson = %s", tressic::MaskSecrets(Utf8(lpJson)).c_str());
     QueueCmd(13, lpJson);
 }
 

@@ -18,8 +18,7 @@ class QWindow;
 // The host's callback: the control's window id and a UTF-8 event text.
 typedef int (*IntegrationCallBack)(int wnd, const char *text);
 
-class CVorla : public QWidget, public QAxBindable
-{
+class CVorla : public QWidget, public QAxBindable {
     Q_OBJECT
 public:
     explicit CVorla(QWidget *parent = nullptr);

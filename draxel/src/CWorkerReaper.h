@@ -13,8 +13,7 @@
 #include <mutex>
 #include <thread>
 
-class CWorkerReaper
-{
+class CWorkerReaper {
 public:
     // The worker runs what is queued, then ends; it is joined and destroyed
     // on the reaper's thread.

@@ -9,11 +9,9 @@ using google::protobuf::RpcController;
 
 CenterService::CenterService()
 {
-    RegisterMethod("PostExeFireInfo",
-                   std::make_shared<ipc::MethodAdapterImp<ocx::FireReq, ocx::FireRsp>>(
-                       [this](RpcController *c, const ocx::FireReq *req, ocx::FireRsp *rsp, Closure *d) {
-                           PostExeFireInfo(c, req, rsp, d);
-                       }));
+    RegisterMethod("PostExeFireInfo", std::make_shared<ipc::MethodAdapterImp<ocx::FireReq, ocx::FireRsp>>(
+                                          [this](RpcController *c, const ocx::FireReq *req, ocx::FireRsp *rsp,
+                                                 Closure *d) { PostExeFireInfo(c, req, rsp, d); }));
 }
 
 void CenterService::SetFireInfoCallBack(FireInfoCallBack callback, void *user)

@@ -8,8 +8,7 @@
 // cmd, UTF-8 text (never null), integer, user pointer.
 typedef void (*FireInfoCallBack)(int cmd, const char *strMsg, int intMsg, void *user);
 
-class CenterService : public ocx::MainFrameService, public ipc::IRpcService
-{
+class CenterService : public ocx::MainFrameService, public ipc::IRpcService {
 public:
     CenterService();
     ~CenterService() override = default;

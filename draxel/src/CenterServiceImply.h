@@ -11,8 +11,7 @@
 #include <string>
 #include <sys/types.h>
 
-class CenterServiceImply : public CenterService, public TerminalService
-{
+class CenterServiceImply : public CenterService, public TerminalService {
 public:
     using ConnectCallBack = std::function<void(void *hConnection)>;
 

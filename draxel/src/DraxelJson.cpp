@@ -62,8 +62,7 @@ QString UrlDecode(const QString &strJson)
         QByteArray::fromStdString(tressic::PercentDecode(args.toString().toUtf8().toStdString()));
     QJsonDocument argDoc = QJsonDocument::fromJson(decoded, &err);
     if (err.error != QJsonParseError::NoError) {
-        TRESSIC_LOGF(TRESSIC_ERROR, kModule,
-                     "arguments参数UrlDecode解码后,转成QJsonObject对象失败,解码后字符串为:%s",
+        TRESSIC_LOGF(TRESSIC_ERROR, kModule, "arguments参数UrlDecode解码后,转成QJsonObject对象失败,解码后字符串为:%s",
                      tressic::MaskSecrets(decoded.toStdString()).c_str());
         return strJson;
     }

@@ -6,7 +6,7 @@
 #include <QString>
 
 struct ST_FRAME_REQ {
-    int iExeType = 0;      // 1: the video program
+    int iExeType = 0; // 1: the video program
     bool bDestroyPre = true;
     bool bEmbed = true;
 };

@@ -67,8 +67,7 @@ int ThreadCount()
     return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
 }
 
-class DispatchTest : public ::testing::Test
-{
+class DispatchTest : public ::testing::Test {
 protected:
     void SetUp() override
     {

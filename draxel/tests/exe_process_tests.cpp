@@ -40,23 +40,30 @@ TEST(ExeProcess, ProgramRunsOnlyAfterTheSpawnHookAgrees)
     CExeProcess refused;
     std::string error;
     pid_t seen = -1;
-    EXPECT_FALSE(refused.Start("/bin/sh", {"-c", ": > \"$0\"", marker}, [&](pid_t pid) {
-        seen = pid;
-        return false;
-    }, &error));
+    EXPECT_FALSE(refused.Start(
+        "/bin/sh", {"-c", ": > \"$0\"", marker},
+        [&](pid_t pid) {
+            seen = pid;
+            return false;
+        },
+        &error));
     EXPECT_GT(seen, 0);
     EXPECT_FALSE(refused.IsRunning());
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(marker)));
 
     CExeProcess accepted;
     bool markerBeforeHook = true;
-    ASSERT_TRUE(accepted.Start("/bin/sh", {"-c", ": > \"$0\"; exit 3", marker}, [&](pid_t pid) {
-        seen = pid;
-        // The child waits at the gate: it cannot have run yet.
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        markerBeforeHook = QFileInfo::exists(QString::fromStdString(marker));
-        return true;
-    }, &error)) << error;
+    ASSERT_TRUE(accepted.Start(
+        "/bin/sh", {"-c", ": > \"$0\"; exit 3", marker},
+        [&](pid_t pid) {
+            seen = pid;
+            // The child waits at the gate: it cannot have run yet.
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            markerBeforeHook = QFileInfo::exists(QString::fromStdString(marker));
+            return true;
+        },
+        &error))
+        << error;
     EXPECT_EQ(accepted.Pid(), seen);
     EXPECT_FALSE(markerBeforeHook);
     ASSERT_TRUE(WaitUntil([&] { return !accepted.IsRunning(); }));
@@ -99,8 +106,8 @@ TEST(ExeProcess, TerminateKillsAfterTheTimeOut)
     const QString marker = dir.path() + "/trapped";
     CExeProcess process;
     std::string error;
-    ASSERT_TRUE(process.Start("/bin/sh", {"-c", "trap '' TERM; : > \"$0\"; while :; do sleep 0.05; done",
-                                          marker.toStdString()},
+    ASSERT_TRUE(process.Start("/bin/sh",
+                              {"-c", "trap '' TERM; : > \"$0\"; while :; do sleep 0.05; done", marker.toStdString()},
                               nullptr, &error))
         << error;
     ASSERT_TRUE(WaitUntil([&] { return QFileInfo::exists(marker); }));

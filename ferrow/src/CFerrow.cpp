@@ -14,11 +14,20 @@ CFerrow::~CFerrow()
     delete m_pTransThread;
 }
 
-void CFerrow::SetProcType(EN_PROC_TYPE type) { m_procType = type; }
+void CFerrow::SetProcType(EN_PROC_TYPE type)
+{
+    m_procType = type;
+}
 
-void CFerrow::SetHeader(const char *header, int length) { m_pTransThread->SetHeader(header, length); }
+void CFerrow::SetHeader(const char *header, int length)
+{
+    m_pTransThread->SetHeader(header, length);
+}
 
-int CFerrow::SetSecretKey(const char *key, int length) { return m_pTransThread->SetSecretKey(key, length); }
+int CFerrow::SetSecretKey(const char *key, int length)
+{
+    return m_pTransThread->SetSecretKey(key, length);
+}
 
 int CFerrow::SetWatermark(const std::string &text, unsigned int width, unsigned int height)
 {
@@ -64,4 +73,7 @@ int CFerrow::InputData(int type, const unsigned char *data, unsigned int length)
     return m_pTransThread->InputData(type, data, length);
 }
 
-bool CFerrow::IsStart() const { return m_pTransThread->IsStarted(); }
+bool CFerrow::IsStart() const
+{
+    return m_pTransThread->IsStarted();
+}

@@ -53,7 +53,8 @@ void CTransThread::Shutdown()
         m_queueCv.notify_all();
     }
     if (isRunning() && !wait(static_cast<unsigned long>(m_timing.drainLimitMs))) {
-        TRESSIC_LOGF(TRESSIC_ERROR, kModule, "worker did not drain in %d ms, giving up the rest", m_timing.drainLimitMs);
+        TRESSIC_LOGF(TRESSIC_ERROR, kModule, "worker did not drain in %d ms, giving up the rest",
+                     m_timing.drainLimitMs);
         m_abortFeeds = true;
         {
             std::lock_guard<std::mutex> lock(m_queueMutex);
@@ -106,8 +107,8 @@ void CTransThread::Process(TransCommand &cmd)
         SetSecretKey(cmd.key, cmd.keyLength);
         if (!cmd.watermarkText.empty())
             SetWatermark(cmd.watermarkText, cmd.width, cmd.height);
-        const int r = StartWork(cmd.path.empty() ? nullptr : cmd.path.c_str(), cmd.toFile, cmd.watermark,
-                                cmd.targetType, false);
+        const int r =
+            StartWork(cmd.path.empty() ? nullptr : cmd.path.c_str(), cmd.toFile, cmd.watermark, cmd.targetType, false);
         if (r != 0)
             TRESSIC_LOGF(TRESSIC_ERROR, kModule, "queued start failed, code %d", r);
         break;
@@ -236,7 +237,8 @@ int CTransThread::StartWork(const char *path, bool toFile, bool watermark, unsig
         m_useQuennel = true;
     else if (targetType == QN_TARGET_STREAM)
         m_useQuennel = false;
-    const int r = m_useQuennel ? StartQuennel(path, toFile, watermark, targetType) : StartHestra(path, toFile, targetType);
+    const int r =
+        m_useQuennel ? StartQuennel(path, toFile, watermark, targetType) : StartHestra(path, toFile, targetType);
     if (r != 0 && m_handle != 0)
         StopBackend(); // a half-made conversion is not a running one
     m_started = r == 0 && m_handle != 0;
@@ -464,6 +466,6 @@ void CTransThread::HestraRelay(HESTRA_DETAIL_DATA *data, void *user)
         cbUser = self->m_transformUser;
     }
     if (cb)
-        cb(data->nDataType, data->nReserved,
-           reinterpret_cast<unsigned char *>(const_cast<char *>(data->pData)), data->nDataLen, cbUser);
+        cb(data->nDataType, data->nReserved, reinterpret_cast<unsigned char *>(const_cast<char *>(data->pData)),
+           data->nDataLen, cbUser);
 }

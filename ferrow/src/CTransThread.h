@@ -94,7 +94,7 @@ private:
     bool m_running = false;
     bool m_quitWhenDrained = false;
     bool m_inProgress = false;
-    int m_pendingLifecycle = 0; // queued starts and stops not yet run
+    int m_pendingLifecycle = 0;   // queued starts and stops not yet run
     bool m_expectStarted = false; // state after the last queued start or stop
     int m_lostUnreported = 0;
     long long m_lostTotal = 0;

@@ -13,12 +13,16 @@ FerrowTiming g_timing;
 
 const FerrowBackend &FerrowBackend::Real()
 {
-    static const FerrowBackend real = {
-        ::QN_CreateHandle,   ::QN_SetSourceSessionInfo, ::QN_SetTargetMediaInfo, ::QN_RegisterTargetDataCallback,
-        ::QN_SetExtendInfo,  ::QN_SetPostProcInfo,      ::QN_SetDecryptKey,      ::QN_Start,
-        ::QN_InputSourceData, ::QN_Stop,                ::QN_DestroyHandle,      ::HESTRA_Create,
-        ::HESTRA_SetEncryptKey, ::HESTRA_EnableCapacity, ::HESTRA_Start,         ::HESTRA_RegisterDetailDataCallBack,
-        ::HESTRA_InputData,  ::HESTRA_Stop,             ::HESTRA_Release};
+    static const FerrowBackend real = {::QN_CreateHandle,       ::QN_SetSourceSessionInfo,
+                                       ::QN_SetTargetMediaInfo, ::QN_RegisterTargetDataCallback,
+                                       ::QN_SetExtendInfo,      ::QN_SetPostProcInfo,
+                                       ::QN_SetDecryptKey,      ::QN_Start,
+                                       ::QN_InputSourceData,    ::QN_Stop,
+                                       ::QN_DestroyHandle,      ::HESTRA_Create,
+                                       ::HESTRA_SetEncryptKey,  ::HESTRA_EnableCapacity,
+                                       ::HESTRA_Start,          ::HESTRA_RegisterDetailDataCallBack,
+                                       ::HESTRA_InputData,      ::HESTRA_Stop,
+                                       ::HESTRA_Release};
     return real;
 }
 

@@ -263,10 +263,8 @@ TEST_F(FerrowTest, TenSecondsReachTheMp4InEveryMode)
         bool toFile;
         int slowMs;
     } cases[] = {
-        {CFerrow::EN_PROC_DIRECT, false, false, 0},
-        {CFerrow::EN_PROC_DIRECT, true, false, 0},
-        {CFerrow::EN_PROC_DIRECT, false, true, 0},
-        {CFerrow::EN_PROC_QUEUED, false, false, 3},
+        {CFerrow::EN_PROC_DIRECT, false, false, 0}, {CFerrow::EN_PROC_DIRECT, true, false, 0},
+        {CFerrow::EN_PROC_DIRECT, false, true, 0},  {CFerrow::EN_PROC_QUEUED, false, false, 3},
         {CFerrow::EN_PROC_QUEUED, true, false, 3},
     };
     int n = 0;
@@ -361,8 +359,8 @@ TEST_F(FerrowTest, LiveRecordingAcrossAQualitySwitchStaysWholeAndInOrder)
     for (const std::string &b : blocks) {
         streamfmt::StreamPacket p;
         uint32_t length = 0;
-        ASSERT_TRUE(streamfmt::StreamPacket::ParseHeader(reinterpret_cast<const uint8_t *>(b.data()), b.size(), &p,
-                                                         &length));
+        ASSERT_TRUE(
+            streamfmt::StreamPacket::ParseHeader(reinterpret_cast<const uint8_t *>(b.data()), b.size(), &p, &length));
         if (last >= 0)
             EXPECT_TRUE(p.timestampMs - last == 66 || p.timestampMs - last == 67) << p.timestampMs - last;
         last = p.timestampMs;
@@ -600,7 +598,8 @@ TEST_F(FerrowTest, BusyConverterIsRetriedBoundedWithPauses)
         writer.SetHeader(stream->header.data(), 40);
         ASSERT_EQ(0, writer.Start(nullptr, false, false, 5));
         for (int i = 0; i < 3; ++i)
-            EXPECT_EQ(0, writer.InputData(2, stream->blocks[size_t(i)].data(), unsigned(stream->blocks[size_t(i)].size())));
+            EXPECT_EQ(
+                0, writer.InputData(2, stream->blocks[size_t(i)].data(), unsigned(stream->blocks[size_t(i)].size())));
         // Waits until the three blocks were fed or given up; with all of them lost there is nothing to show.
         EXPECT_EQ(c.lost ? QN_E_NO_PICTURE : 0, writer.Stop());
         std::lock_guard<std::mutex> lock(g_fake.mutex);
@@ -677,9 +676,9 @@ TEST(WatermarkLayoutTest, GridFollowsThePictureWidth)
         unsigned width, height;
         int items;
     } cases[] = {
-        {"abc", 100, 90, 3},     // narrower than two cells: one column
-        {"abc", 200, 90, 9},     // 200 / 66 = 3 columns
-        {"abc", 10000, 90, 12},  // at most four columns
+        {"abc", 100, 90, 3},    // narrower than two cells: one column
+        {"abc", 200, 90, 9},    // 200 / 66 = 3 columns
+        {"abc", 10000, 90, 12}, // at most four columns
         {"", 320, 180, -1},
     };
     for (const Case &c : cases) {
@@ -703,7 +702,9 @@ TEST(WatermarkLayoutTest, GridFollowsThePictureWidth)
     EXPECT_EQ(0, items[9].szText[0]);
 
     // UTF-8 text becomes UTF-16; a byte-order mark is dropped; long texts are cut to 127 units.
-    ASSERT_EQ(3, ferrow::LayoutWatermark("\xEF\xBB\xBF\xE5\xBA\x97" "A", 10, 10, items));
+    ASSERT_EQ(3, ferrow::LayoutWatermark("\xEF\xBB\xBF\xE5\xBA\x97"
+                                         "A",
+                                         10, 10, items));
     EXPECT_EQ(0x5E97, items[0].szText[0]);
     EXPECT_EQ('A', items[0].szText[1]);
     EXPECT_EQ(0, items[0].szText[2]);

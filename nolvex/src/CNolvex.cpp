@@ -257,7 +257,10 @@ bool CNolvex::RegisterDrawFun(DrawFun callback, void *user)
     return m_playing && Davo_RegisterDrawFun(m_port, callback, user) != 0;
 }
 
-bool CNolvex::SetDisplayRegion(float, float, float, float) { return true; }
+bool CNolvex::SetDisplayRegion(float, float, float, float)
+{
+    return true;
+}
 
 std::string CNolvex::GetLastSnapshotPath() const
 {

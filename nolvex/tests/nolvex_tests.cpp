@@ -32,7 +32,10 @@ bool Eventually(const std::function<bool()> &check, int ms = 10000)
     }
 }
 
-bool Exists(const std::string &path) { return QFile::exists(QString::fromStdString(path)); }
+bool Exists(const std::string &path)
+{
+    return QFile::exists(QString::fromStdString(path));
+}
 
 // Starts a writer the way the engine does: direct, into a file.
 void StartWriter(CFerrow &writer, const CapturedStream &s, const std::string &path, unsigned target, const char *key)

@@ -12,8 +12,7 @@
 
 #include <csignal>
 
-class OrluneTest : public QObject
-{
+class OrluneTest : public QObject {
     Q_OBJECT
 private slots:
     void position_data();

@@ -191,8 +191,7 @@ CBeginEndCalendarWidget::CBeginEndCalendarWidget(QWidget* parent, Qt::WindowFlag
     SetCalendarFlag(CalendarDate);
 }
 
-CBeginEndCalendarWidget::CBeginEndCalendarWidget(QWidget* parent, bool withTime, Qt::WindowFlags f)
-    : QWidget(parent, f)
+CBeginEndCalendarWidget::CBeginEndCalendarWidget(QWidget* parent, bool withTime, Qt::WindowFlags f) : QWidget(parent, f)
 {
     Init();
     SetCalendarFlag(withTime ? (CalendarDate | CalendarDateTime) : CalendarFlags(CalendarDate));
@@ -239,8 +238,8 @@ bool CBeginEndCalendarWidget::CheckInvariants() const
     const auto open = [](const QWidget* w) { return w && w->isVisible(); };
     const bool beginBoth = open(m_pBeginHourPopup) && open(m_pBeginMinutePopup);
     const bool endBoth = open(m_pEndHourPopup) && open(m_pEndMinutePopup);
-    const bool month = TestCalendarFlag(CalendarMonth) && !TestCalendarFlag(CalendarDate) &&
-                       !TestCalendarFlag(CalendarDateTime);
+    const bool month =
+        TestCalendarFlag(CalendarMonth) && !TestCalendarFlag(CalendarDate) && !TestCalendarFlag(CalendarDateTime);
     const bool layoutOk = m_ui->begin.calendar->isHidden() == month && m_ui->begin.monthTable->isHidden() == !month;
     return !beginBoth && !endBoth && layoutOk && m_ui->begin.calendar->CheckInvariants() &&
            m_ui->end.calendar->CheckInvariants();
@@ -262,8 +261,8 @@ void CBeginEndCalendarWidget::SetCalendarFlag(QFlags<CalendarFlag> flags)
 void CBeginEndCalendarWidget::UpdateVisible()
 {
     ++m_visibleUpdates;
-    const bool month = !TestCalendarFlag(CalendarDateTime) && !TestCalendarFlag(CalendarDate) &&
-                       TestCalendarFlag(CalendarMonth);
+    const bool month =
+        !TestCalendarFlag(CalendarDateTime) && !TestCalendarFlag(CalendarDate) && TestCalendarFlag(CalendarMonth);
     for (CBeginEndHalfUi* half : {&m_ui->begin, &m_ui->end}) {
         half->header->setVisible(month);
         half->monthTable->setVisible(month);
@@ -331,10 +330,7 @@ void CBeginEndCalendarWidget::StepMonth(int step)
     half->monthTable->SetSelectedDate(half->monthTable->GetSelectedDate().addMonths(step));
 }
 
-void CBeginEndCalendarWidget::ShowTip(const char* text)
-{
-    ShowCalendarTip(this, tr(text));
-}
+void CBeginEndCalendarWidget::ShowTip(const char* text) { ShowCalendarTip(this, tr(text)); }
 
 void CBeginEndCalendarWidget::ConfirmDates(const QDate& begin, const QDate& end)
 {
@@ -402,7 +398,8 @@ void CBeginEndCalendarWidget::OnClickedTimeEdit()
     const auto place = [&](QWidget* popup) {
         const QPoint corner = edit->geometry().topRight();
         popup->move(half.timeBgFrame->mapToParent(QPoint(corner.x() - popup->width(), corner.y() - popup->height())));
-        connect(static_cast<CTimeGridPopup*>(popup), &CTimeGridPopup::SignalTimeChanged, edit, &CTimeEdit::OnChangeTime);
+        connect(static_cast<CTimeGridPopup*>(popup), &CTimeGridPopup::SignalTimeChanged, edit,
+                &CTimeEdit::OnChangeTime);
     };
     const QDateTimeEdit::Section section = edit->sectionAt(edit->currentSectionIndex());
     if (section == QDateTimeEdit::HourSection) {
@@ -424,7 +421,8 @@ void CBeginEndCalendarWidget::OnClickedTimeEdit()
             place(minute);
         }
         const QTime t = edit->time();
-        minute->SelectItemByText(QString::number(section == QDateTimeEdit::MinuteSection ? t.minute() : t.second(), 10));
+        minute->SelectItemByText(
+            QString::number(section == QDateTimeEdit::MinuteSection ? t.minute() : t.second(), 10));
         minute->show();
     } else {
         OnHidePopupTimeWnd();

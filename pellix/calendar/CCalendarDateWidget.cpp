@@ -67,9 +67,9 @@ public:
         m_pConfirmBtn = new CCommandButton(m_pFrame);
         m_pConfirmBtn->setObjectName(QStringLiteral("m_pConfirmBtn"));
         m_pConfirmBtn->setFixedSize(40, 30);
-        for (QWidget* w : {static_cast<QWidget*>(label), static_cast<QWidget*>(time_label),
-                           static_cast<QWidget*>(label_2), static_cast<QWidget*>(m_pTimeEdit),
-                           static_cast<QWidget*>(m_pConfirmBtn)}) {
+        for (QWidget* w :
+             {static_cast<QWidget*>(label), static_cast<QWidget*>(time_label), static_cast<QWidget*>(label_2),
+              static_cast<QWidget*>(m_pTimeEdit), static_cast<QWidget*>(m_pConfirmBtn)}) {
             bar->addWidget(w);
         }
         grid->addWidget(m_pFrame, 1, 0);
@@ -236,9 +236,8 @@ void CCalendarDateWidget::OnMonthPopup()
         connect(m_pMonthPopup, &CMonthTimeEditPopup::SignalMonthChanged, calendar, [calendar](const QString& text) {
             QMetaObject::invokeMethod(calendar, "OnMonthChanged", Q_ARG(QString, text));
         });
-        connect(m_pMonthPopup, &CMonthTimeEditPopup::SignalSelectedMonth, calendar, [calendar](int month) {
-            QMetaObject::invokeMethod(calendar, "OnSelectedMonth", Q_ARG(int, month));
-        });
+        connect(m_pMonthPopup, &CMonthTimeEditPopup::SignalSelectedMonth, calendar,
+                [calendar](int month) { QMetaObject::invokeMethod(calendar, "OnSelectedMonth", Q_ARG(int, month)); });
         m_pMonthPopup->move(calendar->geometry().topLeft() + QPoint(0, kMonthGridOffset));
     }
     m_pMonthPopup->show();

@@ -12,15 +12,9 @@ const QDate kLastDate(7999, 12, 31);
 }  // namespace
 
 CCalendarModel::CCalendarModel(QObject* parent)
-    : QAbstractTableModel(parent),
-      m_iColumnOffset(1),
-      m_dtSelected(QDate::currentDate()),
-      m_dtMinimum(QDate::fromJulianDay(kFirstJulianDay)),
-      m_dtMaximum(kLastDate),
-      m_iShownYear(m_dtSelected.year()),
-      m_iShownMonth(m_dtSelected.month()),
-      m_dtBegin(m_dtSelected),
-      m_dtEnd(m_dtSelected)
+    : QAbstractTableModel(parent), m_iColumnOffset(1), m_dtSelected(QDate::currentDate()),
+      m_dtMinimum(QDate::fromJulianDay(kFirstJulianDay)), m_dtMaximum(kLastDate), m_iShownYear(m_dtSelected.year()),
+      m_iShownMonth(m_dtSelected.month()), m_dtBegin(m_dtSelected), m_dtEnd(m_dtSelected)
 {
     // Built with a leading header column, which the calendar never shows.
     beginRemoveColumns(QModelIndex(), 0, 0);
@@ -225,8 +219,8 @@ void CCalendarModel::SetFirstDayOfWeek(Qt::DayOfWeek day)
 
 QDate CCalendarModel::DateForCell(int row, int column) const
 {
-    if (row < m_iRowOffset || row > m_iRowOffset + kWeeksShown - 1 || column < m_iColumnOffset
-        || column > m_iColumnOffset + kDaysPerWeek - 1) {
+    if (row < m_iRowOffset || row > m_iRowOffset + kWeeksShown - 1 || column < m_iColumnOffset ||
+        column > m_iColumnOffset + kDaysPerWeek - 1) {
         return QDate();
     }
     const QDate anchor = Anchor();
@@ -291,10 +285,10 @@ void CCalendarModel::RefreshAll()
 
 bool CCalendarModel::CheckInvariants() const
 {
-    return m_dtMinimum.isValid() && m_dtMaximum.isValid() && m_dtMinimum <= m_dtMaximum
-           && m_dtSelected >= m_dtMinimum && m_dtSelected <= m_dtMaximum
-           && (m_iRowOffset == 1) == (m_eHeaderFormat != 0) && m_iColumnOffset == 0 && m_iShownMonth >= 1
-           && m_iShownMonth <= 12;
+    return m_dtMinimum.isValid() && m_dtMaximum.isValid() && m_dtMinimum <= m_dtMaximum &&
+           m_dtSelected >= m_dtMinimum && m_dtSelected <= m_dtMaximum &&
+           (m_iRowOffset == 1) == (m_eHeaderFormat != 0) && m_iColumnOffset == 0 && m_iShownMonth >= 1 &&
+           m_iShownMonth <= 12;
 }
 
 Qt::DayOfWeek CCalendarModel::ColumnWeekday(int column) const

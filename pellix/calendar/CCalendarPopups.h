@@ -45,8 +45,8 @@ void InitDropDownEdit(QDateTimeEdit* edit, const QString& format, bool startToda
 // Press on a date or date-time edit's drop-down area: the cursor goes to 0, the
 // pop-up is created on first use (without its time row when asked), seeded with
 // the editor's range and value and shown under the editor. Returns the pop-up.
-CComplexCalendarTimePopup* OpenComplexPopup(QDateTimeEdit* edit, QLineEdit* line,
-                                            CComplexCalendarTimePopup* popup, bool timeRow);
+CComplexCalendarTimePopup* OpenComplexPopup(QDateTimeEdit* edit, QLineEdit* line, CComplexCalendarTimePopup* popup,
+                                            bool timeRow);
 
 // Month calendar as a drop-down window. A clicked date is "activated" and
 // closes it; Escape or a press outside closes it and hands back the old date.

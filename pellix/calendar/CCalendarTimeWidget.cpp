@@ -78,8 +78,8 @@ public:
         m_pConfirmBtn->setObjectName(QStringLiteral("m_pConfirmBtn"));
         m_pConfirmBtn->setFixedSize(40, 26);
         // White text needs the accent ground; hosts may restyle the button by its class.
-        m_pConfirmBtn->setStyleSheet(QStringLiteral(
-            "font:9.75pt;color:#ffffff;background-color:#2F80ED;border:none;border-radius:2px;"));
+        m_pConfirmBtn->setStyleSheet(
+            QStringLiteral("font:9.75pt;color:#ffffff;background-color:#2F80ED;border:none;border-radius:2px;"));
         horizontalLayout->addWidget(m_pConfirmBtn);
         gridLayout->addWidget(m_pFrame, 1, 0);
         gridLayout_2->addLayout(gridLayout, 0, 0);
@@ -120,8 +120,7 @@ CCalendarTimeWidget::CCalendarTimeWidget(QWidget* parent, Qt::WindowFlags f)
     connect(m_ui->m_pConfirmBtn, &CCommandButton::clicked, this, &CCalendarTimeWidget::OnClickedConfirmBtn);
     connect(m_ui->m_pConfirmBtn, &CCommandButton::clicked, this, &CCalendarTimeWidget::SignalClickedConfirmBtn);
     connect(m_ui->m_pCurTimeBtn, &CPushButton::clicked, this, &CCalendarTimeWidget::OnClickedCurTimeBtn);
-    connect(calendar, &CCalendarWidget::SignalSelectionChanged, this,
-            &CCalendarTimeWidget::SignalSelectionDateChanged);
+    connect(calendar, &CCalendarWidget::SignalSelectionChanged, this, &CCalendarTimeWidget::SignalSelectionDateChanged);
     connect(this, &CCalendarTimeWidget::SignalPopup, calendar, &CCalendarWidget::OnPopup);
     connect(calendar, &CCalendarWidget::SignalDateChanged, this, &CCalendarTimeWidget::SignalSelDateChanged);
 }
@@ -177,8 +176,9 @@ void CCalendarTimeWidget::InitDayCalendard()
 bool CCalendarTimeWidget::CheckInvariants() const
 {
     int open = 0;
-    for (const QWidget* grid : {static_cast<const QWidget*>(m_pHourPopup), static_cast<const QWidget*>(m_pMinutePopup),
-                                static_cast<const QWidget*>(m_pMonthPopup), static_cast<const QWidget*>(m_pYearPopup)}) {
+    for (const QWidget* grid :
+         {static_cast<const QWidget*>(m_pHourPopup), static_cast<const QWidget*>(m_pMinutePopup),
+          static_cast<const QWidget*>(m_pMonthPopup), static_cast<const QWidget*>(m_pYearPopup)}) {
         open += (grid && grid->isVisible()) ? 1 : 0;
     }
     return open <= 1 && m_ui->m_pCalendarWidget->CheckInvariants();
@@ -227,8 +227,7 @@ void CCalendarTimeWidget::ShowTimeGrid(bool hour, const QString& value)
     } else {
         if (!m_pMinutePopup) {
             m_pMinutePopup = new CMinuteTimeEditPopup(this);
-            connect(m_pMinutePopup, &CTimeGridPopup::SignalTimeChanged, this,
-                    &CCalendarTimeWidget::SignalTimeChanged);
+            connect(m_pMinutePopup, &CTimeGridPopup::SignalTimeChanged, this, &CCalendarTimeWidget::SignalTimeChanged);
         }
         grid = m_pMinutePopup;
     }
@@ -285,9 +284,8 @@ void CCalendarTimeWidget::OnMonthPopup()
         connect(m_pMonthPopup, &CMonthTimeEditPopup::SignalMonthChanged, calendar, [calendar](const QString& text) {
             QMetaObject::invokeMethod(calendar, "OnMonthChanged", Q_ARG(QString, text));
         });
-        connect(m_pMonthPopup, &CMonthTimeEditPopup::SignalSelectedMonth, calendar, [calendar](int month) {
-            QMetaObject::invokeMethod(calendar, "OnSelectedMonth", Q_ARG(int, month));
-        });
+        connect(m_pMonthPopup, &CMonthTimeEditPopup::SignalSelectedMonth, calendar,
+                [calendar](int month) { QMetaObject::invokeMethod(calendar, "OnSelectedMonth", Q_ARG(int, month)); });
         m_pMonthPopup->move(calendar->geometry().topLeft() + QPoint(0, calendar->GetTittleFrameHeight()));
     }
     m_pMonthPopup->SelectItemByText(calendar->GetCurrentSelMonthName());
@@ -314,9 +312,8 @@ void CCalendarTimeWidget::OnYearPopup()
         connect(m_pYearPopup, &CYearTimeEditPopup::SignalYearChanged, calendar, [calendar](const QString& text) {
             QMetaObject::invokeMethod(calendar, "OnYearChanged", Q_ARG(QString, text));
         });
-        connect(m_pYearPopup, &CYearTimeEditPopup::SignalSelectedYear, calendar, [calendar](int year) {
-            QMetaObject::invokeMethod(calendar, "OnSelectedYear", Q_ARG(int, year));
-        });
+        connect(m_pYearPopup, &CYearTimeEditPopup::SignalSelectedYear, calendar,
+                [calendar](int year) { QMetaObject::invokeMethod(calendar, "OnSelectedYear", Q_ARG(int, year)); });
         m_pYearPopup->move(calendar->geometry().topLeft() + QPoint(0, calendar->GetTittleFrameHeight()));
         m_pYearPopup->SetYear(QString::number(QDate::currentDate().year()));
     }

@@ -28,10 +28,7 @@ CCalendarView::CCalendarView(QWidget* parent) : QTableView(parent)
 
 CCalendarView::~CCalendarView() = default;
 
-CCalendarModel* CCalendarView::CalendarModel() const
-{
-    return qobject_cast<CCalendarModel*>(model());
-}
+CCalendarModel* CCalendarView::CalendarModel() const { return qobject_cast<CCalendarModel*>(model()); }
 
 QDate CCalendarView::DateAtEvent(const QPoint& pos) const
 {
@@ -245,8 +242,7 @@ void CCalendarView::keyboardSearch(const QString& /*search*/) {}
 
 CCalendarDelegate::CCalendarDelegate(CCalendarWidget* calendar, QObject* parent)
     : QStyledItemDelegate(parent ? parent : calendar), m_pCalendar(calendar)
-{
-}
+{}
 
 CCalendarDelegate::~CCalendarDelegate() = default;
 

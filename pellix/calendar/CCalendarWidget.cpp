@@ -410,10 +410,7 @@ QColor CCalendarWidget::FirstColorOf(const QVector<struDayColor>& list, const QD
 
 QColor CCalendarWidget::GetColorByTickType(const QDate& date) const { return FirstColorOf(m_vecDayMarks, date); }
 
-QColor CCalendarWidget::GetDayColorByTickType(const QDate& date) const
-{
-    return FirstColorOf(m_vecDayColors, date);
-}
+QColor CCalendarWidget::GetDayColorByTickType(const QDate& date) const { return FirstColorOf(m_vecDayColors, date); }
 
 QColor CCalendarWidget::GetBackgroundColorByTickType(const QDate& date) const
 {
@@ -503,8 +500,9 @@ void CCalendarWidget::paintCell(QPainter* painter, const QStyleOptionViewItem& o
         return;
     }
     const int lastColumn = m_pModel->columnCount() - 1;
-    const QPixmap& week = index.column() == 0 ? m_pixLeftWeek : index.column() == lastColumn ? m_pixRightWeek
-                                                                                           : m_pixMidWeek;
+    const QPixmap& week = index.column() == 0            ? m_pixLeftWeek
+                          : index.column() == lastColumn ? m_pixRightWeek
+                                                         : m_pixMidWeek;
     if (!week.isNull()) {
         painter->drawPixmap(rect, week);
     }
@@ -518,8 +516,8 @@ void CCalendarWidget::paintCell(QPainter* painter, const QStyleOptionViewItem& o
         group = QPalette::Inactive;
     }
     painter->save();
-    painter->setPen(option.palette.color(
-        group, (option.state & QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text));
+    painter->setPen(option.palette.color(group, (option.state & QStyle::State_Selected) ? QPalette::HighlightedText
+                                                                                        : QPalette::Text));
     painter->fillRect(rect, kHeaderFill);
     if (option.state & QStyle::State_Editing) {
         painter->drawRect(rect.adjusted(0, 0, -1, -1));

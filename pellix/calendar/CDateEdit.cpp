@@ -11,10 +11,7 @@ CDateEdit::CDateEdit(const QDate& date, QWidget* parent) : QDateEdit(date, paren
 
 CDateEdit::~CDateEdit() = default;
 
-void CDateEdit::Init(bool startToday)
-{
-    InitDropDownEdit(this, QStringLiteral("yyyy-MM-dd"), startToday);
-}
+void CDateEdit::Init(bool startToday) { InitDropDownEdit(this, QStringLiteral("yyyy-MM-dd"), startToday); }
 
 void CDateEdit::mousePressEvent(QMouseEvent* /*event*/)
 {

@@ -6,32 +6,18 @@
 
 namespace Pellix {
 
-CDateTimeEdit::CDateTimeEdit(QWidget* parent)
-    : QDateTimeEdit(parent)
-{
-    Init(true);
-}
+CDateTimeEdit::CDateTimeEdit(QWidget* parent) : QDateTimeEdit(parent) { Init(true); }
 
-CDateTimeEdit::CDateTimeEdit(const QDateTime& dateTime, QWidget* parent)
-    : QDateTimeEdit(dateTime, parent)
+CDateTimeEdit::CDateTimeEdit(const QDateTime& dateTime, QWidget* parent) : QDateTimeEdit(dateTime, parent)
 {
     Init(false);
 }
 
-CDateTimeEdit::CDateTimeEdit(const QDate& date, QWidget* parent)
-    : QDateTimeEdit(date, parent)
-{
-    Init(false);
-}
+CDateTimeEdit::CDateTimeEdit(const QDate& date, QWidget* parent) : QDateTimeEdit(date, parent) { Init(false); }
 
-CDateTimeEdit::CDateTimeEdit(const QTime& time, QWidget* parent)
-    : QDateTimeEdit(time, parent)
-{
-    Init(true);
-}
+CDateTimeEdit::CDateTimeEdit(const QTime& time, QWidget* parent) : QDateTimeEdit(time, parent) { Init(true); }
 
-CDateTimeEdit::CDateTimeEdit(const QVariant& value, QVariant::Type type, QWidget* parent)
-    : QDateTimeEdit(parent)
+CDateTimeEdit::CDateTimeEdit(const QVariant& value, QVariant::Type type, QWidget* parent) : QDateTimeEdit(parent)
 {
     // QDateTimeEdit's own (value, type) constructor is private; the value goes in by type.
     if (type == QVariant::Time) {
@@ -47,10 +33,7 @@ CDateTimeEdit::CDateTimeEdit(const QVariant& value, QVariant::Type type, QWidget
 CDateTimeEdit::~CDateTimeEdit() = default;
 
 // A date handed to the constructor stays; otherwise the edit starts today.
-void CDateTimeEdit::Init(bool startToday)
-{
-    InitDropDownEdit(this, QStringLiteral("yyyy-MM-dd hh:mm:ss"), startToday);
-}
+void CDateTimeEdit::Init(bool startToday) { InitDropDownEdit(this, QStringLiteral("yyyy-MM-dd hh:mm:ss"), startToday); }
 
 // The base handling never runs: no stepping and no Qt calendar.
 void CDateTimeEdit::mousePressEvent(QMouseEvent* /*event*/)

@@ -8,8 +8,7 @@ namespace {
 const QString kDateFormat = QStringLiteral("yyyy.MM.dd");
 }  // namespace
 
-CRangeDateEdit::CRangeDateEdit(QWidget* parent)
-    : CFancyLineEdit(parent), m_begin(QDate::currentDate()), m_end(m_begin)
+CRangeDateEdit::CRangeDateEdit(QWidget* parent) : CFancyLineEdit(parent), m_begin(QDate::currentDate()), m_end(m_begin)
 {
     InitRangeField(this, QPixmap(QStringLiteral(":/Tarvix/ComboBox/Images/Public/Control/ComboBox/DateBox.png")));
     connect(this, &CFancyLineEdit::SignalRightButtonClicked, this, &CRangeDateEdit::OnShowCalendar);
@@ -68,9 +67,8 @@ void CRangeDateEdit::OnShowCalendar()
 
 void CRangeDateEdit::OnDateChanged(const QDate& begin, const QDate& end)
 {
-    setText(m_caption.isEmpty()
-                ? RangeText(QDateTime(begin.startOfDay()), QDateTime(end.startOfDay()), kDateFormat)
-                : m_caption);
+    setText(m_caption.isEmpty() ? RangeText(QDateTime(begin.startOfDay()), QDateTime(end.startOfDay()), kDateFormat)
+                                : m_caption);
     if (begin == m_begin && end == m_end) {
         return;
     }

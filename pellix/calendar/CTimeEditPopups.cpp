@@ -108,18 +108,16 @@ void CTimeGridPopup::OnItemPressed(QTableWidgetItem* pItem)
 }
 
 CHourTimeEditPopup::CHourTimeEditPopup(QWidget* parent)
-    : CTimeGridPopup(parent, {"HourTimeEditPopupClass", 4, 1, QSize(242, 150), QSize(240, 152),
-                              QMargins(2, 0, 2, 0), false, true})
-{
-}
+    : CTimeGridPopup(
+          parent, {"HourTimeEditPopupClass", 4, 1, QSize(242, 150), QSize(240, 152), QMargins(2, 0, 2, 0), false, true})
+{}
 
 CHourTimeEditPopup::~CHourTimeEditPopup() = default;
 
 CMinuteTimeEditPopup::CMinuteTimeEditPopup(QWidget* parent)
-    : CTimeGridPopup(parent, {"MinuteTimeEditPopupClass", 2, 5, QSize(242, 76), QSize(240, 87),
-                              QMargins(0, 0, 0, 0), true, false})
-{
-}
+    : CTimeGridPopup(
+          parent, {"MinuteTimeEditPopupClass", 2, 5, QSize(242, 76), QSize(240, 87), QMargins(0, 0, 0, 0), true, false})
+{}
 
 CMinuteTimeEditPopup::~CMinuteTimeEditPopup() = default;
 

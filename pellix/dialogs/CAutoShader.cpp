@@ -9,8 +9,7 @@
 
 namespace Pellix {
 
-CAutoShader::CAutoShader(QObject* parent)
-    : QObject(parent)
+CAutoShader::CAutoShader(QObject* parent) : QObject(parent)
 {
     m_pTimeLine = new QTimeLine(m_iDuration, this);
     m_pTimeLine->setEasingCurve(QEasingCurve::InCurve);  // the ease-in curve shape
@@ -70,10 +69,7 @@ void CAutoShader::StopAutoShade()
     m_pTimeLine->stop();
 }
 
-bool CAutoShader::IsShading() const
-{
-    return m_pTimeLine->state() == QTimeLine::Running;
-}
+bool CAutoShader::IsShading() const { return m_pTimeLine->state() == QTimeLine::Running; }
 
 void CAutoShader::OnValueChanged(qreal val)
 {

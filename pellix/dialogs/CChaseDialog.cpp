@@ -79,15 +79,9 @@ void CChaseDialog::SetAlwaysAdjustPosition(bool on)
     }
 }
 
-void CChaseDialog::OnStopChaseByAccept()
-{
-    m_iStopRequest = kStopAccept;
-}
+void CChaseDialog::OnStopChaseByAccept() { m_iStopRequest = kStopAccept; }
 
-void CChaseDialog::OnStopChaseByReject()
-{
-    m_iStopRequest = kStopReject;
-}
+void CChaseDialog::OnStopChaseByReject() { m_iStopRequest = kStopReject; }
 
 void CChaseDialog::OnImmediatelyStopChase()
 {

@@ -8,9 +8,7 @@
 
 namespace Pellix {
 
-CCustomToolBox::CCustomToolBox(QWidget* parent)
-    : CToolBox(parent)
-    , m_pPrivate(new CCustomToolBoxPrivate(this))
+CCustomToolBox::CCustomToolBox(QWidget* parent) : CToolBox(parent), m_pPrivate(new CCustomToolBoxPrivate(this))
 {
     // The base tool box's own layout and item functions are not used.
     delete layout();
@@ -28,10 +26,7 @@ CCustomToolBox::~CCustomToolBox()
     }
 }
 
-int CCustomToolBox::AddItem(QWidget* widget, const QString& text)
-{
-    return InsertItem(-1, widget, QIcon(), text);
-}
+int CCustomToolBox::AddItem(QWidget* widget, const QString& text) { return InsertItem(-1, widget, QIcon(), text); }
 
 int CCustomToolBox::AddItem(QWidget* widget, const QIcon& icon, const QString& text)
 {
@@ -181,10 +176,7 @@ int CCustomToolBox::IndexOf(QWidget* widget) const
     return -1;
 }
 
-int CCustomToolBox::GetItemCount() const
-{
-    return m_pPrivate->m_listItems.size();
-}
+int CCustomToolBox::GetItemCount() const { return m_pPrivate->m_listItems.size(); }
 
 void CCustomToolBox::SetExpandOrCollapseIndex(int index, bool expand)
 {
@@ -222,14 +214,8 @@ void CCustomToolBox::changeEvent(QEvent* event)
     QFrame::changeEvent(event);
 }
 
-void CCustomToolBox::OnButtonClicked()
-{
-    m_pPrivate->OnButtonClicked(sender());
-}
+void CCustomToolBox::OnButtonClicked() { m_pPrivate->OnButtonClicked(sender()); }
 
-void CCustomToolBox::OnWidgetDestroyed(QObject* object)
-{
-    m_pPrivate->OnWidgetDestroyed(object);
-}
+void CCustomToolBox::OnWidgetDestroyed(QObject* object) { m_pPrivate->OnWidgetDestroyed(object); }
 
 }  // namespace Pellix

@@ -7,10 +7,7 @@
 
 namespace Pellix {
 
-CCustomToolBoxPrivate::CCustomToolBoxPrivate(CCustomToolBox* toolBox)
-    : m_pToolBox(toolBox)
-{
-}
+CCustomToolBoxPrivate::CCustomToolBoxPrivate(CCustomToolBox* toolBox) : m_pToolBox(toolBox) {}
 
 const CCustomToolBoxPrivate::ToolBoxItem* CCustomToolBoxPrivate::Item(int index) const
 {

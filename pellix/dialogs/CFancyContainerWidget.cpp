@@ -54,8 +54,7 @@ struct CFancyContainerWidget::Ui {
 };
 
 CFancyContainerWidget::CFancyContainerWidget(QWidget* parent, CAutoShader* shader)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
-    , m_pUi(new Ui)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), m_pUi(new Ui)
 {
     m_pUi->setupUi(this);
     m_pContentWidget = m_pUi->ptr_content_widget;
@@ -75,10 +74,7 @@ void CFancyContainerWidget::SetAutoShader(CAutoShader* shader)
     }
 }
 
-void CFancyContainerWidget::SetCloseBtnVisible(bool visible)
-{
-    m_pUi->ptr_title_widget->setVisible(visible);
-}
+void CFancyContainerWidget::SetCloseBtnVisible(bool visible) { m_pUi->ptr_title_widget->setVisible(visible); }
 
 void CFancyContainerWidget::SetContentWidget(QWidget* widget)
 {
@@ -98,15 +94,9 @@ void CFancyContainerWidget::SetContentMargin(int top, int left, int right, int b
     ResetLayout();
 }
 
-QWidget* CFancyContainerWidget::GetUiWidget() const
-{
-    return m_pUi->ptr_content_widget;
-}
+QWidget* CFancyContainerWidget::GetUiWidget() const { return m_pUi->ptr_content_widget; }
 
-void CFancyContainerWidget::OnCloseBtnClicked()
-{
-    close();
-}
+void CFancyContainerWidget::OnCloseBtnClicked() { close(); }
 
 void CFancyContainerWidget::ResetLayout()
 {

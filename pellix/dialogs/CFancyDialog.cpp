@@ -44,9 +44,7 @@ struct CFancyDialog::Ui {
     }
 };
 
-CFancyDialog::CFancyDialog(QWidget* parent)
-    : CFancyContainerWidget(parent, nullptr)
-    , m_pUi(new Ui)
+CFancyDialog::CFancyDialog(QWidget* parent) : CFancyContainerWidget(parent, nullptr), m_pUi(new Ui)
 {
     setFixedSize(312, 112);
     m_pUi->setupUi(GetUiWidget());
@@ -55,10 +53,7 @@ CFancyDialog::CFancyDialog(QWidget* parent)
     SetAutoShader(new CAutoShader(this));
 }
 
-CFancyDialog::~CFancyDialog()
-{
-    delete m_pUi;
-}
+CFancyDialog::~CFancyDialog() { delete m_pUi; }
 
 namespace {
 QPointer<CFancyDialog>& Toast()
@@ -68,10 +63,7 @@ QPointer<CFancyDialog>& Toast()
 }
 }  // namespace
 
-CFancyDialog* CFancyDialog::CurrentEffect()
-{
-    return Toast().data();
-}
+CFancyDialog* CFancyDialog::CurrentEffect() { return Toast().data(); }
 
 void CFancyDialog::ShowEffect(const QString& text, QWidget* parent, const QString& iconPath, const DisPlayMode& mode)
 {

@@ -69,7 +69,8 @@ struct CInfoDlg::Ui {
         root->setMinimumSize(240, 110);
         root->setWindowTitle(QStringLiteral("Form"));
         // Qt's style sheets only know the colour function in lower case.
-        root->setStyleSheet(QStringLiteral("Pellix--CInfoDlg#CUiSnapshotInfoWnd\n{\n\tbackground: rgb(31,31,31); \n}\n"));
+        root->setStyleSheet(
+            QStringLiteral("Pellix--CInfoDlg#CUiSnapshotInfoWnd\n{\n\tbackground: rgb(31,31,31); \n}\n"));
         auto* grid6 = new QGridLayout(root);
         grid6->setObjectName(QStringLiteral("gridLayout_6"));
         grid6->setVerticalSpacing(2);
@@ -147,7 +148,8 @@ struct CInfoDlg::Ui {
             "\tborder-radius: 2px;\n}\n"
             "QScrollBar::add-line:vertical,\nQScrollBar::sub-line:vertical,\nQScrollBar::up-arrow:vertical,\n"
             "QScrollBar::down-arrow:vertical\n{\n     width: 0px; \n\t height: 0px;\n\t border: none;\n}\n"
-            "QScrollBar::add-page:vertical, \nQScrollBar::sub-page:vertical\n{\n     background: rgb(31, 31, 31);\n}\n"));
+            "QScrollBar::add-page:vertical, \nQScrollBar::sub-page:vertical\n{\n     background: rgb(31, 31, "
+            "31);\n}\n"));
         grid2->addWidget(m_pLabelPath, 0, 0);
         m_pEditBtn = new CToolButton(frame4);
         m_pEditBtn->setObjectName(QStringLiteral("m_pEditBtn"));
@@ -214,8 +216,7 @@ struct CInfoDlg::Ui {
 };
 
 CInfoDlg::CInfoDlg(QWidget* parent)
-    : CFrame(parent, Qt::FramelessWindowHint | Qt::Tool | Qt::WindowStaysOnTopHint)
-    , m_pUi(new Ui)
+    : CFrame(parent, Qt::FramelessWindowHint | Qt::Tool | Qt::WindowStaysOnTopHint), m_pUi(new Ui)
 {
     m_pUi->setupUi(this);
 
@@ -269,25 +270,13 @@ QPointer<CInfoDlg>& OnceNotice()
 }
 }  // namespace
 
-CInfoDlg* CInfoDlg::CurrentNotice()
-{
-    return ProcessNotice().data();
-}
+CInfoDlg* CInfoDlg::CurrentNotice() { return ProcessNotice().data(); }
 
-CInfoDlg* CInfoDlg::CurrentOnceNotice()
-{
-    return OnceNotice().data();
-}
+CInfoDlg* CInfoDlg::CurrentOnceNotice() { return OnceNotice().data(); }
 
-void CInfoDlg::SetAutoCloseInterval(int ms)
-{
-    g_autoCloseMs = ms > 0 ? ms : 3000;
-}
+void CInfoDlg::SetAutoCloseInterval(int ms) { g_autoCloseMs = ms > 0 ? ms : 3000; }
 
-int CInfoDlg::AutoCloseInterval()
-{
-    return g_autoCloseMs;
-}
+int CInfoDlg::AutoCloseInterval() { return g_autoCloseMs; }
 
 void CInfoDlg::ShowInformationAtScreenRightBottom_V3(struInfoTipsData& tip)
 {
@@ -455,10 +444,7 @@ void CInfoDlg::SetTextandPic(struInfoTipsData& tip)
     }
 }
 
-void CInfoDlg::ReStartTime()
-{
-    emit SignalReStartTime();
-}
+void CInfoDlg::ReStartTime() { emit SignalReStartTime(); }
 
 void CInfoDlg::SetPixLabelVisible(bool visible)
 {
@@ -500,15 +486,9 @@ void CInfoDlg::OnClose()
     Reset();
 }
 
-void CInfoDlg::OnCloseClicked()
-{
-    Reset();
-}
+void CInfoDlg::OnCloseClicked() { Reset(); }
 
-void CInfoDlg::OnReStartTime()
-{
-    m_pCloseTimer->start(g_autoCloseMs);
-}
+void CInfoDlg::OnReStartTime() { m_pCloseTimer->start(g_autoCloseMs); }
 
 void CInfoDlg::OnHomePageClicked()
 {
@@ -560,9 +540,6 @@ void CInfoDlg::OnOpenBtnClicked()
 
 void CInfoDlg::OnEditPlayBtnClicked() {}
 
-void CInfoDlg::OnFollowWindowDestroyed()
-{
-    m_pFollowWindow = nullptr;
-}
+void CInfoDlg::OnFollowWindowDestroyed() { m_pFollowWindow = nullptr; }
 
 }  // namespace Pellix

@@ -5,10 +5,7 @@
 
 namespace Pellix {
 
-CMovieLabel::CMovieLabel(QWidget* parent)
-    : QLabel(parent)
-{
-}
+CMovieLabel::CMovieLabel(QWidget* parent) : QLabel(parent) {}
 
 CMovieLabel::~CMovieLabel() = default;
 

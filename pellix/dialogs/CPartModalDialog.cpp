@@ -23,14 +23,12 @@ QWidget* FindCoverWidget(const QString& propertyName, QWidget* widget)
 }
 }  // namespace
 
-CPartModalDialog::CPartModalDialog(QWidget* coverWidget)
-    : QWidget(coverWidget ? coverWidget->parentWidget() : nullptr)
+CPartModalDialog::CPartModalDialog(QWidget* coverWidget) : QWidget(coverWidget ? coverWidget->parentWidget() : nullptr)
 {
     Init(coverWidget);
 }
 
-CPartModalDialog::CPartModalDialog(const QString& propertyName, QWidget* widget)
-    : QWidget(nullptr)
+CPartModalDialog::CPartModalDialog(const QString& propertyName, QWidget* widget) : QWidget(nullptr)
 {
     QWidget* cover = FindCoverWidget(propertyName, widget);
     if (cover) {
@@ -112,9 +110,6 @@ void CPartModalDialog::Exec()
     // guarded pointer was cleared with it.
 }
 
-void CPartModalDialog::Quit()
-{
-    emit SignalQuitEventLoop();
-}
+void CPartModalDialog::Quit() { emit SignalQuitEventLoop(); }
 
 }  // namespace Pellix

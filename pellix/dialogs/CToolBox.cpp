@@ -2,10 +2,7 @@
 
 namespace Pellix {
 
-CToolBox::CToolBox(QWidget* parent)
-    : QToolBox(parent)
-{
-}
+CToolBox::CToolBox(QWidget* parent) : QToolBox(parent) {}
 
 CToolBox::~CToolBox() = default;
 

@@ -7,8 +7,7 @@
 
 namespace Pellix {
 
-CToolBoxButton::CToolBoxButton(QWidget* parent)
-    : QAbstractButton(parent)
+CToolBoxButton::CToolBoxButton(QWidget* parent) : QAbstractButton(parent)
 {
     setBackgroundRole(QPalette::Window);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);

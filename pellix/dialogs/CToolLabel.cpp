@@ -131,10 +131,15 @@ bool CToolLabel::tipChanged(const QPoint& pos, const QString& text, QObject* o) 
 bool CToolLabel::eventFilter(QObject*, QEvent* event)
 {
     switch (event->type()) {
-    case QEvent::Leave: hideTip(); break;
+    case QEvent::Leave:
+        hideTip();
+        break;
     case QEvent::WindowActivate:
-    case QEvent::WindowDeactivate: hideTipImmediately(); break;
-    default: break;
+    case QEvent::WindowDeactivate:
+        hideTipImmediately();
+        break;
+    default:
+        break;
     }
     return false;
 }

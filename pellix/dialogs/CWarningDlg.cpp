@@ -40,9 +40,7 @@ struct CWarningDlg::Ui {
     }
 };
 
-CWarningDlg::CWarningDlg(QWidget* parent, bool showBottom)
-    : CBaseDialogWithBottom(parent)
-    , m_pUi(new Ui)
+CWarningDlg::CWarningDlg(QWidget* parent, bool showBottom) : CBaseDialogWithBottom(parent), m_pUi(new Ui)
 {
     m_pUi->setupUi(GetSetUpUiWidget());
     m_pUi->ptr_check_box_->hide();
@@ -91,15 +89,9 @@ int CWarningDlg::CheckMessageInfo(const QString& title, const QString& text, QWi
     return box.exec();
 }
 
-void CWarningDlg::SetText(const QString& text)
-{
-    m_pUi->m_pInfoLabel->setText(text);
-}
+void CWarningDlg::SetText(const QString& text) { m_pUi->m_pInfoLabel->setText(text); }
 
-QString CWarningDlg::GetText() const
-{
-    return m_pUi->m_pInfoLabel->text();
-}
+QString CWarningDlg::GetText() const { return m_pUi->m_pInfoLabel->text(); }
 
 void CWarningDlg::SetShowCheckBoxAddName(bool show, const QString& text)
 {
@@ -107,15 +99,9 @@ void CWarningDlg::SetShowCheckBoxAddName(bool show, const QString& text)
     m_pUi->ptr_check_box_->setVisible(show);
 }
 
-CCheckBox* CWarningDlg::GetCheckBox() const
-{
-    return m_pUi->ptr_check_box_;
-}
+CCheckBox* CWarningDlg::GetCheckBox() const { return m_pUi->ptr_check_box_; }
 
-void CWarningDlg::SetIcon(const QString& path)
-{
-    m_pUi->m_pIconLabel->setPixmap(QPixmap(path));
-}
+void CWarningDlg::SetIcon(const QString& path) { m_pUi->m_pIconLabel->setPixmap(QPixmap(path)); }
 
 void CWarningDlg::showEvent(QShowEvent* event)
 {

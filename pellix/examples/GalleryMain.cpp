@@ -72,7 +72,8 @@ int main(int argc, char** argv)
                 QApplication::processEvents();
             }
             const QString name = tabs.tabText(i).replace(QLatin1Char(' '), QLatin1Char('_')).toLower();
-            if (!tabs.grab().save(QDir(shotDir).filePath(QStringLiteral("%1_%2.png").arg(i, 2, 10, QLatin1Char('0')).arg(name)))) {
+            if (!tabs.grab().save(
+                    QDir(shotDir).filePath(QStringLiteral("%1_%2.png").arg(i, 2, 10, QLatin1Char('0')).arg(name)))) {
                 ++failures;
             }
             for (const QString& problem : GalleryLookCheck::ProblemsOf(tabs.widget(i))) {

@@ -5,20 +5,19 @@
 
 namespace Pellix {
 
-CComboBox::CComboBox(QWidget* parent)
-    : QComboBox(parent)
+CComboBox::CComboBox(QWidget* parent) : QComboBox(parent)
 {
-    setStyleSheet(QStringLiteral(
-                      "QComboBox{height: %1px; icon-size: %3px;}QComboBox QAbstractItemView{icon-size: %3px;}"
-                      "QComboBox QAbstractItemView::item{height: %2px}"
-                      "QComboBox QAbstractItemView::item:selected{height: %2px}QComboBox::drop-down{width:%3px}"
-                      "QComboBox::down-arrow{width:%3px; height:%3px;}"
-                      "QComboBox::down-arrow:hover{width:%3px; height:%3px;}"
-                      "QComboBox::down-arrow:disabled{width:%3px; height:%3px;}"
-                      "QComboBox::down-arrow:off{width:%3px; height:%3px;}")
-                      .arg(30)
-                      .arg(28)
-                      .arg(24));
+    setStyleSheet(
+        QStringLiteral("QComboBox{height: %1px; icon-size: %3px;}QComboBox QAbstractItemView{icon-size: %3px;}"
+                       "QComboBox QAbstractItemView::item{height: %2px}"
+                       "QComboBox QAbstractItemView::item:selected{height: %2px}QComboBox::drop-down{width:%3px}"
+                       "QComboBox::down-arrow{width:%3px; height:%3px;}"
+                       "QComboBox::down-arrow:hover{width:%3px; height:%3px;}"
+                       "QComboBox::down-arrow:disabled{width:%3px; height:%3px;}"
+                       "QComboBox::down-arrow:off{width:%3px; height:%3px;}")
+            .arg(30)
+            .arg(28)
+            .arg(24));
     setView(new CListView(nullptr));
     setItemDelegate(new CAbstractItemViewDelegate(this));
 }

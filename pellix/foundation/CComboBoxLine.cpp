@@ -6,18 +6,14 @@
 
 namespace Pellix {
 
-CComboBoxLine::CComboBoxLine(QWidget* parent)
-    : QLineEdit(parent)
+CComboBoxLine::CComboBoxLine(QWidget* parent) : QLineEdit(parent)
 {
     setFixedHeight(30);
     setTextMargins(5, 0, 27, 0);
     setPlaceholderText(tr("Search"));
 }
 
-QRect CComboBoxLine::ClearIconRect() const
-{
-    return QRect(width() - 27, (height() - 24) / 2, 24, 24);
-}
+QRect CComboBoxLine::ClearIconRect() const { return QRect(width() - 27, (height() - 24) / 2, 24, 24); }
 
 void CComboBoxLine::mousePressEvent(QMouseEvent* event)
 {
@@ -39,10 +35,7 @@ void CComboBoxLine::mouseReleaseEvent(QMouseEvent* event)
     QLineEdit::mouseReleaseEvent(event);
 }
 
-void CComboBoxLine::mouseMoveEvent(QMouseEvent* event)
-{
-    QLineEdit::mouseMoveEvent(event);
-}
+void CComboBoxLine::mouseMoveEvent(QMouseEvent* event) { QLineEdit::mouseMoveEvent(event); }
 
 void CComboBoxLine::paintEvent(QPaintEvent* event)
 {

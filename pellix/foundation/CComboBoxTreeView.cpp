@@ -2,8 +2,7 @@
 
 namespace Pellix {
 
-CComboBoxTreeView::CComboBoxTreeView(QWidget* parent)
-    : CTreeView(parent)
+CComboBoxTreeView::CComboBoxTreeView(QWidget* parent) : CTreeView(parent)
 {
     setRootIsDecorated(false);
     ShowGridLine(false);

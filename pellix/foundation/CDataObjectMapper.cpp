@@ -93,10 +93,7 @@ void CDataObjectMapper::ClearAllMappingObjects()
     }
 }
 
-void CDataObjectMapper::ClearAllMapping()
-{
-    m_listMapping.clear();
-}
+void CDataObjectMapper::ClearAllMapping() { m_listMapping.clear(); }
 
 bool CDataObjectMapper::SetMappedValue(unsigned int id, const QVariant& value)
 {

@@ -17,10 +17,10 @@ void CFancyButton::SetAlignDirectin(const AlignDirection& direction)
     m_pLayout->setContentsMargins(0, 0, 0, 0);
     m_pLayout->setSpacing(0);
     const bool rightEnd = direction == AlignRightEnd;
-    m_pLayout->addItem(new QSpacerItem(27, 10, rightEnd ? QSizePolicy::Expanding : QSizePolicy::Fixed,
-                                       QSizePolicy::Fixed));
-    m_pLayout->addItem(new QSpacerItem(27, 10, rightEnd ? QSizePolicy::Fixed : QSizePolicy::Expanding,
-                                       QSizePolicy::Fixed));
+    m_pLayout->addItem(
+        new QSpacerItem(27, 10, rightEnd ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed));
+    m_pLayout->addItem(
+        new QSpacerItem(27, 10, rightEnd ? QSizePolicy::Fixed : QSizePolicy::Expanding, QSizePolicy::Fixed));
 }
 
 QToolButton* CFancyButton::AddButton(const QString& text, const QIcon& icon)

@@ -173,8 +173,8 @@ void CFancyLineEdit::OnIconClicked()
 
 CFilterLineEdit::CFilterLineEdit(QWidget* parent) : CFancyLineEdit(parent), m_strLastFilter(text())
 {
-    const QIcon icon = QIcon::fromTheme(QStringLiteral("edit-clear"),
-                                        QIcon(QStringLiteral(":/GuiPublic/LineEdit/search_delete.svg")));
+    const QIcon icon =
+        QIcon::fromTheme(QStringLiteral("edit-clear"), QIcon(QStringLiteral(":/GuiPublic/LineEdit/search_delete.svg")));
     SetButtonPixmap(Right, icon.pixmap(24, 24, QIcon::Normal, QIcon::Off));
     SetButtonVisible(Right, true);
     setPlaceholderText(tr("Filter"));

@@ -9,8 +9,7 @@
 
 namespace Pellix {
 
-CFilterComboBox::CFilterComboBox(QWidget* parent)
-    : CComboBox(parent)
+CFilterComboBox::CFilterComboBox(QWidget* parent) : CComboBox(parent)
 {
     setInsertPolicy(QComboBox::NoInsert);
     setAutoCompletion(false);
@@ -44,20 +43,11 @@ CFilterComboBox::~CFilterComboBox()
     m_pCompletion = nullptr;
 }
 
-CListView* CFilterComboBox::filterCompletion()
-{
-    return m_pCompletion;
-}
+CListView* CFilterComboBox::filterCompletion() { return m_pCompletion; }
 
-QSortFilterProxyModel* CFilterComboBox::filterModel()
-{
-    return m_pFilterModel;
-}
+QSortFilterProxyModel* CFilterComboBox::filterModel() { return m_pFilterModel; }
 
-void CFilterComboBox::OnShowFilterCompletion()
-{
-    ShowGeometry(QRect());
-}
+void CFilterComboBox::OnShowFilterCompletion() { ShowGeometry(QRect()); }
 
 void CFilterComboBox::OnComplete(const QModelIndex& index)
 {
@@ -69,10 +59,7 @@ void CFilterComboBox::OnComplete(const QModelIndex& index)
     emit SignalActivated(source);
 }
 
-void CFilterComboBox::OnModelChanged()
-{
-    m_pFilterModel->setSourceModel(model());
-}
+void CFilterComboBox::OnModelChanged() { m_pFilterModel->setSourceModel(model()); }
 
 void CFilterComboBox::ShowGeometry(const QRect& rect)
 {

@@ -17,8 +17,7 @@ const char* const kSearchLineName = "CLocationViewWidget";
 
 CFilterViewContainer::CFilterViewContainer(QAbstractItemView* view, bool showSearchLine, QWidget* parent,
                                            Qt::WindowFlags f)
-    : CWidget(parent, f)
-    , m_bShowSearchLine(showSearchLine)
+    : CWidget(parent, f), m_bShowSearchLine(showSearchLine)
 {
     m_pLayout = new QVBoxLayout(this);
     m_pLayout->setSpacing(0);
@@ -57,10 +56,7 @@ void CFilterViewContainer::SetView(QAbstractItemView* view)
     connect(view, &QAbstractItemView::clicked, this, &CFilterViewContainer::SignalClicked);
 }
 
-QAbstractItemView* CFilterViewContainer::View()
-{
-    return m_pView;
-}
+QAbstractItemView* CFilterViewContainer::View() { return m_pView; }
 
 void CFilterViewContainer::ClearFilterText()
 {
@@ -82,8 +78,7 @@ void CFilterViewContainer::mousePressEvent(QMouseEvent* event)
     opt.editable = combo->isEditable();
     const QPoint pos = combo->mapFromGlobal(event->globalPos());
     const QStyle::SubControl hit = combo->style()->hitTestComplexControl(QStyle::CC_ComboBox, &opt, pos, combo);
-    if ((combo->isEditable() && hit == QStyle::SC_ComboBoxArrow) ||
-        (!combo->isEditable() && hit != QStyle::SC_None)) {
+    if ((combo->isEditable() && hit == QStyle::SC_ComboBoxArrow) || (!combo->isEditable() && hit != QStyle::SC_None)) {
         setAttribute(Qt::WA_NoMouseReplay);
     }
     hide();

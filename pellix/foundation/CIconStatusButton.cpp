@@ -35,11 +35,18 @@ void CIconStatusButton::SetDisabledIcon(const QIcon& icon)
 bool CIconStatusButton::event(QEvent* event)
 {
     switch (event->type()) {
-    case QEvent::HoverEnter: SetHoverIcon(m_hoverIcon); break;
-    case QEvent::MouseButtonPress: SetSelectedIcon(m_selectedIcon); break;
+    case QEvent::HoverEnter:
+        SetHoverIcon(m_hoverIcon);
+        break;
+    case QEvent::MouseButtonPress:
+        SetSelectedIcon(m_selectedIcon);
+        break;
     case QEvent::MouseButtonRelease:
-    case QEvent::HoverLeave: SetNormalIcon(m_normalIcon); break;
-    default: break;
+    case QEvent::HoverLeave:
+        SetNormalIcon(m_normalIcon);
+        break;
+    default:
+        break;
     }
     return CToolButton::event(event);
 }

@@ -26,11 +26,20 @@ bool CLabel::event(QEvent* event)
 {
     if (isEnabled()) {
         switch (event->type()) {
-        case QEvent::MouseButtonPress: emit SignalMouseClicked(); break;
-        case QEvent::MouseButtonDblClick: emit SignalDoubleClicked(); break;
-        case QEvent::Enter: emit SignalMouseEnter(); break;
-        case QEvent::Leave: emit SignalMouseLeave(); break;
-        default: break;
+        case QEvent::MouseButtonPress:
+            emit SignalMouseClicked();
+            break;
+        case QEvent::MouseButtonDblClick:
+            emit SignalDoubleClicked();
+            break;
+        case QEvent::Enter:
+            emit SignalMouseEnter();
+            break;
+        case QEvent::Leave:
+            emit SignalMouseLeave();
+            break;
+        default:
+            break;
         }
     }
     return QLabel::event(event);

@@ -12,18 +12,13 @@
 
 namespace Pellix {
 
-CLocationComboBox::CLocationComboBox(QWidget* parent, bool sharedModel)
-    : CComboBox(parent)
-    , m_bSharedModel(sharedModel)
+CLocationComboBox::CLocationComboBox(QWidget* parent, bool sharedModel) : CComboBox(parent), m_bSharedModel(sharedModel)
 {
     setEditable(true);
     SetViewContainer(new CFilterViewContainer(new CComboBoxTreeView, false, nullptr, Qt::ToolTip));
 }
 
-CLocationComboBox::~CLocationComboBox()
-{
-    delete m_pContainer.data();
-}
+CLocationComboBox::~CLocationComboBox() { delete m_pContainer.data(); }
 
 void CLocationComboBox::SetViewContainer(CFilterViewContainer* container)
 {
@@ -41,10 +36,7 @@ void CLocationComboBox::SetViewContainer(CFilterViewContainer* container)
     }
 }
 
-CFilterViewContainer* CLocationComboBox::ViewContainer() const
-{
-    return m_pContainer;
-}
+CFilterViewContainer* CLocationComboBox::ViewContainer() const { return m_pContainer; }
 
 void CLocationComboBox::SetLocationModel(QAbstractItemModel* model)
 {
@@ -66,10 +58,7 @@ QAbstractItemModel* CLocationComboBox::LocationModel() const
     return view ? view->model() : nullptr;
 }
 
-QAbstractItemView* CLocationComboBox::LocationView() const
-{
-    return m_pContainer ? m_pContainer->View() : nullptr;
-}
+QAbstractItemView* CLocationComboBox::LocationView() const { return m_pContainer ? m_pContainer->View() : nullptr; }
 
 void CLocationComboBox::SetLocationView(QAbstractItemView* view)
 {
@@ -139,10 +128,7 @@ QModelIndex CLocationComboBox::ParseModel(QAbstractItemModel* model, const QMode
     return QModelIndex();
 }
 
-void CLocationComboBox::showPopup()
-{
-    ShowCompletionList();
-}
+void CLocationComboBox::showPopup() { ShowCompletionList(); }
 
 void CLocationComboBox::hidePopup()
 {
@@ -158,8 +144,8 @@ void CLocationComboBox::ShowCompletionList()
     if (!model || !view || model->rowCount() == 0 || !m_pContainer) {
         return;
     }
-    const QRect geometry = ComboPopupGeometry(this, view, model->rowCount(), maxVisibleItems(), QRect(),
-                                              m_iViewWidth, m_iViewHeight);
+    const QRect geometry =
+        ComboPopupGeometry(this, view, model->rowCount(), maxVisibleItems(), QRect(), m_iViewWidth, m_iViewHeight);
     view->setFixedWidth(geometry.width());
     m_pContainer->setGeometry(geometry);
     if (m_pContainer->layout()) {

@@ -8,15 +8,11 @@ namespace Pellix {
 
 namespace {
 
-QStringList SplitKeywords(const QString& text)
-{
-    return text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-}
+QStringList SplitKeywords(const QString& text) { return text.split(QLatin1Char(' '), Qt::SkipEmptyParts); }
 
 }  // namespace
 
-CLocationViewWidget::CLocationViewWidget(QWidget* parent)
-    : CSearchLine(parent)
+CLocationViewWidget::CLocationViewWidget(QWidget* parent) : CSearchLine(parent)
 {
     setToolTip(tr("Use space to separate the keywords."));
     connect(this, &CSearchLine::SignalFilterChanged, this, &CLocationViewWidget::OnFilterChanged);
@@ -25,30 +21,15 @@ CLocationViewWidget::CLocationViewWidget(QWidget* parent)
 
 CLocationViewWidget::~CLocationViewWidget() = default;
 
-void CLocationViewWidget::SetView(QAbstractItemView* view)
-{
-    m_pView = view;
-}
+void CLocationViewWidget::SetView(QAbstractItemView* view) { m_pView = view; }
 
-void CLocationViewWidget::SetNotLocationKey(int role)
-{
-    m_iNotLocationKey = role;
-}
+void CLocationViewWidget::SetNotLocationKey(int role) { m_iNotLocationKey = role; }
 
-QString CLocationViewWidget::GetCurrentFilterText()
-{
-    return text();
-}
+QString CLocationViewWidget::GetCurrentFilterText() { return text(); }
 
-void CLocationViewWidget::SetCurrentFilterText(const QString& value)
-{
-    setText(value);
-}
+void CLocationViewWidget::SetCurrentFilterText(const QString& value) { setText(value); }
 
-void CLocationViewWidget::ClearFilterText()
-{
-    setText(QString());
-}
+void CLocationViewWidget::ClearFilterText() { setText(QString()); }
 
 QList<QModelIndex> CLocationViewWidget::MatchNext(const QModelIndex& parent, const QStringList& keywords,
                                                   bool includeCurrent)

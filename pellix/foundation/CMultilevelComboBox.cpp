@@ -8,8 +8,7 @@
 
 namespace Pellix {
 
-CMultilevelComboBox::CMultilevelComboBox(QWidget* parent)
-    : CLocationComboBox(parent, false)
+CMultilevelComboBox::CMultilevelComboBox(QWidget* parent) : CLocationComboBox(parent, false)
 {
     setEditable(false);
     auto* tree = new CTreeView;
@@ -22,10 +21,7 @@ CMultilevelComboBox::CMultilevelComboBox(QWidget* parent)
     connect(container, &CFilterViewContainer::SignalPressed, this, &CMultilevelComboBox::OnPressed);
 }
 
-CMultilevelComboBox::~CMultilevelComboBox()
-{
-    ClearFilterText();
-}
+CMultilevelComboBox::~CMultilevelComboBox() { ClearFilterText(); }
 
 void CMultilevelComboBox::SetModel(QAbstractItemModel* model)
 {

@@ -51,7 +51,8 @@ void CPaintableLabel::paintEvent(QPaintEvent* event)
 
 void CPaintableLabel::enterEvent(QEvent* event)
 {
-    const QPixmap pen = QIcon(QStringLiteral(":/GuiPublic/Label/pen_cursor.svg")).pixmap(24, 24, QIcon::Normal, QIcon::Off);
+    const QPixmap pen =
+        QIcon(QStringLiteral(":/GuiPublic/Label/pen_cursor.svg")).pixmap(24, 24, QIcon::Normal, QIcon::Off);
     // Without the host's pen picture a cross still shows that drawing is possible.
     setCursor(pen.isNull() ? QCursor(Qt::CrossCursor) : QCursor(pen, 0, 0));
     QLabel::enterEvent(event);

@@ -7,8 +7,7 @@
 
 namespace Pellix {
 
-CPathComboBox::CPathComboBox(QWidget* parent)
-    : QComboBox(parent)
+CPathComboBox::CPathComboBox(QWidget* parent) : QComboBox(parent)
 {
     setStyleSheet(QStringLiteral("QComboBox{height: %1px;}QComboBox::drop-down{width:%2px;}"
                                  "QComboBox::down-arrow{width: %3px; height:%3px;}"
@@ -28,31 +27,19 @@ void CPathComboBox::SetFileMode(QFileDialog::FileMode mode)
     setToolTip(currentText());
 }
 
-void CPathComboBox::SetTitle(const QString& title)
-{
-    m_strTitle = title;
-}
+void CPathComboBox::SetTitle(const QString& title) { m_strTitle = title; }
 
-void CPathComboBox::SetFilter(const QString& filter)
-{
-    m_strFilter = filter;
-}
+void CPathComboBox::SetFilter(const QString& filter) { m_strFilter = filter; }
 
-void CPathComboBox::SetDirectory(const QString& directory)
-{
-    m_strDirectory = directory;
-}
+void CPathComboBox::SetDirectory(const QString& directory) { m_strDirectory = directory; }
 
-QString CPathComboBox::Title() const
-{
-    return m_strTitle;
-}
+QString CPathComboBox::Title() const { return m_strTitle; }
 
 void CPathComboBox::showPopup()
 {
     const QString start = currentText().isEmpty() ? m_strDirectory : currentText();
-    const QStringList paths = RunPathControlDialog(m_enumFileMode, this, m_strTitle, start, m_strFilter,
-                                                     tr("Select Directory"));
+    const QStringList paths =
+        RunPathControlDialog(m_enumFileMode, this, m_strTitle, start, m_strFilter, tr("Select Directory"));
     if (paths.isEmpty()) {
         return;
     }

@@ -9,8 +9,7 @@
 
 namespace Pellix {
 
-CPathFrame::CPathFrame(QWidget* parent)
-    : QFrame(parent, Qt::WindowFlags())
+CPathFrame::CPathFrame(QWidget* parent) : QFrame(parent, Qt::WindowFlags())
 {
     setFixedHeight(30);
     m_pLineEdit = new QLineEdit(this);
@@ -36,15 +35,9 @@ void CPathFrame::SetFileMode(QFileDialog::FileMode mode)
     setToolTip(m_pLineEdit->text());
 }
 
-void CPathFrame::SetTitle(const QString& title)
-{
-    m_strTitle = title;
-}
+void CPathFrame::SetTitle(const QString& title) { m_strTitle = title; }
 
-void CPathFrame::SetFilter(const QString& filter)
-{
-    m_strFilter = filter;
-}
+void CPathFrame::SetFilter(const QString& filter) { m_strFilter = filter; }
 
 void CPathFrame::SetDirectory(const QString& directory)
 {
@@ -52,26 +45,17 @@ void CPathFrame::SetDirectory(const QString& directory)
     m_pLineEdit->setText(directory);
 }
 
-QString CPathFrame::GetDirectory()
-{
-    return m_pLineEdit->text();
-}
+QString CPathFrame::GetDirectory() { return m_pLineEdit->text(); }
 
-CPushButton* CPathFrame::GetPathSelBtn() const
-{
-    return m_pButton;
-}
+CPushButton* CPathFrame::GetPathSelBtn() const { return m_pButton; }
 
-QLineEdit* CPathFrame::PathEdit() const
-{
-    return m_pLineEdit;
-}
+QLineEdit* CPathFrame::PathEdit() const { return m_pLineEdit; }
 
 void CPathFrame::showPopup()
 {
     const QString start = m_pLineEdit->text().isEmpty() ? m_strDirectory : m_pLineEdit->text();
-    const QStringList paths = RunPathControlDialog(m_enumFileMode, this, m_strTitle, start, m_strFilter,
-                                                     tr("Select Directory"));
+    const QStringList paths =
+        RunPathControlDialog(m_enumFileMode, this, m_strTitle, start, m_strFilter, tr("Select Directory"));
     if (paths.isEmpty()) {
         return;
     }
@@ -83,9 +67,7 @@ void CPathFrame::showPopup()
     emit SignalTextChanged(text);
 }
 
-void CPathFrame::mousePressEvent(QMouseEvent* /*event*/)
-{
-}
+void CPathFrame::mousePressEvent(QMouseEvent* /*event*/) {}
 
 void CPathFrame::keyPressEvent(QKeyEvent* event)
 {

@@ -56,10 +56,14 @@ void CRadioEditComb::Init()
 QWidget* CRadioEditComb::ShownChild() const
 {
     switch (m_eShowOption) {
-    case ShowRadioButton: return m_pRadioButton;
-    case ShowLineEdit: return m_pLineEdit;
-    case ShowLabel: return m_pLabel;
-    default: return nullptr;
+    case ShowRadioButton:
+        return m_pRadioButton;
+    case ShowLineEdit:
+        return m_pLineEdit;
+    case ShowLabel:
+        return m_pLabel;
+    default:
+        return nullptr;
     }
 }
 
@@ -106,10 +110,7 @@ void CRadioEditComb::SetSelected(bool selected, bool updateStyle)
     }
 }
 
-void CRadioEditComb::ShowTooltip(const QString& text)
-{
-    CToolTip::ShowText(mapToGlobal(m_pLineEdit->pos()), text);
-}
+void CRadioEditComb::ShowTooltip(const QString& text) { CToolTip::ShowText(mapToGlobal(m_pLineEdit->pos()), text); }
 
 void CRadioEditComb::SetFocus()
 {

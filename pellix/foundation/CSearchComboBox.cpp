@@ -11,8 +11,7 @@
 
 namespace Pellix {
 
-CSearchComboBox::CSearchComboBox(QWidget* parent)
-    : CComboBox(parent)
+CSearchComboBox::CSearchComboBox(QWidget* parent) : CComboBox(parent)
 {
     setInsertPolicy(QComboBox::NoInsert);
     setAutoCompletion(false);
@@ -40,11 +39,11 @@ CSearchComboBox::CSearchComboBox(QWidget* parent)
     m_pLine->setPlaceholderText(QStringLiteral("Search"));
     m_pLine->hide();
     m_pLine->setFocusProxy(m_pDropView);
-    m_pLine->setStyleSheet(QStringLiteral(
-        "QLineEdit {border: 1px solid #b3b3b3;color: #666666;padding - left:5px;}"
-        "QLineEdit:hover {border: 1px solid #666666; color: #666666;}"
-        "QLineEdit:focus {border: 1px solid #666666; color: #666666; }"
-        "QLineEdit:disabled {border: 1px solid #eaeaea; color: #cccccc; background-color: #f3f3f3;}"));
+    m_pLine->setStyleSheet(
+        QStringLiteral("QLineEdit {border: 1px solid #b3b3b3;color: #666666;padding - left:5px;}"
+                       "QLineEdit:hover {border: 1px solid #666666; color: #666666;}"
+                       "QLineEdit:focus {border: 1px solid #666666; color: #666666; }"
+                       "QLineEdit:disabled {border: 1px solid #eaeaea; color: #cccccc; background-color: #f3f3f3;}"));
     connect(m_pLine, &QLineEdit::textEdited, this, &CSearchComboBox::OnSearchEdited);
     connect(m_pDropView, &QAbstractItemView::clicked, this, &CSearchComboBox::OnComplete);
     connect(this, &CSearchComboBox::SignalActivated, m_pDropView, &QWidget::hide);
@@ -61,20 +60,11 @@ CSearchComboBox::~CSearchComboBox()
     m_pDropView = nullptr;
 }
 
-CListView* CSearchComboBox::DropView()
-{
-    return m_pDropView;
-}
+CListView* CSearchComboBox::DropView() { return m_pDropView; }
 
-QLineEdit* CSearchComboBox::SearchLine() const
-{
-    return m_pLine;
-}
+QLineEdit* CSearchComboBox::SearchLine() const { return m_pLine; }
 
-QSortFilterProxyModel* CSearchComboBox::filterModel() const
-{
-    return m_pFilterModel;
-}
+QSortFilterProxyModel* CSearchComboBox::filterModel() const { return m_pFilterModel; }
 
 void CSearchComboBox::OnComplete(const QModelIndex& index)
 {
@@ -86,10 +76,7 @@ void CSearchComboBox::OnComplete(const QModelIndex& index)
     emit SignalActivated(source);
 }
 
-void CSearchComboBox::OnModelChanged()
-{
-    m_pFilterModel->setSourceModel(model());
-}
+void CSearchComboBox::OnModelChanged() { m_pFilterModel->setSourceModel(model()); }
 
 void CSearchComboBox::OnSearchEdited(const QString& text)
 {
@@ -116,8 +103,7 @@ void CSearchComboBox::ShowGeometry(const QRect& rect)
     const int rows = m_pFilterModel->rowCount();
     m_pDropView->setGeometry(ComboPopupGeometry(this, m_pDropView, rows, maxVisibleItems(), rect));
     if (m_pDropView->isHidden()) {
-        const QModelIndex mapped =
-            m_pFilterModel->mapFromSource(model()->index(currentIndex(), 0, rootModelIndex()));
+        const QModelIndex mapped = m_pFilterModel->mapFromSource(model()->index(currentIndex(), 0, rootModelIndex()));
         if (mapped.isValid()) {
             m_pDropView->setCurrentIndex(mapped);
         }
@@ -132,8 +118,7 @@ void CSearchComboBox::ShowZeroGeometry(const QRect& rect)
     geometry.setSize(QSize(0, 0));
     m_pDropView->setGeometry(geometry);
     if (m_pDropView->isHidden()) {
-        const QModelIndex mapped =
-            m_pFilterModel->mapFromSource(model()->index(currentIndex(), 0, rootModelIndex()));
+        const QModelIndex mapped = m_pFilterModel->mapFromSource(model()->index(currentIndex(), 0, rootModelIndex()));
         if (mapped.isValid()) {
             m_pDropView->setCurrentIndex(mapped);
         }

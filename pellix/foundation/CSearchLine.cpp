@@ -9,11 +9,7 @@
 
 namespace Pellix {
 
-CSearchLine::CSearchLine(QWidget* parent)
-    : CLineEdit(parent)
-{
-    Init();
-}
+CSearchLine::CSearchLine(QWidget* parent) : CLineEdit(parent) { Init(); }
 
 CSearchLine::~CSearchLine() = default;
 
@@ -92,9 +88,6 @@ void CSearchLine::paintEvent(QPaintEvent* event)
     painter.drawLine(r.topRight() + QPoint(1, 0), r.bottomRight() + QPoint(1, 0));
 }
 
-void CSearchLine::OnTextChanged(const QString& text)
-{
-    m_pClearButton->setVisible(!text.isEmpty());
-}
+void CSearchLine::OnTextChanged(const QString& text) { m_pClearButton->setVisible(!text.isEmpty()); }
 
 }  // namespace Pellix

@@ -37,77 +37,40 @@ public:
     }
 };
 
-CSearchLineEdit::CSearchLineEdit(QWidget* parent)
-    : CFancyLineEdit(parent)
-    , ui(new CSearchLineEditUi)
+CSearchLineEdit::CSearchLineEdit(QWidget* parent) : CFancyLineEdit(parent), ui(new CSearchLineEditUi)
 {
     ui->setupUi(this);
     ui->m_pFilterLineEdit->setPlaceholderText(tr("Search"));
-    const QIcon icon =
-        QIcon::fromTheme(QStringLiteral("Search"), QIcon(QStringLiteral(":/Public/TreePublic/TreePublic_Search_nor.svg")));
+    const QIcon icon = QIcon::fromTheme(QStringLiteral("Search"),
+                                        QIcon(QStringLiteral(":/Public/TreePublic/TreePublic_Search_nor.svg")));
     ui->m_pFilterLineEdit->SetButtonPixmap(CFancyLineEdit::Left, icon.pixmap(24, 24));
     ui->m_pFilterLineEdit->SetButtonVisible(CFancyLineEdit::Left, true);
     connect(ui->m_pFilterLineEdit, &CFilterLineEdit::SignalFilterChanged, this, &CSearchLineEdit::SignalFilterChanged);
     connect(ui->m_pFilterLineEdit, &QLineEdit::returnPressed, this, &CSearchLineEdit::SignalSearch);
 }
 
-CSearchLineEdit::~CSearchLineEdit()
-{
-    delete ui;
-}
+CSearchLineEdit::~CSearchLineEdit() { delete ui; }
 
-void CSearchLineEdit::SetPlaceholderText(const QString& text)
-{
-    ui->m_pFilterLineEdit->setPlaceholderText(text);
-}
+void CSearchLineEdit::SetPlaceholderText(const QString& text) { ui->m_pFilterLineEdit->setPlaceholderText(text); }
 
-QString CSearchLineEdit::GetCurrentFilterText()
-{
-    return ui->m_pFilterLineEdit->text();
-}
+QString CSearchLineEdit::GetCurrentFilterText() { return ui->m_pFilterLineEdit->text(); }
 
-void CSearchLineEdit::SetCurrentFilterText(const QString& text) const
-{
-    ui->m_pFilterLineEdit->setText(text);
-}
+void CSearchLineEdit::SetCurrentFilterText(const QString& text) const { ui->m_pFilterLineEdit->setText(text); }
 
-void CSearchLineEdit::SetFocusToLineEdit()
-{
-    ui->m_pFilterLineEdit->setFocus();
-}
+void CSearchLineEdit::SetFocusToLineEdit() { ui->m_pFilterLineEdit->setFocus(); }
 
-bool CSearchLineEdit::LineEditHasFocus()
-{
-    return ui->m_pFilterLineEdit->hasFocus();
-}
+bool CSearchLineEdit::LineEditHasFocus() { return ui->m_pFilterLineEdit->hasFocus(); }
 
-void CSearchLineEdit::SetSelectContent(int start, int length)
-{
-    ui->m_pFilterLineEdit->setSelection(start, length);
-}
+void CSearchLineEdit::SetSelectContent(int start, int length) { ui->m_pFilterLineEdit->setSelection(start, length); }
 
-void CSearchLineEdit::SetTooltipToLineEdit(const QString& text)
-{
-    ui->m_pFilterLineEdit->setToolTip(text);
-}
+void CSearchLineEdit::SetTooltipToLineEdit(const QString& text) { ui->m_pFilterLineEdit->setToolTip(text); }
 
-void CSearchLineEdit::SetMaxLineEditLength(int length)
-{
-    ui->m_pFilterLineEdit->SetMaxLineEditLength(length);
-}
+void CSearchLineEdit::SetMaxLineEditLength(int length) { ui->m_pFilterLineEdit->SetMaxLineEditLength(length); }
 
-void CSearchLineEdit::ClearFilterText()
-{
-    ui->m_pFilterLineEdit->clear();
-}
+void CSearchLineEdit::ClearFilterText() { ui->m_pFilterLineEdit->clear(); }
 
-void CSearchLineEdit::SetFocusToButton()
-{
-}
+void CSearchLineEdit::SetFocusToButton() {}
 
-CFilterLineEdit* CSearchLineEdit::FilterLineEdit() const
-{
-    return ui->m_pFilterLineEdit;
-}
+CFilterLineEdit* CSearchLineEdit::FilterLineEdit() const { return ui->m_pFilterLineEdit; }
 
 }  // namespace Pellix

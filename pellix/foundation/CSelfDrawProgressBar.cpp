@@ -10,7 +10,10 @@ CSelfDrawProgressBar::CSelfDrawProgressBar(QWidget* parent) : QWidget(parent), m
 
 CSelfDrawProgressBar::~CSelfDrawProgressBar() = default;
 
-void CSelfDrawProgressBar::SetGradientParams(const QVector<GradientParam>& params) { m_pFrame->SetGradientParams(params); }
+void CSelfDrawProgressBar::SetGradientParams(const QVector<GradientParam>& params)
+{
+    m_pFrame->SetGradientParams(params);
+}
 
 void CSelfDrawProgressBar::UpdateStateMonitor(unsigned int value)
 {

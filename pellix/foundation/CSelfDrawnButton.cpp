@@ -15,8 +15,7 @@ CSelfDrawnButton::CSelfDrawnButton(QWidget* parent) : CPushButton(parent) {}
 
 CSelfDrawnButton::CSelfDrawnButton(int count, QWidget* parent, DrawType type)
     : CPushButton(parent), m_eDrawType(type), m_iButtonCount(count)
-{
-}
+{}
 
 CSelfDrawnButton::~CSelfDrawnButton() = default;
 

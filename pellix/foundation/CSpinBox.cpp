@@ -4,11 +4,12 @@ namespace Pellix {
 
 CSpinBox::CSpinBox(QWidget* parent) : QSpinBox(parent)
 {
-    setStyleSheet(QStringLiteral("QSpinBox::up-button{width:%1; height:%2;}QSpinBox::up-button:hover{width:%1; height:%2;}"
-                                 "QSpinBox::down-button{width:%1; height:%2;}QSpinBox::down-button:hover{width:%1; "
-                                 "height:%2;}")
-                      .arg(18)
-                      .arg(12));
+    setStyleSheet(
+        QStringLiteral("QSpinBox::up-button{width:%1; height:%2;}QSpinBox::up-button:hover{width:%1; height:%2;}"
+                       "QSpinBox::down-button{width:%1; height:%2;}QSpinBox::down-button:hover{width:%1; "
+                       "height:%2;}")
+            .arg(18)
+            .arg(12));
 }
 
 CSpinBox::~CSpinBox() = default;

@@ -10,8 +10,7 @@ CSplashScreen::CSplashScreen(const QPixmap& pixmap, Qt::WindowFlags f) : QSplash
 
 CSplashScreen::CSplashScreen(QWidget* parent, const QPixmap& pixmap, Qt::WindowFlags f)
     : CSplashScreen(parent, pixmap, f, 1.0)
-{
-}
+{}
 
 CSplashScreen::CSplashScreen(QWidget* parent, const QPixmap& pixmap, Qt::WindowFlags f, double scale)
     : QSplashScreen(pixmap, f), m_pixmap(pixmap), m_dScale(scale > 0 && std::isfinite(scale) ? scale : 1.0)
@@ -85,8 +84,8 @@ void CSplashScreen::drawContents(QPainter* painter)
     const QFontMetrics metrics(font);
     const int tw = metrics.horizontalAdvance(m_strMessage);
     for (const EngravedLine& line : EngravedLines(m_pixmap.size(), tw, m_dScale)) {
-        painter->setPen(QPen(QBrush(line.color, Qt::SolidPattern), 0.5 * m_dScale, Qt::SolidLine, Qt::SquareCap,
-                             Qt::BevelJoin));
+        painter->setPen(
+            QPen(QBrush(line.color, Qt::SolidPattern), 0.5 * m_dScale, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
         painter->drawLine(line.left);
         painter->drawLine(line.right);
     }

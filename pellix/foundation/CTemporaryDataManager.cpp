@@ -53,8 +53,7 @@ CTemporaryDataManager::CTemporaryDataManager()
 
 CTemporaryDataManager::CTemporaryDataManager(const CTemporaryDataManager& other)
     : CUiSingleton<CTemporaryDataManager>(other), m_strOrganizationName(other.m_strOrganizationName)
-{
-}
+{}
 
 CTemporaryDataManager& CTemporaryDataManager::operator=(const CTemporaryDataManager& other)
 {

@@ -119,9 +119,8 @@ void CValidateTextEdit::OnTextChanged()
         // The refused character itself goes, wherever the cursor is.
         text.chop(1);
         pos = qMin(pos, text.size());
-        CToolTip::ShowText(mapToGlobal(QPoint(0, 0)),
-                           tr("Input cannot contain any of the following characters:")
-                               + QStringLiteral("\n / \\ : * ? \" < > |"));
+        CToolTip::ShowText(mapToGlobal(QPoint(0, 0)), tr("Input cannot contain any of the following characters:") +
+                                                          QStringLiteral("\n / \\ : * ? \" < > |"));
     }
     ApplyCorrectedText(text, pos);
     emit SignalTextChanged(text);

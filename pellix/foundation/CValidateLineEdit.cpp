@@ -45,16 +45,15 @@ void CValidateLineEdit::OnTextChanged(const QString& text)
     }
     setText(m_strLastText);
     const QString tip = m_bCustomTip ? m_strTipText
-                                     : tr("Input cannot contain any of the following characters:")
-                                           + QStringLiteral("\n / \\ : * ? \" < > |");
+                                     : tr("Input cannot contain any of the following characters:") +
+                                           QStringLiteral("\n / \\ : * ? \" < > |");
     CToolTip::ShowText(mapToGlobal(QPoint(0, 0)), tip);
 }
 
 CValidateLineEditEx::CValidateLineEditEx(QWidget* parent) : CValidateLineEdit(parent)
 {
     SetRegExp(ForbiddenCharacters(QLatin1Char('\'') + kFileNameCharacters),
-              tr("Input cannot contain any of the following characters:")
-                  + QStringLiteral("\n ' / \\ : * ? \" < > |"));
+              tr("Input cannot contain any of the following characters:") + QStringLiteral("\n ' / \\ : * ? \" < > |"));
 }
 
 CValidateLineEditEx::~CValidateLineEditEx() = default;

@@ -21,15 +21,24 @@ void CWidget::setMargin(unsigned int margin) { m_uMargin = margin; }
 Qt::Edges CWidget::EdgesOfHitCode(unsigned int hitCode)
 {
     switch (hitCode) {
-    case HitLeft: return Qt::LeftEdge;
-    case HitRight: return Qt::RightEdge;
-    case HitTop: return Qt::TopEdge;
-    case HitTopLeft: return Qt::TopEdge | Qt::LeftEdge;
-    case HitTopRight: return Qt::TopEdge | Qt::RightEdge;
-    case HitBottom: return Qt::BottomEdge;
-    case HitBottomLeft: return Qt::BottomEdge | Qt::LeftEdge;
-    case HitBottomRight: return Qt::BottomEdge | Qt::RightEdge;
-    default: return Qt::Edges();
+    case HitLeft:
+        return Qt::LeftEdge;
+    case HitRight:
+        return Qt::RightEdge;
+    case HitTop:
+        return Qt::TopEdge;
+    case HitTopLeft:
+        return Qt::TopEdge | Qt::LeftEdge;
+    case HitTopRight:
+        return Qt::TopEdge | Qt::RightEdge;
+    case HitBottom:
+        return Qt::BottomEdge;
+    case HitBottomLeft:
+        return Qt::BottomEdge | Qt::LeftEdge;
+    case HitBottomRight:
+        return Qt::BottomEdge | Qt::RightEdge;
+    default:
+        return Qt::Edges();
     }
 }
 
@@ -47,14 +56,22 @@ void CWidget::ResetMouseAtWhere(unsigned int x, unsigned int y)
 unsigned int CWidget::OnNcHitTest(unsigned int x, unsigned int y)
 {
     ResetMouseAtWhere(x, y);
-    if (m_bLeft && m_bTop) return HitTopLeft;
-    if (m_bRight && m_bTop) return HitTopRight;
-    if (m_bLeft && m_bBottom) return HitBottomLeft;
-    if (m_bRight && m_bBottom) return HitBottomRight;
-    if (m_bLeft) return HitLeft;
-    if (m_bRight) return HitRight;
-    if (m_bTop) return HitTop;
-    if (m_bBottom) return HitBottom;
+    if (m_bLeft && m_bTop)
+        return HitTopLeft;
+    if (m_bRight && m_bTop)
+        return HitTopRight;
+    if (m_bLeft && m_bBottom)
+        return HitBottomLeft;
+    if (m_bRight && m_bBottom)
+        return HitBottomRight;
+    if (m_bLeft)
+        return HitLeft;
+    if (m_bRight)
+        return HitRight;
+    if (m_bTop)
+        return HitTop;
+    if (m_bBottom)
+        return HitBottom;
     return HitClient;
 }
 
@@ -106,8 +123,7 @@ bool CWidget::eventFilter(QObject* watched, QEvent* event)
             return false;
         }
         const QPoint pos = mapFromGlobal(mouse->globalPos());
-        const unsigned int code = OnNcHitTest(static_cast<unsigned int>(pos.x()),
-                                              static_cast<unsigned int>(pos.y()));
+        const unsigned int code = OnNcHitTest(static_cast<unsigned int>(pos.x()), static_cast<unsigned int>(pos.y()));
         if (code == HitClient) {
             return false;
         }

@@ -6,7 +6,8 @@ template class CUiSingleton<CWidgetMaximizeManager>;
 
 CWidgetMaximizeManager::CWidgetMaximizeManager() = default;
 CWidgetMaximizeManager::CWidgetMaximizeManager(const CWidgetMaximizeManager& other)
-    : CUiSingleton<CWidgetMaximizeManager>(other), m_eMode(other.m_eMode) {}
+    : CUiSingleton<CWidgetMaximizeManager>(other), m_eMode(other.m_eMode)
+{}
 CWidgetMaximizeManager& CWidgetMaximizeManager::operator=(const CWidgetMaximizeManager& other)
 {
     m_eMode = other.m_eMode;

@@ -44,10 +44,7 @@ void CWidgetSizeFactory::ShowMaximized(QWidget* widget)
     widget->show();
 }
 
-void CWidgetSizeFactory::ShowNormal(QWidget* widget, const QSize& size)
-{
-    ShowNormal(widget, size, true);
-}
+void CWidgetSizeFactory::ShowNormal(QWidget* widget, const QSize& size) { ShowNormal(widget, size, true); }
 
 void CWidgetSizeFactory::ShowNormal(QWidget* widget, const QSize& size, bool fixedSize)
 {
@@ -72,10 +69,7 @@ void CWidgetSizeFactory::ShowNormal(QWidget* widget, const QSize& size, bool fix
     }
 }
 
-void CWidgetSizeFactory::ShowFullScreen(QWidget* widget)
-{
-    ShowFullScreen(widget, true);
-}
+void CWidgetSizeFactory::ShowFullScreen(QWidget* widget) { ShowFullScreen(widget, true); }
 
 void CWidgetSizeFactory::ShowFullScreen(QWidget* widget, bool ownScreen)
 {
@@ -95,10 +89,7 @@ void CWidgetSizeFactory::ShowFullScreen(QWidget* widget, bool ownScreen)
     widget->show();
 }
 
-bool CWidgetSizeFactory::IsMinimized(QWidget* widget) const
-{
-    return widget && widget->isMinimized();
-}
+bool CWidgetSizeFactory::IsMinimized(QWidget* widget) const { return widget && widget->isMinimized(); }
 
 bool CWidgetSizeFactory::IsMaximized(QWidget* widget) const
 {

@@ -40,10 +40,7 @@ QStringList RunPathDialog(const PathDialogRequest& request)
     return Runner() ? Runner()(request) : StandardDialog(request);
 }
 
-void SetPathDialogRunner(PathDialogRunner runner)
-{
-    Runner() = std::move(runner);
-}
+void SetPathDialogRunner(PathDialogRunner runner) { Runner() = std::move(runner); }
 
 QStringList RunPathControlDialog(QFileDialog::FileMode mode, QWidget* parent, QString& title, const QString& start,
                                  const QString& filter, const QString& directoryTitle)

@@ -39,10 +39,7 @@ QRegion Disc(int x, int y, int r) { return QRegion(x, y, 2 * r, 2 * r, QRegion::
 
 QString GetTargetPath() { return QCoreApplication::applicationDirPath() + QLatin1Char('/'); }
 
-QString GetTargetPathFile(const QString& path)
-{
-    return QDir::isRelativePath(path) ? GetTargetPath() + path : path;
-}
+QString GetTargetPathFile(const QString& path) { return QDir::isRelativePath(path) ? GetTargetPath() + path : path; }
 
 QString GetResources() { return GetTargetPath(); }
 
@@ -173,8 +170,7 @@ void MoveToScreenCenter(QWidget* widget)
     }
     // Centre on that screen itself, wherever it sits on the virtual desktop.
     const QRect s = screen->geometry();
-    widget->move(s.x() + (s.width() - widget->width()) / 2,
-                 s.y() + (s.height() - widget->height()) / 2);
+    widget->move(s.x() + (s.width() - widget->width()) / 2, s.y() + (s.height() - widget->height()) / 2);
 }
 
 int GifScaleForDpi(double logicalDpi)
@@ -261,8 +257,8 @@ int GetCheckCount(QAbstractItemModel* model, const QModelIndex& parent, int role
     return count;
 }
 
-void CopyModelData(QStandardItemModel* source, const QModelIndex& sourceParent,
-                   QStandardItemModel* target, const QModelIndex& targetParent, unsigned int row)
+void CopyModelData(QStandardItemModel* source, const QModelIndex& sourceParent, QStandardItemModel* target,
+                   const QModelIndex& targetParent, unsigned int row)
 {
     if (!source || !target) {
         return;
@@ -289,8 +285,8 @@ void CopyModelData(QStandardItemModel* source, const QModelIndex& sourceParent,
         } else {
             target->insertRow(position, cloned);
         }
-        CopyModelData(source, source->index(i, 0, sourceParent), target,
-                      target->index(position, 0, targetParent), static_cast<unsigned int>(-1));
+        CopyModelData(source, source->index(i, 0, sourceParent), target, target->index(position, 0, targetParent),
+                      static_cast<unsigned int>(-1));
     }
 }
 
@@ -332,8 +328,8 @@ QString GetFileSize(unsigned long long bytes, const QString& unit, int precision
     const double least = std::min(std::pow(10.0, -precision), size);
 
     QString chosen = unit;
-    if (chosen != QLatin1String("TB") && chosen != QLatin1String("GB") && chosen != QLatin1String("MB")
-        && chosen != QLatin1String("KB") && chosen != QLatin1String("bytes")) {
+    if (chosen != QLatin1String("TB") && chosen != QLatin1String("GB") && chosen != QLatin1String("MB") &&
+        chosen != QLatin1String("KB") && chosen != QLatin1String("bytes")) {
         chosen = size >= kTB   ? QStringLiteral("TB")
                  : size >= kGB ? QStringLiteral("GB")
                  : size >= kMB ? QStringLiteral("MB")
@@ -355,40 +351,74 @@ QString GetFileSize(unsigned long long bytes, const QString& unit, int precision
 QString GetEventName(QEvent::Type type)
 {
     switch (static_cast<int>(type)) {
-    case 0: return QStringLiteral("None");
-    case 1: return QStringLiteral("Timer");
-    case 2: return QStringLiteral("MouseButtonPress");
-    case 3: return QStringLiteral("MouseButtonRelease");
-    case 4: return QStringLiteral("MouseButtonDblClick");
-    case 5: return QStringLiteral("MouseMove");
-    case 6: return QStringLiteral("KeyPress");
-    case 7: return QStringLiteral("KeyRelease");
-    case 8: return QStringLiteral("FocusIn");
-    case 9: return QStringLiteral("FocusOut");
-    case 10: return QStringLiteral("Enter");
-    case 11: return QStringLiteral("Leave");
-    case 12: return QStringLiteral("Paint");
-    case 13: return QStringLiteral("Move");
-    case 14: return QStringLiteral("Resize");
-    case 17: return QStringLiteral("Show");
-    case 18: return QStringLiteral("Hide");
-    case 19: return QStringLiteral("Close");
-    case 24: return QStringLiteral("WindowActivate");
-    case 25: return QStringLiteral("WindowDeactivate");
-    case 27: return QStringLiteral("HideToParent");
-    case 31: return QStringLiteral("Wheel");
-    case 60: return QStringLiteral("DragEnter");
-    case 61: return QStringLiteral("DragMove");
-    case 62: return QStringLiteral("DragLeave");
-    case 63: return QStringLiteral("Drop");
-    case 64: return QStringLiteral("DragResponse");
-    case 68: return QStringLiteral("ChildAdded");
-    case 69: return QStringLiteral("ChildPolished");
-    case 77: return QStringLiteral("UpdateRequest");
-    case 127: return QStringLiteral("HoverEnter");
-    case 128: return QStringLiteral("HoverLeave");
-    case 129: return QStringLiteral("HoverMove");
-    default: return QString::number(static_cast<int>(type));
+    case 0:
+        return QStringLiteral("None");
+    case 1:
+        return QStringLiteral("Timer");
+    case 2:
+        return QStringLiteral("MouseButtonPress");
+    case 3:
+        return QStringLiteral("MouseButtonRelease");
+    case 4:
+        return QStringLiteral("MouseButtonDblClick");
+    case 5:
+        return QStringLiteral("MouseMove");
+    case 6:
+        return QStringLiteral("KeyPress");
+    case 7:
+        return QStringLiteral("KeyRelease");
+    case 8:
+        return QStringLiteral("FocusIn");
+    case 9:
+        return QStringLiteral("FocusOut");
+    case 10:
+        return QStringLiteral("Enter");
+    case 11:
+        return QStringLiteral("Leave");
+    case 12:
+        return QStringLiteral("Paint");
+    case 13:
+        return QStringLiteral("Move");
+    case 14:
+        return QStringLiteral("Resize");
+    case 17:
+        return QStringLiteral("Show");
+    case 18:
+        return QStringLiteral("Hide");
+    case 19:
+        return QStringLiteral("Close");
+    case 24:
+        return QStringLiteral("WindowActivate");
+    case 25:
+        return QStringLiteral("WindowDeactivate");
+    case 27:
+        return QStringLiteral("HideToParent");
+    case 31:
+        return QStringLiteral("Wheel");
+    case 60:
+        return QStringLiteral("DragEnter");
+    case 61:
+        return QStringLiteral("DragMove");
+    case 62:
+        return QStringLiteral("DragLeave");
+    case 63:
+        return QStringLiteral("Drop");
+    case 64:
+        return QStringLiteral("DragResponse");
+    case 68:
+        return QStringLiteral("ChildAdded");
+    case 69:
+        return QStringLiteral("ChildPolished");
+    case 77:
+        return QStringLiteral("UpdateRequest");
+    case 127:
+        return QStringLiteral("HoverEnter");
+    case 128:
+        return QStringLiteral("HoverLeave");
+    case 129:
+        return QStringLiteral("HoverMove");
+    default:
+        return QString::number(static_cast<int>(type));
     }
 }
 

@@ -21,8 +21,7 @@ constexpr int kResizeDelayMs = 50;
 constexpr int kTreeColumnFallback = 0;
 }  // namespace
 
-CAbstractItemView::CAbstractItemView(QWidget* parent)
-    : QTreeView(parent)
+CAbstractItemView::CAbstractItemView(QWidget* parent) : QTreeView(parent)
 {
     RegisterItemDataRoleType();
     setHorizontalScrollBar(new CHorScrollBar(nullptr));
@@ -37,8 +36,7 @@ CAbstractItemView::CAbstractItemView(QWidget* parent)
     setAllColumnsShowFocus(true);
     headerView->setSectionsClickable(true);
     headerView->setSectionsMovable(false);
-    connect(headerView, &CHeaderView::SignalCheckStateChanged, this,
-            &CAbstractItemView::SignalHeaderCheckStateChanged);
+    connect(headerView, &CHeaderView::SignalCheckStateChanged, this, &CAbstractItemView::SignalHeaderCheckStateChanged);
     connect(headerView, &QHeaderView::sectionDoubleClicked, this, &CAbstractItemView::OnSectionDoubleClicked);
     connect(this, &CAbstractItemView::SignalDoubleClickToResize, headerView, &CHeaderView::OnDoubleClickToResize);
 
@@ -53,30 +51,15 @@ CAbstractItemView::CAbstractItemView(QWidget* parent)
 
 CAbstractItemView::~CAbstractItemView() = default;
 
-void CAbstractItemView::ShowGridLine(bool show)
-{
-    m_bShowGridLine = show;
-}
+void CAbstractItemView::ShowGridLine(bool show) { m_bShowGridLine = show; }
 
-void CAbstractItemView::SetGridLineColor(const QColor& color)
-{
-    m_colorGridLine = color;
-}
+void CAbstractItemView::SetGridLineColor(const QColor& color) { m_colorGridLine = color; }
 
-QColor CAbstractItemView::GetGridLineColor() const
-{
-    return m_colorGridLine;
-}
+QColor CAbstractItemView::GetGridLineColor() const { return m_colorGridLine; }
 
-void CAbstractItemView::setColumnWidth(int column, int width)
-{
-    QTreeView::setColumnWidth(column, width);
-}
+void CAbstractItemView::setColumnWidth(int column, int width) { QTreeView::setColumnWidth(column, width); }
 
-void CAbstractItemView::setIconSize(const QSize& size)
-{
-    QAbstractItemView::setIconSize(size);
-}
+void CAbstractItemView::setIconSize(const QSize& size) { QAbstractItemView::setIconSize(size); }
 
 void CAbstractItemView::SetAlwaysShowArrow(bool show, QPair<int, QVariant> roleAndValue)
 {
@@ -85,10 +68,7 @@ void CAbstractItemView::SetAlwaysShowArrow(bool show, QPair<int, QVariant> roleA
     update();
 }
 
-void CAbstractItemView::SetEmitClickedOnArrowPressed(bool emitClicked)
-{
-    m_bEmitClickedOnArrowPressed = emitClicked;
-}
+void CAbstractItemView::SetEmitClickedOnArrowPressed(bool emitClicked) { m_bEmitClickedOnArrowPressed = emitClicked; }
 
 void CAbstractItemView::SetColumnResizeToContents(int column)
 {
@@ -147,9 +127,8 @@ void CAbstractItemView::rowsAboutToBeRemoved(const QModelIndex& miParent, int iS
 void CAbstractItemView::OnSectionDoubleClicked(int column)
 {
     // Measured on the next turn of the event loop, after the click has been handled.
-    QTimer::singleShot(0, this, [this, column]() {
-        emit SignalDoubleClickToResize(column, sizeHintForColumn(column));
-    });
+    QTimer::singleShot(0, this,
+                       [this, column]() { emit SignalDoubleClickToResize(column, sizeHintForColumn(column)); });
 }
 
 // --- delegate hit reporting -------------------------------------------------

@@ -14,8 +14,7 @@ int RegisterItemDataRoleType()
     return id;
 }
 
-CAbstractItemViewDelegate::CAbstractItemViewDelegate(QObject* parent)
-    : QStyledItemDelegate(parent)
+CAbstractItemViewDelegate::CAbstractItemViewDelegate(QObject* parent) : QStyledItemDelegate(parent)
 {
     RegisterItemDataRoleType();
 }
@@ -69,8 +68,7 @@ void CAbstractItemViewDelegate::ConvertToSpecialString(QString& text, QFont font
 }
 
 bool CAbstractItemViewDelegate::helpEvent(QHelpEvent* pEvent, QAbstractItemView* pView,
-                                          const QStyleOptionViewItem& optionItem,
-                                          const QModelIndex& miIndex)
+                                          const QStyleOptionViewItem& optionItem, const QModelIndex& miIndex)
 {
     if (!pEvent || !pView) {
         return false;
@@ -94,10 +92,8 @@ bool CAbstractItemViewDelegate::helpEvent(QHelpEvent* pEvent, QAbstractItemView*
 }
 
 void CAbstractItemViewDelegate::OnHoverEvent(QHoverEvent* /*pHoverEvent*/, QAbstractItemView* /*pView*/,
-                                             const QStyleOptionViewItem& /*optionItem*/,
-                                             const QModelIndex& /*miIndex*/)
-{
-}
+                                             const QStyleOptionViewItem& /*optionItem*/, const QModelIndex& /*miIndex*/)
+{}
 
 Pellix::CItemDataRole CAbstractItemViewDelegate::OnMouseEvent(QMouseEvent* /*pMouseEvent*/,
                                                               QAbstractItemView* /*pView*/,

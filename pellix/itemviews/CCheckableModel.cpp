@@ -28,8 +28,7 @@ QList<QModelIndex> CCheckableModel::GetCheckedIndexs() const
     if (!start.isValid()) {
         return {};
     }
-    return match(start, CheckStateDataRole, QVariant(int(Qt::Checked)), -1,
-                 Qt::MatchRecursive | Qt::MatchExactly);
+    return match(start, CheckStateDataRole, QVariant(int(Qt::Checked)), -1, Qt::MatchRecursive | Qt::MatchExactly);
 }
 
 void CCheckableModel::SetAllUnChecked()

@@ -16,10 +16,7 @@ enum Pending { kNone = 0, kRows = 1, kMove = 2, kReset = 3 };
 // ---------------------------------------------------------------------------
 // Private object
 
-CCombination_ModelPrivate::CCombination_ModelPrivate(CCombination_Model* q)
-    : q_ptr(q)
-{
-}
+CCombination_ModelPrivate::CCombination_ModelPrivate(CCombination_Model* q) : q_ptr(q) {}
 
 CCombination_ModelPrivate::~CCombination_ModelPrivate() = default;
 
@@ -35,10 +32,7 @@ QAbstractItemModel* CCombination_ModelPrivate::Root() const
     return m_pInternalRoot;
 }
 
-void CCombination_ModelPrivate::RefreshRootRows()
-{
-    m_bRootRows = Root()->rowCount() > 0;
-}
+void CCombination_ModelPrivate::RefreshRootRows() { m_bRootRows = Root()->rowCount() > 0; }
 
 bool CCombination_ModelPrivate::IsRootRow(const QModelIndex& index) const
 {
@@ -64,10 +58,7 @@ int CCombination_ModelPrivate::RowOffset(int position) const
     return offset;
 }
 
-int CCombination_ModelPrivate::TotalRows() const
-{
-    return RowOffset(m_vecRowCounts.size());
-}
+int CCombination_ModelPrivate::TotalRows() const { return RowOffset(m_vecRowCounts.size()); }
 
 CombinationNode* CCombination_ModelPrivate::TopNode(const QAbstractItemModel* model) const
 {
@@ -418,9 +409,9 @@ void CCombination_ModelPrivate::OnSourceRowsRemoved(QAbstractItemModel* source, 
     DropStaleNodes();
 }
 
-void CCombination_ModelPrivate::OnSourceRowsAboutToBeMoved(QAbstractItemModel* source,
-                                                           const QModelIndex& sourceParent, int first, int last,
-                                                           const QModelIndex& destParent, int destRow)
+void CCombination_ModelPrivate::OnSourceRowsAboutToBeMoved(QAbstractItemModel* source, const QModelIndex& sourceParent,
+                                                           int first, int last, const QModelIndex& destParent,
+                                                           int destRow)
 {
     if (m_iResetDepth > 0) {
         m_vecPending.push_back(kNone);
@@ -476,16 +467,16 @@ void CCombination_ModelPrivate::OnSourceModelDestroyed(QObject* object)
 
 void CCombination_ModelPrivate::OnRootDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight)
 {
-    if (m_iResetDepth > 0 || !m_bRootRows || !topLeft.isValid() || !bottomRight.isValid()
-        || topLeft.parent().isValid()) {
+    if (m_iResetDepth > 0 || !m_bRootRows || !topLeft.isValid() || !bottomRight.isValid() ||
+        topLeft.parent().isValid()) {
         return;
     }
     // The root row shows the root's first cell in every column.
     if (topLeft.row() > 0 || topLeft.column() > 0 || q_ptr->columnCount() <= 0) {
         return;
     }
-    emit q_ptr->dataChanged(q_ptr->createIndex(0, 0, nullptr),
-                            q_ptr->createIndex(0, q_ptr->columnCount() - 1, nullptr), {});
+    emit q_ptr->dataChanged(q_ptr->createIndex(0, 0, nullptr), q_ptr->createIndex(0, q_ptr->columnCount() - 1, nullptr),
+                            {});
 }
 
 void CCombination_ModelPrivate::OnRootModelDestroyed(QObject* object)
@@ -504,10 +495,8 @@ void CCombination_ModelPrivate::OnRootModelDestroyed(QObject* object)
 // Public class
 
 CCombination_Model::CCombination_Model(QObject* parent)
-    : QAbstractItemModel(parent)
-    , d_ptr(new CCombination_ModelPrivate(this))
-{
-}
+    : QAbstractItemModel(parent), d_ptr(new CCombination_ModelPrivate(this))
+{}
 
 CCombination_Model::~CCombination_Model()
 {
@@ -521,15 +510,9 @@ CCombination_Model::~CCombination_Model()
     }
 }
 
-CCombination_ModelPrivate* CCombination_Model::d_func()
-{
-    return d_ptr.data();
-}
+CCombination_ModelPrivate* CCombination_Model::d_func() { return d_ptr.data(); }
 
-const CCombination_ModelPrivate* CCombination_Model::d_func() const
-{
-    return d_ptr.data();
-}
+const CCombination_ModelPrivate* CCombination_Model::d_func() const { return d_ptr.data(); }
 
 void CCombination_Model::ConnectRoot(QAbstractItemModel* model) const
 {
@@ -586,8 +569,8 @@ void CCombination_Model::SetColumnCount(int count)
 void CCombination_Model::SetRootModel(QAbstractItemModel* model)
 {
     CCombination_ModelPrivate* d = d_func();
-    if (!model || model == this || !d->m_vecSources.isEmpty() || d->m_pInternalRoot || d->m_pRootModel
-        || d->m_bRootDestroyed) {
+    if (!model || model == this || !d->m_vecSources.isEmpty() || d->m_pInternalRoot || d->m_pRootModel ||
+        d->m_bRootDestroyed) {
         return;
     }
     beginResetModel();
@@ -597,21 +580,15 @@ void CCombination_Model::SetRootModel(QAbstractItemModel* model)
     endResetModel();
 }
 
-QAbstractItemModel* CCombination_Model::GetRootModel() const
-{
-    return d_func()->Root();
-}
+QAbstractItemModel* CCombination_Model::GetRootModel() const { return d_func()->Root(); }
 
-bool CCombination_Model::AddModel(QAbstractItemModel* model)
-{
-    return InsertModel(GetModelCount(), model);
-}
+bool CCombination_Model::AddModel(QAbstractItemModel* model) { return InsertModel(GetModelCount(), model); }
 
 bool CCombination_Model::InsertModel(int position, QAbstractItemModel* model)
 {
     CCombination_ModelPrivate* d = d_func();
-    if (position < 0 || position > d->m_vecSources.size() || !model || model == this
-        || model == d->Root() || d->SourcePosition(model) >= 0 || columnCount() == 0) {
+    if (position < 0 || position > d->m_vecSources.size() || !model || model == this || model == d->Root() ||
+        d->SourcePosition(model) >= 0 || columnCount() == 0) {
         return false;
     }
     const int rows = model->rowCount();
@@ -669,10 +646,7 @@ void CCombination_Model::DeleteAllModels()
     }
 }
 
-void CCombination_Model::OnClearMapping()
-{
-    RemoveAllModels();
-}
+void CCombination_Model::OnClearMapping() { RemoveAllModels(); }
 
 QAbstractItemModel* CCombination_Model::GetModelByProxyIndex(const QModelIndex& index) const
 {
@@ -694,15 +668,9 @@ void CCombination_Model::GetAllModels(QVector<QAbstractItemModel*>& models) cons
     models += d_func()->m_vecSources;
 }
 
-int CCombination_Model::GetModelCount() const
-{
-    return d_func()->m_vecSources.size();
-}
+int CCombination_Model::GetModelCount() const { return d_func()->m_vecSources.size(); }
 
-QModelIndex CCombination_Model::MapToSource(const QModelIndex& index) const
-{
-    return d_func()->MapToSource(index);
-}
+QModelIndex CCombination_Model::MapToSource(const QModelIndex& index) const { return d_func()->MapToSource(index); }
 
 QModelIndex CCombination_Model::MapFromSource(const QModelIndex& sourceIndex) const
 {
@@ -715,8 +683,7 @@ QModelIndex CCombination_Model::index(int row, int column, const QModelIndex& pa
     if (row < 0 || column < 0 || column >= columnCount()) {
         return QModelIndex();
     }
-    const bool topLevel = !parent.isValid() ? !d->RootHasRows()
-                                            : (d->IsRootRow(parent) && parent.column() == 0);
+    const bool topLevel = !parent.isValid() ? !d->RootHasRows() : (d->IsRootRow(parent) && parent.column() == 0);
     if (!parent.isValid() && d->RootHasRows()) {
         return row == 0 ? createIndex(0, column, nullptr) : QModelIndex();
     }
@@ -771,10 +738,7 @@ int CCombination_Model::rowCount(const QModelIndex& parent) const
     return source.isValid() ? source.model()->rowCount(source) : 0;
 }
 
-int CCombination_Model::columnCount(const QModelIndex& /*parent*/) const
-{
-    return d_func()->Root()->columnCount();
-}
+int CCombination_Model::columnCount(const QModelIndex& /*parent*/) const { return d_func()->Root()->columnCount(); }
 
 bool CCombination_Model::hasChildren(const QModelIndex& parent) const
 {

@@ -60,8 +60,8 @@ public:
     void OnSourceRowsInserted(QAbstractItemModel* source, const QModelIndex& parent, int first, int last);
     void OnSourceRowsAboutToBeRemoved(QAbstractItemModel* source, const QModelIndex& parent, int first, int last);
     void OnSourceRowsRemoved(QAbstractItemModel* source, const QModelIndex& parent, int first, int last);
-    void OnSourceRowsAboutToBeMoved(QAbstractItemModel* source, const QModelIndex& sourceParent, int first,
-                                    int last, const QModelIndex& destParent, int destRow);
+    void OnSourceRowsAboutToBeMoved(QAbstractItemModel* source, const QModelIndex& sourceParent, int first, int last,
+                                    const QModelIndex& destParent, int destRow);
     void OnSourceRowsMoved(QAbstractItemModel* source);
     void OnSourceModelDestroyed(QObject* object);
 

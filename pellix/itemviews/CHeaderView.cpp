@@ -15,15 +15,11 @@ namespace Pellix {
 namespace {
 
 // Check states in the models are unsigned ints; an absent value counts as unchecked.
-uint CheckValue(const QVariant& v)
-{
-    return v.isValid() ? v.toUInt() : 0u;
-}
+uint CheckValue(const QVariant& v) { return v.isValid() ? v.toUInt() : 0u; }
 
 }  // namespace
 
-CHeaderView::CHeaderView(Qt::Orientation orientation, QWidget* parent)
-    : QHeaderView(orientation, parent)
+CHeaderView::CHeaderView(Qt::Orientation orientation, QWidget* parent) : QHeaderView(orientation, parent)
 {
     setStretchLastSection(true);
     setSectionsClickable(true);
@@ -31,10 +27,7 @@ CHeaderView::CHeaderView(Qt::Orientation orientation, QWidget* parent)
 
 CHeaderView::~CHeaderView() = default;
 
-void CHeaderView::SetAutoChangeCheckbox(bool autoChange)
-{
-    m_bAutoChangeCheckbox = autoChange;
-}
+void CHeaderView::SetAutoChangeCheckbox(bool autoChange) { m_bAutoChangeCheckbox = autoChange; }
 
 void CHeaderView::ConnectModel(QAbstractItemModel* m)
 {
@@ -173,8 +166,8 @@ void CHeaderView::paintSection(QPainter* painter, const QRect& rect, int logical
     QStyleOptionHeader header;
     initStyleOption(&header);
     if (isSortIndicatorShown() && sortIndicatorSection() == logicalIndex) {
-        header.sortIndicator = sortIndicatorOrder() == Qt::DescendingOrder ? QStyleOptionHeader::SortUp
-                                                                             : QStyleOptionHeader::SortDown;
+        header.sortIndicator =
+            sortIndicatorOrder() == Qt::DescendingOrder ? QStyleOptionHeader::SortUp : QStyleOptionHeader::SortDown;
     }
     header.rect = rect;
     header.section = logicalIndex;
@@ -200,8 +193,8 @@ QSize CHeaderView::sectionSizeFromContents(int logicalIndex) const
     initStyleOption(&opt);
     opt.section = logicalIndex;
     int width = QFontMetrics(boldFont).horizontalAdvance(
-                    m->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString())
-        + 4 + style()->pixelMetric(QStyle::PM_HeaderMargin, &opt, this);
+                    m->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString()) +
+                4 + style()->pixelMetric(QStyle::PM_HeaderMargin, &opt, this);
     if (m->headerData(logicalIndex, orientation(), Qt::CheckStateRole).isValid()) {
         width += 18;
     }
@@ -211,8 +204,8 @@ QSize CHeaderView::sectionSizeFromContents(int logicalIndex) const
 void CHeaderView::mouseReleaseEvent(QMouseEvent* event)
 {
     QAbstractItemModel* m = model();
-    if (!m || !sectionsClickable() || !m->headerData(0, Qt::Horizontal, Qt::CheckStateRole).isValid()
-        || !m->headerData(0, Qt::Horizontal, HeaderCheckRole).toBool()) {
+    if (!m || !sectionsClickable() || !m->headerData(0, Qt::Horizontal, Qt::CheckStateRole).isValid() ||
+        !m->headerData(0, Qt::Horizontal, HeaderCheckRole).toBool()) {
         QHeaderView::mouseReleaseEvent(event);
         return;
     }

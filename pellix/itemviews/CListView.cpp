@@ -5,8 +5,7 @@
 
 namespace Pellix {
 
-CListView::CListView(QWidget* parent)
-    : QListView(parent)
+CListView::CListView(QWidget* parent) : QListView(parent)
 {
     setHorizontalScrollBar(new CHorScrollBar(nullptr));
     setVerticalScrollBar(new CVerScrollBar(nullptr));

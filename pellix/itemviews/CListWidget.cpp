@@ -5,8 +5,7 @@
 
 namespace Pellix {
 
-CListWidget::CListWidget(QWidget* parent)
-    : QListWidget(parent)
+CListWidget::CListWidget(QWidget* parent) : QListWidget(parent)
 {
     setHorizontalScrollBar(new CHorScrollBar(nullptr));
     setVerticalScrollBar(new CVerScrollBar(nullptr));

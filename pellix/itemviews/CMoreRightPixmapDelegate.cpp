@@ -8,17 +8,11 @@ namespace Pellix {
 
 namespace {
 
-QPixmap PixmapOf(const QModelIndex& index, int role)
-{
-    return index.data(role).value<QPixmap>();
-}
+QPixmap PixmapOf(const QModelIndex& index, int role) { return index.data(role).value<QPixmap>(); }
 
 }  // namespace
 
-CMoreRightPixmapDelegate::CMoreRightPixmapDelegate(CAbstractItemView* view)
-    : CTableDelegate(view)
-{
-}
+CMoreRightPixmapDelegate::CMoreRightPixmapDelegate(CAbstractItemView* view) : CTableDelegate(view) {}
 
 QRect CMoreRightPixmapDelegate::GetItemPixmapRect(CItemDataRole role, const QStyleOptionViewItem& option,
                                                   const QModelIndex& index, Qt::Alignment alignment) const

@@ -2,17 +2,11 @@
 
 namespace Pellix {
 
-CNewTableWidget::CNewTableWidget(QWidget* parent)
-    : QTableWidget(parent)
-{
-}
+CNewTableWidget::CNewTableWidget(QWidget* parent) : QTableWidget(parent) {}
 
 CNewTableWidget::~CNewTableWidget() = default;
 
-int CNewTableWidget::ScaleToDpi(int length, int dpi)
-{
-    return int(length * dpi / 96.0);
-}
+int CNewTableWidget::ScaleToDpi(int length, int dpi) { return int(length * dpi / 96.0); }
 
 void CNewTableWidget::setRowHeight(int row, int height)
 {

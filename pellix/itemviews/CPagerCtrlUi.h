@@ -25,7 +25,7 @@ struct CPagerCtrl::Ui {
     QLabel* label = nullptr;
     CLineEdit* m_pEditPage = nullptr;
     CPushButton* m_pBtnGotoPage = nullptr;
-    CIntValidator* m_pValidator = nullptr; // the go-to field's, replaced with each page count
+    CIntValidator* m_pValidator = nullptr;  // the go-to field's, replaced with each page count
 
     void setupUi(QFrame* frame);
     void retranslateUi(QFrame* frame);

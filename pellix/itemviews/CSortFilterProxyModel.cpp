@@ -60,8 +60,7 @@ bool CSortFilterProxyModel::AcceptsByTextGroup(int sourceRow, const QModelIndex&
     const QString blank = tr("(Blank)");
     for (int column = 0; column < columns; ++column) {
         // A column without a group or a skip flag is not tested.
-        if (column >= m_listTextGroups.size() || column >= m_listSkipColumns.size() ||
-            m_listSkipColumns.at(column)) {
+        if (column >= m_listTextGroups.size() || column >= m_listSkipColumns.size() || m_listSkipColumns.at(column)) {
             continue;
         }
         const QStringList& group = m_listTextGroups.at(column);
@@ -70,8 +69,8 @@ bool CSortFilterProxyModel::AcceptsByTextGroup(int sourceRow, const QModelIndex&
             text = blank;
         }
         // Column 0's group is one string of every accepted value.
-        const bool passes = column == 0 ? (group.isEmpty() || group.first().contains(text))
-                                        : group.contains(text, Qt::CaseInsensitive);
+        const bool passes =
+            column == 0 ? (group.isEmpty() || group.first().contains(text)) : group.contains(text, Qt::CaseInsensitive);
         if (!passes) {
             return false;
         }

@@ -10,27 +10,13 @@ namespace Pellix {
 
 CStandardItem::CStandardItem() = default;
 
-CStandardItem::CStandardItem(const QString& text)
-    : QStandardItem(text)
-{
-}
+CStandardItem::CStandardItem(const QString& text) : QStandardItem(text) {}
 
-CStandardItem::CStandardItem(const QIcon& icon, const QString& text)
-    : QStandardItem(icon, text)
-{
-}
+CStandardItem::CStandardItem(const QIcon& icon, const QString& text) : QStandardItem(icon, text) {}
 
-CStandardItem::CStandardItem(const CStandardItem& other)
-    : QStandardItem(other)
-    , m_bLocalAware(other.m_bLocalAware)
-{
-}
+CStandardItem::CStandardItem(const CStandardItem& other) : QStandardItem(other), m_bLocalAware(other.m_bLocalAware) {}
 
-CStandardItem::CStandardItem(CStandardItem&& other)
-    : QStandardItem(other)
-    , m_bLocalAware(other.m_bLocalAware)
-{
-}
+CStandardItem::CStandardItem(CStandardItem&& other) : QStandardItem(other), m_bLocalAware(other.m_bLocalAware) {}
 
 CStandardItem& CStandardItem::operator=(const CStandardItem& other)
 {
@@ -46,17 +32,11 @@ CStandardItem& CStandardItem::operator=(CStandardItem&& other)
     return *this;
 }
 
-CStandardItem::CStandardItem(const QStandardItem& other)
-    : QStandardItem(other)
-{
-}
+CStandardItem::CStandardItem(const QStandardItem& other) : QStandardItem(other) {}
 
 CStandardItem::~CStandardItem() = default;
 
-void CStandardItem::SetLocalAware(bool localAware)
-{
-    m_bLocalAware = localAware;
-}
+void CStandardItem::SetLocalAware(bool localAware) { m_bLocalAware = localAware; }
 
 void CStandardItem::SetEnabled(bool enabled)
 {
@@ -99,10 +79,7 @@ QVariant CStandardItem::data(int role) const
     return QStandardItem::data(role);
 }
 
-QStandardItem* CStandardItem::clone() const
-{
-    return new CStandardItem(*this);
-}
+QStandardItem* CStandardItem::clone() const { return new CStandardItem(*this); }
 
 bool CStandardItem::operator<(const QStandardItem& other) const
 {

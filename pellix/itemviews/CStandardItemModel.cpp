@@ -6,8 +6,7 @@
 
 namespace Pellix {
 
-CStandardItemModel::CStandardItemModel(QObject* parent)
-    : QStandardItemModel(parent)
+CStandardItemModel::CStandardItemModel(QObject* parent) : QStandardItemModel(parent)
 {
     setItemPrototype(new CStandardItem());
 }
@@ -24,7 +23,8 @@ QVariant CStandardItemModel::data(const QModelIndex& index, int role) const
     }
     if (role == Qt::ForegroundRole && index.isValid()) {
         const QVariant keywords = headerData(0, Qt::Horizontal, HeaderFilterRole);
-        if (keywords.isValid() && MatchesKeyword(keywords, QStandardItemModel::data(index, Qt::DisplayRole).toString())) {
+        if (keywords.isValid() &&
+            MatchesKeyword(keywords, QStandardItemModel::data(index, Qt::DisplayRole).toString())) {
             return KeywordHighlightColor();
         }
     }
@@ -49,9 +49,6 @@ bool CStandardItemModel::setHeaderData(int section, Qt::Orientation orientation,
     return QStandardItemModel::setHeaderData(section, orientation, v, role);
 }
 
-void CStandardItemModel::OnRemoveAllRows()
-{
-    removeRows(0, rowCount());
-}
+void CStandardItemModel::OnRemoveAllRows() { removeRows(0, rowCount()); }
 
 }  // namespace Pellix

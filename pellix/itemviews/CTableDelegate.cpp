@@ -27,10 +27,7 @@ namespace {
 
 const char* const kDateFormat = "yyyy-MM-dd";
 
-QPixmap PixmapOf(const QModelIndex& index, int role)
-{
-    return index.data(role).value<QPixmap>();
-}
+QPixmap PixmapOf(const QModelIndex& index, int role) { return index.data(role).value<QPixmap>(); }
 
 QColor ForegroundOf(const QModelIndex& index, const QStyleOptionViewItem& option)
 {
@@ -43,14 +40,11 @@ QColor ForegroundOf(const QModelIndex& index, const QStyleOptionViewItem& option
 
 }  // namespace
 
-CTableDelegate::CTableDelegate(CAbstractItemView* view)
-    : CAbstractItemViewDelegate(view)
-    , m_pView(view)
+CTableDelegate::CTableDelegate(CAbstractItemView* view) : CAbstractItemViewDelegate(view), m_pView(view)
 {
     if (view) {
         connect(this, &CTableDelegate::SignalEditingFinished, view, &CAbstractItemView::SignalEditingFinished);
-        connect(this, &CTableDelegate::SignalComboBoxTextChanged, view,
-                &CAbstractItemView::SignalComboBoxTextChanged);
+        connect(this, &CTableDelegate::SignalComboBoxTextChanged, view, &CAbstractItemView::SignalComboBoxTextChanged);
         m_pProgressBar = new CProgressBar(view);
         m_pProgressBar->hide();
         m_pButton = new CPushButton(view);
@@ -60,15 +54,9 @@ CTableDelegate::CTableDelegate(CAbstractItemView* view)
 
 CTableDelegate::~CTableDelegate() = default;
 
-void CTableDelegate::SetPixmapMargin(int margin)
-{
-    m_iPixmapMargin = margin;
-}
+void CTableDelegate::SetPixmapMargin(int margin) { m_iPixmapMargin = margin; }
 
-int CTableDelegate::PixmapMargin() const
-{
-    return m_iPixmapMargin;
-}
+int CTableDelegate::PixmapMargin() const { return m_iPixmapMargin; }
 
 void CTableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
@@ -160,8 +148,7 @@ void CTableDelegate::PaintPixmapText(QPainter* painter, const QStyleOptionViewIt
     painter->restore();
 }
 
-void CTableDelegate::PaintPixmaps(QPainter* painter, const QStyleOptionViewItem& option,
-                                  const QModelIndex& index) const
+void CTableDelegate::PaintPixmaps(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     if (!PixmapsMayShow(option, index)) {
         return;
@@ -294,8 +281,7 @@ QRect CTableDelegate::GetItemPixmapRect(CItemDataRole role, const QStyleOptionVi
 
 void CTableDelegate::DrawMoreRightPixmap(QPainter*, const QStyleOptionViewItem&, const QModelIndex&,
                                          Qt::Alignment) const
-{
-}
+{}
 
 QRect CTableDelegate::GetButtonRect(CItemDataRole /*role*/, const QStyleOptionViewItem& option,
                                     const QModelIndex& index) const

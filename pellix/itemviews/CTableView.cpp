@@ -6,8 +6,7 @@
 
 namespace Pellix {
 
-CTableView::CTableView(QWidget* parent)
-    : CAbstractItemView(parent)
+CTableView::CTableView(QWidget* parent) : CAbstractItemView(parent)
 {
     setItemDelegate(new CMoreRightPixmapDelegate(this));
     setIndentation(0);

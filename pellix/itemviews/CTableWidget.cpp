@@ -5,8 +5,7 @@
 
 namespace Pellix {
 
-CTableWidget::CTableWidget(QWidget* parent)
-    : CTableView(parent)
+CTableWidget::CTableWidget(QWidget* parent) : CTableView(parent)
 {
     m_pModel = new CTreeViewModel(this);
     QTreeView::setModel(m_pModel);
@@ -14,29 +13,18 @@ CTableWidget::CTableWidget(QWidget* parent)
 
 CTableWidget::~CTableWidget() = default;
 
-void CTableWidget::setModel(QAbstractItemModel* /*model*/)
-{
-}
+void CTableWidget::setModel(QAbstractItemModel* /*model*/) {}
 
-CTreeViewModel* CTableWidget::TableModel() const
-{
-    return m_pModel;
-}
+CTreeViewModel* CTableWidget::TableModel() const { return m_pModel; }
 
 QModelIndex CTableWidget::GetIndex(int row, int column, const QModelIndex& parent)
 {
     return m_pModel->index(row, column, parent);
 }
 
-int CTableWidget::TopLevelItemCount() const
-{
-    return m_pModel->rowCount();
-}
+int CTableWidget::TopLevelItemCount() const { return m_pModel->rowCount(); }
 
-bool CTableWidget::AddTopLevelItem()
-{
-    return m_pModel->insertRows(0, 1);
-}
+bool CTableWidget::AddTopLevelItem() { return m_pModel->insertRows(0, 1); }
 
 int CTableWidget::AddBottomLevelItem()
 {
@@ -198,9 +186,6 @@ QVariant CTableWidget::GetUserDefineData(int row, int column, int role)
     return m_pModel->data(m_pModel->index(row, column), role);
 }
 
-void CTableWidget::Clear()
-{
-    m_pModel->Clear();
-}
+void CTableWidget::Clear() { m_pModel->Clear(); }
 
 }  // namespace Pellix

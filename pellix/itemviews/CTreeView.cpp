@@ -6,15 +6,11 @@ namespace Pellix {
 
 namespace {
 
-int CheckStateOf(const QModelIndex& index)
-{
-    return int(index.data(Qt::CheckStateRole).toUInt());
-}
+int CheckStateOf(const QModelIndex& index) { return int(index.data(Qt::CheckStateRole).toUInt()); }
 
 }  // namespace
 
-CTreeView::CTreeView(QWidget* parent)
-    : CAbstractItemView(parent)
+CTreeView::CTreeView(QWidget* parent) : CAbstractItemView(parent)
 {
     ShowGridLine(false);
     setItemDelegate(new CMoreRightPixmapDelegate(this));
@@ -37,10 +33,7 @@ void CTreeView::setModel(QAbstractItemModel* newModel)
     }
 }
 
-void CTreeView::SetAutoChangeCheckbox(bool autoChange)
-{
-    m_bAutoChangeCheckbox = autoChange;
-}
+void CTreeView::SetAutoChangeCheckbox(bool autoChange) { m_bAutoChangeCheckbox = autoChange; }
 
 void CTreeView::ExpandAll(const QModelIndex& index)
 {

@@ -5,51 +5,30 @@
 namespace Pellix {
 
 namespace {
-int StoredRole(int role)
-{
-    return role == Qt::EditRole ? int(Qt::DisplayRole) : role;
-}
+int StoredRole(int role) { return role == Qt::EditRole ? int(Qt::DisplayRole) : role; }
 }  // namespace
 
-CTreeViewItem::CTreeViewItem(CTreeViewItem* parent)
-    : m_pParentItem(parent)
-{
-}
+CTreeViewItem::CTreeViewItem(CTreeViewItem* parent) : m_pParentItem(parent) {}
 
-CTreeViewItem::~CTreeViewItem()
-{
-    qDeleteAll(m_listChildItems);
-}
+CTreeViewItem::~CTreeViewItem() { qDeleteAll(m_listChildItems); }
 
 CTreeViewItem* CTreeViewItem::Child(int row)
 {
     return row >= 0 && row < m_listChildItems.size() ? m_listChildItems.at(row) : nullptr;
 }
 
-int CTreeViewItem::ChildCount() const
-{
-    return m_listChildItems.size();
-}
+int CTreeViewItem::ChildCount() const { return m_listChildItems.size(); }
 
 int CTreeViewItem::ChildNumber() const
 {
     return m_pParentItem ? m_pParentItem->m_listChildItems.indexOf(const_cast<CTreeViewItem*>(this)) : 0;
 }
 
-int CTreeViewItem::ColumnCount() const
-{
-    return int(m_vecItemData.size());
-}
+int CTreeViewItem::ColumnCount() const { return int(m_vecItemData.size()); }
 
-CTreeViewItem* CTreeViewItem::parent() const
-{
-    return m_pParentItem;
-}
+CTreeViewItem* CTreeViewItem::parent() const { return m_pParentItem; }
 
-void CTreeViewItem::SetParent(CTreeViewItem* parent)
-{
-    m_pParentItem = parent;
-}
+void CTreeViewItem::SetParent(CTreeViewItem* parent) { m_pParentItem = parent; }
 
 QVariant CTreeViewItem::data(int column, int role) const
 {
@@ -171,10 +150,7 @@ Qt::ItemFlags CTreeViewItem::GetFlags(int column) const
     return v.isValid() ? Qt::ItemFlags(v.toInt()) : DefaultFlags();
 }
 
-void CTreeViewItem::SetFlags(int column, Qt::ItemFlags flags)
-{
-    SetData(column, ItemFlagsRole, int(flags));
-}
+void CTreeViewItem::SetFlags(int column, Qt::ItemFlags flags) { SetData(column, ItemFlagsRole, int(flags)); }
 
 void CTreeViewItem::ChangeFlags(int column, bool on, Qt::ItemFlags flags)
 {
@@ -187,10 +163,7 @@ void CTreeViewItem::ChangeFlags(int column, bool on, Qt::ItemFlags flags)
     SetFlags(column, current);
 }
 
-void CTreeViewItem::SetEnabled(int column, bool enabled)
-{
-    ChangeFlags(column, enabled, Qt::ItemIsEnabled);
-}
+void CTreeViewItem::SetEnabled(int column, bool enabled) { ChangeFlags(column, enabled, Qt::ItemIsEnabled); }
 
 void CTreeViewItem::SetText(int column, const QString& text) { SetData(column, Qt::DisplayRole, text); }
 void CTreeViewItem::SetIcon(int column, const QIcon& icon) { SetData(column, Qt::DecorationRole, icon); }
@@ -203,12 +176,18 @@ int CTreeViewItem::TextAlignment(int column) const { return data(column, Qt::Tex
 void CTreeViewItem::SetBackground(int column, const QBrush& brush) { SetData(column, Qt::BackgroundRole, brush); }
 void CTreeViewItem::SetBackgroundColor(int column, const QColor& color) { SetData(column, Qt::BackgroundRole, color); }
 QBrush CTreeViewItem::Background(int column) const { return qvariant_cast<QBrush>(data(column, Qt::BackgroundRole)); }
-QColor CTreeViewItem::BackgroundColor(int column) const { return qvariant_cast<QColor>(data(column, Qt::BackgroundRole)); }
+QColor CTreeViewItem::BackgroundColor(int column) const
+{
+    return qvariant_cast<QColor>(data(column, Qt::BackgroundRole));
+}
 void CTreeViewItem::SetForeground(int column, const QBrush& brush) { SetData(column, Qt::ForegroundRole, brush); }
 void CTreeViewItem::SetTextColor(int column, const QColor& color) { SetData(column, Qt::ForegroundRole, color); }
 QBrush CTreeViewItem::Foreground(int column) const { return qvariant_cast<QBrush>(data(column, Qt::ForegroundRole)); }
 QColor CTreeViewItem::TextColor(int column) const { return qvariant_cast<QColor>(data(column, Qt::ForegroundRole)); }
-void CTreeViewItem::SetCheckBoxState(int column, Qt::CheckState state) { SetData(column, Qt::CheckStateRole, int(state)); }
+void CTreeViewItem::SetCheckBoxState(int column, Qt::CheckState state)
+{
+    SetData(column, Qt::CheckStateRole, int(state));
+}
 void CTreeViewItem::SetCheckBoxState(int column, bool checked)
 {
     SetCheckBoxState(column, checked ? Qt::Checked : Qt::Unchecked);

@@ -7,16 +7,9 @@
 
 namespace Pellix {
 
-CTreeViewModel::CTreeViewModel(QObject* parent)
-    : QAbstractItemModel(parent)
-    , m_pRootItem(new CTreeViewItem(nullptr))
-{
-}
+CTreeViewModel::CTreeViewModel(QObject* parent) : QAbstractItemModel(parent), m_pRootItem(new CTreeViewItem(nullptr)) {}
 
-CTreeViewModel::~CTreeViewModel()
-{
-    delete m_pRootItem;
-}
+CTreeViewModel::~CTreeViewModel() { delete m_pRootItem; }
 
 CTreeViewItem* CTreeViewModel::GetItem(const QModelIndex& index) const
 {
@@ -26,10 +19,7 @@ CTreeViewItem* CTreeViewModel::GetItem(const QModelIndex& index) const
     return m_pRootItem;
 }
 
-CTreeViewItem* CTreeViewModel::RootItem() const
-{
-    return m_pRootItem;
-}
+CTreeViewItem* CTreeViewModel::RootItem() const { return m_pRootItem; }
 
 QModelIndex CTreeViewModel::index(int row, int column, const QModelIndex& parent) const
 {
@@ -52,10 +42,7 @@ int CTreeViewModel::rowCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : m_pRootItem->ChildCount();
 }
 
-int CTreeViewModel::columnCount(const QModelIndex& /*parent*/) const
-{
-    return m_pRootItem->ColumnCount();
-}
+int CTreeViewModel::columnCount(const QModelIndex& /*parent*/) const { return m_pRootItem->ColumnCount(); }
 
 QVariant CTreeViewModel::data(const QModelIndex& index, int role) const
 {
@@ -179,8 +166,7 @@ bool CTreeViewModel::insertRow(CTreeViewItem* item, int row, const QModelIndex& 
 
 bool CTreeViewModel::insertRows(int row, const QList<CTreeViewItem*>& items, const QModelIndex& parent)
 {
-    if (parent.isValid() || row < 0 || row > m_pRootItem->ChildCount() || items.isEmpty()
-        || items.contains(nullptr)) {
+    if (parent.isValid() || row < 0 || row > m_pRootItem->ChildCount() || items.isEmpty() || items.contains(nullptr)) {
         return false;
     }
     beginInsertRows(parent, row, row + items.size() - 1);

@@ -2,10 +2,7 @@
 
 namespace Pellix {
 
-CTreeViewWithRightPixmapDelegate::CTreeViewWithRightPixmapDelegate(CAbstractItemView* view)
-    : CTableDelegate(view)
-{
-}
+CTreeViewWithRightPixmapDelegate::CTreeViewWithRightPixmapDelegate(CAbstractItemView* view) : CTableDelegate(view) {}
 
 Qt::Alignment CTreeViewWithRightPixmapDelegate::ItemPixmapAlignment(const QStyleOptionViewItem& option,
                                                                     const QModelIndex&) const

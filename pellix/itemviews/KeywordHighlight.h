@@ -6,10 +6,7 @@
 namespace Pellix {
 
 // Colour of items whose display text contains one of the header's filter keywords.
-inline QColor KeywordHighlightColor()
-{
-    return QColor(220, 82, 82, 255);
-}
+inline QColor KeywordHighlightColor() { return QColor(220, 82, 82, 255); }
 
 // True when text contains, ignoring case, a non-empty entry of the keyword list.
 inline bool MatchesKeyword(const QVariant& keywords, const QString& text)

@@ -22,5 +22,4 @@ int RunChild(const QString& name, const QStringList& args, QByteArray* output = 
 
 }  // namespace PellixTest
 
-#define PELLIX_TEST_CHILD(name, routine) \
-    static const PellixTest::ChildRegistrar pellixChild_##name(#name, routine)
+#define PELLIX_TEST_CHILD(name, routine) static const PellixTest::ChildRegistrar pellixChild_##name(#name, routine)

@@ -48,8 +48,7 @@ bool startDetached(const QString &program, const QString &argument)
 
 CInstallerHook::CInstallerHook(const CWatchSettings &settings, Starter starter)
     : m_settings(settings), m_starter(starter ? std::move(starter) : Starter(startDetached))
-{
-}
+{}
 
 QString CInstallerHook::InstallerPath() const
 {

@@ -11,8 +11,7 @@
 
 #include <functional>
 
-class CInstallerHook
-{
+class CInstallerHook {
 public:
     enum class Outcome { Disabled, NoFile, Refused, Started, StartFailed };
 

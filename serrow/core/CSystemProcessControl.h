@@ -9,8 +9,7 @@
 #include <future>
 #include <list>
 
-class CSystemProcessControl : public IProcessControl
-{
+class CSystemProcessControl : public IProcessControl {
 public:
     explicit CSystemProcessControl(uint32_t graceMs);
     ~CSystemProcessControl() override;

@@ -51,8 +51,8 @@ CWatchSettings CWatchSettings::Load(const QString &iniPath)
     s.maxRestartAttempts = readInt(f, kWatchGroup, "MaxRestartAttempts", s.maxRestartAttempts, 1, 1000);
 
     s.installerEnabled = readInt(f, kInstallerGroup, "Enabled", 0, 0, 1) == 1;
-    s.installerFolder = readText(f, kInstallerGroup, "Folder",
-                                 QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
+    s.installerFolder =
+        readText(f, kInstallerGroup, "Folder", QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
     s.installerFileName = plainName(readText(f, kInstallerGroup, "FileName", s.installerFileName), s.installerFileName);
     s.installerSha256 = readText(f, kInstallerGroup, "Sha256", QString()).toLower();
     return s;

@@ -7,8 +7,7 @@
 
 #include <cstdint>
 
-struct CWatchSettings
-{
+struct CWatchSettings {
     // Watched programs: the video program lies in the watchdog's folder, the
     // sibling in the folder above it. Plain file names only.
     QString videoProgram = "Vorla";

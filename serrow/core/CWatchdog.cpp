@@ -15,7 +15,10 @@ const char *const kUnknown = "未知";
 // The sibling lies in the folder above the watchdog's own, which has this name.
 const QString kWatchdogFolder = QStringLiteral("/vashe");
 
-QByteArray utf8(const QString &s) { return s.toUtf8(); }
+QByteArray utf8(const QString &s)
+{
+    return s.toUtf8();
+}
 
 } // namespace
 

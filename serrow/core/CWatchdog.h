@@ -26,8 +26,7 @@
 
 class QTimer;
 
-class CWatchdog : public QObject
-{
+class CWatchdog : public QObject {
     Q_OBJECT
 public:
     static constexpr int kVideoKey = 1;

@@ -11,8 +11,7 @@
 
 class QObject;
 
-class IProcessControl
-{
+class IProcessControl {
 public:
     virtual ~IProcessControl() = default;
 
@@ -21,7 +20,8 @@ public:
     // Ends them (SIGTERM, SIGKILL after the grace time) without blocking the
     // caller; `done` runs later through `context`'s event loop, never when
     // `context` is gone.
-    virtual void EndAsync(const QString &name, QObject *context, std::function<void(const win32::EndResult &)> done) = 0;
+    virtual void EndAsync(const QString &name, QObject *context,
+                          std::function<void(const win32::EndResult &)> done) = 0;
     // Starts the program detached with its own path as the only argument.
     virtual bool StartDetached(const QString &path) = 0;
 };

@@ -6,8 +6,7 @@
 #include <map>
 #include <string>
 
-struct stProcessInfo
-{
+struct stProcessInfo {
     std::string name = "未知";    // the watched name once the process list could be read
     std::string state = "已停止"; // UTF-8: "正在运行", "已停止", or "未知" when the list was unreadable
     QString version;              // the product version followed by "\n", or empty

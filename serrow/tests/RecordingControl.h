@@ -9,8 +9,7 @@
 
 #include <memory>
 
-struct ControlTrace
-{
+struct ControlTrace {
     QStringList events; // "end <name>", "ended <name>", "start <path>"
     QList<win32::EndResult> ends;
     int startDepth = 0;
@@ -18,13 +17,11 @@ struct ControlTrace
     bool unknown = false; // answer Unknown to every query
 };
 
-class RecordingControl : public IProcessControl
-{
+class RecordingControl : public IProcessControl {
 public:
     RecordingControl(std::unique_ptr<IProcessControl> inner, std::shared_ptr<ControlTrace> trace)
         : m_inner(std::move(inner)), m_trace(std::move(trace))
-    {
-    }
+    {}
 
     win32::ProcessPresence Query(const QString &name) override
     {

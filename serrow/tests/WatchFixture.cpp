@@ -37,8 +37,7 @@ uint16_t freePort()
 bool copyProgram(const QString &from, const QString &to)
 {
     QFile::remove(to);
-    return QFile::copy(from, to) &&
-           QFile::setPermissions(to, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return QFile::copy(from, to) && QFile::setPermissions(to, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 } // namespace
@@ -98,9 +97,15 @@ pid_t WatchFixture::Start(const QString &path, bool listens)
     return -1;
 }
 
-pid_t WatchFixture::StartVideo() { return Start(VideoPath(), false); }
+pid_t WatchFixture::StartVideo()
+{
+    return Start(VideoPath(), false);
+}
 
-pid_t WatchFixture::StartSibling() { return Start(SiblingPath(), true); }
+pid_t WatchFixture::StartSibling()
+{
+    return Start(SiblingPath(), true);
+}
 
 QStringList WatchFixture::Log(const QString &programPath) const
 {

@@ -11,8 +11,7 @@
 
 #include <sys/types.h>
 
-class WatchFixture
-{
+class WatchFixture {
 public:
     WatchFixture();
     ~WatchFixture();

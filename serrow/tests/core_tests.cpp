@@ -25,8 +25,7 @@ const QString kRunning = QString::fromUtf8("正在运行");
 const QString kStopped = QString::fromUtf8("已停止");
 const QString kUnknown = QString::fromUtf8("未知");
 
-struct Watch
-{
+struct Watch {
     std::shared_ptr<ControlTrace> trace = std::make_shared<ControlTrace>();
     std::unique_ptr<CWatchdog> dog;
 
@@ -49,8 +48,7 @@ bool writeFile(const QString &path, const QByteArray &bytes, QFile::Permissions 
 
 } // namespace
 
-class WatchdogTest : public QObject
-{
+class WatchdogTest : public QObject {
     Q_OBJECT
 private slots:
     void bothRunningFillsTheRecords();
@@ -200,9 +198,9 @@ void WatchdogTest::oneKeyRepairKeepsOrderAndStaysResponsive()
     w.dog->SlotoneKeyRecover(); // a second request while one runs is ignored
     QTRY_COMPARE(success.count(), 1);
 
-    QCOMPARE(w.trace->events, QStringList({"end " + f.Sibling(), "ended " + f.Sibling(), "end " + f.Video(),
-                                           "ended " + f.Video(), "end " + f.Video(), "ended " + f.Video(),
-                                           "start " + f.SiblingPath()}));
+    QCOMPARE(w.trace->events,
+             QStringList({"end " + f.Sibling(), "ended " + f.Sibling(), "end " + f.Video(), "ended " + f.Video(),
+                          "end " + f.Video(), "ended " + f.Video(), "start " + f.SiblingPath()}));
     QVERIFY2(ticksAtSecondEnd > 0 && ticks - ticksAtSecondEnd >= 5, qPrintable(QString::number(ticks)));
     QTRY_COMPARE(f.Count(f.SiblingPath(), "start"), 2);
     QCOMPARE(f.Log(f.SiblingPath()).at(1), QString("term %1").arg(sibling));
@@ -216,11 +214,18 @@ void WatchdogTest::folderRules_data()
     QTest::addColumn<QString>("appDir");
     QTest::addColumn<QString>("startPath");
     QTest::addColumn<QString>("siblingVersionPath");
-    QTest::newRow("under vashe") << "/opt/suite/vashe" << "/opt/suite/Dunmere" << "/opt/suite/vashe/../Dunmere";
-    QTest::newRow("no vashe") << "/opt/suite" << "/opt/suite/Dunmere" << "/opt/suite/../Dunmere";
-    QTest::newRow("vashe inside another name") << "/opt/vashe-old/vashe" << "/opt/vashe-old/Dunmere"
+    QTest::newRow("under vashe") << "/opt/suite/vashe"
+                                 << "/opt/suite/Dunmere"
+                                 << "/opt/suite/vashe/../Dunmere";
+    QTest::newRow("no vashe") << "/opt/suite"
+                              << "/opt/suite/Dunmere"
+                              << "/opt/suite/../Dunmere";
+    QTest::newRow("vashe inside another name") << "/opt/vashe-old/vashe"
+                                               << "/opt/vashe-old/Dunmere"
                                                << "/opt/vashe-old/vashe/../Dunmere";
-    QTest::newRow("vashe not last") << "/opt/vashe/bin" << "/opt/vashe/bin/Dunmere" << "/opt/vashe/bin/../Dunmere";
+    QTest::newRow("vashe not last") << "/opt/vashe/bin"
+                                    << "/opt/vashe/bin/Dunmere"
+                                    << "/opt/vashe/bin/../Dunmere";
 }
 
 void WatchdogTest::folderRules()
@@ -264,7 +269,7 @@ void WatchdogTest::settingsFromFile()
     CWatchSettings s = CWatchSettings::Load(ini);
     QCOMPARE(s.videoProgram, QString("MyVideo"));
     QCOMPARE(s.siblingProgram, QString("Dunmere")); // a path is no program name
-    QCOMPARE(s.port, uint16_t(14510));               // out of range
+    QCOMPARE(s.port, uint16_t(14510));              // out of range
     QCOMPARE(s.killTimeoutMs, 500);
     QVERIFY(s.installerEnabled);
     QCOMPARE(s.installerSha256, QString("abcdef"));
@@ -286,8 +291,7 @@ void WatchdogTest::installerHook()
     int starts = 0;
     auto counting = [&](const QString &, const QString &) { return ++starts > 0; };
 
-    struct Case
-    {
+    struct Case {
         const char *what;
         bool enabled;
         QString sha;

@@ -43,8 +43,7 @@ QString cell(QStandardItemModel *m, int row, int column)
 
 } // namespace
 
-class SerrowUiTest : public QObject
-{
+class SerrowUiTest : public QObject {
     Q_OBJECT
 private slots:
     void garrowKinds();
@@ -73,8 +72,7 @@ void SerrowUiTest::garrowKinds()
     QVERIFY(g.isHidden());
     QCOMPARE(g.size(), QSize(340, 175));
 
-    struct Step
-    {
+    struct Step {
         int kind;
         const char *image;
         const char *text;
@@ -88,8 +86,7 @@ void SerrowUiTest::garrowKinds()
     for (const Step &s : steps) {
         g.showMsgBox(s.kind, true);
         QVERIFY(g.isVisible());
-        QCOMPARE(icon->styleSheet(),
-                 QString("image: url(:/toolimage/res/%1);background-color:#ffffff;").arg(s.image));
+        QCOMPARE(icon->styleSheet(), QString("image: url(:/toolimage/res/%1);background-color:#ffffff;").arg(s.image));
         QCOMPARE(info->text(), QString::fromUtf8(s.text));
         QCOMPARE(ok->isVisible(), s.okShown);
         QCOMPARE(cancle->text(), QString::fromUtf8(s.cancleText));
@@ -127,9 +124,9 @@ void SerrowUiTest::garrowLogLines()
         g.doResetServer();
     }
     tressic::SetLogSinkForTest({});
-    const char *expected[] = {"QGarrow::showMsgBox", "....showMsgBox...", "QGarrow::MyMin", "....MyMin...",
-                              "QGarrow::MyClose", "....MyClose...", "QGarrow::doResetServer",
-                              "....doResetServer..."};
+    const char *expected[] = {"QGarrow::showMsgBox",    "....showMsgBox...",   "QGarrow::MyMin",
+                              "....MyMin...",           "QGarrow::MyClose",    "....MyClose...",
+                              "QGarrow::doResetServer", "....doResetServer..."};
     QCOMPARE(lines.size(), 4);
     for (int i = 0; i < 4; ++i) {
         QVERIFY2(lines[i].startsWith(QString("[%1 (").arg(expected[2 * i])), qPrintable(lines[i]));
@@ -184,8 +181,7 @@ void SerrowUiTest::confirmPosition_data()
     QTest::newRow("ordinary screen") << QPoint(600, 400) << QRect(0, 0, 1920, 1040) << QPoint(82, 115);
     QTest::newRow("off to the left and top") << QPoint(100, 100) << QRect(0, 0, 1920, 1040) << QPoint(0, 0);
     QTest::newRow("second screen") << QPoint(1920, 900) << QRect(1920, 0, 1280, 1024) << QPoint(1920, 615);
-    QTest::newRow("off to the bottom right") << QPoint(5000, 5000) << QRect(0, 0, 1920, 1040)
-                                            << QPoint(1580, 865);
+    QTest::newRow("off to the bottom right") << QPoint(5000, 5000) << QRect(0, 0, 1920, 1040) << QPoint(1580, 865);
 }
 
 void SerrowUiTest::confirmPosition()
@@ -205,7 +201,8 @@ void SerrowUiTest::windowShowsBothRows()
     QVERIFY(f.StartVideo() > 0);
     QVERIFY(f.StartSibling() > 0);
     auto trace = std::make_shared<ControlTrace>();
-    Serrow w(f.Settings(), f.AppDir(), std::make_unique<RecordingControl>(std::make_unique<CSystemProcessControl>(2000), trace));
+    Serrow w(f.Settings(), f.AppDir(),
+             std::make_unique<RecordingControl>(std::make_unique<CSystemProcessControl>(2000), trace));
     QCOMPARE(w.windowFlags() & Qt::FramelessWindowHint, Qt::FramelessWindowHint);
     QCOMPARE(w.InstallerOutcome(), CInstallerHook::Outcome::Disabled);
     auto *tray = w.findChild<QSystemTrayIcon *>();

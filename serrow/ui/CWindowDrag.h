@@ -4,8 +4,7 @@
 
 class QWidget;
 
-class CWindowDrag
-{
+class CWindowDrag {
 public:
     // True when the window system took over the move.
     static bool Start(QWidget *window);

@@ -9,8 +9,7 @@
 class QLabel;
 class QToolButton;
 
-class QGarrow : public QWidget
-{
+class QGarrow : public QWidget {
     Q_OBJECT
 public:
     enum Kind { kConfirm = 1, kSuccess = 2 };

@@ -34,8 +34,7 @@ QFont formFont(const char *family, int points)
 Serrow::Serrow()
     : Serrow(CWatchSettings::Load(CWatchSettings::DefaultPath(QCoreApplication::applicationDirPath())),
              QCoreApplication::applicationDirPath(), nullptr)
-{
-}
+{}
 
 Serrow::Serrow(const CWatchSettings &settings, const QString &appDir, std::unique_ptr<IProcessControl> control,
                CInstallerHook::Starter installerStarter)
@@ -57,8 +56,7 @@ Serrow::Serrow(const CWatchSettings &settings, const QString &appDir, std::uniqu
     InitProcessTable();
     m_pWatchdog->Start();
 
-    connect(m_pWatchdog, &CWatchdog::SigRecordsChanged, this,
-            [this] { UpdateProcessTable(m_pWatchdog->Records()); });
+    connect(m_pWatchdog, &CWatchdog::SigRecordsChanged, this, [this] { UpdateProcessTable(m_pWatchdog->Records()); });
     connect(m_pWatchdog, &CWatchdog::SigRestartSucceeded, this, &Serrow::ShowSuccessTip);
     connect(m_pRecover, &QToolButton::clicked, this, &Serrow::showMsgBox, Qt::QueuedConnection);
     connect(m_pHide, &QToolButton::clicked, this, &Serrow::HideToTray, Qt::QueuedConnection);
@@ -229,8 +227,7 @@ void Serrow::ShowSuccessTip()
     PlaceConfirmWindow();
 }
 
-QPoint Serrow::ConfirmPosition(const QPoint &topLeft, const QSize &size, const QSize &confirmSize,
-                               const QRect &screen)
+QPoint Serrow::ConfirmPosition(const QPoint &topLeft, const QSize &size, const QSize &confirmSize, const QRect &screen)
 {
     int x = topLeft.x() + size.width() - confirmSize.width() - 800;
     int y = topLeft.y() - confirmSize.height() - 110;

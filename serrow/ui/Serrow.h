@@ -20,8 +20,7 @@ class QStandardItemModel;
 class QTableView;
 class QToolButton;
 
-class Serrow : public QMainWindow
-{
+class Serrow : public QMainWindow {
     Q_OBJECT
 public:
     // Settings from "Serrow.ini" beside the program, the real processes.

@@ -8,9 +8,8 @@ public:
 
     virtual bool AddTask(const tagHandle &task) = 0;
     virtual bool UploadFile(const std::string &accessKeyId, const std::string &secretKey,
-                            const std::string &sessionToken, const std::string &endpoint,
-                            const std::string &bucket, const std::string &localFile,
-                            const std::string &objectKey, std::string &presignedUrl) = 0;
+                            const std::string &sessionToken, const std::string &endpoint, const std::string &bucket,
+                            const std::string &localFile, const std::string &objectKey, std::string &presignedUrl) = 0;
     virtual bool PopTask(tagHandle &task) = 0;
     // Ends the worker, waits for it and releases the HTTP layer.
     virtual void Stop() = 0;

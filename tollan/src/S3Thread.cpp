@@ -2,7 +2,10 @@
 
 S3Thread::S3Thread(Uploader uploader) : m_uploader(std::move(uploader)) {}
 
-S3Thread::~S3Thread() { Finish(); }
+S3Thread::~S3Thread()
+{
+    Finish();
+}
 
 void S3Thread::Begin()
 {

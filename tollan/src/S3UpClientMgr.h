@@ -11,9 +11,8 @@ public:
     ~S3UpClientMgr() override;
 
     bool AddTask(const tagHandle &task) override;
-    bool UploadFile(const std::string &accessKeyId, const std::string &secretKey,
-                    const std::string &sessionToken, const std::string &endpoint,
-                    const std::string &bucket, const std::string &localFile,
+    bool UploadFile(const std::string &accessKeyId, const std::string &secretKey, const std::string &sessionToken,
+                    const std::string &endpoint, const std::string &bucket, const std::string &localFile,
                     const std::string &objectKey, std::string &presignedUrl) override;
     bool PopTask(tagHandle &task) override;
     void Stop() override;

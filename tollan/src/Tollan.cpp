@@ -24,7 +24,10 @@ Tollan::Tollan() : m_pImpl(nullptr)
     std::call_once(once, [] { setenv("AWS_EC2_METADATA_DISABLED", "true", 1); });
 }
 
-Tollan::~Tollan() { Shutdown(); }
+Tollan::~Tollan()
+{
+    Shutdown();
+}
 
 CS3UploadBase *Tollan::Impl()
 {
@@ -34,7 +37,10 @@ CS3UploadBase *Tollan::Impl()
     return m_pImpl;
 }
 
-bool Tollan::Init() { return Impl() != nullptr; }
+bool Tollan::Init()
+{
+    return Impl() != nullptr;
+}
 
 void Tollan::Shutdown()
 {
@@ -50,19 +56,30 @@ void Tollan::Shutdown()
     }
 }
 
-bool Tollan::UploadFile(const std::string &accessKeyId, const std::string &secretKey,
-                        const std::string &sessionToken, const std::string &endpoint,
-                        const std::string &bucket, const std::string &localFile,
+bool Tollan::UploadFile(const std::string &accessKeyId, const std::string &secretKey, const std::string &sessionToken,
+                        const std::string &endpoint, const std::string &bucket, const std::string &localFile,
                         const std::string &objectKey, std::string &presignedUrl)
 {
-    return Impl()->UploadFile(accessKeyId, secretKey, sessionToken, endpoint, bucket, localFile,
-                              objectKey, presignedUrl);
+    return Impl()->UploadFile(accessKeyId, secretKey, sessionToken, endpoint, bucket, localFile, objectKey,
+                              presignedUrl);
 }
 
-bool Tollan::UploadFile(const tagHandle &task) { return Impl()->AddTask(task); }
+bool Tollan::UploadFile(const tagHandle &task)
+{
+    return Impl()->AddTask(task);
+}
 
-bool Tollan::PopTask(tagHandle &task) { return Impl()->PopTask(task); }
+bool Tollan::PopTask(tagHandle &task)
+{
+    return Impl()->PopTask(task);
+}
 
-void Tollan::SetSettings(const TollanSettings &settings) { Impl()->SetSettings(settings); }
+void Tollan::SetSettings(const TollanSettings &settings)
+{
+    Impl()->SetSettings(settings);
+}
 
-TollanSettings Tollan::GetSettings() { return Impl()->GetSettings(); }
+TollanSettings Tollan::GetSettings()
+{
+    return Impl()->GetSettings();
+}

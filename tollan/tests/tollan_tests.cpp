@@ -120,8 +120,8 @@ TEST_F(TollanTest, UploadsAndReturnsAWeekLongPresignedUrl)
     std::string url;
     testing::internal::CaptureStdout();
     const std::time_t before = std::time(nullptr);
-    const bool ok = g_s3.UploadFile(TestS3Server::kAccessKey, TestS3Server::kSecret, "sts-token",
-                                    m_endpoint, "pics", m_picture, "S1_3/capture", url);
+    const bool ok = g_s3.UploadFile(TestS3Server::kAccessKey, TestS3Server::kSecret, "sts-token", m_endpoint, "pics",
+                                    m_picture, "S1_3/capture", url);
     const std::string printed = testing::internal::GetCapturedStdout();
     ASSERT_TRUE(ok);
 
@@ -156,8 +156,8 @@ TEST_F(TollanTest, FailedUploadLeavesTheUrlAsItWas)
     };
     for (const auto &c : cases) {
         std::string url = "unchanged";
-        EXPECT_FALSE(t.UploadFile(TestS3Server::kAccessKey, TestS3Server::kSecret, "tok", c.endpoint,
-                                  c.bucket, m_picture, c.key, url))
+        EXPECT_FALSE(t.UploadFile(TestS3Server::kAccessKey, TestS3Server::kSecret, "tok", c.endpoint, c.bucket,
+                                  m_picture, c.key, url))
             << c.name;
         EXPECT_EQ(url, "unchanged") << c.name;
     }
@@ -172,8 +172,8 @@ TEST_F(TollanTest, RegionIsASetting)
     settings.presignExpirySeconds = 3600;
     t.SetSettings(settings);
     std::string url;
-    ASSERT_TRUE(t.UploadFile(TestS3Server::kAccessKey, TestS3Server::kSecret, "", m_endpoint, "pics",
-                             m_picture, "region/check", url));
+    ASSERT_TRUE(t.UploadFile(TestS3Server::kAccessKey, TestS3Server::kSecret, "", m_endpoint, "pics", m_picture,
+                             "region/check", url));
     EXPECT_NE(QueryValue(url, "X-Amz-Credential").find("%2Feu-central-1%2F"), std::string::npos);
     EXPECT_EQ(QueryValue(url, "X-Amz-Expires"), "3600");
     EXPECT_EQ(QueryValue(url, "X-Amz-Security-Token"), "");
@@ -220,6 +220,6 @@ TEST_F(TollanTest, ShutdownEndsTheWorkerAndALaterCallSetsUpAgain)
     ASSERT_TRUE(t.Init());
     Trust(t);
     std::string url;
-    EXPECT_TRUE(t.UploadFile(TestS3Server::kAccessKey, TestS3Server::kSecret, "tok", m_endpoint, "pics",
-                             m_picture, "after/restart", url));
+    EXPECT_TRUE(t.UploadFile(TestS3Server::kAccessKey, TestS3Server::kSecret, "tok", m_endpoint, "pics", m_picture,
+                             "after/restart", url));
 }

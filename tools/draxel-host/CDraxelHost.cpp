@@ -213,7 +213,8 @@ void CDraxelHost::Run(const ST_SCRIPT_LINE &line)
     } else if (verb == "stopplayback") {
         ok = CallControl("PBX_StopAllPlayback", QString());
     } else if (verb == "mode") {
-        ok = m_pControl && QMetaObject::invokeMethod(m_pControl, "PVX_ChangePlayModel", Q_ARG(int, line.strArg.toInt()));
+        ok =
+            m_pControl && QMetaObject::invokeMethod(m_pControl, "PVX_ChangePlayModel", Q_ARG(int, line.strArg.toInt()));
     } else if (verb == "request") {
         m_pRequestInterface(m_iControlWnd, line.strArg.toUtf8().constData());
     } else if (verb == "frame") {

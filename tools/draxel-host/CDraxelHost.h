@@ -17,8 +17,7 @@
 
 class QWidget;
 
-class CDraxelHost : public QObject
-{
+class CDraxelHost : public QObject {
     Q_OBJECT
 public:
     CDraxelHost();

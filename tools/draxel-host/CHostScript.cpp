@@ -2,8 +2,8 @@
 
 QStringList CHostScript::Verbs()
 {
-    return {"init", "preview", "playback", "snap", "stoppreview", "stopplayback", "mode", "request",
-            "frame", "release", "status", "wait", "expect", "quit"};
+    return {"init",    "preview", "playback", "snap",   "stoppreview", "stopplayback", "mode",
+            "request", "frame",   "release",  "status", "wait",        "expect",       "quit"};
 }
 
 bool CHostScript::ParseLine(const QString &strText, int iLine, ST_SCRIPT_LINE &out, QString *pError)

@@ -25,8 +25,7 @@ struct ST_SCRIPT_LINE {
     QString strArg;
 };
 
-class CHostScript
-{
+class CHostScript {
 public:
     // Parses one line; false for a blank or comment line. *pError is set for
     // a line that is not understood.

@@ -32,8 +32,8 @@ int main(int argc, char *argv[])
     bool timeoutOk = false;
     const int timeoutMs = parser.value(timeoutOption).toInt(&timeoutOk);
     if (!timeoutOk || timeoutMs <= 0) {
-        CDraxelHost::PrintLine(
-            {{"host", "error"}, {"message", "--timeout needs a number of milliseconds above 0, not \"" +
+        CDraxelHost::PrintLine({{"host", "error"},
+                                {"message", "--timeout needs a number of milliseconds above 0, not \"" +
                                                 parser.value(timeoutOption) + "\""}});
         return 1;
     }
@@ -46,8 +46,7 @@ int main(int argc, char *argv[])
         return 1;
     }
 
-    QTimer::singleShot(timeoutMs, &host,
-                       [&host] { host.Fail(QStringLiteral("the run took too long"), 3); });
+    QTimer::singleShot(timeoutMs, &host, [&host] { host.Fail(QStringLiteral("the run took too long"), 3); });
 
     std::thread reader;
     if (parser.isSet(scriptOption)) {
@@ -78,13 +77,18 @@ int main(int argc, char *argv[])
                 ST_SCRIPT_LINE line;
                 QString lineError;
                 if (CHostScript::ParseLine(QString::fromStdString(text), ++number, line, &lineError))
-                    QMetaObject::invokeMethod(&host, [&host, line] { host.AddLine(line); }, Qt::QueuedConnection);
+                    QMetaObject::invokeMethod(
+                        &host, [&host, line] { host.AddLine(line); }, Qt::QueuedConnection);
                 else if (!lineError.isEmpty())
                     QMetaObject::invokeMethod(
-                        &host, [lineError] { CDraxelHost::PrintLine({{"host", "error"}, {"message", lineError}}); },
+                        &host,
+                        [lineError] {
+                            CDraxelHost::PrintLine({{"host", "error"}, {"message", lineError}});
+                        },
                         Qt::QueuedConnection);
             }
-            QMetaObject::invokeMethod(&host, [&host] { host.EndOfInput(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                &host, [&host] { host.EndOfInput(); }, Qt::QueuedConnection);
         });
         reader.detach();
     }

@@ -14,8 +14,7 @@ class CommunicationWithOcx;
 class QLabel;
 class QListWidget;
 
-class CMainWindow : public QMainWindow
-{
+class CMainWindow : public QMainWindow {
     Q_OBJECT
 public:
     explicit CMainWindow(QWidget *parent = nullptr);

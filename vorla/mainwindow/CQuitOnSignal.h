@@ -7,8 +7,7 @@
 
 class QSocketNotifier;
 
-class CQuitOnSignal : public QObject
-{
+class CQuitOnSignal : public QObject {
     Q_OBJECT
 public:
     explicit CQuitOnSignal(QObject *parent = nullptr);

@@ -9,9 +9,7 @@
 #include <mutex>
 #include <new>
 
-template <typename T>
-class CRingQueue
-{
+template <typename T> class CRingQueue {
 public:
     CRingQueue() : m_hMutex(new std::timed_mutex), m_hDataEvent(new CSyncEvent), m_hStopEvent(new CSyncEvent) {}
     CRingQueue(const CRingQueue &) = delete;

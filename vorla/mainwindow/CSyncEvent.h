@@ -9,8 +9,7 @@
 #include <mutex>
 #include <vector>
 
-class CSyncEvent
-{
+class CSyncEvent {
 public:
     CSyncEvent() = default;
     CSyncEvent(const CSyncEvent &) = delete;

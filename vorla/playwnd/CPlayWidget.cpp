@@ -23,8 +23,7 @@ constexpr double kTurnScale = 3.1415926 * 4;
 
 } // namespace
 
-CPlayWidget::CPlayWidget(QWidget *parent)
-    : QWidget(parent)
+CPlayWidget::CPlayWidget(QWidget *parent) : QWidget(parent)
 {
     qRegisterMetaType<SINGLEMOUSEEVENT>("SINGLEMOUSEEVENT");
     qRegisterMetaType<stPointFrame>("stPointFrame");

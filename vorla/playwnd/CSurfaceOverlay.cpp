@@ -13,9 +13,7 @@ constexpr int kLineHeight = 15;
 
 } // namespace
 
-CSurfaceOverlay::CSurfaceOverlay(CPlayWidget *surface)
-    : QWidget(surface)
-    , m_surface(surface)
+CSurfaceOverlay::CSurfaceOverlay(CPlayWidget *surface) : QWidget(surface), m_surface(surface)
 {
     setObjectName(QStringLiteral("surfaceOverlay"));
     setAttribute(Qt::WA_TransparentForMouseEvents);

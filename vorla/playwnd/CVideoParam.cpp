@@ -12,9 +12,7 @@ constexpr int kRestorePick = 13;
 
 } // namespace
 
-CVideoParam::CVideoParam(QWidget *parent)
-    : QWidget(parent)
-    , ui(new Ui::CVideoParam)
+CVideoParam::CVideoParam(QWidget *parent) : QWidget(parent), ui(new Ui::CVideoParam)
 {
     qRegisterMetaType<stVideoParam>("stVideoParam");
     ui->setupUi(this);
@@ -59,12 +57,30 @@ void CVideoParam::SliderReleased(Component c)
         m_parts[c].spin->setValue(value);
 }
 
-void CVideoParam::SlotSpinBox_bright(int value) { SpinChanged(kBrightness, value); }
-void CVideoParam::SlotSpinBox_ratio(int value) { SpinChanged(kContrast, value); }
-void CVideoParam::SlotSpinBox_saturation(int value) { SpinChanged(kSaturation, value); }
-void CVideoParam::SlotSlider_bright() { SliderReleased(kBrightness); }
-void CVideoParam::SlotSlider_ratio() { SliderReleased(kContrast); }
-void CVideoParam::SlotSlider_saturation() { SliderReleased(kSaturation); }
+void CVideoParam::SlotSpinBox_bright(int value)
+{
+    SpinChanged(kBrightness, value);
+}
+void CVideoParam::SlotSpinBox_ratio(int value)
+{
+    SpinChanged(kContrast, value);
+}
+void CVideoParam::SlotSpinBox_saturation(int value)
+{
+    SpinChanged(kSaturation, value);
+}
+void CVideoParam::SlotSlider_bright()
+{
+    SliderReleased(kBrightness);
+}
+void CVideoParam::SlotSlider_ratio()
+{
+    SliderReleased(kContrast);
+}
+void CVideoParam::SlotSlider_saturation()
+{
+    SliderReleased(kSaturation);
+}
 
 void CVideoParam::SlotDefaultParam()
 {
@@ -103,7 +119,7 @@ bool CVideoParam::eventFilter(QObject *watched, QEvent *event)
             if (watched != p.slider || mouse->button() != Qt::LeftButton || p.slider->width() <= 0)
                 continue;
             const int value = int(p.slider->minimum() + double(p.slider->maximum() - p.slider->minimum()) *
-                                                             (double(mouse->pos().x()) / p.slider->width()));
+                                                            (double(mouse->pos().x()) / p.slider->width()));
             if (value != p.slider->sliderPosition()) {
                 p.slider->setValue(value);
                 p.spin->setValue(value);

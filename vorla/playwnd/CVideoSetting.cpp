@@ -11,9 +11,7 @@ constexpr int kWidth = 80;
 
 } // namespace
 
-CVideoSetting::CVideoSetting(QWidget *parent)
-    : QWidget(parent)
-    , ui(new Ui::VideoSet)
+CVideoSetting::CVideoSetting(QWidget *parent) : QWidget(parent), ui(new Ui::VideoSet)
 {
     ui->setupUi(this);
     setAutoFillBackground(true);

@@ -5,9 +5,7 @@
 #include <QEvent>
 #include <QWheelEvent>
 
-CVolumeDlg::CVolumeDlg(QWidget *parent)
-    : QWidget(parent)
-    , ui(new Ui::Volume)
+CVolumeDlg::CVolumeDlg(QWidget *parent) : QWidget(parent), ui(new Ui::Volume)
 {
     ui->setupUi(this);
     setAutoFillBackground(true);
@@ -21,8 +19,8 @@ CVolumeDlg::CVolumeDlg(QWidget *parent)
     connect(ui->sBtn_Sdr, &QSlider::sliderMoved, this, [this](int value) { setLineEditValue(value); });
     // The status goes out after the slider's release handling has returned,
     // so a click's new volume is applied before the main window reports it.
-    connect(ui->sBtn_Sdr, &QSlider::sliderReleased, this, [this] { emit SigReportVolumeStatus(); },
-            Qt::QueuedConnection);
+    connect(
+        ui->sBtn_Sdr, &QSlider::sliderReleased, this, [this] { emit SigReportVolumeStatus(); }, Qt::QueuedConnection);
 }
 
 CVolumeDlg::~CVolumeDlg() = default;

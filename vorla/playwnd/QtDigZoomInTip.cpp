@@ -3,9 +3,7 @@
 #include "CPublicConfig.h"
 #include "ui_QtDigZoomInTip.h"
 
-QtDigZoomInTip::QtDigZoomInTip(QWidget *parent)
-    : QWidget(parent)
-    , ui(new Ui::QtDigZoomInTip)
+QtDigZoomInTip::QtDigZoomInTip(QWidget *parent) : QWidget(parent), ui(new Ui::QtDigZoomInTip)
 {
     ui->setupUi(this);
     setWindowFlags(Qt::Popup | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);

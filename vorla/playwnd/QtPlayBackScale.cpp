@@ -11,9 +11,7 @@ const char kLevel[] = "scaleLevel";
 
 } // namespace
 
-QtPlayBackScale::QtPlayBackScale(QWidget *parent)
-    : QWidget(parent)
-    , ui(new Ui::QtPlayBackScale)
+QtPlayBackScale::QtPlayBackScale(QWidget *parent) : QWidget(parent), ui(new Ui::QtPlayBackScale)
 {
     ui->setupUi(this);
     setAutoFillBackground(true);
@@ -29,9 +27,9 @@ QtPlayBackScale::QtPlayBackScale(QWidget *parent)
         const char *text;
         int level;
     } buttons[] = {
-        {ui->tbtn_1x, "1x", 0},       {ui->tbtn_2x, "2x", 1},       {ui->tbtn_4x, "4x", 2},
-        {ui->tbtn_8x, "8x", 3},       {ui->tbtn_16x, "16x", 4},     {ui->tbtn_1_2x, "1/2x", -1},
-        {ui->tbtn_1_4x, "1/4x", -2},  {ui->tbtn_1_8x, "1/8x", -3},  {ui->tbtn_1_16x, "1/16x", -4},
+        {ui->tbtn_1x, "1x", 0},      {ui->tbtn_2x, "2x", 1},      {ui->tbtn_4x, "4x", 2},
+        {ui->tbtn_8x, "8x", 3},      {ui->tbtn_16x, "16x", 4},    {ui->tbtn_1_2x, "1/2x", -1},
+        {ui->tbtn_1_4x, "1/4x", -2}, {ui->tbtn_1_8x, "1/8x", -3}, {ui->tbtn_1_16x, "1/16x", -4},
     };
     for (const auto &b : buttons) {
         b.button->setText(QString::fromLatin1(b.text));

@@ -18,10 +18,7 @@ enum { kSwitchMode = 0, kExitTalk = 1 };
 
 } // namespace
 
-TalkTipWid::TalkTipWid(QWidget *parent, int wndIndex)
-    : QWidget(parent)
-    , ui(new Ui::TalkTipWid)
-    , m_wndIndex(wndIndex)
+TalkTipWid::TalkTipWid(QWidget *parent, int wndIndex) : QWidget(parent), ui(new Ui::TalkTipWid), m_wndIndex(wndIndex)
 {
     ui->setupUi(this);
     setWindowFlags(Qt::FramelessWindowHint);

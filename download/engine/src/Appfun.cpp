@@ -61,8 +61,7 @@ QString Appfun::GetAppDir()
         if (!g_appDirOverride.isEmpty())
             return g_appDirOverride;
     }
-    QString dir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath()
-                                               : ExecutableDir();
+    QString dir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : ExecutableDir();
     return QDir::fromNativeSeparators(dir);
 }
 
@@ -72,8 +71,7 @@ void Appfun::SetAppDirForTest(const QString &dir)
     g_appDirOverride = QDir::fromNativeSeparators(dir);
 }
 
-int Appfun::ReadIniInt(const QString &group, const QString &key, int defaultValue,
-                       const QString &fileName)
+int Appfun::ReadIniInt(const QString &group, const QString &key, int defaultValue, const QString &fileName)
 {
     if (group.isEmpty() || key.isEmpty() || fileName.isEmpty())
         return defaultValue;
@@ -86,8 +84,8 @@ int Appfun::ReadIniInt(const QString &group, const QString &key, int defaultValu
     return ok ? value : defaultValue;
 }
 
-QString Appfun::ReadIniString(const QString &group, const QString &key,
-                              const QString &defaultValue, const QString &fileName)
+QString Appfun::ReadIniString(const QString &group, const QString &key, const QString &defaultValue,
+                              const QString &fileName)
 {
     if (group.isEmpty() || key.isEmpty() || fileName.isEmpty())
         return defaultValue;
@@ -97,8 +95,7 @@ QString Appfun::ReadIniString(const QString &group, const QString &key,
     return v.isValid() ? v.toString() : defaultValue;
 }
 
-void Appfun::WriteIniString(const QString &group, const QString &key, const QString &value,
-                            const QString &fileName)
+void Appfun::WriteIniString(const QString &group, const QString &key, const QString &value, const QString &fileName)
 {
     if (group.isEmpty() || key.isEmpty() || fileName.isEmpty())
         return;
@@ -157,8 +154,7 @@ void Appfun::SplitString(const char *text, std::vector<std::string> &out, char s
     if (s.back() != separator)
         s += separator;
     size_t start = 0;
-    for (size_t pos = s.find(separator); pos != std::string::npos;
-         start = pos + 1, pos = s.find(separator, start)) {
+    for (size_t pos = s.find(separator); pos != std::string::npos; start = pos + 1, pos = s.find(separator, start)) {
         if (pos > start)
             out.push_back(s.substr(start, pos - start));
     }
@@ -234,8 +230,8 @@ std::string Appfun::FormatTime(const char *pattern, int64_t seconds)
     char buf[127];
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
-    const int n = std::snprintf(buf, sizeof(buf), pattern, tmv.tm_year + 1900, tmv.tm_mon + 1,
-                                tmv.tm_mday, tmv.tm_hour, tmv.tm_min, tmv.tm_sec);
+    const int n = std::snprintf(buf, sizeof(buf), pattern, tmv.tm_year + 1900, tmv.tm_mon + 1, tmv.tm_mday, tmv.tm_hour,
+                                tmv.tm_min, tmv.tm_sec);
 #pragma GCC diagnostic pop
     if (n < 0)
         return std::string();

@@ -32,8 +32,7 @@ void SyncFolder(const QString &filePath)
 
 } // namespace
 
-bool AtomicFile::Write(const QString &path, const QByteArray &data, mode_t mode, bool forceMode,
-                       QString *error)
+bool AtomicFile::Write(const QString &path, const QByteArray &data, mode_t mode, bool forceMode, QString *error)
 {
     const QByteArray target = QFile::encodeName(path);
     struct stat st;

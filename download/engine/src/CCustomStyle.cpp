@@ -1,7 +1,7 @@
 #include "download/engine/CCustomStyle.h"
 
-void CCustomStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *option,
-                                 QPainter *painter, const QWidget *widget) const
+void CCustomStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                                 const QWidget *widget) const
 {
     if (element == PE_FrameFocusRect)
         return;

@@ -96,8 +96,7 @@ bool CDLConfigOper::WriteConfig(const QVariantMap &config)
 
 QVariantMap CDLConfigOper::DefaultConfig()
 {
-    const int show = Appfun::ReadIniInt(QStringLiteral("ShowSaveWnd"), QStringLiteral("bIsShow"), 0,
-                                        kOldIni);
+    const int show = Appfun::ReadIniInt(QStringLiteral("ShowSaveWnd"), QStringLiteral("bIsShow"), 0, kOldIni);
     const QString package = Appfun::ReadIniString(QStringLiteral("Config"), QStringLiteral("package"),
                                                   QStringLiteral("536870912"), kOldIni);
     const int size = Appfun::ReadIniInt(QStringLiteral("Config"), QStringLiteral("size"), 10, kOldIni);
@@ -188,13 +187,10 @@ QString CDLConfigOper::ReadIni(const QString &group, const QString &key, const Q
 
 bool CDLConfigOper::WriteIni(const QString &group, const QString &key, const QString &value)
 {
-    const bool ok = win32::WritePrivateProfileString(group.toUtf8().constData(),
-                                                     key.toUtf8().constData(),
-                                                     value.toUtf8().constData(),
-                                                     GetIniPath().toUtf8().constData());
+    const bool ok = win32::WritePrivateProfileString(group.toUtf8().constData(), key.toUtf8().constData(),
+                                                     value.toUtf8().constData(), GetIniPath().toUtf8().constData());
     if (!ok)
-        DL_LOG(TRESSIC_WARN, "write [%s] %s failed\n", group.toUtf8().constData(),
-               key.toUtf8().constData());
+        DL_LOG(TRESSIC_WARN, "write [%s] %s failed\n", group.toUtf8().constData(), key.toUtf8().constData());
     return ok;
 }
 
@@ -214,8 +210,7 @@ QString CDLConfigOper::GetPlatAddr()
 
 bool CDLConfigOper::GetStandartMp4()
 {
-    return ReadIni(QStringLiteral("Record"), QStringLiteral("standartmp4"), QStringLiteral("1")) ==
-           QLatin1String("1");
+    return ReadIni(QStringLiteral("Record"), QStringLiteral("standartmp4"), QStringLiteral("1")) == QLatin1String("1");
 }
 
 void CDLConfigOper::ResetRememberedAddressesForTest()

@@ -13,8 +13,7 @@ std::mutex g_hooksMutex;
 CDlHooks::NoticeFunction g_notice;
 CDlHooks::FreeSpaceFunction g_freeSpace;
 
-template <typename F>
-F Copy(const F &function)
+template <typename F> F Copy(const F &function)
 {
     std::lock_guard<std::mutex> lock(g_hooksMutex);
     return function;

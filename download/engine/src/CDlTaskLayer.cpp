@@ -19,8 +19,8 @@ CDlTaskLayer *g_layer = nullptr;
 
 bool HasEnded(int status)
 {
-    return status == DL_STATUS_PAUSED || status == DL_STATUS_FAILED ||
-           status == DL_STATUS_FINISHED || status == DL_STATUS_REPORTED;
+    return status == DL_STATUS_PAUSED || status == DL_STATUS_FAILED || status == DL_STATUS_FINISHED ||
+           status == DL_STATUS_REPORTED;
 }
 
 // The nearest folder that exists: a download folder is made only when the
@@ -131,8 +131,8 @@ int CDlTaskLayer::AddTask(const DL_TASKINFO *task)
     const std::string index = task->TaskIndex();
     if (!MakeRoomFor(index))
         return 0;
-    const QString path = task->request.path.strDirectory.isEmpty() ? task->request.path.filePath
-                                                                   : task->request.path.strDirectory;
+    const QString path =
+        task->request.path.strDirectory.isEmpty() ? task->request.path.filePath : task->request.path.strDirectory;
     if (!path.isEmpty() && PromptStorageCapacity(path) == -1) {
         CDlHooks::ShowText(QStringLiteral("硬盘空间不够."), m_pTipWidget);
         return 0;
@@ -298,8 +298,7 @@ int CDlTaskLayer::PromptStorageCapacity(const QString &path)
         return -1;
     }
     if (!QDir::isAbsolutePath(path)) {
-        DL_LOG(TRESSIC_INFO, "[DL]Local folder path specification error!,path = %s\n",
-               path.toLocal8Bit().constData());
+        DL_LOG(TRESSIC_INFO, "[DL]Local folder path specification error!,path = %s\n", path.toLocal8Bit().constData());
         return 0;
     }
     uint64_t freeBytes = 0;

@@ -11,8 +11,7 @@ namespace {
 std::atomic<bool> g_libInitialised{false};
 } // namespace
 
-int CTesmarWapper::Tesmar_InitLib_SDK(const char *authAddr, const char *platAddr,
-                                      const char *appKey)
+int CTesmarWapper::Tesmar_InitLib_SDK(const char *authAddr, const char *platAddr, const char *appKey)
 {
     const int ret = Tesmar_InitLib(authAddr, platAddr, appKey);
     Tesmar_SetConfigInfo(1, 1);
@@ -77,33 +76,28 @@ int CTesmarWapper::Tesmar_SetDataCallBack_SDK(TesmarDataCallBack callback, void 
     return Tesmar_SetDataCallBack(m_pSession, callback, user);
 }
 
-int CTesmarWapper::Tesmar_StartSearchExtend_SDK(const char *serial, int channelNo,
-                                                const char *startTime, const char *endTime,
-                                                int videoType)
+int CTesmarWapper::Tesmar_StartSearchExtend_SDK(const char *serial, int channelNo, const char *startTime,
+                                                const char *endTime, int videoType)
 {
     if (!m_pSession)
         return kNoSession;
     return Tesmar_StartSearchExtend(m_pSession, serial, channelNo, startTime, endTime, videoType);
 }
 
-int CTesmarWapper::Tesmar_StartPlayBackEx_SDK(long window, const char *serial, int channelNo,
-                                              const char *streamKey, const char *startTime,
-                                              const char *endTime)
+int CTesmarWapper::Tesmar_StartPlayBackEx_SDK(long window, const char *serial, int channelNo, const char *streamKey,
+                                              const char *startTime, const char *endTime)
 {
     if (!m_pSession)
         return kNoSession;
-    return Tesmar_StartPlayBackEx(m_pSession, window, serial, channelNo, streamKey, startTime,
-                                  endTime);
+    return Tesmar_StartPlayBackEx(m_pSession, window, serial, channelNo, streamKey, startTime, endTime);
 }
 
-int CTesmarWapper::Tesmar_StartPlayBackNoCheck_SDK(long window, const char *serial,
-                                                   const char *channelCode, int channelNo,
-                                                   const char *streamKey, const void *timeRecord)
+int CTesmarWapper::Tesmar_StartPlayBackNoCheck_SDK(long window, const char *serial, const char *channelCode,
+                                                   int channelNo, const char *streamKey, const void *timeRecord)
 {
     if (!m_pSession)
         return kNoSession;
-    return Tesmar_StartPlayBackNoCheck(m_pSession, window, serial, channelCode, channelNo,
-                                       streamKey, timeRecord);
+    return Tesmar_StartPlayBackNoCheck(m_pSession, window, serial, channelCode, channelNo, streamKey, timeRecord);
 }
 
 int CTesmarWapper::Tesmar_StopPlayBackEx_SDK()
@@ -128,9 +122,8 @@ std::string CTesmarWapper::GetLastErrorText()
 {
     const int code = Tesmar_GetLastErrorCode();
     const char *desc = Tesmar_GetLastErrorDesc();
-    const QString text = QStringLiteral("Tesmar LastErrorCode:%1,ErrorDescibe:%2")
-                             .arg(code)
-                             .arg(QString::fromUtf8(desc ? desc : ""));
+    const QString text =
+        QStringLiteral("Tesmar LastErrorCode:%1,ErrorDescibe:%2").arg(code).arg(QString::fromUtf8(desc ? desc : ""));
     return text.toLocal8Bit().toStdString();
 }
 
@@ -144,31 +137,27 @@ int CTesmarWapper::Tesmar_SetVideoLevel_SDK(const char *serial, int channelNo, i
     return Tesmar_SetVideoLevel(serial, channelNo, level);
 }
 
-int CTesmarWapper::Tesmar_StartRealPlayEx_SDK(long window, const char *serial, int channelNo,
-                                              const char *streamKey)
+int CTesmarWapper::Tesmar_StartRealPlayEx_SDK(long window, const char *serial, int channelNo, const char *streamKey)
 {
     if (!m_pSession)
         return kNoSession;
     return Tesmar_StartRealPlayEx(m_pSession, window, serial, channelNo, streamKey);
 }
 
-int CTesmarWapper::Tesmar_StartRealPlayExtend_SDK(long window, const char *serial, int channelNo,
-                                                  const char *streamKey, int streamType)
+int CTesmarWapper::Tesmar_StartRealPlayExtend_SDK(long window, const char *serial, int channelNo, const char *streamKey,
+                                                  int streamType)
 {
     if (!m_pSession)
         return kNoSession;
-    return Tesmar_StartRealPlayExtend(m_pSession, window, serial, channelNo, streamKey,
-                                      streamType);
+    return Tesmar_StartRealPlayExtend(m_pSession, window, serial, channelNo, streamKey, streamType);
 }
 
-int CTesmarWapper::Tesmar_StartPlayWithStreamType_SDK(long window, const char *serial,
-                                                      int channelNo, const char *streamKey,
-                                                      int streamType)
+int CTesmarWapper::Tesmar_StartPlayWithStreamType_SDK(long window, const char *serial, int channelNo,
+                                                      const char *streamKey, int streamType)
 {
     if (!m_pSession)
         return kNoSession;
-    return Tesmar_StartPlayWithStreamType(m_pSession, window, serial, channelNo, streamKey,
-                                          streamType);
+    return Tesmar_StartPlayWithStreamType(m_pSession, window, serial, channelNo, streamKey, streamType);
 }
 
 int CTesmarWapper::Tesmar_StopRealPlayEx_SDK()
@@ -190,8 +179,7 @@ int TakeText(int ret, char *text, std::string &info)
 }
 } // namespace
 
-int CTesmarWapper::Tesmar_Data_GetDevDetailInfo_SDK(const char *serial, int channelNo, char flag,
-                                                    std::string &info)
+int CTesmarWapper::Tesmar_Data_GetDevDetailInfo_SDK(const char *serial, int channelNo, char flag, std::string &info)
 {
     char *text = nullptr;
     int length = 0;
@@ -199,15 +187,12 @@ int CTesmarWapper::Tesmar_Data_GetDevDetailInfo_SDK(const char *serial, int chan
     return TakeText(ret, text, info);
 }
 
-int CTesmarWapper::Tesmar_Data_GetDeviceDetailInfo_SDK(const char *serial,
-                                                       const char *channelCode, int channelNo,
-                                                       int deviceClass, char flag,
-                                                       std::string &info)
+int CTesmarWapper::Tesmar_Data_GetDeviceDetailInfo_SDK(const char *serial, const char *channelCode, int channelNo,
+                                                       int deviceClass, char flag, std::string &info)
 {
     char *text = nullptr;
     int length = 0;
-    const int ret = Tesmar_Data_GetDeviceDetailInfo(serial, channelCode, channelNo, deviceClass,
-                                                    flag, &text, &length);
+    const int ret = Tesmar_Data_GetDeviceDetailInfo(serial, channelCode, channelNo, deviceClass, flag, &text, &length);
     return TakeText(ret, text, info);
 }
 
@@ -230,19 +215,17 @@ int CTesmarWapper::Tesmar_PlayBackPause_SDK()
     return Tesmar_PlayBackPause(m_pSession);
 }
 
-int CTesmarWapper::Tesmar_SetPlayBackScale_SDK(int scale, int year, int month, int day, int hour,
-                                               int minute, int second)
+int CTesmarWapper::Tesmar_SetPlayBackScale_SDK(int scale, int year, int month, int day, int hour, int minute,
+                                               int second)
 {
     if (!m_pSession)
         return kNoSession;
     char text[64];
-    std::snprintf(text, sizeof(text), "%02d%02d%02dT%02d%02d%02dZ", year, month, day, hour, minute,
-                  second);
+    std::snprintf(text, sizeof(text), "%02d%02d%02dT%02d%02d%02dZ", year, month, day, hour, minute, second);
     return Tesmar_SetPlayBackScale(m_pSession, scale, text, 0);
 }
 
-int CTesmarWapper::Tesmar_PTZCtrlEx_SDK(const char *serial, int channelNo, int command, int action,
-                                        int speed)
+int CTesmarWapper::Tesmar_PTZCtrlEx_SDK(const char *serial, int channelNo, int command, int action, int speed)
 {
     if (!m_pSession)
         return kNoSession;
@@ -299,8 +282,8 @@ int CTesmarWapper::Tesmar_CapturePicture_SDK(const char *path)
     return Tesmar_CapturePicture(m_pSession, path);
 }
 
-int CTesmarWapper::Tesmar_HttpSendWithWait_SDK(const char *url, const char *headers,
-                                               const char *body, char **response, int *length)
+int CTesmarWapper::Tesmar_HttpSendWithWait_SDK(const char *url, const char *headers, const char *body, char **response,
+                                               int *length)
 {
     return Tesmar_HttpSendWithWait(url, headers, body, response, length);
 }
@@ -312,34 +295,30 @@ int CTesmarWapper::Tesmar_GetOSDTime_SDK(int *time6)
     return Tesmar_GetOSDTime(m_pSession, time6);
 }
 
-int CTesmarWapper::Tesmar_StartRealPlay_gbCode_SDK(long window, const char *serial,
-                                                   const char *channelCode, int channelNo,
-                                                   const char *streamKey)
+int CTesmarWapper::Tesmar_StartRealPlay_gbCode_SDK(long window, const char *serial, const char *channelCode,
+                                                   int channelNo, const char *streamKey)
 {
     if (!m_pSession)
         return kNoSession;
-    return Tesmar_StartRealPlay_gbCode(m_pSession, window, serial, channelCode, channelNo,
-                                       streamKey, 0);
+    return Tesmar_StartRealPlay_gbCode(m_pSession, window, serial, channelCode, channelNo, streamKey, 0);
 }
 
-int CTesmarWapper::Tesmar_StartSearchRecord_SDK(const char *serial, const char *channelCode,
-                                                int channelNo, const char *startTime,
-                                                const char *endTime, int recordType,
+int CTesmarWapper::Tesmar_StartSearchRecord_SDK(const char *serial, const char *channelCode, int channelNo,
+                                                const char *startTime, const char *endTime, int recordType,
                                                 int deviceClass)
 {
     if (!m_pSession)
         return kNoSession;
-    return Tesmar_StartSearchRecord(m_pSession, serial, channelCode, channelNo, startTime, endTime,
-                                    recordType, deviceClass);
+    return Tesmar_StartSearchRecord(m_pSession, serial, channelCode, channelNo, startTime, endTime, recordType,
+                                    deviceClass);
 }
 
-int CTesmarWapper::Tesmar_StartPlayBack_gbCode_SDK(long window, const char *serial,
-                                                   const char *channelCode, int channelNo,
-                                                   const char *streamKey, const char *startTime,
+int CTesmarWapper::Tesmar_StartPlayBack_gbCode_SDK(long window, const char *serial, const char *channelCode,
+                                                   int channelNo, const char *streamKey, const char *startTime,
                                                    const char *endTime, int recordType)
 {
     if (!m_pSession)
         return kNoSession;
-    return Tesmar_StartPlayBack_gbCode(m_pSession, window, serial, channelCode, channelNo,
-                                       streamKey, startTime, endTime, recordType);
+    return Tesmar_StartPlayBack_gbCode(m_pSession, window, serial, channelCode, channelNo, streamKey, startTime,
+                                       endTime, recordType);
 }

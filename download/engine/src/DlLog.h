@@ -6,6 +6,6 @@
 
 #define DL_LOG_MODULE "zelmclient.download"
 
-#define DL_LOG(level, fmt, ...)                                                             \
-    TressicLog((level), DL_LOG_MODULE, "[%s(%d)]\n" fmt,                                     \
-               ::tressic::FunctionName(__PRETTY_FUNCTION__).c_str(), __LINE__, ##__VA_ARGS__)
+#define DL_LOG(level, fmt, ...)                                                                                        \
+    TressicLog((level), DL_LOG_MODULE, "[%s(%d)]\n" fmt, ::tressic::FunctionName(__PRETTY_FUNCTION__).c_str(),         \
+               __LINE__, ##__VA_ARGS__)

@@ -7,37 +7,16 @@
 namespace quol_downloader {
 
 DL_TASKINFO::DL_TASKINFO(const DL_TASKINFO &other)
-    : iRecordKind(other.iRecordKind),
-      iSpare1(other.iSpare1),
-      iSpare2(other.iSpare2),
-      Width(other.Width),
-      Height(other.Height),
-      strToken(other.strToken),
-      strSpare(other.strSpare),
-      iSpareNumber(other.iSpareNumber),
-      iChannelNo(other.iChannelNo),
-      videoType(other.videoType),
-      deviceClass(other.deviceClass),
-      bSupportFastDownload(other.bSupportFastDownload),
-      bOpenWater(other.bOpenWater),
-      strUserName(other.strUserName),
-      AccessToken(other.AccessToken),
-      AppKey(other.AppKey),
-      QUVEXAuthAddr(other.QUVEXAuthAddr),
-      QUVEXPlatAddr(other.QUVEXPlatAddr),
-      strStoreName(other.strStoreName),
-      strDeviceSerial(other.strDeviceSerial),
-      strChannelName(other.strChannelName),
-      strSafeKey(other.strSafeKey),
-      strStartTime(other.strStartTime),
-      strEndTime(other.strEndTime),
-      strDownloadPath(other.strDownloadPath),
-      strPlatid(other.strPlatid),
-      strGBChannelCode(other.strGBChannelCode),
-      strFileName(other.strFileName),
-      LimitTime(other.LimitTime),
-      request(other.request),
-      statusInfo(other.statusInfo)
+    : iRecordKind(other.iRecordKind), iSpare1(other.iSpare1), iSpare2(other.iSpare2), Width(other.Width),
+      Height(other.Height), strToken(other.strToken), strSpare(other.strSpare), iSpareNumber(other.iSpareNumber),
+      iChannelNo(other.iChannelNo), videoType(other.videoType), deviceClass(other.deviceClass),
+      bSupportFastDownload(other.bSupportFastDownload), bOpenWater(other.bOpenWater), strUserName(other.strUserName),
+      AccessToken(other.AccessToken), AppKey(other.AppKey), QUVEXAuthAddr(other.QUVEXAuthAddr),
+      QUVEXPlatAddr(other.QUVEXPlatAddr), strStoreName(other.strStoreName), strDeviceSerial(other.strDeviceSerial),
+      strChannelName(other.strChannelName), strSafeKey(other.strSafeKey), strStartTime(other.strStartTime),
+      strEndTime(other.strEndTime), strDownloadPath(other.strDownloadPath), strPlatid(other.strPlatid),
+      strGBChannelCode(other.strGBChannelCode), strFileName(other.strFileName), LimitTime(other.LimitTime),
+      request(other.request), statusInfo(other.statusInfo)
 {
     std::memcpy(strTaskIndex, other.strTaskIndex, sizeof(strTaskIndex));
     strTaskIndex[sizeof(strTaskIndex) - 1] = '\0';
@@ -95,12 +74,10 @@ void DL_TASKINFO::SetTaskIndex(const std::string &index)
     std::memset(strTaskIndex + n, 0, sizeof(strTaskIndex) - n);
 }
 
-UPDATE_RUNNINGINFO::UPDATE_RUNNINGINFO(uint64_t fileSize, uint64_t totalSize, double pct,
-                                       double spd, int64_t lastDataTime)
-    : file_size(fileSize), total_size(totalSize), percent(pct), speed(spd),
-      last_data_time(lastDataTime)
-{
-}
+UPDATE_RUNNINGINFO::UPDATE_RUNNINGINFO(uint64_t fileSize, uint64_t totalSize, double pct, double spd,
+                                       int64_t lastDataTime)
+    : file_size(fileSize), total_size(totalSize), percent(pct), speed(spd), last_data_time(lastDataTime)
+{}
 
 void RegisterMetaTypes()
 {

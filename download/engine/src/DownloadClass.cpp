@@ -60,12 +60,9 @@ DownloadClass::DownloadClass(QWidget *tipWidget) : QObject(nullptr), m_pTipWidge
 {
     quol_downloader::RegisterMetaTypes();
     qRegisterMetaType<Pellix::InfoTipsData>("Pellix::InfoTipsData");
-    connect(this, &DownloadClass::SingalRecord, this, &DownloadClass::OnRecordFile,
-            Qt::QueuedConnection);
-    connect(this, &DownloadClass::SingalDownloadMsg, this, &DownloadClass::OnDownloadMsg,
-            Qt::QueuedConnection);
-    connect(this, &DownloadClass::SigShowInformation, this, &DownloadClass::ShowInformation,
-            Qt::QueuedConnection);
+    connect(this, &DownloadClass::SingalRecord, this, &DownloadClass::OnRecordFile, Qt::QueuedConnection);
+    connect(this, &DownloadClass::SingalDownloadMsg, this, &DownloadClass::OnDownloadMsg, Qt::QueuedConnection);
+    connect(this, &DownloadClass::SigShowInformation, this, &DownloadClass::ShowInformation, Qt::QueuedConnection);
 }
 
 DownloadClass::~DownloadClass()
@@ -216,8 +213,8 @@ void DownloadClass::TakeStored(const STORED_TASK &s, bool keepFiles)
         // A task stored while waiting has no name yet: choose one as a
         // fresh start does.
         if (m_strFileName.isEmpty())
-            MakeRecordFileName(m_strStoreName, m_strChannelName, m_qsStartTime, m_qsStopTime,
-                               m_strFolder, m_strFileName);
+            MakeRecordFileName(m_strStoreName, m_strChannelName, m_qsStartTime, m_qsStopTime, m_strFolder,
+                               m_strFileName);
     }
     m_bSupportFastDownload = s.bSupportFastDownload;
     vecLimitFrame = s.LimitTime;
@@ -246,8 +243,7 @@ STORED_TASK DownloadClass::MakeStored() const
     s.strSafeKey = m_strStreamKey;
     s.iChannelNo = m_iChannelNo;
     s.strTaskIndex = QString::fromStdString(m_strTaskIndex);
-    s.filePath = m_strTargetFilePath.isEmpty() ? m_strFolder + QLatin1Char('/') + m_strFileName
-                                               : m_strTargetFilePath;
+    s.filePath = m_strTargetFilePath.isEmpty() ? m_strFolder + QLatin1Char('/') + m_strFileName : m_strTargetFilePath;
     s.bSupportFastDownload = m_bSupportFastDownload;
     s.bOpenWater = m_bOpenMark;
     s.strUserName = m_strUserName;
@@ -300,8 +296,7 @@ void DownloadClass::RunOnPool(std::function<void()> work)
 {
     QFuture<void> future = QtConcurrent::run(std::move(work));
     Lock lock(m_mutex);
-    m_work.erase(std::remove_if(m_work.begin(), m_work.end(),
-                                [](const QFuture<void> &f) { return f.isFinished(); }),
+    m_work.erase(std::remove_if(m_work.begin(), m_work.end(), [](const QFuture<void> &f) { return f.isFinished(); }),
                  m_work.end());
     m_work.append(future);
 }
@@ -309,8 +304,7 @@ void DownloadClass::RunOnPool(std::function<void()> work)
 bool DownloadClass::HasPendingWork() const
 {
     Lock lock(m_mutex);
-    return std::any_of(m_work.begin(), m_work.end(),
-                       [](const QFuture<void> &f) { return !f.isFinished(); });
+    return std::any_of(m_work.begin(), m_work.end(), [](const QFuture<void> &f) { return !f.isFinished(); });
 }
 
 bool DownloadClass::WaitForPendingWork(int timeoutMs) const
@@ -393,8 +387,7 @@ bool DownloadClass::StartDownload(const DL_TASKINFO &task)
 {
     EnsureHiddenWindow();
     const QString index = QString::fromStdString(task.TaskIndex());
-    if (SqlMgr::getInstance()->init(SqlMgr::DOWNLOAD_DB) &&
-        SqlMgr::getInstance()->isDownloadDataExist(index)) {
+    if (SqlMgr::getInstance()->init(SqlMgr::DOWNLOAD_DB) && SqlMgr::getInstance()->isDownloadDataExist(index)) {
         ContinueTask(task.TaskIndex(), true);
         return true;
     }
@@ -424,8 +417,7 @@ bool DownloadClass::StartDownload(const DL_TASKINFO &task)
         }
     }
     if (m_strFileName.isEmpty())
-        MakeRecordFileName(m_strStoreName, m_strChannelName, m_qsStartTime, m_qsStopTime,
-                           m_strFolder, m_strFileName);
+        MakeRecordFileName(m_strStoreName, m_strChannelName, m_qsStartTime, m_qsStopTime, m_strFolder, m_strFileName);
     m_bAppendMode = false;
     lock.unlock();
     // A crash from here on still finds the task in the database.
@@ -505,14 +497,13 @@ bool DownloadClass::SearchedDownload()
     Lock lock(m_mutex);
     if (m_bStopping)
         return false;
-    if (m_strDeviceSerial.isEmpty() || m_iChannelNo < 0 || m_qsStartTime.isEmpty() ||
-        m_qsStopTime.isEmpty()) {
+    if (m_strDeviceSerial.isEmpty() || m_iChannelNo < 0 || m_qsStartTime.isEmpty() || m_qsStopTime.isEmpty()) {
         Notice(QStringLiteral("参数异常"));
         return false;
     }
-    const int ret = m_sdk.Tesmar_StartSearchExtend_SDK(
-        Local(m_strDeviceSerial).constData(), m_iChannelNo, Local(m_qsStartTime).constData(),
-        Local(m_qsStopTime).constData(), m_iVideoType);
+    const int ret = m_sdk.Tesmar_StartSearchExtend_SDK(Local(m_strDeviceSerial).constData(), m_iChannelNo,
+                                                       Local(m_qsStartTime).constData(),
+                                                       Local(m_qsStopTime).constData(), m_iVideoType);
     QString error = QStringLiteral("NoError!");
     if (ret >= 0) {
         m_strSearchState = QStringLiteral("SUC");
@@ -520,20 +511,17 @@ bool DownloadClass::SearchedDownload()
         error = ErrorText();
         m_strSearchState = QStringLiteral("FAIL");
     }
-    DL_LOG(TRESSIC_INFO,
-           "[vrq]call StartSearch return [nRet=%d], channel name:%s,serial:%s,channel:%d, msg=%s\n",
-           ret >= 0 ? 1 : 0, Local(m_strChannelName).constData(),
-           Local(m_strDeviceSerial).constData(), m_iChannelNo, Local(error).constData());
+    DL_LOG(TRESSIC_INFO, "[vrq]call StartSearch return [nRet=%d], channel name:%s,serial:%s,channel:%d, msg=%s\n",
+           ret >= 0 ? 1 : 0, Local(m_strChannelName).constData(), Local(m_strDeviceSerial).constData(), m_iChannelNo,
+           Local(error).constData());
     return ret >= 0;
 }
 
-void DownloadClass::DownloadMsgHandlerCB(const char *sessionId, int msgType, int errorCode,
-                                         const char *info, void *user)
+void DownloadClass::DownloadMsgHandlerCB(const char *sessionId, int msgType, int errorCode, const char *info,
+                                         void *user)
 {
-    DL_LOG(TRESSIC_INFO,
-           "[vrq]DownloadMsgCB  [szSessionId=%s,iMsgType=%d,iErrorCode=%d,pMessageInfo=%s,pUser=%p]\n",
-           sessionId ? sessionId : "", msgType, errorCode,
-           tressic::MaskSecrets(info ? info : "").c_str(), user);
+    DL_LOG(TRESSIC_INFO, "[vrq]DownloadMsgCB  [szSessionId=%s,iMsgType=%d,iErrorCode=%d,pMessageInfo=%s,pUser=%p]\n",
+           sessionId ? sessionId : "", msgType, errorCode, tressic::MaskSecrets(info ? info : "").c_str(), user);
     auto *job = static_cast<DownloadClass *>(user);
     if (!job)
         return;
@@ -545,12 +533,10 @@ void DownloadClass::DownloadMsgHandlerCB(const char *sessionId, int msgType, int
             return;
         number = job->m_sessionNumber;
     }
-    emit job->SingalDownloadMsg(number, uint(msgType), uint(errorCode),
-                                QByteArray(info ? info : ""));
+    emit job->SingalDownloadMsg(number, uint(msgType), uint(errorCode), QByteArray(info ? info : ""));
 }
 
-void DownloadClass::OnDownloadMsg(quint64 session, uint iMsgType, uint iErrorCode,
-                                  QByteArray messageInfo)
+void DownloadClass::OnDownloadMsg(quint64 session, uint iMsgType, uint iErrorCode, QByteArray messageInfo)
 {
     DL_LOG(TRESSIC_INFO, "[vrq]OnDownloadMsg  iMsgType=%u, iErrorCode=%u \n", iMsgType, iErrorCode);
     {
@@ -576,9 +562,7 @@ void DownloadClass::OnDownloadMsg(quint64 session, uint iMsgType, uint iErrorCod
         RunOnPool([this, messageInfo] { OnRecordFile(messageInfo); });
         break;
     case TESMAR_MSG_RECORD_SEARCH_FAILED:
-        Notice(QStringLiteral("录像搜索失败：异常码%1 %2")
-                   .arg(iErrorCode)
-                   .arg(ErrConfigText(int(iErrorCode))));
+        Notice(QStringLiteral("录像搜索失败：异常码%1 %2").arg(iErrorCode).arg(ErrConfigText(int(iErrorCode))));
         StopStream(TESMAR_MSG_RECORD_SEARCH_FAILED);
         break;
     default:
@@ -653,19 +637,17 @@ bool DownloadClass::GetStream(const QString &start, const QString &end)
         std::memcpy(record.end, e.constData(), std::min<size_t>(size_t(e.size()), kTimeRecordText - 1));
         record.videoType = m_iVideoType;
         ret = m_sdk.Tesmar_StartPlayBackNoCheck_SDK(window, Local(m_strDeviceSerial).constData(),
-                                                    Local(m_strGBChannelCode).constData(),
-                                                    m_iChannelNo, Local(m_strStreamKey).constData(),
-                                                    &record);
+                                                    Local(m_strGBChannelCode).constData(), m_iChannelNo,
+                                                    Local(m_strStreamKey).constData(), &record);
     } else {
-        ret = m_sdk.Tesmar_StartPlayBackEx_SDK(window, Local(m_strDeviceSerial).constData(),
-                                               m_iChannelNo, Local(m_strStreamKey).constData(),
-                                               Local(start).constData(), Local(end).constData());
+        ret = m_sdk.Tesmar_StartPlayBackEx_SDK(window, Local(m_strDeviceSerial).constData(), m_iChannelNo,
+                                               Local(m_strStreamKey).constData(), Local(start).constData(),
+                                               Local(end).constData());
     }
     if (ret < 0)
         ErrorText();
     m_running.iDlstatus = DL_STATUS_DOWNLOADING;
-    DL_LOG(TRESSIC_INFO,
-           "[vrq]StartDownload return [nRet=%d], channel name:%s, StartTime:%s,StopTime=%s\n", ret,
+    DL_LOG(TRESSIC_INFO, "[vrq]StartDownload return [nRet=%d], channel name:%s, StartTime:%s,StopTime=%s\n", ret,
            Local(m_strChannelName).constData(), Local(start).constData(), Local(end).constData());
     return ret >= 0;
 }
@@ -716,8 +698,7 @@ void DownloadClass::AsyncStopAll()
 
 void DownloadClass::StopDownload(const std::string &index, bool keepState)
 {
-    DL_LOG(TRESSIC_INFO, "[vrq]StopDownload index=%s  bSetStatus =%d\n", index.c_str(),
-           keepState ? 1 : 0);
+    DL_LOG(TRESSIC_INFO, "[vrq]StopDownload index=%s  bSetStatus =%d\n", index.c_str(), keepState ? 1 : 0);
     if (m_player)
         m_player->StopPlay();
     Lock lock(m_mutex);

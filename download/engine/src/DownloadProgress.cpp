@@ -35,8 +35,8 @@ QString EffectivePlatAddr(const QString &address)
 
 bool DownloadClass::IsDebugSwitchOn()
 {
-    return CDLConfigOper::ReadIni(QStringLiteral("Switch"), QStringLiteral("debug"),
-                                  QStringLiteral("0")) == QLatin1String("1");
+    return CDLConfigOper::ReadIni(QStringLiteral("Switch"), QStringLiteral("debug"), QStringLiteral("0")) ==
+           QLatin1String("1");
 }
 
 // ---------------------------------------------------------------- poll
@@ -69,8 +69,8 @@ void DownloadClass::ApplySilenceRules()
         m_running.last_data_time = QDateTime::currentSecsSinceEpoch();
         return;
     }
-    const int64_t elapsed = m_bFailNow ? std::numeric_limits<int64_t>::max()
-                                       : int64_t(now - std::min(now, m_lastDataTick));
+    const int64_t elapsed =
+        m_bFailNow ? std::numeric_limits<int64_t>::max() : int64_t(now - std::min(now, m_lastDataTick));
     if (m_iDeviceClass == 1 && elapsed > kFastEndSilenceMs && m_running.percent > kFastEndPercent)
         StopStream(TESMAR_MSG_PLAY_ARCHIVE_END);
     if (elapsed > kFailSilenceMs)
@@ -138,17 +138,14 @@ bool DownloadClass::GetDownloadStatus(UPDATE_RUNNINGINFO &out)
         else
             m_iBaseEndTime = endTime;
         // Unknown until a fraction is known.
-        m_running.total_size = m_running.percent > 0
-                                   ? uint64_t(double(m_running.file_size) / m_running.percent)
-                                   : 0;
+        m_running.total_size = m_running.percent > 0 ? uint64_t(double(m_running.file_size) / m_running.percent) : 0;
         m_running.message = GetTargetFilePath();
     } else if (endTime != 0) {
         m_iBaseEndTime = endTime;
     }
     if (speed == 0)
-        DL_LOG(TRESSIC_INFO, "startTime=%s,endTime=%s,vedioTime=%lld\n",
-               m_qsStartTime.toLocal8Bit().constData(), m_qsStopTime.toLocal8Bit().constData(),
-               static_cast<long long>(endTime));
+        DL_LOG(TRESSIC_INFO, "startTime=%s,endTime=%s,vedioTime=%lld\n", m_qsStartTime.toLocal8Bit().constData(),
+               m_qsStopTime.toLocal8Bit().constData(), static_cast<long long>(endTime));
     out = m_running;
     return true;
 }
@@ -166,8 +163,7 @@ void DownloadClass::TakeThumbnail()
         return;
     const int dot = m_strFileName.lastIndexOf(QLatin1Char('.'));
     m_strThumbnailPath =
-        m_strFolder + QLatin1Char('/') + (dot < 0 ? m_strFileName : m_strFileName.left(dot)) +
-        QStringLiteral(".jpg");
+        m_strFolder + QLatin1Char('/') + (dot < 0 ? m_strFileName : m_strFileName.left(dot)) + QStringLiteral(".jpg");
     const QString path = m_strThumbnailPath;
     const bool mask = m_bOpenMark;
     const QString user = m_strUserName;
@@ -211,8 +207,8 @@ void DownloadClass::Finish()
     });
 }
 
-void DownloadClass::FinishDrained(const QString &copyPath, const QString &targetPath,
-                                  const QString &fileName, const std::string &index)
+void DownloadClass::FinishDrained(const QString &copyPath, const QString &targetPath, const QString &fileName,
+                                  const std::string &index)
 {
     Lock lock(m_mutex);
     CloseFiles();
@@ -320,8 +316,7 @@ void DownloadClass::ContinueTask(const std::string &index, bool restart)
         point = GetVedioTime();
         lock.lock();
     }
-    if (!point.isEmpty() &&
-        RecordSegments::ParseTime(point) + 1 >= RecordSegments::ParseTime(m_qsStopTime)) {
+    if (!point.isEmpty() && RecordSegments::ParseTime(point) + 1 >= RecordSegments::ParseTime(m_qsStopTime)) {
         // The copy reaches the requested end: finish without the cloud.
         m_running.percent = 1.0;
         StopStream(TESMAR_MSG_PLAY_ARCHIVE_END);

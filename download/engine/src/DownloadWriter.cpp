@@ -37,8 +37,7 @@ int DownloadClass::DataCallBack(int dataType, const char *data, int length, void
     auto *job = static_cast<DownloadClass *>(user);
     if (!job || !data || length < 0)
         return 1;
-    job->InputRecordData(dataType, reinterpret_cast<const unsigned char *>(data),
-                         static_cast<unsigned int>(length));
+    job->InputRecordData(dataType, reinterpret_cast<const unsigned char *>(data), static_cast<unsigned int>(length));
     return 1;
 }
 
@@ -67,8 +66,7 @@ bool DownloadClass::InputRecordData(int type, const unsigned char *data, unsigne
         m_copyWriter->InputData(type, data, length);
         const int ret = m_targetWriter->InputData(type, data, length);
         if (ret != 0) {
-            DL_LOG(TRESSIC_INFO, "InputData %s failed ret=%d\n",
-                   m_strWriterFileName.toLocal8Bit().constData(), ret);
+            DL_LOG(TRESSIC_INFO, "InputData %s failed ret=%d\n", m_strWriterFileName.toLocal8Bit().constData(), ret);
             return false;
         }
         return true;
@@ -142,22 +140,20 @@ void DownloadClass::DrainWriters()
     copy.reset();
 }
 
-void DownloadClass::CopyCallBack(unsigned short, unsigned short, unsigned char *data,
-                                 unsigned int length, void *user)
+void DownloadClass::CopyCallBack(unsigned short, unsigned short, unsigned char *data, unsigned int length, void *user)
 {
     if (auto *job = static_cast<DownloadClass *>(user))
         job->WriteCopy(data, length);
 }
 
-void DownloadClass::TargetCallBack(unsigned int, unsigned int, unsigned char *data,
-                                   unsigned int length, void *user)
+void DownloadClass::TargetCallBack(unsigned int, unsigned int, unsigned char *data, unsigned int length, void *user)
 {
     if (auto *job = static_cast<DownloadClass *>(user))
         job->WriteTarget(data, length);
 }
 
-void DownloadClass::TargetCallBack16(unsigned short, unsigned short, unsigned char *data,
-                                     unsigned int length, void *user)
+void DownloadClass::TargetCallBack16(unsigned short, unsigned short, unsigned char *data, unsigned int length,
+                                     void *user)
 {
     if (auto *job = static_cast<DownloadClass *>(user))
         job->WriteTarget(data, length);
@@ -196,8 +192,7 @@ namespace {
 // name; a resume appends.
 QIODevice::OpenMode WriteMode(bool append)
 {
-    return QIODevice::WriteOnly | QIODevice::Unbuffered |
-           (append ? QIODevice::Append : QIODevice::Truncate);
+    return QIODevice::WriteOnly | QIODevice::Unbuffered | (append ? QIODevice::Append : QIODevice::Truncate);
 }
 
 } // namespace
@@ -209,8 +204,7 @@ QString DownloadClass::PlainCopyPath() const
     // Downloading into the temporary folder itself: the copy must not be
     // the target.
     const auto same = [](const QString &a, const QString &b) {
-        return QDir::cleanPath(QFileInfo(a).absoluteFilePath()) ==
-               QDir::cleanPath(QFileInfo(b).absoluteFilePath());
+        return QDir::cleanPath(QFileInfo(a).absoluteFilePath()) == QDir::cleanPath(QFileInfo(b).absoluteFilePath());
     };
     if (same(path, m_strFolder + QLatin1Char('/') + m_strFileName))
         return path + QStringLiteral(".copy");
@@ -251,12 +245,11 @@ QString DownloadClass::GetDefaultFolder()
     Lock lock(m_mutex);
     if (m_strDefaultFolder.isEmpty()) {
         const QDate today = QDate::currentDate();
-        m_strDefaultFolder =
-            QStringLiteral("%1/Record/%2/%3/%4")
-                .arg(QStandardPaths::writableLocation(QStandardPaths::HomeLocation))
-                .arg(today.year())
-                .arg(today.month(), 2, 10, QLatin1Char('0'))
-                .arg(today.day(), 2, 10, QLatin1Char('0'));
+        m_strDefaultFolder = QStringLiteral("%1/Record/%2/%3/%4")
+                                 .arg(QStandardPaths::writableLocation(QStandardPaths::HomeLocation))
+                                 .arg(today.year())
+                                 .arg(today.month(), 2, 10, QLatin1Char('0'))
+                                 .arg(today.day(), 2, 10, QLatin1Char('0'));
         QDir().mkpath(m_strDefaultFolder);
     }
     return m_strDefaultFolder;

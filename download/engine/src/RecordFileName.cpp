@@ -48,21 +48,18 @@ QString SanitizeFileName(const QString &text)
     static const QRegularExpression kPattern(QStringLiteral("[/:*?]\\{\\}"));
     QString out = text;
     out.remove(kPattern);
-    for (const QChar c : {QLatin1Char('/'), QLatin1Char('\\'), QLatin1Char('}'), QLatin1Char('{'),
-                          QLatin1Char('*'), QLatin1Char(':'), QLatin1Char('>'), QLatin1Char('<'),
-                          QLatin1Char('|'), QLatin1Char(' ')})
+    for (const QChar c : {QLatin1Char('/'), QLatin1Char('\\'), QLatin1Char('}'), QLatin1Char('{'), QLatin1Char('*'),
+                          QLatin1Char(':'), QLatin1Char('>'), QLatin1Char('<'), QLatin1Char('|'), QLatin1Char(' ')})
         out.remove(c);
     return out;
 }
 
-bool MakeRecordFileName(const QString &storeName, const QString &channelName,
-                        const QString &startTime, const QString &endTime, const QString &folder,
-                        QString &name)
+bool MakeRecordFileName(const QString &storeName, const QString &channelName, const QString &startTime,
+                        const QString &endTime, const QString &folder, QString &name)
 {
-    const QString base = SanitizeFileName(QStringLiteral("%1_%2_%3_%4.mp4")
-                                              .arg(storeName, channelName,
-                                                   SanitizeFileName(startTime),
-                                                   SanitizeFileName(endTime)));
+    const QString base =
+        SanitizeFileName(QStringLiteral("%1_%2_%3_%4.mp4")
+                             .arg(storeName, channelName, SanitizeFileName(startTime), SanitizeFileName(endTime)));
     std::lock_guard<std::mutex> lock(g_namesMutex);
     int k = 0;
     while (Taken(Candidate(base, k), folder))

@@ -62,8 +62,7 @@ QString RecordSegments::FormatTime(int64_t seconds)
     return QDateTime::fromSecsSinceEpoch(seconds, Qt::LocalTime).toString(QLatin1String(kTimeFormat));
 }
 
-bool RecordSegments::ParseRecordList(const QByteArray &json, int deviceClass,
-                                     RecordSegmentList &segments)
+bool RecordSegments::ParseRecordList(const QByteArray &json, int deviceClass, RecordSegmentList &segments)
 {
     if (json.isEmpty())
         return false;
@@ -94,9 +93,8 @@ bool RecordSegments::ParseRecordList(const QByteArray &json, int deviceClass,
     return true;
 }
 
-RecordSegments::FilterResult
-RecordSegments::FilterByLimitTime(RecordSegmentList &segments,
-                                  const std::vector<quol_downloader::LIMIT_TIME> &periods)
+RecordSegments::FilterResult RecordSegments::FilterByLimitTime(RecordSegmentList &segments,
+                                                               const std::vector<quol_downloader::LIMIT_TIME> &periods)
 {
     if (segments.empty() || periods.empty())
         return FilterResult::Skipped;
@@ -104,11 +102,11 @@ RecordSegments::FilterByLimitTime(RecordSegmentList &segments,
     if (first.Limited_start == -1 || segments.front().first == -1 ||
         first.Limited_end - first.Limited_start == kWholeDaySpan)
         return FilterResult::Skipped;
-    const auto allowed =
-        SecondsOf(periods, [](const quol_downloader::LIMIT_TIME &p) { return p.Limited_start; },
-                  [](const quol_downloader::LIMIT_TIME &p) { return p.Limited_end; });
-    const auto recorded = SecondsOf(segments, [](const RecordSegment &s) { return s.first; },
-                                    [](const RecordSegment &s) { return s.second; });
+    const auto allowed = SecondsOf(
+        periods, [](const quol_downloader::LIMIT_TIME &p) { return p.Limited_start; },
+        [](const quol_downloader::LIMIT_TIME &p) { return p.Limited_end; });
+    const auto recorded = SecondsOf(
+        segments, [](const RecordSegment &s) { return s.first; }, [](const RecordSegment &s) { return s.second; });
     segments.clear();
     for (const SecondRange &run : Intersect(allowed, recorded))
         segments.emplace_back(run.first, run.second);

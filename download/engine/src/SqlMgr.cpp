@@ -171,9 +171,8 @@ void SqlMgr::ensureKeyFile()
         }
         return;
     }
-    const QByteArray content = QByteArray("[") + kKeyGroup + "]\n" + kKeyNames[0] + "=" +
-                               kDefaultDownloadKey + "\n" + kKeyNames[1] + "=" +
-                               kDefaultFinishKey + "\n";
+    const QByteArray content = QByteArray("[") + kKeyGroup + "]\n" + kKeyNames[0] + "=" + kDefaultDownloadKey + "\n" +
+                               kKeyNames[1] + "=" + kDefaultFinishKey + "\n";
     QString error;
     if (!AtomicFile::Write(path, content, 0600, true, &error))
         DL_LOG(TRESSIC_WARN, "cannot write key file: %s\n", error.toLocal8Bit().constData());
@@ -184,8 +183,7 @@ QByteArray SqlMgr::keyFor(int db)
     ensureKeyFile();
     QSettings settings(KeyFilePath(), QSettings::IniFormat);
     const QString value =
-        settings.value(QLatin1String(kKeyGroup) + QLatin1Char('/') + QLatin1String(kKeyNames[db]))
-            .toString();
+        settings.value(QLatin1String(kKeyGroup) + QLatin1Char('/') + QLatin1String(kKeyNames[db])).toString();
     if (value.isEmpty())
         return QByteArray(db == DOWNLOAD_DB ? kDefaultDownloadKey : kDefaultFinishKey);
     return value.toUtf8();
@@ -212,8 +210,7 @@ bool SqlMgr::openKeyed(int db, const QString &path)
         return false;
     }
     // The key is only tried on the first read: a wrong key shows here.
-    const int checkRet =
-        sqlite3_exec(h, "SELECT count(*) FROM sqlite_master;", nullptr, nullptr, nullptr);
+    const int checkRet = sqlite3_exec(h, "SELECT count(*) FROM sqlite_master;", nullptr, nullptr, nullptr);
     if (checkRet != SQLITE_OK) {
         DL_LOG(TRESSIC_WARN, "%s db key rejected ret=%d\n", kDbNames[db], checkRet);
         closeHandle(db);
@@ -288,8 +285,7 @@ void SqlMgr::removeDb(int db)
     }
 }
 
-bool SqlMgr::run(int db, const QByteArray &sql, const QList<Bind> &binds,
-                 QList<QVariantMap> *rows, bool logSuccess)
+bool SqlMgr::run(int db, const QByteArray &sql, const QList<Bind> &binds, QList<QVariantMap> *rows, bool logSuccess)
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (sql.isEmpty() || !validDb(db) || !handle(db))
@@ -305,10 +301,8 @@ bool SqlMgr::run(int db, const QByteArray &sql, const QList<Bind> &binds,
     int i = 1;
     for (const Bind &b : binds) {
         // SQLITE_TRANSIENT: the library keeps its own copy of the bytes.
-        const int bret = b.blob ? sqlite3_bind_blob(stmt, i, b.value.constData(), b.value.size(),
-                                                    SQLITE_TRANSIENT)
-                                : sqlite3_bind_text(stmt, i, b.value.constData(), b.value.size(),
-                                                    SQLITE_TRANSIENT);
+        const int bret = b.blob ? sqlite3_bind_blob(stmt, i, b.value.constData(), b.value.size(), SQLITE_TRANSIENT)
+                                : sqlite3_bind_text(stmt, i, b.value.constData(), b.value.size(), SQLITE_TRANSIENT);
         if (bret != SQLITE_OK) {
             DL_LOG(TRESSIC_INFO, "exec sql %s bind failed ret = %d\n", sql.constData(), bret);
             sqlite3_finalize(stmt);
@@ -331,14 +325,12 @@ bool SqlMgr::run(int db, const QByteArray &sql, const QList<Bind> &binds,
         row.insert(QStringLiteral("time"), text(1));
         const void *blob = sqlite3_column_blob(stmt, 2);
         const int size = sqlite3_column_bytes(stmt, 2);
-        row.insert(QStringLiteral("data"),
-                   QByteArray(static_cast<const char *>(blob), blob ? size : 0));
+        row.insert(QStringLiteral("data"), QByteArray(static_cast<const char *>(blob), blob ? size : 0));
         rows->append(row);
     }
     sqlite3_finalize(stmt);
     if (step != SQLITE_DONE) {
-        DL_LOG(TRESSIC_WARN, "exec sql %s step failed ret = %d (%s)\n", sql.constData(), step,
-               sqlite3_errmsg(h));
+        DL_LOG(TRESSIC_WARN, "exec sql %s step failed ret = %d (%s)\n", sql.constData(), step, sqlite3_errmsg(h));
         return false;
     }
     return true;
@@ -360,8 +352,8 @@ bool SqlMgr::insertData(const QString &taskIndex, const QString &data, int db)
         return false;
     // The rows of a rewrite are counted in one line at its commit.
     return run(db, Sql("insert into ", db, " values(?,?,?);"),
-               {{taskIndex.toUtf8(), false}, {NowText().toUtf8(), false}, {data.toUtf8(), true}},
-               nullptr, !isRewriting(db));
+               {{taskIndex.toUtf8(), false}, {NowText().toUtf8(), false}, {data.toUtf8(), true}}, nullptr,
+               !isRewriting(db));
 }
 
 bool SqlMgr::updateData(const QString &taskIndex, const QString &data, int db)
@@ -369,16 +361,14 @@ bool SqlMgr::updateData(const QString &taskIndex, const QString &data, int db)
     if (taskIndex.isEmpty() || !validDb(db))
         return false;
     return run(db, Sql("update ", db, " set time=?,data=? where task_index=?;"),
-               {{NowText().toUtf8(), false}, {data.toUtf8(), true}, {taskIndex.toUtf8(), false}},
-               nullptr);
+               {{NowText().toUtf8(), false}, {data.toUtf8(), true}, {taskIndex.toUtf8(), false}}, nullptr);
 }
 
 bool SqlMgr::deleteData(const QString &taskIndex, int db)
 {
     if (taskIndex.isEmpty() || !validDb(db))
         return false;
-    return run(db, Sql("delete from ", db, " where task_index = ?"), {{taskIndex.toUtf8(), false}},
-               nullptr);
+    return run(db, Sql("delete from ", db, " where task_index = ?"), {{taskIndex.toUtf8(), false}}, nullptr);
 }
 
 bool SqlMgr::isDownloadDataExist(const QString &taskIndex)
@@ -406,8 +396,7 @@ bool SqlMgr::isDownloadDataExist(const QString &taskIndex)
 bool SqlMgr::selectDownloadData(const QString &taskIndex, QString &data)
 {
     QList<QVariantMap> rows;
-    run(DOWNLOAD_DB, "select * from DOWNLOAD_DATA where task_index = ?",
-        {{taskIndex.toUtf8(), false}}, &rows);
+    run(DOWNLOAD_DB, "select * from DOWNLOAD_DATA where task_index = ?", {{taskIndex.toUtf8(), false}}, &rows);
     if (rows.isEmpty())
         return false;
     data = QString::fromUtf8(rows.first().value(QStringLiteral("data")).toByteArray());
@@ -506,8 +495,7 @@ bool SqlMgr::commitRewrite(int db)
     }
     QString error;
     if (!AtomicFile::Replace(fresh, path, &error)) {
-        DL_LOG(TRESSIC_WARN, "%s db rewrite failed: %s\n", kDbNames[db],
-               error.toLocal8Bit().constData());
+        DL_LOG(TRESSIC_WARN, "%s db rewrite failed: %s\n", kDbNames[db], error.toLocal8Bit().constData());
         QFile::remove(fresh);
         return false;
     }

@@ -184,8 +184,7 @@ bool StoredTaskRecord::FromJson(const QString &text, STORED_TASK &s)
 bool StoredTaskRecord::Store(const STORED_TASK &s)
 {
     if (s.strDeviceSerial.isEmpty() || s.strChannelName.isEmpty()) {
-        DL_LOG(TRESSIC_INFO,
-               "[vrq]taskInfo.strDeviceSerial.isEmpty() || taskInfo.strChannelName.isEmpty()\n");
+        DL_LOG(TRESSIC_INFO, "[vrq]taskInfo.strDeviceSerial.isEmpty() || taskInfo.strChannelName.isEmpty()\n");
         return false;
     }
     SqlMgr *db = SqlMgr::getInstance();
@@ -211,8 +210,7 @@ bool StoredTaskRecord::Load(const QString &index, STORED_TASK &s)
     return FromJson(text, s);
 }
 
-QString StoredTaskRecord::FinishJson(const QString &fileName, const QString &path,
-                                     const QString &index)
+QString StoredTaskRecord::FinishJson(const QString &fileName, const QString &path, const QString &index)
 {
     QJsonObject o;
     o.insert(QStringLiteral("strFilename"), fileName);
@@ -230,7 +228,7 @@ void SaveFinishRecord(const QString &fileName, const QString &path, const QStrin
         db->deleteData(index, SqlMgr::DOWNLOAD_DB);
     const QString text = StoredTaskRecord::FinishJson(fileName, path, index);
     // A task downloaded again replaces its earlier finish row.
-    if (!OpenDb(SqlMgr::FINISH_DB) || (!db->insertData(index, text, SqlMgr::FINISH_DB) &&
-                                       !db->updateData(index, text, SqlMgr::FINISH_DB)))
+    if (!OpenDb(SqlMgr::FINISH_DB) ||
+        (!db->insertData(index, text, SqlMgr::FINISH_DB) && !db->updateData(index, text, SqlMgr::FINISH_DB)))
         DL_LOG(TRESSIC_WARN, "finish record of a task not stored\n");
 }

@@ -7,8 +7,7 @@
 
 #include <gtest/gtest.h>
 
-class AppDirTest : public ::testing::Test
-{
+class AppDirTest : public ::testing::Test {
 protected:
     void SetUp() override
     {

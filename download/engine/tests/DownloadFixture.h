@@ -60,8 +60,7 @@ inline void EnsureGuiApp()
     QThreadPool::globalInstance()->setMaxThreadCount(2);
 }
 
-class DownloadFixture : public ::testing::Test
-{
+class DownloadFixture : public ::testing::Test {
 protected:
     static constexpr const char *kSerial = "HLVN00000001";
 
@@ -172,13 +171,15 @@ protected:
     {
         QElapsedTimer sincePoll;
         sincePoll.start();
-        return SpinUntil([&] {
-            if (sincePoll.elapsed() >= 100) {
-                layer->GetTaskInfo();
-                sincePoll.restart();
-            }
-            return cond();
-        }, timeoutMs);
+        return SpinUntil(
+            [&] {
+                if (sincePoll.elapsed() >= 100) {
+                    layer->GetTaskInfo();
+                    sincePoll.restart();
+                }
+                return cond();
+            },
+            timeoutMs);
     }
 
     std::vector<int> StatusesOf(const std::string &index) const

@@ -22,8 +22,8 @@ extern "C" {
 struct Mp4Info {
     bool opened = false;
     int packets = 0;
-    double seconds = 0;          // last pts - first pts + one frame
-    bool increasing = true;      // decoding timestamps strictly increase
+    double seconds = 0;     // last pts - first pts + one frame
+    bool increasing = true; // decoding timestamps strictly increase
 };
 
 inline Mp4Info ReadMp4(const QString &path)
@@ -63,8 +63,7 @@ inline Mp4Info ReadMp4(const QString &path)
 }
 
 // Decodes access units until the first picture; a grey-scale image of it.
-class FirstPictureDecoder
-{
+class FirstPictureDecoder {
 public:
     FirstPictureDecoder()
     {

@@ -8,20 +8,29 @@
 
 TEST(Appfun, SizeSpeedAndDurationTexts)
 {
-    struct { int64_t bytes; const char *text; } sizes[] = {
-        {0, "0.0MB"},          {1023, "1023.00B"},        {1024, "1.00KB"},
-        {1048576, "1024.00KB"}, {1048577, "1.00MB"},      {1073741824LL, "1024.00MB"},
-        {1073741825LL * 2, "2.00GB"}};
+    struct {
+        int64_t bytes;
+        const char *text;
+    } sizes[] = {{0, "0.0MB"},
+                 {1023, "1023.00B"},
+                 {1024, "1.00KB"},
+                 {1048576, "1024.00KB"},
+                 {1048577, "1.00MB"},
+                 {1073741824LL, "1024.00MB"},
+                 {1073741825LL * 2, "2.00GB"}};
     for (const auto &c : sizes)
         EXPECT_EQ(Appfun::FormatFileSize(c.bytes), c.text) << c.bytes;
 
     EXPECT_EQ(Appfun::FormatSpeed(1048576), "1024.00KB/S");
     EXPECT_EQ(Appfun::FormatSpeed(2097152), "2.00MB/S");
 
-    struct { int64_t total, done; double speed; const char *text; } durations[] = {
-        {100, 0, 10, "00:00:00"},      {0, 10, 10, "00:00:00"},     {100, 10, 0, "00:00:00"},
-        {3761, 100, 1, "01:01:01"},    {86500, 100, 1, "> 1 day"},  {101, 100, 2, "00:00:01"},
-        {10, 100, 1, "00:00:01"},      {INT64_MAX, 1, 1e-300, "> 1 day"}};
+    struct {
+        int64_t total, done;
+        double speed;
+        const char *text;
+    } durations[] = {{100, 0, 10, "00:00:00"},   {0, 10, 10, "00:00:00"},          {100, 10, 0, "00:00:00"},
+                     {3761, 100, 1, "01:01:01"}, {86500, 100, 1, "> 1 day"},       {101, 100, 2, "00:00:01"},
+                     {10, 100, 1, "00:00:01"},   {INT64_MAX, 1, 1e-300, "> 1 day"}};
     for (const auto &c : durations)
         EXPECT_EQ(Appfun::FormatDuration(c.total, c.done, c.speed), c.text) << c.total;
     EXPECT_EQ(::FormatDuration(3761, 100, 1), "01:01:01");
@@ -29,8 +38,7 @@ TEST(Appfun, SizeSpeedAndDurationTexts)
 
 TEST(Appfun, FileNamesAndSplitting)
 {
-    EXPECT_EQ(Appfun::RemoveInvalidFileChars(
-                  QStringLiteral("a/b\\c:d*e?f\"g<h>i|j'%")),
+    EXPECT_EQ(Appfun::RemoveInvalidFileChars(QStringLiteral("a/b\\c:d*e?f\"g<h>i|j'%")),
               QStringLiteral("abcdefghij'%"));
     EXPECT_STREQ(Appfun::GetInvalidFileNameChars(), "\\/:*?\"<|'%>");
 
@@ -69,8 +77,7 @@ TEST(Appfun, TimeTexts)
 {
     EXPECT_EQ(Appfun::StringToTime(QStringLiteral("not a date")), -1);
     const int64_t t = 1700000000;
-    EXPECT_EQ(Appfun::StringToTime(Appfun::TimeToString(QStringLiteral("ddd MMM d hh:mm:ss yyyy"), t)),
-              t);
+    EXPECT_EQ(Appfun::StringToTime(Appfun::TimeToString(QStringLiteral("ddd MMM d hh:mm:ss yyyy"), t)), t);
     EXPECT_EQ(Appfun::FormatTime("_%d%02d%02d-%02d%02d%02d", t),
               Appfun::TimeToString(QStringLiteral("_yyyyMMdd-hhmmss"), t).toStdString());
     EXPECT_EQ(Appfun::FormatTime(nullptr, t), "");

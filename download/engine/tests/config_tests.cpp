@@ -18,8 +18,7 @@
 
 namespace {
 
-class ConfigTest : public AppDirTest
-{
+class ConfigTest : public AppDirTest {
 protected:
     void SetUp() override
     {
@@ -68,8 +67,7 @@ void ExpectDefaults(const QString &appDir)
 TEST_F(ConfigTest, MissingOrDamagedFileGivesDefaults)
 {
     ExpectDefaults(dir.path());
-    for (const char *text : {"[]", "{\"Configure\": 5}", "{\"Other\": {}}", "{\"Configure\": {",
-                             "not json"}) {
+    for (const char *text : {"[]", "{\"Configure\": 5}", "{\"Other\": {}}", "{\"Configure\": {", "not json"}) {
         WriteRaw(text);
         ExpectDefaults(dir.path());
     }
@@ -77,9 +75,11 @@ TEST_F(ConfigTest, MissingOrDamagedFileGivesDefaults)
 
 TEST_F(ConfigTest, FlagsReadTextsNumbersAndBooleansAlike)
 {
-    struct { const char *json; bool expected; } cases[] = {
-        {"\"1\"", true},  {"1", true},    {"true", true},  {"2", true},
-        {"\"0\"", false}, {"0", false},   {"false", false}, {"\"abc\"", false}};
+    struct {
+        const char *json;
+        bool expected;
+    } cases[] = {{"\"1\"", true},  {"1", true},  {"true", true},   {"2", true},
+                 {"\"0\"", false}, {"0", false}, {"false", false}, {"\"abc\"", false}};
     for (const auto &c : cases) {
         WriteRaw(QByteArray("{\"Configure\": {\"del_file\": ") + c.json + "}}");
         EXPECT_EQ(CDLConfigOper::GetDelFile(), c.expected) << c.json;
@@ -129,8 +129,8 @@ TEST_F(ConfigTest, QuotesAndBackslashesStayInsideTheirValues)
 
 TEST_F(ConfigTest, WriteRoundTripsAndSettersOnlyReplaceExistingKeys)
 {
-    QVariantMap saved{{"package", quint64(1073741824)}, {"dl_max", "20"}, {"dl_auto", "1"},
-                      {"del_file", "0"},                {"dl_sound", "1"}};
+    QVariantMap saved{
+        {"package", quint64(1073741824)}, {"dl_max", "20"}, {"dl_auto", "1"}, {"del_file", "0"}, {"dl_sound", "1"}};
     ASSERT_TRUE(CDLConfigOper::WriteConfig(saved));
     EXPECT_TRUE(ReadRaw().startsWith("{\n    \"Configure\": {\n"));
     EXPECT_EQ(CDLConfigOper::GetPackage(), 1073741824ULL);
@@ -203,8 +203,7 @@ TEST(AtomicFileTest, ShortWriteIsReportedAndTheOldFileStays)
 
 namespace {
 
-class VorlaIniTest : public AppDirTest
-{
+class VorlaIniTest : public AppDirTest {
 protected:
     void SetUp() override
     {
@@ -250,8 +249,10 @@ TEST_F(VorlaIniTest, AddressesAreRememberedWhenTheKeyDisappears)
 
 TEST_F(VorlaIniTest, StandardMp4IsTrueOnlyForOne)
 {
-    struct { const char *value; bool expected; } cases[] = {
-        {"1", true}, {"0", false}, {"01", false}, {"true", false}, {"", false}};
+    struct {
+        const char *value;
+        bool expected;
+    } cases[] = {{"1", true}, {"0", false}, {"01", false}, {"true", false}, {"", false}};
     for (const auto &c : cases) {
         WriteIniText(QByteArray("[Record]\nstandartmp4=") + c.value + "\n");
         EXPECT_EQ(CDLConfigOper::GetStandartMp4(), c.expected) << c.value;

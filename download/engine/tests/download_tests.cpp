@@ -20,8 +20,8 @@ namespace {
 QString ArtifactDir()
 {
     const QByteArray bin = qgetenv("SUITE_BIN_DIR");
-    const QString dir = (bin.isEmpty() ? QDir::tempPath() : QFile::decodeName(bin) + "/..") +
-                        "/test-artifacts/download_engine";
+    const QString dir =
+        (bin.isEmpty() ? QDir::tempPath() : QFile::decodeName(bin) + "/..") + "/test-artifacts/download_engine";
     QDir().mkpath(dir);
     return dir;
 }
@@ -39,9 +39,7 @@ QStringList Rows(int db)
 
 } // namespace
 
-class DownloadTest : public DownloadFixture
-{
-};
+class DownloadTest : public DownloadFixture {};
 
 TEST_F(DownloadTest, OneRecordingBecomesAWatermarkedMp4WithAMaskedThumbnail)
 {
@@ -131,14 +129,11 @@ TEST_F(DownloadTest, AnEncryptedChannelNeedsItsKey)
     const DL_TASKINFO right = Task("K1", 10, "HLVI00000002", 1, "ABCDEF");
     DL_TASKINFO wrong = Task("K2", 10, "HLVI00000002", 1, "WRONG1");
     wrong.strStartTime = right.strEndTime;
-    wrong.strEndTime = QDateTime::fromString(right.strEndTime, "yyyy-MM-dd hh:mm:ss")
-                           .addSecs(10)
-                           .toString("yyyy-MM-dd hh:mm:ss");
+    wrong.strEndTime =
+        QDateTime::fromString(right.strEndTime, "yyyy-MM-dd hh:mm:ss").addSecs(10).toString("yyyy-MM-dd hh:mm:ss");
     ASSERT_EQ(layer->AddTask(&right), 1);
     ASSERT_EQ(layer->AddTask(&wrong), 1);
-    ASSERT_TRUE(PollUntil([&] {
-        return Reported("K1", DL_STATUS_REPORTED) && Reported("K2", DL_STATUS_FAILED);
-    }));
+    ASSERT_TRUE(PollUntil([&] { return Reported("K1", DL_STATUS_REPORTED) && Reported("K2", DL_STATUS_FAILED); }));
     EXPECT_TRUE(HasNotice(QString::fromUtf8("下载异常，该时间段无录像：异常码-1")));
     EXPECT_NEAR(ReadMp4(ReportedPath("K1")).seconds, 10.0, 1.0);
     // The stream key never reached the log.
@@ -197,7 +192,9 @@ TEST_F(DownloadTest, AResumeWithoutItsPausedJobStartsOver)
     layer.reset();
     layer = std::make_unique<CDlTaskLayer>();
     QObject::connect(layer.get(), &CDlTaskLayer::signalUpdateTaskProc,
-                     [this](UPDATE_RUNNINGINFO &info, std::string &index) { reports.push_back({index, info}); });
+                     [this](UPDATE_RUNNINGINFO &info, std::string &index) {
+                         reports.push_back({index, info});
+                     });
     reports.clear();
 
     halvane::SetDownloadPace(32);
@@ -265,15 +262,17 @@ TEST_F(DownloadTest, APausedCopyThatReachesTheEndFinishesWithoutTheCloud)
     int sameSize = 0;
     QElapsedTimer sinceCheck;
     sinceCheck.start();
-    ASSERT_TRUE(SpinUntil([&] {
-        if (sinceCheck.elapsed() < 100)
-            return false;
-        sinceCheck.restart();
-        const qint64 size = QFileInfo(plain).size();
-        sameSize = size == lastSize ? sameSize + 1 : 0;
-        lastSize = size;
-        return sameSize >= 3;
-    }, 10000));
+    ASSERT_TRUE(SpinUntil(
+        [&] {
+            if (sinceCheck.elapsed() < 100)
+                return false;
+            sinceCheck.restart();
+            const qint64 size = QFileInfo(plain).size();
+            sameSize = size == lastSize ? sameSize + 1 : 0;
+            lastSize = size;
+            return sameSize >= 3;
+        },
+        10000));
     CNolvex player;
     ASSERT_TRUE(player.StartPlay(plain.toStdString(), 0, std::string()));
     const int64_t end = player.GetEndTime();

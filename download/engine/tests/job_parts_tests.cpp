@@ -79,8 +79,7 @@ TEST(AllowedPeriodFilter, MatchesThePerSecondReference)
     };
     for (const Case &c : cases) {
         RecordSegmentList segments = c.segments;
-        EXPECT_EQ(RecordSegments::FilterByLimitTime(segments, c.periods),
-                  RecordSegments::FilterResult::Filtered)
+        EXPECT_EQ(RecordSegments::FilterByLimitTime(segments, c.periods), RecordSegments::FilterResult::Filtered)
             << c.name;
         EXPECT_EQ(segments, PerSecondReference(c.segments, c.periods)) << c.name;
     }
@@ -157,15 +156,13 @@ TEST(RecordList, ParsesAndJoinsAdjacentSegmentsOfClassOne)
     ASSERT_TRUE(RecordSegments::ParseRecordList(list, 0, segments));
     EXPECT_EQ(segments.size(), 3u);
 
-    for (const QByteArray &bad : {QByteArray(), QByteArray("not json"), QByteArray(R"({"FileSize":0,"FileList":[]})"),
-                                  QByteArray(R"({"FileSize":"1","FileList":[]})"),
-                                  QByteArray(R"({"FileSize":1,"FileList":{}})")})
+    for (const QByteArray &bad :
+         {QByteArray(), QByteArray("not json"), QByteArray(R"({"FileSize":0,"FileList":[]})"),
+          QByteArray(R"({"FileSize":"1","FileList":[]})"), QByteArray(R"({"FileSize":1,"FileList":{}})")})
         EXPECT_FALSE(RecordSegments::ParseRecordList(bad, 0, segments)) << bad.constData();
 }
 
-class RecordFileNameTest : public DownloadFixture
-{
-};
+class RecordFileNameTest : public DownloadFixture {};
 
 TEST_F(RecordFileNameTest, NamesAreSanitisedAndUnique)
 {
@@ -215,9 +212,7 @@ TEST(StoredFieldShift, RoundTripsAndShiftsOnlyLettersAndDigits)
     EXPECT_TRUE(std::isupper(static_cast<unsigned char>(scrambled[0])));
 }
 
-class StoredRecordTest : public DownloadFixture
-{
-};
+class StoredRecordTest : public DownloadFixture {};
 
 TEST_F(StoredRecordTest, BackTaskRowHasTheTableKeysAndTypes)
 {
@@ -233,9 +228,10 @@ TEST_F(StoredRecordTest, BackTaskRowHasTheTableKeysAndTypes)
     QString text;
     ASSERT_TRUE(SqlMgr::getInstance()->selectDownloadData("B1", text));
     const QJsonObject row = QJsonDocument::fromJson(text.toUtf8()).object();
-    const QStringList strings = {"strPlatid", "strGBChannelCode", "AccessToken", "AppKey", "QUVEXAuthAddr",
-                                 "QUVEXPlatAddr", "strStartTime", "strEndTime", "strStoreName", "strChannelName",
-                                 "strDeviceSerial", "strSafeKey", "strTaskIndex", "filePath", "strUserName"};
+    const QStringList strings = {"strPlatid",     "strGBChannelCode", "AccessToken",     "AppKey",
+                                 "QUVEXAuthAddr", "QUVEXPlatAddr",    "strStartTime",    "strEndTime",
+                                 "strStoreName",  "strChannelName",   "strDeviceSerial", "strSafeKey",
+                                 "strTaskIndex",  "filePath",         "strUserName"};
     for (const QString &key : strings)
         EXPECT_TRUE(row.value(key).isString()) << key.toStdString();
     for (const char *key : {"iChannelNo", "Width", "Height", "videoType", "deviceClass", "Percent"})
@@ -349,9 +345,7 @@ TEST(ThumbnailMaskLayout, GeometryTable)
     EXPECT_EQ(ThumbnailMask::Layout(100, 50, 40).rows(), 1);
 }
 
-class ThumbnailMaskTest : public DownloadFixture
-{
-};
+class ThumbnailMaskTest : public DownloadFixture {};
 
 TEST_F(ThumbnailMaskTest, MaskDrawsAlongTheDiagonalAndAFailedSaveKeepsThePicture)
 {

@@ -101,9 +101,9 @@ TEST(TaskRecords, MetaTypesAreRegisteredUnderTheirNames)
 {
     RegisterMetaTypes();
     RegisterMetaTypes();
-    for (const char *name : {"quol_downloader::ptr_task_info", "quol_downloader::pDL_TASKINFO",
-                             "quol_downloader::UPDATE_RUNNINGINFO", "UPDATE_RUNNINGINFO",
-                             "quol_downloader::UPDATE_STATUSINFO", "std::string"})
+    for (const char *name :
+         {"quol_downloader::ptr_task_info", "quol_downloader::pDL_TASKINFO", "quol_downloader::UPDATE_RUNNINGINFO",
+          "UPDATE_RUNNINGINFO", "quol_downloader::UPDATE_STATUSINFO", "std::string"})
         EXPECT_NE(QMetaType::type(name), int(QMetaType::UnknownType)) << name;
 
     auto task = std::make_shared<DL_TASKINFO>(FilledTask());

@@ -19,8 +19,7 @@
 
 namespace {
 
-class SqlMgrTest : public AppDirTest
-{
+class SqlMgrTest : public AppDirTest {
 protected:
     void TearDown() override
     {
@@ -157,13 +156,11 @@ TEST_F(SqlMgrTest, KeysComeFromAPrivateSettingAndAWrongKeyFails)
     {
         sqlite3 *db = nullptr;
         ASSERT_EQ(sqlite3_open(QFile::encodeName(Path("download.db")).constData(), &db), SQLITE_OK);
-        EXPECT_NE(sqlite3_exec(db, "select count(*) from sqlite_master", nullptr, nullptr, nullptr),
-                  SQLITE_OK);
+        EXPECT_NE(sqlite3_exec(db, "select count(*) from sqlite_master", nullptr, nullptr, nullptr), SQLITE_OK);
         sqlite3_close(db);
         ASSERT_EQ(sqlite3_open(QFile::encodeName(Path("download.db")).constData(), &db), SQLITE_OK);
         ASSERT_EQ(sqlite3_key(db, SqlMgr::kDefaultDownloadKey, 32), SQLITE_OK);
-        EXPECT_EQ(sqlite3_exec(db, "select count(*) from DOWNLOAD_DATA", nullptr, nullptr, nullptr),
-                  SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, "select count(*) from DOWNLOAD_DATA", nullptr, nullptr, nullptr), SQLITE_OK);
         sqlite3_close(db);
     }
 
@@ -204,8 +201,7 @@ TEST_F(SqlMgrTest, AtomicRewriteReplacesTheFile)
         ASSERT_EQ(sqlite3_open(QFile::encodeName(Path("download.db")).constData(), &db), SQLITE_OK);
         sqlite3_key(db, SqlMgr::kDefaultDownloadKey, 32);
         sqlite3_stmt *st = nullptr;
-        ASSERT_EQ(sqlite3_prepare_v2(db, "select count(*) from DOWNLOAD_DATA", -1, &st, nullptr),
-                  SQLITE_OK);
+        ASSERT_EQ(sqlite3_prepare_v2(db, "select count(*) from DOWNLOAD_DATA", -1, &st, nullptr), SQLITE_OK);
         ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
         EXPECT_EQ(sqlite3_column_int(st, 0), 2);
         sqlite3_finalize(st);

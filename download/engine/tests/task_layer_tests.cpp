@@ -14,10 +14,12 @@ using namespace quol_downloader;
 namespace {
 
 // The monotonic clock under the test's hand.
-class FakeClock
-{
+class FakeClock {
 public:
-    FakeClock() { win32::SetTickSourceForTest([this] { return now.load(); }); }
+    FakeClock()
+    {
+        win32::SetTickSourceForTest([this] { return now.load(); });
+    }
     ~FakeClock() { win32::SetTickSourceForTest(nullptr); }
     void Advance(uint64_t ms) { now += ms; }
     std::atomic<uint64_t> now{1000000};
@@ -25,8 +27,7 @@ public:
 
 } // namespace
 
-class TaskLayerTest : public DownloadFixture
-{
+class TaskLayerTest : public DownloadFixture {
 protected:
     void SetUp() override
     {
@@ -41,14 +42,16 @@ protected:
     // Waits until the job asked for its stream.
     bool StreamRequested(int count = 1)
     {
-        return SpinUntil([&] {
-            const std::string log = Log();
-            int n = 0;
-            for (size_t at = log.find("[vrq]StartDownload return"); at != std::string::npos;
-                 at = log.find("[vrq]StartDownload return", at + 1))
-                ++n;
-            return n >= count;
-        }, 10000);
+        return SpinUntil(
+            [&] {
+                const std::string log = Log();
+                int n = 0;
+                for (size_t at = log.find("[vrq]StartDownload return"); at != std::string::npos;
+                     at = log.find("[vrq]StartDownload return", at + 1))
+                    ++n;
+                return n >= count;
+            },
+            10000);
     }
 
     uint64_t freeBytes = uint64_t(1) << 40;
@@ -155,8 +158,7 @@ TEST_F(TaskLayerTest, AJobWhoseStopIsPendingIsNotHandedOut)
     EXPECT_FALSE(first->HasPendingWork());
 }
 
-class JobMessageTest : public TaskLayerTest
-{
+class JobMessageTest : public TaskLayerTest {
 protected:
     void WriteErrConfig(const QString &text)
     {

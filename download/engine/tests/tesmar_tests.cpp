@@ -47,13 +47,11 @@ std::string Yesterday(const char *clock)
     struct tm tm;
     localtime_r(&t, &tm);
     char buf[32];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %s", tm.tm_year + 1900, tm.tm_mon + 1,
-                  tm.tm_mday, clock);
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %s", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, clock);
     return buf;
 }
 
-class TesmarWrapperTest : public ::testing::Test
-{
+class TesmarWrapperTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -80,13 +78,11 @@ TEST_F(TesmarWrapperTest, WithoutSessionEverySessionCallIsRefused)
     const std::vector<std::pair<const char *, std::function<int()>>> calls = {
         {"search", [&] { return wrapper.Tesmar_StartSearchExtend_SDK(kSerial, 1, "a", "b", 1); }},
         {"playback", [&] { return wrapper.Tesmar_StartPlayBackEx_SDK(0, kSerial, 1, "", "a", "b"); }},
-        {"playback no check",
-         [&] { return wrapper.Tesmar_StartPlayBackNoCheck_SDK(0, kSerial, "c", 1, "", nullptr); }},
+        {"playback no check", [&] { return wrapper.Tesmar_StartPlayBackNoCheck_SDK(0, kSerial, "c", 1, "", nullptr); }},
         {"stop playback", [&] { return wrapper.Tesmar_StopPlayBackEx_SDK(); }},
         {"live", [&] { return wrapper.Tesmar_StartRealPlayEx_SDK(0, kSerial, 1, ""); }},
         {"live extend", [&] { return wrapper.Tesmar_StartRealPlayExtend_SDK(0, kSerial, 1, "", 1); }},
-        {"live stream type",
-         [&] { return wrapper.Tesmar_StartPlayWithStreamType_SDK(0, kSerial, 1, "", 1); }},
+        {"live stream type", [&] { return wrapper.Tesmar_StartPlayWithStreamType_SDK(0, kSerial, 1, "", 1); }},
         {"stop live", [&] { return wrapper.Tesmar_StopRealPlayEx_SDK(); }},
         {"resume", [&] { return wrapper.Tesmar_PlayBackResume_SDK(); }},
         {"pause", [&] { return wrapper.Tesmar_PlayBackPause_SDK(); }},
@@ -100,10 +96,8 @@ TEST_F(TesmarWrapperTest, WithoutSessionEverySessionCallIsRefused)
         {"capture", [&] { return wrapper.Tesmar_CapturePicture_SDK("/nonexistent/x.jpg"); }},
         {"osd time", [&] { return wrapper.Tesmar_GetOSDTime_SDK(osd); }},
         {"live code", [&] { return wrapper.Tesmar_StartRealPlay_gbCode_SDK(0, kSerial, "c", 1, ""); }},
-        {"search record",
-         [&] { return wrapper.Tesmar_StartSearchRecord_SDK(kSerial, "c", 1, "a", "b", 1, 1); }},
-        {"playback code",
-         [&] { return wrapper.Tesmar_StartPlayBack_gbCode_SDK(0, kSerial, "c", 1, "", "a", "b", 1); }},
+        {"search record", [&] { return wrapper.Tesmar_StartSearchRecord_SDK(kSerial, "c", 1, "a", "b", 1, 1); }},
+        {"playback code", [&] { return wrapper.Tesmar_StartPlayBack_gbCode_SDK(0, kSerial, "c", 1, "", "a", "b", 1); }},
     };
     for (const auto &call : calls) {
         const int ret = call.second();
@@ -127,8 +121,7 @@ TEST_F(TesmarWrapperTest, ErrorTextCarriesCodeAndDescription)
     halvane::faults::FailNextCall("Tesmar_SetAccessToken", -4321, "令牌 \"bad\" token");
     EXPECT_EQ(wrapper.Tesmar_SetAccessToken_SDK("token"), -4321);
     EXPECT_EQ(CTesmarWapper::Tesmar_GetLastErrorCode_SDK(), -4321);
-    EXPECT_EQ(CTesmarWapper::GetLastErrorText(),
-              "Tesmar LastErrorCode:-4321,ErrorDescibe:令牌 \"bad\" token");
+    EXPECT_EQ(CTesmarWapper::GetLastErrorText(), "Tesmar LastErrorCode:-4321,ErrorDescibe:令牌 \"bad\" token");
 }
 
 TEST_F(TesmarWrapperTest, SessionLifecycleAndSearch)
@@ -162,8 +155,6 @@ TEST_F(TesmarWrapperTest, SessionLifecycleAndSearch)
 TEST_F(TesmarWrapperTest, FailedInitLeavesTheLibraryMarkedUninitialised)
 {
     ASSERT_EQ(CTesmarWapper::Tesmar_FiniLib_SDK(), 0);
-    EXPECT_LT(CTesmarWapper::Tesmar_InitLib_SDK(std::string("auth"), std::string("plat"),
-                                                std::string()),
-              0);
+    EXPECT_LT(CTesmarWapper::Tesmar_InitLib_SDK(std::string("auth"), std::string("plat"), std::string()), 0);
     EXPECT_FALSE(CTesmarWapper::IsLibInitialised());
 }

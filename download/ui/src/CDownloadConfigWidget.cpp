@@ -27,8 +27,7 @@ void CDownloadConfigWidget::SetWriteFunctionForTest(WriteFunction function)
     g_write = function;
 }
 
-CDownloadConfigWidget::CDownloadConfigWidget(QWidget *parent)
-    : CQssWidgetBox(parent, true)
+CDownloadConfigWidget::CDownloadConfigWidget(QWidget *parent) : CQssWidgetBox(parent, true)
 {
     setObjectName(QStringLiteral("DownloadConfigWidget"));
     setWindowFlags(Qt::FramelessWindowHint | Qt::Tool);
@@ -83,8 +82,8 @@ CDownloadConfigWidget::CDownloadConfigWidget(QWidget *parent)
     m_pMaxCombo->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_pMaxCombo->setFixedWidth(180);
     AddRow(rows, tr("Max thread"), m_pMaxCombo);
-    m_pPackSelector = new CSelectionWidget(nullptr, {QStringLiteral("256MB"), QStringLiteral("512MB"),
-                                                     QStringLiteral("1GB"), QStringLiteral("2GB")}, 0);
+    m_pPackSelector = new CSelectionWidget(
+        nullptr, {QStringLiteral("256MB"), QStringLiteral("512MB"), QStringLiteral("1GB"), QStringLiteral("2GB")}, 0);
     AddRow(rows, tr("Pack Size"), m_pPackSelector);
     m_pDeleteButton = AddSwitchRow(rows, tr("Auto delete local file"));
     m_pRingButton = AddSwitchRow(rows, tr("Play Ring"));

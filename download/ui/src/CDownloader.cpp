@@ -53,8 +53,7 @@ int64_t CDownloader::Now()
     return int64_t(win32::GetTickCount64() / 1000) + 1;
 }
 
-CDownloader::CDownloader(QWidget *parent)
-    : CQssWidget(parent)
+CDownloader::CDownloader(QWidget *parent) : CQssWidget(parent)
 {
     ui = new Ui_Downloader();
     ui->setupUi(this);
@@ -77,9 +76,9 @@ CDownloader::CDownloader(QWidget *parent)
     ui->dl_spliter_label->setFixedSize(1, 16);
     ui->download_title_label->setText(QObject::tr("zelm_client_dl_window_title"));
     ui->download_title_label->setToolTip(ui->download_title_label->text());
-    for (QWidget *button : {static_cast<QWidget *>(ui->close_button), static_cast<QWidget *>(ui->max_restore_button),
-                            static_cast<QWidget *>(ui->minimize_button),
-                            static_cast<QWidget *>(ui->system_config_button)})
+    for (QWidget *button :
+         {static_cast<QWidget *>(ui->close_button), static_cast<QWidget *>(ui->max_restore_button),
+          static_cast<QWidget *>(ui->minimize_button), static_cast<QWidget *>(ui->system_config_button)})
         button->setFixedSize(32, 32);
     ui->max_restore_button->setCheckable(true);
     ui->downloader_title_widget->setFixedHeight(48);
@@ -110,10 +109,9 @@ CDownloader::CDownloader(QWidget *parent)
     table->setItemDelegate(m_pTaskDelegate);
     table->setMouseTracking(true);
     table->setColumnHidden(1, true);
-    m_pTaskModel->SetHorizontalHeaderLabels({QObject::tr("zelm_client_dl_task_name"),
-                                             QObject::tr("zelm_client_dl_task_size"),
-                                             QObject::tr("zelm_client_dl_task_status"),
-                                             QObject::tr("zelm_client_common_operation")});
+    m_pTaskModel->SetHorizontalHeaderLabels(
+        {QObject::tr("zelm_client_dl_task_name"), QObject::tr("zelm_client_dl_task_size"),
+         QObject::tr("zelm_client_dl_task_status"), QObject::tr("zelm_client_common_operation")});
     m_pTableHead->setStretchLastSection(true);
     table->verticalHeader()->setDefaultSectionSize(56);
     m_iTableWidth = table->width();
@@ -162,8 +160,8 @@ CDownloader::CDownloader(QWidget *parent)
     connect(m_pTaskModel, &CTaskTableViewModel::updateCount, this, &CDownloader::OnStyleSheet);
     connect(ui->status_listWidget, &QListWidget::currentItemChanged, this, &CDownloader::onItemClicked);
     connect(this, &CDownloader::signalAddRunningItem, this, &CDownloader::onAddRunningItem);
-    connect(m_pTaskDelegate, SIGNAL(signalDeleteData(const QModelIndex &)), this,
-            SLOT(onDelData(const QModelIndex &)), Qt::QueuedConnection);
+    connect(m_pTaskDelegate, SIGNAL(signalDeleteData(const QModelIndex &)), this, SLOT(onDelData(const QModelIndex &)),
+            Qt::QueuedConnection);
     connect(m_pTaskDelegate, SIGNAL(signalTaskOpreaton(const QModelIndex &, int)), this,
             SLOT(onTaskOper(const QModelIndex &, int)));
     CDlTaskLayer *layer = CDlTaskLayer::instance();
@@ -183,9 +181,8 @@ CDownloader::CDownloader(QWidget *parent)
         _search(false, true);
     });
     // Engine notices (including the settings dialog's) shown as plain text.
-    connect(this, &CDownloader::signalMessageTipNeeded, this, [this](const QString &message, int) {
-        _showTip(message);
-    });
+    connect(this, &CDownloader::signalMessageTipNeeded, this,
+            [this](const QString &message, int) { _showTip(message); });
 
     setMouseTracking(false);
     m_iTaskInfoTimer = startTimer(500, Qt::CoarseTimer);

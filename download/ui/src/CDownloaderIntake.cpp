@@ -75,8 +75,7 @@ void CDownloader::HandleCopyData(unsigned long long code, const void *data, unsi
     if (size == 0 || !data)
         return;
 
-    const QJsonDocument doc =
-        QJsonDocument::fromJson(QByteArray(static_cast<const char *>(data), int(size)));
+    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray(static_cast<const char *>(data), int(size)));
     const QJsonObject o = doc.isObject() ? doc.object() : QJsonObject();
     const QString appKey = o.value(QLatin1String("AppKey")).toString();
     const QString token = o.value(QLatin1String("AccessToken")).toString();
@@ -191,8 +190,8 @@ int CDownloader::TransMap2Task(const QVariantMap &map, DL_TASKINFO *task)
         if (clean.isEmpty())
             clean = QStringLiteral("_");
         task->request.device.strCleanChannelName = clean;
-        task->request.device.strFileBaseName = clean == QLatin1String("_") ? std::string("_")
-                                                                            : clean.toLocal8Bit().toStdString() + "_";
+        task->request.device.strFileBaseName =
+            clean == QLatin1String("_") ? std::string("_") : clean.toLocal8Bit().toStdString() + "_";
         QTextCodec *codec = QTextCodec::codecForLocale();
         CopyBounded(task->request.device.szStoreName, sizeof task->request.device.szStoreName,
                     codec ? codec->fromUnicode(task->strStoreName) : task->strStoreName.toUtf8());

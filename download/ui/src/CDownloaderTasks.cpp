@@ -348,8 +348,9 @@ void CDownloader::_search(bool showEmptyTip, bool showEmptyResult)
     m_lstSearchTask.clear();
     m_bSearching = true;
     const int row = _currentRow();
-    const QList<ptr_task_info> source =
-        row == 1 ? m_lstDownloadingTask : row == 2 ? m_lstCompletedTask : QList<ptr_task_info>();
+    const QList<ptr_task_info> source = row == 1   ? m_lstDownloadingTask
+                                        : row == 2 ? m_lstCompletedTask
+                                                   : QList<ptr_task_info>();
     int position = -1;
     for (const ptr_task_info &task : source) {
         if (task->strTaskIndex[0] != '\0')

@@ -1,5 +1,3 @@
 #include "download/ui/CListWidget.h"
 
-CListWidget::CListWidget(QWidget *parent) : QListWidget(parent)
-{
-}
+CListWidget::CListWidget(QWidget *parent) : QListWidget(parent) {}

@@ -1,5 +1,3 @@
 #include "download/ui/CTableViewHead.h"
 
-CTableViewHead::CTableViewHead(Qt::Orientation orientation, QWidget *parent) : QHeaderView(orientation, parent)
-{
-}
+CTableViewHead::CTableViewHead(Qt::Orientation orientation, QWidget *parent) : QHeaderView(orientation, parent) {}

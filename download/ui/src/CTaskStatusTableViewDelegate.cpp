@@ -67,8 +67,7 @@ int percentLabelWidth(const QString &text)
 }
 } // namespace
 
-struct CTaskStatusTableViewDelegate::Carriers
-{
+struct CTaskStatusTableViewDelegate::Carriers {
     QPushButton name;
     QPushButton fileSize;
     QPushButton status;
@@ -95,8 +94,7 @@ struct CTaskStatusTableViewDelegate::Carriers
 
 CTaskStatusTableViewDelegate::CTaskStatusTableViewDelegate(QObject *parent)
     : QStyledItemDelegate(parent), m_carriers(std::make_unique<Carriers>())
-{
-}
+{}
 
 CTaskStatusTableViewDelegate::~CTaskStatusTableViewDelegate()
 {
@@ -145,8 +143,8 @@ QRect CTaskStatusTableViewDelegate::OperationRect(const QRect &cell) const
 
 QRect CTaskStatusTableViewDelegate::DeleteRect(const QRect &cell) const
 {
-    return QRect(cell.left() + kLeftOffset + m_iButtonWidth + m_iButtonSpace, cell.top() + kTextTop,
-                 m_iButtonWidth, m_iButtonHeight);
+    return QRect(cell.left() + kLeftOffset + m_iButtonWidth + m_iButtonSpace, cell.top() + kTextTop, m_iButtonWidth,
+                 m_iButtonHeight);
 }
 
 void CTaskStatusTableViewDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
@@ -162,11 +160,21 @@ void CTaskStatusTableViewDelegate::paint(QPainter *painter, const QStyleOptionVi
         fill.adjust(0, 0, kFillOverhang, 0);
     painter->fillRect(fill, background);
     switch (index.column()) {
-    case 0: PaintName(painter, option, index); break;
-    case 1: PaintSize(painter, option, index); break;
-    case 2: PaintStatus(painter, option, index); break;
-    case 3: PaintOperation(painter, option, index); break;
-    default: QStyledItemDelegate::paint(painter, option, index); break;
+    case 0:
+        PaintName(painter, option, index);
+        break;
+    case 1:
+        PaintSize(painter, option, index);
+        break;
+    case 2:
+        PaintStatus(painter, option, index);
+        break;
+    case 3:
+        PaintOperation(painter, option, index);
+        break;
+    default:
+        QStyledItemDelegate::paint(painter, option, index);
+        break;
     }
 }
 
@@ -232,10 +240,10 @@ void CTaskStatusTableViewDelegate::PaintStatus(QPainter *painter, const QStyleOp
     if (status == quol_downloader::DL_STATUS_DOWNLOADING) {
         const double speed = task->statusInfo.speed;
         const QString remaining =
-            speed == 0.0 ? QStringLiteral("--:--:--")
-                         : QString::fromStdString(FormatDuration(static_cast<int64_t>(task->statusInfo.total_size),
-                                                                 static_cast<int64_t>(task->statusInfo.down_size),
-                                                                 speed));
+            speed == 0.0
+                ? QStringLiteral("--:--:--")
+                : QString::fromStdString(FormatDuration(static_cast<int64_t>(task->statusInfo.total_size),
+                                                        static_cast<int64_t>(task->statusInfo.down_size), speed));
         text = QString::fromStdString(FormatSpeed(speed)) + QStringLiteral("  ") + remaining;
     } else if (status == quol_downloader::DL_STATUS_PAUSED) {
         text = QStringLiteral("暂停");
@@ -256,17 +264,17 @@ void CTaskStatusTableViewDelegate::PaintStatus(QPainter *painter, const QStyleOp
         DrawProgress(painter, QRect(r.left() + kLeftOffset, r.top() + kBarTop, bar, kBarHeight), percent,
                      &m_carriers->progress);
         const int labelWidth = width < limit ? 0 : percentLabelWidth(percentLabel);
-        DrawButtonText(painter,
-                       QRect(r.left() + kLeftOffset + bar + kBarPercentGap, r.top() + kPercentTop, labelWidth,
-                             kPercentHeight),
-                       percentLabel, &m_carriers->percentBlue);
+        DrawButtonText(
+            painter,
+            QRect(r.left() + kLeftOffset + bar + kBarPercentGap, r.top() + kPercentTop, labelWidth, kPercentHeight),
+            percentLabel, &m_carriers->percentBlue);
     } else if (status == quol_downloader::DL_STATUS_NO_JOB) {
         DrawProgress(painter, QRect(r.left() + kLeftOffset, r.top() + kBarTop, kBarWidth, kBarHeight), percent,
                      &m_carriers->progressGray);
         const int labelWidth = width < kNarrowLimit ? 0 : percentLabelWidth(percentLabel);
         DrawButtonText(painter,
-                       QRect(r.left() + kLeftOffset + kBarWidth + kBarPercentGap, r.top() + kPercentTop,
-                             labelWidth, kPercentHeight),
+                       QRect(r.left() + kLeftOffset + kBarWidth + kBarPercentGap, r.top() + kPercentTop, labelWidth,
+                             kPercentHeight),
                        percentLabel, &m_carriers->percentGray);
     }
     painter->restore();
@@ -371,9 +379,7 @@ void CTaskStatusTableViewDelegate::setEditorData(QWidget *editor, const QModelIn
     editor->show();
 }
 
-void CTaskStatusTableViewDelegate::setModelData(QWidget *, QAbstractItemModel *, const QModelIndex &) const
-{
-}
+void CTaskStatusTableViewDelegate::setModelData(QWidget *, QAbstractItemModel *, const QModelIndex &) const {}
 
 void CTaskStatusTableViewDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
                                                         const QModelIndex &) const

@@ -65,7 +65,8 @@ QVariant CTaskTableViewModel::data(const QModelIndex &index, int role) const
         return QVariant::fromValue(m_lstTask.at(index.row()));
     case TaskBackgroundRole:
         if (index.row() == m_iHoverRow)
-            return CSkinHelper::instance()->GetColor(QStringLiteral("DownLoader"), QStringLiteral("tableView_hover_color"));
+            return CSkinHelper::instance()->GetColor(QStringLiteral("DownLoader"),
+                                                     QStringLiteral("tableView_hover_color"));
         return QColor(255, 255, 255, 255);
     case TaskPressedRole:
         return index.row() == m_iPressRow;
@@ -110,6 +111,5 @@ void CTaskTableViewModel::Reset()
 
 bool CTaskTableViewModel::IsRow(const QModelIndex &index) const
 {
-    return index.isValid() && index.model() == this && index.row() < m_lstTask.size() &&
-           index.column() < ColumnCount;
+    return index.isValid() && index.model() == this && index.row() < m_lstTask.size() && index.column() < ColumnCount;
 }

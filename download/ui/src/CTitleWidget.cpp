@@ -2,9 +2,7 @@
 
 #include <QMouseEvent>
 
-CTitleWidget::CTitleWidget(QWidget *parent) : CQssWidget(parent)
-{
-}
+CTitleWidget::CTitleWidget(QWidget *parent) : CQssWidget(parent) {}
 
 void CTitleWidget::mousePressEvent(QMouseEvent *event)
 {

@@ -3,6 +3,6 @@
 
 #include "tressic/Tressic.h"
 
-#define DLW_LOG(level, fmt, ...)                                                                   \
-    TressicLog((level), "zelmclient.download", "[%s(%d)]\n" fmt,                                   \
-               ::tressic::FunctionName(__PRETTY_FUNCTION__).c_str(), __LINE__, ##__VA_ARGS__)
+#define DLW_LOG(level, fmt, ...)                                                                                       \
+    TressicLog((level), "zelmclient.download", "[%s(%d)]\n" fmt, ::tressic::FunctionName(__PRETTY_FUNCTION__).c_str(), \
+               __LINE__, ##__VA_ARGS__)

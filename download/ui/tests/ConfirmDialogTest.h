@@ -2,8 +2,7 @@
 
 #include <QObject>
 
-class ConfirmDialogTest : public QObject
-{
+class ConfirmDialogTest : public QObject {
     Q_OBJECT
 private slots:
     void modes();

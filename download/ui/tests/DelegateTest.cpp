@@ -19,8 +19,7 @@
 
 namespace {
 
-struct Drawn
-{
+struct Drawn {
     QString carrier;
     QRect rect;
     QString text;
@@ -29,8 +28,7 @@ struct Drawn
 };
 
 // Records what the delegate asks the application style to draw.
-class RecordingStyle : public QProxyStyle
-{
+class RecordingStyle : public QProxyStyle {
 public:
     RecordingStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
     mutable QList<Drawn> drawn;
@@ -78,8 +76,8 @@ int percentWidth(const QString &text)
 
 QMouseEvent mouse(QEvent::Type type, const QPoint &pos)
 {
-    return QMouseEvent(type, pos, pos, Qt::LeftButton, type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
-                       Qt::NoModifier);
+    return QMouseEvent(type, pos, pos, Qt::LeftButton,
+                       type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
 }
 
 const QRect kCell(10, 100, 300, 56);
@@ -124,9 +122,8 @@ void DelegateTest::paintStatusColumn()
     QCOMPARE(text.rect, QRect(L + 32, T + (status == 3 ? 22 : 27), width, 16));
     const QString percent = QStringLiteral("28%"); // floor(100 * 0.29) = floor(28.999...)
     if (status == 2) {
-        const QString remaining =
-            speed == 0.0 ? QStringLiteral("--:--:--")
-                         : QString::fromStdString(FormatDuration(80 << 20, 20 << 20, speed));
+        const QString remaining = speed == 0.0 ? QStringLiteral("--:--:--")
+                                               : QString::fromStdString(FormatDuration(80 << 20, 20 << 20, speed));
         QCOMPARE(text.text, QString::fromStdString(FormatSpeed(speed)) + "  " + remaining);
         QCOMPARE(drawn.size(), 3);
         const int bar = width >= 160 ? 128 : std::max(0, width - 32);
@@ -170,13 +167,12 @@ void DelegateTest::paintOtherColumns()
     QCOMPARE(paintCell(MakeTask(2, QString(), 0.1, 0, 2048), 1, kCell)[0].text,
              QString::fromStdString(FormatFileSize(2048)));
 
-    struct Case
-    {
+    struct Case {
         int status;
         QString label;
     } cases[] = {{1, QObject::tr("zelm_client_dl_pause")},    {2, QObject::tr("zelm_client_dl_pause")},
                  {3, QObject::tr("zelm_client_dl_continue")}, {4, QObject::tr("zelm_client_dl_pause")},
-                 {8, QStringLiteral("打开文件夹")},            {16, QObject::tr("zelm_client_dl_retry")},
+                 {8, QStringLiteral("打开文件夹")},           {16, QObject::tr("zelm_client_dl_retry")},
                  {64, QObject::tr("zelm_client_dl_unknown")}};
     for (const Case &c : cases) {
         drawn = paintCell(MakeTask(c.status), 3, kCell);
@@ -221,17 +217,19 @@ void DelegateTest::releaseOnDeleteButtonEmitsFromPool()
     model.SetTaskList({MakeTask(2), MakeTask(8)});
     auto delegate = std::make_unique<CTaskStatusTableViewDelegate>();
     QThread *emitter = nullptr;
-    connect(delegate.get(), &CTaskStatusTableViewDelegate::signalDeleteData, this,
-            [&emitter](const QModelIndex &) { emitter = QThread::currentThread(); }, Qt::DirectConnection);
+    connect(
+        delegate.get(), &CTaskStatusTableViewDelegate::signalDeleteData, this,
+        [&emitter](const QModelIndex &) { emitter = QThread::currentThread(); }, Qt::DirectConnection);
     QObject receiver;
     QList<QModelIndex> received;
     QThread *receivedOn = nullptr;
-    connect(delegate.get(), &CTaskStatusTableViewDelegate::signalDeleteData, &receiver,
-            [&](const QModelIndex &index) {
-                received.append(index);
-                receivedOn = QThread::currentThread();
-            },
-            Qt::QueuedConnection);
+    connect(
+        delegate.get(), &CTaskStatusTableViewDelegate::signalDeleteData, &receiver,
+        [&](const QModelIndex &index) {
+            received.append(index);
+            receivedOn = QThread::currentThread();
+        },
+        Qt::QueuedConnection);
     QStyleOptionViewItem option;
     option.rect = kCell;
     QMouseEvent release = mouse(QEvent::MouseButtonRelease, delegate->DeleteRect(kCell).center());

@@ -2,8 +2,7 @@
 
 #include <QObject>
 
-class DelegateTest : public QObject
-{
+class DelegateTest : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();

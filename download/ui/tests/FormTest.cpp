@@ -10,19 +10,29 @@ QStringList memberNames(const Ui_Downloader &ui)
 {
     auto name = [](QObject *o) { return o->objectName(); };
     auto spacer = [](QSpacerItem *s) { return s ? QStringLiteral("spacer") : QString(); };
-    return {name(ui.gridLayout_2), name(ui.w), name(ui.gridLayout_3), name(ui.widget_2), name(ui.verticalLayout),
-            name(ui.downloader_title_widget), name(ui.horizontalLayout_2), name(ui.dl_icon_label),
-            spacer(ui.horizontalSpacer_3), name(ui.dl_client_label), spacer(ui.horizontalSpacer_4),
-            name(ui.dl_spliter_label), spacer(ui.horizontalSpacer_5), name(ui.download_title_label),
-            spacer(ui.horizontalSpacer), name(ui.system_config_button), name(ui.minimize_button),
-            name(ui.max_restore_button), name(ui.close_button), name(ui.content_widget), name(ui.verticalLayout_2),
-            name(ui.central_widget), name(ui.horizontalLayout_3), name(ui.left_widget), name(ui.verticalLayout_3),
-            name(ui.download_left_widget), name(ui.verticalLayout_5), name(ui.left_title_widget),
-            name(ui.verticalLayout_7), name(ui.task_label), name(ui.status_listWidget), name(ui.right_widget),
-            name(ui.verticalLayout_6), name(ui.download_right_widget), name(ui.verticalLayout_4), name(ui.widget),
-            name(ui.gridLayout), name(ui.horizontalLayout_5), name(ui.all_start_Button_),
-            name(ui.all_stop_Button_), name(ui.all_clear_Button_), name(ui.testBtn_), spacer(ui.horizontalSpacer_2),
-            name(ui.search_line_edit_), name(ui.dl_task_tableView)};
+    return {name(ui.gridLayout_2),         name(ui.w),
+            name(ui.gridLayout_3),         name(ui.widget_2),
+            name(ui.verticalLayout),       name(ui.downloader_title_widget),
+            name(ui.horizontalLayout_2),   name(ui.dl_icon_label),
+            spacer(ui.horizontalSpacer_3), name(ui.dl_client_label),
+            spacer(ui.horizontalSpacer_4), name(ui.dl_spliter_label),
+            spacer(ui.horizontalSpacer_5), name(ui.download_title_label),
+            spacer(ui.horizontalSpacer),   name(ui.system_config_button),
+            name(ui.minimize_button),      name(ui.max_restore_button),
+            name(ui.close_button),         name(ui.content_widget),
+            name(ui.verticalLayout_2),     name(ui.central_widget),
+            name(ui.horizontalLayout_3),   name(ui.left_widget),
+            name(ui.verticalLayout_3),     name(ui.download_left_widget),
+            name(ui.verticalLayout_5),     name(ui.left_title_widget),
+            name(ui.verticalLayout_7),     name(ui.task_label),
+            name(ui.status_listWidget),    name(ui.right_widget),
+            name(ui.verticalLayout_6),     name(ui.download_right_widget),
+            name(ui.verticalLayout_4),     name(ui.widget),
+            name(ui.gridLayout),           name(ui.horizontalLayout_5),
+            name(ui.all_start_Button_),    name(ui.all_stop_Button_),
+            name(ui.all_clear_Button_),    name(ui.testBtn_),
+            spacer(ui.horizontalSpacer_2), name(ui.search_line_edit_),
+            name(ui.dl_task_tableView)};
 }
 } // namespace
 
@@ -31,15 +41,51 @@ void FormTest::membersInOrder()
     QWidget form;
     Ui_Downloader ui;
     ui.setupUi(&form);
-    const QStringList expected = {
-        "gridLayout_2", "w", "gridLayout_3", "widget_2", "verticalLayout", "downloader_title_widget",
-        "horizontalLayout_2", "dl_icon_label", "spacer", "dl_client_label", "spacer", "dl_spliter_label", "spacer",
-        "download_title_label", "spacer", "system_config_button", "minimize_button", "max_restore_button",
-        "close_button", "content_widget", "verticalLayout_2", "central_widget", "horizontalLayout_3", "left_widget",
-        "verticalLayout_3", "download_left_widget", "verticalLayout_5", "left_title_widget", "verticalLayout_7",
-        "task_label", "status_listWidget", "right_widget", "verticalLayout_6", "download_right_widget",
-        "verticalLayout_4", "widget", "gridLayout", "horizontalLayout_5", "all_start_Button_", "all_stop_Button_",
-        "all_clear_Button_", "testBtn_", "spacer", "search_line_edit_", "dl_task_tableView"};
+    const QStringList expected = {"gridLayout_2",
+                                  "w",
+                                  "gridLayout_3",
+                                  "widget_2",
+                                  "verticalLayout",
+                                  "downloader_title_widget",
+                                  "horizontalLayout_2",
+                                  "dl_icon_label",
+                                  "spacer",
+                                  "dl_client_label",
+                                  "spacer",
+                                  "dl_spliter_label",
+                                  "spacer",
+                                  "download_title_label",
+                                  "spacer",
+                                  "system_config_button",
+                                  "minimize_button",
+                                  "max_restore_button",
+                                  "close_button",
+                                  "content_widget",
+                                  "verticalLayout_2",
+                                  "central_widget",
+                                  "horizontalLayout_3",
+                                  "left_widget",
+                                  "verticalLayout_3",
+                                  "download_left_widget",
+                                  "verticalLayout_5",
+                                  "left_title_widget",
+                                  "verticalLayout_7",
+                                  "task_label",
+                                  "status_listWidget",
+                                  "right_widget",
+                                  "verticalLayout_6",
+                                  "download_right_widget",
+                                  "verticalLayout_4",
+                                  "widget",
+                                  "gridLayout",
+                                  "horizontalLayout_5",
+                                  "all_start_Button_",
+                                  "all_stop_Button_",
+                                  "all_clear_Button_",
+                                  "testBtn_",
+                                  "spacer",
+                                  "search_line_edit_",
+                                  "dl_task_tableView"};
     QCOMPARE(expected.size(), 45);
     // Every member is declared, and no other: the struct is 45 pointers.
     QCOMPARE(sizeof(Ui_Downloader), size_t(45) * sizeof(void *));
@@ -79,12 +125,12 @@ void FormTest::retranslateBlanksTheTitleBar()
     ui.close_button->setText("x");
     ui.task_label->setText("任务");
     ui.retranslateUi(&form);
-    for (QLabel *l : {ui.dl_icon_label, ui.dl_client_label, ui.dl_spliter_label, ui.download_title_label, ui.task_label})
+    for (QLabel *l :
+         {ui.dl_icon_label, ui.dl_client_label, ui.dl_spliter_label, ui.download_title_label, ui.task_label})
         QVERIFY2(l->text().isEmpty(), qPrintable(l->objectName()));
-    for (QAbstractButton *b : {static_cast<QAbstractButton *>(ui.system_config_button),
-                               static_cast<QAbstractButton *>(ui.minimize_button),
-                               static_cast<QAbstractButton *>(ui.max_restore_button),
-                               static_cast<QAbstractButton *>(ui.close_button)})
+    for (QAbstractButton *b :
+         {static_cast<QAbstractButton *>(ui.system_config_button), static_cast<QAbstractButton *>(ui.minimize_button),
+          static_cast<QAbstractButton *>(ui.max_restore_button), static_cast<QAbstractButton *>(ui.close_button)})
         QVERIFY2(b->text().isEmpty(), qPrintable(b->objectName()));
     QCOMPARE(ui.all_start_Button_->text(), QStringLiteral("全部开始"));
     QCOMPARE(ui.all_stop_Button_->text(), QStringLiteral("全部暂停"));

@@ -2,8 +2,7 @@
 
 #include <QObject>
 
-class FormTest : public QObject
-{
+class FormTest : public QObject {
     Q_OBJECT
 private slots:
     void membersInOrder();

@@ -98,7 +98,8 @@ void LookTest::taskTableWithTheSkin()
         b->setFixedSize(32, 32);
     ui.system_config_button->hide();
     ui.testBtn_->hide();
-    for (const char *key : {"zelm_client_dl_alltasks", "zelm_client_dl_downloadingtasks", "zelm_client_dl_completetasks"})
+    for (const char *key :
+         {"zelm_client_dl_alltasks", "zelm_client_dl_downloadingtasks", "zelm_client_dl_completetasks"})
         ui.status_listWidget->addItem(QObject::tr(key));
     ui.search_line_edit_->setFixedSize(300, 32);
 

@@ -5,8 +5,7 @@
 
 class QTranslator;
 
-class LookTest : public QObject
-{
+class LookTest : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();

@@ -10,8 +10,7 @@
 #include <QTest>
 
 namespace {
-class CountingBox : public CQssWidgetBox
-{
+class CountingBox : public CQssWidgetBox {
 public:
     using CQssWidgetBox::CQssWidgetBox;
     int ok = 0;
@@ -64,8 +63,7 @@ void SkinWidgetsTest::selectionWidgetBuild()
 
 void SkinWidgetsTest::selectionWidgetSetSelected()
 {
-    struct Case
-    {
+    struct Case {
         int initial;
         int target;
         int emitted; // -1: no signal
@@ -90,8 +88,7 @@ void SkinWidgetsTest::selectionWidgetSetSelected()
 
 void SkinWidgetsTest::boxKeysAndDeactivation()
 {
-    struct Case
-    {
+    struct Case {
         Qt::Key key;
         Qt::KeyboardModifiers modifiers;
         int ok;

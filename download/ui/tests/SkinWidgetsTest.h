@@ -2,8 +2,7 @@
 
 #include <QObject>
 
-class SkinWidgetsTest : public QObject
-{
+class SkinWidgetsTest : public QObject {
     Q_OBJECT
 private slots:
     void selectionWidgetBuild_data();

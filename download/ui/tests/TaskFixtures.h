@@ -21,7 +21,11 @@ inline quol_downloader::ptr_task_info MakeTask(int status, const QString &name =
 
 inline QList<quol_downloader::ptr_task_info> OneTaskOfEachStatus()
 {
-    return {MakeTask(1), MakeTask(2, QString(), 0.437, 512.0 * 1024, 80u << 20, 35u << 20), MakeTask(3),
-            MakeTask(4, QString(), 0.25), MakeTask(8, QString(), 1.0, 0, 120u << 20), MakeTask(16),
+    return {MakeTask(1),
+            MakeTask(2, QString(), 0.437, 512.0 * 1024, 80u << 20, 35u << 20),
+            MakeTask(3),
+            MakeTask(4, QString(), 0.25),
+            MakeTask(8, QString(), 1.0, 0, 120u << 20),
+            MakeTask(16),
             MakeTask(64)};
 }

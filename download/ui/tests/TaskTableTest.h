@@ -2,8 +2,7 @@
 
 #include <QObject>
 
-class TaskTableTest : public QObject
-{
+class TaskTableTest : public QObject {
     Q_OBJECT
 private slots:
     void modelTesterThroughSetTaskListAndSetData();

@@ -24,15 +24,15 @@ class CTransThread;
 
 // Start record of the one-argument Start.
 struct FERROW_API ST_FERROW_PARS {
-    char szHeader[40] = {};          // the source's stream header
+    char szHeader[40] = {}; // the source's stream header
     int nHeaderLen = 0;
-    std::string strPath;             // output file; empty: callbacks only
+    std::string strPath; // output file; empty: callbacks only
     bool bToFile = false;
     bool bWatermark = false;
-    unsigned int nTargetType = 5;    // 2 our container, 5 MP4
-    char szKey[128] = {};            // stream key (bytes up to the first zero count)
+    unsigned int nTargetType = 5; // 2 our container, 5 MP4
+    char szKey[128] = {};         // stream key (bytes up to the first zero count)
     int nKeyLen = 0;
-    std::string strWatermarkText;    // UTF-8
+    std::string strWatermarkText; // UTF-8
     unsigned int nWidth = 0;
     unsigned int nHeight = 0;
 };

@@ -21,8 +21,7 @@ QPixmap WeekImage(const QColor& fill, bool roundLeft, bool roundRight)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(fill);
-    painter.drawRoundedRect(QRectF(roundLeft ? 3 : -8, 4, 34 + (roundLeft ? -3 : 8) + (roundRight ? -3 : 8), 16), 8,
-                            8);
+    painter.drawRoundedRect(QRectF(roundLeft ? 3 : -8, 4, 34 + (roundLeft ? -3 : 8) + (roundRight ? -3 : 8), 16), 8, 8);
     return pixmap;
 }
 

@@ -30,8 +30,8 @@ QWidget* MakeRangeCalendarsPage(QWidget* parent)
     auto* timed = new CRangeDateTimeEdit(edits);
     timed->SetDateTimeRange(QDateTime(today, QTime(8, 0)), QDateTime(today, QTime(18, 30)));
     form->addRow(QStringLiteral("CRangeDateTimeEdit"), timed);
-    for (QWidget* edit : {static_cast<QWidget*>(range), static_cast<QWidget*>(captioned),
-                          static_cast<QWidget*>(timed)}) {
+    for (QWidget* edit :
+         {static_cast<QWidget*>(range), static_cast<QWidget*>(captioned), static_cast<QWidget*>(timed)}) {
         edit->setMinimumWidth(320);
     }
     column->addWidget(edits);

@@ -140,8 +140,7 @@ TEST_F(RangeFixture, MonthModeShowsTheMonthTablesAndEndsOnTheMonthsLastDay)
 
     // A release outside the begin table's cells leaves it without a month.
     QWidget* viewport = MonthTable("m_pBeginMonthTableWidget")->viewport();
-    PellixCalendarTest::SendMouse(viewport, QEvent::MouseButtonRelease, QPoint(-4, -4), Qt::LeftButton,
-                                  Qt::NoButton);
+    PellixCalendarTest::SendMouse(viewport, QEvent::MouseButtonRelease, QPoint(-4, -4), Qt::LeftButton, Qt::NoButton);
     ASSERT_FALSE(MonthTable("m_pBeginMonthTableWidget")->GetSelectedDate().isValid());
     Confirm();
     EXPECT_EQ(dates.count(), 1);
@@ -222,8 +221,8 @@ TEST(CalendarPopups, RangePopupHidesOnConfirmAndOnAPressOutside)
     popup.show();
     QTest::qWaitForWindowExposed(&popup);
     const QPoint outside = popup.geometry().bottomRight() + QPoint(30, 30);
-    QMouseEvent press(QEvent::MouseButtonPress, popup.mapFromGlobal(outside), outside, Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, popup.mapFromGlobal(outside), outside, Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
     QApplication::sendEvent(&popup, &press);
     EXPECT_FALSE(popup.isVisible());
     EXPECT_TRUE(popup.testAttribute(Qt::WA_NoMouseReplay));

@@ -22,8 +22,7 @@ namespace PellixCalendarTest {
 // Pins locale and time zone for one test and restores them afterwards.
 class PinnedLocale {
 public:
-    PinnedLocale()
-        : m_locale(QLocale()), m_tz(qgetenv("TZ")), m_hadTz(qEnvironmentVariableIsSet("TZ"))
+    PinnedLocale() : m_locale(QLocale()), m_tz(qgetenv("TZ")), m_hadTz(qEnvironmentVariableIsSet("TZ"))
     {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         qputenv("TZ", "UTC");

@@ -120,11 +120,18 @@ TEST_F(CalendarFixture, DayColourRules)
         QColor background;
     };
     const Step steps[] = {
-        {"two day colours: first wins", [&] { calendar.SetDayColor(d, red); calendar.SetDayColor(d, blue); }, QColor(),
-         red, QColor()},
+        {"two day colours: first wins",
+         [&] {
+             calendar.SetDayColor(d, red);
+             calendar.SetDayColor(d, blue);
+         },
+         QColor(), red, QColor()},
         {"second background ignored",
-         [&] { calendar.SetDayBackgroundColor(d, green); calendar.SetDayBackgroundColor(d, blue); }, QColor(), red,
-         green},
+         [&] {
+             calendar.SetDayBackgroundColor(d, green);
+             calendar.SetDayBackgroundColor(d, blue);
+         },
+         QColor(), red, green},
         {"removing by colour reveals the second", [&] { calendar.RemoveAllDayMarkByColor(red); }, QColor(), blue,
          green},
         {"mark removes all three kinds", [&] { calendar.SetDayMarkColor(d, red); }, red, QColor(), QColor()},
@@ -259,8 +266,8 @@ TEST_F(CalendarFixture, DragSelectsRowByRowLikeText)
 {
     calendar.SetSelectionMode(CCalendarWidget::MultiSelection);
     calendar.SetSelectedDate(QDate(2024, 9, 28));
-    Press(QDate(2024, 9, 5));   // Thursday
-    Move(QDate(2024, 9, 17));   // Tuesday two rows down
+    Press(QDate(2024, 9, 5));  // Thursday
+    Move(QDate(2024, 9, 17));  // Tuesday two rows down
     QList<QDate> dates;
     for (const QModelIndex& index : view->selectionModel()->selectedIndexes()) {
         dates << calendar.GetModel()->DateForCell(index.row(), index.column());

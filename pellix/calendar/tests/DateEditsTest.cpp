@@ -77,7 +77,8 @@ TEST(CDateTimeEdit, NearTheScreensBottomTheCalendarOpensAbove)
     PressDropDown(&edit);
     ASSERT_NE(edit.Popup(), nullptr);
     const QPoint origin = edit.mapToGlobal(QPoint(0, 0));
-    ExpectNear(QPoint(origin.x() - 100, edit.Popup()->y()), QPoint(origin.x() - 100, origin.y() - edit.Popup()->height()));
+    ExpectNear(QPoint(origin.x() - 100, edit.Popup()->y()),
+               QPoint(origin.x() - 100, origin.y() - edit.Popup()->height()));
     EXPECT_LE(edit.Popup()->x() + edit.Popup()->width(), screen.right() + 1 + kWindowSlack);
     EXPECT_LT(edit.Popup()->x(), origin.x());
     edit.Popup()->hide();

@@ -19,8 +19,7 @@ namespace {
 using namespace Pellix;
 using PellixCalendarTest::TipWatch;
 
-template <typename Field>
-void ExpectReadOnlyWithButton(Field& field)
+template <typename Field> void ExpectReadOnlyWithButton(Field& field)
 {
     EXPECT_TRUE(field.isReadOnly());
     EXPECT_TRUE(field.IsButtonVisible(CFancyLineEdit::Right));

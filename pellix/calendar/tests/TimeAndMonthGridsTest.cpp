@@ -141,9 +141,8 @@ TEST(MonthGrid, PressSendsTextNumberAndCloses)
         log.Add("month");
         month = m;
     });
-    QObject::connect(&months, &CMonthTimeEditPopup::SignalPopup, [&](bool shown) {
-        log.Add(shown ? "popup(true)" : "popup(false)");
-    });
+    QObject::connect(&months, &CMonthTimeEditPopup::SignalPopup,
+                     [&](bool shown) { log.Add(shown ? "popup(true)" : "popup(false)"); });
     PressItem(months.Table(), months.Table()->item(0, 2));
     EXPECT_EQ(log.names, (QStringList{"text", "month", "popup(false)"}));
     EXPECT_EQ(text, QStringLiteral("Mar"));

@@ -18,7 +18,8 @@ QWidget* MakeBaseDialogPage(QWidget* parent)
     page->setStyleSheet(QStringLiteral(
         "#m_pTitleWidget { background: #e3e8ef; color: #1f2933; max-height: 40px; }"
         "#m_pTitleWidget QLabel { color: #1f2933; }"
-        "#m_pDialogCloseBtn, #m_pDialogMinBtn, #m_pFullSizeBtn, #m_pNormalSizeBtn { border: none; background: transparent; }"
+        "#m_pDialogCloseBtn, #m_pDialogMinBtn, #m_pFullSizeBtn, #m_pNormalSizeBtn { border: none; background: "
+        "transparent; }"
         "#m_pDialogCloseBtn:hover, #m_pDialogMinBtn:hover, #m_pFullSizeBtn:hover, #m_pNormalSizeBtn:hover"
         " { background: #cfd6e0; }"
         "#m_pContentFrame, #m_pWithBottomFrame { background: #f4f6fa; }"
@@ -27,8 +28,7 @@ QWidget* MakeBaseDialogPage(QWidget* parent)
         "Pellix--CSecondCommandButton { background: white; border: 1px solid #b8c6dc; border-radius: 3px; }"));
     auto* grid = new QGridLayout(page);
 
-    grid->addWidget(new QLabel(QStringLiteral("CBaseDialog: extra title widget, minimise, size, close"), page),
-                    0, 0);
+    grid->addWidget(new QLabel(QStringLiteral("CBaseDialog: extra title widget, minimise, size, close"), page), 0, 0);
     auto* plain = new CBaseDialog(page);
     plain->setWindowFlags(Qt::Widget);  // embedded instead of its own window
     plain->SetTitle(QStringLiteral("Device settings"));
@@ -52,7 +52,8 @@ QWidget* MakeBaseDialogPage(QWidget* parent)
     grid->addWidget(bottom, 1, 1, Qt::AlignLeft | Qt::AlignTop);
     auto* result = new QLabel(QStringLiteral("Result: none yet"), page);
     QObject::connect(bottom, &QDialog::finished, result, [result, bottom](int code) {
-        result->setText(code == QDialog::Accepted ? QStringLiteral("Result: accepted") : QStringLiteral("Result: rejected"));
+        result->setText(code == QDialog::Accepted ? QStringLiteral("Result: accepted")
+                                                  : QStringLiteral("Result: rejected"));
         bottom->show();
     });
     grid->addWidget(result, 2, 1);

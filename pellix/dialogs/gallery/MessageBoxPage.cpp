@@ -28,8 +28,7 @@ public:
 };
 
 // A dialog laid into the page so the screenshot shows its look.
-template <class Dialog>
-Dialog* Embedded(Dialog* dialog)
+template <class Dialog> Dialog* Embedded(Dialog* dialog)
 {
     dialog->setWindowFlags(Qt::Widget);
     dialog->setWindowOpacity(1.0);
@@ -61,7 +60,8 @@ QWidget* MakeMessageBoxPage(QWidget* parent)
     });
     add("Cancel dialog", [page] {
         CCancelDialog box(page, QStringLiteral("Exporting recordings..."), QStringLiteral("Cancelling..."));
-        QObject::connect(&box, &CCancelDialog::SignalCancel, &box, [&box] { QTimer::singleShot(1000, &box, &QDialog::reject); });
+        QObject::connect(&box, &CCancelDialog::SignalCancel, &box,
+                         [&box] { QTimer::singleShot(1000, &box, &QDialog::reject); });
         box.exec();
     });
     row->addWidget(result);
@@ -83,8 +83,8 @@ QWidget* MakeMessageBoxPage(QWidget* parent)
     auto* progress = Embedded(new CChaseDialog(previews, kWaitingMovie));
     progress->OnSetProgressValue(42);
     previewGrid->addWidget(progress, 1, 1, Qt::AlignLeft | Qt::AlignTop);
-    auto* cancel = Embedded(new CCancelDialog(previews, QStringLiteral("Exporting recordings..."),
-                                              QStringLiteral("Cancelling...")));
+    auto* cancel = Embedded(
+        new CCancelDialog(previews, QStringLiteral("Exporting recordings..."), QStringLiteral("Cancelling...")));
     previewGrid->addWidget(cancel, 1, 2, Qt::AlignLeft | Qt::AlignTop);
     previewGrid->setColumnStretch(3, 1);
     column->addWidget(previews);

@@ -20,8 +20,7 @@ using Pellix::struInfoTipsData;
 // tip to pop up at the screen's corner.
 class PreviewNotice : public CInfoDlg {
 public:
-    PreviewNotice(QWidget* parent, struInfoTipsData tip, bool paged)
-        : CInfoDlg(parent)
+    PreviewNotice(QWidget* parent, struInfoTipsData tip, bool paged) : CInfoDlg(parent)
     {
         setWindowFlags(Qt::Widget);
         SetTextandPic(tip);
@@ -92,7 +91,8 @@ QWidget* MakeNoticePage(QWidget* parent)
     };
     int at = 0;
     for (const auto& notice : notices) {
-        auto* preview = new PreviewNotice(previews, Tip(QString::fromUtf8(notice.text), notice.type, nullptr), notice.paged);
+        auto* preview =
+            new PreviewNotice(previews, Tip(QString::fromUtf8(notice.text), notice.type, nullptr), notice.paged);
         previewGrid->addWidget(preview, at / 2, at % 2, Qt::AlignLeft | Qt::AlignTop);
         ++at;
     }

@@ -21,8 +21,8 @@ QWidget* MakeToastPage(QWidget* parent)
 {
     auto* page = new QWidget(parent);
     auto* column = new QVBoxLayout(page);
-    column->addWidget(new QLabel(QStringLiteral("Toasts fade out over four seconds; resting the mouse on one holds it."),
-                                 page));
+    column->addWidget(
+        new QLabel(QStringLiteral("Toasts fade out over four seconds; resting the mouse on one holds it."), page));
     auto* row = new QHBoxLayout();
     auto* replace = new QPushButton(QStringLiteral("Toast (replace)"), page);
     auto* append = new QPushButton(QStringLiteral("Toast (append)"), page);

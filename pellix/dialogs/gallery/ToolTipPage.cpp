@@ -20,9 +20,8 @@ QWidget* MakeToolTipPage(QWidget* parent)
     } samples[] = {
         {"Short tip", "Channel 1 is offline"},
         {"Rich text tip", "<b>Recording</b><br/>Started 08:00, 1.50 GB"},
-        {"Long tip (expires later)",
-         "Input cannot contain any of the following characters:\n / \\ : * ? \" < > |  "
-         "and this text goes on long enough to keep the tip for more than eight seconds."},
+        {"Long tip (expires later)", "Input cannot contain any of the following characters:\n / \\ : * ? \" < > |  "
+                                     "and this text goes on long enough to keep the tip for more than eight seconds."},
     };
     for (const auto& sample : samples) {
         auto* button = new QPushButton(QString::fromUtf8(sample.caption), page);

@@ -126,8 +126,11 @@ TEST(CBaseDialogWithBottom, KeysClickConfirmOnlyWhenShown)
         bool confirmVisible;
         Qt::Key key;
         bool accepted;
-    } cases[] = {{true, Qt::Key_Return, true},  {true, Qt::Key_Enter, true},   {false, Qt::Key_Return, false},
-                 {true, Qt::Key_Escape, false}, {false, Qt::Key_Escape, false}};
+    } cases[] = {{true, Qt::Key_Return, true},
+                 {true, Qt::Key_Enter, true},
+                 {false, Qt::Key_Return, false},
+                 {true, Qt::Key_Escape, false},
+                 {false, Qt::Key_Escape, false}};
     for (const auto& c : cases) {
         CBaseDialogWithBottom dialog;
         dialog.SetConfirmBtnVisible(c.confirmVisible);

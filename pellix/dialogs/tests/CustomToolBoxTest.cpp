@@ -82,8 +82,8 @@ TEST_F(CustomToolBoxTest, ClickReportsButDoesNotExpand)
     QAbstractButton* second = titles[0]->text() == QLatin1String("B") ? titles[0] : titles[1];
     ASSERT_TRUE(clicked.isValid());
     QTest::mouseClick(second, Qt::LeftButton);
-    ASSERT_EQ(clicked.count(), 1) << second->geometry().width() << "x" << second->geometry().height()
-                                  << " visible " << second->isVisible();
+    ASSERT_EQ(clicked.count(), 1) << second->geometry().width() << "x" << second->geometry().height() << " visible "
+                                  << second->isVisible();
     EXPECT_EQ(clicked[0][0].toInt(), 1);
     ASSERT_EQ(clickedState.count(), 1);
     EXPECT_FALSE(clickedState[0][1].toBool());

@@ -120,10 +120,7 @@ TEST(FancyContainerTest, CloseButtonClosesAndStopsTheFade)
 
 class ToastTest : public ::testing::Test {
 protected:
-    void TearDown() override
-    {
-        delete CFancyDialog::CurrentEffect();
-    }
+    void TearDown() override { delete CFancyDialog::CurrentEffect(); }
     static QString Text() { return CFancyDialog::CurrentEffect()->GetInfoLabel()->text(); }
 };
 

@@ -31,8 +31,7 @@ struInfoTipsData Tip(const QString& text, int type = 0, bool mark = false, QWidg
     return tip;
 }
 
-template <class T>
-T* Child(QWidget* notice, const char* name)
+template <class T> T* Child(QWidget* notice, const char* name)
 {
     T* child = notice->findChild<T*>(QLatin1String(name));
     EXPECT_NE(child, nullptr) << name;
@@ -62,7 +61,10 @@ protected:
     }
     static QString Shown(CInfoDlg* notice) { return Child<QTextBrowser>(notice, "m_pLabelPath")->toPlainText(); }
     static QString PageLabel(CInfoDlg* notice) { return Child<QLabel>(notice, "m_pLabelPage")->text(); }
-    static bool Enabled(CInfoDlg* notice, const char* name) { return Child<QAbstractButton>(notice, name)->isEnabled(); }
+    static bool Enabled(CInfoDlg* notice, const char* name)
+    {
+        return Child<QAbstractButton>(notice, name)->isEnabled();
+    }
     static QPoint Corner(const QWidget* w, QScreen* screen)
     {
         const QRect area = screen->availableGeometry();
@@ -175,7 +177,8 @@ TEST_F(InfoDlgTest, OnlyANewPageRestartsTheCloseTimer)
 
 TEST_F(InfoDlgTest, TextTipsArePlainTextAndOpenNothing)
 {
-    const QString markup = QStringLiteral("<b>bold</b> <a href=\"https://example.invalid/\">link</a> <img src=\"x.png\">");
+    const QString markup =
+        QStringLiteral("<b>bold</b> <a href=\"https://example.invalid/\">link</a> <img src=\"x.png\">");
     CInfoDlg* notice = Show(Tip(markup));
     auto* text = Child<QTextBrowser>(notice, "m_pLabelPath");
     EXPECT_EQ(text->toPlainText(), markup);

@@ -73,9 +73,9 @@ TEST(WarningDlgTest, NoticeEndsOnlyByClosingAndReturnsRejected)
         EXPECT_TRUE(box->isVisible());
         box->GetCancelBtn()->click();
     });
-    EXPECT_EQ(CWarningDlg::ShowMessageInfo(QStringLiteral("Note"),
-                                           QStringList{QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three")},
-                                           nullptr),
+    EXPECT_EQ(CWarningDlg::ShowMessageInfo(
+                  QStringLiteral("Note"),
+                  QStringList{QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three")}, nullptr),
               QDialog::Rejected);
 
     OnModal([](CWarningDlg* box) {

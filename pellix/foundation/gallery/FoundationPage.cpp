@@ -21,10 +21,10 @@ namespace {
 QWidget* MakeFoundationPage(QWidget* parent)
 {
     auto* page = new QWidget(parent);
-    page->setStyleSheet(QStringLiteral(
-        "Pellix--CTitleWidget { background: #2b3a4a; min-height: 34px; max-height: 34px; }"
-        "#pTitleLabel { color: white; font: 14px 'Microsoft YaHei'; }"
-        "Pellix--CFrame#demoWindow { border: 1px solid #2b3a4a; background: #f4f6f8; }"));
+    page->setStyleSheet(
+        QStringLiteral("Pellix--CTitleWidget { background: #2b3a4a; min-height: 34px; max-height: 34px; }"
+                       "#pTitleLabel { color: white; font: 14px 'Microsoft YaHei'; }"
+                       "Pellix--CFrame#demoWindow { border: 1px solid #2b3a4a; background: #f4f6f8; }"));
     auto* column = new QVBoxLayout(page);
 
     // A frameless window mock-up: title bar with icon, centred title and buttons.
@@ -110,10 +110,9 @@ QWidget* MakeFoundationPage(QWidget* parent)
     refresh();
     form->addRow(QStringLiteral("Address:"), edit);
     form->addRow(QStringLiteral("Checks:"), verdict);
-    form->addRow(QStringLiteral("Sizes:"),
-                 new QLabel(Pellix::GetFileSize(1536, QString(), 2) + QStringLiteral(", ")
-                                + Pellix::GetFileSize(5ULL << 30, QString(), 1),
-                            page));
+    form->addRow(QStringLiteral("Sizes:"), new QLabel(Pellix::GetFileSize(1536, QString(), 2) + QStringLiteral(", ") +
+                                                          Pellix::GetFileSize(5ULL << 30, QString(), 1),
+                                                      page));
     column->addLayout(form);
     column->addStretch();
     return page;

@@ -20,14 +20,14 @@ using namespace Pellix;
 const struct {
     ushort glyph;
     const char* text;
-} kGlyphs[] = {{0xE6E7, "Close"},      {0xE64E, "First page"}, {0xE64F, "Previous"},
-               {0xE650, "Next"},       {0xE651, "Last page"},  {0xE6AC, "More"}};
+} kGlyphs[] = {{0xE6E7, "Close"}, {0xE64E, "First page"}, {0xE64F, "Previous"},
+               {0xE650, "Next"},  {0xE651, "Last page"},  {0xE6AC, "More"}};
 
 QGroupBox* MakeGlyphBox(QWidget* page)
 {
     CIconFontLoader& loader = CIconFontLoader::Instance();
-    auto* box = new QGroupBox(QStringLiteral("Icon font \"%1\" from the host's resources").arg(loader.GetIconFont().family()),
-                              page);
+    auto* box = new QGroupBox(
+        QStringLiteral("Icon font \"%1\" from the host's resources").arg(loader.GetIconFont().family()), page);
     auto* grid = new QGridLayout(box);
     int column = 0;
     for (const auto& icon : kGlyphs) {
@@ -62,8 +62,8 @@ QGroupBox* MakeFontNameBox(QWidget* page)
         const QString family = QString::fromUtf8(name);
         auto* sample = new QLabel(QStringLiteral("首页 上一页 下一页 尾页 · 录像下载 Download 0123"), box);
         sample->setFont(QFont(family, 11));
-        grid->addWidget(new QLabel(QStringLiteral("%1 → %2").arg(family, QFontInfo(sample->font()).family()), box),
-                        row, 0);
+        grid->addWidget(new QLabel(QStringLiteral("%1 → %2").arg(family, QFontInfo(sample->font()).family()), box), row,
+                        0);
         grid->addWidget(sample, row, 1);
         ++row;
     }

@@ -26,7 +26,8 @@ QWidget* MakeTextPage(QWidget* parent)
     label->SetText(QStringLiteral("Storage location"));
     label->SetPunctuation(QStringLiteral(":"));
     auto* clicks = new CLabel(QStringLiteral("click me"), page);
-    QObject::connect(label, &CLabel::SignalMouseClicked, clicks, [clicks] { clicks->SetText(QStringLiteral("clicked")); });
+    QObject::connect(label, &CLabel::SignalMouseClicked, clicks,
+                     [clicks] { clicks->SetText(QStringLiteral("clicked")); });
     form->addRow(label, clicks);
 
     auto* paintable = new CPaintableLabel(page);

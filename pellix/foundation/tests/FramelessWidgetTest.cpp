@@ -50,9 +50,9 @@ TEST(CWidgetHitTest, BorderBandsOfDefaultMargin)
     ProbeWidget widget;
     widget.resize(100, 80);
     const HitCase cases[] = {
-        {4, 40, CWidget::HitLeft},      {5, 40, CWidget::HitClient},    {96, 40, CWidget::HitRight},
-        {95, 40, CWidget::HitClient},   {50, 0, CWidget::HitTop},       {50, 76, CWidget::HitBottom},
-        {0, 0, CWidget::HitTopLeft},    {99, 0, CWidget::HitTopRight},  {0, 79, CWidget::HitBottomLeft},
+        {4, 40, CWidget::HitLeft},         {5, 40, CWidget::HitClient},   {96, 40, CWidget::HitRight},
+        {95, 40, CWidget::HitClient},      {50, 0, CWidget::HitTop},      {50, 76, CWidget::HitBottom},
+        {0, 0, CWidget::HitTopLeft},       {99, 0, CWidget::HitTopRight}, {0, 79, CWidget::HitBottomLeft},
         {99, 79, CWidget::HitBottomRight}, {150, 40, CWidget::HitClient},
     };
     for (const HitCase& c : cases) {

@@ -109,15 +109,15 @@ void TypeText(QWidget* widget, const QString& text)
 struct CutCase {
     const char* name;
     int maxBytes;
-    QString start;    // text set by program (cursor ends at the start)
-    QString typed;    // then typed at the end
+    QString start;  // text set by program (cursor ends at the start)
+    QString typed;  // then typed at the end
     QString expected;
     int cursor;
 };
 
 TEST(CTextEdit, ByteLimitTable)
 {
-    const QString zh = QString::fromUtf8("\xe4\xb8\xad");  // 2 bytes in GB18030
+    const QString zh = QString::fromUtf8("\xe4\xb8\xad");        // 2 bytes in GB18030
     const QString face = QString::fromUtf8("\xf0\x9f\x98\x80");  // surrogate pair, 4 bytes
     const CutCase cases[] = {
         {"fifth letter typed at end", 4, "", "abcde", "abcd", 4},

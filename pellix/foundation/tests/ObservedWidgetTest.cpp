@@ -18,8 +18,8 @@ void DragTo(QWidget* w, const QPoint& pos)
 
 void Wheel(QWidget* w, int delta)
 {
-    QWheelEvent wheel(QPointF(85, 85), QPointF(w->mapToGlobal(QPoint(85, 85))), QPoint(), QPoint(0, delta), Qt::NoButton,
-                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QWheelEvent wheel(QPointF(85, 85), QPointF(w->mapToGlobal(QPoint(85, 85))), QPoint(), QPoint(0, delta),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(w, &wheel);
 }
 

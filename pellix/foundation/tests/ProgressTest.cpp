@@ -163,7 +163,10 @@ TEST(CStateMonitorSlider, ValueTable)
         double value;
         const char* text;
         int level;
-    } cases[] = {{120.0, "100.0 %", 100}, {-3, "0.0 %", 0}, {45.56, "45.6 %", 45}, {45.5, "45.5 %", 45},
+    } cases[] = {{120.0, "100.0 %", 100},
+                 {-3, "0.0 %", 0},
+                 {45.56, "45.6 %", 45},
+                 {45.5, "45.5 %", 45},
                  {std::numeric_limits<double>::quiet_NaN(), "0.0 %", 0}};
     for (const auto& c : cases) {
         monitor.OnUpdateStateMonitor(c.value);

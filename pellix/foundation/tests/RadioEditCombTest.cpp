@@ -80,7 +80,7 @@ TEST(CRadioEditComb, TextSelectionAndSignals)
 
 TEST(CRadioEditComb, DestroyingWithFocusInTheLineEditEmitsNothing)
 {
-    auto *comb = new CRadioEditComb;
+    auto* comb = new CRadioEditComb;
     comb->SetShowOption(CRadioEditComb::ShowLineEdit);
     comb->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(comb));

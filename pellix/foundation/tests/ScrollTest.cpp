@@ -76,10 +76,10 @@ TEST(CScrollArea, InertialJumpTable)
         double acceleration;
         int distance, speed, time;
     } cases[] = {
-        {200, 100, -0.004, 500, 20, 500},   // 2 px/ms down
-        {300, 100, -0.004, 1125, 30, 750},  // 3 px/ms
-        {200, 100, -0.008, 250, 20, 250},   // twice the deceleration halves both
-        {-200, 100, -0.004, -500, 20, 500}, // upward flick moves the other way
+        {200, 100, -0.004, 500, 20, 500},    // 2 px/ms down
+        {300, 100, -0.004, 1125, 30, 750},   // 3 px/ms
+        {200, 100, -0.008, 250, 20, 250},    // twice the deceleration halves both
+        {-200, 100, -0.004, -500, 20, 500},  // upward flick moves the other way
     };
     for (const auto& c : cases) {
         Area area;
@@ -135,7 +135,9 @@ TEST(CScrollArea, TwoFingerPanDoesNotScroll)
         QWidget* viewport = area.viewport();
         QTest::touchEvent(viewport, device).press(0, QPoint(100, 200), viewport).press(1, QPoint(150, 200), viewport);
         QTest::touchEvent(viewport, device).move(0, QPoint(100, 100), viewport).move(1, QPoint(150, 100), viewport);
-        QTest::touchEvent(viewport, device).release(0, QPoint(100, 100), viewport).release(1, QPoint(150, 100), viewport);
+        QTest::touchEvent(viewport, device)
+            .release(0, QPoint(100, 100), viewport)
+            .release(1, QPoint(150, 100), viewport);
         EXPECT_EQ(area.verticalScrollBar()->value(), 2000) << replaceViewport;
         EXPECT_EQ(area.horizontalScrollBar()->value(), 2000) << replaceViewport;
     }

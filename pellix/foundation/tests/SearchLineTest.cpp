@@ -97,7 +97,8 @@ TEST_F(LocationViewTest, TypingFindsFirstAndSearchSteps)
 TEST_F(LocationViewTest, KeywordsColourMatchingItems)
 {
     location.SetCurrentFilterText(QStringLiteral("DOOR"));
-    EXPECT_EQ(model.headerData(0, Qt::Horizontal, HeaderFilterRole).toStringList(), QStringList{QStringLiteral("DOOR")});
+    EXPECT_EQ(model.headerData(0, Qt::Horizontal, HeaderFilterRole).toStringList(),
+              QStringList{QStringLiteral("DOOR")});
     EXPECT_EQ(model.index(0, 0).data(Qt::ForegroundRole).value<QColor>(), QColor(220, 82, 82));
     EXPECT_NE(model.index(2, 0).data(Qt::ForegroundRole).value<QColor>(), QColor(220, 82, 82));
     location.ClearFilterText();

@@ -29,8 +29,7 @@ TEST(UiSingleton, ConcurrentFirstCallsShareOneObject)
     std::vector<std::thread> threads;
     for (size_t i = 0; i < seen.size(); ++i) {
         threads.emplace_back([&, i] {
-            while (!go) {
-            }
+            while (!go) {}
             seen[i] = &CountedSingleton::Instance();
         });
     }
@@ -89,9 +88,6 @@ int ReleaseAtQuit(const QStringList&)
 }
 PELLIX_TEST_CHILD(release_at_quit, ReleaseAtQuit);
 
-TEST(UiSingleton, GuiBoundSingletonReleasedAtQuit)
-{
-    EXPECT_EQ(PellixTest::RunChild("release_at_quit", {}), 0);
-}
+TEST(UiSingleton, GuiBoundSingletonReleasedAtQuit) { EXPECT_EQ(PellixTest::RunChild("release_at_quit", {}), 0); }
 
 }  // namespace

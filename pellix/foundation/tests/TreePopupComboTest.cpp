@@ -92,8 +92,10 @@ TEST_F(MultilevelTest, SetCurrentIndexExpandsAndSignalsOnce)
     combo.SetModel(&model);
     auto* tree = qobject_cast<CTreeView*>(combo.LocationView());
     QStringList order;
-    QObject::connect(&combo, &CMultilevelComboBox::SignalCurrentChanged, [&order] { order << QStringLiteral("changed"); });
-    QObject::connect(&combo, &CMultilevelComboBox::SignalCurrentIndexChanged, [&order] { order << QStringLiteral("index"); });
+    QObject::connect(&combo, &CMultilevelComboBox::SignalCurrentChanged,
+                     [&order] { order << QStringLiteral("changed"); });
+    QObject::connect(&combo, &CMultilevelComboBox::SignalCurrentIndexChanged,
+                     [&order] { order << QStringLiteral("index"); });
 
     combo.SetCurrentIndex(FrontDoor());
     EXPECT_TRUE(tree->isExpanded(Site()));

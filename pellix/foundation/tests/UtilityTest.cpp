@@ -173,8 +173,8 @@ TEST(Utility, FileSizeTable)
         int precision;
         const char* text;
     } cases[] = {
-        {1536, "", 2, "1.50 KB"},       {1, "GB", 2, "0.01 GB"},       {0, "GB", 2, "0.00 GB"},
-        {500, "bytes", 2, "500 bytes"}, {3ULL << 30, "x", 1, "3.0 GB"}, {5ULL << 40, "", 0, "5 TB"},
+        {1536, "", 2, "1.50 KB"},       {1, "GB", 2, "0.01 GB"},         {0, "GB", 2, "0.00 GB"},
+        {500, "bytes", 2, "500 bytes"}, {3ULL << 30, "x", 1, "3.0 GB"},  {5ULL << 40, "", 0, "5 TB"},
         {1023, "", 2, "1,023 bytes"},   {2ULL << 20, "MB", 1, "2.0 MB"},
     };
     for (const auto& c : cases) {

@@ -45,12 +45,11 @@ CTreeViewModel* MakeCameras(QObject* parent)
 // What an owner does: the view reports pages, the pager picks one.
 void WirePager(CFilterTreeView* view, CPagerCtrl* pager, QLabel* summary)
 {
-    QObject::connect(view, &CFilterTreeView::SignalModelChanged, pager,
-                     [pager, summary](int pages, int rows, bool) {
-                         summary->setText(QStringLiteral("%1 cameras on %2 pages").arg(rows).arg(pages));
-                         pager->SetPageCount(unsigned(pages));
-                         pager->ShowSelectedPage(1, true);
-                     });
+    QObject::connect(view, &CFilterTreeView::SignalModelChanged, pager, [pager, summary](int pages, int rows, bool) {
+        summary->setText(QStringLiteral("%1 cameras on %2 pages").arg(rows).arg(pages));
+        pager->SetPageCount(unsigned(pages));
+        pager->ShowSelectedPage(1, true);
+    });
     QObject::connect(pager, SIGNAL(SignalForceChangePage(int)), view, SLOT(OnCurrentPageChanged(int)));
     QObject::connect(pager, &CPagerCtrl::SignalShowPage, view, [view](unsigned int page) {
         QMetaObject::invokeMethod(view, "OnCurrentPageChanged", Q_ARG(int, int(page)));

@@ -57,7 +57,8 @@ QWidget* MakeItemViewsPage(QWidget* parent)
     tree->setModel(combined);
     tree->setColumnWidth(0, 220);
     tree->expandAll();
-    grid->addWidget(new QLabel(QStringLiteral("Combined tree (keyword \"2-2\" in red, offline cameras greyed)"), page), 0, 0);
+    grid->addWidget(new QLabel(QStringLiteral("Combined tree (keyword \"2-2\" in red, offline cameras greyed)"), page),
+                    0, 0);
     grid->addWidget(tree, 1, 0);
 
     // A table with a tri-state header check box and model-given widths.

@@ -57,8 +57,9 @@ QWidget* MakePagedViewsPage(QWidget* parent)
     auto* infoLayout = static_cast<QVBoxLayout*>(infoBox->layout());
     auto* info = new CPageInfo(infoBox);
     auto* infoLabel = new QLabel(infoBox);
-    QObject::connect(info, &CPageInfo::SignalShowPage, infoLabel,
-                     [infoLabel](unsigned int shown) { infoLabel->setText(QStringLiteral("Showing page %1").arg(shown)); });
+    QObject::connect(info, &CPageInfo::SignalShowPage, infoLabel, [infoLabel](unsigned int shown) {
+        infoLabel->setText(QStringLiteral("Showing page %1").arg(shown));
+    });
     info->SetPageInfo(25);
     info->ShowSelectedPage(13);
     infoLayout->addWidget(info);

@@ -14,7 +14,7 @@ using PellixItemViewsTest::ModelCheck;
 
 namespace {
 
-#define EXPECT_NO_TESTER_FAILURES() \
+#define EXPECT_NO_TESTER_FAILURES()                                                                                    \
     EXPECT_TRUE(ModelCheck::Failures().isEmpty()) << ModelCheck::Failures().join('\n').toStdString()
 
 QStandardItem* Checked(const QString& text)

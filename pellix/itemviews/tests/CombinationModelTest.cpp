@@ -39,7 +39,7 @@ QStringList TopTexts(const QAbstractItemModel& model, const QModelIndex& parent 
     return out;
 }
 
-#define EXPECT_NO_TESTER_FAILURES() \
+#define EXPECT_NO_TESTER_FAILURES()                                                                                    \
     EXPECT_TRUE(ModelCheck::Failures().isEmpty()) << ModelCheck::Failures().join('\n').toStdString()
 
 }  // namespace
@@ -317,9 +317,7 @@ TEST(CombinationModel, MixedSourceChangesStayConsistent)
         }
         return out;
     };
-    auto shown = [&]() {
-        return root.rowCount() > 0 ? TopTexts(combined, combined.index(0, 0)) : TopTexts(combined);
-    };
+    auto shown = [&]() { return root.rowCount() > 0 ? TopTexts(combined, combined.index(0, 0)) : TopTexts(combined); };
 
     std::srand(7);
     int counter = 0;
@@ -328,7 +326,8 @@ TEST(CombinationModel, MixedSourceChangesStayConsistent)
         const int rows = tree->rowCount();
         switch (std::rand() % 11) {
         case 0:
-            tree->insertRow(rows ? std::rand() % (rows + 1) : 0, new QStandardItem(QStringLiteral("n%1").arg(++counter)));
+            tree->insertRow(rows ? std::rand() % (rows + 1) : 0,
+                            new QStandardItem(QStringLiteral("n%1").arg(++counter)));
             break;
         case 1:
             if (rows) {

@@ -21,7 +21,7 @@ using PellixItemViewsTest::ModelCheck;
 
 namespace {
 
-#define EXPECT_NO_TESTER_FAILURES() \
+#define EXPECT_NO_TESTER_FAILURES()                                                                                    \
     EXPECT_TRUE(ModelCheck::Failures().isEmpty()) << ModelCheck::Failures().join('\n').toStdString()
 
 class FixedHeader : public CHeaderView {
@@ -150,11 +150,8 @@ TEST(FilterTreeView, RowsPerPageFromTheViewHeight)
 
 TEST(FilterTreeView, TextFilterMatchesWordsInOrder)
 {
-    auto source = MakeTable({{"North main gate", "Yard"},
-                             {"South gate", "Yard"},
-                             {"Lobby", "north gate 2"},
-                             {"Gate north", "Roof"}},
-                            2);
+    auto source = MakeTable(
+        {{"North main gate", "Yard"}, {"South gate", "Yard"}, {"Lobby", "north gate 2"}, {"Gate north", "Roof"}}, 2);
     CFilterTreeView view;
     view.SetItemsPerPage(false, 10);
     view.SetSourceModel(source.get());
@@ -241,7 +238,7 @@ TEST(FilterTreeView, ResizeRepagesOnlyOnAChangedGeometry)
     view.resize(400, 330);
     QCoreApplication::processEvents();
     EXPECT_TRUE(resized.isEmpty());
-    view.resize(400, 190); // (190 - 50) / 28 - 1 = 4
+    view.resize(400, 190);  // (190 - 50) / 28 - 1 = 4
     QCoreApplication::processEvents();
     ASSERT_EQ(resized.size(), 1);
     ASSERT_EQ(changed.size(), 1);

@@ -63,7 +63,8 @@ struct HeaderFixture : ::testing::Test {
         option.initFrom(header);
         option.features |= QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
         option.text = QStringLiteral("Name");
-        option.rect = QRect(header->sectionViewportPosition(0), 0, header->sectionSize(0), header->viewport()->height());
+        option.rect =
+            QRect(header->sectionViewportPosition(0), 0, header->sectionSize(0), header->viewport()->height());
         return header->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, header).center();
     }
 
@@ -82,13 +83,9 @@ TEST_F(HeaderFixture, DerivesTriStateFromRows)
         int expected;
     };
     const std::vector<Case> cases = {
-        {{2, 2, 2}, {}, Qt::Checked},
-        {{0, 0}, {}, Qt::Unchecked},
-        {{2, 0, 1}, {}, Qt::PartiallyChecked},
+        {{2, 2, 2}, {}, Qt::Checked},         {{0, 0}, {}, Qt::Unchecked}, {{2, 0, 1}, {}, Qt::PartiallyChecked},
         {{1, 1}, {}, Qt::PartiallyChecked},  // all partial: partial, not unchecked
-        {{0, 1}, {}, Qt::PartiallyChecked},
-        {{}, {}, Qt::Unchecked},
-        {{2, 2, 0}, 2, Qt::Checked},
+        {{0, 1}, {}, Qt::PartiallyChecked},   {{}, {}, Qt::Unchecked},     {{2, 2, 0}, 2, Qt::Checked},
         {{2, 2, 0}, 3, Qt::PartiallyChecked},
     };
     for (const Case& c : cases) {
@@ -164,11 +161,7 @@ TEST_F(HeaderFixture, DoubleClickResize)
         int expected;
     };
     const std::vector<Case> cases = {
-        {50, {}, {}, 90},
-        {200, {}, {}, 200},
-        {300, true, 40, 90},
-        {300, true, 150, 150},
-        {300, false, 150, 300},
+        {50, {}, {}, 90}, {200, {}, {}, 200}, {300, true, 40, 90}, {300, true, 150, 150}, {300, false, 150, 300},
     };
     for (const Case& c : cases) {
         model.setHeaderData(0, Qt::Horizontal, c.fixed, HeaderResizeFixedRole);

@@ -143,7 +143,8 @@ TEST_F(ViewFixture, ArrowOnChildlessItems)
     const QPoint arrow(view.indentation() / 2, row.center().y());
     QTest::mousePress(view.viewport(), Qt::LeftButton, {}, arrow);
     QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, arrow);
-    if (view.style()->styleHint(QStyle::SH_ListViewExpand_SelectMouseType, nullptr, &view) == QEvent::MouseButtonPress) {
+    if (view.style()->styleHint(QStyle::SH_ListViewExpand_SelectMouseType, nullptr, &view) ==
+        QEvent::MouseButtonPress) {
         EXPECT_TRUE(view.isExpanded(model.index(1, 0)));
         EXPECT_GE(clicked.count(), 1);
         EXPECT_FALSE(view.selectionModel()->isSelected(model.index(1, 0)));
@@ -173,8 +174,8 @@ TEST(Inertia, PlanFollowsTheFling)
         const char* name;
         int dx, dy, msec, rowHeight;
     };
-    for (const Case& c : {Case{"slow", 100, 100, 100, 30}, Case{"no time", 300, 300, 0, 30},
-                          Case{"zero rows", 0, 300, 100, 0}}) {
+    for (const Case& c :
+         {Case{"slow", 100, 100, 100, 30}, Case{"no time", 300, 300, 0, 30}, Case{"zero rows", 0, 300, 100, 0}}) {
         const InertiaPlan none = ComputeInertia(c.dx, c.dy, c.msec, c.rowHeight, -0.004);
         EXPECT_EQ(none.iVerticalJump, 0) << c.name;
         EXPECT_TRUE(none.vecGlide.isEmpty()) << c.name;
@@ -218,10 +219,7 @@ TEST_F(ViewFixture, TouchDragScrollsByRows)
     EXPECT_EQ(view.verticalScrollBar()->value(), 30);
 }
 
-static int option_version_check()
-{
-    return CStyleOptionViewItemV5().version;
-}
+static int option_version_check() { return CStyleOptionViewItemV5().version; }
 
 TEST(AbstractItemViewDelegate, GridLineFollowsTheSwitch)
 {

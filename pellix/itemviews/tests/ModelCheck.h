@@ -16,8 +16,8 @@ public:
     {
         Messages().clear();
         m_previous = qInstallMessageHandler(&ModelCheck::Handler);
-        m_tester = std::make_unique<QAbstractItemModelTester>(
-            model, QAbstractItemModelTester::FailureReportingMode::Warning);
+        m_tester =
+            std::make_unique<QAbstractItemModelTester>(model, QAbstractItemModelTester::FailureReportingMode::Warning);
     }
     ~ModelCheck()
     {

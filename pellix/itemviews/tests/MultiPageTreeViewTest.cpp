@@ -18,7 +18,7 @@ using PellixItemViewsTest::ModelCheck;
 
 namespace {
 
-#define EXPECT_NO_TESTER_FAILURES() \
+#define EXPECT_NO_TESTER_FAILURES()                                                                                    \
     EXPECT_TRUE(ModelCheck::Failures().isEmpty()) << ModelCheck::Failures().join('\n').toStdString()
 
 const int kRowHeight = 25;
@@ -70,7 +70,7 @@ struct Paged {
 TEST(MultiPageTreeView, PagesFollowTheTreeHeight)
 {
     auto model = Rows(30);
-    Paged paged(300); // (300 - 25) / 25 = 11 rows a page
+    Paged paged(300);  // (300 - 25) / 25 = 11 rows a page
     paged.frame.SetModel(model.get());
     ModelCheck check(paged.tree->model());
     EXPECT_EQ(paged.pageLabel->text(), QStringLiteral("1/3"));
@@ -93,7 +93,7 @@ TEST(MultiPageTreeView, PagesFollowTheTreeHeight)
 TEST(MultiPageTreeView, WholeKeysAboveAThousandPages)
 {
     auto model = Rows(1010);
-    Paged paged(2 * kRowHeight); // one row a page
+    Paged paged(2 * kRowHeight);  // one row a page
     paged.frame.SetModel(model.get());
     EXPECT_EQ(paged.pageLabel->text(), QStringLiteral("1/1010"));
     paged.GoTo(100);

@@ -64,8 +64,7 @@ struct PagerParts {
           next(pager.findChild<CPushButton*>(QStringLiteral("m_pBtnNext"))),
           go(pager.findChild<CPushButton*>(QStringLiteral("m_pBtnGotoPage"))),
           edit(pager.findChild<CLineEdit*>(QStringLiteral("m_pEditPage")))
-    {
-    }
+    {}
     CSelfDrawnButton* pages;
     CPushButton* previous;
     CPushButton* next;
@@ -188,7 +187,7 @@ TEST(PagerCtrl, ArrowsAndGaps)
     EXPECT_EQ(parts.pages->GetButtonText(2), QStringLiteral("6"));
     EXPECT_EQ(parts.pages->GetButtonText(6), QStringLiteral("10"));
 
-    parts.pages->SetCurIndex(1); // the left "..."
+    parts.pages->SetCurIndex(1);  // the left "..."
     EXPECT_EQ(Pages(shown), QList<unsigned int>{5});
     EXPECT_EQ(Segments(parts.pages), Numbers(1, 7) << QStringLiteral("...") << QStringLiteral("20"));
     EXPECT_EQ(parts.pages->GetCurIndex(), 4);

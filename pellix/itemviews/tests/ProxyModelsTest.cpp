@@ -16,14 +16,13 @@ using PellixItemViewsTest::ModelCheck;
 
 namespace {
 
-#define EXPECT_NO_TESTER_FAILURES() \
+#define EXPECT_NO_TESTER_FAILURES()                                                                                    \
     EXPECT_TRUE(ModelCheck::Failures().isEmpty()) << ModelCheck::Failures().join('\n').toStdString()
 
 // Three cameras: name, place, state; row 1 has an empty place.
 std::unique_ptr<CTreeViewModel> Cameras()
 {
-    return MakeTable({{"North gate", "Yard", "Online"}, {"South gate", "", "offline"}, {"Lobby", "Hall", "Online"}},
-                     3);
+    return MakeTable({{"North gate", "Yard", "Online"}, {"South gate", "", "offline"}, {"Lobby", "Hall", "Online"}}, 3);
 }
 
 // Inserts, changes, removes and resets the source so the tester attached to a proxy sees every signal.
@@ -75,22 +74,51 @@ TEST(SortFilterProxyModel, GroupAndTextModes)
         QList<QStringList> groups;
         QList<bool> skip;
         QString pattern;
-        int columnNum; // -1: SetColumnNum not called
+        int columnNum;  // -1: SetColumnNum not called
         QStringList expected;
     };
     const Case cases[] = {
-        {"column 0 by substring of the first string", CSortFilterProxyModel::FilterByTextGroup,
-         {{"North gate|Lobby"}, {}, {}}, {false, true, true}, {}, -1, {"North gate", "Lobby"}},
-        {"other columns ignore case", CSortFilterProxyModel::FilterByTextGroup,
-         {{"North gate|South gate|Lobby"}, {}, {"ONLINE"}}, {false, true, false}, {}, -1, {"North gate", "Lobby"}},
-        {"an empty cell passes as (Blank)", CSortFilterProxyModel::FilterByTextGroup,
-         {{"North gate|South gate|Lobby"}, {"(Blank)"}, {}}, {false, false, true}, {}, -1, {"South gate"}},
-        {"column 0 blank needs (Blank) in its string", CSortFilterProxyModel::FilterByTextGroup,
-         {{"Lobby"}, {}, {}}, {false, true, true}, {}, -1, {"Lobby"}},
-        {"columns without group or flag are passed over", CSortFilterProxyModel::FilterByTextGroup,
-         {{"South gate"}}, {false}, {}, -1, {"South gate"}},
-        {"skipped columns are not tested", CSortFilterProxyModel::FilterByTextGroup,
-         {{"North gate|South gate|Lobby"}, {"nothing"}, {"nothing"}}, {false, true, true}, {}, -1,
+        {"column 0 by substring of the first string",
+         CSortFilterProxyModel::FilterByTextGroup,
+         {{"North gate|Lobby"}, {}, {}},
+         {false, true, true},
+         {},
+         -1,
+         {"North gate", "Lobby"}},
+        {"other columns ignore case",
+         CSortFilterProxyModel::FilterByTextGroup,
+         {{"North gate|South gate|Lobby"}, {}, {"ONLINE"}},
+         {false, true, false},
+         {},
+         -1,
+         {"North gate", "Lobby"}},
+        {"an empty cell passes as (Blank)",
+         CSortFilterProxyModel::FilterByTextGroup,
+         {{"North gate|South gate|Lobby"}, {"(Blank)"}, {}},
+         {false, false, true},
+         {},
+         -1,
+         {"South gate"}},
+        {"column 0 blank needs (Blank) in its string",
+         CSortFilterProxyModel::FilterByTextGroup,
+         {{"Lobby"}, {}, {}},
+         {false, true, true},
+         {},
+         -1,
+         {"Lobby"}},
+        {"columns without group or flag are passed over",
+         CSortFilterProxyModel::FilterByTextGroup,
+         {{"South gate"}},
+         {false},
+         {},
+         -1,
+         {"South gate"}},
+        {"skipped columns are not tested",
+         CSortFilterProxyModel::FilterByTextGroup,
+         {{"North gate|South gate|Lobby"}, {"nothing"}, {"nothing"}},
+         {false, true, true},
+         {},
+         -1,
          {"North gate", "South gate", "Lobby"}},
         {"text in any tested column", CSortFilterProxyModel::FilterByRegExp, {}, {}, "hall", -1, {"Lobby"}},
         {"text beyond the column count is not seen", CSortFilterProxyModel::FilterByRegExp, {}, {}, "hall", 1, {}},
@@ -148,19 +176,39 @@ TEST(SortFilterModel, IncludeAndExcludeModes)
         QStringList expected;
     };
     const Case cases[] = {
-        {"all columns, include", -1, Qt::DisplayRole, CSortFilterModel::IncludeMatched, "online",
+        {"all columns, include",
+         -1,
+         Qt::DisplayRole,
+         CSortFilterModel::IncludeMatched,
+         "online",
          {"North gate", "Lobby"}},
         {"all columns, exclude", -1, Qt::DisplayRole, CSortFilterModel::ExcludeMatched, "online", {"South gate"}},
         {"no data for the role: include rejects", -1, Qt::ToolTipRole, CSortFilterModel::IncludeMatched, "x", {}},
-        {"no data for the role: exclude accepts", -1, Qt::ToolTipRole, CSortFilterModel::ExcludeMatched, "x",
+        {"no data for the role: exclude accepts",
+         -1,
+         Qt::ToolTipRole,
+         CSortFilterModel::ExcludeMatched,
+         "x",
          {"North gate", "South gate", "Lobby"}},
         {"key column, include", 1, Qt::DisplayRole, CSortFilterModel::IncludeMatched, "a", {"North gate", "Lobby"}},
         {"key column, exclude", 1, Qt::DisplayRole, CSortFilterModel::ExcludeMatched, "yard", {"South gate", "Lobby"}},
-        {"key column without data accepts", 1, Qt::ToolTipRole, CSortFilterModel::IncludeMatched, "zzz",
+        {"key column without data accepts",
+         1,
+         Qt::ToolTipRole,
+         CSortFilterModel::IncludeMatched,
+         "zzz",
          {"North gate", "South gate", "Lobby"}},
-        {"other modes accept", -1, Qt::DisplayRole, CSortFilterModel::FilterMode(5), "zzz",
+        {"other modes accept",
+         -1,
+         Qt::DisplayRole,
+         CSortFilterModel::FilterMode(5),
+         "zzz",
          {"North gate", "South gate", "Lobby"}},
-        {"empty expression accepts", -1, Qt::DisplayRole, CSortFilterModel::IncludeMatched, "",
+        {"empty expression accepts",
+         -1,
+         Qt::DisplayRole,
+         CSortFilterModel::IncludeMatched,
+         "",
          {"North gate", "South gate", "Lobby"}},
     };
     for (const Case& c : cases) {

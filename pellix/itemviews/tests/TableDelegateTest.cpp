@@ -25,11 +25,10 @@ using PellixItemViewsTest::ModelCheck;
 namespace {
 
 // Opens the protected placement and hit test to the tests.
-template <class Delegate>
-class Probe : public Delegate {
+template <class Delegate> class Probe : public Delegate {
 public:
-    using Delegate::Delegate;
     using Delegate::CheckMousePos;
+    using Delegate::Delegate;
     using Delegate::GetItemPixmapRect;
 };
 
@@ -107,11 +106,8 @@ TEST_F(TableDelegateTest, PixmapPlacementAndHits)
         CItemDataRole hit;
     };
     const Case cases[] = {
-        {QPoint(110, 20), Pixmap1Role},
-        {QPoint(125, 20), Pixmap2Role},  // inside the second pixmap and the button
-        {QPoint(150, 20), Pixmap4Role},
-        {QPoint(200, 20), ButtonRole},
-        {QPoint(390, 20), NoneRole},
+        {QPoint(110, 20), Pixmap1Role}, {QPoint(125, 20), Pixmap2Role},  // inside the second pixmap and the button
+        {QPoint(150, 20), Pixmap4Role}, {QPoint(200, 20), ButtonRole},  {QPoint(390, 20), NoneRole},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(delegate.CheckMousePos(c.point, option, Cell()), c.hit) << c.point.x();

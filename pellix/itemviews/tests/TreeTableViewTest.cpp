@@ -78,11 +78,8 @@ TEST_F(CheckTreeTest, ParentStateFromChildrenTable)
         int parentState;
     };
     const Case cases[] = {
-        {"all checked", 2, 2, 2, 2},
-        {"none checked", 0, 0, 0, 0},
-        {"mixed", 2, 0, 2, 1},
-        {"all partial", 1, 1, 1, 1},
-        {"partial and unchecked", 1, 0, 0, 1},
+        {"all checked", 2, 2, 2, 2}, {"none checked", 0, 0, 0, 0},          {"mixed", 2, 0, 2, 1},
+        {"all partial", 1, 1, 1, 1}, {"partial and unchecked", 1, 0, 0, 1},
     };
     for (const Case& c : cases) {
         view.SetAutoChangeCheckbox(false);

@@ -45,20 +45,11 @@ void CHollowPieChart::ClearAllElements()
     update();
 }
 
-void CHollowPieChart::SetExceptionItems(const QVector<int>& items)
-{
-    m_exceptionItems = items;
-}
+void CHollowPieChart::SetExceptionItems(const QVector<int>& items) { m_exceptionItems = items; }
 
-void CHollowPieChart::SetTitle(QString title)
-{
-    m_strTitle = std::move(title);
-}
+void CHollowPieChart::SetTitle(QString title) { m_strTitle = std::move(title); }
 
-void CHollowPieChart::SetContent(QString content)
-{
-    m_strContent = std::move(content);
-}
+void CHollowPieChart::SetContent(QString content) { m_strContent = std::move(content); }
 
 void CHollowPieChart::SetDrawStyle(DrawStyle style)
 {
@@ -174,7 +165,8 @@ void CHollowPieChart::DrawingStyle1(QPainter& painter)
     painter.translate(m_pieSquare.right() + m, m_pieSquare.top() - 3);
     painter.setFont(title);
     painter.setPen(QColor(51, 51, 51));
-    const int titleWidth = std::min(QFontMetrics(title).horizontalAdvance(QStringLiteral("UnConfiguredUnConfiguredUnConf")), 200);
+    const int titleWidth =
+        std::min(QFontMetrics(title).horizontalAdvance(QStringLiteral("UnConfiguredUnConfiguredUnConf")), 200);
     DrawElided(painter, QRect(0, 0, 300, 24), m_strTitle, titleWidth, Qt::AlignTop);
     const QFont rows = Font(QStringLiteral("Segoe UI"), 10);
     painter.setFont(rows);
@@ -194,8 +186,8 @@ void CHollowPieChart::DrawingStyle2(QPainter& painter)
 {
     const int m = int(width() * 0.5 / 10);
     const QPointF c = m_pieSquare.center();
-    DrawHoleLines(painter, c - QPointF(25, 25), Font(QStringLiteral("Segoe UI"), 15), Font(QStringLiteral("Segoe UI"), 15),
-                  QRect(0, 0, 50, 25), QRect(0, 25, 50, 25), Qt::black);
+    DrawHoleLines(painter, c - QPointF(25, 25), Font(QStringLiteral("Segoe UI"), 15),
+                  Font(QStringLiteral("Segoe UI"), 15), QRect(0, 0, 50, 25), QRect(0, 25, 50, 25), Qt::black);
     const int elide = std::min(fontMetrics().horizontalAdvance(kLongSample), 200);
     painter.resetTransform();
     painter.translate(m_pieSquare.left(), 0);
@@ -219,7 +211,8 @@ void CHollowPieChart::DrawingStyle4(QPainter& painter)
     const QFontMetrics titleMetrics(titleFont);
     const int tw = titleMetrics.horizontalAdvance(m_strTitle);
     const int elide = std::min(fontMetrics().horizontalAdvance(kLongSample), 200);
-    const double x = m_pieSquare.width() > tw ? m_pieSquare.left() + (m_pieSquare.width() - tw) / 2 : m_pieSquare.left();
+    const double x =
+        m_pieSquare.width() > tw ? m_pieSquare.left() + (m_pieSquare.width() - tw) / 2 : m_pieSquare.left();
     painter.resetTransform();
     painter.translate(x, 0);
     painter.setFont(titleFont);
@@ -254,8 +247,9 @@ void CHollowPieChart::DrawingStyle6(QPainter& painter)
     painter.translate(m_pieSquare.center() - QPointF(25, 13));
     painter.setFont(Font(QStringLiteral("Segoe UI"), 17));
     painter.setPen(Qt::black);
-    painter.drawText(QRect(0, 0, 50, 26), 0,
-                     fontMetrics().elidedText(m_strContent, Qt::ElideRight, fontMetrics().horizontalAdvance(kNumberSample)));
+    painter.drawText(
+        QRect(0, 0, 50, 26), 0,
+        fontMetrics().elidedText(m_strContent, Qt::ElideRight, fontMetrics().horizontalAdvance(kNumberSample)));
 }
 
 void CHollowPieChart::DrawingStyle7(QPainter&) {}
@@ -265,8 +259,8 @@ void CHollowPieChart::mouseReleaseEvent(QMouseEvent* event)
     QWidget::mouseReleaseEvent(event);
     if (event->button() != Qt::LeftButton)
         return;
-    const int index = PieChartGeometry::HollowHitIndex(event->localPos(), QPoint(width() / 2, height() / 2),
-                                                       m_dRadius, m_boundaries);
+    const int index =
+        PieChartGeometry::HollowHitIndex(event->localPos(), QPoint(width() / 2, height() / 2), m_dRadius, m_boundaries);
     if (index < 0)
         return;
     emit SignalClickedException(m_exceptionItems.contains(index));

@@ -19,19 +19,10 @@ CPieChartContainer::CPieChartContainer(QWidget* parent)
 
 CPieChartContainer::~CPieChartContainer() = default;
 
-void CPieChartContainer::PrepareElements(const QList<PieChartStruct>& elements)
-{
-    m_pChart->PrepareElements(elements);
-}
+void CPieChartContainer::PrepareElements(const QList<PieChartStruct>& elements) { m_pChart->PrepareElements(elements); }
 
-void CPieChartContainer::SetDrawStyle(const DrawStyle& style)
-{
-    m_pChart->SetDrawStyle(style);
-}
+void CPieChartContainer::SetDrawStyle(const DrawStyle& style) { m_pChart->SetDrawStyle(style); }
 
-void CPieChartContainer::SetInformationLabelText(const QString& text)
-{
-    m_pLabel->setText(text);
-}
+void CPieChartContainer::SetInformationLabelText(const QString& text) { m_pLabel->setText(text); }
 
 }  // namespace Pellix

@@ -29,15 +29,9 @@ void CPieChartGroupBox::SetInformationLabelText(const QString& text)
         m_ui->pPieChartWidget->SetInformationLabelText(text);
 }
 
-void CPieChartGroupBox::SetModuleText(const QString& text)
-{
-    m_ui->pModuleLabel->setText(text);
-}
+void CPieChartGroupBox::SetModuleText(const QString& text) { m_ui->pModuleLabel->setText(text); }
 
-void CPieChartGroupBox::SetModulePixmap(const QPixmap& pixmap)
-{
-    m_ui->pIconLabel->setPixmap(pixmap);
-}
+void CPieChartGroupBox::SetModulePixmap(const QPixmap& pixmap) { m_ui->pIconLabel->setPixmap(pixmap); }
 
 void CPieChartGroupBox::SetDrawStyle(const DrawStyle& style)
 {

@@ -89,11 +89,13 @@ void CPieChartView::scrollTo(const QModelIndex& index, ScrollHint)
     if (rect.left() < area.left())
         horizontalScrollBar()->setValue(horizontalScrollBar()->value() + rect.left() - area.left());
     else if (rect.right() > area.right())
-        horizontalScrollBar()->setValue(horizontalScrollBar()->value() + std::min(rect.right() - area.right(), rect.left() - area.left()));
+        horizontalScrollBar()->setValue(horizontalScrollBar()->value() +
+                                        std::min(rect.right() - area.right(), rect.left() - area.left()));
     if (rect.top() < area.top())
         verticalScrollBar()->setValue(verticalScrollBar()->value() + rect.top() - area.top());
     else if (rect.bottom() > area.bottom())
-        verticalScrollBar()->setValue(verticalScrollBar()->value() + std::min(rect.bottom() - area.bottom(), rect.top() - area.top()));
+        verticalScrollBar()->setValue(verticalScrollBar()->value() +
+                                      std::min(rect.bottom() - area.bottom(), rect.top() - area.top()));
     update();
 }
 
@@ -141,10 +143,7 @@ void CPieChartView::rowsAboutToBeRemoved(const QModelIndex& parent, int start, i
     QAbstractItemView::rowsAboutToBeRemoved(parent, start, end);
 }
 
-bool CPieChartView::edit(const QModelIndex&, EditTrigger, QEvent*)
-{
-    return false;
-}
+bool CPieChartView::edit(const QModelIndex&, EditTrigger, QEvent*) { return false; }
 
 QModelIndex CPieChartView::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers)
 {
@@ -156,30 +155,21 @@ QModelIndex CPieChartView::moveCursor(CursorAction cursorAction, Qt::KeyboardMod
         break;
     case MoveRight:
     case MoveDown:
-        current = current.row() < rows(current) - 1
-                      ? model()->index(current.row() + 1, current.column(), rootIndex())
-                      : model()->index(rows(current) - 1, current.column(), rootIndex());
+        current = current.row() < rows(current) - 1 ? model()->index(current.row() + 1, current.column(), rootIndex())
+                                                    : model()->index(rows(current) - 1, current.column(), rootIndex());
         break;
-    default: break;
+    default:
+        break;
     }
     viewport()->update();
     return current;
 }
 
-int CPieChartView::horizontalOffset() const
-{
-    return horizontalScrollBar()->value();
-}
+int CPieChartView::horizontalOffset() const { return horizontalScrollBar()->value(); }
 
-int CPieChartView::verticalOffset() const
-{
-    return verticalScrollBar()->value();
-}
+int CPieChartView::verticalOffset() const { return verticalScrollBar()->value(); }
 
-bool CPieChartView::isIndexHidden(const QModelIndex&) const
-{
-    return false;
-}
+bool CPieChartView::isIndexHidden(const QModelIndex&) const { return false; }
 
 void CPieChartView::setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command)
 {
@@ -343,10 +333,7 @@ void CPieChartView::paintEvent(QPaintEvent*)
     }
 }
 
-void CPieChartView::resizeEvent(QResizeEvent*)
-{
-    updateGeometries();
-}
+void CPieChartView::resizeEvent(QResizeEvent*) { updateGeometries(); }
 
 void CPieChartView::updateGeometries()
 {
@@ -358,10 +345,7 @@ void CPieChartView::updateGeometries()
     verticalScrollBar()->setRange(0, std::max(0, m_iTotalSize - viewport()->height()));
 }
 
-void CPieChartView::scrollContentsBy(int dx, int dy)
-{
-    viewport()->scroll(dx, dy);
-}
+void CPieChartView::scrollContentsBy(int dx, int dy) { viewport()->scroll(dx, dy); }
 
 QRegion CPieChartView::visualRegionForSelection(const QItemSelection& selection) const
 {
@@ -404,9 +388,6 @@ QRegion CPieChartView::itemRegion(const QModelIndex& index) const
     return QRegion();
 }
 
-int CPieChartView::rows(const QModelIndex& index) const
-{
-    return model()->rowCount(model()->parent(index));
-}
+int CPieChartView::rows(const QModelIndex& index) const { return model()->rowCount(model()->parent(index)); }
 
 }  // namespace Pellix

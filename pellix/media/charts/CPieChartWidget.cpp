@@ -60,10 +60,17 @@ void CPieChartWidget::paintEvent(QPaintEvent* event)
 {
     QWidget::paintEvent(event);
     switch (m_eDrawStyle) {
-    case DrawStyleRing: DrawStyle1(); break;
-    case DrawStyleLegend: DrawStyle2(); break;
-    case DrawStyleGauge: DrawStyle3(); break;
-    default: break;
+    case DrawStyleRing:
+        DrawStyle1();
+        break;
+    case DrawStyleLegend:
+        DrawStyle2();
+        break;
+    case DrawStyleGauge:
+        DrawStyle3();
+        break;
+    default:
+        break;
     }
 }
 
@@ -124,8 +131,8 @@ void CPieChartWidget::DrawStyle2()
     const int w = width();
     const int h = height();
     const int W = int(w * 0.4);
-    const QRectF square = h < W ? QRectF((W - h) / 2.0 + 5, 5, h - 10, h - 10)
-                                : QRectF(5, (h - W) / 2.0 + 5, W - 10, W - 10);
+    const QRectF square =
+        h < W ? QRectF((W - h) / 2.0 + 5, 5, h - 10, h - 10) : QRectF(5, (h - W) / 2.0 + 5, W - 10, W - 10);
     DrawSlices(painter, square);
     const int m = int(w * 0.6 / 10);
     const int nameW = fontMetrics().horizontalAdvance(QStringLiteral("UnConfigured"));

@@ -5,17 +5,11 @@
 
 namespace Pellix {
 
-CTitleInformationWidget::CTitleInformationWidget(QWidget* parent) : QWidget(parent)
-{
-    setFixedHeight(60);
-}
+CTitleInformationWidget::CTitleInformationWidget(QWidget* parent) : QWidget(parent) { setFixedHeight(60); }
 
 CTitleInformationWidget::~CTitleInformationWidget() = default;
 
-bool CTitleInformationWidget::HasInit() const
-{
-    return layout() != nullptr;
-}
+bool CTitleInformationWidget::HasInit() const { return layout() != nullptr; }
 
 void CTitleInformationWidget::LayoutElements(const QList<TitleBar>& elements)
 {

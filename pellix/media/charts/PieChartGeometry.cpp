@@ -52,9 +52,12 @@ double HollowHoleRadius(int style, int minSide)
     const double half = minSide / 2 - 5;
     switch (style) {
     case 2:
-    case 4: return half / 1.5;
-    case 6: return half * 0.51;
-    default: return half / 2;
+    case 4:
+        return half / 1.5;
+    case 6:
+        return half * 0.51;
+    default:
+        return half / 2;
     }
 }
 

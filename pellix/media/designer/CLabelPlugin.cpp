@@ -4,12 +4,6 @@
 
 CLabelPlugin::CLabelPlugin(QObject* parent) : QObject(parent), GuiPlugin(QStringLiteral("Pellix::CLabel"), QString()) {}
 
-QString CLabelPlugin::includeFile() const
-{
-    return QStringLiteral("Label/Label.h");
-}
+QString CLabelPlugin::includeFile() const { return QStringLiteral("Label/Label.h"); }
 
-QWidget* CLabelPlugin::createWidget(QWidget* parent)
-{
-    return new Pellix::CLabel(QStringLiteral("TextLabel"), parent);
-}
+QWidget* CLabelPlugin::createWidget(QWidget* parent) { return new Pellix::CLabel(QStringLiteral("TextLabel"), parent); }

@@ -2,14 +2,8 @@
 
 namespace Pellix {
 
-CPluginFactory& CPluginFactory::operator=(const CPluginFactory&)
-{
-    return *this;
-}
+CPluginFactory& CPluginFactory::operator=(const CPluginFactory&) { return *this; }
 
-CPluginFactory& CPluginFactory::operator=(CPluginFactory&&) noexcept
-{
-    return *this;
-}
+CPluginFactory& CPluginFactory::operator=(CPluginFactory&&) noexcept { return *this; }
 
 }  // namespace Pellix

@@ -4,13 +4,9 @@
 
 CPushButtonPlugin::CPushButtonPlugin(QObject* parent)
     : QObject(parent), GuiPlugin(QStringLiteral("Pellix::CPushButton"), QString())
-{
-}
+{}
 
-QString CPushButtonPlugin::includeFile() const
-{
-    return QStringLiteral("Button/PushButton.h");
-}
+QString CPushButtonPlugin::includeFile() const { return QStringLiteral("Button/PushButton.h"); }
 
 QWidget* CPushButtonPlugin::createWidget(QWidget* parent)
 {

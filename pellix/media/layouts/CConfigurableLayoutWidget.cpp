@@ -33,8 +33,8 @@ QString Ones(int count)
 
 bool RectData::operator==(const RectData& other) const
 {
-    return rect == other.rect && bMerged == other.bMerged && row == other.row && column == other.column
-           && rowSpan == other.rowSpan && columnSpan == other.columnSpan;
+    return rect == other.rect && bMerged == other.bMerged && row == other.row && column == other.column &&
+           rowSpan == other.rowSpan && columnSpan == other.columnSpan;
 }
 
 CConfigurableLayoutWidget::CConfigurableLayoutWidget(QWidget* parent)
@@ -138,8 +138,7 @@ QVector<RectData> CConfigurableLayoutWidget::UnitCellsOf(const RectData& data) c
 
 void CConfigurableLayoutWidget::SetParam(int rows, int columns)
 {
-    if (rows <= 0 || columns <= 0 || rows > CWidgetLayoutMgr::MAX_WND_NUM
-        || columns > CWidgetLayoutMgr::MAX_WND_NUM) {
+    if (rows <= 0 || columns <= 0 || rows > CWidgetLayoutMgr::MAX_WND_NUM || columns > CWidgetLayoutMgr::MAX_WND_NUM) {
         return;
     }
     m_iCellWidth = qMax(0, (rect().width() - 2) / columns);
@@ -316,8 +315,8 @@ bool CConfigurableLayoutWidget::SaveConfig()
     const int count = document.GetChildrenCount();
     for (int i = 0; i < count; ++i) {
         CGenericDS config = document.GetChild(i);
-        if (config.GetName() != QLatin1String("ElementConfig")
-            || config.GetChildByName(QStringLiteral("Name")).GetValue() != m_pCurrentConfig->GetLayoutName()) {
+        if (config.GetName() != QLatin1String("ElementConfig") ||
+            config.GetChildByName(QStringLiteral("Name")).GetValue() != m_pCurrentConfig->GetLayoutName()) {
             continue;
         }
         // SetValue on a missing element does nothing: nothing is created.
@@ -340,8 +339,8 @@ void CConfigurableLayoutWidget::mousePressEvent(QMouseEvent* event)
 void CConfigurableLayoutWidget::mouseMoveEvent(QMouseEvent* event)
 {
     if (m_bDragging) {
-        const QRect area = rect().adjusted(kDragInsetTopLeft, kDragInsetTopLeft, -kDragInsetBottomRight,
-                                           -kDragInsetBottomRight);
+        const QRect area =
+            rect().adjusted(kDragInsetTopLeft, kDragInsetTopLeft, -kDragInsetBottomRight, -kDragInsetBottomRight);
         if (area.contains(event->pos())) {
             m_pointCurrent = event->pos();
             qDebug("%d, %d\n", event->pos().x(), event->pos().y());

@@ -20,8 +20,7 @@ CGenericDS::~CGenericDS() = default;
 
 CGenericDS::CGenericDS(const QDomElement& element, const QDomDocument& document)
     : m_element(element), m_document(document)
-{
-}
+{}
 
 bool CGenericDS::LoadXML(const QString& path)
 {

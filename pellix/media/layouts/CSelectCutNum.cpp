@@ -26,8 +26,8 @@ struct ButtonPlace {
 
 // Registration order: the order of GetSupportSplitType.
 const ButtonPlace kStandardButtons[] = {
-    {"m_pBtn1_1", 1, 1, 0},   {"m_pBtn2_4", 2, 1, 1},   {"m_pBtn3_6", 3, 1, 2},  {"m_pBtn3_9", 4, 1, 4},
-    {"m_pBtn4_8", 5, 1, 3},   {"m_pBtn4_13", 7, 1, 5},  {"m_pBtn4_16", 8, 2, 0}, {"m_pBtn5_25", 15, 2, 1},
+    {"m_pBtn1_1", 1, 1, 0},   {"m_pBtn2_4", 2, 1, 1},   {"m_pBtn3_6", 3, 1, 2},   {"m_pBtn3_9", 4, 1, 4},
+    {"m_pBtn4_8", 5, 1, 3},   {"m_pBtn4_13", 7, 1, 5},  {"m_pBtn4_16", 8, 2, 0},  {"m_pBtn5_25", 15, 2, 1},
     {"m_pBtn7_32", 16, 2, 2}, {"m_pBtn6_36", 18, 2, 3}, {"m_pBtn8_64", 17, 2, 4},
 };
 const ButtonPlace kWideButtons[] = {

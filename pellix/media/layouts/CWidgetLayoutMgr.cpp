@@ -250,8 +250,8 @@ struSplitTypeData::SplitType CWidgetLayoutMgr::GetSplitType() const { return m_e
 
 void CWidgetLayoutMgr::ShowMaximized(QWidget* widget)
 {
-    if (!CheckWidgetValid(widget) || widget == nullptr || m_eSplitType == kSingleWindowType
-        || m_pContainer == nullptr) {
+    if (!CheckWidgetValid(widget) || widget == nullptr || m_eSplitType == kSingleWindowType ||
+        m_pContainer == nullptr) {
         return;
     }
     delete m_pContainer->layout();
@@ -297,8 +297,8 @@ struSplitTypeData::SplitType CWidgetLayoutMgr::GetSuitableLayoutType(int wanted,
     return GetSuitableLayoutType(wanted, most, candidates);
 }
 
-struSplitTypeData::SplitType CWidgetLayoutMgr::GetSuitableLayoutType(
-    int wanted, int most, const QVector<struSplitTypeData::SplitType>& candidates)
+struSplitTypeData::SplitType
+CWidgetLayoutMgr::GetSuitableLayoutType(int wanted, int most, const QVector<struSplitTypeData::SplitType>& candidates)
 {
     struSplitTypeData::SplitType result = struSplitTypeData::SplitType(0);
     if (wanted > most) {

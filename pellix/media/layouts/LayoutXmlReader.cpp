@@ -40,7 +40,8 @@ QVector<int> SplitStretch(const QString& text)
     QVector<int> factors;
     for (const QString& part : parts) {
         if (factors.size() == CWidgetLayoutMgr::MAX_WND_NUM) {
-            qWarning() << "Layout stretch list longer than" << CWidgetLayoutMgr::MAX_WND_NUM << "parts: the rest is ignored";
+            qWarning() << "Layout stretch list longer than" << CWidgetLayoutMgr::MAX_WND_NUM
+                       << "parts: the rest is ignored";
             break;
         }
         factors.append(ReadInt(part));
@@ -51,8 +52,8 @@ QVector<int> SplitStretch(const QString& text)
 bool CellInBounds(const struLayoutElementData& cell)
 {
     const qint64 bound = CWidgetLayoutMgr::MAX_WND_NUM;
-    return cell.row >= 0 && cell.column >= 0 && cell.rowSpan >= 0 && cell.columnSpan >= 0
-           && qint64(cell.row) + cell.rowSpan <= bound && qint64(cell.column) + cell.columnSpan <= bound;
+    return cell.row >= 0 && cell.column >= 0 && cell.rowSpan >= 0 && cell.columnSpan >= 0 &&
+           qint64(cell.row) + cell.rowSpan <= bound && qint64(cell.column) + cell.columnSpan <= bound;
 }
 
 CLayoutElementConfig* ReadElementConfig(CGenericDS config)
@@ -69,9 +70,9 @@ CLayoutElementConfig* ReadElementConfig(CGenericDS config)
     for (int i = 0; i < count; ++i) {
         const struLayoutElementData cell = ReadCell(items.GetChild(i));
         if (!CellInBounds(cell)) {
-            qWarning() << "Layout" << layout->GetLayoutName() << ": cell at row" << cell.row << "column"
-                       << cell.column << "lies outside the" << CWidgetLayoutMgr::MAX_WND_NUM
-                       << "x" << CWidgetLayoutMgr::MAX_WND_NUM << "grid and is skipped";
+            qWarning() << "Layout" << layout->GetLayoutName() << ": cell at row" << cell.row << "column" << cell.column
+                       << "lies outside the" << CWidgetLayoutMgr::MAX_WND_NUM << "x" << CWidgetLayoutMgr::MAX_WND_NUM
+                       << "grid and is skipped";
             continue;
         }
         layout->AddElementItem(cell);

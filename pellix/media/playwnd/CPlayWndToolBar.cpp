@@ -100,8 +100,7 @@ struct CPlayWndToolBarUi {
         gridLayout->addWidget(m_pFrameExtend, 1, 0);
     }
 
-    template <typename T>
-    static T* Named(T* widget, const char* name)
+    template <typename T> static T* Named(T* widget, const char* name)
     {
         widget->setObjectName(QLatin1String(name));
         return widget;

@@ -57,8 +57,7 @@ void CVolumeButton::OnSoundBtnClicked() { emit SignalSoundOpened(!IsSoundOpened(
 
 void CVolumeButton::PopupVolumeWidget()
 {
-    const QPoint candidate =
-        mapToGlobal(QPoint((width() - m_pVolumeWidget->width()) / 2, -m_pVolumeWidget->height()));
+    const QPoint candidate = mapToGlobal(QPoint((width() - m_pVolumeWidget->width()) / 2, -m_pVolumeWidget->height()));
     const QRect wanted(candidate, m_pVolumeWidget->size());
     const QRect moved = GetAvailableGeometry(wanted, this);
     m_pVolumeWidget->move(moved.topLeft() != wanted.topLeft() ? moved.topLeft() : candidate);

@@ -49,4 +49,4 @@ void CGraphicsView::mouseMoveEvent(QMouseEvent* e)
     QGraphicsView::mouseMoveEvent(e);
 }
 
-} // namespace Pellix
+}  // namespace Pellix

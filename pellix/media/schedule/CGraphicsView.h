@@ -32,4 +32,4 @@ private:
     QCursor m_cursor;
 };
 
-} // namespace Pellix
+}  // namespace Pellix

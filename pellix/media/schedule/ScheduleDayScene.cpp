@@ -13,11 +13,10 @@ namespace {
 constexpr int kSecsPerDay = 86400;
 constexpr int kMinutesPerDay = 1440;
 
-} // namespace
+}  // namespace
 
 ScheduleDayScene::ScheduleDayScene(double x, double y, double width, double height, QObject* parent)
-    : QGraphicsScene(x, y, width, height, parent),
-      m_rcScene(x, y, width, height),
+    : QGraphicsScene(x, y, width, height, parent), m_rcScene(x, y, width, height),
       m_iSecsPerPixel(width >= 1 ? int(kSecsPerDay / int(width)) : kSecsPerDay)
 {
     connect(this, &QGraphicsScene::selectionChanged, this, &ScheduleDayScene::OnTimeItemSelectChange);
@@ -212,20 +211,11 @@ void ScheduleDayScene::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
     QGraphicsScene::mouseReleaseEvent(event);
 }
 
-void ScheduleDayScene::OnTimeItemSelectChange()
-{
-    emit SignalScenceSelect(!selectedItems().isEmpty());
-}
+void ScheduleDayScene::OnTimeItemSelectChange() { emit SignalScenceSelect(!selectedItems().isEmpty()); }
 
-void ScheduleDayScene::OnTypeChange(ScheduleData::ScheduleItemType type)
-{
-    m_eType = type;
-}
+void ScheduleDayScene::OnTypeChange(ScheduleData::ScheduleItemType type) { m_eType = type; }
 
-void ScheduleDayScene::OnTimeItemModify()
-{
-    SetModified(true);
-}
+void ScheduleDayScene::OnTimeItemModify() { SetModified(true); }
 
 void ScheduleDayScene::DeleteSelectItem()
 {
@@ -268,4 +258,4 @@ QString ScheduleDayScene::CheckInvariants() const
     return QString();
 }
 
-} // namespace Pellix
+}  // namespace Pellix

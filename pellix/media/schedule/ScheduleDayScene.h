@@ -80,4 +80,4 @@ private:
     int m_iResizeStep = 0;
 };
 
-} // namespace Pellix
+}  // namespace Pellix

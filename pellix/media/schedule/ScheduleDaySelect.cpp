@@ -33,7 +33,7 @@ const DayBox kDayBoxes[] = {
     {"pHolidayChkBox", QT_TRANSLATE_NOOP("ScheduleDaySelect", "Holiday"), 4, 1, kHolidayId},
 };
 
-} // namespace
+}  // namespace
 
 ScheduleDaySelect::ScheduleDaySelect(QWidget* parent, bool bHoliday) : QFrame(parent)
 {
@@ -144,4 +144,4 @@ void ScheduleDaySelect::mousePressEvent(QMouseEvent* event)
     hide();
 }
 
-} // namespace Pellix
+}  // namespace Pellix

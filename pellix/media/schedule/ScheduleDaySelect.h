@@ -46,4 +46,4 @@ private:
     CPushButton* m_pOkBtn = nullptr;
 };
 
-} // namespace Pellix
+}  // namespace Pellix

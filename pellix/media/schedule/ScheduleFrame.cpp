@@ -21,7 +21,7 @@ constexpr int kDayWidth = 576;
 constexpr int kDayHeight = 14;
 const char kSelectedDayBtn[] = "SelectedDayBtn";
 
-} // namespace
+}  // namespace
 
 ScheduleFrame::ScheduleFrame(QWidget* parent) : QFrame(parent)
 {
@@ -216,15 +216,9 @@ void ScheduleFrame::SetReadOnly(bool bReadOnly)
     }
 }
 
-void ScheduleFrame::OnCheckdDay(int iDay)
-{
-    OnCopy(m_iCurDay, iDay);
-}
+void ScheduleFrame::OnCheckdDay(int iDay) { OnCopy(m_iCurDay, iDay); }
 
-void ScheduleFrame::OnTimeItemDeleteSelect()
-{
-    m_pTimeTip->hide();
-}
+void ScheduleFrame::OnTimeItemDeleteSelect() { m_pTimeTip->hide(); }
 
 void ScheduleFrame::OnTimeItemChange(QTime timeStart, QTime timeStop, QPoint ptMouse)
 {
@@ -287,7 +281,10 @@ QString ScheduleFrame::CheckInvariants() const
 {
     const int rows = m_listScenes.size();
     if ((rows != kWeekDays && rows != kWeekDays + 1) || m_listDayBtns.size() != rows || m_listViews.size() != rows) {
-        return QString("rows: %1 days, %2 buttons, %3 bars").arg(rows).arg(m_listDayBtns.size()).arg(m_listViews.size());
+        return QString("rows: %1 days, %2 buttons, %3 bars")
+            .arg(rows)
+            .arg(m_listDayBtns.size())
+            .arg(m_listViews.size());
     }
     int selected = -1;
     for (int row = 0; row < rows; ++row) {
@@ -308,4 +305,4 @@ QString ScheduleFrame::CheckInvariants() const
     return QString();
 }
 
-} // namespace Pellix
+}  // namespace Pellix

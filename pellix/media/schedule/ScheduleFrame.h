@@ -86,4 +86,4 @@ private:
     int m_iResizeStep = 1800;
 };
 
-} // namespace Pellix
+}  // namespace Pellix

@@ -27,14 +27,11 @@ int StepsCovering(int a, int step)
     return steps;
 }
 
-} // namespace
+}  // namespace
 
 ScheduleTimeItem::ScheduleTimeItem(int iMoveStep, int iResizeStep, QGraphicsScene* scene)
-    : QGraphicsObject(nullptr),
-      m_rcScene(scene->sceneRect()),
-      m_pScene(qobject_cast<ScheduleDayScene*>(scene)),
-      m_iMoveStep(qMax(iMoveStep, 1)),
-      m_iResizeStep(qMax(iResizeStep, 1))
+    : QGraphicsObject(nullptr), m_rcScene(scene->sceneRect()), m_pScene(qobject_cast<ScheduleDayScene*>(scene)),
+      m_iMoveStep(qMax(iMoveStep, 1)), m_iResizeStep(qMax(iResizeStep, 1))
 {
     setFlags(ItemIsMovable | ItemIsSelectable | ItemSendsGeometryChanges);
     setAcceptHoverEvents(true);
@@ -143,10 +140,7 @@ int ScheduleTimeItem::HitTest(const QPointF& pt)
     return Qt::SizeHorCursor;
 }
 
-QRectF ScheduleTimeItem::boundingRect() const
-{
-    return QRectF(0, 0, m_iWidth + 1, m_rcScene.height());
-}
+QRectF ScheduleTimeItem::boundingRect() const { return QRectF(0, 0, m_iWidth + 1, m_rcScene.height()); }
 
 void ScheduleTimeItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget*)
 {
@@ -180,20 +174,11 @@ void ScheduleTimeItem::SetViewsCursor(int shape, bool bUnset)
     }
 }
 
-void ScheduleTimeItem::hoverEnterEvent(QGraphicsSceneHoverEvent* event)
-{
-    SetViewsCursor(HitTest(event->pos()));
-}
+void ScheduleTimeItem::hoverEnterEvent(QGraphicsSceneHoverEvent* event) { SetViewsCursor(HitTest(event->pos())); }
 
-void ScheduleTimeItem::hoverMoveEvent(QGraphicsSceneHoverEvent* event)
-{
-    SetViewsCursor(HitTest(event->pos()));
-}
+void ScheduleTimeItem::hoverMoveEvent(QGraphicsSceneHoverEvent* event) { SetViewsCursor(HitTest(event->pos())); }
 
-void ScheduleTimeItem::hoverLeaveEvent(QGraphicsSceneHoverEvent*)
-{
-    SetViewsCursor(0, true);
-}
+void ScheduleTimeItem::hoverLeaveEvent(QGraphicsSceneHoverEvent*) { SetViewsCursor(0, true); }
 
 void ScheduleTimeItem::ReportTimes(const QPoint& ptScreen)
 {
@@ -329,4 +314,4 @@ void ScheduleTimeItem::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
     QGraphicsItem::mouseReleaseEvent(event);
 }
 
-} // namespace Pellix
+}  // namespace Pellix

@@ -80,4 +80,4 @@ private:
     QTime m_loadedEnd;
 };
 
-} // namespace Pellix
+}  // namespace Pellix

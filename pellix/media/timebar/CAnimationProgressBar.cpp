@@ -212,8 +212,7 @@ void CAnimationProgressBar::UpdateTimeSpecOffset()
     m_iUtcOffset = QDateTime::fromMSecsSinceEpoch(m_llCurrentMs, Qt::LocalTime).offsetFromUtc();
 }
 
-void CAnimationProgressBar::SetCurrentDateTime(const QDateTime& time, bool animate, int duration,
-                                               AnimationType type)
+void CAnimationProgressBar::SetCurrentDateTime(const QDateTime& time, bool animate, int duration, AnimationType type)
 {
     if (m_bPressed || m_bCoasting)
         return;
@@ -289,8 +288,7 @@ void CAnimationProgressBar::StopSliding()
     m_animationTimer.disconnect();
     m_iSlideDuration = 0;
     m_iSlideElapsed = 0;
-    SetCurrentDateTime(QDateTime::fromSecsSinceEpoch(m_uiSlideTarget, Qt::LocalTime), false, 1000,
-                       AnimationByDuration);
+    SetCurrentDateTime(QDateTime::fromSecsSinceEpoch(m_uiSlideTarget, Qt::LocalTime), false, 1000, AnimationByDuration);
     m_uiSlideTarget = 0;
 }
 
@@ -336,7 +334,8 @@ void CAnimationProgressBar::MoveByOffsetX(float dx)
         return;
     SetCurrentMs(m_llCurrentMs - qint64(m_fTickTime * dx * 1000 / m_fTickSpacing));
     const qint64 bound = m_llCurrentMs < m_llRangeStart ? m_llRangeStart
-                         : m_llCurrentMs > m_llRangeEnd ? m_llRangeEnd : 0;
+                         : m_llCurrentMs > m_llRangeEnd ? m_llRangeEnd
+                                                        : 0;
     if (bound == 0) {
         Redraw();
     } else if (m_bPressed || m_bCoasting) {
@@ -344,8 +343,7 @@ void CAnimationProgressBar::MoveByOffsetX(float dx)
         SetCurrentMs(bound);
         Redraw();
     } else {
-        SetCurrentDateTime(QDateTime::fromMSecsSinceEpoch(bound, Qt::LocalTime), false, 1000,
-                           AnimationByDuration);
+        SetCurrentDateTime(QDateTime::fromMSecsSinceEpoch(bound, Qt::LocalTime), false, 1000, AnimationByDuration);
     }
 }
 
@@ -425,8 +423,8 @@ void CAnimationProgressBar::AppendScalingTicks(QVector<Tick>& ticks, float x0, u
     const int F = 3 * int(kSecondsPerTick[m_iZoomFrom]);
     const int T = 3 * int(kSecondsPerTick[m_iZoomTo]);
     const qreal p = qreal(m_iZoomElapsed) / m_iZoomDuration;
-    const qreal subOpacity = qBound<qreal>(
-        0, (m_fTickSpacing - m_fBaseTickSpacing) / ((n - 1) * m_fBaseTickSpacing), 1);
+    const qreal subOpacity =
+        qBound<qreal>(0, (m_fTickSpacing - m_fBaseTickSpacing) / ((n - 1) * m_fBaseTickSpacing), 1);
     auto make = [&](int i) {
         Tick tick;
         tick.x = x0 + i * subSpacing;
@@ -457,10 +455,7 @@ void CAnimationProgressBar::AppendScalingTicks(QVector<Tick>& ticks, float x0, u
     }
 }
 
-void CAnimationProgressBar::DrawBackground(QPainter& painter)
-{
-    painter.fillRect(m_picture.rect(), Qt::black);
-}
+void CAnimationProgressBar::DrawBackground(QPainter& painter) { painter.fillRect(m_picture.rect(), Qt::black); }
 
 void CAnimationProgressBar::DrawScale(QPainter& painter)
 {
@@ -546,15 +541,9 @@ void CAnimationProgressBar::RemoveAllDelegate()
 
 // --- mouse -----------------------------------------------------------------
 
-void CAnimationProgressBar::SetClock(Clock clock)
-{
-    m_clock = clock ? std::move(clock) : Clock(&MonotonicMs);
-}
+void CAnimationProgressBar::SetClock(Clock clock) { m_clock = clock ? std::move(clock) : Clock(&MonotonicMs); }
 
-qint64 CAnimationProgressBar::Now() const
-{
-    return m_clock();
-}
+qint64 CAnimationProgressBar::Now() const { return m_clock(); }
 
 void CAnimationProgressBar::mousePressEvent(QMouseEvent* event)
 {
@@ -684,9 +673,11 @@ void CAnimationProgressBar::OnInertiaTimeOut()
         return;
     }
     if (m_dVelocity >= kMinCoastVelocity)
-        m_dVelocity = m_dVelocity > kFastCoastVelocity ? m_dVelocity - m_dVelocity / 30 : m_dVelocity - kMinCoastVelocity;
+        m_dVelocity =
+            m_dVelocity > kFastCoastVelocity ? m_dVelocity - m_dVelocity / 30 : m_dVelocity - kMinCoastVelocity;
     else if (m_dVelocity <= -kMinCoastVelocity)
-        m_dVelocity = m_dVelocity < -kFastCoastVelocity ? m_dVelocity - m_dVelocity / 30 : m_dVelocity + kMinCoastVelocity;
+        m_dVelocity =
+            m_dVelocity < -kFastCoastVelocity ? m_dVelocity - m_dVelocity / 30 : m_dVelocity + kMinCoastVelocity;
     if (std::fabs(m_dVelocity) < kMinCoastVelocity)
         EndInertiaRun();
 }
@@ -738,15 +729,9 @@ void CAnimationProgressBar::FireAnimationStep()
         OnSlideTimeOut();
 }
 
-void CAnimationProgressBar::FireInertiaStep()
-{
-    OnInertiaTimeOut();
-}
+void CAnimationProgressBar::FireInertiaStep() { OnInertiaTimeOut(); }
 
-void CAnimationProgressBar::FireSampleStep()
-{
-    OnSampleTimeOut();
-}
+void CAnimationProgressBar::FireSampleStep() { OnSampleTimeOut(); }
 
 QString CAnimationProgressBar::CheckInvariants() const
 {

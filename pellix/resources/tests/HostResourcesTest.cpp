@@ -152,8 +152,8 @@ TEST(HostResources, EveryPathTheToolkitLoadsIsListed)
         while (matches.hasNext()) {
             const QString path = matches.next().captured(1);
             ++found;
-            EXPECT_TRUE(IsListed(path, listed)) << path.toStdString() << " (in " << file.toStdString()
-                                                << ") is not in pellix/resources/resources.txt";
+            EXPECT_TRUE(IsListed(path, listed))
+                << path.toStdString() << " (in " << file.toStdString() << ") is not in pellix/resources/resources.txt";
         }
     }
     EXPECT_GE(found, 10);  // the scan itself works

@@ -8,8 +8,7 @@
 
 #include <memory>
 
-class CProbeControl : public QWidget, public QAxBindable
-{
+class CProbeControl : public QWidget, public QAxBindable {
     Q_OBJECT
 public:
     explicit CProbeControl(QWidget *parent) : QWidget(parent) {}

@@ -84,8 +84,8 @@ bool fitsAlongAxis(const QRect &body, const QRect &area, CPopoverDialog::Popover
 } // namespace
 
 CPopoverDialog::CPopoverDialog(QWidget *parent, PopoverDirection direction)
-    : QDialog(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus),
-      m_direction(known(direction)), m_placed(m_direction), m_pArrow(new CPopoverArrow(this))
+    : QDialog(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus), m_direction(known(direction)),
+      m_placed(m_direction), m_pArrow(new CPopoverArrow(this))
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);
@@ -170,15 +170,14 @@ void CPopoverDialog::PlaceArrow()
     if (isVertical(m_placed)) {
         const int x = clampInto(target.center().x(), body.left() + kArrowMargin, body.right() - kArrowMargin);
         const bool above = m_placed == PopoverAbove;
-        arrow = QRect(x - kArrowBase / 2, above ? body.bottom() + 1 : body.top() - kArrowDepth, kArrowBase,
-                      kArrowDepth);
+        arrow =
+            QRect(x - kArrowBase / 2, above ? body.bottom() + 1 : body.top() - kArrowDepth, kArrowBase, kArrowDepth);
         points = above ? CPopoverArrow::PointsDown : CPopoverArrow::PointsUp;
         m_arrowTip = QPoint(x, above ? target.top() : target.bottom());
     } else {
         const int y = clampInto(target.center().y(), body.top() + kArrowMargin, body.bottom() - kArrowMargin);
         const bool left = m_placed == PopoverLeft;
-        arrow = QRect(left ? body.right() + 1 : body.left() - kArrowDepth, y - kArrowBase / 2, kArrowDepth,
-                      kArrowBase);
+        arrow = QRect(left ? body.right() + 1 : body.left() - kArrowDepth, y - kArrowBase / 2, kArrowDepth, kArrowBase);
         points = left ? CPopoverArrow::PointsRight : CPopoverArrow::PointsLeft;
         m_arrowTip = QPoint(left ? target.left() : target.right(), y);
     }

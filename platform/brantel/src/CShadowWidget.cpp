@@ -11,8 +11,7 @@ constexpr int kDarkestAlpha = 60;
 } // namespace
 
 CShadowWidget::CShadowWidget(QWidget *parent, Qt::WindowFlags flags)
-    : QWidget(parent, flags | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus |
-                          Qt::WindowTransparentForInput)
+    : QWidget(parent, flags | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput)
 {
     setObjectName(QStringLiteral("m_pShadowWidget"));
     setAttribute(Qt::WA_TranslucentBackground);

@@ -77,8 +77,7 @@ void CTimeListPopup::Pick(int column, int row)
 
 QTime CTimeListPopup::TimeFromColumns() const
 {
-    return QTime(qMax(0, m_pHours->currentRow()), qMax(0, m_pMinutes->currentRow()),
-                 qMax(0, m_pSeconds->currentRow()));
+    return QTime(qMax(0, m_pHours->currentRow()), qMax(0, m_pMinutes->currentRow()), qMax(0, m_pSeconds->currentRow()));
 }
 
 void CTimeListPopup::OnItemClicked(QListWidgetItem *item)

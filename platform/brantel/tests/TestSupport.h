@@ -17,8 +17,7 @@ namespace BrantelTest {
 using Factory = std::function<std::unique_ptr<QObject>()>;
 std::vector<Factory> &Registry();
 
-template <typename T>
-struct Register {
+template <typename T> struct Register {
     Register()
     {
         Registry().push_back([] { return std::unique_ptr<QObject>(new T); });

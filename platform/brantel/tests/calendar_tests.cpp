@@ -168,10 +168,9 @@ private slots:
         widget.resize(340, 380);
         widget.show();
         QVERIFY(BrantelTest::SaveShot(&widget, QStringLiteral("calendar_time_marked")));
-        QCOMPARE(widget.GetCalendarWidget()->findChild<QFrame *>(QStringLiteral("m_pFrame_show"))
-                     ->metaObject()
-                     ->className(),
-                 "QCalendarView");
+        QCOMPARE(
+            widget.GetCalendarWidget()->findChild<QFrame *>(QStringLiteral("m_pFrame_show"))->metaObject()->className(),
+            "QCalendarView");
     }
 
     void FrameShowTakesTheStyleRule()

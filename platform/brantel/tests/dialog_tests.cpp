@@ -42,10 +42,18 @@ private slots:
         QTest::addColumn<bool>("confirmShown");
         QTest::addColumn<bool>("cancelShown");
         QTest::addColumn<int>("titleHeight");
-        QTest::newRow("settings") << "设置" << "确认" << "取消" << true << true << true << 35;
-        QTest::newRow("no close button") << "下载" << "开始" << "关闭" << false << true << true << 40;
-        QTest::newRow("confirm only") << "提示" << "知道了" << "" << true << true << false << 48;
-        QTest::newRow("no buttons") << "" << "" << "" << false << false << false << 30;
+        QTest::newRow("settings") << "设置"
+                                  << "确认"
+                                  << "取消" << true << true << true << 35;
+        QTest::newRow("no close button") << "下载"
+                                         << "开始"
+                                         << "关闭" << false << true << true << 40;
+        QTest::newRow("confirm only") << "提示"
+                                      << "知道了"
+                                      << "" << true << true << false << 48;
+        QTest::newRow("no buttons") << ""
+                                    << ""
+                                    << "" << false << false << false << 30;
     }
     void TextsAndVisibility()
     {
@@ -117,8 +125,7 @@ private slots:
         QCOMPARE(receiver.calls, 2);
 
         // Queued: the slot runs once the loop turns.
-        Base::ReConnect(dialog.GetCancelBtn(), SIGNAL(clicked()), &receiver, SLOT(OnClicked()),
-                        Qt::QueuedConnection);
+        Base::ReConnect(dialog.GetCancelBtn(), SIGNAL(clicked()), &receiver, SLOT(OnClicked()), Qt::QueuedConnection);
         dialog.GetCancelBtn()->click();
         QCOMPARE(receiver.calls, 2);
         QTRY_COMPARE(receiver.calls, 3);

@@ -9,19 +9,18 @@ namespace fontmap {
 
 const QStringList &MappedFamilies()
 {
-    static const QStringList names{
-        // The UI face and its spellings in style sheets.
-        QStringLiteral("Microsoft YaHei UI"), QStringLiteral("MicrosoftYaHeiUI"),
-        QStringLiteral("MicrosoftYaHeiUISemibold"), QStringLiteral("Microsoft YaHei"),
-        QStringLiteral("MicrosoftYaHei"), QStringLiteral("微软雅黑"),
-        // Song and FangSong faces: fontconfig would give these a serif.
-        QStringLiteral("SimSun"), QStringLiteral("NSimSun"), QStringLiteral("宋体"), QStringLiteral("新宋体"),
-        QStringLiteral("FangSong"), QStringLiteral("仿宋"),
-        // Latin UI faces.
-        QStringLiteral("Segoe UI"), QStringLiteral("Segoe UI Semibold"), QStringLiteral("Arial"),
-        QStringLiteral("Aparajita"),
-        // Names that only a Linux build of the original used.
-        QStringLiteral("wenquanyi"), QStringLiteral("bold")};
+    static const QStringList names{// The UI face and its spellings in style sheets.
+                                   QStringLiteral("Microsoft YaHei UI"), QStringLiteral("MicrosoftYaHeiUI"),
+                                   QStringLiteral("MicrosoftYaHeiUISemibold"), QStringLiteral("Microsoft YaHei"),
+                                   QStringLiteral("MicrosoftYaHei"), QStringLiteral("微软雅黑"),
+                                   // Song and FangSong faces: fontconfig would give these a serif.
+                                   QStringLiteral("SimSun"), QStringLiteral("NSimSun"), QStringLiteral("宋体"),
+                                   QStringLiteral("新宋体"), QStringLiteral("FangSong"), QStringLiteral("仿宋"),
+                                   // Latin UI faces.
+                                   QStringLiteral("Segoe UI"), QStringLiteral("Segoe UI Semibold"),
+                                   QStringLiteral("Arial"), QStringLiteral("Aparajita"),
+                                   // Names that only a Linux build of the original used.
+                                   QStringLiteral("wenquanyi"), QStringLiteral("bold")};
     return names;
 }
 

@@ -55,7 +55,7 @@ TEST_F(FontMapTest, PrefersTheInstalledChineseSans)
     ASSERT_FALSE(s_used.isEmpty());
     EXPECT_EQ(s_used.first(), QStringLiteral("Noto Sans CJK SC")) << "fonts-noto-cjk is not installed";
     EXPECT_EQ(s_used, fontmap::InstalledStandIns());
-    EXPECT_EQ(fontmap::InstallFontSubstitutions(), s_used);  // the second call changes nothing
+    EXPECT_EQ(fontmap::InstallFontSubstitutions(), s_used); // the second call changes nothing
 }
 
 TEST_F(FontMapTest, EveryMappedNameResolvesToASansThatDrawsChinese)

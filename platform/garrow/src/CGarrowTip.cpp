@@ -26,8 +26,7 @@ QList<CGarrowTip *> &liveTips()
 } // namespace
 
 CGarrowTip::CGarrowTip(int kind, const QString &text, int milliseconds)
-    : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                           Qt::WindowDoesNotAcceptFocus),
+    : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
       m_kind(kind), m_text(text), m_milliseconds(milliseconds)
 {
     setObjectName(QStringLiteral("GarrowTip"));

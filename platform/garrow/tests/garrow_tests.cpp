@@ -222,10 +222,9 @@ private slots:
             std::string module, text;
         };
         std::vector<Line> lines;
-        tressic::SetLogSinkForTest(
-            [&lines](int level, const std::string &module, const std::string &text) {
-                lines.push_back({level, module, text});
-            });
+        tressic::SetLogSinkForTest([&lines](int level, const std::string &module, const std::string &text) {
+            lines.push_back({level, module, text});
+        });
         TipPtr tip = NewTip();
         tip->ShowTip(2, "", "", "上传失败 {\"accessToken\":\"s3cr3t-value\"}", 4000);
         tressic::SetLogSinkForTest(nullptr);

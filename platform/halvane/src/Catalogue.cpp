@@ -15,10 +15,13 @@ namespace {
 
 std::mutex g_mutex;
 std::shared_ptr<const Catalogue> g_current;
-std::map<std::string, int> g_levels;    // "serial/channel" -> level
+std::map<std::string, int> g_levels; // "serial/channel" -> level
 std::map<std::string, PtzState> g_ptz;
 
-std::string ChannelKey(const std::string &serial, int channelNo) { return serial + "/" + std::to_string(channelNo); }
+std::string ChannelKey(const std::string &serial, int channelNo)
+{
+    return serial + "/" + std::to_string(channelNo);
+}
 
 std::vector<QualityLevel> DefaultLevels(int count)
 {
@@ -80,7 +83,10 @@ std::string SpanText(const std::pair<int, int> &s)
 
 } // namespace
 
-time_t Catalogue::Now() { return time(nullptr); }
+time_t Catalogue::Now()
+{
+    return time(nullptr);
+}
 
 std::shared_ptr<Catalogue> Catalogue::MakeBuiltIn()
 {

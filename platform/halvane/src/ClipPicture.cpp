@@ -116,8 +116,8 @@ bool ClipPicture::WriteJpeg(const Clip &clip, int64_t index, const std::string &
     const size_t first = last - last % size_t(clip.gop);
     FramePtr picture(av_frame_alloc());
     std::string jpeg;
-    return picture && DecodeUpTo(clip, first, last, picture.get(), error) &&
-           EncodeJpeg(picture.get(), &jpeg, error) && WriteFile(path, jpeg, error);
+    return picture && DecodeUpTo(clip, first, last, picture.get(), error) && EncodeJpeg(picture.get(), &jpeg, error) &&
+           WriteFile(path, jpeg, error);
 }
 
 } // namespace halvane

@@ -62,8 +62,8 @@ std::string HttpCaFile()
     return g_caFile;
 }
 
-bool HttpSend::Send(const std::string &url, const std::string &headers, const std::string &body,
-                    std::string *answer, std::string *error)
+bool HttpSend::Send(const std::string &url, const std::string &headers, const std::string &body, std::string *answer,
+                    std::string *error)
 {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });

@@ -19,13 +19,18 @@ std::atomic<unsigned> g_counter{0};
 
 int64_t WallMs()
 {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
 
-int64_t FrameAt(int64_t ms, int fps) { return int64_t(std::floor(double(ms) * fps / 1000.0)); }
-int64_t MsOfFrame(int64_t frame, int fps) { return int64_t(std::ceil(double(frame) * 1000.0 / fps)); }
+int64_t FrameAt(int64_t ms, int fps)
+{
+    return int64_t(std::floor(double(ms) * fps / 1000.0));
+}
+int64_t MsOfFrame(int64_t frame, int fps)
+{
+    return int64_t(std::ceil(double(frame) * 1000.0 / fps));
+}
 
 std::string ClipLabel(const ChannelInfo &ch, const QualityLevel &level)
 {

@@ -106,7 +106,7 @@ private:
     bool m_headerDue = false;
     bool m_startDue = false;
     streamfmt::PayloadCipher m_cipher;
-    int64_t m_frame = 0;    // live: frames sent; playback: absolute frame index
+    int64_t m_frame = 0; // live: frames sent; playback: absolute frame index
     uint16_t m_sequence = 0;
     std::vector<RecordSegment> m_segments;
     size_t m_segment = 0;

@@ -55,11 +55,11 @@ bool Injected(const char *function, int *result)
     return false;
 }
 
-#define ENTRY(name)                                                                                              \
-    do {                                                                                                         \
-        int injected_;                                                                                           \
-        if (Injected(name, &injected_))                                                                          \
-            return injected_;                                                                                    \
+#define ENTRY(name)                                                                                                    \
+    do {                                                                                                               \
+        int injected_;                                                                                                 \
+        if (Injected(name, &injected_))                                                                                \
+            return injected_;                                                                                          \
     } while (0)
 
 std::shared_ptr<Session> Find(TESMAR_SESSION handle)
@@ -121,8 +121,7 @@ int SessionAndChannel(TESMAR_SESSION handle, const char *serial, int channelNo, 
 }
 
 // Runs one session call and turns its result code into the last error.
-template <typename Call>
-int OnSession(TESMAR_SESSION handle, const char *failure, Call call)
+template <typename Call> int OnSession(TESMAR_SESSION handle, const char *failure, Call call)
 {
     std::shared_ptr<Session> s;
     if (SessionOf(handle, &s))
@@ -275,9 +274,18 @@ int Tesmar_SetAccessToken(const char *accessToken)
     return Ok();
 }
 
-const char *Tesmar_GetSdkVersion(void) { return "Halvane-Sim 1.0.0"; }
-int Tesmar_GetLastErrorCode(void) { return t_errorCode; }
-const char *Tesmar_GetLastErrorDesc(void) { return t_errorDesc.c_str(); }
+const char *Tesmar_GetSdkVersion(void)
+{
+    return "Halvane-Sim 1.0.0";
+}
+int Tesmar_GetLastErrorCode(void)
+{
+    return t_errorCode;
+}
+const char *Tesmar_GetLastErrorDesc(void)
+{
+    return t_errorDesc.c_str();
+}
 
 int Tesmar_AllocSessionEx(TesmarMsgCallBack callback, void *user, TESMAR_SESSION *session, int *sessionLength)
 {
@@ -363,8 +371,7 @@ int Tesmar_StartRealPlayExtend(TESMAR_SESSION session, long, const char *serial,
     return StartLive(session, serial, nullptr, channelNo);
 }
 
-int Tesmar_StartPlayWithStreamType(TESMAR_SESSION session, long, const char *serial, int channelNo, const char *,
-                                   int)
+int Tesmar_StartPlayWithStreamType(TESMAR_SESSION session, long, const char *serial, int channelNo, const char *, int)
 {
     ENTRY("Tesmar_StartPlayWithStreamType");
     return StartLive(session, serial, nullptr, channelNo);
@@ -469,8 +476,8 @@ int Tesmar_GetOSDTime(TESMAR_SESSION session, int *time6)
     return Ok();
 }
 
-int Tesmar_StartDownload(TESMAR_SESSION session, const char *serial, int channelNo, const char *,
-                         const char *startTime, const char *endTime)
+int Tesmar_StartDownload(TESMAR_SESSION session, const char *serial, int channelNo, const char *, const char *startTime,
+                         const char *endTime)
 {
     ENTRY("Tesmar_StartDownload");
     return StartPlayback(session, serial, nullptr, channelNo, startTime, endTime, true);
@@ -586,8 +593,8 @@ int Tesmar_Data_GetDevDetailInfo(const char *serial, int channelNo, char, char *
     return DetailInfo(serial, nullptr, channelNo, json, length);
 }
 
-int Tesmar_Data_GetDeviceDetailInfo(const char *serial, const char *channelCode, int channelNo, int, char,
-                                    char **json, int *length)
+int Tesmar_Data_GetDeviceDetailInfo(const char *serial, const char *channelCode, int channelNo, int, char, char **json,
+                                    int *length)
 {
     ENTRY("Tesmar_Data_GetDeviceDetailInfo");
     return DetailInfo(serial, channelCode, channelNo, json, length);

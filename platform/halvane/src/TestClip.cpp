@@ -150,8 +150,8 @@ void WriteCache(const std::string &path, const Clip &clip)
     header.gop = uint16_t(clip.gop);
     // Several test programs may encode the same clip at once: each writes
     // its own temporary file and the last rename wins.
-    const std::string tmp = path + ".tmp" + std::to_string(getpid()) + "-" +
-                            std::to_string(reinterpret_cast<uintptr_t>(&clip));
+    const std::string tmp =
+        path + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(reinterpret_cast<uintptr_t>(&clip));
     {
         std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
         if (!out)
@@ -179,13 +179,13 @@ std::string TestClip::CacheFileName(const std::string &label, int width, int hei
     key << kFormatVersion << '|' << label << '|' << width << 'x' << height << '|' << fps << '|' << gop << '|'
         << seconds;
     char name[64];
-    std::snprintf(name, sizeof name, "clip-%016llx-%dx%d.qsc", static_cast<unsigned long long>(Fnv(key.str())),
-                  width, height);
+    std::snprintf(name, sizeof name, "clip-%016llx-%dx%d.qsc", static_cast<unsigned long long>(Fnv(key.str())), width,
+                  height);
     return name;
 }
 
-std::shared_ptr<Clip> TestClip::Encode(const std::string &label, int width, int height, int fps, int gop,
-                                       int seconds, std::string *error)
+std::shared_ptr<Clip> TestClip::Encode(const std::string &label, int width, int height, int fps, int gop, int seconds,
+                                       std::string *error)
 {
     auto fail = [error](const char *what) {
         if (error)

@@ -27,8 +27,8 @@ public:
     // message when encoding fails.
     static std::shared_ptr<const Clip> Get(const std::string &label, int width, int height, int fps, int gop,
                                            int seconds, std::string *error);
-    static std::shared_ptr<Clip> Encode(const std::string &label, int width, int height, int fps, int gop,
-                                        int seconds, std::string *error);
+    static std::shared_ptr<Clip> Encode(const std::string &label, int width, int height, int fps, int gop, int seconds,
+                                        std::string *error);
     static std::string CacheFileName(const std::string &label, int width, int height, int fps, int gop, int seconds);
 };
 

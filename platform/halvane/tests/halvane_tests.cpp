@@ -48,10 +48,7 @@ struct Received {
                 return true;
         return false;
     }
-    int64_t MediaSpanMs()
-    {
-        return packets.size() < 2 ? 0 : packets.back().timestampMs - packets.front().timestampMs;
-    }
+    int64_t MediaSpanMs() { return packets.size() < 2 ? 0 : packets.back().timestampMs - packets.front().timestampMs; }
 };
 
 void OnMessage(const char *, int type, int code, const char *info, void *user)
@@ -320,8 +317,8 @@ TEST_F(HalvaneTest, DownloadOfSixtySecondsIsFastAndEndsWithMessage5)
     const int day = FindDay(*ch, true);
     ASSERT_EQ(0, Tesmar_SetSessionConfig(session, TESMAR_SESSION_DOWNLOAD, 1));
     const auto t0 = std::chrono::steady_clock::now();
-    ASSERT_EQ(0, Tesmar_StartPlayBackEx(session, 0, kNvr, 3, "", Day(day, "09:00:00").c_str(),
-                                        Day(day, "09:01:00").c_str()));
+    ASSERT_EQ(
+        0, Tesmar_StartPlayBackEx(session, 0, kNvr, 3, "", Day(day, "09:00:00").c_str(), Day(day, "09:01:00").c_str()));
     ASSERT_TRUE(rx.WaitFor([&] { return rx.HasMessage(TESMAR_MSG_PLAY_ARCHIVE_END); }, 30s));
     const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     EXPECT_LT(took, 15.0);
@@ -512,8 +509,8 @@ TEST_F(HalvaneTest, DownloadProgramFlowOverTwoFilesAndAClassOneDevice)
         std::strncpy(record, file["StartTime"].asCString(), 31);
         std::strncpy(record + 32, file["EndTime"].asCString(), 31);
         record[64] = 1;
-        ASSERT_EQ(0, Tesmar_StartPlayBackNoCheck(session, 1234, ch->serial.c_str(), ch->channelCode.c_str(), 2, "",
-                                                 record));
+        ASSERT_EQ(
+            0, Tesmar_StartPlayBackNoCheck(session, 1234, ch->serial.c_str(), ch->channelCode.c_str(), 2, "", record));
         ++ends;
         ASSERT_TRUE(rx.WaitFor([&] {
             int n = 0;

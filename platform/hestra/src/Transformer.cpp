@@ -4,7 +4,10 @@ namespace hestra {
 
 Transformer::Transformer(const std::string &header, int) : m_header(header) {}
 
-Transformer::~Transformer() { Stop(); }
+Transformer::~Transformer()
+{
+    Stop();
+}
 
 void Transformer::SetHandle(HESTRA_HANDLE handle)
 {

@@ -89,7 +89,8 @@ TEST(Hestra, DecryptsToAPlainCopyThatThePlayerReadsWhileItGrows)
     int port = -1;
     ASSERT_TRUE(Davo_GetPort(&port));
     std::atomic<int> ends{0};
-    Davo_SetFileEndCallback(port, [](int, void *u) { ++*static_cast<std::atomic<int> *>(u); }, &ends);
+    Davo_SetFileEndCallback(
+        port, [](int, void *u) { ++*static_cast<std::atomic<int> *>(u); }, &ends);
     ASSERT_TRUE(Davo_OpenFile(port, path.c_str())) << Davo_GetLastError(port);
     const unsigned early = Davo_GetFileTotalFrames(port);
     EXPECT_GT(early, 0u);
@@ -162,11 +163,14 @@ TEST(Hestra, ReleasedFromItsOwnCallback)
     } ctx;
     ctx.h = Create(stream.header, nullptr);
     ASSERT_EQ(HESTRA_OK, HESTRA_Start(ctx.h, nullptr, nullptr));
-    HESTRA_RegisterDetailDataCallBack(ctx.h, [](HESTRA_DETAIL_DATA *, void *u) {
-        auto *c = static_cast<Ctx *>(u);
-        if (c->calls++ == 3)
-            HESTRA_Release(c->h);
-    }, &ctx);
+    HESTRA_RegisterDetailDataCallBack(
+        ctx.h,
+        [](HESTRA_DETAIL_DATA *, void *u) {
+            auto *c = static_cast<Ctx *>(u);
+            if (c->calls++ == 3)
+                HESTRA_Release(c->h);
+        },
+        &ctx);
     for (const std::string &b : stream.blocks)
         if (HESTRA_InputData(ctx.h, 0, b.data(), unsigned(b.size())) == HESTRA_E_HANDLE)
             break;

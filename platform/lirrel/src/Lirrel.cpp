@@ -5,14 +5,12 @@
 #include <vector>
 
 namespace {
-struct SoundTask
-{
+struct SoundTask {
     int id;
     std::string file;
 };
 
-struct Layer
-{
+struct Layer {
     std::mutex lock;
     bool initialised = false;
     int nextId = 1;

@@ -20,7 +20,8 @@ bool ContainerFile::Open(const std::string &path, std::string *error)
         return false;
     }
     uint8_t head[streamfmt::kHeaderSize];
-    if (fread(head, 1, sizeof head, m_file) != sizeof head || !streamfmt::StreamHeader::Parse(head, sizeof head, &m_header)) {
+    if (fread(head, 1, sizeof head, m_file) != sizeof head ||
+        !streamfmt::StreamHeader::Parse(head, sizeof head, &m_header)) {
         *error = "not a stream file";
         return false;
     }

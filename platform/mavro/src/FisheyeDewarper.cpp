@@ -45,8 +45,8 @@ QImage FisheyeDewarper::Render(const QImage &fisheye, float pan, float tilt, flo
         return QImage();
     if (fisheye.size() != m_in || out != m_out || pan != m_pan || tilt != m_tilt || zoom != m_zoom)
         buildMap(fisheye.size(), pan, tilt, zoom, out);
-    const QImage source = fisheye.format() == QImage::Format_RGB32 ? fisheye
-                                                                    : fisheye.convertToFormat(QImage::Format_RGB32);
+    const QImage source =
+        fisheye.format() == QImage::Format_RGB32 ? fisheye : fisheye.convertToFormat(QImage::Format_RGB32);
     QImage view(out, QImage::Format_RGB32);
     const int stride = source.bytesPerLine() / 4;
     const QRgb *pixels = reinterpret_cast<const QRgb *>(source.constBits());
@@ -55,8 +55,8 @@ QImage FisheyeDewarper::Render(const QImage &fisheye, float pan, float tilt, flo
         const int *map = m_map.data() + size_t(row) * size_t(out.width());
         for (int col = 0; col < out.width(); ++col) {
             const int offset = map[col];
-            line[col] = offset < 0 ? qRgb(0, 0, 0)
-                                   : pixels[(offset / source.width()) * stride + offset % source.width()];
+            line[col] =
+                offset < 0 ? qRgb(0, 0, 0) : pixels[(offset / source.width()) * stride + offset % source.width()];
         }
     }
     return view;

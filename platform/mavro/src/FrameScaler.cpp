@@ -47,8 +47,8 @@ bool FrameScaler::Scale(const AVFrame *frame, int cx, int cy, int cw, int ch, in
         src[1] += (cy / 2) * stride[1] + cx / 2;
         src[2] += (cy / 2) * stride[2] + cx / 2;
     }
-    m_ctx = sws_getCachedContext(m_ctx, cw, ch, fmt, outW, outH, AV_PIX_FMT_BGRA, SWS_FAST_BILINEAR, nullptr,
-                                 nullptr, nullptr);
+    m_ctx = sws_getCachedContext(m_ctx, cw, ch, fmt, outW, outH, AV_PIX_FMT_BGRA, SWS_FAST_BILINEAR, nullptr, nullptr,
+                                 nullptr);
     if (!m_ctx)
         return false;
     uint8_t *dstPlanes[4] = {dst, nullptr, nullptr, nullptr};

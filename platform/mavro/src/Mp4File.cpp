@@ -72,8 +72,8 @@ bool Mp4File::Open(const std::string &path, std::string *error)
         if (m_packet->stream_index == m_stream) {
             const int64_t pts = m_packet->pts != AV_NOPTS_VALUE ? m_packet->pts : m_packet->dts;
             m_pts.push_back(pts);
-            m_frames.push_back({m_baseMs + av_rescale_q(pts, tb, AVRational{1, 1000}),
-                                (m_packet->flags & AV_PKT_FLAG_KEY) != 0});
+            m_frames.push_back(
+                {m_baseMs + av_rescale_q(pts, tb, AVRational{1, 1000}), (m_packet->flags & AV_PKT_FLAG_KEY) != 0});
         }
         av_packet_unref(m_packet);
     }
@@ -86,9 +86,18 @@ bool Mp4File::Open(const std::string &path, std::string *error)
     return true;
 }
 
-const AVCodecParameters *Mp4File::Parameters() const { return m_fmt->streams[m_stream]->codecpar; }
-int Mp4File::Width() const { return m_fmt->streams[m_stream]->codecpar->width; }
-int Mp4File::Height() const { return m_fmt->streams[m_stream]->codecpar->height; }
+const AVCodecParameters *Mp4File::Parameters() const
+{
+    return m_fmt->streams[m_stream]->codecpar;
+}
+int Mp4File::Width() const
+{
+    return m_fmt->streams[m_stream]->codecpar->width;
+}
+int Mp4File::Height() const
+{
+    return m_fmt->streams[m_stream]->codecpar->height;
+}
 
 bool Mp4File::ReadNext(std::string *data, int64_t *pts)
 {

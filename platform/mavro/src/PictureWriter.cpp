@@ -54,8 +54,7 @@ AVFrame *Convert(const AVFrame *src, AVPixelFormat format, bool fullRange = fals
         return nullptr;
     }
     const int *coefficients = sws_getCoefficients(SWS_CS_DEFAULT);
-    sws_setColorspaceDetails(sws, coefficients, srcFull ? 1 : 0, coefficients, fullRange ? 1 : 0, 0, 1 << 16,
-                             1 << 16);
+    sws_setColorspaceDetails(sws, coefficients, srcFull ? 1 : 0, coefficients, fullRange ? 1 : 0, 0, 1 << 16, 1 << 16);
     sws_scale(sws, src->data, src->linesize, 0, src->height, dst->data, dst->linesize);
     sws_freeContext(sws);
     return dst;
@@ -109,7 +108,10 @@ bool PictureWriter::Bmp(const AVFrame *frame, std::string *out)
     const uint32_t imageSize = uint32_t(row) * uint32_t(h);
     out->assign(54 + imageSize, '\0');
     uint8_t *p = reinterpret_cast<uint8_t *>(&(*out)[0]);
-    auto put32 = [](uint8_t *q, uint32_t v) { for (int i = 0; i < 4; ++i) q[i] = uint8_t(v >> (8 * i)); };
+    auto put32 = [](uint8_t *q, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            q[i] = uint8_t(v >> (8 * i));
+    };
     p[0] = 'B';
     p[1] = 'M';
     put32(p + 2, 54 + imageSize);

@@ -518,7 +518,8 @@ void Port::Shutdown(std::shared_ptr<Port> self)
         return;
     }
     m_gate.WaitOthers(lock, "Davo_FreePort");
-    streamfmt::CallbackGate::WaitReporting(m_cv, lock, [this] { return m_runEnded; }, m_gate.Name(), "Davo_FreePort");
+    streamfmt::CallbackGate::WaitReporting(
+        m_cv, lock, [this] { return m_runEnded; }, m_gate.Name(), "Davo_FreePort");
     lock.unlock();
     if (m_thread.joinable())
         m_thread.join();
@@ -552,7 +553,8 @@ bool Port::DecodeUnit(std::string &payload, bool encrypted, uint16_t sequence, i
     }
     std::vector<AVFrame *> &frames = m_decoded;
     frames.clear();
-    const bool ok = m_decoder.Decode(reinterpret_cast<const uint8_t *>(payload.data()), payload.size(), timeMs, &frames);
+    const bool ok =
+        m_decoder.Decode(reinterpret_cast<const uint8_t *>(payload.data()), payload.size(), timeMs, &frames);
     if (!ok) {
         m_error = DAVO_ERR_DECODE;
         m_decodeFailed = true;

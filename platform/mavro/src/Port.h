@@ -41,7 +41,11 @@ public:
     // From the port's own thread, self keeps the port until that thread ends.
     void Shutdown(std::shared_ptr<Port> self);
     int LastError() const { return m_error; }
-    int Fail(int code) { m_error = code; return 0; }
+    int Fail(int code)
+    {
+        m_error = code;
+        return 0;
+    }
     int Ok() { return 1; }
 
     int SetSecretKey(const char *key, int length);
@@ -163,9 +167,9 @@ private:
     std::unique_ptr<MediaFile> m_file;
     size_t m_fileFrames = 0;
     int64_t m_firstMs = -1, m_lastMs = -1;
-    size_t m_next = 0;         // next frame to read
-    int64_t m_current = -1;    // frame shown last
-    int m_pendingSeek = -1;    // frame to show next (seek or step)
+    size_t m_next = 0;      // next frame to read
+    int64_t m_current = -1; // frame shown last
+    int m_pendingSeek = -1; // frame to show next (seek or step)
     uint64_t m_fileOpsDone = 0, m_fileOpsAsked = 0;
     bool m_seekFailed = false; // the last step made no picture
     bool m_endReported = false;
@@ -181,7 +185,7 @@ private:
     VideoDecoder m_decoder;
     std::vector<AVFrame *> m_decoded; // one decode call's pictures (port thread)
     bool m_decoderReady = false;
-    bool m_needKey = true; // port thread only
+    bool m_needKey = true;       // port thread only
     bool m_decodeFailed = false; // port thread only: a unit failed to decode since the last reset
     const void *m_decoderParams = nullptr;
     AVFrame *m_last = nullptr;
@@ -195,7 +199,7 @@ private:
     OverlayState m_overlays;
     std::atomic<bool> m_hardwareEngine{false};
     ImagePool m_imagePool;
-    QImage m_small;            // own-size picture before enlarging (port thread)
+    QImage m_small; // own-size picture before enlarging (port thread)
     NearestEnlarger m_enlarger;
 
     DavoDisplayCallBackEx m_displayEx = nullptr;

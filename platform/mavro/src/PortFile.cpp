@@ -56,8 +56,9 @@ bool FirstPictureDecodes(MediaFile &file)
             return false;
         if (encrypted)
             return true;
-        failed = !decoder.Decode(reinterpret_cast<const uint8_t *>(data.data()), data.size(), frames[i].timeMs,
-                                 &pictures) || failed;
+        failed =
+            !decoder.Decode(reinterpret_cast<const uint8_t *>(data.data()), data.size(), frames[i].timeMs, &pictures) ||
+            failed;
         if (!pictures.empty()) {
             for (AVFrame *f : pictures)
                 av_frame_free(&f);
@@ -331,14 +332,15 @@ void Port::RunFile(std::unique_lock<std::mutex> &lock)
     }
     const FrameEntry entry = m_file->Frames()[m_next];
     const auto now = Clock::now();
-    const int64_t prev = m_current >= 0 && size_t(m_current) < m_fileFrames ? m_file->Frames()[size_t(m_current)].timeMs
-                                                                             : entry.timeMs;
+    const int64_t prev =
+        m_current >= 0 && size_t(m_current) < m_fileFrames ? m_file->Frames()[size_t(m_current)].timeMs : entry.timeMs;
     if (m_rebase || entry.timeMs < m_baseMs || entry.timeMs - prev > 2000) {
         m_rebase = false;
         m_baseWall = now;
         m_baseMs = entry.timeMs;
     }
-    const auto due = m_baseWall + std::chrono::microseconds(int64_t(double(entry.timeMs - m_baseMs) * 1000.0 / m_speed));
+    const auto due =
+        m_baseWall + std::chrono::microseconds(int64_t(double(entry.timeMs - m_baseMs) * 1000.0 / m_speed));
     if (due > now) {
         m_cv.wait_until(lock, due);
         return;

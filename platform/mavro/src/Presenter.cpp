@@ -41,7 +41,8 @@ void Presenter::Attach(DAVO_HWND window, int owner, Hook hook)
         t.owner = owner;
         t.hook = std::move(hook);
     }
-    QMetaObject::invokeMethod(this, [this, window]() { Resolve(window); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, window]() { Resolve(window); }, Qt::QueuedConnection);
 }
 
 void Presenter::Detach(DAVO_HWND window, int owner)
@@ -55,7 +56,9 @@ void Presenter::Detach(DAVO_HWND window, int owner)
         widget = it->second.widget;
         m_targets.erase(it);
     }
-    QMetaObject::invokeMethod(this, [this, widget, window]() {
+    QMetaObject::invokeMethod(
+        this,
+        [this, widget, window]() {
             if (!widget)
                 return;
             // Unless the window was attached again meanwhile, its own
@@ -66,7 +69,8 @@ void Presenter::Detach(DAVO_HWND window, int owner)
                 widget->setProperty(kMadeOpaque, QVariant());
             }
             widget->update();
-        }, Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
 }
 
 QSize Presenter::TargetSize(DAVO_HWND window)
@@ -93,7 +97,9 @@ void Presenter::Offer(DAVO_HWND window, int owner, const QImage &image)
 void Presenter::ScheduleTickLocked()
 {
     m_tickPending = true;
-    QMetaObject::invokeMethod(this, [this]() {
+    QMetaObject::invokeMethod(
+        this,
+        [this]() {
             std::unique_lock<std::recursive_mutex> lock(m_mutex);
             const qint64 wait = m_lastTickMs + kTickMs - m_clock.elapsed();
             lock.unlock();
@@ -101,7 +107,8 @@ void Presenter::ScheduleTickLocked()
                 QTimer::singleShot(int(wait), Qt::PreciseTimer, this, [this]() { Tick(); });
             else
                 Tick();
-        }, Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
 }
 
 void Presenter::Tick()
@@ -121,7 +128,8 @@ void Presenter::Tick()
 
 void Presenter::Refresh(DAVO_HWND window)
 {
-    QMetaObject::invokeMethod(this, [this, window]() { Resolve(window); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, window]() { Resolve(window); }, Qt::QueuedConnection);
 }
 
 quint64 Presenter::PaintCount(DAVO_HWND window)

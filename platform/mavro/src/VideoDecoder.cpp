@@ -58,7 +58,10 @@ bool VideoDecoder::Open(const AVCodecParameters *parameters)
     return true;
 }
 
-bool VideoDecoder::HoldsBack() const { return m_ctx && m_ctx->has_b_frames > 0; }
+bool VideoDecoder::HoldsBack() const
+{
+    return m_ctx && m_ctx->has_b_frames > 0;
+}
 
 void VideoDecoder::Close()
 {

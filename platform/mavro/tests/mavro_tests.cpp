@@ -150,8 +150,14 @@ protected:
 using streamfmt::testing::CallbackLatch;
 using streamfmt::testing::LongWaitLog;
 
-void HoldDisplay(DAVO_FRAME_INFO *info) { static_cast<CallbackLatch *>(info->pUser)->Hold(); }
-void HoldFileEnd(int, void *user) { static_cast<CallbackLatch *>(user)->Hold(); }
+void HoldDisplay(DAVO_FRAME_INFO *info)
+{
+    static_cast<CallbackLatch *>(info->pUser)->Hold();
+}
+void HoldFileEnd(int, void *user)
+{
+    static_cast<CallbackLatch *>(user)->Hold();
+}
 
 } // namespace
 
@@ -260,7 +266,8 @@ TEST_F(MavroTest, RecordedFilePlaysWhileItGrowsAndSteps)
     struct End {
         std::atomic<int> count{0};
     } end;
-    Davo_SetFileEndCallback(port, [](int, void *u) { ++static_cast<End *>(u)->count; }, &end);
+    Davo_SetFileEndCallback(
+        port, [](int, void *u) { ++static_cast<End *>(u)->count; }, &end);
     ASSERT_TRUE(Davo_OpenFile(port, path.c_str()));
     const unsigned firstFrames = Davo_GetFileTotalFrames(port);
     EXPECT_GT(firstFrames, 5u);
@@ -351,9 +358,9 @@ TEST(MavroPictureFit, NearFitsAreCopiedAndTheRestTakeTheMeasuredPath)
         Path drawn;
         Path chosen;
     } cases[] = {
-        {{319, 179}, Path::Copy, Path::Copy},          // the bench grid's cells
+        {{319, 179}, Path::Copy, Path::Copy}, // the bench grid's cells
         {{320, 180}, Path::Copy, Path::Copy},
-        {{323, 183}, Path::Copy, Path::Copy},          // black bars
+        {{323, 183}, Path::Copy, Path::Copy}, // black bars
         {{160, 90}, Path::PainterScale, Path::PainterScale},
         {{480, 270}, Path::PainterScale, Path::PainterScale},
         {{640, 360}, Path::PainterScale, Path::Enlarge},
@@ -489,13 +496,16 @@ TEST_F(MavroTest, PortFreedFromItsOwnCallback)
     struct Ctx {
         int port;
     } ctx{player.port};
-    Davo_SetDisplayCallBackEx(player.port, [](DAVO_FRAME_INFO *info) {
-        auto *c = static_cast<Ctx *>(info->pUser);
-        if (c->port >= 0 && Davo_FreePort(c->port)) {
-            c->port = -1;
-            ++freed;
-        }
-    }, &ctx);
+    Davo_SetDisplayCallBackEx(
+        player.port,
+        [](DAVO_FRAME_INFO *info) {
+            auto *c = static_cast<Ctx *>(info->pUser);
+            if (c->port >= 0 && Davo_FreePort(c->port)) {
+                c->port = -1;
+                ++freed;
+            }
+        },
+        &ctx);
     ASSERT_EQ(0, Tesmar_SetDataCallBack(session, &LivePlayer::OnData, &player));
     ASSERT_EQ(0, Tesmar_StartRealPlayEx(session, 0, kNvr, 9, ""));
     ASSERT_TRUE(Pump([&] { return freed > 0; }));
@@ -530,10 +540,13 @@ TEST_F(MavroTest, DisplayRegionAndFisheyeView)
     ASSERT_TRUE(Davo_FEC_Enable(player.port));
     ASSERT_TRUE(Davo_FEC_GetPort(player.port, &sub, 3, 1280));
     ASSERT_TRUE(Davo_FEC_SetWnd(player.port, sub, DAVO_HWND(fisheye.winId())));
-    ASSERT_TRUE(Davo_FEC_SetCallBack(player.port, sub, [](void *u, unsigned, unsigned, QPainter *p, unsigned w, unsigned) {
-        if (p && w > 0)
-            ++static_cast<Fec *>(u)->draws;
-    }, &fec));
+    ASSERT_TRUE(Davo_FEC_SetCallBack(
+        player.port, sub,
+        [](void *u, unsigned, unsigned, QPainter *p, unsigned w, unsigned) {
+            if (p && w > 0)
+                ++static_cast<Fec *>(u)->draws;
+        },
+        &fec));
     ASSERT_TRUE(Davo_FEC_SetCorrectEffect(player.port, sub, 256, 0.0f));
     float v = 0;
     ASSERT_TRUE(Davo_FEC_GetViewParam(player.port, sub, 3, &v));
@@ -615,8 +628,8 @@ TEST_F(MavroTest, StartAndFreeCyclesWithCallbacksRunning)
         auto sink = std::make_unique<Sink>();
         int port = -1;
         ASSERT_TRUE(Davo_GetPort(&port));
-        Davo_SetDisplayCallBackEx(port, [](DAVO_FRAME_INFO *info) { ++static_cast<Sink *>(info->pUser)->calls; },
-                                  sink.get());
+        Davo_SetDisplayCallBackEx(
+            port, [](DAVO_FRAME_INFO *info) { ++static_cast<Sink *>(info->pUser)->calls; }, sink.get());
         ASSERT_TRUE(Davo_OpenStream(port, all.data(), int(headerSize), 8388608));
         ASSERT_TRUE(Davo_Play(port, 0));
         ASSERT_TRUE(Davo_InputData(port, all.data() + headerSize, int(all.size() - headerSize)));

@@ -25,8 +25,8 @@ bool IsSafeName(const std::string &text, size_t maxSize)
     if (text.empty() || text.size() > maxSize || text[0] == '.')
         return false;
     for (char c : text) {
-        bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '{' ||
-                  c == '}' || c == '-' || c == '_' || c == '.';
+        bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '{' || c == '}' ||
+                  c == '-' || c == '_' || c == '.';
         if (!ok)
             return false;
     }

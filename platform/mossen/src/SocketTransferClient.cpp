@@ -18,10 +18,12 @@ SocketTransferClient::Link::~Link()
 
 SocketTransferClient::SocketTransferClient()
     : m_slot(std::make_shared<Slot>()), m_disconnectSlot(std::make_shared<DisconnectSlot>())
-{
-}
+{}
 
-SocketTransferClient::~SocketTransferClient() { Disconnect(0); }
+SocketTransferClient::~SocketTransferClient()
+{
+    Disconnect(0);
+}
 
 bool SocketTransferClient::Connect(const char *pipeName, unsigned int bufferSize, int)
 {

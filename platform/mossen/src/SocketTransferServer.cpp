@@ -45,7 +45,10 @@ SocketTransferServer::Core::~Core()
 
 SocketTransferServer::SocketTransferServer() : m_callbacks(std::make_shared<Callbacks>()) {}
 
-SocketTransferServer::~SocketTransferServer() { Stop(0); }
+SocketTransferServer::~SocketTransferServer()
+{
+    Stop(0);
+}
 
 bool SocketTransferServer::Start(const char *pipeName, unsigned int bufferSize, int)
 {

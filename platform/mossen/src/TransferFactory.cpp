@@ -9,13 +9,19 @@ ITransferClient *CreateTransferClient(int emImpType)
     return emImpType == 0 ? new SocketTransferClient() : nullptr;
 }
 
-void DestoryTransferClient(ITransferClient *client) { delete client; }
+void DestoryTransferClient(ITransferClient *client)
+{
+    delete client;
+}
 
 ITransferServer *CreateTransferServer(int emImpType)
 {
     return emImpType == 0 ? new SocketTransferServer() : nullptr;
 }
 
-void DestoryTransferServer(ITransferServer *server) { delete server; }
+void DestoryTransferServer(ITransferServer *server)
+{
+    delete server;
+}
 
 } // namespace ipc

@@ -62,7 +62,8 @@ int ListenUnixSocket(const std::string &path, int *lockFd)
             close(lock);
             return -1; // someone serves this pipe already
         }
-        struct stat held {}, named {};
+        struct stat held {
+        }, named{};
         if (fstat(lock, &held) != 0 || lstat(lockPath.c_str(), &named) != 0 || held.st_ino != named.st_ino ||
             held.st_dev != named.st_dev) {
             close(lock);

@@ -332,11 +332,9 @@ TEST(MossenPeerCheck, SameUserAndAllowedProcessOnly)
         pid_t allowed;
         bool ok;
     } cases[] = {
-        {{100, 1000, 1000}, 1000, 0, true},
-        {{100, 1001, 1000}, 1000, 0, false}, // another user
-        {{100, 0, 0}, 1000, 0, false},       // root is another user too
-        {{100, 1000, 1000}, 1000, 100, true},
-        {{101, 1000, 1000}, 1000, 100, false},
+        {{100, 1000, 1000}, 1000, 0, true},   {{100, 1001, 1000}, 1000, 0, false}, // another user
+        {{100, 0, 0}, 1000, 0, false},                                             // root is another user too
+        {{100, 1000, 1000}, 1000, 100, true}, {{101, 1000, 1000}, 1000, 100, false},
     };
     for (const Case &c : cases)
         EXPECT_EQ(IsPeerAllowed(c.peer, c.own, c.allowed), c.ok) << c.peer.pid << " " << c.peer.uid;
@@ -582,11 +580,11 @@ TEST(MossenTransfer, ClientHearsTheServerEndButNotItsOwnDisconnect)
         TempRuntimeDir rt;
         ServerEvents se;
         std::unique_ptr<ITransferServer, void (*)(ITransferServer *)> server(CreateTransferServer(0),
-                                                                          DestoryTransferServer);
+                                                                             DestoryTransferServer);
         se.Register(server.get());
         ASSERT_TRUE(server->Start(kPipe, 0, 0));
         std::unique_ptr<ITransferClient, void (*)(ITransferClient *)> client(CreateTransferClient(0),
-                                                                          DestoryTransferClient);
+                                                                             DestoryTransferClient);
         struct Heard {
             std::atomic<int> count{0};
             std::atomic<bool> connectedWhenHeard{true};

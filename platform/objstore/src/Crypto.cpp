@@ -31,16 +31,12 @@ std::string Hmac(const char *digest, const std::string &key, const std::string &
     if (!mac)
         throw std::runtime_error("HMAC unavailable");
     EVP_MAC_CTX *ctx = EVP_MAC_CTX_new(mac);
-    OSSL_PARAM params[] = {
-        OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, const_cast<char *>(digest), 0),
-        OSSL_PARAM_construct_end()};
+    OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, const_cast<char *>(digest), 0),
+                           OSSL_PARAM_construct_end()};
     unsigned char out[EVP_MAX_MD_SIZE];
     size_t len = 0;
-    bool ok = ctx &&
-              EVP_MAC_init(ctx, reinterpret_cast<const unsigned char *>(key.data()), key.size(),
-                           params) == 1 &&
-              EVP_MAC_update(ctx, reinterpret_cast<const unsigned char *>(data.data()),
-                             data.size()) == 1 &&
+    bool ok = ctx && EVP_MAC_init(ctx, reinterpret_cast<const unsigned char *>(key.data()), key.size(), params) == 1 &&
+              EVP_MAC_update(ctx, reinterpret_cast<const unsigned char *>(data.data()), data.size()) == 1 &&
               EVP_MAC_final(ctx, out, &len, sizeof out) == 1;
     EVP_MAC_CTX_free(ctx);
     EVP_MAC_free(mac);
@@ -51,9 +47,15 @@ std::string Hmac(const char *digest, const std::string &key, const std::string &
 
 } // namespace
 
-std::string Sha256(const std::string &data) { return Digest("SHA256", data); }
+std::string Sha256(const std::string &data)
+{
+    return Digest("SHA256", data);
+}
 
-std::string Sha256Hex(const std::string &data) { return HexEncode(Sha256(data)); }
+std::string Sha256Hex(const std::string &data)
+{
+    return HexEncode(Sha256(data));
+}
 
 std::string Sha256FileHex(const std::string &path)
 {
@@ -102,8 +104,7 @@ std::string Base64Encode(const std::string &bytes)
 {
     std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
     int n = EVP_EncodeBlock(reinterpret_cast<unsigned char *>(&out[0]),
-                            reinterpret_cast<const unsigned char *>(bytes.data()),
-                            static_cast<int>(bytes.size()));
+                            reinterpret_cast<const unsigned char *>(bytes.data()), static_cast<int>(bytes.size()));
     out.resize(n < 0 ? 0 : static_cast<size_t>(n));
     return out;
 }

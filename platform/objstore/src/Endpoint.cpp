@@ -10,8 +10,7 @@ bool StartsWithNoCase(const std::string &text, const char *prefix)
 {
     size_t i = 0;
     for (; prefix[i]; ++i) {
-        if (i >= text.size() ||
-            std::tolower(static_cast<unsigned char>(text[i])) != prefix[i])
+        if (i >= text.size() || std::tolower(static_cast<unsigned char>(text[i])) != prefix[i])
             return false;
     }
     return true;

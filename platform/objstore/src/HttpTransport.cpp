@@ -71,9 +71,8 @@ bool IsHttps(const std::string &url)
     return scheme == "https://";
 }
 
-HttpResponse Perform(const std::string &url, const std::vector<std::string> &headers,
-                     const HttpOptions &options, FILE *upload, long long uploadSize,
-                     size_t maxBody)
+HttpResponse Perform(const std::string &url, const std::vector<std::string> &headers, const HttpOptions &options,
+                     FILE *upload, long long uploadSize, size_t maxBody)
 {
     HttpResponse response;
     if (!IsHttps(url)) {
@@ -122,9 +121,9 @@ HttpResponse Perform(const std::string &url, const std::vector<std::string> &hea
     CURLcode rc = curl_easy_perform(h);
     if (rc != CURLE_OK) {
         // curl's messages name hosts, never our query strings.
-        response.error = sink.overflow ? "response body too large"
-                                       : std::string(curl_easy_strerror(rc)) +
-                                             (errbuf[0] ? std::string(": ") + errbuf : "");
+        response.error = sink.overflow
+                             ? "response body too large"
+                             : std::string(curl_easy_strerror(rc)) + (errbuf[0] ? std::string(": ") + errbuf : "");
         return response;
     }
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &response.status);
@@ -152,8 +151,7 @@ void HttpTransport::GlobalShutdown()
         curl_global_cleanup();
 }
 
-HttpResponse HttpTransport::PutFile(const std::string &url,
-                                    const std::vector<std::string> &headers,
+HttpResponse HttpTransport::PutFile(const std::string &url, const std::vector<std::string> &headers,
                                     const std::string &filePath, const HttpOptions &options)
 {
     std::unique_ptr<FILE, int (*)(FILE *)> f(std::fopen(filePath.c_str(), "rb"), &std::fclose);
@@ -164,8 +162,7 @@ HttpResponse HttpTransport::PutFile(const std::string &url,
         response.fileError = true;
         return response;
     }
-    return Perform(url, headers, options, f.get(), static_cast<long long>(st.st_size),
-                   kMaxErrorBody);
+    return Perform(url, headers, options, f.get(), static_cast<long long>(st.st_size), kMaxErrorBody);
 }
 
 HttpResponse HttpTransport::Get(const std::string &url, const std::vector<std::string> &headers,

@@ -5,7 +5,10 @@
 namespace objstore {
 namespace {
 
-bool IsAlnum(unsigned char c) { return std::isalnum(c) != 0 && c < 0x80; }
+bool IsAlnum(unsigned char c)
+{
+    return std::isalnum(c) != 0 && c < 0x80;
+}
 
 } // namespace
 
@@ -29,8 +32,7 @@ bool IsValidObjectKey(const std::string &key)
     size_t start = 0;
     while (true) {
         size_t slash = key.find('/', start);
-        std::string segment = key.substr(start, slash == std::string::npos ? std::string::npos
-                                                                             : slash - start);
+        std::string segment = key.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
         if (segment.empty() || segment == "." || segment == "..")
             return false;
         for (unsigned char c : segment) {

@@ -44,8 +44,8 @@ std::string Text(const aos_string_t *s)
     return std::string(s->data, static_cast<size_t>(s->len));
 }
 
-aos_status_t *MakeStatus(aos_pool_t *pool, int code, const std::string &errorCode,
-                         const std::string &message, const std::string &requestId)
+aos_status_t *MakeStatus(aos_pool_t *pool, int code, const std::string &errorCode, const std::string &message,
+                         const std::string &requestId)
 {
     auto *status = static_cast<aos_status_t *>(aos_palloc(pool, sizeof(aos_status_t)));
     if (!status)
@@ -75,7 +75,10 @@ int aos_http_io_initialize(const char *user_agent_info, int flags)
     return AOSE_OK;
 }
 
-void aos_http_io_deinitialize(void) { objstore::HttpTransport::GlobalShutdown(); }
+void aos_http_io_deinitialize(void)
+{
+    objstore::HttpTransport::GlobalShutdown();
+}
 
 int aos_pool_create(aos_pool_t **newpool, aos_pool_t *parent)
 {
@@ -141,8 +144,7 @@ char *aos_pstrdup(aos_pool_t *pool, const char *text)
 
 oss_request_options_t *oss_request_options_create(aos_pool_t *pool)
 {
-    auto *options =
-        static_cast<oss_request_options_t *>(aos_palloc(pool, sizeof(oss_request_options_t)));
+    auto *options = static_cast<oss_request_options_t *>(aos_palloc(pool, sizeof(oss_request_options_t)));
     if (options)
         options->pool = pool;
     return options;
@@ -155,8 +157,7 @@ oss_config_t *oss_config_create(aos_pool_t *pool)
 
 aos_http_controller_t *aos_http_controller_create(aos_pool_t *pool, int owner)
 {
-    auto *ctl =
-        static_cast<aos_http_controller_t *>(aos_palloc(pool, sizeof(aos_http_controller_t)));
+    auto *ctl = static_cast<aos_http_controller_t *>(aos_palloc(pool, sizeof(aos_http_controller_t)));
     if (ctl) {
         ctl->pool = pool;
         ctl->owner = owner;
@@ -205,9 +206,8 @@ int aos_table_count(const aos_table_t *table)
     return table ? static_cast<int>(table->entries.size()) : 0;
 }
 
-aos_status_t *oss_put_object_from_file(const oss_request_options_t *options,
-                                       const aos_string_t *bucket, const aos_string_t *object,
-                                       const aos_string_t *filename, aos_table_t *headers,
+aos_status_t *oss_put_object_from_file(const oss_request_options_t *options, const aos_string_t *bucket,
+                                       const aos_string_t *object, const aos_string_t *filename, aos_table_t *headers,
                                        aos_table_t **resp_headers)
 {
     if (!options || !options->pool)
@@ -218,18 +218,14 @@ aos_status_t *oss_put_object_from_file(const oss_request_options_t *options,
     const std::string key = Text(object);
     const std::string path = Text(filename);
     if (!config || path.empty())
-        return MakeStatus(pool, AOSE_INVALID_ARGUMENT, "InvalidArgument",
-                          "missing configuration or file name", "");
+        return MakeStatus(pool, AOSE_INVALID_ARGUMENT, "InvalidArgument", "missing configuration or file name", "");
     if (!objstore::IsValidBucketName(bucketName))
-        return MakeStatus(pool, AOSE_INVALID_ARGUMENT, "InvalidBucketName",
-                          "the bucket name is not acceptable", "");
+        return MakeStatus(pool, AOSE_INVALID_ARGUMENT, "InvalidBucketName", "the bucket name is not acceptable", "");
     if (!objstore::IsValidObjectKey(key))
-        return MakeStatus(pool, AOSE_INVALID_ARGUMENT, "InvalidObjectName",
-                          "the object key is not acceptable", "");
+        return MakeStatus(pool, AOSE_INVALID_ARGUMENT, "InvalidObjectName", "the object key is not acceptable", "");
     objstore::Endpoint endpoint;
     if (!objstore::ParseEndpoint(Text(&config->endpoint), endpoint))
-        return MakeStatus(pool, AOSE_INVALID_ARGUMENT, "InvalidEndpoint",
-                          "the endpoint is not acceptable", "");
+        return MakeStatus(pool, AOSE_INVALID_ARGUMENT, "InvalidEndpoint", "the endpoint is not acceptable", "");
 
     std::string host;
     std::string uri;
@@ -256,8 +252,7 @@ aos_status_t *oss_put_object_from_file(const oss_request_options_t *options,
             }
             if (strcasecmp(kv.first.c_str(), "Content-MD5") == 0)
                 contentMd5 = kv.second;
-            if (strcasecmp(kv.first.c_str(), "Authorization") == 0 ||
-                strcasecmp(kv.first.c_str(), "Host") == 0 ||
+            if (strcasecmp(kv.first.c_str(), "Authorization") == 0 || strcasecmp(kv.first.c_str(), "Host") == 0 ||
                 strcasecmp(kv.first.c_str(), "Date") == 0)
                 continue;
             signHeaders[kv.first] = kv.second;
@@ -270,14 +265,13 @@ aos_status_t *oss_put_object_from_file(const oss_request_options_t *options,
         sendHeaders.push_back("x-oss-security-token: " + token);
     }
     const std::string date = objstore::OssSigner::HttpDate(static_cast<long long>(std::time(nullptr)));
-    const std::string stringToSign = objstore::OssSigner::StringToSign(
-        "PUT", contentMd5, contentType, date, signHeaders, "/" + bucketName + "/" + key);
+    const std::string stringToSign = objstore::OssSigner::StringToSign("PUT", contentMd5, contentType, date,
+                                                                       signHeaders, "/" + bucketName + "/" + key);
     sendHeaders.push_back("Content-Type: " + contentType);
     sendHeaders.push_back("Date: " + date);
-    sendHeaders.push_back("Authorization: " +
-                          objstore::OssSigner::Authorization(Text(&config->access_key_id),
-                                                             Text(&config->access_key_secret),
-                                                             stringToSign));
+    sendHeaders.push_back("Authorization: " + objstore::OssSigner::Authorization(Text(&config->access_key_id),
+                                                                                 Text(&config->access_key_secret),
+                                                                                 stringToSign));
     {
         std::lock_guard<std::mutex> lock(g_agentMutex);
         sendHeaders.push_back("User-Agent: " + g_userAgent);
@@ -285,8 +279,7 @@ aos_status_t *oss_put_object_from_file(const oss_request_options_t *options,
 
     objstore::HttpOptions http;
     const aos_http_request_options_t *ctlOptions =
-        options->ctl && options->ctl->options ? options->ctl->options
-                                              : aos_default_http_request_options;
+        options->ctl && options->ctl->options ? options->ctl->options : aos_default_http_request_options;
     if (ctlOptions) {
         if (ctlOptions->ca_file)
             http.caFile = ctlOptions->ca_file;
@@ -306,8 +299,8 @@ aos_status_t *oss_put_object_from_file(const oss_request_options_t *options,
     }
     if (!response.transferOk) {
         const bool fileError = response.fileError;
-        TressicLog(TRESSIC_ERROR, "objstore", "OSS put of %s to bucket %s failed: %s",
-                   key.c_str(), bucketName.c_str(), response.error.c_str());
+        TressicLog(TRESSIC_ERROR, "objstore", "OSS put of %s to bucket %s failed: %s", key.c_str(), bucketName.c_str(),
+                   response.error.c_str());
         return MakeStatus(pool, fileError ? AOSE_OPEN_FILE_ERROR : AOSE_CONNECTION_FAILED,
                           fileError ? "OpenFileError" : "ConnectionError", response.error, "");
     }
@@ -321,8 +314,8 @@ aos_status_t *oss_put_object_from_file(const oss_request_options_t *options,
         requestId = objstore::XmlElementText(response.body, "RequestId");
     const std::string code = objstore::XmlElementText(response.body, "Code");
     const std::string message = objstore::XmlElementText(response.body, "Message");
-    TressicLog(TRESSIC_ERROR, "objstore", "OSS put of %s to bucket %s failed: %ld %s %s",
-               key.c_str(), bucketName.c_str(), response.status, code.c_str(), message.c_str());
+    TressicLog(TRESSIC_ERROR, "objstore", "OSS put of %s to bucket %s failed: %ld %s %s", key.c_str(),
+               bucketName.c_str(), response.status, code.c_str(), message.c_str());
     return MakeStatus(pool, static_cast<int>(response.status), code, message, requestId);
 }
 

@@ -10,8 +10,7 @@ namespace objstore {
 
 std::string OssSigner::StringToSign(const std::string &verb, const std::string &contentMd5,
                                     const std::string &contentType, const std::string &date,
-                                    const std::map<std::string, std::string> &headers,
-                                    const std::string &resource)
+                                    const std::map<std::string, std::string> &headers, const std::string &resource)
 {
     std::map<std::string, std::string> oss;
     for (const auto &kv : headers) {
@@ -45,15 +44,13 @@ std::string OssSigner::Authorization(const std::string &accessKeyId, const std::
 std::string OssSigner::HttpDate(long long unixSeconds)
 {
     static const char *days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-    static const char *months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                   "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    static const char *months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     std::time_t t = static_cast<std::time_t>(unixSeconds);
     std::tm tm{};
     gmtime_r(&t, &tm);
     char buf[40];
-    std::snprintf(buf, sizeof buf, "%s, %02d %s %04d %02d:%02d:%02d GMT", days[tm.tm_wday],
-                  tm.tm_mday, months[tm.tm_mon], tm.tm_year + 1900, tm.tm_hour, tm.tm_min,
-                  tm.tm_sec);
+    std::snprintf(buf, sizeof buf, "%s, %02d %s %04d %02d:%02d:%02d GMT", days[tm.tm_wday], tm.tm_mday,
+                  months[tm.tm_mon], tm.tm_year + 1900, tm.tm_hour, tm.tm_min, tm.tm_sec);
     return buf;
 }
 

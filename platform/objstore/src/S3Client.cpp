@@ -9,8 +9,7 @@ namespace objstore {
 
 S3Client::S3Client(S3Credentials credentials, S3ClientSettings settings)
     : m_credentials(std::move(credentials)), m_settings(std::move(settings))
-{
-}
+{}
 
 HttpOptions S3Client::Options() const
 {
@@ -21,8 +20,7 @@ HttpOptions S3Client::Options() const
     return options;
 }
 
-bool S3Client::MakeTarget(const std::string &bucket, const std::string &key, Target &target,
-                          std::string &reason) const
+bool S3Client::MakeTarget(const std::string &bucket, const std::string &key, Target &target, std::string &reason) const
 {
     if (!IsValidBucketName(bucket)) {
         reason = "InvalidBucketName";
@@ -42,8 +40,8 @@ bool S3Client::MakeTarget(const std::string &bucket, const std::string &key, Tar
         return false;
     }
     // A bucket with dots cannot sit in a host name that a certificate covers.
-    if (m_settings.pathStyle || bucket.find('.') != std::string::npos ||
-        bucket.find('_') != std::string::npos || IsIpLiteral(endpoint.host)) {
+    if (m_settings.pathStyle || bucket.find('.') != std::string::npos || bucket.find('_') != std::string::npos ||
+        IsIpLiteral(endpoint.host)) {
         target.host = endpoint.hostPort;
         target.canonicalUri = "/" + UriEncode(bucket, false) + "/" + UriEncode(key, true);
     } else {
@@ -53,8 +51,7 @@ bool S3Client::MakeTarget(const std::string &bucket, const std::string &key, Tar
     return true;
 }
 
-S3Result S3Client::PutObjectFromFile(const std::string &bucket, const std::string &key,
-                                     const std::string &filePath,
+S3Result S3Client::PutObjectFromFile(const std::string &bucket, const std::string &key, const std::string &filePath,
                                      const std::string &contentType) const
 {
     S3Result result;
@@ -73,16 +70,16 @@ S3Result S3Client::PutObjectFromFile(const std::string &bucket, const std::strin
     if (!m_credentials.sessionToken.empty())
         signedHeaders["x-amz-security-token"] = m_credentials.sessionToken;
     SigV4Signer signer(m_credentials, m_settings.region);
-    const std::string authorization = signer.Authorization(
-        "PUT", target.canonicalUri, {}, signedHeaders, SigV4Signer::kUnsignedPayload, now);
+    const std::string authorization =
+        signer.Authorization("PUT", target.canonicalUri, {}, signedHeaders, SigV4Signer::kUnsignedPayload, now);
 
     std::vector<std::string> headers;
     for (const auto &kv : signedHeaders)
         headers.push_back(kv.first + ": " + kv.second);
     headers.push_back("Authorization: " + authorization);
 
-    const HttpResponse response = HttpTransport::PutFile(
-        "https://" + target.host + target.canonicalUri, headers, filePath, Options());
+    const HttpResponse response =
+        HttpTransport::PutFile("https://" + target.host + target.canonicalUri, headers, filePath, Options());
     result.httpStatus = response.status;
     if (!response.transferOk) {
         result.errorName = response.fileError ? "OpenFileError" : "NetworkError";
@@ -99,22 +96,20 @@ S3Result S3Client::PutObjectFromFile(const std::string &bucket, const std::strin
             result.errorName = "HTTP " + std::to_string(response.status);
     }
     if (!result.ok) {
-        TressicLog(TRESSIC_ERROR, "objstore", "S3 put of %s to bucket %s failed: %ld %s %s",
-                   key.c_str(), bucket.c_str(), result.httpStatus, result.errorName.c_str(),
-                   result.errorMessage.c_str());
+        TressicLog(TRESSIC_ERROR, "objstore", "S3 put of %s to bucket %s failed: %ld %s %s", key.c_str(),
+                   bucket.c_str(), result.httpStatus, result.errorName.c_str(), result.errorMessage.c_str());
     }
     return result;
 }
 
-std::string S3Client::GeneratePresignedUrl(const std::string &bucket, const std::string &key,
-                                           const std::string &method, long expiresSeconds) const
+std::string S3Client::GeneratePresignedUrl(const std::string &bucket, const std::string &key, const std::string &method,
+                                           long expiresSeconds) const
 {
     return GeneratePresignedUrl(bucket, key, method, expiresSeconds, std::time(nullptr));
 }
 
-std::string S3Client::GeneratePresignedUrl(const std::string &bucket, const std::string &key,
-                                           const std::string &method, long expiresSeconds,
-                                           std::time_t now) const
+std::string S3Client::GeneratePresignedUrl(const std::string &bucket, const std::string &key, const std::string &method,
+                                           long expiresSeconds, std::time_t now) const
 {
     if (expiresSeconds < 1 || expiresSeconds > SigV4Signer::kMaxPresignSeconds)
         return std::string();

@@ -38,14 +38,18 @@ std::string TrimFold(const std::string &value)
 } // namespace
 
 SigV4Signer::SigV4Signer(S3Credentials credentials, std::string region, std::string service)
-    : m_credentials(std::move(credentials)), m_region(std::move(region)),
-      m_service(std::move(service))
+    : m_credentials(std::move(credentials)), m_region(std::move(region)), m_service(std::move(service))
+{}
+
+std::string SigV4Signer::AmzDate(std::time_t t)
 {
+    return FormatUtc(t, "%Y%m%dT%H%M%SZ");
 }
 
-std::string SigV4Signer::AmzDate(std::time_t t) { return FormatUtc(t, "%Y%m%dT%H%M%SZ"); }
-
-std::string SigV4Signer::DateStamp(std::time_t t) { return FormatUtc(t, "%Y%m%d"); }
+std::string SigV4Signer::DateStamp(std::time_t t)
+{
+    return FormatUtc(t, "%Y%m%d");
+}
 
 std::string SigV4Signer::Scope(std::time_t t) const
 {
@@ -68,8 +72,7 @@ std::string SigV4Signer::CanonicalQuery(const QueryList &query)
     return out;
 }
 
-std::string SigV4Signer::CanonicalRequest(const std::string &method,
-                                          const std::string &canonicalUri,
+std::string SigV4Signer::CanonicalRequest(const std::string &method, const std::string &canonicalUri,
                                           const QueryList &query, const HeaderMap &headers,
                                           const std::string &payloadHash) const
 {
@@ -81,15 +84,13 @@ std::string SigV4Signer::CanonicalRequest(const std::string &method,
             signedHeaders.push_back(';');
         signedHeaders += kv.first;
     }
-    return method + "\n" + (canonicalUri.empty() ? "/" : canonicalUri) + "\n" +
-           CanonicalQuery(query) + "\n" + canonicalHeaders + "\n" + signedHeaders + "\n" +
-           payloadHash;
+    return method + "\n" + (canonicalUri.empty() ? "/" : canonicalUri) + "\n" + CanonicalQuery(query) + "\n" +
+           canonicalHeaders + "\n" + signedHeaders + "\n" + payloadHash;
 }
 
 std::string SigV4Signer::StringToSign(const std::string &canonicalRequest, std::time_t t) const
 {
-    return "AWS4-HMAC-SHA256\n" + AmzDate(t) + "\n" + Scope(t) + "\n" +
-           Sha256Hex(canonicalRequest);
+    return "AWS4-HMAC-SHA256\n" + AmzDate(t) + "\n" + Scope(t) + "\n" + Sha256Hex(canonicalRequest);
 }
 
 std::string SigV4Signer::Signature(const std::string &stringToSign, std::time_t t) const
@@ -101,10 +102,9 @@ std::string SigV4Signer::Signature(const std::string &stringToSign, std::time_t 
     return HexEncode(HmacSha256(key, stringToSign));
 }
 
-std::string SigV4Signer::Authorization(const std::string &method,
-                                       const std::string &canonicalUri,
-                                       const QueryList &query, const HeaderMap &headers,
-                                       const std::string &payloadHash, std::time_t t) const
+std::string SigV4Signer::Authorization(const std::string &method, const std::string &canonicalUri,
+                                       const QueryList &query, const HeaderMap &headers, const std::string &payloadHash,
+                                       std::time_t t) const
 {
     std::string signedHeaders;
     for (const auto &kv : headers) {
@@ -114,13 +114,11 @@ std::string SigV4Signer::Authorization(const std::string &method,
     }
     const std::string request = CanonicalRequest(method, canonicalUri, query, headers, payloadHash);
     return "AWS4-HMAC-SHA256 Credential=" + m_credentials.accessKeyId + "/" + Scope(t) +
-           ", SignedHeaders=" + signedHeaders +
-           ", Signature=" + Signature(StringToSign(request, t), t);
+           ", SignedHeaders=" + signedHeaders + ", Signature=" + Signature(StringToSign(request, t), t);
 }
 
 std::string SigV4Signer::PresignQuery(const std::string &method, const std::string &host,
-                                      const std::string &canonicalUri, long expiresSeconds,
-                                      std::time_t t) const
+                                      const std::string &canonicalUri, long expiresSeconds, std::time_t t) const
 {
     QueryList query = {
         {"X-Amz-Algorithm", "AWS4-HMAC-SHA256"},
@@ -131,8 +129,7 @@ std::string SigV4Signer::PresignQuery(const std::string &method, const std::stri
     };
     if (!m_credentials.sessionToken.empty())
         query.emplace_back("X-Amz-Security-Token", m_credentials.sessionToken);
-    const std::string request =
-        CanonicalRequest(method, canonicalUri, query, {{"host", host}}, kUnsignedPayload);
+    const std::string request = CanonicalRequest(method, canonicalUri, query, {{"host", host}}, kUnsignedPayload);
     return CanonicalQuery(query) + "&X-Amz-Signature=" + Signature(StringToSign(request, t), t);
 }
 

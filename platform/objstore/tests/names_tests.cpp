@@ -37,10 +37,9 @@ TEST(ObjectNames, BucketNamesFromOutsideAreChecked)
         const char *bucket;
         bool ok;
     } cases[] = {
-        {"pics", true}, {"my-bucket.v2", true}, {"Legacy_Bucket", true},
-        {"", false},    {"a/b", false},         {"..", false},
-        {"a..b", false}, {"-a", false},         {"a-", false},
-        {"a b", false}, {"a\tb", false},        {"a\\b", false},
+        {"pics", true}, {"my-bucket.v2", true}, {"Legacy_Bucket", true}, {"", false},
+        {"a/b", false}, {"..", false},          {"a..b", false},         {"-a", false},
+        {"a-", false},  {"a b", false},         {"a\tb", false},         {"a\\b", false},
     };
     for (const auto &c : cases)
         EXPECT_EQ(objstore::IsValidBucketName(c.bucket), c.ok) << c.bucket;

@@ -51,8 +51,7 @@ protected:
     };
 
     // The sequence of calls the picture upload makes.
-    Outcome Put(const std::string &bucket, const std::string &key, const std::string &secret,
-                const std::string &file)
+    Outcome Put(const std::string &bucket, const std::string &key, const std::string &secret, const std::string &file)
     {
         Outcome out;
         aos_pool_t *pool = nullptr;
@@ -103,8 +102,7 @@ TEST_F(OssApiTest, UploadsAPictureWithTemporaryCredentials)
 
     objstore::HttpOptions options;
     options.caFile = s_caFile;
-    objstore::HttpResponse got =
-        objstore::HttpTransport::Get("https://" + m_endpoint + "/shots/p/S1_3/x", {}, options);
+    objstore::HttpResponse got = objstore::HttpTransport::Get("https://" + m_endpoint + "/shots/p/S1_3/x", {}, options);
     ASSERT_TRUE(got.transferOk) << got.error;
     EXPECT_EQ(got.status, 200);
     EXPECT_EQ(got.body, m_bytes);
@@ -125,7 +123,8 @@ TEST_F(OssApiTest, FailuresGiveAStatusThatIsNotOk)
         {"wrong bucket", "no-such-bucket", "p/x", TestS3Server::kSecret, false, 404, "NoSuchBucket"},
         {"wrong secret", "shots", "p/x", "not-the-secret", false, 403, "SignatureDoesNotMatch"},
         {"dot-dot key", "shots", "p/../x", TestS3Server::kSecret, false, AOSE_INVALID_ARGUMENT, "InvalidObjectName"},
-        {"control character", "shots", "p/\x01x", TestS3Server::kSecret, false, AOSE_INVALID_ARGUMENT, "InvalidObjectName"},
+        {"control character", "shots", "p/\x01x", TestS3Server::kSecret, false, AOSE_INVALID_ARGUMENT,
+         "InvalidObjectName"},
         {"bad bucket", "sh/ots", "p/x", TestS3Server::kSecret, false, AOSE_INVALID_ARGUMENT, "InvalidBucketName"},
         {"missing file", "shots", "p/x", TestS3Server::kSecret, true, AOSE_OPEN_FILE_ERROR, "OpenFileError"},
     };

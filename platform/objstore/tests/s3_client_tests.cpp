@@ -17,10 +17,7 @@ class S3ClientTest : public S3ServerTest {
 protected:
     static void SetUpTestSuite() { StartServer({"pics"}); }
 
-    void SetUpWithServer() override
-    {
-        WritePicture("picture.jpg", 3000, '\x5a');
-    }
+    void SetUpWithServer() override { WritePicture("picture.jpg", 3000, '\x5a'); }
 
     objstore::S3ClientSettings Settings() const
     {
@@ -32,10 +29,7 @@ protected:
         return settings;
     }
 
-    static objstore::S3Credentials Keys()
-    {
-        return {TestS3Server::kAccessKey, TestS3Server::kSecret, "session-token"};
-    }
+    static objstore::S3Credentials Keys() { return {TestS3Server::kAccessKey, TestS3Server::kSecret, "session-token"}; }
 };
 
 } // namespace
@@ -77,8 +71,8 @@ TEST_F(S3ClientTest, FailuresAreReportedAsFailures)
     };
     for (const auto &c : cases) {
         objstore::S3Client client(c.keys, Settings());
-        objstore::S3Result r = client.PutObjectFromFile(
-            c.bucket, c.key, c.missingFile ? m_picture + ".missing" : m_picture);
+        objstore::S3Result r =
+            client.PutObjectFromFile(c.bucket, c.key, c.missingFile ? m_picture + ".missing" : m_picture);
         EXPECT_FALSE(r.ok) << c.name;
         EXPECT_EQ(r.httpStatus, c.status) << c.name;
         EXPECT_EQ(r.errorName, c.errorName) << c.name;
@@ -107,7 +101,7 @@ TEST_F(S3ClientTest, PeersAndHostNamesAreVerified)
         EXPECT_EQ(r.ok, c.ok) << c.name << ": " << r.errorName << " " << r.errorMessage;
     }
 
-    objstore::HttpResponse plain = objstore::HttpTransport::Get(
-        "http://" + s_server->Endpoint() + "/pics/tls/check", {}, objstore::HttpOptions());
+    objstore::HttpResponse plain =
+        objstore::HttpTransport::Get("http://" + s_server->Endpoint() + "/pics/tls/check", {}, objstore::HttpOptions());
     EXPECT_FALSE(plain.transferOk);
 }

@@ -29,7 +29,9 @@ TEST(SigV4, PublishedHeaderExamples)
     };
     const std::string putHash = objstore::Sha256Hex("Welcome to Amazon S3.");
     const Case cases[] = {
-        {"GET object", "GET", "/test.txt",
+        {"GET object",
+         "GET",
+         "/test.txt",
          {{"host", "examplebucket.s3.amazonaws.com"},
           {"range", "bytes=0-9"},
           {"x-amz-content-sha256", kEmptySha},
@@ -38,7 +40,9 @@ TEST(SigV4, PublishedHeaderExamples)
          "AWS4-HMAC-SHA256 Credential=AKIAIOSFODNN7EXAMPLE/20130524/us-east-1/s3/aws4_request, "
          "SignedHeaders=host;range;x-amz-content-sha256;x-amz-date, "
          "Signature=f0e8bdb87c964420e857bd35b5d6ed310bd44f0170aba48dd91039c6036bdb41"},
-        {"PUT object", "PUT", "/test%24file.text",
+        {"PUT object",
+         "PUT",
+         "/test%24file.text",
          {{"date", "Fri, 24 May 2013 00:00:00 GMT"},
           {"host", "examplebucket.s3.amazonaws.com"},
           {"x-amz-content-sha256", putHash},
@@ -52,8 +56,7 @@ TEST(SigV4, PublishedHeaderExamples)
     EXPECT_EQ(putHash, "44ce7dd67c959e0d3524ffac1771dfbba87d2b6b4b4e99e42034a8b803f8b072");
     SigV4Signer signer(kExampleKeys, "us-east-1");
     for (const auto &c : cases) {
-        EXPECT_EQ(signer.Authorization(c.method, c.uri, {}, c.headers, c.payloadHash, k20130524),
-                  c.authorization)
+        EXPECT_EQ(signer.Authorization(c.method, c.uri, {}, c.headers, c.payloadHash, k20130524), c.authorization)
             << c.name;
     }
 }
@@ -61,8 +64,7 @@ TEST(SigV4, PublishedHeaderExamples)
 TEST(SigV4, PublishedPresignedUrlExample)
 {
     SigV4Signer signer(kExampleKeys, "us-east-1");
-    EXPECT_EQ(signer.PresignQuery("GET", "examplebucket.s3.amazonaws.com", "/test.txt", 86400,
-                                  k20130524),
+    EXPECT_EQ(signer.PresignQuery("GET", "examplebucket.s3.amazonaws.com", "/test.txt", 86400, k20130524),
               "X-Amz-Algorithm=AWS4-HMAC-SHA256"
               "&X-Amz-Credential=AKIAIOSFODNN7EXAMPLE%2F20130524%2Fus-east-1%2Fs3%2Faws4_request"
               "&X-Amz-Date=20130524T000000Z&X-Amz-Expires=86400&X-Amz-SignedHeaders=host"
@@ -94,23 +96,22 @@ TEST(SigV4, ClientPresignsPathStyleWithRegionTokenAndExpiry)
     settings.pathStyle = false;
     settings.endpoint = "s3.example.com";
     objstore::S3Client vhost({"AKID", "secret", ""}, settings);
-    EXPECT_EQ(vhost.GeneratePresignedUrl("pics", "a.jpg", "GET", 60, k20130524).rfind(
-                  "https://pics.s3.example.com/a.jpg?", 0),
+    EXPECT_EQ(vhost.GeneratePresignedUrl("pics", "a.jpg", "GET", 60, k20130524)
+                  .rfind("https://pics.s3.example.com/a.jpg?", 0),
               0u);
 }
 
 TEST(OssSignature, PublishedHeaderExample)
 {
     const std::string toSign = objstore::OssSigner::StringToSign(
-        "PUT", "ODBGOERFMDMzQTczRUY3NUE3NzA5QzdFNUYzMDQxNEM=", "text/html",
-        "Thu, 17 Nov 2005 18:49:58 GMT",
+        "PUT", "ODBGOERFMDMzQTczRUY3NUE3NzA5QzdFNUYzMDQxNEM=", "text/html", "Thu, 17 Nov 2005 18:49:58 GMT",
         {{"X-OSS-Meta-Author", "foo@bar.com"}, {"X-OSS-Magic", "abracadabra"}, {"Host", "ignored"}},
         "/oss-example/nelson");
     EXPECT_EQ(toSign, "PUT\nODBGOERFMDMzQTczRUY3NUE3NzA5QzdFNUYzMDQxNEM=\ntext/html\n"
                       "Thu, 17 Nov 2005 18:49:58 GMT\nx-oss-magic:abracadabra\n"
                       "x-oss-meta-author:foo@bar.com\n/oss-example/nelson");
-    EXPECT_EQ(objstore::OssSigner::Authorization("44CF9590006BF252F707",
-                                                 "OtxrzxIsfpFjA7SwPzILwy8Bw21TLhquhboDYROV", toSign),
-              "OSS 44CF9590006BF252F707:26NBxoKdsyly4EDv6inkoDft/yA=");
+    EXPECT_EQ(
+        objstore::OssSigner::Authorization("44CF9590006BF252F707", "OtxrzxIsfpFjA7SwPzILwy8Bw21TLhquhboDYROV", toSign),
+        "OSS 44CF9590006BF252F707:26NBxoKdsyly4EDv6inkoDft/yA=");
     EXPECT_EQ(objstore::OssSigner::HttpDate(1132253398), "Thu, 17 Nov 2005 18:49:58 GMT");
 }

@@ -14,8 +14,7 @@ namespace {
 
 // Owns one socket; closes it with a reset, so the probe leaves no TIME_WAIT
 // entry on either side that could get in the listener's way.
-class ProbeSocket
-{
+class ProbeSocket {
 public:
     ProbeSocket() : m_fd(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0)) {}
     ~ProbeSocket()

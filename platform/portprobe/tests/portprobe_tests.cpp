@@ -14,8 +14,7 @@ namespace {
 
 // A listener on 127.0.0.1; port 0 picks a free one. No SO_REUSEADDR, so a
 // left-over connection on the port would make the bind fail.
-struct Listener
-{
+struct Listener {
     int fd = -1;
     uint16_t port = 0;
     int bindError = 0;

@@ -11,7 +11,7 @@ namespace {
 constexpr unsigned char kMagic[4] = {0x7f, 'E', 'L', 'F'};
 constexpr unsigned char kClass32 = 1, kClass64 = 2;
 constexpr unsigned char kDataLittle = 1, kDataBig = 2;
-constexpr uint32_t kTypeNoBits = 8;     // SHT_NOBITS: no bytes in the file
+constexpr uint32_t kTypeNoBits = 8;       // SHT_NOBITS: no bytes in the file
 constexpr uint32_t kIndexEscape = 0xffff; // SHN_XINDEX: real index in section 0
 
 uint64_t decode(const unsigned char *p, size_t size, bool bigEndian)
@@ -25,8 +25,7 @@ uint64_t decode(const unsigned char *p, size_t size, bool bigEndian)
 } // namespace
 
 // Where the section headers are, from the file header.
-struct ElfSectionReader::Layout
-{
+struct ElfSectionReader::Layout {
     bool is64 = false;
     bool bigEndian = false;
     uint64_t tableOffset = 0;

@@ -23,14 +23,20 @@ std::vector<unsigned char> readAll(const fs::path &p)
 fs::path writeFile(const fs::path &dir, const std::string &name, const std::vector<unsigned char> &bytes)
 {
     fs::path p = dir / name;
-    std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char *>(bytes.data()),
-                                             static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(p, std::ios::binary)
+        .write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     return p;
 }
 
-fs::path selfExe() { return fs::read_symlink("/proc/self/exe"); }
+fs::path selfExe()
+{
+    return fs::read_symlink("/proc/self/exe");
+}
 
-fs::path corpus() { return std::getenv("PRODVERSION_CORPUS"); }
+fs::path corpus()
+{
+    return std::getenv("PRODVERSION_CORPUS");
+}
 
 } // namespace
 
@@ -41,8 +47,7 @@ TEST(ReadProductVersion, FilesOfEveryKind)
     std::vector<unsigned char> self = readAll(selfExe());
     ASSERT_GT(self.size(), 4096u);
 
-    struct Case
-    {
+    struct Case {
         const char *what;
         fs::path path;
         std::string version;
@@ -66,13 +71,15 @@ TEST(ReadProductVersion, FilesOfEveryKind)
 
 TEST(ElfSectionReader, ClassesByteOrdersAndOddSections)
 {
-    struct Case
-    {
+    struct Case {
         const char *file;
         std::optional<std::string> text;
     } cases[] = {
-        {"elf64le.bin", "1.0.0"},    {"elf64be.bin", "1.0.0"},   {"elf32le.bin", "1.0.0"},
-        {"elf32be.bin", "1.0.0"},    {"other-section.bin", std::nullopt},
+        {"elf64le.bin", "1.0.0"},
+        {"elf64be.bin", "1.0.0"},
+        {"elf32le.bin", "1.0.0"},
+        {"elf32be.bin", "1.0.0"},
+        {"other-section.bin", std::nullopt},
         {"unterminated.bin", "9.9.9"}, // the text ends with its section
     };
     for (const Case &c : cases) {
@@ -102,8 +109,7 @@ TEST(ElfSectionReader, HostileHeadersAreRefused)
             b.at(off++) = v;
         return b;
     };
-    struct Case
-    {
+    struct Case {
         const char *what;
         std::vector<unsigned char> bytes;
     } cases[] = {

@@ -7,13 +7,31 @@
 
 namespace quennel {
 
-Converter::~Converter() { Stop(); }
+Converter::~Converter()
+{
+    Stop();
+}
 
-void Converter::SetHeader(const std::string &header) { m_header = header; }
-void Converter::SetTarget(int type) { m_target = type; }
-void Converter::SetQueueLimit(size_t bytes) { m_queueLimit = std::max<size_t>(bytes, 1); }
-void Converter::SetWatermarks(std::vector<WatermarkItem> items) { m_items = std::move(items); }
-void Converter::SetKey(const std::string &keyText) { m_key = keyText; }
+void Converter::SetHeader(const std::string &header)
+{
+    m_header = header;
+}
+void Converter::SetTarget(int type)
+{
+    m_target = type;
+}
+void Converter::SetQueueLimit(size_t bytes)
+{
+    m_queueLimit = std::max<size_t>(bytes, 1);
+}
+void Converter::SetWatermarks(std::vector<WatermarkItem> items)
+{
+    m_items = std::move(items);
+}
+void Converter::SetKey(const std::string &keyText)
+{
+    m_key = keyText;
+}
 
 void Converter::SetHandle(QN_HANDLE handle)
 {
@@ -185,7 +203,8 @@ void Converter::OnBlock(int type, const std::string &block)
     }
     streamfmt::StreamPacket p;
     uint32_t size = 0;
-    if (!streamfmt::StreamPacket::ParseHeader(reinterpret_cast<const uint8_t *>(block.data()), block.size(), &p, &size) ||
+    if (!streamfmt::StreamPacket::ParseHeader(reinterpret_cast<const uint8_t *>(block.data()), block.size(), &p,
+                                              &size) ||
         p.IsEncrypted())
         return;
     p.payload = block.substr(streamfmt::kPacketHeaderSize, size);

@@ -60,9 +60,8 @@ private:
 
     std::mutex m_mutex;
     // One block always fits into an empty queue, however large.
-    streamfmt::RewriteWorker m_worker{[this](size_t blocks, size_t bytes, size_t length) {
-        return blocks == 0 || bytes + length <= m_queueLimit;
-    }};
+    streamfmt::RewriteWorker m_worker{
+        [this](size_t blocks, size_t bytes, size_t length) { return blocks == 0 || bytes + length <= m_queueLimit; }};
     std::mutex m_callbackMutex;
     streamfmt::CallbackGate m_gate; // under m_callbackMutex
     bool m_released = false;

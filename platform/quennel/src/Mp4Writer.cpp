@@ -15,7 +15,10 @@ extern "C" {
 namespace quennel {
 namespace {
 
-uint32_t Get32(const uint8_t *p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+uint32_t Get32(const uint8_t *p)
+{
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
 
 void Put32(uint8_t *p, uint32_t v)
 {
@@ -84,7 +87,10 @@ void WriteDuration(const std::string &path, int64_t durationMs)
 
 } // namespace
 
-Mp4Writer::~Mp4Writer() { Close(); }
+Mp4Writer::~Mp4Writer()
+{
+    Close();
+}
 
 bool Mp4Writer::Open(const std::string &path, Sink sink, int fps)
 {

@@ -152,7 +152,8 @@ bool WatermarkTranscoder::Push(const streamfmt::StreamPacket &in, std::vector<st
         copy->format = AV_PIX_FMT_YUV420P;
         copy->width = frame->width;
         copy->height = frame->height;
-        if (av_frame_get_buffer(copy, 32) >= 0 && (frame->format == AV_PIX_FMT_YUV420P || frame->format == AV_PIX_FMT_YUVJ420P)) {
+        if (av_frame_get_buffer(copy, 32) >= 0 &&
+            (frame->format == AV_PIX_FMT_YUV420P || frame->format == AV_PIX_FMT_YUVJ420P)) {
             av_frame_copy(copy, frame);
             copy->pts = frame->pts != AV_NOPTS_VALUE ? frame->pts : frame->best_effort_timestamp;
             Draw(copy);

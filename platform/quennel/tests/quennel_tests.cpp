@@ -258,7 +258,8 @@ TEST_F(QuennelTest, PlainCopyTargetDecrypts)
     job.sink = &sink;
     ASSERT_EQ(QN_OK, Convert(*encrypted, job, ""));
     streamfmt::StreamHeader h;
-    ASSERT_TRUE(streamfmt::StreamHeader::Parse(reinterpret_cast<const uint8_t *>(sink.bytes.data()), sink.bytes.size(), &h));
+    ASSERT_TRUE(
+        streamfmt::StreamHeader::Parse(reinterpret_cast<const uint8_t *>(sink.bytes.data()), sink.bytes.size(), &h));
     EXPECT_FALSE(h.encrypted);
     job.target = 7;
     EXPECT_EQ(QN_E_TARGET, Convert(*stream, job, ""));
@@ -311,11 +312,11 @@ namespace {
 struct Decoded {
     bool opened = false;
     uint32_t tag = 0;
-    QSize entry;                      // the sample entry's picture size
-    std::vector<QSize> sizes;         // of every decoded picture, in order
-    std::vector<int64_t> dts;         // of every packet
+    QSize entry;              // the sample entry's picture size
+    std::vector<QSize> sizes; // of every decoded picture, in order
+    std::vector<int64_t> dts; // of every packet
     int keyPackets = 0, keyPacketsWithSps = 0;
-    int errors = 0;                   // packets the decoder refused
+    int errors = 0;                           // packets the decoder refused
     std::map<int, std::vector<uint8_t>> luma; // the Y planes asked for
 };
 
@@ -519,7 +520,10 @@ int64_t HeaderDurationMs(const std::string &path)
     return timescale ? int64_t(get32(at + 20)) * 1000 / timescale : -1;
 }
 
-std::vector<QN_WATERMARK_ITEM> SmallMark() { return {Item(20, 40, "REC", 24, 0.0f)}; }
+std::vector<QN_WATERMARK_ITEM> SmallMark()
+{
+    return {Item(20, 40, "REC", 24, 0.0f)};
+}
 
 } // namespace
 
@@ -608,8 +612,11 @@ TEST_F(QuennelTest, StreamWithoutAKeyFrameFailsAndLeavesNoFile)
         int target;
         bool mark;
         bool toFile;
-    } cases[] = {{QN_TARGET_MP4, false, true},   {QN_TARGET_MP4, false, false}, {QN_TARGET_MP4, true, true},
-                 {QN_TARGET_MP4, true, false},   {QN_TARGET_STREAM, true, true}};
+    } cases[] = {{QN_TARGET_MP4, false, true},
+                 {QN_TARGET_MP4, false, false},
+                 {QN_TARGET_MP4, true, true},
+                 {QN_TARGET_MP4, true, false},
+                 {QN_TARGET_STREAM, true, true}};
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.target << (c.mark ? " watermarked" : "") << (c.toFile ? " file" : ""));
         const std::string path = dir.path().toStdString() + "/nokey.out";

@@ -66,8 +66,7 @@ std::string readAll(const std::string &path)
     return s.str();
 }
 
-class RellikDumps : public ::testing::Test
-{
+class RellikDumps : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -86,8 +85,7 @@ protected:
 
 TEST_F(RellikDumps, CrashAfterStartLeavesOneDumpNamingItsSignal)
 {
-    struct Case
-    {
+    struct Case {
         void (*crash)();
         int sig;
         const char *name;
@@ -114,7 +112,8 @@ TEST_F(RellikDumps, NoDumpAfterStop)
 
 TEST(Rellik, StopRestoresThePreviousHandlerAndSettingsAreRecorded)
 {
-    struct sigaction before {}, after {};
+    struct sigaction before {
+    }, after{};
     sigaction(SIGFPE, nullptr, &before);
     ASSERT_TRUE(rellik::start());
     EXPECT_TRUE(rellik::start()) << "a second start is harmless";

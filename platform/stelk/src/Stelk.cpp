@@ -7,8 +7,7 @@
 namespace stelk {
 
 namespace {
-struct State
-{
+struct State {
     std::mutex lock;
     bool initialised = false;
     std::string module;

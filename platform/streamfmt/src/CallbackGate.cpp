@@ -49,7 +49,8 @@ std::chrono::milliseconds CallbackGate::ReportPeriod()
     return std::chrono::milliseconds(g_reportPeriodMs.load());
 }
 
-void CallbackGate::ReportLongWait(const std::string &name, const char *action, std::chrono::steady_clock::duration waited)
+void CallbackGate::ReportLongWait(const std::string &name, const char *action,
+                                  std::chrono::steady_clock::duration waited)
 {
     char thread[16] = "?";
     pthread_getname_np(pthread_self(), thread, sizeof thread);

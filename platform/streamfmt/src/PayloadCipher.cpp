@@ -53,7 +53,8 @@ bool PayloadCipher::Apply(int64_t timestampMs, uint16_t sequence, uint8_t *data,
         return true;
     uint8_t iv[16] = {};
     const uint64_t ts = uint64_t(timestampMs);
-    for (int i = 0; i < 8; ++i) iv[i] = uint8_t(ts >> (8 * i));
+    for (int i = 0; i < 8; ++i)
+        iv[i] = uint8_t(ts >> (8 * i));
     iv[8] = uint8_t(sequence);
     iv[9] = uint8_t(sequence >> 8);
     EVP_CIPHER_CTX *ctx = EVP_CIPHER_CTX_new();

@@ -23,9 +23,8 @@ void RewriteWorker::Start(std::shared_ptr<void> owner, StreamRewriter *rewriter,
     ++m_run;
     // A deferred stop of an earlier run must not make this run detach itself.
     m_finishOnExit = false;
-    m_thread = std::thread([this, owner = std::move(owner), rewriter, finish = std::move(finish)]() {
-        Run(rewriter, finish);
-    });
+    m_thread = std::thread(
+        [this, owner = std::move(owner), rewriter, finish = std::move(finish)]() { Run(rewriter, finish); });
 }
 
 RewriteWorker::Accept RewriteWorker::Input(const char *data, size_t length)
@@ -70,7 +69,8 @@ RewriteWorker::Stopped RewriteWorker::Stop(const char *action)
         // The thread may be in a callback that takes long (or waits for a
         // lock this caller holds): report it, and keep waiting.
         std::unique_lock<std::mutex> lock(m_mutex);
-        CallbackGate::WaitReporting(m_cv, lock, [this] { return m_runEnded; }, m_name, action);
+        CallbackGate::WaitReporting(
+            m_cv, lock, [this] { return m_runEnded; }, m_name, action);
     }
     if (m_thread.joinable())
         m_thread.join();

@@ -44,7 +44,8 @@ TEST(RewriteWorker, FeedsBlocksInOrderAndDrainsOnStop)
     const std::string p0 = Packet(0);
     EXPECT_EQ(owner->worker.Input(p0.data(), p0.size()), RewriteWorker::Accept::NotRunning);
 
-    owner->worker.Start(owner, &owner->rewriter, [] { ADD_FAILURE() << "only a deferred stop finishes on the thread"; });
+    owner->worker.Start(owner, &owner->rewriter,
+                        [] { ADD_FAILURE() << "only a deferred stop finishes on the thread"; });
     EXPECT_TRUE(owner->worker.Running());
     int accepted = 0;
     for (int i = 0; i < 50; ++i) {

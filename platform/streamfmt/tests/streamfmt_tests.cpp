@@ -23,7 +23,8 @@ std::string MakeStream(int packets, std::vector<StreamPacket> *sent = nullptr)
         p.frameType = i % 5 == 0 ? kFrameKey : kFrameInter;
         p.sequence = uint16_t(i);
         // Payloads that contain the packet magic by chance.
-        p.payload = std::string("\x00\x00\x00\x01\x41", 5) + "QPK1" + std::string(size_t(i * 7 + 3), char('a' + i % 26));
+        p.payload =
+            std::string("\x00\x00\x00\x01\x41", 5) + "QPK1" + std::string(size_t(i * 7 + 3), char('a' + i % 26));
         if (sent)
             sent->push_back(p);
         out += p.Serialize();

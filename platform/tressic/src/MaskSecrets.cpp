@@ -26,14 +26,15 @@ bool IsSecretName(const std::string &name)
             n.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
     if (n.empty() || n == "key")
         return false; // a bare "key" is a request's matching key, not a secret
-    static const char *const parts[] = {"token",      "secret",       "passw",      "pwd",
-                                        "key",        "verifycode",   "validatecode", "verificationcode",
-                                        "credential", "signature",    "authorization", "cookie"};
+    static const char *const parts[] = {"token",      "secret",     "passw",         "pwd",
+                                        "key",        "verifycode", "validatecode",  "verificationcode",
+                                        "credential", "signature",  "authorization", "cookie"};
     for (const char *p : parts)
         if (n.find(p) != std::string::npos) {
             // Names that merely contain "key" as part of another word.
-            if (std::string(p) == "key" && (n.find("keyframe") != std::string::npos || n.find("keyword") != std::string::npos ||
-                                            n.find("hotkey") != std::string::npos || n.find("keep") != std::string::npos))
+            if (std::string(p) == "key" &&
+                (n.find("keyframe") != std::string::npos || n.find("keyword") != std::string::npos ||
+                 n.find("hotkey") != std::string::npos || n.find("keep") != std::string::npos))
                 continue;
             return true;
         }

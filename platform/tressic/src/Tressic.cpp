@@ -97,8 +97,7 @@ void tightenBackups(const std::string &path)
 
 // A rolling file appender whose files are private: the file is checked each
 // time it is (re)opened, also after a roll-over.
-class PrivateRollingFileAppender : public log4cxx::rolling::RollingFileAppender
-{
+class PrivateRollingFileAppender : public log4cxx::rolling::RollingFileAppender {
 protected:
     log4cxx::helpers::WriterPtr createWriter(log4cxx::helpers::OutputStreamPtr &os) override
     {

@@ -28,24 +28,20 @@ TEST_P(MaskSecretsTest, MasksOnlySecretValues)
 INSTANTIATE_TEST_SUITE_P(
     Table, MaskSecretsTest,
     ::testing::Values(
-        MaskCase{"", ""},
-        MaskCase{"plain text", "plain text"},
+        MaskCase{"", ""}, MaskCase{"plain text", "plain text"},
         MaskCase{R"({"appKey":"abc123","strDeviceSerial":"D1"})", R"({"appKey":"***","strDeviceSerial":"D1"})"},
         MaskCase{R"({"quvexToken" : "t.x.y", "n":1})", R"({"quvexToken" : "***", "n":1})"},
         MaskCase{R"({"accessToken":"a\"b","x":2})", R"({"accessToken":"***","x":2})"},
-        MaskCase{R"({"pwd":12345,"a":1})", R"({"pwd":***,"a":1})"},
-        MaskCase{R"({"key":"cb-1"})", R"({"key":"cb-1"})"},
+        MaskCase{R"({"pwd":12345,"a":1})", R"({"pwd":***,"a":1})"}, MaskCase{R"({"key":"cb-1"})", R"({"key":"cb-1"})"},
         MaskCase{R"({"funcName":"Init","arguments":"{\"appKey\":\"k1\",\"iChannelNo\":1}"})",
                  R"({"funcName":"Init","arguments":"{\"appKey\":\"***\",\"iChannelNo\":1}"})"},
         MaskCase{"url?serial=D1&accessToken=abc&x=1", "url?serial=D1&accessToken=***&x=1"},
         MaskCase{"Authorization: Bearer abc\nHost: h", "Authorization: ***\\nHost: h"},
-        MaskCase{"verifyCode=ABCDEF", "verifyCode=***"},
-        MaskCase{R"({"iKeyFrame":1})", R"({"iKeyFrame":1})"},
+        MaskCase{"verifyCode=ABCDEF", "verifyCode=***"}, MaskCase{R"({"iKeyFrame":1})", R"({"iKeyFrame":1})"},
         MaskCase{R"({"secret":")", R"({"secret":")"},
         MaskCase{R"({"securityToken":"unterminated)", R"({"securityToken":"***)"},
         MaskCase{"password='p w'&x=1", "password='***'&x=1"},
-        MaskCase{"see https://host/a?b=1", "see https://host/a?b=1"},
-        MaskCase{"50% done, 100%", "50% done, 100%"}));
+        MaskCase{"see https://host/a?b=1", "see https://host/a?b=1"}, MaskCase{"50% done, 100%", "50% done, 100%"}));
 
 std::string PercentEncode(const std::string &in)
 {
@@ -68,12 +64,12 @@ std::string PercentEncode(const std::string &in)
 TEST(MaskSecrets, NoPlantedSecretLeaksWhateverItsFormCommandOrEncoding)
 {
     const std::vector<std::string> forms = {
-        R"({"headers":"Authorization: Bearer SECRET"})",    // header inside a JSON string
-        R"({"note":"token = SECRET; next"})",               // blanks around '='
-        R"({"Authorization": Bearer SECRET, "n":1})",       // unquoted header value
-        R"({"appKey":"SECRET","strDeviceSerial":"D1"})",    // plain JSON field
-        R"(Authorization: Bearer SECRET\r\nHost: h)",      // header line in a JSON string
-        "accessToken=SECRET&serial=D1",                     // query string
+        R"({"headers":"Authorization: Bearer SECRET"})", // header inside a JSON string
+        R"({"note":"token = SECRET; next"})",            // blanks around '='
+        R"({"Authorization": Bearer SECRET, "n":1})",    // unquoted header value
+        R"({"appKey":"SECRET","strDeviceSerial":"D1"})", // plain JSON field
+        R"(Authorization: Bearer SECRET\r\nHost: h)",    // header line in a JSON string
+        "accessToken=SECRET&serial=D1",                  // query string
         R"({"a":"{\"verifyCode\":\"SECRET\"}"})",        // JSON inside a JSON string
     };
     const std::vector<std::string> commands = {"init", "preview", "playback", "snap", "request", "frame"};
@@ -159,7 +155,9 @@ TEST(Tressic, WritesToDefaultRollingFileAndFromProperties)
     fs::path custom = dir / "custom.log";
     std::ofstream(props) << "log4j.rootLogger=DEBUG, F\n"
                             "log4j.appender.F=org.apache.log4j.FileAppender\n"
-                            "log4j.appender.F.File=" << custom.string() << "\n"
+                            "log4j.appender.F.File="
+                         << custom.string()
+                         << "\n"
                             "log4j.appender.F.layout=org.apache.log4j.PatternLayout\n"
                             "log4j.appender.F.layout.ConversionPattern=%c %m%n\n";
     EXPECT_TRUE(TressicInit(props.c_str()));

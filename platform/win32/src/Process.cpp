@@ -284,8 +284,7 @@ pid_t StartProcess(const std::string &program, const std::vector<std::string> &a
         return -1;
     std::thread([pid] {
         int status = 0;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
     }).detach();
     return pid;
 }

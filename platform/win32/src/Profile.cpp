@@ -43,8 +43,8 @@ bool equalNoCase(std::string_view a, std::string_view b)
 }
 
 struct Line {
-    size_t begin; // offset of the line in the content
-    size_t end;   // offset after its line break (or end of content)
+    size_t begin;          // offset of the line in the content
+    size_t end;            // offset after its line break (or end of content)
     std::string_view text; // without the line break
 };
 
@@ -258,8 +258,8 @@ bool SetProfileValue(std::string &content, std::string_view appIn, const char *k
     if (app.empty() || hasLineBreak(app) || app.find(']') != std::string_view::npos)
         return false;
     std::string_view key = keyIn ? trim(keyIn) : std::string_view();
-    if (keyIn && (key.empty() || hasLineBreak(key) || key.find('=') != std::string_view::npos ||
-                  key.front() == ';' || key.front() == '['))
+    if (keyIn && (key.empty() || hasLineBreak(key) || key.find('=') != std::string_view::npos || key.front() == ';' ||
+                  key.front() == '['))
         return false;
     std::string_view value = valueIn ? std::string_view(valueIn) : std::string_view();
     if (valueIn && hasLineBreak(value))
@@ -338,8 +338,8 @@ std::vector<std::string> ProfileNames(std::string_view content, const char *app)
     return names;
 }
 
-uint32_t GetPrivateProfileString(const char *app, const char *key, const char *defaultValue, char *out,
-                                 uint32_t size, const char *fileName)
+uint32_t GetPrivateProfileString(const char *app, const char *key, const char *defaultValue, char *out, uint32_t size,
+                                 const char *fileName)
 {
     if (!out || size == 0)
         return 0;
@@ -381,8 +381,8 @@ uint32_t GetPrivateProfileString(const char *app, const char *key, const char *d
     }
     size_t limit = size - 1;
     if (found && value.size() >= limit && limit > 0)
-        TRESSIC_LOGF(TRESSIC_WARN, "CVorla", "value of [%s] %s in %s reaches the %u-byte read limit (%zu bytes)",
-                     app, key, fileName, static_cast<unsigned>(limit), value.size());
+        TRESSIC_LOGF(TRESSIC_WARN, "CVorla", "value of [%s] %s in %s reaches the %u-byte read limit (%zu bytes)", app,
+                     key, fileName, static_cast<unsigned>(limit), value.size());
     size_t n = Utf8SafePrefix(value, limit);
     std::memcpy(out, value.data(), n);
     out[n] = '\0';
@@ -412,8 +412,7 @@ bool WritePrivateProfileString(const char *app, const char *key, const char *val
     int dirFd = ::open(dirOf(fileName).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd < 0)
         return false;
-    while (::flock(dirFd, LOCK_EX) != 0 && errno == EINTR) {
-    }
+    while (::flock(dirFd, LOCK_EX) != 0 && errno == EINTR) {}
     removeStaleTemporaries(fileName);
     std::string content;
     bool ok = false;

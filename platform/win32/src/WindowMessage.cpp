@@ -26,8 +26,7 @@ std::atomic<int64_t> g_timeoutMs{30000};
 
 // Handles are opaque numbers standing for titles: one per title, for the
 // life of the process.
-class HandleTable
-{
+class HandleTable {
 public:
     HWND HandleFor(const std::string &title)
     {
@@ -76,8 +75,10 @@ UniqueFd connectToReceiver(const std::string &title, DWORD *error)
     }
     ipc::PeerCredentials peer;
     if (!ipc::GetPeerCredentials(fd.Get(), &peer) || peer.uid != WindowMessageOwnUid()) {
-        TressicLog(TRESSIC_WARN, "win32", "window messages: the receiver of a title is user %u, not this user; "
-                                          "nothing sent", static_cast<unsigned>(peer.uid));
+        TressicLog(TRESSIC_WARN, "win32",
+                   "window messages: the receiver of a title is user %u, not this user; "
+                   "nothing sent",
+                   static_cast<unsigned>(peer.uid));
         *error = ERROR_ACCESS_DENIED;
         return UniqueFd();
     }

@@ -15,8 +15,7 @@ namespace {
 const char kSubfolder[] = "winmsg";
 constexpr size_t kMaxSocketPath = sizeof(sockaddr_un{}.sun_path) - 1;
 
-struct TestFolder
-{
+struct TestFolder {
     std::mutex lock;
     std::string dir;
     bool check = true;
@@ -79,8 +78,8 @@ std::string WindowMessageDirectory(std::string *error)
     }
     // The folder may have changed since it was made: check it on every use.
     if (check && !tressic::IsPrivateDir(dir)) {
-        const std::string why = "the window-message folder " + dir +
-                                " is not a private folder of this user (owner, mode 0700, no link)";
+        const std::string why =
+            "the window-message folder " + dir + " is not a private folder of this user (owner, mode 0700, no link)";
         setError(error, why);
         TressicLog(TRESSIC_WARN, "win32", "window messages refused: %s", why.c_str());
         return std::string();

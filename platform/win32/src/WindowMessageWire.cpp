@@ -92,11 +92,16 @@ WindowMessageReader::State WindowMessageReader::ParseHeader()
 const char *WindowMessageReader::Describe(State state)
 {
     switch (state) {
-    case State::NeedMore: return "truncated request";
-    case State::Complete: return "complete request";
-    case State::BadMagic: return "bad magic";
-    case State::BadMessage: return "message other than WM_COPYDATA";
-    case State::TooLarge: return "payload above 4 MiB";
+    case State::NeedMore:
+        return "truncated request";
+    case State::Complete:
+        return "complete request";
+    case State::BadMagic:
+        return "bad magic";
+    case State::BadMessage:
+        return "message other than WM_COPYDATA";
+    case State::TooLarge:
+        return "payload above 4 MiB";
     }
     return "unknown";
 }

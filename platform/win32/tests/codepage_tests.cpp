@@ -15,13 +15,17 @@ TEST(CodePage, ConversionTable)
         {CP_UTF8, CP_GB2312, "\xE4\xB8\xAD\xE6\x96\x87", "\xD6\xD0\xCE\xC4"}, // 中文
         {CP_GB2312, CP_UTF8, "\xD6\xD0\xCE\xC4", "\xE4\xB8\xAD\xE6\x96\x87"},
         {CP_GB18030, CP_UTF8, "\xD6\xD0", "\xE4\xB8\xAD"},
-        {CP_ACP, CP_UTF8, "\xE4\xB8\xAD", "\xE4\xB8\xAD"},           // the local page is UTF-8
-        {CP_UTF8, CP_UTF8, "a\xFF" "b", "a\xEF\xBF\xBD" "b"},         // invalid byte
-        {CP_UTF8, CP_UTF8, "\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},   // overlong
+        {CP_ACP, CP_UTF8, "\xE4\xB8\xAD", "\xE4\xB8\xAD"}, // the local page is UTF-8
+        {CP_UTF8, CP_UTF8,
+         "a\xFF"
+         "b",
+         "a\xEF\xBF\xBD"
+         "b"},                                                                      // invalid byte
+        {CP_UTF8, CP_UTF8, "\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},                 // overlong
         {CP_UTF8, CP_UTF8, "\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"}, // surrogate
-        {CP_UTF8, CP_UTF8, "\xE4\xB8", "\xEF\xBF\xBD\xEF\xBF\xBD"},   // cut sequence
-        {CP_GB2312, CP_UTF8, "a\xD6", "a\xEF\xBF\xBD"},              // cut GB character
-        {CP_UTF8, CP_GB2312, "\xF0\x9F\x98\x80", "\x94\x39\xFC\x36"}, // four-byte GB18030 form
+        {CP_UTF8, CP_UTF8, "\xE4\xB8", "\xEF\xBF\xBD\xEF\xBF\xBD"},                 // cut sequence
+        {CP_GB2312, CP_UTF8, "a\xD6", "a\xEF\xBF\xBD"},                             // cut GB character
+        {CP_UTF8, CP_GB2312, "\xF0\x9F\x98\x80", "\x94\x39\xFC\x36"},               // four-byte GB18030 form
     };
     for (const auto &c : cases)
         EXPECT_EQ(ConvertCodePage(c.from, c.to, c.in), c.out) << c.from << "->" << c.to << " " << c.in;

@@ -78,7 +78,8 @@ TEST(Process, KillsWhatIgnoresTheQuitRequest)
     // The child says when its trap is set, so a loaded machine cannot end it early.
     fs::path ready = fs::temp_directory_path() / ("w32ready_" + std::to_string(::getpid()));
     fs::remove(ready);
-    pid_t pid = win32::StartProcess(shell, {"-c", "trap '' TERM; : > \"$0\"; while :; do sleep 0.05; done", ready.string()});
+    pid_t pid =
+        win32::StartProcess(shell, {"-c", "trap '' TERM; : > \"$0\"; while :; do sleep 0.05; done", ready.string()});
     ASSERT_GT(pid, 0);
     ASSERT_TRUE(waitUntil([&] { return win32::IsProcessRunning(name) && fs::exists(ready); }));
     fs::remove(ready);
@@ -107,12 +108,14 @@ TEST(ExactProcessMatch, NameMustMatchWholeAndCaseSensitively)
     ASSERT_GT(pid, 0);
     ASSERT_TRUE(waitUntil([&] { return win32::QueryProcessByExactName(name) == win32::ProcessPresence::Running; }));
 
-    struct Case
-    {
+    struct Case {
         std::string name;
         bool found;
-    } cases[] = {{name, true},         {"vwexact" + name.substr(7), false}, {name + ".exe", false},
-                 {name.substr(0, 5), false}, {"", false}};
+    } cases[] = {{name, true},
+                 {"vwexact" + name.substr(7), false},
+                 {name + ".exe", false},
+                 {name.substr(0, 5), false},
+                 {"", false}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         auto found = win32::FindProcessesByExactName(c.name);
@@ -149,7 +152,9 @@ TEST(ExactProcessMatch, AsyncEndReportsTermAndKill)
     fs::remove(ready);
     ASSERT_GT(win32::StartProcess(quiet, {"30"}), 0);
     ASSERT_GT(win32::StartProcess(quiet, {"30"}), 0);
-    ASSERT_GT(win32::StartProcess(stubborn, {"-c", "trap '' TERM; : > \"$0\"; while :; do sleep 0.05; done", ready.string()}), 0);
+    ASSERT_GT(
+        win32::StartProcess(stubborn, {"-c", "trap '' TERM; : > \"$0\"; while :; do sleep 0.05; done", ready.string()}),
+        0);
     std::string quietName = fs::path(quiet).filename().string();
     std::string stubbornName = fs::path(stubborn).filename().string();
     ASSERT_TRUE(waitUntil([&] {
@@ -181,9 +186,8 @@ TEST(ExactProcessMatch, OtherUsersProcessIsLeftAlone)
     std::string prog = uniqueProgram("/bin/sleep", "VwOther");
     fs::permissions(prog, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                               fs::perms::others_read | fs::perms::others_exec);
-    fs::permissions(fs::path(prog).parent_path(), fs::perms::owner_all | fs::perms::group_read |
-                                                      fs::perms::group_exec | fs::perms::others_read |
-                                                      fs::perms::others_exec);
+    fs::permissions(fs::path(prog).parent_path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                                      fs::perms::others_read | fs::perms::others_exec);
     std::string name = fs::path(prog).filename().string();
     pid_t child = ::fork();
     ASSERT_GE(child, 0);

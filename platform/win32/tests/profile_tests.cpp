@@ -29,10 +29,7 @@ protected:
         file_ = (dir_ / "Vorla.ini").string();
     }
     void TearDown() override { fs::remove_all(dir_); }
-    void put(const std::string &content)
-    {
-        std::ofstream(file_, std::ios::binary) << content;
-    }
+    void put(const std::string &content) { std::ofstream(file_, std::ios::binary) << content; }
     std::string content() const
     {
         std::ifstream in(file_, std::ios::binary);
@@ -59,11 +56,11 @@ TEST_F(ProfileFile, ReadCases)
 {
     const std::string zhong = "\xE4\xB8\xAD"; // 中, three bytes
     std::string at254(254, 'a');
-    std::string cutInChar = std::string(253, 'a') + zhong;           // 256 bytes, 中 across the cut
+    std::string cutInChar = std::string(253, 'a') + zhong;          // 256 bytes, 中 across the cut
     std::string endsAtLimit = std::string(251, 'a') + zhong + "bb"; // 中 ends at byte 254
     put("[Path]\r\nRecordPath=/home/u/Record\r\n  snappath =  \"/home/u/Snap\"  \r\n"
-        "Quoted='x'\r\nEmpty=\r\n;Commented=1\r\n\r\n[Long]\r\nAt254=" + at254 + "\r\nOver=" + cutInChar +
-        "\r\nEnds=" + endsAtLimit + "\r\n[Path]\r\nLater=1\r\n");
+        "Quoted='x'\r\nEmpty=\r\n;Commented=1\r\n\r\n[Long]\r\nAt254=" +
+        at254 + "\r\nOver=" + cutInChar + "\r\nEnds=" + endsAtLimit + "\r\n[Path]\r\nLater=1\r\n");
     struct Case {
         const char *app, *key, *def;
         std::string expected;
@@ -72,15 +69,15 @@ TEST_F(ProfileFile, ReadCases)
         {"path", "RECORDPATH", "", "/home/u/Record"}, // case-insensitive
         {"Path", "SnapPath", "", "/home/u/Snap"},     // blanks and quotes dropped
         {"Path", "Quoted", "", "x"},
-        {"Path", "Empty", "def", ""},                 // present but empty: no default
+        {"Path", "Empty", "def", ""}, // present but empty: no default
         {"Path", "Missing", "def", "def"},
         {"Path", "Commented", "d", "d"},
-        {"Path", "Later", "d", "d"},                  // only the first group of a name counts
+        {"Path", "Later", "d", "d"}, // only the first group of a name counts
         {"Nope", "RecordPath", "d", "d"},
-        {"Path", "Missing", "trail  ", "trail"},      // the default loses trailing blanks
+        {"Path", "Missing", "trail  ", "trail"}, // the default loses trailing blanks
         {"Path", "Missing", nullptr, ""},
         {"Long", "At254", "", at254},
-        {"Long", "Over", "", std::string(253, 'a')},  // cut inside 中: the whole character goes
+        {"Long", "Over", "", std::string(253, 'a')}, // cut inside 中: the whole character goes
         {"Long", "Ends", "", std::string(251, 'a') + zhong},
     };
     for (const auto &c : cases)
@@ -155,7 +152,8 @@ TEST_F(ProfileFile, Utf8AndGb2312Files)
     EXPECT_EQ(read("Path", "RecordPath"), "/home/" + utf8);
 
     std::string gbFile = (dir_ / "errConfig.ini").string();
-    std::ofstream(gbFile, std::ios::binary) << "[ErrorMessages]\r\n1=" + ConvertCodePage(CP_UTF8, CP_GB2312, utf8) + "\r\n";
+    std::ofstream(gbFile, std::ios::binary)
+        << "[ErrorMessages]\r\n1=" + ConvertCodePage(CP_UTF8, CP_GB2312, utf8) + "\r\n";
     std::string raw;
     ASSERT_TRUE(ReadProfileValue(gbFile, "ErrorMessages", "1", &raw));
     EXPECT_EQ(raw, "\xCE\xB4\xB6\xA8\xD2\xE5");

@@ -42,8 +42,7 @@ TEST(WindowMessageWire, RequestLayoutIsLittleEndian)
 TEST(WindowMessageWire, ReaderCases)
 {
     const std::string good = request(0x4A, 19801, "{\"a\":1}", 7);
-    struct Case
-    {
+    struct Case {
         const char *name;
         std::string bytes;
         State state;
@@ -85,8 +84,7 @@ TEST(WindowMessageWire, ReplyRoundTripAndRejects)
 
 TEST(WindowMessageWire, TitleEncoding)
 {
-    struct Case
-    {
+    struct Case {
         std::string title, encoded;
     } cases[] = {
         {"下载中心", "%E4%B8%8B%E8%BD%BD%E4%B8%AD%E5%BF%83"},

@@ -21,6 +21,9 @@ enum FireCommand {
     kFireWebEvent = 7,       // strMsg: event JSON (UTF-8)
 };
 
-inline bool IsMsgCommand(int cmd) { return cmd >= kCmdShowWindow && cmd <= kCmdWebRequest; }
+inline bool IsMsgCommand(int cmd)
+{
+    return cmd >= kCmdShowWindow && cmd <= kCmdWebRequest;
+}
 
 } // namespace ocx

@@ -17,7 +17,10 @@ namespace {
 
 volatile std::sig_atomic_t g_term = 0;
 
-void onTerm(int) { g_term = 1; }
+void onTerm(int)
+{
+    g_term = 1;
+}
 
 std::string selfPath()
 {

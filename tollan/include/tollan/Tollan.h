@@ -49,9 +49,8 @@ public:
 
     // Uploads at once in the caller's thread. On success writes the presigned
     // GET URL and returns true; on failure leaves the URL as it was.
-    bool UploadFile(const std::string &accessKeyId, const std::string &secretKey,
-                    const std::string &sessionToken, const std::string &endpoint,
-                    const std::string &bucket, const std::string &localFile,
+    bool UploadFile(const std::string &accessKeyId, const std::string &secretKey, const std::string &sessionToken,
+                    const std::string &endpoint, const std::string &bucket, const std::string &localFile,
                     const std::string &objectKey, std::string &presignedUrl);
 
     // Queues an upload for the worker (at most 31 wait; the oldest is dropped).

@@ -18,7 +18,7 @@ struct HostRun {
     int exitCode = -1;
     QList<QJsonObject> lines;
     QList<QByteArray> notJson; // non-empty stdout lines that are no JSON object
-    QStringList commands; // as the video program noted them
+    QStringList commands;      // as the video program noted them
     QString stderrText;
 };
 

@@ -69,8 +69,7 @@ void CNetStreamLogic::handleMessage(int msgType, int errorCode, const char *info
     case INS_PLAY_EXCEPTION:
     case INS_PLAY_RECONNECT:
     case INS_PLAY_RECONNECT_EXCEPTION: {
-        static const char *const names[] = {"INS_PLAY_EXCEPTION", "INS_PLAY_RECONNECT",
-                                            "INS_PLAY_RECONNECT_EXCEPTION"};
+        static const char *const names[] = {"INS_PLAY_EXCEPTION", "INS_PLAY_RECONNECT", "INS_PLAY_RECONNECT_EXCEPTION"};
         static const int liveCodes[] = {PLAYRESULT_REALPLAY_EXCEPTION, PLAYRESULT_REALPLAY_RECONNECTING,
                                         PLAYRESULT_REALPLAY_RECONNECT_FAILED};
         static const int playbackCodes[] = {PLAYRESULT_PLAYBACK_EXCEPTION, PLAYRESULT_PLAYBACK_RECONNECTING,
@@ -115,8 +114,7 @@ void CNetStreamLogic::handleMessage(int msgType, int errorCode, const char *info
         static const int codes[] = {PLAYRESULT_TALK_STARTED, PLAYRESULT_TALK_STOPPED, PLAYRESULT_TALK_EXCEPTION};
         const int which = msgType - INS_VOICETALK_START;
         std::lock_guard<std::recursive_mutex> lock(m_engineMutex);
-        TressicLog(TRESSIC_INFO, kModule, "%s,wnd:%d,serial:%s,chan:%d", names[which], index, serial,
-                   bound.iChannelNo);
+        TressicLog(TRESSIC_INFO, kModule, "%s,wnd:%d,serial:%s,chan:%d", names[which], index, serial, bound.iChannelNo);
         m_bTalking = msgType == INS_VOICETALK_START;
         result.enMsgType = codes[which];
         break;
@@ -126,8 +124,7 @@ void CNetStreamLogic::handleMessage(int msgType, int errorCode, const char *info
         result.enMsgType = PLAYRESULT_PTZ_FAILED;
         break;
     case INS_RECORD_FILE:
-        TressicLog(TRESSIC_INFO, kModule, "INS_RECORD_FILE,wnd:%d,serial:%s,chan:%d", index, serial,
-                   bound.iChannelNo);
+        TressicLog(TRESSIC_INFO, kModule, "INS_RECORD_FILE,wnd:%d,serial:%s,chan:%d", index, serial, bound.iChannelNo);
         takeRecordList(info, result);
         break;
     case INS_RECORD_SEARCH_FAILED: {

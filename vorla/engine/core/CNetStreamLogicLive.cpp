@@ -233,23 +233,23 @@ void CNetStreamLogic::slot_StartReconnect()
         int result = -1;
         if (classKnown)
             result = m_tesmar.Tesmar_StartPlayWithStreamType_SDK(0, bound.strDeviceSerial, bound.iChannelNo,
-                                                                  bound.strStreamKey, bound.iStreamType);
-        TRESSIC_LOGF(TRESSIC_INFO, kModule, "realPlay reconnect... iPlayRet = %d,m_iStreamType = %d,serial:%s,channel:%d",
-                     result, bound.iStreamType, bound.strDeviceSerial.c_str(), bound.iChannelNo);
+                                                                 bound.strStreamKey, bound.iStreamType);
+        TRESSIC_LOGF(TRESSIC_INFO, kModule,
+                     "realPlay reconnect... iPlayRet = %d,m_iStreamType = %d,serial:%s,channel:%d", result,
+                     bound.iStreamType, bound.strDeviceSerial.c_str(), bound.iChannelNo);
         return;
     }
     const time_t playTime = m_tPlayTime;
-    const QString start = playTime > 0
-                              ? QDateTime::fromSecsSinceEpoch(playTime).toString("yyyy-MM-dd hh:mm:ss")
-                              : bound.strStartTime;
+    const QString start =
+        playTime > 0 ? QDateTime::fromSecsSinceEpoch(playTime).toString("yyyy-MM-dd hh:mm:ss") : bound.strStartTime;
     int result = -1;
     if (bound.iDeviceClass == VEL_DEV) {
         result = m_tesmar.Tesmar_StartPlayBackEx_SDK(0, bound.strDeviceSerial, bound.iChannelNo, bound.strStreamKey,
                                                      start.toStdString(), bound.strEndTime.toStdString());
     } else if (bound.iDeviceClass == GB_CODE_DEV) {
         TRESSIC_LOGF(TRESSIC_INFO, kModule, "playBack reconnect start:%s", start.toUtf8().constData());
-        const auto record = CTesmarWapper::MakeTimeRecord(start.toStdString(), bound.strEndTime.toStdString(),
-                                                          bound.iRecordType);
+        const auto record =
+            CTesmarWapper::MakeTimeRecord(start.toStdString(), bound.strEndTime.toStdString(), bound.iRecordType);
         result = m_tesmar.Tesmar_StartPlayBackNoCheck_SDK(0, bound.strDeviceSerial, bound.strChannelCode,
                                                           bound.iChannelNo, bound.strStreamKey, record);
     }

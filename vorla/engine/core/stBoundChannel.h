@@ -7,12 +7,11 @@
 #include <QString>
 #include <string>
 
-struct stBoundChannel
-{
+struct stBoundChannel {
     HWND hPlayWnd = 0;
     QString strStoreName;
     std::string strDeviceSerial; // m_strDeviceSerial
-    int iChannelNo = -1;          // m_iChannelNo
+    int iChannelNo = -1;         // m_iChannelNo
     QString strChannelName;
     QString strChannelId;
     QString strDeviceModel;

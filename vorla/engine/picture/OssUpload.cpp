@@ -68,8 +68,8 @@ void LogStatus(const aos_status_t *status, const QString &url)
     TRESSIC_LOGF(TRESSIC_INFO, kModule, "上传地址: %s", url.toUtf8().constData());
     TRESSIC_LOGF(TRESSIC_INFO, kModule,
                  "上传至服务器结果,os_status_is_ok检测到status状态返回,OS:code:%d,error_code:%s,error_msg:%s,req_id:%s",
-                 status->code, status->error_code ? status->error_code : "",
-                 status->error_msg ? status->error_msg : "", status->req_id ? status->req_id : "");
+                 status->code, status->error_code ? status->error_code : "", status->error_msg ? status->error_msg : "",
+                 status->req_id ? status->req_id : "");
 }
 
 } // namespace
@@ -78,8 +78,8 @@ bool UploadPictureToOSS(QString path, QString &url)
 {
     path.replace("\\", "/");
     const UploadTarget target = ReadTarget();
-    const QString objectKey = target.prefix + target.serial + "_" + QString::number(target.channelNo) + "/" +
-                              QFileInfo(path).baseName();
+    const QString objectKey =
+        target.prefix + target.serial + "_" + QString::number(target.channelNo) + "/" + QFileInfo(path).baseName();
     aos_pool_t *rawPool = nullptr;
     aos_pool_create(&rawPool, nullptr);
     PoolPtr pool(rawPool);
@@ -110,8 +110,8 @@ bool UploadPictureToOSS(QString path, QString &url)
         return false;
     }
     // The credentials stay out of the log: bucket, endpoint and key only.
-    TRESSIC_LOGF(TRESSIC_ERROR, kModule, "strBucket = %s,strUploadUrl = %s, strObject = %s",
-                 target.bucket.constData(), target.endpoint.constData(), key.constData());
+    TRESSIC_LOGF(TRESSIC_ERROR, kModule, "strBucket = %s,strUploadUrl = %s, strObject = %s", target.bucket.constData(),
+                 target.endpoint.constData(), key.constData());
     const bool ok = aos_status_is_ok(status);
     if (!ok)
         TRESSIC_LOGF(TRESSIC_ERROR, kModule, "OSS上传失败: %s", url.toUtf8().constData());

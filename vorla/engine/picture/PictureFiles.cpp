@@ -84,8 +84,7 @@ void addMaskByPath(const QString &path, const QString &text)
     DrawMask(image, text);
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly) || !image.save(&out, "jpg", 100) || !out.commit())
-        TRESSIC_LOGF(TRESSIC_ERROR, kModule, "save masked picture failed: %s",
-                     out.errorString().toUtf8().constData());
+        TRESSIC_LOGF(TRESSIC_ERROR, kModule, "save masked picture failed: %s", out.errorString().toUtf8().constData());
 }
 
 QString GetElidedText(const QFont &font, const QString &text, int width)

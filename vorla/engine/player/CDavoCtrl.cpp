@@ -129,8 +129,7 @@ int CDavoCtrl::GetSourceBufferRemain()
     return Davo_GetSourceBufferRemain(m_port);
 }
 
-bool CDavoCtrl::ReceiveStreamData(int dataType, const char *data, int length, bool motionDetection,
-                                  bool intelligent)
+bool CDavoCtrl::ReceiveStreamData(int dataType, const char *data, int length, bool motionDetection, bool intelligent)
 {
     std::lock_guard<std::mutex> lock(m_portMutex);
     if (dataType == 1)
@@ -169,8 +168,7 @@ bool CDavoCtrl::openStreamLocked(const char *header, int length, bool motionDete
             m_hardDecode = true;
             TressicLog(TRESSIC_INFO, kModule, "Davo_SetDecodeEngineEx(1) sucess");
         } else {
-            TressicLog(TRESSIC_ERROR, kModule, "Davo_SetDecodeEngineEx(1) failed, errcode:%d",
-                       Davo_GetLastError(port));
+            TressicLog(TRESSIC_ERROR, kModule, "Davo_SetDecodeEngineEx(1) failed, errcode:%d", Davo_GetLastError(port));
         }
     }
     if (!Davo_SetDecodeFrameType(port, kDecodeFrameType))
@@ -475,8 +473,7 @@ void CDavoCtrl::DrawCallback(int, QPainter *painter, void *user)
     static_cast<CDavoCtrl *>(user)->drawWatermark(painter);
 }
 
-void CDavoCtrl::FecDrawCallback(void *user, unsigned int, unsigned int, QPainter *painter, unsigned int,
-                                unsigned int)
+void CDavoCtrl::FecDrawCallback(void *user, unsigned int, unsigned int, QPainter *painter, unsigned int, unsigned int)
 {
     DrawCallback(-1, painter, user);
 }
@@ -494,8 +491,7 @@ void CDavoCtrl::drawWatermark(QPainter *painter) const
     if (m_markImage.isNull() || m_markImage.devicePixelRatioF() != ratio || m_markText != text) {
         QFont font = m_fontFace.isEmpty() ? QFont() : QFont(m_fontFace);
         font.setPixelSize(kMarkPixelSize);
-        const QRectF bounds =
-            QTransform().rotate(kMarkAngle).mapRect(QRectF(QFontMetricsF(font).boundingRect(text)));
+        const QRectF bounds = QTransform().rotate(kMarkAngle).mapRect(QRectF(QFontMetricsF(font).boundingRect(text)));
         // Whole-pixel origin, so each copy is rasterised at the same place as if drawn at its anchor.
         m_markOrigin = QPoint(qFloor(bounds.left()) - 2, qFloor(bounds.top()) - 2);
         const QSize size(qCeil(bounds.right()) + 2 - m_markOrigin.x(), qCeil(bounds.bottom()) + 2 - m_markOrigin.y());

@@ -16,12 +16,12 @@ const char kModule[] = "CVorla";
 
 std::atomic<bool> CTesmarWapper::s_libInitialised{false};
 
-#define SESSION_CALL(expr)                                                                                       \
-    do {                                                                                                         \
-        std::lock_guard<std::mutex> lock_(m_mutex);                                                             \
-        if (!m_session)                                                                                          \
-            return kNoSession;                                                                                   \
-        return (expr);                                                                                           \
+#define SESSION_CALL(expr)                                                                                             \
+    do {                                                                                                               \
+        std::lock_guard<std::mutex> lock_(m_mutex);                                                                    \
+        if (!m_session)                                                                                                \
+            return kNoSession;                                                                                         \
+        return (expr);                                                                                                 \
     } while (0)
 
 int CTesmarWapper::Tesmar_InitLib_SDK(const std::string &authDomain, const std::string &platformDomain,
@@ -146,8 +146,8 @@ int CTesmarWapper::Tesmar_StartRealPlayExtend_SDK(long window, const std::string
 int CTesmarWapper::Tesmar_StartPlayWithStreamType_SDK(long window, const std::string &serial, int channelNo,
                                                       const std::string &streamKey, int streamType)
 {
-    SESSION_CALL(Tesmar_StartPlayWithStreamType(m_session, window, serial.c_str(), channelNo, streamKey.c_str(),
-                                                streamType));
+    SESSION_CALL(
+        Tesmar_StartPlayWithStreamType(m_session, window, serial.c_str(), channelNo, streamKey.c_str(), streamType));
 }
 
 int CTesmarWapper::Tesmar_StartRealPlay_gbCode_SDK(long window, const std::string &serial,
@@ -167,20 +167,19 @@ int CTesmarWapper::Tesmar_StopRealPlayEx_SDK()
     return Tesmar_StopRealPlayEx(m_session);
 }
 
-int CTesmarWapper::Tesmar_StartSearchExtend_SDK(const std::string &serial, int channelNo,
-                                                const std::string &startTime, const std::string &endTime,
-                                                int recordType)
+int CTesmarWapper::Tesmar_StartSearchExtend_SDK(const std::string &serial, int channelNo, const std::string &startTime,
+                                                const std::string &endTime, int recordType)
 {
-    SESSION_CALL(Tesmar_StartSearchExtend(m_session, serial.c_str(), channelNo, startTime.c_str(), endTime.c_str(),
-                                          recordType));
+    SESSION_CALL(
+        Tesmar_StartSearchExtend(m_session, serial.c_str(), channelNo, startTime.c_str(), endTime.c_str(), recordType));
 }
 
 int CTesmarWapper::Tesmar_StartSearchRecord_SDK(const std::string &serial, const std::string &channelCode,
-                                                int channelNo, const std::string &startTime,
-                                                const std::string &endTime, int recordType, int deviceClass)
+                                                int channelNo, const std::string &startTime, const std::string &endTime,
+                                                int recordType, int deviceClass)
 {
-    SESSION_CALL(Tesmar_StartSearchRecord(m_session, serial.c_str(), channelCode.c_str(), channelNo,
-                                          startTime.c_str(), endTime.c_str(), recordType, deviceClass));
+    SESSION_CALL(Tesmar_StartSearchRecord(m_session, serial.c_str(), channelCode.c_str(), channelNo, startTime.c_str(),
+                                          endTime.c_str(), recordType, deviceClass));
 }
 
 int CTesmarWapper::Tesmar_StartPlayBackEx_SDK(long window, const std::string &serial, int channelNo,

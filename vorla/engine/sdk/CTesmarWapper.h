@@ -54,8 +54,7 @@ public:
 
     int Tesmar_SetSessionConfig_SDK(int key, int value);
     int Tesmar_SetVideoLevel_SDK(const std::string &serial, int channelNo, int level);
-    int Tesmar_StartRealPlayEx_SDK(long window, const std::string &serial, int channelNo,
-                                   const std::string &streamKey);
+    int Tesmar_StartRealPlayEx_SDK(long window, const std::string &serial, int channelNo, const std::string &streamKey);
     int Tesmar_StartRealPlayExtend_SDK(long window, const std::string &serial, int channelNo,
                                        const std::string &streamKey, int streamType);
     int Tesmar_StartPlayWithStreamType_SDK(long window, const std::string &serial, int channelNo,
@@ -68,9 +67,8 @@ public:
     int Tesmar_StartSearchRecord_SDK(const std::string &serial, const std::string &channelCode, int channelNo,
                                      const std::string &startTime, const std::string &endTime, int recordType,
                                      int deviceClass);
-    int Tesmar_StartPlayBackEx_SDK(long window, const std::string &serial, int channelNo,
-                                   const std::string &streamKey, const std::string &startTime,
-                                   const std::string &endTime);
+    int Tesmar_StartPlayBackEx_SDK(long window, const std::string &serial, int channelNo, const std::string &streamKey,
+                                   const std::string &startTime, const std::string &endTime);
     int Tesmar_StartPlayBackNoCheck_SDK(long window, const std::string &serial, const std::string &channelCode,
                                         int channelNo, const std::string &streamKey, const TimeRecord &record);
     int Tesmar_StartPlayBack_gbCode_SDK(long window, const std::string &serial, const std::string &channelCode,
@@ -97,8 +95,8 @@ public:
                                             int deviceClass, char flag, std::string &out);
     static int Tesmar_Data_Free_SDK(void *data);
     // The answer body into response (untouched on failure).
-    static int Tesmar_HttpSendWithWait_SDK(const std::string &url, const std::string &headers,
-                                           const std::string &body, std::string &response);
+    static int Tesmar_HttpSendWithWait_SDK(const std::string &url, const std::string &headers, const std::string &body,
+                                           std::string &response);
 
     // Record of Tesmar_StartPlayBackNoCheck: start and end texts NUL-padded in
     // 32 bytes each (cut when longer than 31), record type little-endian at 64.

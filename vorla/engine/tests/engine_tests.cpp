@@ -141,9 +141,8 @@ TEST_F(EngineTest, BindingAndSameDevice)
         EXPECT_EQ(c.same, oper.IsSameDevice(c.serial, c.channelNo, c.code)) << c.serial << " " << c.channelNo;
 
     oper.StartPreView(Camera("GBC00000003", 1, GB_CODE_DEV, "3402"), false);
-    const Case class1[] = {{"GBC00000003", 9, "3402", true},
-                           {"GBC00000003", 1, "9999", false},
-                           {"ENG00000001", 1, "3402", false}};
+    const Case class1[] = {
+        {"GBC00000003", 9, "3402", true}, {"GBC00000003", 1, "9999", false}, {"ENG00000001", 1, "3402", false}};
     for (const Case &c : class1)
         EXPECT_EQ(c.same, oper.IsSameDevice(c.serial, c.channelNo, c.code)) << c.serial << " " << c.code;
 
@@ -380,8 +379,8 @@ TEST_F(EngineTest, FiveChecksWithoutDataReportAStallOnce)
 
 TEST_F(EngineTest, StallCountIsKeptOutsideThePlayingState)
 {
-    for (int state : {CNetStreamLogic::STATE_STOPPED, CNetStreamLogic::STATE_CONNECTING,
-                      CNetStreamLogic::STATE_PAUSED}) {
+    for (int state :
+         {CNetStreamLogic::STATE_STOPPED, CNetStreamLogic::STATE_CONNECTING, CNetStreamLogic::STATE_PAUSED}) {
         SCOPED_TRACE(state);
         CNetStreamLogic engine;
         QSignalSpy results(&engine, &CNetStreamLogic::sig_ReportPlayResult);
@@ -410,20 +409,15 @@ TEST_F(EngineTest, KeepLiveTable)
         bool reported;
     };
     const Case cases[] = {
-        {1, CNetStreamLogic::STATE_PLAYING, 30000, true},
-        {1, CNetStreamLogic::STATE_CONNECTING, 30000, true},
-        {1, CNetStreamLogic::STATE_PAUSED, 30000, true},
-        {1, CNetStreamLogic::STATE_STOPPED, 30000, false},
-        {1, CNetStreamLogic::STATE_PLAYING, 29999, false},
-        {3, CNetStreamLogic::STATE_PLAYING, 45000, true},
-        {2, CNetStreamLogic::STATE_PLAYING, 30000, false},
-        {0, CNetStreamLogic::STATE_PLAYING, 90000, false},
+        {1, CNetStreamLogic::STATE_PLAYING, 30000, true},  {1, CNetStreamLogic::STATE_CONNECTING, 30000, true},
+        {1, CNetStreamLogic::STATE_PAUSED, 30000, true},   {1, CNetStreamLogic::STATE_STOPPED, 30000, false},
+        {1, CNetStreamLogic::STATE_PLAYING, 29999, false}, {3, CNetStreamLogic::STATE_PLAYING, 45000, true},
+        {2, CNetStreamLogic::STATE_PLAYING, 30000, false}, {0, CNetStreamLogic::STATE_PLAYING, 90000, false},
     };
     uint64_t now = 5000000;
     win32::SetTickSourceForTest([&] { return now; });
     for (const Case &c : cases) {
-        SCOPED_TRACE(testing::Message() << "config " << c.configItem << " state " << c.state << " after "
-                                        << c.elapsed);
+        SCOPED_TRACE(testing::Message() << "config " << c.configItem << " state " << c.state << " after " << c.elapsed);
         stInitParam param;
         param.iConfigItem = c.configItem;
         CPublicConfig::GetInstance()->SetInitParam(param);

@@ -79,8 +79,9 @@ protected:
         m_sessionsBefore = halvane::faults::OpenSessionCount();
         m_manager = std::make_unique<PreviewManager>();
         qRegisterMetaType<stPlayResultParam>("stPlayResultParam");
-        QObject::connect(m_manager.get(), &PreviewManager::sig_ReportPlayResult, m_manager.get(),
-                         [this](stPlayResultParam param) { m_results.push_back(param); }, Qt::QueuedConnection);
+        QObject::connect(
+            m_manager.get(), &PreviewManager::sig_ReportPlayResult, m_manager.get(),
+            [this](stPlayResultParam param) { m_results.push_back(param); }, Qt::QueuedConnection);
         for (int i = 0; i < 4; ++i) {
             m_surfaces[i].resize(320, 180);
             m_surfaces[i].show();
@@ -346,9 +347,8 @@ TEST_F(RecordSearchTest, TodayIsSearchedAndAnswered)
     stCameraInfo camera = Camera("ENG00000001");
     ASSERT_EQ(0, m_manager->StartPlayBack(0, camera, false, 0));
     ASSERT_TRUE(WaitForCodes(0, {PLAYRESULT_SEARCH_STARTED, PLAYRESULT_SEARCH_FINISHED}));
-    const auto it = std::find_if(m_results.begin(), m_results.end(), [](const stPlayResultParam &r) {
-        return r.enMsgType == PLAYRESULT_SEARCH_FINISHED;
-    });
+    const auto it = std::find_if(m_results.begin(), m_results.end(),
+                                 [](const stPlayResultParam &r) { return r.enMsgType == PLAYRESULT_SEARCH_FINISHED; });
     ASSERT_NE(m_results.end(), it);
     ASSERT_FALSE(it->vecRecordFrame.empty());
     const QString today = QDate::currentDate().toString("yyyy-MM-dd");

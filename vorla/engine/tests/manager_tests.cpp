@@ -59,10 +59,9 @@ protected:
         QObject::connect(m, &PreviewManager::SigRecordSearchEnd, [this](int, RecordFrameVector frames) {
             m_trace.push_back("search-end:" + std::to_string(frames.size()));
         });
-        QObject::connect(m, &PreviewManager::SigTalkModeChanged,
-                         [this](int, TAG_TALK_MODE mode, enTalkStatus status) {
-                             m_trace.push_back("talk:" + std::to_string(status) + "/" + std::to_string(mode));
-                         });
+        QObject::connect(m, &PreviewManager::SigTalkModeChanged, [this](int, TAG_TALK_MODE mode, enTalkStatus status) {
+            m_trace.push_back("talk:" + std::to_string(status) + "/" + std::to_string(mode));
+        });
         QObject::connect(m, &PreviewManager::SigHandlePlayMsg, [this](stPlayResultParam &param) {
             m_trace.push_back("handle");
             param.iErrorCode = 99;

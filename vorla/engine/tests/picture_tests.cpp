@@ -62,9 +62,9 @@ int ChangedPixels(const QImage &a, const QImage &b)
     for (int y = 0; y < a.height(); ++y)
         for (int x = 0; x < a.width(); ++x) {
             const QColor ca = a.pixelColor(x, y), cb = b.pixelColor(x, y);
-            count += std::abs(ca.red() - cb.red()) + std::abs(ca.green() - cb.green()) +
-                         std::abs(ca.blue() - cb.blue()) >=
-                     30;
+            count +=
+                std::abs(ca.red() - cb.red()) + std::abs(ca.green() - cb.green()) + std::abs(ca.blue() - cb.blue()) >=
+                30;
         }
     return count;
 }

@@ -62,12 +62,13 @@ protected:
         m_davo = std::make_unique<CDavoCtrl>();
         m_davo->SetPlayWnd(HWND(m_surface.winId()));
         m_davo->SetOverlayText("user01");
-        QObject::connect(m_davo.get(), &CDavoCtrl::sigResolutionChange, m_davo.get(),
-                         [this](int width, int height) {
-                             std::lock_guard<std::mutex> lock(m_mutex);
-                             m_sizes.push_back({width, height});
-                         },
-                         Qt::DirectConnection);
+        QObject::connect(
+            m_davo.get(), &CDavoCtrl::sigResolutionChange, m_davo.get(),
+            [this](int width, int height) {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_sizes.push_back({width, height});
+            },
+            Qt::DirectConnection);
         ASSERT_EQ(0, CTesmarWapper::Tesmar_InitLib_SDK("auth", "plat", "appkey"));
         m_sessionsBefore = halvane::faults::OpenSessionCount();
     }
@@ -155,9 +156,9 @@ int DifferentPixels(const QImage &a, const QImage &b, int tolerance = 24)
     for (int y = 0; y < a.height(); ++y)
         for (int x = 0; x < a.width(); ++x) {
             const QRgb pa = a.pixel(x, y), pb = b.pixel(x, y);
-            count += std::abs(qRed(pa) - qRed(pb)) + std::abs(qGreen(pa) - qGreen(pb)) +
-                         std::abs(qBlue(pa) - qBlue(pb)) >
-                     tolerance;
+            count +=
+                std::abs(qRed(pa) - qRed(pb)) + std::abs(qGreen(pa) - qGreen(pb)) + std::abs(qBlue(pa) - qBlue(pb)) >
+                tolerance;
         }
     return count;
 }
@@ -223,8 +224,8 @@ MarkPixels WatermarkPixels(const QImage &plain, const QImage &marked)
             const QRgb a = plain.pixel(x, y), b = marked.pixel(x, y);
             if (a == b)
                 continue;
-            const int distance = std::abs(qRed(b) - mark.red()) + std::abs(qGreen(b) - mark.green()) +
-                                 std::abs(qBlue(b) - mark.blue());
+            const int distance =
+                std::abs(qRed(b) - mark.red()) + std::abs(qGreen(b) - mark.green()) + std::abs(qBlue(b) - mark.blue());
             if (distance > 60)
                 continue;
             // Text rises to the right of its anchor (300 i, 300 j) at 54 degrees.
@@ -443,7 +444,8 @@ TEST_F(PlayerTest, FisheyeViewDewarpsTheScene)
     ASSERT_TRUE(SpinUntil([&] {
         agreement = Agreement(grab(), straight);
         return agreement.first > 0.8 && agreement.second > 0.95;
-    })) << agreement.first << " " << agreement.second;
+    })) << agreement.first
+        << " " << agreement.second;
     const QImage centred = grab();
     centred.save(TestOutputDir() + "/fisheye-dewarped.png");
     Grab().save(TestOutputDir() + "/fisheye-source.png");
@@ -454,14 +456,16 @@ TEST_F(PlayerTest, FisheyeViewDewarpsTheScene)
     EXPECT_TRUE(SpinUntil([&] {
         agreement = Agreement(grab(), panned);
         return agreement.first > 0.8 && agreement.second > 0.95;
-    })) << agreement.first << " " << agreement.second;
+    })) << agreement.first
+        << " " << agreement.second;
     EXPECT_GT(DifferentPixels(centred, grab()), 1000);
     m_davo->FEC_SetPreviewParam(0, 0, 0.5f);
     const std::vector<int> zoomed = ExpectedView(QSize(320, 240), 0.2, 0, 0.5);
     EXPECT_TRUE(SpinUntil([&] {
         agreement = Agreement(grab(), zoomed);
         return agreement.first > 0.8 && agreement.second > 0.95;
-    })) << agreement.first << " " << agreement.second;
+    })) << agreement.first
+        << " " << agreement.second;
     grab().save(TestOutputDir() + "/fisheye-panned-zoomed.png");
     m_davo->del_FEC_port();
 }

@@ -59,8 +59,8 @@ struct TestPki {
         std::string out;
         auto ca = [&](const std::string &name) {
             return testtools::run("openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 "
-                                  "-subj /CN=" + name + " -keyout " + dir + "/" + name + ".key -out " + dir + "/" +
-                                      name + ".pem",
+                                  "-subj /CN=" +
+                                      name + " -keyout " + dir + "/" + name + ".key -out " + dir + "/" + name + ".pem",
                                   &out) == 0;
         };
         auto leaf = [&](const std::string &name, const std::string &caName) {

@@ -136,8 +136,8 @@ private:
     const int64_t keepLiveMs_ = 30000;
 
     // Capture command.
-    QString ossAccessKeyId_, ossAccessKeySecret_, ossSecurityToken_, ossBucket_, ossObject_, ossEndpoint_,
-        ossDomain_, captureDeviceSerial_;
+    QString ossAccessKeyId_, ossAccessKeySecret_, ossSecurityToken_, ossBucket_, ossObject_, ossEndpoint_, ossDomain_,
+        captureDeviceSerial_;
     std::atomic<bool> ossCname_{false};
     std::atomic<int> wsStsType_{0};
     std::atomic<int> captureChannelNo_{0};

@@ -17,8 +17,7 @@ public:
     // a key of another length than the level's, or an unknown mode.
     QByteArray EncryptData(const QByteArray &text, const QByteArray &key, const QByteArray &iv = QByteArray());
     // Plain text with the padding still on; the same failures give empty.
-    QByteArray DecryptData(const QByteArray &cipherText, const QByteArray &key,
-                           const QByteArray &iv = QByteArray());
+    QByteArray DecryptData(const QByteArray &cipherText, const QByteArray &key, const QByteArray &iv = QByteArray());
     QByteArray StripPadding(const QByteArray &text) const;
     QByteArray BuildKeySchedule(const QByteArray &key) const;
 

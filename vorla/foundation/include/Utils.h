@@ -19,14 +19,13 @@ std::string Fun_Utf8ToAnsi(const char *text);
 
 // Frees the array that the caller's pointer variable points to (array delete)
 // and nulls the variable when the holder goes out of scope.
-template <typename T>
-class smart_ptr_for_array {
+template <typename T> class smart_ptr_for_array {
 public:
     explicit smart_ptr_for_array(T **variable) : variable_(variable) {}
     virtual ~smart_ptr_for_array()
     {
         if (variable_ && *variable_) {
-            delete[] *variable_;
+            delete[] * variable_;
             *variable_ = nullptr;
         }
     }

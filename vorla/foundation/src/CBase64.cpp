@@ -85,7 +85,8 @@ int CBase64::DecodeBase64(const char *text, int length, unsigned char *out)
 
 std::string CBase64::Encode(const std::string &bytes)
 {
-    int n = EncodeBase64(reinterpret_cast<const unsigned char *>(bytes.data()), static_cast<int>(bytes.size()), nullptr);
+    int n =
+        EncodeBase64(reinterpret_cast<const unsigned char *>(bytes.data()), static_cast<int>(bytes.size()), nullptr);
     std::string out(static_cast<size_t>(n) + 1, '\0');
     EncodeBase64(reinterpret_cast<const unsigned char *>(bytes.data()), static_cast<int>(bytes.size()), out.data());
     out.resize(static_cast<size_t>(n));

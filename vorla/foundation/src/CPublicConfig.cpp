@@ -260,7 +260,8 @@ QString CPublicConfig::GetDeviceProxyUrl() const
 
 void CPublicConfig::AddImageFormatsLibraryPath()
 {
-    QCoreApplication::addLibraryPath(QString::fromStdString(win32::GetAppDir()) + QStringLiteral("/plugins/imageformats"));
+    QCoreApplication::addLibraryPath(QString::fromStdString(win32::GetAppDir()) +
+                                     QStringLiteral("/plugins/imageformats"));
 }
 
 void CPublicConfig::GenerateRsaKeyPair(std::string &publicKey, std::string &privateKey)

@@ -33,8 +33,8 @@ QString CPublicConfig::ReadConfigFile(const QString &group, const QString &key, 
 void CPublicConfig::WriteConfigFile(const QString &group, const QString &key, const QString &value)
 {
     CTimePrint timing(__LINE__, "CPublicConfig::WriteConfigFile", "ZLEM", 0);
-    win32::WritePrivateProfileString(group.toUtf8().constData(), key.toUtf8().constData(),
-                                     value.toUtf8().constData(), GetConfigFilePath().toUtf8().constData());
+    win32::WritePrivateProfileString(group.toUtf8().constData(), key.toUtf8().constData(), value.toUtf8().constData(),
+                                     GetConfigFilePath().toUtf8().constData());
 }
 
 QString CPublicConfig::ReadValue(const QString &group, const QString &key)
@@ -64,7 +64,8 @@ bool CPublicConfig::IsOpenSound()
 
 void CPublicConfig::SetOpenSound(bool on)
 {
-    WriteConfigFile(QStringLiteral("Ability"), QStringLiteral("openSound"), on ? QStringLiteral("1") : QStringLiteral("0"));
+    WriteConfigFile(QStringLiteral("Ability"), QStringLiteral("openSound"),
+                    on ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 int CPublicConfig::GetTalkMode()
@@ -89,7 +90,8 @@ bool CPublicConfig::IsStandardMp4()
 
 void CPublicConfig::SetStandardMp4(bool on)
 {
-    WriteConfigFile(QStringLiteral("Record"), QStringLiteral("standartmp4"), on ? QStringLiteral("1") : QStringLiteral("0"));
+    WriteConfigFile(QStringLiteral("Record"), QStringLiteral("standartmp4"),
+                    on ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 bool CPublicConfig::IsDigZoomInTip()
@@ -104,8 +106,8 @@ void CPublicConfig::SetDigZoomInTip()
 
 int CPublicConfig::GetLayout(bool playback)
 {
-    QString text = ReadConfigFile(QStringLiteral("Layout"), playback ? QStringLiteral("Playback") : QStringLiteral("Preview"),
-                                  QString());
+    QString text = ReadConfigFile(QStringLiteral("Layout"),
+                                  playback ? QStringLiteral("Playback") : QStringLiteral("Preview"), QString());
     int layout = text.isEmpty() ? 3 : text.toInt();
     return layout >= 0 && layout <= 16 ? layout : 1;
 }

@@ -17,8 +17,7 @@ CTimePrint::CTimePrint() : start_(Now()), label_("Test"), tag_("ZELM") {}
 CTimePrint::CTimePrint(int lineNo, const char *function, std::string tag, int thresholdMs)
     : start_(Now()), label_(function ? function : ""), tag_(std::move(tag)), threshold_(thresholdMs), line_(lineNo),
       armed_(true)
-{
-}
+{}
 
 CTimePrint::~CTimePrint()
 {

@@ -22,7 +22,8 @@ QString CheckedCloudAddress(const QString &address, const QString &fallback)
             return fallback;
     const QUrl url(text, QUrl::StrictMode);
     if (!url.isValid() || url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0 ||
-        url.host().isEmpty() || !url.userInfo().isEmpty() || !text.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
+        url.host().isEmpty() || !url.userInfo().isEmpty() ||
+        !text.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
         return fallback;
     return text;
 }

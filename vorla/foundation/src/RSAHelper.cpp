@@ -19,8 +19,7 @@ struct Free {
     void operator()(BIO *p) const { BIO_free(p); }
     void operator()(OSSL_DECODER_CTX *p) const { OSSL_DECODER_CTX_free(p); }
 };
-template <class T>
-using Ptr = std::unique_ptr<T, Free>;
+template <class T> using Ptr = std::unique_ptr<T, Free>;
 
 // Key material must never reach a prompt or a log: no pass phrase is asked.
 int noPassphrase(char *, int, int, void *)
@@ -69,8 +68,8 @@ Ptr<EVP_PKEY> readPublicKey(std::string text)
     if (!bio)
         return nullptr;
     EVP_PKEY *raw = nullptr;
-    Ptr<OSSL_DECODER_CTX> dctx(OSSL_DECODER_CTX_new_for_pkey(&raw, "PEM", nullptr, "RSA", EVP_PKEY_PUBLIC_KEY,
-                                                             nullptr, nullptr));
+    Ptr<OSSL_DECODER_CTX> dctx(
+        OSSL_DECODER_CTX_new_for_pkey(&raw, "PEM", nullptr, "RSA", EVP_PKEY_PUBLIC_KEY, nullptr, nullptr));
     if (!dctx || !OSSL_DECODER_from_bio(dctx.get(), bio.get()))
         return nullptr;
     return Ptr<EVP_PKEY>(raw);
@@ -134,7 +133,8 @@ std::string RSAHelper::RSAPriDecrypt(const std::string &cipherText, const std::s
     // of this key, and reading a fixed block from it would overrun or ignore data.
     int size = EVP_PKEY_get_size(key.get());
     if (size <= 0 || cipherText.size() != static_cast<size_t>(size)) {
-        TRESSIC_LOGF(TRESSIC_INFO, "CVorla", "RSA decryption refused: %zu bytes instead of %d", cipherText.size(), size);
+        TRESSIC_LOGF(TRESSIC_INFO, "CVorla", "RSA decryption refused: %zu bytes instead of %d", cipherText.size(),
+                     size);
         return {};
     }
     Ptr<EVP_PKEY_CTX> ctx(EVP_PKEY_CTX_new_from_pkey(nullptr, key.get(), nullptr));

@@ -46,8 +46,8 @@ TEST_F(Rsa, DecryptsWhatThePageEncrypts)
     for (std::string plain : {std::string("abc"), std::string(117, 'k')}) { // up to the largest PKCS#1 v1.5 text
         testtools::writeFile(dir_ + "/plain", plain);
         std::string out;
-        ASSERT_EQ(run("openssl pkeyutl -encrypt -pubin -inkey " + dir_ + "/pub.pem -pkeyopt rsa_padding_mode:pkcs1 -in " +
-                          dir_ + "/plain -out " + dir_ + "/cipher",
+        ASSERT_EQ(run("openssl pkeyutl -encrypt -pubin -inkey " + dir_ +
+                          "/pub.pem -pkeyopt rsa_padding_mode:pkcs1 -in " + dir_ + "/plain -out " + dir_ + "/cipher",
                       &out),
                   0)
             << out;
@@ -67,8 +67,8 @@ TEST_F(Rsa, EncryptsForTheOpensslSide)
         ASSERT_EQ(cipher.size(), 128u);
         testtools::writeFile(dir_ + "/c2", cipher);
         std::string plain;
-        ASSERT_EQ(run("openssl pkeyutl -decrypt -inkey " + dir_ + "/pri.pem -pkeyopt rsa_padding_mode:pkcs1 -in " + dir_ +
-                          "/c2",
+        ASSERT_EQ(run("openssl pkeyutl -decrypt -inkey " + dir_ + "/pri.pem -pkeyopt rsa_padding_mode:pkcs1 -in " +
+                          dir_ + "/c2",
                       &plain),
                   0);
         EXPECT_EQ(plain, "hello page");
@@ -86,7 +86,8 @@ TEST_F(Rsa, RefusesWrongInputWithoutLeakingDetail)
     EXPECT_EQ(RSAHelper::RSAPriDecrypt(cipher.substr(0, 127), pri_), "");
     EXPECT_EQ(RSAHelper::RSAPriDecrypt(cipher + "x", pri_), "");
     EXPECT_EQ(RSAHelper::RSAPriDecrypt("", pri_), "");
-    EXPECT_EQ(RSAHelper::RSAPriDecrypt(cipher, "-----BEGIN RSA PRIVATE KEY-----\nAAAA\n-----END RSA PRIVATE KEY-----\n"), "");
+    EXPECT_EQ(
+        RSAHelper::RSAPriDecrypt(cipher, "-----BEGIN RSA PRIVATE KEY-----\nAAAA\n-----END RSA PRIVATE KEY-----\n"), "");
     std::string otherPub, otherPri;
     ASSERT_TRUE(RSAHelper::GenerateRSAKey(otherPub, otherPri));
     EXPECT_EQ(RSAHelper::RSAPriDecrypt(cipher, otherPri), ""); // another key's block
@@ -135,18 +136,22 @@ TEST(Aes, KnownAnswers)
         const char *key, *cipher;
     } cases[] = {
         {QAESEncryption::AES_128, "000102030405060708090a0b0c0d0e0f", "69c4e0d86a7b0430d8cdb78070b4c55a"},
-        {QAESEncryption::AES_192, "000102030405060708090a0b0c0d0e0f1011121314151617", "dda97ca4864cdfe06eaf70a0ec0d7191"},
+        {QAESEncryption::AES_192, "000102030405060708090a0b0c0d0e0f1011121314151617",
+         "dda97ca4864cdfe06eaf70a0ec0d7191"},
         {QAESEncryption::AES_256, "000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f",
          "8ea2b7ca516745bfeafc49904b496089"},
     };
     for (const auto &c : cases) {
-        QByteArray out = QAESEncryption::EncryptOnce(c.level, QAESEncryption::ECB, plain, hex(c.key), {}, QAESEncryption::ZERO);
+        QByteArray out =
+            QAESEncryption::EncryptOnce(c.level, QAESEncryption::ECB, plain, hex(c.key), {}, QAESEncryption::ZERO);
         EXPECT_EQ(out.toHex(), QByteArray(c.cipher));
-        EXPECT_EQ(QAESEncryption::DecryptOnce(c.level, QAESEncryption::ECB, out, hex(c.key), {}, QAESEncryption::ZERO), plain);
+        EXPECT_EQ(QAESEncryption::DecryptOnce(c.level, QAESEncryption::ECB, out, hex(c.key), {}, QAESEncryption::ZERO),
+                  plain);
     }
     // Last word of the AES-256 key schedule (FIPS-197 appendix A.3).
-    QByteArray schedule = QAESEncryption::KeyScheduleOnce(
-        QAESEncryption::AES_256, QAESEncryption::ECB, hex("603deb1015ca71be2b73aef0857d77811f352c073b6108d72d9810a30914dff4"));
+    QByteArray schedule =
+        QAESEncryption::KeyScheduleOnce(QAESEncryption::AES_256, QAESEncryption::ECB,
+                                        hex("603deb1015ca71be2b73aef0857d77811f352c073b6108d72d9810a30914dff4"));
     EXPECT_EQ(schedule.size(), 240);
     EXPECT_EQ(schedule.right(4).toHex(), QByteArray("706c631e"));
 }
@@ -176,18 +181,34 @@ TEST(Aes, ModesMatchOpenssl)
 TEST(Aes, PaddingAndBadArguments)
 {
     const QByteArray key(16, 'k'), iv(16, 'i'), text(16, 't');
-    EXPECT_EQ(QAESEncryption::EncryptOnce(QAESEncryption::AES_128, QAESEncryption::CBC, text, key, iv, QAESEncryption::PKCS7).size(), 32);
-    EXPECT_EQ(QAESEncryption::EncryptOnce(QAESEncryption::AES_128, QAESEncryption::CBC, text, key, iv, QAESEncryption::ISO).size(), 16);
-    EXPECT_EQ(QAESEncryption::EncryptOnce(QAESEncryption::AES_128, QAESEncryption::CBC, text, key, iv, QAESEncryption::ZERO).size(), 16);
+    EXPECT_EQ(
+        QAESEncryption::EncryptOnce(QAESEncryption::AES_128, QAESEncryption::CBC, text, key, iv, QAESEncryption::PKCS7)
+            .size(),
+        32);
+    EXPECT_EQ(
+        QAESEncryption::EncryptOnce(QAESEncryption::AES_128, QAESEncryption::CBC, text, key, iv, QAESEncryption::ISO)
+            .size(),
+        16);
+    EXPECT_EQ(
+        QAESEncryption::EncryptOnce(QAESEncryption::AES_128, QAESEncryption::CBC, text, key, iv, QAESEncryption::ZERO)
+            .size(),
+        16);
     for (auto pad : {QAESEncryption::ZERO, QAESEncryption::PKCS7, QAESEncryption::ISO}) {
         QAESEncryption aes(QAESEncryption::AES_256, QAESEncryption::CBC, pad);
         QByteArray k(32, 'K');
-        EXPECT_EQ(aes.StripPadding(aes.DecryptData(aes.EncryptData("short", k, iv), k, iv)), QByteArray("short")) << pad;
+        EXPECT_EQ(aes.StripPadding(aes.DecryptData(aes.EncryptData("short", k, iv), k, iv)), QByteArray("short"))
+            << pad;
     }
-    EXPECT_TRUE(QAESEncryption::EncryptOnce(QAESEncryption::AES_128, QAESEncryption::CBC, text, key, QByteArray(15, 'i')).isEmpty());
-    EXPECT_FALSE(QAESEncryption::EncryptOnce(QAESEncryption::AES_128, QAESEncryption::ECB, text, key, QByteArray(3, 'i')).isEmpty());
-    EXPECT_TRUE(QAESEncryption::EncryptOnce(QAESEncryption::AES_128, QAESEncryption::ECB, text, QByteArray(15, 'k')).isEmpty());
-    EXPECT_TRUE(QAESEncryption::DecryptOnce(QAESEncryption::AES_128, QAESEncryption::CBC, QByteArray(15, 'c'), key, iv).isEmpty());
+    EXPECT_TRUE(
+        QAESEncryption::EncryptOnce(QAESEncryption::AES_128, QAESEncryption::CBC, text, key, QByteArray(15, 'i'))
+            .isEmpty());
+    EXPECT_FALSE(
+        QAESEncryption::EncryptOnce(QAESEncryption::AES_128, QAESEncryption::ECB, text, key, QByteArray(3, 'i'))
+            .isEmpty());
+    EXPECT_TRUE(
+        QAESEncryption::EncryptOnce(QAESEncryption::AES_128, QAESEncryption::ECB, text, QByteArray(15, 'k')).isEmpty());
+    EXPECT_TRUE(QAESEncryption::DecryptOnce(QAESEncryption::AES_128, QAESEncryption::CBC, QByteArray(15, 'c'), key, iv)
+                    .isEmpty());
     EXPECT_EQ(QAESEncryption::StripPaddingOnce(QByteArray(5, '\0'), QAESEncryption::ZERO), QByteArray());
     EXPECT_EQ(QAESEncryption::StripPaddingOnce(QByteArray(5, '\0'), QAESEncryption::ISO), QByteArray(5, '\0'));
     EXPECT_EQ(QAESEncryption::StripPaddingOnce(QByteArray(1, '\x40'), QAESEncryption::PKCS7), QByteArray());

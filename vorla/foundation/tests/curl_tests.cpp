@@ -53,8 +53,7 @@ class Server {
 public:
     Server(const Pki &pki, const std::string &name)
         : srv_(pki.path(name + ".pem").c_str(), pki.path(name + ".key").c_str())
-    {
-    }
+    {}
     httplib::SSLServer &http() { return srv_; }
     void start()
     {
@@ -187,7 +186,7 @@ TEST_F(Http, MethodsWithHeaders)
 TEST_F(Http, ErrorStatusesReturnBodyAndStatus)
 {
     CCurlClient c;
-        trust(c);
+    trust(c);
     std::string r;
     EXPECT_EQ(c.GetSecure(base_ + "/missing", r), 0);
     EXPECT_EQ(c.GetHttpStatus(), 404);
@@ -201,7 +200,7 @@ TEST_F(Http, ErrorStatusesReturnBodyAndStatus)
 TEST_F(Http, BodiesWithZeroBytes)
 {
     CCurlClient c;
-        trust(c);
+    trust(c);
     std::string r;
     ASSERT_EQ(c.GetSecure(base_ + "/nul", r), 0);
     EXPECT_EQ(r, std::string("a\0b\0c", 5));
@@ -210,7 +209,7 @@ TEST_F(Http, BodiesWithZeroBytes)
 TEST_F(Http, TimeOut)
 {
     CCurlClient c;
-        trust(c);
+    trust(c);
     c.SetTimeout(1);
     std::string r;
     EXPECT_EQ(c.GetSecure(base_ + "/slow", r), CURLE_OPERATION_TIMEDOUT);
@@ -246,7 +245,7 @@ TEST_F(Http, RefusesUntrustedPeers)
 TEST_F(Http, RedirectsKeepTheTokenAtHome)
 {
     CCurlClient c;
-        trust(c);
+    trust(c);
     c.AddHeader("QVO-AccessToken:secret-token");
     c.AddHeader("QVO-DeviceSerial:ABC");
     std::string r;

@@ -20,8 +20,11 @@ TEST(Conversions, Table)
         {"", ""},
         {"abc", "abc"},
         {"\xE4\xB8\xAD\xE6\x96\x87", "\xE4\xB8\xAD\xE6\x96\x87"}, // 中文: the local page is UTF-8
-        {"a\xFF" "b", "a\xEF\xBF\xBD" "b"},                       // invalid UTF-8 becomes U+FFFD
-        {"\xE4\xB8", "\xEF\xBF\xBD\xEF\xBF\xBD"},                 // cut sequence
+        {"a\xFF"
+         "b",
+         "a\xEF\xBF\xBD"
+         "b"},                                    // invalid UTF-8 becomes U+FFFD
+        {"\xE4\xB8", "\xEF\xBF\xBD\xEF\xBF\xBD"}, // cut sequence
     };
     for (const auto &c : cases)
         EXPECT_EQ(Fun_Utf8ToAnsi(c.in), c.ansi) << (c.in ? c.in : "(null)");
@@ -79,11 +82,11 @@ TEST(Base64, EncodeAndDecode)
         {"YWI=", true, "ab"},
         {"YW\r\nJj\n", true, "abc"}, // line breaks of PEM-style text
         {"AP/+", true, std::string("\0\xFF\xFE", 3)},
-        {"YQ", false, ""},     // no padding
-        {"YQ=", false, ""},    // short padding
+        {"YQ", false, ""},  // no padding
+        {"YQ=", false, ""}, // short padding
         {"Y===", false, ""},
         {"YQ==YQ==", false, ""}, // data after padding
-        {"YW-j", false, ""},   // URL alphabet is not ours
+        {"YW-j", false, ""},     // URL alphabet is not ours
         {"YWJ", false, ""},
     };
     for (const auto &c : cases) {
@@ -147,16 +150,21 @@ protected:
 
 TEST_F(TimedLog, ScopeReportsOnlyAboveThreshold)
 {
-    { CTimePrint idle; } // default scope: not armed
-    { CTimePrint same(12, "CPublicConfig::WriteConfigFile", "ZLEM", 0); } // 0 ms is not above 0
+    {
+        CTimePrint idle;
+    } // default scope: not armed
+    {
+        CTimePrint same(12, "CPublicConfig::WriteConfigFile", "ZLEM", 0);
+    } // 0 ms is not above 0
     EXPECT_TRUE(lines_.empty());
     {
         CTimePrint scope(12, "CPublicConfig::WriteConfigFile", "ZLEM", 0);
         now_ += 7;
     }
     ASSERT_EQ(lines_.size(), 1u);
-    EXPECT_NE(lines_[0].find("Exit function:CPublicConfig::WriteConfigFile, lineNo = 12, str_logger_=ZLEM, Spend Time: 7"),
-              std::string::npos);
+    EXPECT_NE(
+        lines_[0].find("Exit function:CPublicConfig::WriteConfigFile, lineNo = 12, str_logger_=ZLEM, Spend Time: 7"),
+        std::string::npos);
 }
 
 TEST_F(TimedLog, MemberScopeSteps)

@@ -7,11 +7,7 @@
 
 bool CSlider::s_dragging = false;
 
-CSlider::CSlider(QWidget *parent, quint16 handleSize)
-    : QSlider(parent)
-    , m_handleSize(handleSize)
-{
-}
+CSlider::CSlider(QWidget *parent, quint16 handleSize) : QSlider(parent), m_handleSize(handleSize) {}
 
 int CSlider::PositionFromPoint(const QPoint &point) const
 {

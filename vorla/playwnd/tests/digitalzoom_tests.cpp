@@ -171,11 +171,11 @@ TEST(DigitalZoomTest, LetterboxRows)
 {
     const LetterboxCase cases[] = {
         {1002, 1002, 1002, 1002, 1000, 1000, 1, 2},
-        {0, 0, 642, 362, 640, 360, 1, 2},       // no view size: 16:9
-        {0, 0, 642, 600, 640, 360, 1, 121},     // 16:9 in a tall surface
-        {0, 0, 1000, 300, 529, 298, 236, 1},    // 16:9 in a wide surface
+        {0, 0, 642, 362, 640, 360, 1, 2},    // no view size: 16:9
+        {0, 0, 642, 600, 640, 360, 1, 121},  // 16:9 in a tall surface
+        {0, 0, 1000, 300, 529, 298, 236, 1}, // 16:9 in a wide surface
         {400, 300, 402, 302, 400, 300, 1, 2},
-        {0, 300, 402, 302, 0, 0, 0, 0},         // no aspect: no picture
+        {0, 300, 402, 302, 0, 0, 0, 0}, // no aspect: no picture
         {400, 0, 402, 302, 0, 0, 0, 0},
     };
     for (const LetterboxCase &c : cases) {

@@ -228,8 +228,8 @@ struct PanelCase {
     int width;
     bool replayShown;
     QString label;
-    bool replays;  // the click emits SigSinglePlayAction(true) and hides the panel
-    bool tip;      // the click shows the code's message instead
+    bool replays; // the click emits SigSinglePlayAction(true) and hides the panel
+    bool tip;     // the click shows the code's message instead
 };
 
 TEST_F(PlayWidgetTest, ErrorPanelTable)

@@ -225,8 +225,8 @@ TEST(SpeedPopupTest, EveryButtonSendsItsLevelAndThePopupHides)
         const char *text;
         int level;
     } cases[] = {
-        {"tbtn_1x", "1x", 0},     {"tbtn_2x", "2x", 1},     {"tbtn_4x", "4x", 2},
-        {"tbtn_8x", "8x", 3},     {"tbtn_16x", "16x", 4},   {"tbtn_1_2x", "1/2x", -1},
+        {"tbtn_1x", "1x", 0},      {"tbtn_2x", "2x", 1},      {"tbtn_4x", "4x", 2},
+        {"tbtn_8x", "8x", 3},      {"tbtn_16x", "16x", 4},    {"tbtn_1_2x", "1/2x", -1},
         {"tbtn_1_4x", "1/4x", -2}, {"tbtn_1_8x", "1/8x", -3}, {"tbtn_1_16x", "1/16x", -4},
     };
     QtPlayBackScale popup;

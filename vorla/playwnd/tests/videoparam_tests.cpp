@@ -25,7 +25,8 @@ TEST(QualityListTest, RowsAndHeights)
 {
     const QualityCase cases[] = {
         {{{0, "a"}, {1, "b"}, {2, "c"}, {3, "d"}},
-         {QStringLiteral("超清"), QStringLiteral("高清"), QStringLiteral("均衡"), QStringLiteral("流畅")}, 128},
+         {QStringLiteral("超清"), QStringLiteral("高清"), QStringLiteral("均衡"), QStringLiteral("流畅")},
+         128},
         {{{0, "a"}, {3, "d"}}, {QStringLiteral("超清"), QStringLiteral("流畅")}, 64},
         {{{0, "a"}, {5, "x"}}, {QStringLiteral("流畅")}, 64},
         {{}, {}, 0},
@@ -68,13 +69,14 @@ class PickWatch {
 public:
     PickWatch()
     {
-        QObject::connect(CPickMgr::GetInstance(), &CPickMgr::sendPick, CPickMgr::GetInstance(),
-                         [this](const QString &text) {
-                             QMutexLocker lock(&m_mutex);
-                             m_texts << text;
-                             m_more.wakeAll();
-                         },
-                         Qt::DirectConnection);
+        QObject::connect(
+            CPickMgr::GetInstance(), &CPickMgr::sendPick, CPickMgr::GetInstance(),
+            [this](const QString &text) {
+                QMutexLocker lock(&m_mutex);
+                m_texts << text;
+                m_more.wakeAll();
+            },
+            Qt::DirectConnection);
         CPickMgr::GetInstance()->start();
     }
     ~PickWatch() { CPickMgr::DestroyInstance(); }

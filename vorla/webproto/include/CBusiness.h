@@ -15,8 +15,7 @@ typedef std::map<int, stCameraInfo> CameraInfoMap;
 // Window index -> the segments the window may play.
 typedef std::map<int, RecordFrameVector> WndRecordMap;
 
-class CBusiness
-{
+class CBusiness {
 public:
     static CBusiness *GetInstance();
 

@@ -24,8 +24,7 @@
 struct stInitParam;
 struct stCaptureParam;
 
-class CParamParse
-{
+class CParamParse {
 public:
     // Splits {"funcName", "arguments"}. Both outputs are cleared first; the
     // argument text is the "arguments" object as indented JSON, empty when
@@ -62,10 +61,22 @@ public:
 
     // Reference forms of the record parsers.
     static bool ParseInitParam(QString arguments, stInitParam &param) { return ParseInitParam(arguments, &param); }
-    static bool ParsePreviewParam(QString arguments, stCameraInfo &camera) { return ParsePreviewParam(arguments, &camera); }
-    static bool ParsePlaybackParam(QString arguments, stCameraInfo &camera) { return ParsePlaybackParam(arguments, &camera); }
-    static bool ParsePoolPlayParam(QString arguments, stChannelPageParam &param) { return ParsePoolPlayParam(arguments, &param); }
-    static bool ParseCaptureParam(QString arguments, stCaptureParam &param) { return ParseCaptureParam(arguments, &param); }
+    static bool ParsePreviewParam(QString arguments, stCameraInfo &camera)
+    {
+        return ParsePreviewParam(arguments, &camera);
+    }
+    static bool ParsePlaybackParam(QString arguments, stCameraInfo &camera)
+    {
+        return ParsePlaybackParam(arguments, &camera);
+    }
+    static bool ParsePoolPlayParam(QString arguments, stChannelPageParam &param)
+    {
+        return ParsePoolPlayParam(arguments, &param);
+    }
+    static bool ParseCaptureParam(QString arguments, stCaptureParam &param)
+    {
+        return ParseCaptureParam(arguments, &param);
+    }
     static bool ParseVolumeParam(QString arguments, stCmd &cmd) { return ParseVolumeParam(arguments, &cmd); }
     static bool ParseTalkParam(QString arguments, stCmd &cmd) { return ParseTalkParam(arguments, &cmd); }
     static bool ParseTimeRecordOrders(QString arguments, stCmd &cmd, std::vector<stTimeEventInfo> &events)

@@ -9,8 +9,7 @@
 #include <deque>
 #include <mutex>
 
-class CTransRequestTracker
-{
+class CTransRequestTracker {
 public:
     static constexpr uint64_t kDefaultTimeoutMs = 60000;
     static constexpr size_t kMaxPending = 1024;

@@ -34,7 +34,8 @@ bool CParamParse::ParseCaptureParam(QString arguments, stCaptureParam *param)
 
     const QJsonValue serial = data.value(QStringLiteral("deviceSerial"));
     if (serial.isString() && !IsSafeKeyPart(serial.toString())) {
-        TRESSIC_LOGF(TRESSIC_ERROR, "CVorla", "capture refused: the device serial holds a path separator or a control character");
+        TRESSIC_LOGF(TRESSIC_ERROR, "CVorla",
+                     "capture refused: the device serial holds a path separator or a control character");
         return false;
     }
 

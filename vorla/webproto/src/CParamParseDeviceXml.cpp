@@ -12,8 +12,8 @@ Q_LOGGING_CATEGORY(lcDeviceXml, "vorla.webproto.devicexml")
 QDomDocument NewDocument()
 {
     QDomDocument doc;
-    doc.appendChild(doc.createProcessingInstruction(QStringLiteral("xml"),
-                                                    QStringLiteral("version=\"1.0\" encoding=\"UTF-8\"")));
+    doc.appendChild(
+        doc.createProcessingInstruction(QStringLiteral("xml"), QStringLiteral("version=\"1.0\" encoding=\"UTF-8\"")));
     return doc;
 }
 

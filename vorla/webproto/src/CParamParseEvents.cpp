@@ -33,9 +33,8 @@ QString CParamParse::BuildFireOcxVersion(QString version, QString pubkey)
     QJsonObject args;
     args.insert(QStringLiteral("version"), version);
     args.insert(QStringLiteral("pubkey"), pubkey);
-    args.insert(QStringLiteral("configKeys"),
-                QJsonArray{QStringLiteral("biz.vashe.apiPrefix"), QStringLiteral("qv.domain"),
-                           QStringLiteral("qv.authDomain")});
+    args.insert(QStringLiteral("configKeys"), QJsonArray{QStringLiteral("biz.vashe.apiPrefix"),
+                                                         QStringLiteral("qv.domain"), QStringLiteral("qv.authDomain")});
     return BuildWebEvent(QStringLiteral("FireOcxVersion"), args);
 }
 

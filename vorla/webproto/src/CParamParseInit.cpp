@@ -60,12 +60,14 @@ void ReadAddresses(const QJsonObject &data, const QJsonValue &configs, stInitPar
             const QJsonObject entry = item.toObject();
             plat = AcceptedAddress(CParamParse::ReadConfigValue(entry, QStringLiteral("qv.domain"), QString()), plat,
                                    "qv.domain");
-            auth = AcceptedAddress(CParamParse::ReadConfigValue(entry, QStringLiteral("qv.authDomain"), QString()), auth,
-                                   "qv.authDomain");
+            auth = AcceptedAddress(CParamParse::ReadConfigValue(entry, QStringLiteral("qv.authDomain"), QString()),
+                                   auth, "qv.authDomain");
         }
     } else {
-        auth = AcceptedAddress(ReadString(data, QStringLiteral("QUVEX_AuthAddr"), QString()), QString(), "QUVEX_AuthAddr");
-        plat = AcceptedAddress(ReadString(data, QStringLiteral("QUVEX_PlatAddr"), QString()), QString(), "QUVEX_PlatAddr");
+        auth =
+            AcceptedAddress(ReadString(data, QStringLiteral("QUVEX_AuthAddr"), QString()), QString(), "QUVEX_AuthAddr");
+        plat =
+            AcceptedAddress(ReadString(data, QStringLiteral("QUVEX_PlatAddr"), QString()), QString(), "QUVEX_PlatAddr");
     }
     p.authAddr = auth.isEmpty() ? DefaultCloudAuthAddr() : auth;
     p.platAddr = plat.isEmpty() ? DefaultCloudPlatAddr() : plat;
@@ -116,8 +118,8 @@ bool CParamParse::ParseInitParam(QString arguments, stInitParam *param)
     p.accessKeyId.clear();
     p.accessKeySecret.clear();
     p.userName = ReadString(data, QStringLiteral("userName"), p.userName);
-    p.waterMark = webproto::DecimalTextToInt(
-                      ReadString(data, QStringLiteral("waterMark"), p.waterMark ? QStringLiteral("1") : QStringLiteral("0"))) != 0;
+    p.waterMark = webproto::DecimalTextToInt(ReadString(data, QStringLiteral("waterMark"),
+                                                        p.waterMark ? QStringLiteral("1") : QStringLiteral("0"))) != 0;
     p.Limited_start = webproto::LimitSeconds(ReadString(data, QStringLiteral("Limited_start"), QString()), 0);
     p.Limited_end = webproto::LimitSeconds(ReadString(data, QStringLiteral("Limited_end"), QString()), 0);
     p.showSubTool = ReadFlag(data, "showSubTool", 1);
@@ -134,8 +136,10 @@ bool CParamParse::ParseInitParam(QString arguments, stInitParam *param)
         const char *key;
         bool stInitParam::*field;
     } const switches[] = {
-        {"supportTOVEK", &stInitParam::supportTOVEK},   {"supportNewPos", &stInitParam::supportNewPos},
-        {"supportPick", &stInitParam::supportPick},     {"supportChangLog", &stInitParam::supportChangLog},
+        {"supportTOVEK", &stInitParam::supportTOVEK},
+        {"supportNewPos", &stInitParam::supportNewPos},
+        {"supportPick", &stInitParam::supportPick},
+        {"supportChangLog", &stInitParam::supportChangLog},
         {"supportFastStream", &stInitParam::supportFastStream},
     };
     for (const Switch &s : switches) {

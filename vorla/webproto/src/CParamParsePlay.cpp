@@ -81,7 +81,8 @@ bool CParamParse::ParsePlaybackParam(QString arguments, stCameraInfo *camera)
 
     // Negative values (the page's "-1" among them) and magnitudes that are no
     // time in seconds read as no limit.
-    c.tLimitedStart = webproto::LimitSeconds(ReadString(data, QStringLiteral("Limited_start"), QStringLiteral("-1")), -1);
+    c.tLimitedStart =
+        webproto::LimitSeconds(ReadString(data, QStringLiteral("Limited_start"), QStringLiteral("-1")), -1);
     c.tLimitedEnd = webproto::LimitSeconds(ReadString(data, QStringLiteral("Limited_end"), QStringLiteral("-1")), -1);
     c.bIsEncrypt = ReadInt(data, QStringLiteral("isEncrypt"), 0) != 0;
     c.strValidateCode = ReadValidateCode(data);

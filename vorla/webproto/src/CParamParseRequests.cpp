@@ -30,8 +30,8 @@ QJsonObject PresetBody(const stPresetInfo &preset, bool withName, bool withIndex
 
 QString PresetQuery(const char *path, const stPresetInfo &preset)
 {
-    return QLatin1String(path) + QStringLiteral("?channelId=") + Q(preset.channelId) +
-           QStringLiteral("&presetIndex=") + QString::number(preset.presetIndex);
+    return QLatin1String(path) + QStringLiteral("?channelId=") + Q(preset.channelId) + QStringLiteral("&presetIndex=") +
+           QString::number(preset.presetIndex);
 }
 
 QString PageOperateText(int type)
@@ -92,15 +92,16 @@ QString CParamParse::BuildGetChannelsByPage(const stChannelPageParam &param)
 QString CParamParse::BuildGetPresetList(QString channelId, QString storeId)
 {
     return BuildFireTransFunction(
-        QStringLiteral("GET"), QStringLiteral("/device/ptz/actions/findAllPresetsByChannelId?channelId=%1").arg(Q(channelId)),
+        QStringLiteral("GET"),
+        QStringLiteral("/device/ptz/actions/findAllPresetsByChannelId?channelId=%1").arg(Q(channelId)),
         QStringLiteral("GetPresetListResult"), channelId, QJsonObject(), storeId);
 }
 
 QString CParamParse::BuildAddPreset(const stPresetInfo &preset)
 {
     return BuildFireTransFunction(QStringLiteral("POST"), QStringLiteral("/device/ptz/actions/addPreset"),
-                                  QStringLiteral("AddPresetResult"), preset.channelId,
-                                  PresetBody(preset, true, false), QString());
+                                  QStringLiteral("AddPresetResult"), preset.channelId, PresetBody(preset, true, false),
+                                  QString());
 }
 
 QString CParamParse::BuildUpdatePreset(const stPresetInfo &preset)
@@ -119,8 +120,8 @@ QString CParamParse::BuildDeletePreset(const stPresetInfo &preset)
 QString CParamParse::BuildMovePreset(const stPresetInfo &preset)
 {
     return BuildFireTransFunction(QStringLiteral("POST"), QStringLiteral("/device/ptz/actions/movePreset"),
-                                  QStringLiteral("MovePresetResult"), preset.channelId,
-                                  PresetBody(preset, false, true), QString());
+                                  QStringLiteral("MovePresetResult"), preset.channelId, PresetBody(preset, false, true),
+                                  QString());
 }
 
 QString CParamParse::BuildSetKeepWatch(const stPresetInfo &preset)
@@ -161,7 +162,8 @@ QString CParamParse::BuildSetVideoParam(const stVideoParam &param)
     body.insert(QStringLiteral("brightnessLevel"), param.brightness);
     body.insert(QStringLiteral("contrastLevel"), param.contrast);
     body.insert(QStringLiteral("saturationLevel"), param.saturation);
-    return BuildFireTransFunction(QStringLiteral("POST"), QStringLiteral("/device/channels/actions/setImageChannelParm"),
+    return BuildFireTransFunction(QStringLiteral("POST"),
+                                  QStringLiteral("/device/channels/actions/setImageChannelParm"),
                                   QStringLiteral("SetVideoParamResult"), param.channelId, body, QString());
 }
 
@@ -203,7 +205,8 @@ QString CParamParse::BuildTimeOrdersRequest(stTimeOrdersParam &query)
 QString CParamParse::BuildGetTimeOrdersV1(QString channelId, QString startTime, QString endTime, QString storeId)
 {
     const QString url =
-        QStringLiteral("/videoplugin/POSorders/customization/ordersSign?startTime=%1&endTime=%2&riskType=%3&channelId=%4")
+        QStringLiteral(
+            "/videoplugin/POSorders/customization/ordersSign?startTime=%1&endTime=%2&riskType=%3&channelId=%4")
             .arg(Q(startTime), Q(endTime), QStringLiteral("-1"), Q(channelId));
     return BuildFireTransFunction(QStringLiteral("GET"), url, QStringLiteral("GetTimeOrders"), channelId, QJsonObject(),
                                   storeId);
@@ -253,8 +256,7 @@ bool CParamParse::BuildAlarmMsgBody(const QString &startTime, const QString &end
     return true;
 }
 
-QString CParamParse::BuildGetAlarmMsgOrders(const QString &startTime, const QString &endTime,
-                                            const QString &channelId)
+QString CParamParse::BuildGetAlarmMsgOrders(const QString &startTime, const QString &endTime, const QString &channelId)
 {
     QJsonObject body;
     if (!BuildAlarmMsgBody(startTime, endTime, channelId, body))

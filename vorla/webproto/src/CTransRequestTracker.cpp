@@ -33,9 +33,7 @@ QJsonObject TopObject(const QString &text)
 
 } // namespace
 
-CTransRequestTracker::CTransRequestTracker(uint64_t timeoutMs) : timeoutMs_(timeoutMs)
-{
-}
+CTransRequestTracker::CTransRequestTracker(uint64_t timeoutMs) : timeoutMs_(timeoutMs) {}
 
 bool CTransRequestTracker::Register(const QString &requestText)
 {
@@ -71,9 +69,8 @@ bool CTransRequestTracker::Accept(const QString &callBack, const QString &url)
 {
     std::lock_guard<std::mutex> lock(mutex_);
     expire(win32::GetTickCount64());
-    const auto it = std::find_if(pending_.begin(), pending_.end(), [&](const Pending &p) {
-        return p.callBack == callBack && p.url == url;
-    });
+    const auto it = std::find_if(pending_.begin(), pending_.end(),
+                                 [&](const Pending &p) { return p.callBack == callBack && p.url == url; });
     if (it == pending_.end())
         return false;
     pending_.erase(it);
@@ -83,9 +80,9 @@ bool CTransRequestTracker::Accept(const QString &callBack, const QString &url)
 void CTransRequestTracker::Forget(const QString &callBack)
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    pending_.erase(std::remove_if(pending_.begin(), pending_.end(),
-                                  [&](const Pending &p) { return p.callBack == callBack; }),
-                   pending_.end());
+    pending_.erase(
+        std::remove_if(pending_.begin(), pending_.end(), [&](const Pending &p) { return p.callBack == callBack; }),
+        pending_.end());
 }
 
 size_t CTransRequestTracker::PendingCount()

@@ -14,8 +14,7 @@
 
 // A suite with its own application folder (and the application object the
 // configuration needs).
-class TemporaryAppDir : public ::testing::Test
-{
+class TemporaryAppDir : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
@@ -35,8 +34,7 @@ protected:
 };
 
 // Every switch of the page on around each test.
-class AppDirFixture : public TemporaryAppDir
-{
+class AppDirFixture : public TemporaryAppDir {
 protected:
     void SetUp() override { SetSwitches(true, true, true); }
     void TearDown() override { SetSwitches(true, true, true); }

@@ -11,8 +11,7 @@
 #include <string>
 #include <vector>
 
-class CaptureAppender : public log4cxx::AppenderSkeleton
-{
+class CaptureAppender : public log4cxx::AppenderSkeleton {
 public:
     std::vector<std::string> lines;
 
@@ -24,8 +23,7 @@ public:
     bool requiresLayout() const override { return false; }
 };
 
-class LogCapture
-{
+class LogCapture {
 public:
     explicit LogCapture(const char *module = "CVorla")
         : m_logger(log4cxx::Logger::getLogger(module)), m_appender(std::make_shared<CaptureAppender>())

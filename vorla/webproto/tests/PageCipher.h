@@ -11,16 +11,16 @@
 #include <fstream>
 #include <string>
 
-class PageCipher
-{
+class PageCipher {
 public:
     // publicKeyBody: the base64 body the program hands to the page.
     explicit PageCipher(const std::string &publicKeyBody)
     {
         m_ok = m_dir.isValid();
-        std::ofstream(Path("pub.pem")) << "-----BEGIN PUBLIC KEY-----\n" << publicKeyBody
-                                        << (publicKeyBody.empty() || publicKeyBody.back() == '\n' ? "" : "\n")
-                                        << "-----END PUBLIC KEY-----\n";
+        std::ofstream(Path("pub.pem")) << "-----BEGIN PUBLIC KEY-----\n"
+                                       << publicKeyBody
+                                       << (publicKeyBody.empty() || publicKeyBody.back() == '\n' ? "" : "\n")
+                                       << "-----END PUBLIC KEY-----\n";
     }
 
     bool Ok() const { return m_ok; }
@@ -30,8 +30,8 @@ public:
     {
         std::ofstream(Path("plain.txt"), std::ios::binary) << plain;
         QProcess p;
-        p.start("openssl", {"pkeyutl", "-encrypt", "-pubin", "-inkey", QString::fromStdString(Path("pub.pem")), "-pkeyopt",
-                            "rsa_padding_mode:pkcs1", "-in", QString::fromStdString(Path("plain.txt"))});
+        p.start("openssl", {"pkeyutl", "-encrypt", "-pubin", "-inkey", QString::fromStdString(Path("pub.pem")),
+                            "-pkeyopt", "rsa_padding_mode:pkcs1", "-in", QString::fromStdString(Path("plain.txt"))});
         if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
             return QString();
         return QString::fromLatin1(p.readAllStandardOutput().toBase64());

@@ -34,8 +34,8 @@ Spans SpansOf(const RecordFrameVector &v)
     return s;
 }
 
-const int64_t kDay = 1714492800;         // 2024-05-01 00:00:00 +08:00
-const int64_t kLate = 4102444800LL;       // 2100-01-01 00:00:00 UTC, beyond 32 bits
+const int64_t kDay = 1714492800;    // 2024-05-01 00:00:00 +08:00
+const int64_t kLate = 4102444800LL; // 2100-01-01 00:00:00 UTC, beyond 32 bits
 
 } // namespace
 
@@ -56,14 +56,17 @@ TEST(RecordTimeLimits, Narrowing)
         {"none overlaps: nothing playable", {{1000, 2000}}, {{3000, 4000}}, {}},
         {"unusable allowed periods: nothing playable", {{1000, 2000}}, {{-1, -1}, {1500, 1400}}, {}},
         {"empty answer restricts nothing", {{1000, 2000}}, {}, {{1000, 2000}}},
-        {"first period is the whole day", {{kDay + 10, kDay + 20}}, {{kDay, kDay + 86399}, {kDay + 15, kDay + 16}},
+        {"first period is the whole day",
+         {{kDay + 10, kDay + 20}},
+         {{kDay, kDay + 86399}, {kDay + 15, kDay + 16}},
          {{kDay + 10, kDay + 20}}},
-        {"a later period is the whole day", {{kDay + 10, kDay + 20}}, {{kDay + 15, kDay + 16}, {kDay, kDay + 86399}},
+        {"a later period is the whole day",
+         {{kDay + 10, kDay + 20}},
+         {{kDay + 15, kDay + 16}, {kDay, kDay + 86399}},
          {{kDay + 10, kDay + 20}}},
         {"unsorted allowed", {{1000, 2000}}, {{1900, 2500}, {1500, 1800}}, {{1500, 1800}, {1900, 2000}}},
         {"after 2038", {{kLate, kLate + 3600}}, {{kLate + 60, kLate + 120}}, {{kLate + 60, kLate + 120}}},
-        {"across 2038", {{2147483000LL, 2147484000LL}}, {{2147483600LL, 2147490000LL}},
-         {{2147483600LL, 2147484000LL}}},
+        {"across 2038", {{2147483000LL, 2147484000LL}}, {{2147483600LL, 2147490000LL}}, {{2147483600LL, 2147484000LL}}},
         {"no records", {}, {{1000, 2000}}, {}},
         {"only unset records stay as they are", {{-1, -1}}, {{1000, 2000}}, {{-1, -1}}},
     };

@@ -72,8 +72,8 @@ TEST(VolumeParam, DefaultsAndClampedVolume)
         const char *text;
         int volume;
     } cases[] = {
-        {R"({"volume":0})", 0},     {R"({"volume":100})", 100}, {R"({"volume":101})", 100},
-        {R"({"volume":-20})", 0},   {R"({"volume":70000})", 100}, {R"({"volume":"80"})", 50},
+        {R"({"volume":0})", 0},   {R"({"volume":100})", 100},   {R"({"volume":101})", 100},
+        {R"({"volume":-20})", 0}, {R"({"volume":70000})", 100}, {R"({"volume":"80"})", 50},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);

@@ -4,16 +4,14 @@
 
 TEST(DeviceXml, CorridorBodyIsExact)
 {
-    EXPECT_EQ(CParamParse::BuildCorridorXml(true).toStdString(),
-              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-              "<corridor>\n"
-              "    <enabled>true</enabled>\n"
-              "</corridor>\n");
-    EXPECT_EQ(CParamParse::BuildCorridorXml(false).toStdString(),
-              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-              "<corridor>\n"
-              "    <enabled>false</enabled>\n"
-              "</corridor>\n");
+    EXPECT_EQ(CParamParse::BuildCorridorXml(true).toStdString(), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                                                 "<corridor>\n"
+                                                                 "    <enabled>true</enabled>\n"
+                                                                 "</corridor>\n");
+    EXPECT_EQ(CParamParse::BuildCorridorXml(false).toStdString(), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                                                  "<corridor>\n"
+                                                                  "    <enabled>false</enabled>\n"
+                                                                  "</corridor>\n");
 }
 
 TEST(DeviceXml, Position3DBodyKeepsCornersAsGiven)
@@ -25,18 +23,17 @@ TEST(DeviceXml, Position3DBodyKeepsCornersAsGiven)
     rect.iEndX = 40;
     rect.iEndY = -200;
     rect.bDirect = false;
-    EXPECT_EQ(CParamParse::BuildPosition3DXml(rect).toStdString(),
-              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-              "<Position3D>\n"
-              "    <StartPoint>\n"
-              "        <positionX>120</positionX>\n"
-              "        <positionY>80</positionY>\n"
-              "    </StartPoint>\n"
-              "    <EndPoint>\n"
-              "        <positionX>40</positionX>\n"
-              "        <positionY>-200</positionY>\n"
-              "    </EndPoint>\n"
-              "</Position3D>\n");
+    EXPECT_EQ(CParamParse::BuildPosition3DXml(rect).toStdString(), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                                                   "<Position3D>\n"
+                                                                   "    <StartPoint>\n"
+                                                                   "        <positionX>120</positionX>\n"
+                                                                   "        <positionY>80</positionY>\n"
+                                                                   "    </StartPoint>\n"
+                                                                   "    <EndPoint>\n"
+                                                                   "        <positionX>40</positionX>\n"
+                                                                   "        <positionY>-200</positionY>\n"
+                                                                   "    </EndPoint>\n"
+                                                                   "</Position3D>\n");
 }
 
 TEST(DeviceXml, AddressesAndHeaders)
@@ -103,7 +100,8 @@ TEST(DeviceXml, CorridorState)
     } cases[] = {
         {"<corridor><enabled>true</enabled></corridor>", true},
         {"<corridor><enabled>\n  true\n</enabled></corridor>", true},
-        {"<corridor xmlns=\"http://www.example.com/ver20/XMLSchema\" version=\"2.0\"><enabled>true</enabled></corridor>",
+        {"<corridor xmlns=\"http://www.example.com/ver20/XMLSchema\" "
+         "version=\"2.0\"><enabled>true</enabled></corridor>",
          true},
         {"<corridor><other>true</other><enabled>false</enabled></corridor>", true}, // the first child counts
         {"<corridor><enabled>TRUE</enabled></corridor>", false},

@@ -50,8 +50,8 @@ TEST(ParseWebRequest, SplitsNameAndArguments)
 TEST(ParseWebRequest, ArgumentsAreIndentedAndReparse)
 {
     std::string name, args;
-    ASSERT_TRUE(CParamParse::ParseWebRequest(R"({"funcName":"StartTalk","arguments":{"index":2,"talkMode":1}})", name,
-                                             args));
+    ASSERT_TRUE(
+        CParamParse::ParseWebRequest(R"({"funcName":"StartTalk","arguments":{"index":2,"talkMode":1}})", name, args));
     EXPECT_NE(args.find('\n'), std::string::npos);
     const QJsonObject back = QJsonDocument::fromJson(QByteArray::fromStdString(args)).object();
     EXPECT_EQ(back.value("index").toInt(), 2);

@@ -92,9 +92,10 @@ TEST(PageEvents, ExactTexts)
     cmd.strParam3 = "c1";
     cmd.iSoundOn = 0;
     cmd.iVolume = 35;
-    EXPECT_EQ(S(CParamParse::BuildFireOcxVolumeInfo(cmd)),
-              "{\n    \"arguments\": {\n        \"channelId\": \"c1\",\n        \"index\": 1,\n"
-              "        \"volume\": 35,\n        \"volumeSwitch\": 0\n    },\n    \"eventName\": \"FireOcxVolumeInfo\"\n}\n");
+    EXPECT_EQ(
+        S(CParamParse::BuildFireOcxVolumeInfo(cmd)),
+        "{\n    \"arguments\": {\n        \"channelId\": \"c1\",\n        \"index\": 1,\n"
+        "        \"volume\": 35,\n        \"volumeSwitch\": 0\n    },\n    \"eventName\": \"FireOcxVolumeInfo\"\n}\n");
 
     // The page knows only 1 (running) and 0 (ended): any other state is an end.
     for (int state : {-1, 2, 7})
@@ -115,8 +116,8 @@ TEST_F(StatsEvents, NotifyFamily)
               "        }\n    },\n    \"eventName\": \"NotifyEvent\"\n}\n");
     // Beyond 2038 the milliseconds are still right.
     const QString late = CParamParse::BuildNotifyEventOrders("2040-01-01 00:00:00", "2040-01-01 00:00:00", "c");
-    EXPECT_NE(late.indexOf(QString::number(QDateTime::fromString("2040-01-01 00:00:00", "yyyy-MM-dd hh:mm:ss")
-                                               .toMSecsSinceEpoch())),
+    EXPECT_NE(late.indexOf(QString::number(
+                  QDateTime::fromString("2040-01-01 00:00:00", "yyyy-MM-dd hh:mm:ss").toMSecsSinceEpoch())),
               -1);
     // A time that does not read gives nothing to send, never a made-up time.
     EXPECT_TRUE(CParamParse::BuildNotifyEventOrders("", "2024-05-01 10:00:00", "c1").isEmpty());
@@ -204,10 +205,13 @@ TEST_F(StatsEvents, Statistics)
               "            \"device_camera_no\": \"1\",\n            \"device_model\": \"M1\",\n"
               "            \"device_serial\": \"D1\",\n            \"device_type\": 1,\n            \"fun_type\": 20,\n"
               "            \"info_time\": 10,\n            \"lead_time\": 20,\n            \"lq_version\": \"3.1\",\n"
-              "            \"ocx_version\": \"" + version + "\",\n            \"stream_time\": 30,\n"
-              "            \"term_type\": 13,\n            \"video_level\": 2\n        },\n"
-              "        \"et\": \"1714528800000\",\n        \"ety\": \"stream\",\n        \"lc\": \"9_4_0030\",\n"
-              "        \"rt\": \"\",\n        \"v\": \"preView\"\n    },\n    \"eventName\": \"FireVideoInfoCollection\"\n}\n");
+              "            \"ocx_version\": \"" +
+                  version +
+                  "\",\n            \"stream_time\": 30,\n"
+                  "            \"term_type\": 13,\n            \"video_level\": 2\n        },\n"
+                  "        \"et\": \"1714528800000\",\n        \"ety\": \"stream\",\n        \"lc\": \"9_4_0030\",\n"
+                  "        \"rt\": \"\",\n        \"v\": \"preView\"\n    },\n    \"eventName\": "
+                  "\"FireVideoInfoCollection\"\n}\n");
     EXPECT_NE(CParamParse::BuildFireVideoInfoCollection(StreamRecord(0)).indexOf("\"fun_type\": 10"), -1);
     EXPECT_EQ(CParamParse::BuildFireVideoInfoCollection(StreamRecord(2)).indexOf("fun_type"), -1);
 
@@ -223,13 +227,14 @@ TEST_F(StatsEvents, Statistics)
     e.stError.strDeviceSerial = "D";
     e.stError.strSdkVersion = "sdk";
     e.stError.iPlayType = 1;
-    EXPECT_EQ(S(CParamParse::BuildFireVideoInfoError(e)),
-              "{\n    \"arguments\": {\n        \"biz\": {\n            \"channel_no\": 2,\n"
-              "            \"device_model\": \"M\",\n            \"device_serial\": \"D\",\n"
-              "            \"error_code\": 5,\n            \"error_msg\": \"失败\",\n"
-              "            \"lq_sdk_version\": \"sdk\",\n            \"play_type\": 1\n        },\n"
-              "        \"et\": \"1\",\n        \"ety\": \"error\",\n        \"lc\": \"9_4_0098\",\n        \"rt\": \"\"\n"
-              "    },\n    \"eventName\": \"FireVideoInfoCollection\"\n}\n");
+    EXPECT_EQ(
+        S(CParamParse::BuildFireVideoInfoError(e)),
+        "{\n    \"arguments\": {\n        \"biz\": {\n            \"channel_no\": 2,\n"
+        "            \"device_model\": \"M\",\n            \"device_serial\": \"D\",\n"
+        "            \"error_code\": 5,\n            \"error_msg\": \"失败\",\n"
+        "            \"lq_sdk_version\": \"sdk\",\n            \"play_type\": 1\n        },\n"
+        "        \"et\": \"1\",\n        \"ety\": \"error\",\n        \"lc\": \"9_4_0098\",\n        \"rt\": \"\"\n"
+        "    },\n    \"eventName\": \"FireVideoInfoCollection\"\n}\n");
 
     stPickInfo pick;
     pick.id = 7;

@@ -31,8 +31,7 @@ QString Capture(const QString &data)
     return QString(R"({"response":{"data":{%1}}})").arg(data);
 }
 
-class WithConfig : public TemporaryAppDir
-{
+class WithConfig : public TemporaryAppDir {
 protected:
     static void SetUpTestSuite()
     {
@@ -168,7 +167,8 @@ TEST_F(InitParam, CloudAddresses)
         const char *auth; // nullptr: the default
         const char *plat;
     } cases[] = {
-        {R"("configs":[],"QUVEX_AuthAddr":"https://a.example.com","QUVEX_PlatAddr":"https://p.example.com")", nullptr, nullptr},
+        {R"("configs":[],"QUVEX_AuthAddr":"https://a.example.com","QUVEX_PlatAddr":"https://p.example.com")", nullptr,
+         nullptr},
         {R"("configs":[{"key":"qv.domain","value":"https://p1.example.com"},{"key":"qv.domain","value":"https://p2.example.com"},
                        {"key":"qv.domain","value":""},{"key":"biz.vashe.apiPrefix","value":"https://x.example.com"},3])",
          nullptr, "https://p2.example.com"},
@@ -198,7 +198,8 @@ TEST_F(InitParam, CredentialsPlainAndEncrypted)
     EXPECT_EQ(plain.quvexToken, "tok");
 
     stInitParam enc;
-    const QString data = QString(R"("isEncrypt":1,"appKey":"%1","quvexToken":"%2")").arg(Enc("app-key-1"), Enc("token-2"));
+    const QString data =
+        QString(R"("isEncrypt":1,"appKey":"%1","quvexToken":"%2")").arg(Enc("app-key-1"), Enc("token-2"));
     ASSERT_TRUE(CParamParse::ParseInitParam(Init("", data), &enc));
     EXPECT_TRUE(enc.isEncrypt);
     EXPECT_EQ(enc.appKey, "app-key-1");
@@ -243,7 +244,8 @@ TEST_F(InitParam, SecretsNeverReachTheLog)
     LogCapture cap;
     stInitParam p;
     ASSERT_TRUE(CParamParse::ParseInitParam(
-        Init("", R"("isEncrypt":0,"appKey":"APPKEY-PLAIN","quvexToken":"TOKEN-PLAIN","accessToken":"ACCESS-PLAIN")"), &p));
+        Init("", R"("isEncrypt":0,"appKey":"APPKEY-PLAIN","quvexToken":"TOKEN-PLAIN","accessToken":"ACCESS-PLAIN")"),
+        &p));
     const std::string log = cap.All();
     for (const char *secret : {"APPKEY-PLAIN", "TOKEN-PLAIN", "ACCESS-PLAIN"})
         EXPECT_EQ(log.find(secret), std::string::npos) << log;
@@ -276,7 +278,8 @@ TEST_F(CaptureParam, ValuesDecryptedAndTyped)
         QString(R"("accessKeyId":"%1","accessKeySecret":"%2","securityToken":"sts","bucket":"%3","object":"%4",
                    "endpoint":"%5","domain":"%6","stsType":"ws","cname":1,"captureMode":2,"channelNo":3,
                    "deviceSerial":"D123","devType":4,"tenantId":77)")
-            .arg(Enc("kid"), Enc("ksecret"), Enc("bkt"), Enc("pics/"), Enc("https://oss.example.com"), Enc("cdn.example.com"));
+            .arg(Enc("kid"), Enc("ksecret"), Enc("bkt"), Enc("pics/"), Enc("https://oss.example.com"),
+                 Enc("cdn.example.com"));
     stCaptureParam p;
     ASSERT_TRUE(CParamParse::ParseCaptureParam(Capture(data), &p));
     EXPECT_EQ(p.accessKeyId, "kid");
@@ -311,7 +314,7 @@ TEST_F(CaptureParam, OddTypesKeepDefaults)
 
 TEST_F(CaptureParam, SerialThatCouldEscapeTheObjectKeyIsRefused)
 {
-    const char *bad[] = {R"("deviceSerial":"../x")", R"("deviceSerial":"a/b")", R"("deviceSerial":"a\\b")",
+    const char *bad[] = {R"("deviceSerial":"../x")", R"("deviceSerial":"a/b")",      R"("deviceSerial":"a\\b")",
                          R"("deviceSerial":"a\nb")", R"("deviceSerial":"a\u0000b")", R"("deviceSerial":"a\u0085b")"};
     for (const char *data : bad) {
         SCOPED_TRACE(data);
@@ -330,7 +333,8 @@ TEST_F(CaptureParam, CredentialsNeverReachTheLog)
 {
     LogCapture cap;
     stCaptureParam p;
-    ASSERT_TRUE(CParamParse::ParseCaptureParam(Capture(R"("securityToken":"STS-PLAIN","accessKeyId":"KID-PLAIN")"), &p));
+    ASSERT_TRUE(
+        CParamParse::ParseCaptureParam(Capture(R"("securityToken":"STS-PLAIN","accessKeyId":"KID-PLAIN")"), &p));
     const std::string log = cap.All();
     EXPECT_EQ(log.find("STS-PLAIN"), std::string::npos) << log;
     EXPECT_EQ(log.find("KID-PLAIN"), std::string::npos) << log;

@@ -69,8 +69,13 @@ TEST(PreviewParam, TypeVariantsAndDefaults)
 
 TEST(PreviewAndPlayback, ShapeErrorsLeaveRecordUntouched)
 {
-    const char *bad[] = {"not json", R"({"data":{}})", R"({"response":{}})", R"({"response":{"data":3}})",
-                         R"({"response":"{\"data\":{}}"})", R"([1,2])", ""};
+    const char *bad[] = {"not json",
+                         R"({"data":{}})",
+                         R"({"response":{}})",
+                         R"({"response":{"data":3}})",
+                         R"({"response":"{\"data\":{}}"})",
+                         R"([1,2])",
+                         ""};
     for (const char *text : bad) {
         SCOPED_TRACE(text);
         stCameraInfo c;
@@ -95,8 +100,8 @@ TEST(PlaybackParam, StartTimeIsLocalAndNeverInvented)
     EXPECT_EQ(c.iDeviceType, 0);
     EXPECT_TRUE(c.strDeviceType.isEmpty()); // playback keeps the text form's default
 
-    for (const char *data : {"", R"("startTime":"")", R"("startTime":"yesterday")", R"("startTime":"2021-13-01 00:00:00")",
-                             R"("startTime":1609459200)"}) {
+    for (const char *data : {"", R"("startTime":"")", R"("startTime":"yesterday")",
+                             R"("startTime":"2021-13-01 00:00:00")", R"("startTime":1609459200)"}) {
         SCOPED_TRACE(data);
         stCameraInfo d;
         ASSERT_TRUE(CParamParse::ParsePlaybackParam(Wrap(data), &d));

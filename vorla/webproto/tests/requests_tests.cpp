@@ -19,7 +19,8 @@ std::string Request(const std::string &body, const char *callBack, const char *m
     return "{\n    \"arguments\": {\n        \"request\": {\n            \"body\": " + body +
            ",\n            \"callBack\": \"" + callBack + "\",\n            \"majorKey\": \"" + majorKey +
            "\",\n            \"method\": \"" + method + "\",\n            \"storeId\": \"" + storeId +
-           "\",\n            \"url\": \"" + url + "\"\n        }\n    },\n    \"eventName\": \"FireTransFunction\"\n}\n";
+           "\",\n            \"url\": \"" + url +
+           "\"\n        }\n    },\n    \"eventName\": \"FireTransFunction\"\n}\n";
 }
 
 const std::string kNoBody = "{\n            }";
@@ -60,9 +61,10 @@ TEST(Requests, ExactTexts)
     EXPECT_EQ(CParamParse::BuildGetPresetList("c1", "s1").toStdString(),
               Request(kNoBody, "GetPresetListResult", "c1", "GET", "s1",
                       "/device/ptz/actions/findAllPresetsByChannelId?channelId=c1"));
-    EXPECT_EQ(CParamParse::BuildAddPreset(Preset()).toStdString(),
-              Request("{\n                \"channelId\": \"c1\",\n                \"presetName\": \"门\"\n            }",
-                      "AddPresetResult", "c1", "POST", "", "/device/ptz/actions/addPreset"));
+    EXPECT_EQ(
+        CParamParse::BuildAddPreset(Preset()).toStdString(),
+        Request("{\n                \"channelId\": \"c1\",\n                \"presetName\": \"门\"\n            }",
+                "AddPresetResult", "c1", "POST", "", "/device/ptz/actions/addPreset"));
     EXPECT_EQ(CParamParse::BuildUpdatePreset(Preset()).toStdString(),
               Request("{\n                \"channelId\": \"c1\",\n                \"presetIndex\": 5,\n"
                       "                \"presetName\": \"门\"\n            }",
@@ -70,7 +72,8 @@ TEST(Requests, ExactTexts)
     EXPECT_EQ(CParamParse::BuildDeletePreset(Preset()).toStdString(),
               Request(kNoBody, "DeletePresetResult", "c1", "DELETE", "",
                       "/device/ptz/actions/deletePreset?channelId=c1&presetIndex=5"));
-    const std::string indexBody = "{\n                \"channelId\": \"c1\",\n                \"presetIndex\": 5\n            }";
+    const std::string indexBody =
+        "{\n                \"channelId\": \"c1\",\n                \"presetIndex\": 5\n            }";
     EXPECT_EQ(CParamParse::BuildMovePreset(Preset()).toStdString(),
               Request(indexBody, "MovePresetResult", "c1", "POST", "", "/device/ptz/actions/movePreset"));
     EXPECT_EQ(CParamParse::BuildSetKeepWatch(Preset()).toStdString(),
@@ -138,8 +141,7 @@ TEST(Requests, QueryValuesAreEncoded)
     } cases[] = {
         {CParamParse::BuildGetChannelsByPage(pool),
          "/device/channels/actions/findChannelsByStoreId?storeId=" + encoded + "&pageNo=1&pageSize=4"},
-        {CParamParse::BuildDeletePreset(p),
-         "/device/ptz/actions/deletePreset?channelId=" + encoded + "&presetIndex=5"},
+        {CParamParse::BuildDeletePreset(p), "/device/ptz/actions/deletePreset?channelId=" + encoded + "&presetIndex=5"},
         {CParamParse::BuildDelKeepWatch(p),
          "/device/ptz/actions/delParkAction?channelId=" + encoded + "&presetIndex=5"},
         {CParamParse::BuildGetPresetList(hostile, ""),
@@ -152,7 +154,8 @@ TEST(Requests, QueryValuesAreEncoded)
         {CParamParse::BuildManualWiper(hostile), "/device/ptz/actions/manualWiper?channelId=" + encoded},
         {CParamParse::BuildGetTimeOrdersV1(hostile, "2024-05-01 00:00:00", "x", ""),
          "/videoplugin/POSorders/customization/ordersSign?startTime=2024-05-01%2000%3A00%3A00&endTime=x"
-         "&riskType=-1&channelId=" + encoded},
+         "&riskType=-1&channelId=" +
+             encoded},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.url.toStdString());
@@ -165,7 +168,8 @@ TEST(Requests, QueryValuesAreEncoded)
     // The key the answer is matched by is the URL that went out.
     EXPECT_EQ(limitedUrl, "/device/replay/getReplayTimeList?date=5000&channelId=" + encoded);
     // Bodies carry the value as JSON text, unencoded.
-    EXPECT_EQ(RequestOf(CParamParse::BuildAddPreset(p)).value("body").toObject().value("channelId").toString(), hostile);
+    EXPECT_EQ(RequestOf(CParamParse::BuildAddPreset(p)).value("body").toObject().value("channelId").toString(),
+              hostile);
 }
 
 TEST_F(ConfiguredRequests, PosOrdersFollowTheConfiguration)
@@ -185,12 +189,13 @@ TEST_F(ConfiguredRequests, PosOrdersFollowTheConfiguration)
     const QString firstKey = q.key;
     EXPECT_TRUE(QRegExp("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}").exactMatch(firstKey))
         << firstKey.toStdString();
-    const std::string body = "{\n                \"channelId\": \"c1\",\n                \"dateTime\": \"1714528800000\",\n"
-                             "                \"endTime\": \"2024-05-01\",\n                \"key\": \"" +
-                             firstKey.toStdString() +
-                             "\",\n                \"pageNo\": 3,\n                \"pageOperateType\": \"next\",\n"
-                             "                \"pageSize\": 3000,\n                \"rowKey\": \"r9\",\n"
-                             "                \"startTime\": \"2024-05-01\",\n                \"type\": 2\n            }";
+    const std::string body =
+        "{\n                \"channelId\": \"c1\",\n                \"dateTime\": \"1714528800000\",\n"
+        "                \"endTime\": \"2024-05-01\",\n                \"key\": \"" +
+        firstKey.toStdString() +
+        "\",\n                \"pageNo\": 3,\n                \"pageOperateType\": \"next\",\n"
+        "                \"pageSize\": 3000,\n                \"rowKey\": \"r9\",\n"
+        "                \"startTime\": \"2024-05-01\",\n                \"type\": 2\n            }";
     EXPECT_EQ(first.toStdString(),
               Request(body, "GetTimeOrders", "c1", "POST", "s1", "/videoplugin/POSorders/v2/ordersSign"));
     CParamParse::BuildTimeOrdersRequest(q);

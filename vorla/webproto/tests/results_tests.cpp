@@ -112,8 +112,8 @@ TEST(TransResult, PresetsVideoParamsAndDays)
     stVideoParam vp;
     EXPECT_TRUE(CParamParse::ParseVideoParam(R"({"code": 0, "data": {}})", vp, r));
     EXPECT_EQ(vp.brightness, 60);
-    EXPECT_TRUE(CParamParse::ParseVideoParam(R"({"code": 0, "data": {"brightnessLevel": 20, "contrastLevel": "9"}})",
-                                             vp, r));
+    EXPECT_TRUE(
+        CParamParse::ParseVideoParam(R"({"code": 0, "data": {"brightnessLevel": 20, "contrastLevel": "9"}})", vp, r));
     EXPECT_EQ(vp.brightness, 20);
     EXPECT_EQ(vp.contrast, 60);
     EXPECT_FALSE(CParamParse::ParseVideoParam(R"({"code": 0, "data": null})", vp, r));
@@ -121,7 +121,8 @@ TEST(TransResult, PresetsVideoParamsAndDays)
     stMonthRecordInfo m;
     ASSERT_TRUE(CParamParse::ParseDayOfResult(
         R"({"code": 0, "data": {"year": 2024, "monthOfYear": "5",
-            "dayList": [{"dayOfMonth": 3, "id": "12", "record": true}, {"id": 4, "record": "yes"}, 1]}})", m, r));
+            "dayList": [{"dayOfMonth": 3, "id": "12", "record": true}, {"id": 4, "record": "yes"}, 1]}})",
+        m, r));
     EXPECT_EQ(m.year, 1970);
     EXPECT_EQ(m.month, 5);
     ASSERT_EQ(m.days.size(), 2u);
@@ -163,9 +164,9 @@ TEST(TransResult, PagedPosOrders)
     EXPECT_EQ(page.rows[1].tradeNo, "t2");
 
     // Without "success", with success false or broken: nothing appended, the sequence ends.
-    for (const QString &bad : {Page("k1", row1, ""), Page("k1", row1, R"(, "success": false)"),
-                               Page("k1", row1, R"(, "success": "true")"), QString(R"({"code": 0, "data": null})"),
-                               QString(R"({"data": {}, "success": true})"), QString("{")}) {
+    for (const QString &bad :
+         {Page("k1", row1, ""), Page("k1", row1, R"(, "success": false)"), Page("k1", row1, R"(, "success": "true")"),
+          QString(R"({"code": 0, "data": null})"), QString(R"({"data": {}, "success": true})"), QString("{")}) {
         SCOPED_TRACE(bad.toStdString());
         stPosOrderPage p = page;
         EXPECT_FALSE(CParamParse::ParsePagedTimeOrders(bad, p, r, "k1", &stale));
@@ -179,8 +180,8 @@ TEST(TransResult, PlainPosOrdersAndAlarms)
 {
     std::vector<stPosOrderInfo> orders;
     stTransResponseBase r;
-    EXPECT_TRUE(CParamParse::ParsePlainTimeOrders(R"({"code": 0, "success": true, "data": [{"rowKey": "a"}, 3]})",
-                                                  orders, r));
+    EXPECT_TRUE(
+        CParamParse::ParsePlainTimeOrders(R"({"code": 0, "success": true, "data": [{"rowKey": "a"}, 3]})", orders, r));
     EXPECT_EQ(orders.size(), 1u);
     EXPECT_FALSE(CParamParse::ParsePlainTimeOrders(R"({"code": 0, "data": {}})", orders, r));
 

@@ -158,9 +158,14 @@ TEST(ApiCode, OnlyTheTextTwoHundred)
         const char *json;
         bool ok;
     } cases[] = {
-        {R"({"code": "200"})", true}, {R"({"code": "0200"})", true}, {R"({"code": 200})", false},
-        {R"({"code": "201"})", false}, {R"({"code": "abc"})", false}, {R"(["200"])", false},
-        {R"({})", false},          {"", false},
+        {R"({"code": "200"})", true},
+        {R"({"code": "0200"})", true},
+        {R"({"code": 200})", false},
+        {R"({"code": "201"})", false},
+        {R"({"code": "abc"})", false},
+        {R"(["200"])", false},
+        {R"({})", false},
+        {"", false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.json);

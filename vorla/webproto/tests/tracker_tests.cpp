@@ -9,8 +9,7 @@
 
 namespace {
 
-class Tracker : public ::testing::Test
-{
+class Tracker : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -48,11 +47,10 @@ TEST_F(Tracker, AnswersOnlyForPendingRequests)
         QString arguments;
         bool accepted;
     } cases[] = {
-        {"unsolicited channel page",
-         Answer(CParamParse::BuildGetChannelsByPage(stChannelPageParam{"g", "", 1, 4})), false},
+        {"unsolicited channel page", Answer(CParamParse::BuildGetChannelsByPage(stChannelPageParam{"g", "", 1, 4})),
+         false},
         {"other url, same callback", Answer(CParamParse::BuildGetPresetList("c2", "s1")), false},
-        {"callback in other case",
-         QString(R"({"request": {"callBack": "limitedTime", "url": "%1"}})").arg(url), false},
+        {"callback in other case", QString(R"({"request": {"callBack": "limitedTime", "url": "%1"}})").arg(url), false},
         {"url decoded by the page",
          R"({"request": {"callBack": "LimitedTime", "url": "/device/replay/getReplayTimeList?date=1714492800000&channelId=c+1"}})",
          false},

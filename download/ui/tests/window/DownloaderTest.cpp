@@ -389,8 +389,7 @@ void DownloaderTest::deleteRemovesOnlyOwnFiles()
     halvane::SetDownloadPace(1);
     SendTask(w, Request("d1", 300));
     QVERIFY(SpinUntil([&] {
-        return !w.DownloadingTasks().isEmpty() &&
-               !w.DownloadingTasks().first()->request.path.strOutputPath.isEmpty();
+        return !w.DownloadingTasks().isEmpty() && !w.DownloadingTasks().first()->request.path.strOutputPath.isEmpty();
     }));
     const QString target = w.DownloadingTasks().first()->request.path.strOutputPath;
     QVERIFY(QFileInfo::exists(target));
@@ -499,7 +498,7 @@ void DownloaderTest::searchAndTitles()
     QCOMPARE(w.findChild<QLabel *>("DL_label_downloading")->text(), QStringLiteral("正在下载（1）"));
     const QString name = w.DownloadingTasks().first()->strFileName;
     w.Form()->search_line_edit_->setText(name.mid(0, 4).toLower() == name.mid(0, 4) ? name.mid(0, 4).toUpper()
-                                                                                      : name.mid(0, 4).toLower());
+                                                                                    : name.mid(0, 4).toLower());
     w.onQueryTaskName();
     QVERIFY(w.IsSearching());
     QCOMPARE(w.SearchTasks().size(), 1);

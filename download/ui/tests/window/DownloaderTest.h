@@ -2,8 +2,7 @@
 
 #include <QObject>
 
-class DownloaderTest : public QObject
-{
+class DownloaderTest : public QObject {
     Q_OBJECT
 private slots:
     void init();

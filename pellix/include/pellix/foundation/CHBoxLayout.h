@@ -18,8 +18,7 @@ public:
 
     void AddWidget(QWidget* widget);
     void InsertWidget(int index, QWidget* widget, int stretch = 0, Qt::Alignment alignment = Qt::Alignment());
-    void InsertWidget(QWidget* before, QWidget* widget, int stretch = 0,
-                      Qt::Alignment alignment = Qt::Alignment());
+    void InsertWidget(QWidget* before, QWidget* widget, int stretch = 0, Qt::Alignment alignment = Qt::Alignment());
     void AddItem(QLayoutItem* item, int stretch);
     void InsertItem(QWidget* before, QLayoutItem* item, int stretch);
     void InsertItem(int index, QLayoutItem* item);

@@ -15,8 +15,8 @@ class PELLIX_EXPORT CSelfDrawnButton : public CPushButton {
     Q_OBJECT
 public:
     enum DrawType {
-        DrawCurrent = 0,    // only the current segment is highlighted
-        DrawUpToCurrent = 1 // every segment up to the current one
+        DrawCurrent = 0,     // only the current segment is highlighted
+        DrawUpToCurrent = 1  // every segment up to the current one
     };
 
     explicit CSelfDrawnButton(QWidget* parent = nullptr);

@@ -18,8 +18,7 @@ PELLIX_EXPORT void ReleaseWithApplication(void (*release)());
 // Lazily created process-wide singleton. T derives from CUiSingleton<T>, keeps
 // its constructor private and befriends CUiSingleton<T>. A T that holds GUI
 // resources declares `static constexpr bool ReleasedWithApplication() { return true; }`.
-template <class T>
-class CUiSingleton {
+template <class T> class CUiSingleton {
 public:
     static T& Instance();
 
@@ -54,8 +53,7 @@ private:
     }
 };
 
-template <class T>
-T& CUiSingleton<T>::Instance()
+template <class T> T& CUiSingleton<T>::Instance()
 {
     Holder& holder = Storage();
     T* object = holder.object.load(std::memory_order_acquire);

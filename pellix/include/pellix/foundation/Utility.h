@@ -49,11 +49,9 @@ PELLIX_EXPORT void CheckGUIThread(QObject* object);
 
 // Item models
 PELLIX_EXPORT bool SortIndexByRow(const QModelIndex& a, const QModelIndex& b);
-PELLIX_EXPORT int GetCheckCount(QAbstractItemModel* model, const QModelIndex& parent, int role,
-                                const QVariant& value);
+PELLIX_EXPORT int GetCheckCount(QAbstractItemModel* model, const QModelIndex& parent, int role, const QVariant& value);
 PELLIX_EXPORT void CopyModelData(QStandardItemModel* source, const QModelIndex& sourceParent,
-                                 QStandardItemModel* target, const QModelIndex& targetParent,
-                                 unsigned int row);
+                                 QStandardItemModel* target, const QModelIndex& targetParent, unsigned int row);
 
 // Text
 PELLIX_EXPORT QString ConvertToUnicode(const char* text, QTextCodec* codec = nullptr);

@@ -21,30 +21,24 @@ public:
     explicit CAbstractItemViewDelegate(QObject* parent = nullptr);
 
     // Draws what QStyledItemDelegate does not: here the grid line along the row's bottom.
-    virtual void PaintOther(QPainter* painter, const CStyleOptionViewItemV5& option,
-                            const QModelIndex& index) const;
+    virtual void PaintOther(QPainter* painter, const CStyleOptionViewItemV5& option, const QModelIndex& index) const;
 
     // Splits text at line feeds, drops empty lines and breaks each line to maxWidth.
     static void ReconstructMultiLineToolTip(QString& text, QFont font, int maxWidth);
     // Breaks one line into pieces that each reach maxWidth (the last may be shorter).
     static void ConvertToSpecialString(QString& text, QFont font, int maxWidth);
 
-    Q_INVOKABLE bool helpEvent(QHelpEvent* pEvent, QAbstractItemView* pView,
-                               const QStyleOptionViewItem& optionItem,
+    Q_INVOKABLE bool helpEvent(QHelpEvent* pEvent, QAbstractItemView* pView, const QStyleOptionViewItem& optionItem,
                                const QModelIndex& miIndex) override;
     Q_INVOKABLE void OnHoverEvent(QHoverEvent* pHoverEvent, QAbstractItemView* pView,
-                                  const QStyleOptionViewItem& optionItem,
-                                  const QModelIndex& miIndex);
-    Q_INVOKABLE Pellix::CItemDataRole OnMouseEvent(QMouseEvent* pMouseEvent,
-                                                   QAbstractItemView* pView,
-                                                   const QStyleOptionViewItem& optionItem,
-                                                   const QModelIndex& miIndex);
+                                  const QStyleOptionViewItem& optionItem, const QModelIndex& miIndex);
+    Q_INVOKABLE Pellix::CItemDataRole OnMouseEvent(QMouseEvent* pMouseEvent, QAbstractItemView* pView,
+                                                   const QStyleOptionViewItem& optionItem, const QModelIndex& miIndex);
 
     static constexpr int kToolTipMaxWidth = 540;
 
 private:
-    void DrawGridLine(QPainter* painter, const CStyleOptionViewItemV5& option,
-                      const QModelIndex& index) const;
+    void DrawGridLine(QPainter* painter, const CStyleOptionViewItemV5& option, const QModelIndex& index) const;
 };
 
 }  // namespace Pellix

@@ -102,7 +102,7 @@ private:
     QRect m_rectLast;
     int m_iPageCount = 0;
     int m_iItemPerPage = 1;
-    int m_iPagedRows = 0; // rows of the last paging, all pages together
+    int m_iPagedRows = 0;  // rows of the last paging, all pages together
     int m_iCurrentPage = 1;
     int m_iItemHeight = 1;
     int m_iHeaderHeight = 1;

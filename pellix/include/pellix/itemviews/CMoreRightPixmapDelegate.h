@@ -11,8 +11,8 @@ class PELLIX_EXPORT CMoreRightPixmapDelegate : public CTableDelegate {
 public:
     explicit CMoreRightPixmapDelegate(CAbstractItemView* view);
 
-    Q_INVOKABLE bool helpEvent(QHelpEvent* pEvent, QAbstractItemView* pView,
-                               const QStyleOptionViewItem& optionItem, const QModelIndex& miIndex) override;
+    Q_INVOKABLE bool helpEvent(QHelpEvent* pEvent, QAbstractItemView* pView, const QStyleOptionViewItem& optionItem,
+                               const QModelIndex& miIndex) override;
 
 protected:
     Pellix::CItemDataRole CheckMousePos(const QPoint& point, const QStyleOptionViewItem& option,

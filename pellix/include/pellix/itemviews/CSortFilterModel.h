@@ -13,7 +13,7 @@ class PELLIX_EXPORT CSortFilterModel : public QSortFilterProxyModel {
 public:
     enum FilterMode {
         IncludeMatched = 0,
-        ExcludeMatched = 1 // other values accept every row that reaches the test
+        ExcludeMatched = 1  // other values accept every row that reaches the test
     };
 
     explicit CSortFilterModel(QObject* parent = nullptr);

@@ -20,7 +20,7 @@ public:
     enum FilterMode {
         FilterByTextGroup = 1,
         FilterByRegExp = 2,
-        NoFilter = 6 // any other value behaves the same
+        NoFilter = 6  // any other value behaves the same
     };
 
     explicit CSortFilterProxyModel(QObject* parent = nullptr);
@@ -54,7 +54,7 @@ private:
     QList<bool> m_listSkipColumns;
     QRegExp m_regExp;
     bool m_bPageRole = false;
-    int m_iColumnNum = -1; // -1: not set, the source's column count applies
+    int m_iColumnNum = -1;  // -1: not set, the source's column count applies
     FilterMode m_eFilterMode = NoFilter;
     QString m_strPageKey;
 };

@@ -11,8 +11,7 @@ public:
     enum { Version = 5 };
 
     CStyleOptionViewItemV5() { version = Version; }
-    explicit CStyleOptionViewItemV5(const QStyleOptionViewItem& other)
-        : QStyleOptionViewItem(other)
+    explicit CStyleOptionViewItemV5(const QStyleOptionViewItem& other) : QStyleOptionViewItem(other)
     {
         version = Version;
     }

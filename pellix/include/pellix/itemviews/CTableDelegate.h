@@ -24,8 +24,7 @@ public:
     int PixmapMargin() const;
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
-                          const QModelIndex& index) const override;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
     void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
@@ -34,14 +33,12 @@ public:
     virtual QRect GetButtonRect(Pellix::CItemDataRole role, const QStyleOptionViewItem& option,
                                 const QModelIndex& index) const;
 
-    Q_INVOKABLE bool helpEvent(QHelpEvent* pEvent, QAbstractItemView* pView,
-                               const QStyleOptionViewItem& optionItem, const QModelIndex& miIndex) override;
+    Q_INVOKABLE bool helpEvent(QHelpEvent* pEvent, QAbstractItemView* pView, const QStyleOptionViewItem& optionItem,
+                               const QModelIndex& miIndex) override;
     Q_INVOKABLE void OnHoverEvent(QHoverEvent* pHoverEvent, QAbstractItemView* pView,
                                   const QStyleOptionViewItem& optionItem, const QModelIndex& miIndex);
     Q_INVOKABLE Pellix::CItemDataRole OnMouseEvent(QMouseEvent* pMouseEvent, QAbstractItemView* pView,
-                                                   const QStyleOptionViewItem& optionItem,
-                                                   const QModelIndex& miIndex);
-
+                                                   const QStyleOptionViewItem& optionItem, const QModelIndex& miIndex);
 
 Q_SIGNALS:
     void SignalEditingFinished(const QModelIndex& miIndex);
@@ -54,8 +51,8 @@ protected:
                                     const QModelIndex& index, Qt::Alignment alignment) const;
     virtual Qt::Alignment ItemPixmapAlignment(const QStyleOptionViewItem& option, const QModelIndex& index) const;
     virtual QStyle::StateFlag ItemPixmapShowStateFlag(const QModelIndex& index) const;
-    virtual void DrawMoreRightPixmap(QPainter* painter, const QStyleOptionViewItem& option,
-                                     const QModelIndex& index, Qt::Alignment alignment) const;
+    virtual void DrawMoreRightPixmap(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
+                                     Qt::Alignment alignment) const;
     bool ShowPixmapTip(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
                        const QModelIndex& index, Pellix::CItemDataRole role, bool requireValidTip) const;
 

@@ -12,7 +12,6 @@ public:
     explicit CTreeViewWithRightPixmapDelegate(CAbstractItemView* view);
 
 protected:
-
     Qt::Alignment ItemPixmapAlignment(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QStyle::StateFlag ItemPixmapShowStateFlag(const QModelIndex& index) const override;
 };

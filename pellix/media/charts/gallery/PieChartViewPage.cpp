@@ -18,7 +18,8 @@ QWidget* MakePieChartViewPage(QWidget* parent)
 {
     auto* page = new QWidget(parent);
     auto* column = new QVBoxLayout(page);
-    column->addWidget(new QLabel(QStringLiteral("Edit a value; right-click the pie to show values and percents."), page));
+    column->addWidget(
+        new QLabel(QStringLiteral("Edit a value; right-click the pie to show values and percents."), page));
     auto* row = new QHBoxLayout;
     column->addLayout(row);
     auto* model = new QStandardItemModel(0, 1, page);
@@ -27,8 +28,11 @@ QWidget* MakePieChartViewPage(QWidget* parent)
         const char* name;
         double hours;
         const char* color;
-    } channels[] = {{"Lobby", 22, "#3366cc"}, {"Parking", 14, "#dc3912"}, {"Gate", 9, "#ff9900"},
-                    {"Stairs", 2, "#109618"}, {"Roof", 0, "#990099"}};
+    } channels[] = {{"Lobby", 22, "#3366cc"},
+                    {"Parking", 14, "#dc3912"},
+                    {"Gate", 9, "#ff9900"},
+                    {"Stairs", 2, "#109618"},
+                    {"Roof", 0, "#990099"}};
     for (const auto& channel : channels) {
         auto* item = new QStandardItem;
         item->setData(channel.hours, Qt::DisplayRole);

@@ -52,7 +52,8 @@ QWidget* MakePieChartsPage(QWidget* parent)
         chart->SetDrawStyle(static_cast<DrawStyle>(style));
         QList<PieChartStruct> elements = SampleDevices();
         if (style == 2)
-            elements = {{QStringLiteral("Low"), 0xff3a9a5a, 0}, {QStringLiteral("Normal"), 0xff3366cc, 1},
+            elements = {{QStringLiteral("Low"), 0xff3a9a5a, 0},
+                        {QStringLiteral("Normal"), 0xff3366cc, 1},
                         {QStringLiteral("High"), 0xffd9534f, 0}};
         chart->PrepareElements(elements);
         grid->addWidget(Captioned(page, QString::fromLatin1(names[style]), chart), 2, style);

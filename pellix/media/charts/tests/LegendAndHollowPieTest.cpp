@@ -130,9 +130,9 @@ TEST(CHollowPieChart, AllZeroValuesFillTheRingWithTheFirst)
     chart.resize(200, 200);
     chart.PrepareElements(Three(0, 0, 0));
     const QImage ring = chart.grab().toImage();
-    EXPECT_EQ(ring.pixelColor(100, 100), QColor(Qt::white));     // hole
-    EXPECT_EQ(ring.pixelColor(100, 8), QColor(Qt::red));          // top of the ring
-    EXPECT_EQ(ring.pixelColor(192, 100), QColor(Qt::red));        // the first fills it all
+    EXPECT_EQ(ring.pixelColor(100, 100), QColor(Qt::white));  // hole
+    EXPECT_EQ(ring.pixelColor(100, 8), QColor(Qt::red));      // top of the ring
+    EXPECT_EQ(ring.pixelColor(192, 100), QColor(Qt::red));    // the first fills it all
 }
 
 TEST(CHollowPieChart, EveryStylePaintsWithTextsAndLegend)

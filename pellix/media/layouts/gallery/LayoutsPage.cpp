@@ -139,15 +139,15 @@ QWidget* MakeManagerBox(QWidget* parent, const QString& file)
     auto* hostFrame = new CFrame;
     auto* hostLayout = new QHBoxLayout(hostFrame);
     hostLayout->setContentsMargins(3, 6, 3, 3);
-    hostLayout->addWidget(new QLabel(QStringLiteral("Host frame: tiles for %1 windows at most").arg(kTiles), hostFrame));
+    hostLayout->addWidget(
+        new QLabel(QStringLiteral("Host frame: tiles for %1 windows at most").arg(kTiles), hostFrame));
     auto* inPlace = new CSelectCutNum(manager, hostFrame, box);
     inPlace->setWindowFlags(Qt::Widget);
     inPlace->SetMaxWndNum(kTiles);
     inPlace->UpdateBtnText();
     for (CSelectCutNum* selector : {popup, inPlace}) {
-        QObject::connect(selector, &CSelectCutNum::SignalClickedBtn, manager, [manager](int type) {
-            manager->ReDisplay(struSplitTypeData::SplitType(type), QString());
-        });
+        QObject::connect(selector, &CSelectCutNum::SignalClickedBtn, manager,
+                         [manager](int type) { manager->ReDisplay(struSplitTypeData::SplitType(type), QString()); });
     }
     auto* help = new QLabel(QStringLiteral("Click selects, Shift+click swaps, double-click maximises or restores, "
                                            "arrow keys move the selection."),
@@ -232,11 +232,11 @@ QWidget* MakeLayoutsPage(QWidget* parent)
     const QString file = folder->filePath(QStringLiteral("layouts.xml"));
     QFile::copy(QStringLiteral(PELLIX_LAYOUT_FIXTURES "/standard.xml"), file);
     QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
-    page->setStyleSheet(QStringLiteral(
-        "Pellix--CSelectCutNum { background: white; border: 1px solid #C5CCD6; }"
-        "Pellix--CSelectCutNum Pellix--CToolButton { qproperty-toolButtonStyle: ToolButtonTextOnly; "
-        "background: #EEF1F5; border: 1px solid #C5CCD6; margin: 1px; }"
-        "Pellix--CSelectCutNum Pellix--CToolButton:hover { background: #2F80ED; color: white; }"));
+    page->setStyleSheet(
+        QStringLiteral("Pellix--CSelectCutNum { background: white; border: 1px solid #C5CCD6; }"
+                       "Pellix--CSelectCutNum Pellix--CToolButton { qproperty-toolButtonStyle: ToolButtonTextOnly; "
+                       "background: #EEF1F5; border: 1px solid #C5CCD6; margin: 1px; }"
+                       "Pellix--CSelectCutNum Pellix--CToolButton:hover { background: #2F80ED; color: white; }"));
     auto* layout = new QHBoxLayout(page);
     layout->addWidget(MakeManagerBox(page, file), 3);
     layout->addWidget(MakeEditorBox(page, file), 2);

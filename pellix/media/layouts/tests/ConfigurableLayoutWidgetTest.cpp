@@ -53,8 +53,8 @@ struct Block {
     }
     bool operator==(const Block& o) const
     {
-        return std::tie(row, column, rowSpan, columnSpan, merged)
-               == std::tie(o.row, o.column, o.rowSpan, o.columnSpan, o.merged);
+        return std::tie(row, column, rowSpan, columnSpan, merged) ==
+               std::tie(o.row, o.column, o.rowSpan, o.columnSpan, o.merged);
     }
 };
 

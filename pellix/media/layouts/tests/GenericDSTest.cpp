@@ -12,9 +12,8 @@ namespace {
 
 using Pellix::CGenericDS;
 
-const char kDoc[] =
-    "<Layouts><Other/><ElementConfig><WndSize>4</WndSize><Empty/>"
-    "<ElementItems><Name>deep</Name><Item/></ElementItems></ElementConfig><Tail/></Layouts>";
+const char kDoc[] = "<Layouts><Other/><ElementConfig><WndSize>4</WndSize><Empty/>"
+                    "<ElementItems><Name>deep</Name><Item/></ElementItems></ElementConfig><Tail/></Layouts>";
 
 CGenericDS Parsed()
 {

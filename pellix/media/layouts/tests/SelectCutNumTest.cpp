@@ -19,7 +19,8 @@ class SelectCutNumTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(manager.Init(LayoutFixtures::Path("standard.xml"), &container, {}, struSplitTypeData::SplitType(2)));
+        ASSERT_TRUE(
+            manager.Init(LayoutFixtures::Path("standard.xml"), &container, {}, struSplitTypeData::SplitType(2)));
     }
     CToolButton* Button(CSelectCutNum& selector, const char* name)
     {
@@ -38,7 +39,7 @@ TEST_F(SelectCutNumTest, HidesButtonsOfLayoutsAboveTheMaximum)
         const char* name;
         bool hidden;
     };
-    const Case cases[] = {{"m_pBtn1_1", false}, {"m_pBtn2_4", false}, {"m_pBtn3_6", false}, {"m_pBtn3_9", false},
+    const Case cases[] = {{"m_pBtn1_1", false}, {"m_pBtn2_4", false},  {"m_pBtn3_6", false},   {"m_pBtn3_9", false},
                           {"m_pBtn4_16", true}, {"m_pBtn8_64", false}, {"m_pBtn8x6_48", false}};
     for (const Case& c : cases) {
         ASSERT_NE(Button(selector, c.name), nullptr) << c.name;

@@ -273,8 +273,7 @@ TEST_F(LayoutMgrTest, RandomOperationSequencesKeepTheInvariants)
             case 4:
                 subject.ShowNormal();
                 break;
-            case 5:
-            {
+            case 5: {
                 // A widget sits at one position only: new ones (hidden until
                 // the next layout shows them) or nulls.
                 QWidget* added = pick(4) ? new QWidget(&container) : nullptr;
@@ -282,8 +281,7 @@ TEST_F(LayoutMgrTest, RandomOperationSequencesKeepTheInvariants)
                     added->hide();
                 }
                 subject.AddWidget(added);
-            }
-                break;
+            } break;
             case 6:
                 subject.ResetSwitch();
                 break;

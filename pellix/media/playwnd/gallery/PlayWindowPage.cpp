@@ -57,8 +57,8 @@ QIcon Glyph(Shape shape)
     case Sound:
     case Mute: {
         QPainterPath speaker;
-        speaker.addPolygon(QPolygonF({QPointF(3, 8), QPointF(7, 8), QPointF(11, 4), QPointF(11, 16),
-                                      QPointF(7, 12), QPointF(3, 12), QPointF(3, 8)}));
+        speaker.addPolygon(QPolygonF({QPointF(3, 8), QPointF(7, 8), QPointF(11, 4), QPointF(11, 16), QPointF(7, 12),
+                                      QPointF(3, 12), QPointF(3, 8)}));
         painter.drawPath(speaker);
         painter.setBrush(Qt::NoBrush);
         if (shape == Sound) {
@@ -101,7 +101,7 @@ CPlayWndToolBar* MakeBar(QWidget* parent, bool withLeft)
         left = {Button(Back, "Back"), Button(Play, "Play"), Button(Pause, "Pause"), Button(Stop, "Stop")};
     }
     QList<QWidget*> center{Button(Record, "Record"), Button(Snapshot, "Snapshot"), Button(Zoom, "Digital zoom"),
-                           Button(Sound, "Audio"), Button(Stop, "Stop all"), Button(Play, "Instant playback")};
+                           Button(Sound, "Audio"),   Button(Stop, "Stop all"),     Button(Play, "Instant playback")};
     auto* volume = new CVolumeButton;
     volume->setIconSize(QSize(20, 20));
     volume->setFixedSize(28, 24);
@@ -133,10 +133,10 @@ QWidget* InSplitter(QWidget* parent, QWidget* bar, int width)
 QWidget* MakePlayWindowPage(QWidget* parent)
 {
     auto* page = new QWidget(parent);
-    page->setStyleSheet(QStringLiteral(
-        "Pellix--CPlayWndToolBar, Pellix--CPlayWndToolBar QFrame { background: #2B323A; }"
-        "Pellix--CPlayWndToolBar QToolButton { color: #EEF1F5; border: none; border-radius: 3px; }"
-        "Pellix--CPlayWndToolBar QToolButton:hover { background: #5C6773; }"));
+    page->setStyleSheet(
+        QStringLiteral("Pellix--CPlayWndToolBar, Pellix--CPlayWndToolBar QFrame { background: #2B323A; }"
+                       "Pellix--CPlayWndToolBar QToolButton { color: #EEF1F5; border: none; border-radius: 3px; }"
+                       "Pellix--CPlayWndToolBar QToolButton:hover { background: #5C6773; }"));
     auto* layout = new QVBoxLayout(page);
     auto* box = new QGroupBox(QStringLiteral("CPlayWndToolBar"), page);
     auto* boxLayout = new QVBoxLayout(box);
@@ -144,7 +144,8 @@ QWidget* MakePlayWindowPage(QWidget* parent)
     boxLayout->addWidget(InSplitter(box, MakeBar(box, false), 520));
     boxLayout->addWidget(new QLabel(QStringLiteral("Narrow: the overflow waits behind \"More\""), box));
     boxLayout->addWidget(InSplitter(box, MakeBar(box, false), 150));
-    boxLayout->addWidget(new QLabel(QStringLiteral("With the left group: its overflow takes the panel's lower row"), box));
+    boxLayout->addWidget(
+        new QLabel(QStringLiteral("With the left group: its overflow takes the panel's lower row"), box));
     boxLayout->addWidget(InSplitter(box, MakeBar(box, true), 120));
     layout->addWidget(box);
 

@@ -114,7 +114,8 @@ TEST(CVolumeButton, OnScreenPopupPlacementAndClosingPress)
     EXPECT_EQ(popup->size(), QSize(27, 128));
 
     // The press on the button closes the pop-up and does not reopen it.
-    QTest::mouseClick(popup->windowHandle(), Qt::LeftButton, Qt::NoModifier, popup->mapFromGlobal(origin + QPoint(20, 15)));
+    QTest::mouseClick(popup->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                      popup->mapFromGlobal(origin + QPoint(20, 15)));
     for (int i = 0; i < 20 && popup->isVisible(); ++i) {
         QTest::qWait(20);
     }

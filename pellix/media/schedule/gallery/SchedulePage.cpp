@@ -122,8 +122,9 @@ QWidget* MakeSchedulePage(QWidget* parent, bool holiday)
     return page;
 }
 
-const GalleryPageRegistrar registrar("Schedule editor", 93, [](QWidget* parent) { return MakeSchedulePage(parent, false); });
+const GalleryPageRegistrar registrar("Schedule editor", 93,
+                                     [](QWidget* parent) { return MakeSchedulePage(parent, false); });
 const GalleryPageRegistrar holidayRegistrar("Schedule editor, holidays", 93,
                                             [](QWidget* parent) { return MakeSchedulePage(parent, true); });
 
-} // namespace
+}  // namespace

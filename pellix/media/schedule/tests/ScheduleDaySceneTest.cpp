@@ -16,7 +16,8 @@ TEST(ScheduleDayScene, PositionsAndTimes)
     struct {
         QTime time;
         int pos;
-    } toPos[] = {{QTime(0, 0), 0}, {QTime(0, 1), 0}, {QTime(8, 0), 192}, {QTime(12, 30, 59), 300}, {QTime(23, 59), 576}};
+    } toPos[] = {
+        {QTime(0, 0), 0}, {QTime(0, 1), 0}, {QTime(8, 0), 192}, {QTime(12, 30, 59), 300}, {QTime(23, 59), 576}};
     for (const auto& row : toPos) {
         SCOPED_TRACE(row.time.toString().toStdString());
         EXPECT_EQ(f.scene.TimeToPos(row.time), row.pos);
@@ -74,9 +75,9 @@ TEST(ScheduleDayScene, LoadedNeighboursNeverOverlapAfterSnapping)
 
 struct GestureCase {
     const char* name;
-    int actorStep;        // grid of the segment the gesture grabs, pixels
-    QString actor;        // "x+w" of that segment, empty when drawing
-    QStringList others;   // "x+w" neighbours placed exactly
+    int actorStep;       // grid of the segment the gesture grabs, pixels
+    QString actor;       // "x+w" of that segment, empty when drawing
+    QStringList others;  // "x+w" neighbours placed exactly
     int from;
     std::vector<int> through;
     QStringList expected;
@@ -257,4 +258,4 @@ TEST(ScheduleDayScene, FuzzedGesturesKeepInvariants)
     }
 }
 
-} // namespace
+}  // namespace

@@ -178,7 +178,7 @@ TEST(ScheduleDaySelect, BoxesFollowTheCurrentDayAndAll)
     }
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -195,7 +195,7 @@ TEST(ScheduleFrame, DestroyedWithASelectedDayReportsNothing)
     EXPECT_EQ(reports, 0);
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -258,4 +258,4 @@ TEST(ScheduleFrame, FuzzedWeekKeepsInvariants)
     }
 }
 
-} // namespace
+}  // namespace

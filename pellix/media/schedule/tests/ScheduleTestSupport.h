@@ -80,4 +80,4 @@ struct DayFixture {
     }
 };
 
-} // namespace ScheduleTest
+}  // namespace ScheduleTest

@@ -72,4 +72,4 @@ TEST(ScheduleXvfb, PressOutsideClosesTheCopyPopup)
     EXPECT_TRUE(pop.testAttribute(Qt::WA_NoMouseReplay));
 }
 
-} // namespace
+}  // namespace

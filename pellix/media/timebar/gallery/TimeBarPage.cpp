@@ -22,12 +22,12 @@ class SampleRecordingsDelegate : public Pellix::CAbstractDelegate {
 public:
     SampleRecordingsDelegate(const QDate& day, QLabel* status) : m_status(status)
     {
-        const int starts[][2] = {{0, 95}, {130, 260}, {300, 310}, {420, 690}, {700, 705},
-                                 {780, 1010}, {1080, 1260}, {1300, 1439}};
+        const int starts[][2] = {{0, 95},    {130, 260},  {300, 310},   {420, 690},
+                                 {700, 705}, {780, 1010}, {1080, 1260}, {1300, 1439}};
         for (const auto& range : starts) {
             const QDateTime begin(day, QTime(0, 0).addSecs(range[0] * 60), Qt::LocalTime);
-            m_segments.append({begin.toSecsSinceEpoch(), begin.toSecsSinceEpoch() + (range[1] - range[0]) * 60,
-                               range[0] % 3 == 0});
+            m_segments.append(
+                {begin.toSecsSinceEpoch(), begin.toSecsSinceEpoch() + (range[1] - range[0]) * 60, range[0] % 3 == 0});
         }
     }
 
@@ -112,17 +112,19 @@ QWidget* MakeTimeBarPage(QWidget* parent)
     column->addWidget(simplified);
     column->addStretch();
 
-    QObject::connect(slide, &QPushButton::clicked, bar, [bar, when] { bar->SetCurrentDateTime(when->dateTime(), true, 1000); });
+    QObject::connect(slide, &QPushButton::clicked, bar,
+                     [bar, when] { bar->SetCurrentDateTime(when->dateTime(), true, 1000); });
     QObject::connect(zoomIn, &QPushButton::clicked, bar, [bar] { bar->ScaleByStep(1); });
     QObject::connect(zoomOut, &QPushButton::clicked, bar, [bar] { bar->ScaleByStep(-1); });
     QObject::connect(simplify, &QCheckBox::toggled, bar, &CAnimationProgressBar::SetSimplifyMode);
     QObject::connect(middle, &QCheckBox::toggled, bar, &CAnimationProgressBar::SetMiddleLineVisible);
     QObject::connect(bar, &CAnimationProgressBar::SignalClickedAtTime, status, [status](qint64 t) {
-        status->setText(QStringLiteral("Clicked at %1").arg(QDateTime::fromSecsSinceEpoch(t).toString("yyyy-MM-dd hh:mm:ss")));
+        status->setText(
+            QStringLiteral("Clicked at %1").arg(QDateTime::fromSecsSinceEpoch(t).toString("yyyy-MM-dd hh:mm:ss")));
     });
-    QObject::connect(bar, &CAnimationProgressBar::SignalLevelChanged, status, [status](CAnimationProgressBar::TotalValue l) {
-        status->setText(QStringLiteral("Level %1").arg(int(l)));
-    });
+    QObject::connect(
+        bar, &CAnimationProgressBar::SignalLevelChanged, status,
+        [status](CAnimationProgressBar::TotalValue l) { status->setText(QStringLiteral("Level %1").arg(int(l))); });
     return page;
 }
 

@@ -90,7 +90,9 @@ TEST(CAnimationProgressBar, WheelNotchZoomsInOverTwentySevenSteps)
     QStringList expected{"started"};
     for (int i = 0; i < 26; ++i)
         expected << "scaling";
-    expected << "ended" << "level1" << "scaling";
+    expected << "ended"
+             << "level1"
+             << "scaling";
     EXPECT_EQ(*log, expected);
     EXPECT_EQ(f.bar.GetCurrentLevel(), 1);
     EXPECT_FLOAT_EQ(f.bar.UnitTimeLength(), 3600.f);
@@ -389,23 +391,47 @@ TEST(CAnimationProgressBar, FuzzedInputKeepsInvariants)
         f.clock += pick(0, 120);
         const int kind = pick(0, 12);
         switch (kind) {
-        case 0: f.Press(pick(-100, 1300)); break;
-        case 1: f.Move(pick(-2000, 3000)); break;
-        case 2: f.Release(pick(-100, 1300)); break;
-        case 3: f.Wheel(pick(-3, 3) * 60); break;
+        case 0:
+            f.Press(pick(-100, 1300));
+            break;
+        case 1:
+            f.Move(pick(-2000, 3000));
+            break;
+        case 2:
+            f.Release(pick(-100, 1300));
+            break;
+        case 3:
+            f.Wheel(pick(-3, 3) * 60);
+            break;
         case 4: {
             const qint64 days = pick(-60000, 60000);
             const QDateTime t = f.bar.GetCurrentDateTime().addSecs(pick(0, 1) ? days * 86400 : days * 3700);
             f.bar.SetCurrentDateTime(t, pick(0, 1), pick(0, 2000));
             break;
         }
-        case 5: f.bar.ScaleByStep(pick(-2, 2)); break;
-        case 6: f.bar.SetCurrentLevel(static_cast<CAnimationProgressBar::TotalValue>(pick(-1, 6))); break;
-        case 7: f.bar.StopAllAnimation(); break;
-        case 8: for (int i = pick(0, 40); i > 0; --i) f.bar.FireAnimationStep(); break;
-        case 9: for (int i = pick(0, 40); i > 0; --i) f.bar.FireInertiaStep(); break;
-        case 10: f.bar.FireSampleStep(); break;
-        case 11: f.bar.InsertDelegate(new RecordingDelegate(pick(0, 1), &deaths), pick(-2, 5)); break;
+        case 5:
+            f.bar.ScaleByStep(pick(-2, 2));
+            break;
+        case 6:
+            f.bar.SetCurrentLevel(static_cast<CAnimationProgressBar::TotalValue>(pick(-1, 6)));
+            break;
+        case 7:
+            f.bar.StopAllAnimation();
+            break;
+        case 8:
+            for (int i = pick(0, 40); i > 0; --i)
+                f.bar.FireAnimationStep();
+            break;
+        case 9:
+            for (int i = pick(0, 40); i > 0; --i)
+                f.bar.FireInertiaStep();
+            break;
+        case 10:
+            f.bar.FireSampleStep();
+            break;
+        case 11:
+            f.bar.InsertDelegate(new RecordingDelegate(pick(0, 1), &deaths), pick(-2, 5));
+            break;
         case 12: {
             const auto all = f.bar.Delegate();
             if (!all.isEmpty())
@@ -413,7 +439,8 @@ TEST(CAnimationProgressBar, FuzzedInputKeepsInvariants)
             break;
         }
         }
-        ASSERT_EQ(f.bar.CheckInvariants().toStdString(), "") << "operation " << op << " kind " << kind << " at "
+        ASSERT_EQ(f.bar.CheckInvariants().toStdString(), "")
+            << "operation " << op << " kind " << kind << " at "
             << f.bar.GetCurrentDateTime().toString(Qt::ISODate).toStdString() << " sliding " << f.bar.IsSliding()
             << " pressed " << f.bar.IsPressed() << " coasting " << f.bar.IsCoasting();
     }

@@ -71,8 +71,8 @@ struct BarFixture {
 
     void Press(int x)
     {
-        QMouseEvent e(QEvent::MouseButtonPress, QPointF(x, 10), QPointF(x + 1000, 500), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent e(QEvent::MouseButtonPress, QPointF(x, 10), QPointF(x + 1000, 500), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
         QApplication::sendEvent(&bar, &e);
     }
     void Move(int x)
@@ -99,8 +99,8 @@ struct BarFixture {
     }
     void Wheel(int delta)
     {
-        QWheelEvent e(QPointF(600, 10), QPointF(1600, 500), QPoint(), QPoint(0, delta), Qt::NoButton,
-                      Qt::NoModifier, Qt::NoScrollPhase, false);
+        QWheelEvent e(QPointF(600, 10), QPointF(1600, 500), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
         QApplication::sendEvent(&bar, &e);
     }
 

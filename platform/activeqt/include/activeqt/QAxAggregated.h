@@ -7,8 +7,7 @@
 class QObject;
 class QWidget;
 
-class QAxAggregated
-{
+class QAxAggregated {
 public:
     // Windows' E_NOINTERFACE, kept so callers that compare results still work.
     static constexpr long kNoInterface = static_cast<long>(0x80004002L);

@@ -6,8 +6,7 @@
 class QAxAggregated;
 class QObject;
 
-class QAxBindable
-{
+class QAxBindable {
 public:
     QAxBindable() = default;
     virtual ~QAxBindable();

@@ -10,8 +10,7 @@
 #include <QUuid>
 #include <QWidget>
 
-class QAxFactory
-{
+class QAxFactory {
 public:
     virtual ~QAxFactory() = default;
     virtual QStringList featureList() const = 0;
@@ -29,16 +28,13 @@ public:
 };
 
 // Factory for one widget class with fixed identifiers.
-template <typename T>
-class QAxDefaultFactory : public QAxFactory
-{
+template <typename T> class QAxDefaultFactory : public QAxFactory {
 public:
     QAxDefaultFactory(const char *className, const char *clsid, const char *iid, const char *eventsid,
                       const char *libid, const char *appid)
-        : m_strName(QString::fromLatin1(className)), m_clsid(clsid), m_iid(iid), m_eventsid(eventsid),
-          m_libid(libid), m_appid(appid)
-    {
-    }
+        : m_strName(QString::fromLatin1(className)), m_clsid(clsid), m_iid(iid), m_eventsid(eventsid), m_libid(libid),
+          m_appid(appid)
+    {}
     QStringList featureList() const override { return QStringList{m_strName}; }
     QObject *createObject(const QString &key) override { return key == m_strName ? new T(nullptr) : nullptr; }
     const QMetaObject *metaObject(const QString &key) const override
@@ -61,24 +57,35 @@ private:
 #define QAX_CLASS_E_CLASSNOTAVAILABLE static_cast<long>(0x80040111L)
 
 // Defines the factory for Class and the library's registration exports.
-#define QAXFACTORY_DEFAULT(Class, clsid, iid, eventsid, libid, appid)                                  \
-    namespace {                                                                                       \
-    struct QAxFactoryRegistrar_##Class {                                                              \
-        QAxFactoryRegistrar_##Class()                                                                 \
-        {                                                                                             \
-            static QAxDefaultFactory<Class> factory(#Class, clsid, iid, eventsid, libid, appid);      \
-            QAxFactory::setInstance(&factory);                                                        \
-        }                                                                                             \
-    } g_qaxFactoryRegistrar_##Class;                                                                  \
-    }                                                                                                 \
-    extern "C" __attribute__((visibility("default"))) long DllRegisterServer() { return QAX_S_OK; }   \
-    extern "C" __attribute__((visibility("default"))) long DllUnregisterServer() { return QAX_S_OK; } \
-    extern "C" __attribute__((visibility("default"))) long DllGetClassObject(const void *, const void *, \
-                                                                             void **ppv)              \
-    {                                                                                                 \
-        if (ppv)                                                                                      \
-            *ppv = nullptr;                                                                           \
-        return QAX_CLASS_E_CLASSNOTAVAILABLE;                                                         \
-    }                                                                                                 \
-    extern "C" __attribute__((visibility("default"))) long DllCanUnloadNow() { return 1L; }           \
-    extern "C" __attribute__((visibility("default"))) long DumpIDL(const char *, const char *) { return QAX_S_OK; }
+#define QAXFACTORY_DEFAULT(Class, clsid, iid, eventsid, libid, appid)                                                  \
+    namespace {                                                                                                        \
+    struct QAxFactoryRegistrar_##Class {                                                                               \
+        QAxFactoryRegistrar_##Class()                                                                                  \
+        {                                                                                                              \
+            static QAxDefaultFactory<Class> factory(#Class, clsid, iid, eventsid, libid, appid);                       \
+            QAxFactory::setInstance(&factory);                                                                         \
+        }                                                                                                              \
+    } g_qaxFactoryRegistrar_##Class;                                                                                   \
+    }                                                                                                                  \
+    extern "C" __attribute__((visibility("default"))) long DllRegisterServer()                                         \
+    {                                                                                                                  \
+        return QAX_S_OK;                                                                                               \
+    }                                                                                                                  \
+    extern "C" __attribute__((visibility("default"))) long DllUnregisterServer()                                       \
+    {                                                                                                                  \
+        return QAX_S_OK;                                                                                               \
+    }                                                                                                                  \
+    extern "C" __attribute__((visibility("default"))) long DllGetClassObject(const void *, const void *, void **ppv)   \
+    {                                                                                                                  \
+        if (ppv)                                                                                                       \
+            *ppv = nullptr;                                                                                            \
+        return QAX_CLASS_E_CLASSNOTAVAILABLE;                                                                          \
+    }                                                                                                                  \
+    extern "C" __attribute__((visibility("default"))) long DllCanUnloadNow()                                           \
+    {                                                                                                                  \
+        return 1L;                                                                                                     \
+    }                                                                                                                  \
+    extern "C" __attribute__((visibility("default"))) long DumpIDL(const char *, const char *)                         \
+    {                                                                                                                  \
+        return QAX_S_OK;                                                                                               \
+    }

@@ -12,9 +12,9 @@ namespace garrow_test {
 
 struct ShownTip {
     int kind = 0;
-    QString text;      // the texts as shown, joined by line breaks
+    QString text; // the texts as shown, joined by line breaks
     int milliseconds = 0;
-    QRect geometry;    // global, when it was shown
+    QRect geometry; // global, when it was shown
 };
 
 // Every tip shown since the last ClearTipHistory, oldest first.

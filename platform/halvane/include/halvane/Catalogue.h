@@ -30,11 +30,11 @@ struct Preset {
 struct RecordingPlan {
     // Daily recorded spans, seconds from midnight [start, end).
     std::vector<std::pair<int, int>> dailySpans{{0, 86400}};
-    int fileMinutes = 60;   // length of one listed file
-    int noRecordEvery = 0;  // > 0: every n-th day (by day number) has none
+    int fileMinutes = 60;  // length of one listed file
+    int noRecordEvery = 0; // > 0: every n-th day (by day number) has none
     int noRecordOffset = 0;
     std::vector<std::string> noRecordDates; // "yyyy-MM-dd"
-    int keepDays = 90;      // nothing older
+    int keepDays = 90;                      // nothing older
 };
 
 struct ChannelInfo {

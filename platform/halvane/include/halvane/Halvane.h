@@ -101,9 +101,10 @@ int Tesmar_SetSessionConfig(TESMAR_SESSION session, int key, int value);
 
 // Live view. window is accepted and not used (the caller renders).
 int Tesmar_SetVideoLevel(const char *serial, int channelNo, int level);
-int Tesmar_StartRealPlayEx(TESMAR_SESSION session, long window, const char *serial, int channelNo, const char *streamKey);
-int Tesmar_StartRealPlayExtend(TESMAR_SESSION session, long window, const char *serial, int channelNo, const char *streamKey,
-                               int streamType);
+int Tesmar_StartRealPlayEx(TESMAR_SESSION session, long window, const char *serial, int channelNo,
+                           const char *streamKey);
+int Tesmar_StartRealPlayExtend(TESMAR_SESSION session, long window, const char *serial, int channelNo,
+                               const char *streamKey, int streamType);
 int Tesmar_StartPlayWithStreamType(TESMAR_SESSION session, long window, const char *serial, int channelNo,
                                    const char *streamKey, int streamType);
 int Tesmar_StartRealPlay_gbCode(TESMAR_SESSION session, long window, const char *serial, const char *channelCode,

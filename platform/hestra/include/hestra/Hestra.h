@@ -32,7 +32,7 @@ enum {
 typedef struct {
     const char *pHeader; // the source's 40-byte stream header, or null
     int nHeaderLen;
-    int nTargetType;     // the output is always our container
+    int nTargetType; // the output is always our container
     int nReserved[5];
 } HESTRA_CREATE_PARAM;
 

@@ -24,36 +24,32 @@ extern "C" {
 
 typedef unsigned long DAVO_HWND; // native window id of a Qt widget (WId); 0 = none
 
-enum {
-    DAVO_MAX_PORTS = 512,
-    DAVO_STREAM_REALTIME = 0,
-    DAVO_STREAM_FILE = 1
-};
+enum { DAVO_MAX_PORTS = 512, DAVO_STREAM_REALTIME = 0, DAVO_STREAM_FILE = 1 };
 
 // Error codes of Davo_GetLastError.
 enum {
     DAVO_NOERROR = 0,
-    DAVO_ERR_PARA = 1,        // bad argument
-    DAVO_ERR_ORDER = 2,       // call not valid in this state
-    DAVO_ERR_PORT = 3,        // no such port
-    DAVO_ERR_HEADER = 4,      // not a stream header or file we read
-    DAVO_ERR_KEY = 5,         // encrypted stream without the right key
+    DAVO_ERR_PARA = 1,   // bad argument
+    DAVO_ERR_ORDER = 2,  // call not valid in this state
+    DAVO_ERR_PORT = 3,   // no such port
+    DAVO_ERR_HEADER = 4, // not a stream header or file we read
+    DAVO_ERR_KEY = 5,    // encrypted stream without the right key
     DAVO_ERR_OPEN_FILE = 6,
     DAVO_ERR_DECODE = 7,
-    DAVO_ERR_BUF_OVER = 8,    // input buffer full
-    DAVO_ERR_NO_PICTURE = 9,  // nothing decoded yet
+    DAVO_ERR_BUF_OVER = 8,   // input buffer full
+    DAVO_ERR_NO_PICTURE = 9, // nothing decoded yet
     DAVO_ERR_BUF_SMALL = 10,
     DAVO_ERR_NOT_SUPPORT = 11,
     DAVO_ERR_ALLOC = 12,
-    DAVO_ERR_NO_PORT = 13     // all ports in use
+    DAVO_ERR_NO_PORT = 13 // all ports in use
 };
 
 // Picture record of the display callback: 32-bit fields first, so that the
 // 4th and 5th are width and height and the 8th the user pointer.
 typedef struct {
     int nPort;
-    int nType;        // 3 = I420 picture
-    int nStamp;       // milliseconds, low 32 bits of the picture's time
+    int nType;  // 3 = I420 picture
+    int nStamp; // milliseconds, low 32 bits of the picture's time
     int nWidth;
     int nHeight;
     int nFrameRate;

@@ -6,8 +6,8 @@
 
 namespace objstore {
 
-std::string Sha256(const std::string &data);          // raw 32 bytes
-std::string Sha256Hex(const std::string &data);       // lower-case hex
+std::string Sha256(const std::string &data);    // raw 32 bytes
+std::string Sha256Hex(const std::string &data); // lower-case hex
 // SHA-256 of a file's contents in hex; empty when the file cannot be read.
 std::string Sha256FileHex(const std::string &path);
 std::string HmacSha256(const std::string &key, const std::string &data); // raw

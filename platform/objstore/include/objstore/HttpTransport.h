@@ -9,7 +9,7 @@
 namespace objstore {
 
 struct HttpOptions {
-    std::string caFile;            // PEM bundle to trust; empty: the system store
+    std::string caFile; // PEM bundle to trust; empty: the system store
     long connectTimeoutMs = 15000;
     long requestTimeoutMs = 15000; // abort when no byte moved for this long
 };
@@ -18,7 +18,7 @@ struct HttpResponse {
     bool transferOk = false; // an HTTP answer arrived
     bool fileError = false;  // the file to upload could not be read
     long status = 0;
-    std::string error;       // transport failure text (never holds the URL)
+    std::string error;                          // transport failure text (never holds the URL)
     std::map<std::string, std::string> headers; // lower-case names
     std::string body;
 };
@@ -34,8 +34,8 @@ public:
     static HttpResponse PutFile(const std::string &url, const std::vector<std::string> &headers,
                                 const std::string &filePath, const HttpOptions &options);
     // GET; the body is kept up to maxBody bytes, a longer one fails.
-    static HttpResponse Get(const std::string &url, const std::vector<std::string> &headers,
-                            const HttpOptions &options, size_t maxBody = 64u << 20);
+    static HttpResponse Get(const std::string &url, const std::vector<std::string> &headers, const HttpOptions &options,
+                            size_t maxBody = 64u << 20);
 };
 
 } // namespace objstore

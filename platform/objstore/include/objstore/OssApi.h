@@ -28,15 +28,15 @@ typedef struct {
     char *data;
 } aos_string_t;
 
-#define aos_str_set(str, text)                     \
-    do {                                           \
-        (str)->data = (char *)(text);              \
-        (str)->len = (int)strlen((str)->data);     \
+#define aos_str_set(str, text)                                                                                         \
+    do {                                                                                                               \
+        (str)->data = (char *)(text);                                                                                  \
+        (str)->len = (int)strlen((str)->data);                                                                         \
     } while (0)
-#define aos_str_null(str)                          \
-    do {                                           \
-        (str)->data = NULL;                        \
-        (str)->len = 0;                            \
+#define aos_str_null(str)                                                                                              \
+    do {                                                                                                               \
+        (str)->data = NULL;                                                                                            \
+        (str)->len = 0;                                                                                                \
     } while (0)
 
 typedef struct {
@@ -101,9 +101,8 @@ int aos_table_count(const aos_table_t *table);
 /* Uploads a local file as bucket/object. headers may be NULL; resp_headers,
  * when not NULL, receives the response headers. Returns a status allocated in
  * the options' pool, or NULL when options or their pool is missing. */
-aos_status_t *oss_put_object_from_file(const oss_request_options_t *options,
-                                       const aos_string_t *bucket, const aos_string_t *object,
-                                       const aos_string_t *filename, aos_table_t *headers,
+aos_status_t *oss_put_object_from_file(const oss_request_options_t *options, const aos_string_t *bucket,
+                                       const aos_string_t *object, const aos_string_t *filename, aos_table_t *headers,
                                        aos_table_t **resp_headers);
 
 #ifdef __cplusplus

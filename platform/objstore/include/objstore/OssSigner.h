@@ -13,8 +13,7 @@ public:
     // case) take part. resource: "/bucket/object".
     static std::string StringToSign(const std::string &verb, const std::string &contentMd5,
                                     const std::string &contentType, const std::string &date,
-                                    const std::map<std::string, std::string> &headers,
-                                    const std::string &resource);
+                                    const std::map<std::string, std::string> &headers, const std::string &resource);
     static std::string Signature(const std::string &secret, const std::string &stringToSign);
     // "OSS <id>:<signature>"
     static std::string Authorization(const std::string &accessKeyId, const std::string &secret,

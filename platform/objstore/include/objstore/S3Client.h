@@ -11,19 +11,19 @@
 namespace objstore {
 
 struct S3ClientSettings {
-    std::string endpoint;            // "host[:port]", scheme optional
+    std::string endpoint; // "host[:port]", scheme optional
     std::string region = "us-west-2";
-    bool pathStyle = true;           // bucket in the path, not in the host name
-    std::string caFile;              // empty: the system CA store
+    bool pathStyle = true; // bucket in the path, not in the host name
+    std::string caFile;    // empty: the system CA store
     long connectTimeoutMs = 15000;
     long requestTimeoutMs = 15000;
 };
 
 struct S3Result {
     bool ok = false;
-    long httpStatus = 0;       // 0 when no answer arrived
+    long httpStatus = 0; // 0 when no answer arrived
     std::string etag;
-    std::string errorName;     // the service's error code, or a local reason
+    std::string errorName; // the service's error code, or a local reason
     std::string errorMessage;
 };
 
@@ -33,17 +33,15 @@ public:
 
     // Uploads the file without signing the payload (x-amz-content-sha256 is
     // UNSIGNED-PAYLOAD). Bucket and key are checked before anything is sent.
-    S3Result PutObjectFromFile(const std::string &bucket, const std::string &key,
-                               const std::string &filePath,
+    S3Result PutObjectFromFile(const std::string &bucket, const std::string &key, const std::string &filePath,
                                const std::string &contentType = "binary/octet-stream") const;
 
     // Presigned URL for method on the object, valid expiresSeconds (1 to
     // 604800) from now. Empty when bucket, key, endpoint or expiry is refused.
-    std::string GeneratePresignedUrl(const std::string &bucket, const std::string &key,
-                                     const std::string &method, long expiresSeconds) const;
-    std::string GeneratePresignedUrl(const std::string &bucket, const std::string &key,
-                                     const std::string &method, long expiresSeconds,
-                                     std::time_t now) const;
+    std::string GeneratePresignedUrl(const std::string &bucket, const std::string &key, const std::string &method,
+                                     long expiresSeconds) const;
+    std::string GeneratePresignedUrl(const std::string &bucket, const std::string &key, const std::string &method,
+                                     long expiresSeconds, std::time_t now) const;
 
     const S3ClientSettings &Settings() const { return m_settings; }
 
@@ -52,8 +50,7 @@ private:
         std::string host;         // Host header
         std::string canonicalUri; // encoded path
     };
-    bool MakeTarget(const std::string &bucket, const std::string &key, Target &target,
-                    std::string &reason) const;
+    bool MakeTarget(const std::string &bucket, const std::string &key, Target &target, std::string &reason) const;
     HttpOptions Options() const;
 
     S3Credentials m_credentials;

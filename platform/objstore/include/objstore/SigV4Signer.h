@@ -31,23 +31,20 @@ public:
     static std::string DateStamp(std::time_t t);
 
     // canonicalUri is the already-encoded path; query values are raw.
-    std::string CanonicalRequest(const std::string &method, const std::string &canonicalUri,
-                                 const QueryList &query, const HeaderMap &headers,
-                                 const std::string &payloadHash) const;
+    std::string CanonicalRequest(const std::string &method, const std::string &canonicalUri, const QueryList &query,
+                                 const HeaderMap &headers, const std::string &payloadHash) const;
     std::string StringToSign(const std::string &canonicalRequest, std::time_t t) const;
     std::string Signature(const std::string &stringToSign, std::time_t t) const;
 
     // Value of the Authorization header. Every header given is signed, so
     // headers must hold host, x-amz-date and x-amz-content-sha256 already.
-    std::string Authorization(const std::string &method, const std::string &canonicalUri,
-                              const QueryList &query, const HeaderMap &headers,
-                              const std::string &payloadHash, std::time_t t) const;
+    std::string Authorization(const std::string &method, const std::string &canonicalUri, const QueryList &query,
+                              const HeaderMap &headers, const std::string &payloadHash, std::time_t t) const;
 
     // The complete encoded query of a presigned URL (host the only signed
     // header), ending with X-Amz-Signature.
-    std::string PresignQuery(const std::string &method, const std::string &host,
-                             const std::string &canonicalUri, long expiresSeconds,
-                             std::time_t t) const;
+    std::string PresignQuery(const std::string &method, const std::string &host, const std::string &canonicalUri,
+                             long expiresSeconds, std::time_t t) const;
 
     const std::string &Region() const { return m_region; }
 

@@ -46,11 +46,20 @@ std::string FindInPath(const std::string &name)
     return std::string();
 }
 
-bool Exists(const std::string &path) { return access(path.c_str(), F_OK) == 0; }
+bool Exists(const std::string &path)
+{
+    return access(path.c_str(), F_OK) == 0;
+}
 
-std::string S3rverModuleDir() { return SourceDir() + "/tools/node/node_modules/s3rver"; }
+std::string S3rverModuleDir()
+{
+    return SourceDir() + "/tools/node/node_modules/s3rver";
+}
 
-std::string LaunchScript() { return SourceDir() + "/platform/objstore/tests/testkit/s3rver_launch.js"; }
+std::string LaunchScript()
+{
+    return SourceDir() + "/platform/objstore/tests/testkit/s3rver_launch.js";
+}
 
 std::vector<char *> Argv(const std::vector<std::string> &args)
 {
@@ -105,8 +114,7 @@ bool RunProgram(const std::vector<std::string> &args, std::string *output)
     if (rc != 0)
         return false;
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
@@ -123,7 +131,10 @@ std::string TestS3Server::MissingTools()
     return std::string();
 }
 
-TestS3Server::~TestS3Server() { Stop(); }
+TestS3Server::~TestS3Server()
+{
+    Stop();
+}
 
 bool TestS3Server::MakeCertificates(std::string &error)
 {
@@ -133,19 +144,32 @@ bool TestS3Server::MakeCertificates(std::string &error)
     WriteFile(ext, "subjectAltName=IP:127.0.0.1\nbasicConstraints=CA:FALSE\n"
                    "keyUsage=digitalSignature,keyEncipherment\nextendedKeyUsage=serverAuth\n");
     std::string out;
-    if (!RunProgram({"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt",
-                     "ec_paramgen_curve:prime256v1", "-nodes", "-keyout", ca + ".key", "-out",
-                     ca + ".pem", "-days", "2", "-subj", "/CN=objstore test CA", "-addext",
-                     "basicConstraints=critical,CA:TRUE", "-addext",
+    if (!RunProgram({"openssl",
+                     "req",
+                     "-x509",
+                     "-newkey",
+                     "ec",
+                     "-pkeyopt",
+                     "ec_paramgen_curve:prime256v1",
+                     "-nodes",
+                     "-keyout",
+                     ca + ".key",
+                     "-out",
+                     ca + ".pem",
+                     "-days",
+                     "2",
+                     "-subj",
+                     "/CN=objstore test CA",
+                     "-addext",
+                     "basicConstraints=critical,CA:TRUE",
+                     "-addext",
                      "keyUsage=critical,keyCertSign,cRLSign"},
                     &out) ||
-        !RunProgram({"openssl", "req", "-new", "-newkey", "ec", "-pkeyopt",
-                     "ec_paramgen_curve:prime256v1", "-nodes", "-keyout", srv + ".key", "-out",
-                     srv + ".csr", "-subj", "/CN=127.0.0.1"},
+        !RunProgram({"openssl", "req", "-new", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+                     "-keyout", srv + ".key", "-out", srv + ".csr", "-subj", "/CN=127.0.0.1"},
                     &out) ||
-        !RunProgram({"openssl", "x509", "-req", "-in", srv + ".csr", "-CA", ca + ".pem", "-CAkey",
-                     ca + ".key", "-CAcreateserial", "-out", srv + ".pem", "-days", "2",
-                     "-extfile", ext},
+        !RunProgram({"openssl", "x509", "-req", "-in", srv + ".csr", "-CA", ca + ".pem", "-CAkey", ca + ".key",
+                     "-CAcreateserial", "-out", srv + ".pem", "-days", "2", "-extfile", ext},
                     &out)) {
         error = "openssl failed: " + out;
         return false;
@@ -171,8 +195,8 @@ bool TestS3Server::Start(const std::vector<std::string> &buckets, std::string &e
         error = "pipe failed";
         return false;
     }
-    std::vector<std::string> args = {"node", LaunchScript(), S3rverModuleDir(), m_dir + "/data",
-                                     m_dir + "/server.key", m_dir + "/server.pem"};
+    std::vector<std::string> args = {"node",          LaunchScript(),        S3rverModuleDir(),
+                                     m_dir + "/data", m_dir + "/server.key", m_dir + "/server.pem"};
     args.insert(args.end(), buckets.begin(), buckets.end());
     auto argv = Argv(args);
     posix_spawn_file_actions_t actions;
@@ -194,9 +218,8 @@ bool TestS3Server::Start(const std::vector<std::string> &buckets, std::string &e
     std::string line;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (line.find('\n') == std::string::npos) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                        deadline - std::chrono::steady_clock::now())
-                        .count();
+        auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
         pollfd p{out[0], POLLIN, 0};
         if (left <= 0 || poll(&p, 1, static_cast<int>(left)) <= 0)
             break;
@@ -225,8 +248,7 @@ void TestS3Server::Stop()
     if (m_pid > 0) {
         kill(m_pid, SIGTERM);
         int status = 0;
-        while (waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {
-        }
+        while (waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {}
         m_pid = -1;
     }
     if (!m_dir.empty()) {

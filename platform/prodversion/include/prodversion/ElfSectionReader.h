@@ -13,8 +13,7 @@
 
 namespace prodversion {
 
-class ElfSectionReader
-{
+class ElfSectionReader {
 public:
     // Fills `out` with `size` bytes from `offset`; false when they are not all there.
     using ReadAt = std::function<bool(uint64_t offset, size_t size, unsigned char *out)>;
@@ -36,8 +35,7 @@ public:
 
 private:
     struct Layout;
-    struct Section
-    {
+    struct Section {
         uint32_t nameOffset = 0;
         uint32_t type = 0;
         uint64_t offset = 0;

@@ -52,7 +52,7 @@ typedef struct {
 } QN_VIDEO_INFO;
 
 typedef struct {
-    int nCodec;              // 0x2001
+    int nCodec; // 0x2001
     int nReserved0;
     unsigned short nChannels;
     unsigned short nBitsPerSample;
@@ -72,7 +72,7 @@ typedef struct {
 
 typedef struct {
     int nReserved0, nReserved1;
-    int nMode;       // 2
+    int nMode; // 2
     int nReserved2;
     int nBufferSize; // bytes of input the converter may queue
     int nReserved3, nReserved4;
@@ -84,13 +84,13 @@ typedef struct {
 
 // One watermark text, laid out as the callers fill it.
 typedef struct {
-    int nX, nY;                    // pixels; nY is the text's baseline
-    unsigned short szText[128];    // UTF-16, NUL-terminated
-    unsigned char byColor[3];      // R, G, B
+    int nX, nY;                 // pixels; nY is the text's baseline
+    unsigned short szText[128]; // UTF-16, NUL-terminated
+    unsigned char byColor[3];   // R, G, B
     unsigned char byReserved;
-    float fTransparency;           // 0 opaque .. 1 invisible
-    int nFontSize;                 // pixels
-    char szFontPath[256];          // a font file; the system font is used when it cannot be loaded
+    float fTransparency;  // 0 opaque .. 1 invisible
+    int nFontSize;        // pixels
+    char szFontPath[256]; // a font file; the system font is used when it cannot be loaded
     float fReserved;
     unsigned char byReserved2[32];
 } QN_WATERMARK_ITEM;

@@ -61,7 +61,7 @@ private:
     bool m_finishOnExit = false;
     bool m_runEnded = false;
     std::thread::id m_stopper; // the thread whose stop drains (it finishes the output)
-    uint64_t m_run = 0; // numbers the runs, so a wait for one ends with it
+    uint64_t m_run = 0;        // numbers the runs, so a wait for one ends with it
     std::string m_name = "converter";
     std::thread m_thread;
 };

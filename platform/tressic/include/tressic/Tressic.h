@@ -16,8 +16,7 @@ bool TressicInit(const char *propertiesPath);
 void TressicShutdown();
 
 // Writes one line.
-void TressicLog(int level, const char *module, const char *format, ...)
-    __attribute__((format(printf, 3, 4)));
+void TressicLog(int level, const char *module, const char *format, ...) __attribute__((format(printf, 3, 4)));
 
 namespace tressic {
 
@@ -43,6 +42,6 @@ std::string FunctionName(const char *prettyFunction);
 } // namespace tressic
 
 // Convenience form with the "[%s (%d)] : " prefix of the video program's lines.
-#define TRESSIC_LOGF(level, module, fmt, ...)                                           \
-    TressicLog((level), (module), "[%s (%d)] : " fmt,                                    \
-               ::tressic::FunctionName(__PRETTY_FUNCTION__).c_str(), __LINE__, ##__VA_ARGS__)
+#define TRESSIC_LOGF(level, module, fmt, ...)                                                                          \
+    TressicLog((level), (module), "[%s (%d)] : " fmt, ::tressic::FunctionName(__PRETTY_FUNCTION__).c_str(), __LINE__,  \
+               ##__VA_ARGS__)

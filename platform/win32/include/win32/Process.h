@@ -19,8 +19,7 @@ void SetAppDirForTest(const std::string &dir);
 
 // Free bytes for the caller, total and free bytes of the file system holding
 // `path`; false when it cannot be queried. Any output may be null.
-bool GetDiskFreeSpaceEx(const std::string &path, uint64_t *freeForCaller, uint64_t *totalBytes,
-                        uint64_t *totalFree);
+bool GetDiskFreeSpaceEx(const std::string &path, uint64_t *freeForCaller, uint64_t *totalBytes, uint64_t *totalFree);
 
 // Starts `program` with `args` (no shell is involved) in `workDir` (empty:
 // the current folder). Returns the process id, or -1. The child is reaped in
@@ -52,8 +51,7 @@ enum class ProcessPresence { Running, NotRunning, Unknown };
 std::optional<std::vector<pid_t>> FindProcessesByExactName(const std::string &name);
 ProcessPresence QueryProcessByExactName(const std::string &name);
 
-struct EndResult
-{
+struct EndResult {
     int terminated = 0; // gone after SIGTERM
     int killed = 0;     // needed SIGKILL after the grace time
     int remaining = 0;  // still there even after SIGKILL

@@ -21,8 +21,8 @@ namespace win32 {
 // text). A null app lists the groups, a null key the keys of the group: each
 // name zero-terminated, one more zero at the end (cut lists end with two
 // zeros and give size - 2).
-uint32_t GetPrivateProfileString(const char *app, const char *key, const char *defaultValue, char *out,
-                                 uint32_t size, const char *fileName);
+uint32_t GetPrivateProfileString(const char *app, const char *key, const char *defaultValue, char *out, uint32_t size,
+                                 const char *fileName);
 // Reads a decimal number (leading digits, optional sign); the default when missing.
 int GetPrivateProfileInt(const char *app, const char *key, int defaultValue, const char *fileName);
 
@@ -34,8 +34,7 @@ int GetPrivateProfileInt(const char *app, const char *key, int defaultValue, con
 bool WritePrivateProfileString(const char *app, const char *key, const char *value, const char *fileName);
 
 // The whole value, without the read limit; false when the key is missing.
-bool ReadProfileValue(const std::string &fileName, const std::string &app, const std::string &key,
-                      std::string *value);
+bool ReadProfileValue(const std::string &fileName, const std::string &app, const std::string &key, std::string *value);
 // True when the group holds the key.
 bool HasProfileKey(const std::string &fileName, const std::string &app, const std::string &key);
 

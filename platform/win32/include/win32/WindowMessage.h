@@ -44,24 +44,21 @@ constexpr DWORD ERROR_INVALID_PARAMETER = 87;
 constexpr DWORD ERROR_INVALID_WINDOW_HANDLE = 1400;
 constexpr DWORD ERROR_TIMEOUT = 1460;
 
-struct COPYDATASTRUCT
-{
+struct COPYDATASTRUCT {
     ULONG_PTR dwData;
     DWORD cbData;
     PVOID lpData;
 };
 using PCOPYDATASTRUCT = COPYDATASTRUCT *;
 
-struct POINT
-{
+struct POINT {
     long x;
     long y;
 };
 
 // What the receiving widget's nativeEvent gets, with the event type
 // "windows_generic_MSG".
-struct MSG
-{
+struct MSG {
     HWND hwnd;
     UINT message;
     WPARAM wParam;

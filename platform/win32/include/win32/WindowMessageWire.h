@@ -24,8 +24,7 @@ constexpr size_t kWindowMessageMaxPayload = 4u * 1024u * 1024u;
 constexpr size_t kWindowMessageHeaderSize = 4 + 4 + 8 + 8 + 4;
 constexpr size_t kWindowMessageReplySize = 4 + 8;
 
-struct WindowMessageRequest
-{
+struct WindowMessageRequest {
     uint32_t message = kWmCopyData;
     uint64_t wParam = 0;
     uint64_t dwData = 0;
@@ -37,8 +36,7 @@ std::string EncodeWindowMessageReply(int64_t result);
 // False when the bytes are not a whole reply with the right magic.
 bool DecodeWindowMessageReply(const std::string &bytes, int64_t *result);
 
-class WindowMessageReader
-{
+class WindowMessageReader {
 public:
     enum class State { NeedMore, Complete, BadMagic, BadMessage, TooLarge };
 

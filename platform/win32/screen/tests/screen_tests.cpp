@@ -21,7 +21,7 @@ Metrics ReadMetrics()
 {
     HDC dc = GetDC(nullptr);
     Metrics m{GetDeviceCaps(dc, LOGPIXELSX), GetDeviceCaps(dc, LOGPIXELSY), GetDeviceCaps(dc, HORZRES),
-              GetDeviceCaps(dc, VERTRES), GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+              GetDeviceCaps(dc, VERTRES),    GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
     EXPECT_EQ(ReleaseDC(nullptr, dc), 1);
     return m;
 }
@@ -66,8 +66,8 @@ TEST(ScreenScale, DpiTable)
     struct Case {
         double x, y, scale;
     } cases[] = {
-        {96, 96, 1.0},   {119, 119, 1.0},  {120, 120, 1.25}, {143, 143, 1.25}, {144, 144, 1.5},
-        {167, 167, 1.5}, {168, 168, 1.75}, {192, 192, 2.0},  {72, 72, 1.0},    {95, 95, 1.0},
+        {96, 96, 1.0},   {119, 119, 1.0},  {120, 120, 1.25}, {143, 143, 1.25},  {144, 144, 1.5},
+        {167, 167, 1.5}, {168, 168, 1.75}, {192, 192, 2.0},  {72, 72, 1.0},     {95, 95, 1.0},
         {0, 0, 1.0},     {96, 120, 1.0},   {96, 145, 1.25},  {119.9, 120, 1.0}, // average 119.95 truncates to 119
     };
     for (const auto &c : cases)

@@ -25,15 +25,13 @@ const char kModule[] = "win32";
 
 // nativeEvent is protected in QWidget; a pointer to it taken through a
 // subclass calls the widget's own override.
-struct NativeEventAccess : QWidget
-{
+struct NativeEventAccess : QWidget {
     using QWidget::nativeEvent;
 };
 } // namespace
 
 // The served socket and the lock that marks it ours.
-struct WindowMessageReceiver::Listener
-{
+struct WindowMessageReceiver::Listener {
     QString title;
     std::string path;
     UniqueFd socket;
@@ -53,8 +51,7 @@ struct WindowMessageReceiver::Listener
 };
 
 // One accepted connection: reads one request through the event loop.
-class WindowMessageReceiver::Connection : public QObject
-{
+class WindowMessageReceiver::Connection : public QObject {
 public:
     Connection(WindowMessageReceiver *owner, UniqueFd fd, int timeoutMs)
         : QObject(owner), m_owner(owner), m_fd(std::move(fd)), m_notifier(m_fd.Get(), QSocketNotifier::Read)
@@ -246,7 +243,7 @@ long WindowMessageReceiver::Dispatch(quint64 wParam, quint64 code, const QByteAr
     COPYDATASTRUCT data{static_cast<ULONG_PTR>(code), static_cast<DWORD>(payload.size()),
                         payload.isEmpty() ? nullptr : const_cast<char *>(payload.constData())};
     MSG msg{reinterpret_cast<HWND>(m_window->winId()), WM_COPYDATA, static_cast<WPARAM>(wParam),
-            reinterpret_cast<LPARAM>(&data), 0, {0, 0}};
+            reinterpret_cast<LPARAM>(&data),           0,           {0, 0}};
     long result = 0;
     auto nativeEvent = &NativeEventAccess::nativeEvent;
     (m_window->*nativeEvent)(QByteArrayLiteral("windows_generic_MSG"), &msg, &result);

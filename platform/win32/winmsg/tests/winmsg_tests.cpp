@@ -30,11 +30,9 @@ namespace {
 const QString kTitle = QStringLiteral("下载中心");
 
 // Records what its nativeEvent gets and answers a set result.
-class ReceivingWidget : public QWidget
-{
+class ReceivingWidget : public QWidget {
 public:
-    struct Seen
-    {
+    struct Seen {
         QByteArray eventType;
         win32::HWND hwnd = nullptr;
         win32::UINT message = 0;
@@ -70,8 +68,7 @@ protected:
 };
 
 // Runs `work` on another thread while this one serves the event loop.
-template <typename Fn>
-auto whileServing(Fn work) -> decltype(work())
+template <typename Fn> auto whileServing(Fn work) -> decltype(work())
 {
     auto future = std::async(std::launch::async, work);
     while (future.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
@@ -113,8 +110,7 @@ win32::HWND findTitle(const QString &title)
     return win32::FindWindowW(L"QWidget", wide.c_str());
 }
 
-class WindowMessageLink : public ::testing::Test
-{
+class WindowMessageLink : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -148,8 +144,7 @@ TEST_F(WindowMessageLink, RequestTableAgainstTheReceiver)
     std::string oversize = requestBytes(0x4A, 19801, "");
     const uint32_t tooLarge = (4u << 20) + 1;
     std::memcpy(&oversize[24], &tooLarge, 4);
-    struct Case
-    {
+    struct Case {
         const char *name;
         std::string bytes;
         bool replied;
@@ -193,9 +188,8 @@ TEST_F(WindowMessageLink, SendCallsRoundTripInProcessAndTheEmptyForm)
     EXPECT_TRUE(widget.seen.isEmpty()) << "finding is not a message";
 
     win32::COPYDATASTRUCT raise{19801, 0, nullptr};
-    win32::LRESULT result = whileServing([&] {
-        return win32::SendMessageW(window, win32::WM_COPYDATA, 5, reinterpret_cast<win32::LPARAM>(&raise));
-    });
+    win32::LRESULT result = whileServing(
+        [&] { return win32::SendMessageW(window, win32::WM_COPYDATA, 5, reinterpret_cast<win32::LPARAM>(&raise)); });
     EXPECT_EQ(result, -3);
     ASSERT_EQ(widget.seen.size(), 1);
     EXPECT_EQ(widget.seen[0].code, 19801u);
@@ -311,8 +305,7 @@ TEST_F(WindowMessageLink, UnsafeFolderIsRefused)
     const std::string link = other.path().toStdString() + "/link";
     ::mkdir(open.c_str(), 0755);
     ::symlink(m_dir.path().toUtf8().constData(), link.c_str());
-    struct Case
-    {
+    struct Case {
         const char *name;
         std::string dir;
         uid_t owner;
@@ -344,8 +337,7 @@ TEST_F(WindowMessageLink, TitleTooLongForASocketAddressIsNeitherServedNorFound)
 }
 
 // Root only: an unprivileged peer in a folder open to everyone.
-class WindowMessageOtherUser : public WindowMessageLink
-{
+class WindowMessageOtherUser : public WindowMessageLink {
 protected:
     void SetUp() override
     {

@@ -8,8 +8,7 @@
 #include <ctime>
 #include <string>
 
-struct stCameraInfo
-{
+struct stCameraInfo {
     QString strStoreName;
     QString strStoreId;
     QString strDeviceSerial;

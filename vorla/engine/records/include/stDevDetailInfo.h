@@ -8,8 +8,7 @@
 #include <QString>
 #include <vector>
 
-struct stDevDetailInfo
-{
+struct stDevDetailInfo {
     QString strDevSerial;
     int iWndIndex = -1;
     int iChannelNo = 0;

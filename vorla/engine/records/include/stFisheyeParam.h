@@ -3,8 +3,7 @@
 
 #include <QMetaType>
 
-struct stFisheyeParam
-{
+struct stFisheyeParam {
     float fPan = 0.0f;
     float fTilt = 0.0f;
     float fZoom = 0.0f;

@@ -3,8 +3,7 @@
 
 #include <QString>
 
-struct stInstantPlayInfo
-{
+struct stInstantPlayInfo {
     bool bPlaying = false;
     bool bFrameMode = false;
     bool bFileReady = false;

@@ -7,8 +7,7 @@
 #include <QMetaType>
 #include <QString>
 
-struct stInstantRequst
-{
+struct stInstantRequst {
     int iType = 0; // 1 start/step, 2 pause, 3 resume, 4 stop, 5/6 step, 7 seek, 8 read state, 9 save, 10 other
     int iWndIndex = -1;
     HWND hFishWnd = 0;

@@ -3,8 +3,7 @@
 
 #include <QMetaType>
 
-struct stLocationPos
-{
+struct stLocationPos {
     float fLeft = 0.0f;
     float fTop = 0.0f;
     float fRight = 0.0f;

@@ -4,10 +4,9 @@
 #include <QMetaType>
 #include <QString>
 
-struct stPTZCtrlParam
-{
-    QString strText; // device serial
-    int iValue = 0;  // channel number
+struct stPTZCtrlParam {
+    QString strText;  // device serial
+    int iValue = 0;   // channel number
     int iCommand = 0; // 0..13, passed to the SDK
     int iAction = 0;  // 0 start, 1 stop
     int iSpeed = 0;

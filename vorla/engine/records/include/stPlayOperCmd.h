@@ -36,8 +36,7 @@ enum {
     PLAYOPER_SET_SCALE = 29,
 };
 
-struct stPlayOperCmd
-{
+struct stPlayOperCmd {
     int iCmd = 0;
     stCameraInfo stCamera;
     bool bClearData = true;

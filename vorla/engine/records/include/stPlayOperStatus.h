@@ -4,8 +4,7 @@
 #include <QMetaType>
 #include <ctime>
 
-struct stPlayOperStatus
-{
+struct stPlayOperStatus {
     int iModel = 0; // 0 live view, 1 playback
     bool bAutoCapture = false;
     bool bRecording = false;

@@ -10,16 +10,14 @@
 #include <cstdint>
 
 // File part of a result: a 64-bit value, a folder, a file and a text.
-struct stPlayFileInfo
-{
+struct stPlayFileInfo {
     int64_t llValue = 0;
     QString strDir;
     QString strFile;
     QString strText;
 };
 
-struct stPlayResultParam
-{
+struct stPlayResultParam {
     int enMsgType = 0; // ENUM_PLAYRESULT
     int iWndIndex = 0;
     int iErrorCode = 0;

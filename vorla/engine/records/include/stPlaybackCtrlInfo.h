@@ -5,8 +5,7 @@
 #include <QString>
 #include <ctime>
 
-struct stPlaybackCtrlInfo
-{
+struct stPlaybackCtrlInfo {
     QString strDeviceSerial;
     int iChannelNo = 0;
     QString strChannelId;

@@ -4,8 +4,7 @@
 #include <QMetaType>
 #include <QString>
 
-struct stPointFrame
-{
+struct stPointFrame {
     QString strChannelId;
     int iStartX = 0;
     int iStartY = 0;

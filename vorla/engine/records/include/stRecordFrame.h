@@ -6,8 +6,7 @@
 #include <ctime>
 #include <vector>
 
-struct stRecordFrame
-{
+struct stRecordFrame {
     int iFileSource = 1;
     time_t tStartTime = -1; // seconds since 1970, inclusive
     time_t tEndTime = -1;

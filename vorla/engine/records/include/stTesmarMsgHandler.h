@@ -4,8 +4,7 @@
 #include <QMetaType>
 #include <QString>
 
-struct stTesmarMsgHandler
-{
+struct stTesmarMsgHandler {
     QString strSession;
     int iMsgType = 0;
     int iErrorCode = 0;

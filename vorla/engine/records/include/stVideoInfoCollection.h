@@ -4,8 +4,7 @@
 #include <QMetaType>
 #include <QString>
 
-struct stVideoInfoError
-{
+struct stVideoInfoError {
     QString strSdkVersion; // "lq_sdk_version"
     QString strDeviceModel;
     QString strDeviceSerial;
@@ -15,8 +14,7 @@ struct stVideoInfoError
     int iErrorCode = 0;
 };
 
-struct stVideoInfoStream
-{
+struct stVideoInfoStream {
     QString strLqVersion;
     int iTermType = 0;
     int iVideoLevel = -1;
@@ -31,8 +29,7 @@ struct stVideoInfoStream
     int iDecodeTime = 0;
 };
 
-struct stVideoInfoCollection
-{
+struct stVideoInfoCollection {
     QString strLc;
     QString strEty;
     QString strRt;

@@ -3,8 +3,7 @@
 
 #include <QString>
 
-struct stVideoQualityInfo
-{
+struct stVideoQualityInfo {
     int iVideoLevel = 0;
     int iStreamType = 0;
     QString strVideoQualityName;

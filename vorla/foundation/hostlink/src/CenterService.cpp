@@ -15,16 +15,12 @@ CenterService::CenterService()
                                       [this](RpcController *c, const ocx::MsgReq *req, ocx::MsgRsp *rsp, Closure *d) {
                                           PostMsgInfo(c, req, rsp, d);
                                       }));
-    RegisterMethod("PostSizeChgInfo",
-                   std::make_shared<ipc::MethodAdapterImp<ocx::SizeChgReq, ocx::SizeChgRsp>>(
-                       [this](RpcController *c, const ocx::SizeChgReq *req, ocx::SizeChgRsp *rsp, Closure *d) {
-                           PostSizeChgInfo(c, req, rsp, d);
-                       }));
-    RegisterMethod("PostOcxWndInfo",
-                   std::make_shared<ipc::MethodAdapterImp<ocx::OcxWndReq, ocx::OcxWndRsp>>(
-                       [this](RpcController *c, const ocx::OcxWndReq *req, ocx::OcxWndRsp *rsp, Closure *d) {
-                           PostOcxWndInfo(c, req, rsp, d);
-                       }));
+    RegisterMethod("PostSizeChgInfo", std::make_shared<ipc::MethodAdapterImp<ocx::SizeChgReq, ocx::SizeChgRsp>>(
+                                          [this](RpcController *c, const ocx::SizeChgReq *req, ocx::SizeChgRsp *rsp,
+                                                 Closure *d) { PostSizeChgInfo(c, req, rsp, d); }));
+    RegisterMethod("PostOcxWndInfo", std::make_shared<ipc::MethodAdapterImp<ocx::OcxWndReq, ocx::OcxWndRsp>>(
+                                         [this](RpcController *c, const ocx::OcxWndReq *req, ocx::OcxWndRsp *rsp,
+                                                Closure *d) { PostOcxWndInfo(c, req, rsp, d); }));
 }
 
 void CenterService::SetMsgInfoCallBack(MsgInfoCallBack callback, void *user)
@@ -45,8 +41,7 @@ void CenterService::SetParentHwndCallBack(ParentHwndCallBack callback, void *use
     m_pHwndUser = user;
 }
 
-void CenterService::PostMsgInfo(RpcController *controller, const ocx::MsgReq *request, ocx::MsgRsp *response,
-                                Closure *)
+void CenterService::PostMsgInfo(RpcController *controller, const ocx::MsgReq *request, ocx::MsgRsp *response, Closure *)
 {
     if (!controller || !request || !response || !request->has_cmd())
         return;

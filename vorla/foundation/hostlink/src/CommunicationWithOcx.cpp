@@ -14,9 +14,9 @@ const char *kModule = "CVorla";
 const int kAnnounceDelayMs = 10;
 } // namespace
 
-CommunicationWithOcx::CommunicationWithOcx(QWidget *pMainWindow) : CommunicationWithOcx(pMainWindow, CommandLineOfProcess())
-{
-}
+CommunicationWithOcx::CommunicationWithOcx(QWidget *pMainWindow)
+    : CommunicationWithOcx(pMainWindow, CommandLineOfProcess())
+{}
 
 CommunicationWithOcx::CommunicationWithOcx(QWidget *pMainWindow, const QString &strCommandLine)
     : QObject(nullptr), m_pMainWindow(pMainWindow)

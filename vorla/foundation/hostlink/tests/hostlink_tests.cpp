@@ -34,8 +34,7 @@ namespace {
 
 // The host's side: serves the pipe, records the program's notices and sends
 // it commands.
-class CTestHostEnd : public ocx::MainFrameService, public ipc::IRpcService
-{
+class CTestHostEnd : public ocx::MainFrameService, public ipc::IRpcService {
 public:
     CTestHostEnd() : m_stub(&m_client)
     {
@@ -145,8 +144,7 @@ TEST(HostLink, WithoutAHostNothingIsAnnounced)
     EXPECT_FALSE(error.empty());
 }
 
-class HostLinkTest : public ::testing::Test
-{
+class HostLinkTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -180,7 +178,8 @@ TEST_F(HostLinkTest, AnnouncesTheWindowAndTurnsCommandsIntoSignals)
     QObject::connect(&link, &CommunicationWithOcx::SigStopAllPreview, [&] { seen.push_back("15"); });
     QObject::connect(&link, &CommunicationWithOcx::SigStopAllPlayback, [&] { seen.push_back("16"); });
     QObject::connect(&link, &CommunicationWithOcx::SigCaptureJPG, [&](std::string s) { seen.push_back("17 " + s); });
-    QObject::connect(&link, &CommunicationWithOcx::SigChangeMode, [&](int i) { seen.push_back("18 " + std::to_string(i)); });
+    QObject::connect(&link, &CommunicationWithOcx::SigChangeMode,
+                     [&](int i) { seen.push_back("18 " + std::to_string(i)); });
     QObject::connect(&link, &CommunicationWithOcx::SigWebRequest, [&](std::string s) { seen.push_back("19 " + s); });
 
     // Signals are emitted on the pipe's thread; queue them back here.
@@ -188,12 +187,12 @@ TEST_F(HostLinkTest, AnnouncesTheWindowAndTurnsCommandsIntoSignals)
         int cmd;
         const char *json;
         int intParam;
-    } commands[] = {{12, "{}", -1}, {13, nullptr, -1}, {15, nullptr, -1}, {18, nullptr, 2},
-                    {18, nullptr, -1}, {20, "{}", -1}, {11, nullptr, -1}, {19, "{\"funcName\":\"x\"}", -1},
-                    {14, "{\"a\":1}", -1}, {17, "{}", -1}, {16, "ignored", -1}};
+    } commands[] = {{12, "{}", -1},        {13, nullptr, -1}, {15, nullptr, -1},  {18, nullptr, 2},
+                    {18, nullptr, -1},     {20, "{}", -1},    {11, nullptr, -1},  {19, "{\"funcName\":\"x\"}", -1},
+                    {14, "{\"a\":1}", -1}, {17, "{}", -1},    {16, "ignored", -1}};
     for (const auto &c : commands)
         EXPECT_TRUE(m_host.Send(c.cmd, c.json, c.intParam)) << c.cmd;
-    const std::vector<std::string> expected = {"12 {}", "15", "18 2", "18 0", "11", "19 {\"funcName\":\"x\"}",
+    const std::vector<std::string> expected = {"12 {}",        "15",    "18 2", "18 0", "11", "19 {\"funcName\":\"x\"}",
                                                "14 {\"a\":1}", "17 {}", "16"};
     // The signals are delivered directly on the pipe thread here (no receiver
     // thread affinity), so by the time each answer came the signal ran.

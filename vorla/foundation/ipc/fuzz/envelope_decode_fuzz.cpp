@@ -26,8 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         abort();
     if (!decoded)
         return 0;
-    if (view.messageLength > size || (view.messageLength && (view.message < bytes ||
-                                                             view.message + view.messageLength > bytes + size)))
+    if (view.messageLength > size ||
+        (view.messageLength && (view.message < bytes || view.message + view.messageLength > bytes + size)))
         abort();
     if (view.sequence != generated.sequence() || view.type != generated.type() ||
         view.methodName != generated.method_name() || view.userData != generated.user_data() ||

@@ -22,8 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const char *bytes = reinterpret_cast<const char *>(data);
     protocol.ParseStream(bytes + 1, uint32_t(cut - 1), deliver);
     protocol.ParseStream(bytes + cut, uint32_t(size - cut), deliver);
-    if (protocol.HeldMessages() > ipc::CIpcTransProtocol::kMaxHeldMessages + 1 ||
-        protocol.HeldBytes() > 64 * 1024 ||
+    if (protocol.HeldMessages() > ipc::CIpcTransProtocol::kMaxHeldMessages + 1 || protocol.HeldBytes() > 64 * 1024 ||
         protocol.CarriedBytes() > ipc::CIpcTransProtocol::kMaxPayload + ipc::CIpcTransProtocol::kFrameOverhead)
         abort();
     if (delivered > size)

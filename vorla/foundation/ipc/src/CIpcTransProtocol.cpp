@@ -286,7 +286,7 @@ size_t CIpcTransProtocol::JoinContiguous(const char *buf, size_t len, size_t pos
     size_t out = 0;
     for (size_t q = pos; q < p;) {
         uint32_t l = ReadLe32(buf + q + 16);
-        if (l)  // an empty message has no join buffer to copy into
+        if (l) // an empty message has no join buffer to copy into
             std::memcpy(m_join.data() + out, buf + q + 20, l);
         out += l;
         q += kFrameOverhead + l;

@@ -9,14 +9,17 @@ namespace ipc {
 
 CRpcCentreFrame::CRpcCentreFrame() = default;
 
-CRpcCentreFrame::~CRpcCentreFrame() { Uninit(); }
+CRpcCentreFrame::~CRpcCentreFrame()
+{
+    Uninit();
+}
 
 bool CRpcCentreFrame::Init(IRpcService *service, CRpcChannel *channel, ITransferServer *server,
                            const std::string &pipeName, uint32_t bufferSize)
 {
     Uninit();
-    std::shared_ptr<ITransferServer> owned = AdoptTransfer(server, !pipeName.empty() && bufferSize != 0,
-                                                           CreateTransferServer, DestoryTransferServer);
+    std::shared_ptr<ITransferServer> owned =
+        AdoptTransfer(server, !pipeName.empty() && bufferSize != 0, CreateTransferServer, DestoryTransferServer);
     if (!owned)
         return false;
     pid_t allowedPid;

@@ -41,7 +41,10 @@ void CRpcChannel::SetSendCallback(ChannelSendFunction send)
     m_send = std::move(send);
 }
 
-void CRpcChannel::SetCallTimeout(uint32_t ms) { m_timeoutMs = ms; }
+void CRpcChannel::SetCallTimeout(uint32_t ms)
+{
+    m_timeoutMs = ms;
+}
 
 void CRpcChannel::SetTimeoutHookForTest(std::function<void(uint64_t)> hook)
 {
@@ -144,8 +147,8 @@ void CRpcChannel::OnResponseReceived(ipc_transfer &&envelope)
 {
     // The message may be large and may carry secrets: name it, do not dump it.
     RpcDiagnostic("OnResponseReceived:sequence %llu type %d method %s (%zu bytes)\n",
-                  static_cast<unsigned long long>(envelope.sequence()), envelope.type(),
-                  envelope.method_name().c_str(), envelope.message().size());
+                  static_cast<unsigned long long>(envelope.sequence()), envelope.type(), envelope.method_name().c_str(),
+                  envelope.message().size());
     if (envelope.type() != kEnvelopeResponse && envelope.type() != kEnvelopeError)
         return;
     Route(envelope.sequence(), envelope.type(), std::move(*envelope.mutable_message()));

@@ -10,14 +10,17 @@ namespace ipc {
 
 CRpcTerminalFrame::CRpcTerminalFrame() = default;
 
-CRpcTerminalFrame::~CRpcTerminalFrame() { Uninit(); }
+CRpcTerminalFrame::~CRpcTerminalFrame()
+{
+    Uninit();
+}
 
 bool CRpcTerminalFrame::Init(IRpcService *service, CRpcChannel *channel, ITransferClient *client,
                              const std::string &pipeName, uint32_t bufferSize)
 {
     Uninit();
-    std::shared_ptr<ITransferClient> owned = AdoptTransfer(client, !pipeName.empty() && bufferSize != 0,
-                                                           CreateTransferClient, DestoryTransferClient);
+    std::shared_ptr<ITransferClient> owned =
+        AdoptTransfer(client, !pipeName.empty() && bufferSize != 0, CreateTransferClient, DestoryTransferClient);
     if (!owned)
         return false;
     {
@@ -74,8 +77,9 @@ bool CRpcTerminalFrame::SendData(ConnHandle, const char *data, uint32_t length)
     }
     if (!client)
         return false;
-    return m_link.Send(data, length,
-                       [&](const TransferPart *parts, unsigned int count) { return client->SendParts(parts, count, 0); });
+    return m_link.Send(data, length, [&](const TransferPart *parts, unsigned int count) {
+        return client->SendParts(parts, count, 0);
+    });
 }
 
 void CRpcTerminalFrame::ReceiveThunk(const char *data, unsigned int length, void *user)

@@ -13,9 +13,15 @@ namespace {
 std::atomic<bool> g_diagnostics{true};
 }
 
-void SetRpcDiagnostics(bool enabled) { g_diagnostics = enabled; }
+void SetRpcDiagnostics(bool enabled)
+{
+    g_diagnostics = enabled;
+}
 
-bool RpcDiagnosticsEnabled() { return g_diagnostics; }
+bool RpcDiagnosticsEnabled()
+{
+    return g_diagnostics;
+}
 
 void RpcDiagnostic(const char *format, ...)
 {

@@ -34,8 +34,7 @@ public:
                                               PostMsgInfo(c, q, r, d);
                                           }));
     }
-    void PostMsgInfo(RpcController *controller, const ocx::MsgReq *request, ocx::MsgRsp *response,
-                     Closure *) override
+    void PostMsgInfo(RpcController *controller, const ocx::MsgReq *request, ocx::MsgRsp *response, Closure *) override
     {
         calls++;
         if (request->cmd() == kCmdQuit)
@@ -61,11 +60,9 @@ class HostService : public ocx::MainFrameService, public ipc::IRpcService {
 public:
     HostService()
     {
-        RegisterMethod("PostExeFireInfo",
-                       std::make_shared<ipc::MethodAdapterImp<ocx::FireReq, ocx::FireRsp>>(
-                           [this](RpcController *c, const ocx::FireReq *q, ocx::FireRsp *r, Closure *d) {
-                               PostExeFireInfo(c, q, r, d);
-                           }));
+        RegisterMethod("PostExeFireInfo", std::make_shared<ipc::MethodAdapterImp<ocx::FireReq, ocx::FireRsp>>(
+                                              [this](RpcController *c, const ocx::FireReq *q, ocx::FireRsp *r,
+                                                     Closure *d) { PostExeFireInfo(c, q, r, d); }));
     }
     void PostExeFireInfo(RpcController *controller, const ocx::FireReq *request, ocx::FireRsp *, Closure *) override
     {

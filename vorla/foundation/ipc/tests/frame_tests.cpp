@@ -57,7 +57,10 @@ std::string PipeText()
     static std::atomic<int> n{0};
     return "{" + std::to_string(getpid()) + "-" + std::to_string(++n) + "-5A3C}";
 }
-std::string PipeName(const std::string &text) { return "\\\\.\\pipe\\" + text; }
+std::string PipeName(const std::string &text)
+{
+    return "\\\\.\\pipe\\" + text;
+}
 
 template <typename Pred> bool WaitUntil(Pred pred, int ms = 10000)
 {

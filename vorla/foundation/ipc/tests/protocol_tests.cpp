@@ -27,11 +27,14 @@ uint32_t Le32(const std::vector<char> &b, size_t at)
     return v;
 }
 
-void PutLe32(std::string &s, uint32_t v) { s.append(reinterpret_cast<const char *>(&v), 4); }
+void PutLe32(std::string &s, uint32_t v)
+{
+    s.append(reinterpret_cast<const char *>(&v), 4);
+}
 
 // One fragment built by hand, so tests can make bad ones.
-std::string Fragment(uint32_t id, uint32_t count, uint32_t index, const std::string &payload,
-                     const char *end = "EFG", int32_t lengthOverride = -1)
+std::string Fragment(uint32_t id, uint32_t count, uint32_t index, const std::string &payload, const char *end = "EFG",
+                     int32_t lengthOverride = -1)
 {
     std::string f("ABC", 4);
     PutLe32(f, id);
@@ -66,8 +69,8 @@ TEST(PipeFraming, PackSizesAndLayout)
         uint32_t fragments;
         size_t lastPayload;
     } cases[] = {
-        {0, false, 0, 0},        {1, true, 1, 1},           {8192, true, 1, 8192},
-        {8193, true, 2, 1},      {8388608, true, 1024, 8192}, {8388609, false, 0, 0},
+        {0, false, 0, 0},       {1, true, 1, 1}, {8192, true, 1, 8192}, {8193, true, 2, 1}, {8388608, true, 1024, 8192},
+        {8388609, false, 0, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.size);

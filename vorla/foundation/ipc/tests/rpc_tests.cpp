@@ -100,10 +100,8 @@ TEST(RpcCall, FailuresReachTheCaller)
     } cases[] = {
         {"unknown method is answered", 2, {}, true, "Method PostOcxWndInfo is not served!"},
         {"handler failure is carried back", 1, Msg(kCmdFail), true, "handler refused"},
-        {"response without required field", 1, Msg(kCmdNoRequiredField), true,
-         "Response is missing required fields!"},
-        {"request without required field is not sent", 1, ocx::MsgReq(), false,
-         "Request is missing required fields!"},
+        {"response without required field", 1, Msg(kCmdNoRequiredField), true, "Response is missing required fields!"},
+        {"request without required field is not sent", 1, ocx::MsgReq(), false, "Request is missing required fields!"},
     };
     for (Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -414,11 +412,16 @@ TEST(EnvelopeCodec, SameBytesAsTheGeneratedClassAndRequiredFields)
     // Each required field missing in turn, and cut or damaged bytes, fail.
     for (int drop = 1; drop <= 5; ++drop) {
         ipc_transfer env;
-        if (drop != 1) env.set_sequence(1);
-        if (drop != 2) env.set_type(0);
-        if (drop != 3) env.set_method_name("m");
-        if (drop != 4) env.set_message("abc");
-        if (drop != 5) env.set_user_data(1);
+        if (drop != 1)
+            env.set_sequence(1);
+        if (drop != 2)
+            env.set_type(0);
+        if (drop != 3)
+            env.set_method_name("m");
+        if (drop != 4)
+            env.set_message("abc");
+        if (drop != 5)
+            env.set_user_data(1);
         std::string bytes = env.SerializePartialAsString();
         ipc::EnvelopeView view;
         EXPECT_FALSE(ipc::CEnvelopeCodec::Decode(bytes.data(), bytes.size(), &view)) << drop;

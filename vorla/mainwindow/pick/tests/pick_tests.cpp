@@ -46,8 +46,9 @@ protected:
     void SetUp() override
     {
         SetSupportPick(true);
-        QObject::connect(CPickMgr::GetInstance(), &CPickMgr::sendPick, CPickMgr::GetInstance(),
-                         [this](const QString &text) { received.Add(text); }, Qt::DirectConnection);
+        QObject::connect(
+            CPickMgr::GetInstance(), &CPickMgr::sendPick, CPickMgr::GetInstance(),
+            [this](const QString &text) { received.Add(text); }, Qt::DirectConnection);
         CPickMgr::GetInstance()->start();
     }
     void TearDown() override { CPickMgr::DestroyInstance(); }

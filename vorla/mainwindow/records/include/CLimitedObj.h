@@ -5,8 +5,7 @@
 
 #include <QObject>
 
-class CLimitedObj : public QObject
-{
+class CLimitedObj : public QObject {
     Q_OBJECT
 public:
     explicit CLimitedObj(QObject *parent = nullptr);

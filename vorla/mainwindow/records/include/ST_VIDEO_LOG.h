@@ -4,8 +4,7 @@
 #include <QMetaType>
 #include <QString>
 
-struct ST_VIDEO_LOG
-{
+struct ST_VIDEO_LOG {
     int index = -1;
     QString channelId;
     int playMode = 0;  // 0 preview, 1 playback

@@ -3,8 +3,7 @@
 
 #include <QString>
 
-struct stAlarmTypeInfo
-{
+struct stAlarmTypeInfo {
     QString alarmType;
     QString alarmName;
 };

@@ -5,8 +5,7 @@
 
 #include <vector>
 
-struct stChannelPageInfo
-{
+struct stChannelPageInfo {
     std::vector<stCameraInfo> rows;
     int pageNo = 0;
     int pageSize = 0;

@@ -3,8 +3,7 @@
 
 #include <QString>
 
-struct stChannelPageParam
-{
+struct stChannelPageParam {
     QString groupId; // when set, the list is asked by group
     QString storeId; // otherwise by store
     int pageSize = 0;

@@ -1,8 +1,7 @@
 // One day of a month's record calendar.
 #pragma once
 
-struct stDayRecordInfo
-{
+struct stDayRecordInfo {
     int id = 0;
     int dayOfMonth = 1;
     bool record = false;

@@ -6,8 +6,7 @@
 #include <QMetaType>
 #include <vector>
 
-struct stMonthRecordInfo
-{
+struct stMonthRecordInfo {
     std::vector<stDayRecordInfo> days;
     int year = 1970;
     int month = 1;

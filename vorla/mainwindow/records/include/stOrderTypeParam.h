@@ -3,8 +3,7 @@
 
 #include <QString>
 
-struct stOrderTypeParam
-{
+struct stOrderTypeParam {
     QString orderName;
     int orderType = 0;
 };

@@ -4,12 +4,11 @@
 #include <QMetaType>
 #include <QString>
 
-struct stPickInfo
-{
+struct stPickInfo {
     int id = 0;
     QString ety; // "click"
     QString rt;
-    QString et;  // local time in epoch milliseconds, decimal
+    QString et; // local time in epoch milliseconds, decimal
     QString v;
     QString extra; // not sent
 };

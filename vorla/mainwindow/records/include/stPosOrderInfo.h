@@ -4,8 +4,7 @@
 #include <QMetaType>
 #include <QString>
 
-struct stPosOrderInfo
-{
+struct stPosOrderInfo {
     QString rowKey;
     QString tradeNo;
     QString dateTime; // epoch milliseconds as decimal text

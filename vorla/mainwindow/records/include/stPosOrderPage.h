@@ -6,8 +6,7 @@
 #include <QString>
 #include <vector>
 
-struct stPosOrderPage
-{
+struct stPosOrderPage {
     bool hasNextPage = false;
     bool hasPreviousPage = false;
     bool firstPage = true;

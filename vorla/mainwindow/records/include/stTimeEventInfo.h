@@ -3,8 +3,7 @@
 
 #include <QString>
 
-struct stTimeEventInfo
-{
+struct stTimeEventInfo {
     QString type; // alarm type as decimal text
     QString reserved1;
     QString name;

@@ -3,8 +3,7 @@
 
 #include <QString>
 
-struct stTimeOrdersParam
-{
+struct stTimeOrdersParam {
     QString channelId; // also the request's major key
     QString startTime;
     QString endTime;

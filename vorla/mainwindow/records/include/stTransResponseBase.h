@@ -4,8 +4,7 @@
 #include <QMetaType>
 #include <QString>
 
-struct stTransResponseBase
-{
+struct stTransResponseBase {
     int code = -1;
     QString message;
 };

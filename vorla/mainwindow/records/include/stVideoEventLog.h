@@ -3,8 +3,7 @@
 
 #include <QString>
 
-struct stVideoEventLog
-{
+struct stVideoEventLog {
     QString deviceSerial;
     int channelNo = 0;
     QString channelId;

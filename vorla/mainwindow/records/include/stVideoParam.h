@@ -4,8 +4,7 @@
 #include <QMetaType>
 #include <QString>
 
-struct stVideoParam
-{
+struct stVideoParam {
     QString channelId;
     int brightness = 60;
     int contrast = 60;

@@ -1,5 +1,3 @@
 #include "CLimitedObj.h"
 
-CLimitedObj::CLimitedObj(QObject *parent) : QObject(parent)
-{
-}
+CLimitedObj::CLimitedObj(QObject *parent) : QObject(parent) {}

@@ -23,7 +23,7 @@ TEST(SliderTest, PositionFromPointTable)
     const PositionCase cases[] = {
         {Qt::Vertical, 0, QSize(40, 144), QPoint(20, 0), 100},
         {Qt::Vertical, 0, QSize(40, 144), QPoint(20, 10), 100},
-        {Qt::Vertical, 0, QSize(40, 144), QPoint(20, 72), 50},   // 100 - 100 * 62 / 124
+        {Qt::Vertical, 0, QSize(40, 144), QPoint(20, 72), 50}, // 100 - 100 * 62 / 124
         {Qt::Vertical, 0, QSize(40, 144), QPoint(20, 144), 0},
         {Qt::Vertical, 0, QSize(40, 144), QPoint(20, -30), 100}, // above the groove
         {Qt::Vertical, 0, QSize(40, 144), QPoint(20, 500), 0},   // below it
@@ -35,8 +35,8 @@ TEST(SliderTest, PositionFromPointTable)
         {Qt::Horizontal, 16, QSize(160, 20), QPoint(44, 10), 25},
     };
     for (const PositionCase &c : cases) {
-        SCOPED_TRACE(testing::Message() << (c.orientation == Qt::Vertical ? "vertical " : "horizontal ")
-                                        << c.handle << " at " << c.point.x() << "," << c.point.y());
+        SCOPED_TRACE(testing::Message() << (c.orientation == Qt::Vertical ? "vertical " : "horizontal ") << c.handle
+                                        << " at " << c.point.x() << "," << c.point.y());
         CSlider slider(nullptr, c.handle);
         slider.setOrientation(c.orientation);
         slider.setRange(0, 100);
@@ -110,8 +110,8 @@ TEST_F(SliderInputTest, ADragFollowsThePointerAndEndsThroughTheSlidersRelease)
 
 TEST_F(SliderInputTest, TheWheelChangesNothing)
 {
-    QWheelEvent wheel(QPointF(80, 10), QPointF(slider.mapToGlobal(QPoint(80, 10))), QPoint(), QPoint(0, 120), Qt::NoButton,
-                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QWheelEvent wheel(QPointF(80, 10), QPointF(slider.mapToGlobal(QPoint(80, 10))), QPoint(), QPoint(0, 120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(&slider, &wheel);
     EXPECT_EQ(slider.value(), 50);
 }

@@ -9,8 +9,8 @@ struct stCaptureParam {
     QString accessKeySecret;
     QString securityToken;
     QString bucket;
-    QString object;      // object-key prefix
-    QString stsType;     // "ws": upload through the S3 plug-in
+    QString object;  // object-key prefix
+    QString stsType; // "ws": upload through the S3 plug-in
     bool cname = false;
     int devType = -1;
     int captureMode = 0;

@@ -6,12 +6,12 @@
 #include <QtGlobal>
 
 struct stInitParam {
-    QString type;                 // the page's edition ("vashe")
+    QString type; // the page's edition ("vashe")
     int videoLevel = -1;
-    QString appKey;               // decrypted when isEncrypt
-    QString quvexToken;           // decrypted when isEncrypt
-    QString accessKeyId;          // always decrypted
-    QString accessKeySecret;      // always decrypted
+    QString appKey;          // decrypted when isEncrypt
+    QString quvexToken;      // decrypted when isEncrypt
+    QString accessKeyId;     // always decrypted
+    QString accessKeySecret; // always decrypted
     QString accessToken;
     QString bucket;
     QString object;
@@ -22,14 +22,14 @@ struct stInitParam {
     bool showMainTool = true;
     bool showSubTool = true;
     int layout = 3;
-    int iWndType = 0;             // 1: playback window
+    int iWndType = 0; // 1: playback window
     int isSetPos = 0;
     bool isEncrypt = false;
     bool isRecord = true;
-    int iPreviewHideItem = 0;     // bit set: item hidden
+    int iPreviewHideItem = 0; // bit set: item hidden
     int iPlayBackHideItem = 0;
-    int iConfigItem = 0;          // bit set: item on
-    int isPtzRight = 1;           // 1 and -1 grant PTZ control
+    int iConfigItem = 0; // bit set: item on
+    int isPtzRight = 1;  // 1 and -1 grant PTZ control
     bool waterMark = false;
     bool playBackAlarmOverlyingEnable = false;
     bool intelligenceEnable = false;
@@ -40,6 +40,6 @@ struct stInitParam {
     bool supportPick = true;
     bool supportChangLog = true;
     QString platformId;
-    QString authAddr;             // cloud authentication address ("qv.authDomain" / "QUVEX_AuthAddr")
-    QString platAddr;             // cloud platform address ("qv.domain" / "QUVEX_PlatAddr")
+    QString authAddr; // cloud authentication address ("qv.authDomain" / "QUVEX_AuthAddr")
+    QString platAddr; // cloud platform address ("qv.domain" / "QUVEX_PlatAddr")
 };

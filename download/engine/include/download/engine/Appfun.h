@@ -10,20 +10,17 @@
 #include <string>
 #include <vector>
 
-class Appfun : public QObject
-{
+class Appfun : public QObject {
 public:
     // Application folder with forward slashes.
     static QString GetAppDir();
     // Tests point the application folder elsewhere; empty restores the real one.
     static void SetAppDirForTest(const QString &dir);
 
-    static int ReadIniInt(const QString &group, const QString &key, int defaultValue,
-                          const QString &fileName);
-    static QString ReadIniString(const QString &group, const QString &key,
-                                 const QString &defaultValue, const QString &fileName);
-    static void WriteIniString(const QString &group, const QString &key, const QString &value,
-                               const QString &fileName);
+    static int ReadIniInt(const QString &group, const QString &key, int defaultValue, const QString &fileName);
+    static QString ReadIniString(const QString &group, const QString &key, const QString &defaultValue,
+                                 const QString &fileName);
+    static void WriteIniString(const QString &group, const QString &key, const QString &value, const QString &fileName);
 
     static bool MakePath(const QString &folder);
     static bool CreateDirectories(const std::string &path);
@@ -52,9 +49,18 @@ public:
 };
 
 // The forms the download window calls without the class name.
-inline QString RemoveInvalidFileChars(const QString &name) { return Appfun::RemoveInvalidFileChars(name); }
-inline std::string FormatFileSize(int64_t bytes) { return Appfun::FormatFileSize(bytes); }
-inline std::string FormatSpeed(double bytesPerSecond) { return Appfun::FormatSpeed(bytesPerSecond); }
+inline QString RemoveInvalidFileChars(const QString &name)
+{
+    return Appfun::RemoveInvalidFileChars(name);
+}
+inline std::string FormatFileSize(int64_t bytes)
+{
+    return Appfun::FormatFileSize(bytes);
+}
+inline std::string FormatSpeed(double bytesPerSecond)
+{
+    return Appfun::FormatSpeed(bytesPerSecond);
+}
 inline std::string FormatDuration(int64_t total, int64_t done, double bytesPerSecond)
 {
     return Appfun::FormatDuration(total, done, bytesPerSecond);

@@ -8,14 +8,13 @@
 
 #include <sys/types.h>
 
-class AtomicFile
-{
+class AtomicFile {
 public:
     // Writes data over path. mode applies to a new file; an existing file
     // keeps its mode unless forceMode is set. On failure the old file stays
     // as it was and error (when given) says why.
-    static bool Write(const QString &path, const QByteArray &data, mode_t mode = 0644,
-                      bool forceMode = false, QString *error = nullptr);
+    static bool Write(const QString &path, const QByteArray &data, mode_t mode = 0644, bool forceMode = false,
+                      QString *error = nullptr);
 
     // Renames from over to and flushes the folder entry.
     static bool Replace(const QString &from, const QString &to, QString *error = nullptr);

@@ -3,8 +3,7 @@
 
 #include <QProxyStyle>
 
-class CCustomStyle : public QProxyStyle
-{
+class CCustomStyle : public QProxyStyle {
     Q_OBJECT
 public:
     using QProxyStyle::QProxyStyle;

@@ -7,8 +7,7 @@
 #include <QString>
 #include <QVariantMap>
 
-class CDLConfigOper : public QObject
-{
+class CDLConfigOper : public QObject {
 public:
     // Name of the settings file inside its folder.
     static const QString &ConfigFileName();

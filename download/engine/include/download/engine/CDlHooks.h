@@ -20,8 +20,7 @@ class QWidget;
 // initialises the SDK again.
 extern std::atomic<bool> gbInitNetQuvex;
 
-class CDlHooks
-{
+class CDlHooks {
 public:
     using NoticeFunction = std::function<void(Pellix::InfoTipsData &)>;
     // Bytes available to the caller on the file system of the path; false

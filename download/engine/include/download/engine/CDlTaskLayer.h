@@ -22,8 +22,7 @@
 class DownloadClass;
 class QWidget;
 
-class CDlTaskLayer : public QObject, public IDLResult
-{
+class CDlTaskLayer : public QObject, public IDLResult {
     Q_OBJECT
 public:
     static constexpr int kMaxRunning = 5;
@@ -64,8 +63,7 @@ public:
     // IDLResult
     void OnTaskStatus(const char *taskIndex, const quol_downloader::UPDATE_STATUSINFO &info) override;
     void OnTaskProgress(const std::map<std::string, quol_downloader::UPDATE_RUNNINGINFO> &running) override;
-    void OnUserChange(const char *userName,
-                      const std::map<std::string, quol_downloader::DL_TASKINFO> &tasks) override;
+    void OnUserChange(const char *userName, const std::map<std::string, quol_downloader::DL_TASKINFO> &tasks) override;
     void OnAddTask(const quol_downloader::DL_TASKINFO &task) override;
     void OnReserved1() override {}
     void OnReserved2() override {}

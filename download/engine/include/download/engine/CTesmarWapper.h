@@ -8,8 +8,7 @@
 
 #include <string>
 
-class CTesmarWapper
-{
+class CTesmarWapper {
 public:
     static constexpr int kNoSession = HALVANE_ERR_INVALID_SESSION;
 
@@ -21,8 +20,7 @@ public:
 
     // Library set-up for one application key (GUI thread).
     static int Tesmar_InitLib_SDK(const char *authAddr, const char *platAddr, const char *appKey);
-    static int Tesmar_InitLib_SDK(const std::string &authAddr, const std::string &platAddr,
-                                  const std::string &appKey)
+    static int Tesmar_InitLib_SDK(const std::string &authAddr, const std::string &platAddr, const std::string &appKey)
     {
         return Tesmar_InitLib_SDK(authAddr.c_str(), platAddr.c_str(), appKey.c_str());
     }
@@ -35,14 +33,12 @@ public:
     int Tesmar_AllocSessionEx_SDK(TesmarMsgCallBack callback, void *user);
     int Tesmar_FreeSession_SDK();
     int Tesmar_SetDataCallBack_SDK(TesmarDataCallBack callback, void *user);
-    int Tesmar_StartSearchExtend_SDK(const char *serial, int channelNo, const char *startTime,
-                                     const char *endTime, int videoType);
-    int Tesmar_StartPlayBackEx_SDK(long window, const char *serial, int channelNo,
-                                   const char *streamKey, const char *startTime,
-                                   const char *endTime);
-    int Tesmar_StartPlayBackNoCheck_SDK(long window, const char *serial, const char *channelCode,
-                                        int channelNo, const char *streamKey,
-                                        const void *timeRecord);
+    int Tesmar_StartSearchExtend_SDK(const char *serial, int channelNo, const char *startTime, const char *endTime,
+                                     int videoType);
+    int Tesmar_StartPlayBackEx_SDK(long window, const char *serial, int channelNo, const char *streamKey,
+                                   const char *startTime, const char *endTime);
+    int Tesmar_StartPlayBackNoCheck_SDK(long window, const char *serial, const char *channelCode, int channelNo,
+                                        const char *streamKey, const void *timeRecord);
     int Tesmar_StopPlayBackEx_SDK();
     static int Tesmar_GetLastErrorCode_SDK();
     static const char *Tesmar_GetLastErrorDesc_SDK();
@@ -61,25 +57,20 @@ public:
     // Further SDK calls, forwarded the same way.
     static const char *Tesmar_GetSdkVersion_SDK();
     static int Tesmar_SetVideoLevel_SDK(const char *serial, int channelNo, int level);
-    int Tesmar_StartRealPlayEx_SDK(long window, const char *serial, int channelNo,
-                                   const char *streamKey);
-    int Tesmar_StartRealPlayExtend_SDK(long window, const char *serial, int channelNo,
-                                       const char *streamKey, int streamType);
-    int Tesmar_StartPlayWithStreamType_SDK(long window, const char *serial, int channelNo,
-                                           const char *streamKey, int streamType);
+    int Tesmar_StartRealPlayEx_SDK(long window, const char *serial, int channelNo, const char *streamKey);
+    int Tesmar_StartRealPlayExtend_SDK(long window, const char *serial, int channelNo, const char *streamKey,
+                                       int streamType);
+    int Tesmar_StartPlayWithStreamType_SDK(long window, const char *serial, int channelNo, const char *streamKey,
+                                           int streamType);
     int Tesmar_StopRealPlayEx_SDK();
-    static int Tesmar_Data_GetDevDetailInfo_SDK(const char *serial, int channelNo, char flag,
-                                                std::string &info);
-    static int Tesmar_Data_GetDeviceDetailInfo_SDK(const char *serial, const char *channelCode,
-                                                   int channelNo, int deviceClass, char flag,
-                                                   std::string &info);
+    static int Tesmar_Data_GetDevDetailInfo_SDK(const char *serial, int channelNo, char flag, std::string &info);
+    static int Tesmar_Data_GetDeviceDetailInfo_SDK(const char *serial, const char *channelCode, int channelNo,
+                                                   int deviceClass, char flag, std::string &info);
     static int Tesmar_Data_Free_SDK(void *data);
     int Tesmar_PlayBackResume_SDK();
     int Tesmar_PlayBackPause_SDK();
-    int Tesmar_SetPlayBackScale_SDK(int scale, int year, int month, int day, int hour, int minute,
-                                    int second);
-    int Tesmar_PTZCtrlEx_SDK(const char *serial, int channelNo, int command, int action,
-                             int speed);
+    int Tesmar_SetPlayBackScale_SDK(int scale, int year, int month, int day, int hour, int minute, int second);
+    int Tesmar_PTZCtrlEx_SDK(const char *serial, int channelNo, int command, int action, int speed);
     int Tesmar_OpenSound_SDK();
     int Tesmar_CloseSound_SDK();
     unsigned short Tesmar_GetVolume_SDK();
@@ -87,17 +78,15 @@ public:
     int Tesmar_StartVoiceTalkEx_SDK(const char *serial, int channelNo);
     int Tesmar_StopVoiceTalk_SDK();
     int Tesmar_CapturePicture_SDK(const char *path);
-    static int Tesmar_HttpSendWithWait_SDK(const char *url, const char *headers, const char *body,
-                                           char **response, int *length);
+    static int Tesmar_HttpSendWithWait_SDK(const char *url, const char *headers, const char *body, char **response,
+                                           int *length);
     int Tesmar_GetOSDTime_SDK(int *time6);
-    int Tesmar_StartRealPlay_gbCode_SDK(long window, const char *serial, const char *channelCode,
-                                        int channelNo, const char *streamKey);
-    int Tesmar_StartSearchRecord_SDK(const char *serial, const char *channelCode, int channelNo,
-                                     const char *startTime, const char *endTime, int recordType,
-                                     int deviceClass);
-    int Tesmar_StartPlayBack_gbCode_SDK(long window, const char *serial, const char *channelCode,
-                                        int channelNo, const char *streamKey,
-                                        const char *startTime, const char *endTime,
+    int Tesmar_StartRealPlay_gbCode_SDK(long window, const char *serial, const char *channelCode, int channelNo,
+                                        const char *streamKey);
+    int Tesmar_StartSearchRecord_SDK(const char *serial, const char *channelCode, int channelNo, const char *startTime,
+                                     const char *endTime, int recordType, int deviceClass);
+    int Tesmar_StartPlayBack_gbCode_SDK(long window, const char *serial, const char *channelCode, int channelNo,
+                                        const char *streamKey, const char *startTime, const char *endTime,
                                         int recordType);
 
 private:

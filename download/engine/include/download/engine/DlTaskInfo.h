@@ -15,10 +15,10 @@ namespace quol_downloader {
 
 // Task status codes (one integer, shared by every download record).
 enum DL_STATUS : int {
-    DL_STATUS_WAITING = 1,      // queued, no download job yet
+    DL_STATUS_WAITING = 1, // queued, no download job yet
     DL_STATUS_DOWNLOADING = 2,
-    DL_STATUS_PAUSED = 3,       // paused by the user
-    DL_STATUS_NO_JOB = 4,       // fresh running record, nothing filled it
+    DL_STATUS_PAUSED = 3, // paused by the user
+    DL_STATUS_NO_JOB = 4, // fresh running record, nothing filled it
     DL_STATUS_FINISHED = 8,
     DL_STATUS_FAILED = 16,
     DL_STATUS_REPORTED = 32,    // finished, and the poll handed out 8 once
@@ -39,11 +39,11 @@ struct LIMIT_TIME {
 // from the channel name here.
 struct DL_REQUEST_DEVICE {
     int iParam[4] = {0, 0, 0, 0};
-    QString strCleanChannelName;   // channel name without file-name characters
-    std::string strFileBaseName;   // cleaned channel name followed by "_"
+    QString strCleanChannelName; // channel name without file-name characters
+    std::string strFileBaseName; // cleaned channel name followed by "_"
     int iDeviceType = 0;
     char szDeviceText[128] = {};
-    char szStoreName[512] = {};    // store name in the local 8-bit encoding
+    char szStoreName[512] = {}; // store name in the local 8-bit encoding
     char szReserve[512] = {};
     int iReserve[2] = {0, 0};
 };
@@ -53,7 +53,7 @@ struct DL_REQUEST_DEVICE {
 struct DL_REQUEST_PATH {
     QString strDirectory;
     QString filePath;
-    QString strOutputPath;         // full path of the file being written
+    QString strOutputPath; // full path of the file being written
     QString strReserve;
     char szReserve[512] = {};
     int iReserve[5] = {0, 0, 0, 0, 0};
@@ -80,10 +80,10 @@ struct DL_STATUS_BLOCK {
     uint64_t total_size = 0;
     uint64_t down_size = 0;
     int iReserve[4] = {0, 0, 0, 0};
-    double percent = 0.0;          // downloaded fraction 0..1
-    double speed = 0.0;            // bytes per second
-    int64_t progress_time = 0;     // seconds since 1970 of the last data
-    int64_t copy_reset = 0;        // zeroed by copy construction
+    double percent = 0.0;      // downloaded fraction 0..1
+    double speed = 0.0;        // bytes per second
+    int64_t progress_time = 0; // seconds since 1970 of the last data
+    int64_t copy_reset = 0;    // zeroed by copy construction
     int iTail[4] = {0, 0, 0, 0};
 };
 
@@ -137,19 +137,18 @@ using ptr_task_info = std::shared_ptr<DL_TASKINFO>;
 
 // Progress of one running download.
 struct UPDATE_RUNNINGINFO {
-    uint64_t file_size = 0;        // bytes written so far
-    uint64_t total_size = 0;       // estimate: file size / percent
-    double percent = 0.0;          // never decreases during a job
+    uint64_t file_size = 0;  // bytes written so far
+    uint64_t total_size = 0; // estimate: file size / percent
+    double percent = 0.0;    // never decreases during a job
     double speed = 0.0;
     int64_t iReserve1 = 0;
     int64_t iReserve2 = 0;
-    int64_t last_data_time = 0;    // seconds since 1970 (64-bit: no 2038 wrap)
-    QString message;               // path of the target file
+    int64_t last_data_time = 0; // seconds since 1970 (64-bit: no 2038 wrap)
+    QString message;            // path of the target file
     int iDlstatus = DL_STATUS_NO_JOB;
 
     UPDATE_RUNNINGINFO() = default;
-    UPDATE_RUNNINGINFO(uint64_t fileSize, uint64_t totalSize, double pct, double spd,
-                       int64_t lastDataTime);
+    UPDATE_RUNNINGINFO(uint64_t fileSize, uint64_t totalSize, double pct, double spd, int64_t lastDataTime);
 };
 
 // Status-change record of the task layer's status signal (never filled).

@@ -38,8 +38,7 @@ class CNolvex;
 class QWindow;
 class QWidget;
 
-class DownloadClass : public QObject
-{
+class DownloadClass : public QObject {
     Q_OBJECT
 public:
     // Silence after which a running job fails, and the shorter silence after
@@ -106,15 +105,11 @@ private:
     using Lock = std::unique_lock<std::recursive_mutex>;
 
     // SDK callbacks.
-    static void DownloadMsgHandlerCB(const char *sessionId, int msgType, int errorCode,
-                                     const char *info, void *user);
+    static void DownloadMsgHandlerCB(const char *sessionId, int msgType, int errorCode, const char *info, void *user);
     static int DataCallBack(int dataType, const char *data, int length, void *user);
-    static void CopyCallBack(unsigned short, unsigned short, unsigned char *data,
-                             unsigned int length, void *user);
-    static void TargetCallBack(unsigned int, unsigned int, unsigned char *data,
-                               unsigned int length, void *user);
-    static void TargetCallBack16(unsigned short, unsigned short, unsigned char *data,
-                                 unsigned int length, void *user);
+    static void CopyCallBack(unsigned short, unsigned short, unsigned char *data, unsigned int length, void *user);
+    static void TargetCallBack(unsigned int, unsigned int, unsigned char *data, unsigned int length, void *user);
+    static void TargetCallBack16(unsigned short, unsigned short, unsigned char *data, unsigned int length, void *user);
 
     // Job state.
     void ResetTask();
@@ -158,8 +153,8 @@ private:
     void TakeThumbnail();
     bool ThumbnailTaken() const;
     void Finish();
-    void FinishDrained(const QString &copyPath, const QString &targetPath,
-                       const QString &fileName, const std::string &index);
+    void FinishDrained(const QString &copyPath, const QString &targetPath, const QString &fileName,
+                       const std::string &index);
 
     // Resume.
     QString GetVedioTime();
@@ -207,20 +202,20 @@ private:
     QString m_strTempFilePath;
     QString m_strTargetFilePath;
     quol_downloader::UPDATE_RUNNINGINFO m_running;
-    uint64_t m_lastDataTick = 0;   // monotonic ms of the last data (or segment request)
-    bool m_bFailNow = false;       // the next poll fails the job
+    uint64_t m_lastDataTick = 0; // monotonic ms of the last data (or segment request)
+    bool m_bFailNow = false;     // the next poll fails the job
     CTesmarWapper m_sdk;
-    QByteArray m_sessionId;        // text of the session the job holds
-    quint64 m_sessionNumber = 0;   // number of that session (0: none)
+    QByteArray m_sessionId;      // text of the session the job holds
+    quint64 m_sessionNumber = 0; // number of that session (0: none)
     RecordSegmentList m_segments;
     bool m_bHeaderPending = false;
-    bool m_bPaused = false;        // paused, writers and paths kept
-    bool m_bStopping = false;      // a stop has begun; no new stream requests
+    bool m_bPaused = false;   // paused, writers and paths kept
+    bool m_bStopping = false; // a stop has begun; no new stream requests
     QFile m_copyFile;
     QFile m_targetFile;
     char m_header[40] = {};
     int m_headerLength = 0;
-    int64_t m_lastFedMs = -1;      // timestamp of the last packet given to the writers
+    int64_t m_lastFedMs = -1; // timestamp of the last packet given to the writers
     QList<QFuture<void>> m_work;
 
     // GUI thread only.

@@ -8,8 +8,7 @@
 #include <map>
 #include <string>
 
-class IDLResult
-{
+class IDLResult {
 public:
     virtual ~IDLResult() = default;
     virtual void OnTaskStatus(const char *taskIndex, const quol_downloader::UPDATE_STATUSINFO &info) = 0;

@@ -7,8 +7,7 @@
 
 #include <cstdint>
 
-class PlainCopyEnd
-{
+class PlainCopyEnd {
 public:
     // Seconds since 1970 of the last whole packet; -1 when the file cannot
     // be read or holds no packet.

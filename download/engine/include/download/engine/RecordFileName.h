@@ -11,9 +11,8 @@
 QString SanitizeFileName(const QString &text);
 
 // Always true; name receives the chosen file name (no folder). Thread-safe.
-bool MakeRecordFileName(const QString &storeName, const QString &channelName,
-                        const QString &startTime, const QString &endTime, const QString &folder,
-                        QString &name);
+bool MakeRecordFileName(const QString &storeName, const QString &channelName, const QString &startTime,
+                        const QString &endTime, const QString &folder, QString &name);
 
 // Forgets the names handed out so far (tests).
 void ResetRecordFileNamesForTest();

@@ -15,8 +15,7 @@
 using RecordSegment = std::pair<int64_t, int64_t>; // seconds since 1970, start and end
 using RecordSegmentList = std::vector<RecordSegment>;
 
-class RecordSegments
-{
+class RecordSegments {
 public:
     static constexpr const char *kTimeFormat = "yyyy-MM-dd hh:mm:ss";
     // Seconds of a whole day minus one: an allowed period this long means

@@ -16,8 +16,7 @@
 
 struct sqlite3;
 
-class SqlMgr
-{
+class SqlMgr {
 public:
     enum DbNumber { DOWNLOAD_DB = 0, FINISH_DB = 1 };
 
@@ -85,8 +84,7 @@ private:
     sqlite3 *handle(int db) const { return db == DOWNLOAD_DB ? m_pDownloadDb : m_pFinishDb; }
     bool openKeyed(int db, const QString &path);
     void closeHandle(int db);
-    bool run(int db, const QByteArray &sql, const QList<Bind> &binds, QList<QVariantMap> *rows,
-             bool logSuccess = true);
+    bool run(int db, const QByteArray &sql, const QList<Bind> &binds, QList<QVariantMap> *rows, bool logSuccess = true);
     long long countRows(int db);
     static QByteArray keyFor(int db);
     static void ensureKeyFile();

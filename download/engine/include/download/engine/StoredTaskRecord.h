@@ -15,8 +15,8 @@
 struct STORED_TASK {
     QString strPlatid;
     QString strGBChannelCode;
-    QString AccessToken;   // clear text here; scrambled in the row
-    QString AppKey;        // clear text here; scrambled in the row
+    QString AccessToken; // clear text here; scrambled in the row
+    QString AppKey;      // clear text here; scrambled in the row
     QString QUVEXAuthAddr;
     QString QUVEXPlatAddr;
     QString strStartTime;
@@ -27,7 +27,7 @@ struct STORED_TASK {
     QString strSafeKey;
     int iChannelNo = 0;
     QString strTaskIndex;
-    QString filePath;      // target path, or the folder followed by "/"
+    QString filePath; // target path, or the folder followed by "/"
     bool bSupportFastDownload = false;
     bool bOpenWater = false;
     QString strUserName;
@@ -44,8 +44,7 @@ struct STORED_TASK {
 std::string ScrambleString(const std::string &text);
 std::string DescrambleString(const std::string &text);
 
-class StoredTaskRecord
-{
+class StoredTaskRecord {
 public:
     // The row of a task that is not running (BackTask): "Percent" 0, and
     // "filePath" the request's path or, without one, its folder and "/".

@@ -5,8 +5,7 @@
 #include <QImage>
 #include <QString>
 
-class ThumbnailMask
-{
+class ThumbnailMask {
 public:
     static constexpr int kPointSize = 25;
 

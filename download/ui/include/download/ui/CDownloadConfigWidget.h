@@ -17,10 +17,9 @@ namespace Pellix {
 class CComboBox;
 class CCommandButton;
 class CToolPushButton;
-}
+} // namespace Pellix
 
-class CDownloadConfigWidget : public CQssWidgetBox
-{
+class CDownloadConfigWidget : public CQssWidgetBox {
     Q_OBJECT
 public:
     explicit CDownloadConfigWidget(QWidget *parent = nullptr);

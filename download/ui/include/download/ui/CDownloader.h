@@ -29,8 +29,7 @@ class QLabel;
 class QListWidgetItem;
 class Ui_Downloader;
 
-class CDownloader : public CQssWidget
-{
+class CDownloader : public CQssWidget {
     Q_OBJECT
 public:
     static constexpr int kMaxUnfinishedBeforeQueue = 6;
@@ -131,8 +130,8 @@ private:
     bool _askExit();
     bool _askPlatformChange();
     void _buildStatusList();
-    QWidget *_buildStatusRow(const QString &title, QLabel *&titleLabel, QLabel *&numLabel,
-                             const char *titleName, const char *numName);
+    QWidget *_buildStatusRow(const QString &title, QLabel *&titleLabel, QLabel *&numLabel, const char *titleName,
+                             const char *numName);
     bool _saveDatabase(int db);
     static int64_t Now();
 

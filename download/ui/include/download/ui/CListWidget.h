@@ -5,8 +5,7 @@
 
 #include <QListWidget>
 
-class CListWidget : public QListWidget
-{
+class CListWidget : public QListWidget {
     Q_OBJECT
 public:
     explicit CListWidget(QWidget *parent = nullptr);

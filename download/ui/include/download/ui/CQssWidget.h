@@ -5,8 +5,7 @@
 
 #include <QWidget>
 
-class CQssWidget : public QWidget
-{
+class CQssWidget : public QWidget {
     Q_OBJECT
 public:
     explicit CQssWidget(QWidget *parent = nullptr);

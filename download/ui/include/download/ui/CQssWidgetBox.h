@@ -5,8 +5,7 @@
 
 #include "download/ui/CQssWidget.h"
 
-class CQssWidgetBox : public CQssWidget
-{
+class CQssWidgetBox : public CQssWidget {
     Q_OBJECT
 public:
     CQssWidgetBox(QWidget *parent, bool bFilterSelf);

@@ -4,8 +4,7 @@
 
 #include "pellix/foundation/CPushButton.h"
 
-class CSelectButton : public Pellix::CPushButton
-{
+class CSelectButton : public Pellix::CPushButton {
     Q_OBJECT
 public:
     explicit CSelectButton(QWidget *parent = nullptr);

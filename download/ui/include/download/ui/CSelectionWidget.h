@@ -11,8 +11,7 @@
 class CSelectButton;
 class QHBoxLayout;
 
-class CSelectionWidget : public CQssWidget
-{
+class CSelectionWidget : public CQssWidget {
     Q_OBJECT
 public:
     CSelectionWidget(QWidget *parent, const QStringList &texts, int selected);

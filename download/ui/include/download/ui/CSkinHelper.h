@@ -6,8 +6,7 @@
 #include <QObject>
 #include <QString>
 
-class CSkinHelper : public QObject
-{
+class CSkinHelper : public QObject {
     Q_OBJECT
 public:
     static CSkinHelper *instance();

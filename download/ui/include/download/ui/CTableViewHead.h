@@ -3,8 +3,7 @@
 
 #include <QHeaderView>
 
-class CTableViewHead : public QHeaderView
-{
+class CTableViewHead : public QHeaderView {
     Q_OBJECT
 public:
     explicit CTableViewHead(Qt::Orientation orientation, QWidget *parent = nullptr);

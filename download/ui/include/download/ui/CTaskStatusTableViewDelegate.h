@@ -19,8 +19,7 @@
 class QProgressBar;
 class QPushButton;
 
-class CTaskStatusTableViewDelegate : public QStyledItemDelegate
-{
+class CTaskStatusTableViewDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
     explicit CTaskStatusTableViewDelegate(QObject *parent = nullptr);
@@ -28,8 +27,7 @@ public:
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
-    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
-                          const QModelIndex &index) const override;
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     void setEditorData(QWidget *editor, const QModelIndex &index) const override;
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
     void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,

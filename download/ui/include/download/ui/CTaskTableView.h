@@ -7,8 +7,7 @@
 class CTaskStatusTableViewDelegate;
 class CTaskTableViewModel;
 
-class CTaskTableView : public QTableView
-{
+class CTaskTableView : public QTableView {
     Q_OBJECT
 public:
     explicit CTaskTableView(QWidget *parent = nullptr);

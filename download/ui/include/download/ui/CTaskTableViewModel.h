@@ -14,8 +14,7 @@
 #include <QList>
 #include <QStringList>
 
-class CTaskTableViewModel : public QAbstractTableModel
-{
+class CTaskTableViewModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     enum Roles { TaskBackgroundRole = Qt::UserRole + 1, TaskPressedRole = Qt::UserRole + 2 };

@@ -8,8 +8,7 @@
 
 #include <QPoint>
 
-class CTitleWidget : public CQssWidget
-{
+class CTitleWidget : public CQssWidget {
     Q_OBJECT
 public:
     explicit CTitleWidget(QWidget *parent = nullptr);

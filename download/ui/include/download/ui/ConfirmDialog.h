@@ -12,16 +12,14 @@
 
 #include <string>
 
-struct CONFIRM_INFO
-{
+struct CONFIRM_INFO {
     QString strText;
     int nType = 0;       // caller-defined; 0 to 5 show the dialog
     std::string strData; // returned by GetData
     bool bQuestion = true;
 };
 
-class ConfirmDialog : public QDialog
-{
+class ConfirmDialog : public QDialog {
     Q_OBJECT
 public:
     // Confirmation types of the download window.

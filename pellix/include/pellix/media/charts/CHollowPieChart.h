@@ -45,8 +45,8 @@ private:
     void DrawRing(QPainter& painter, int style);
     void DrawHoleLines(QPainter& painter, QPointF origin, const QFont& first, const QFont& second,
                        const QRect& firstBox, const QRect& secondBox, const QColor& secondColor);
-    void DrawRingLegend(QPainter& painter, QPointF origin, int nameOffset, int nameWidth, int nameBox,
-                        int valueOffset, bool squareMarker, int whiteInset, bool values);
+    void DrawRingLegend(QPainter& painter, QPointF origin, int nameOffset, int nameWidth, int nameBox, int valueOffset,
+                        bool squareMarker, int whiteInset, bool values);
     void DrawingStyle1(QPainter& painter);
     void DrawingStyle2(QPainter& painter);
     void DrawingStyle3(QPainter& painter);

@@ -33,8 +33,7 @@ public:
     ~CWidgetLayoutMgr() override;
 
     bool Init(const QString& file, QWidget* container, QList<QWidget*> widgets, struSplitTypeData::SplitType type);
-    bool Init(const QStringList& files, QWidget* container, QList<QWidget*> widgets,
-              struSplitTypeData::SplitType type);
+    bool Init(const QStringList& files, QWidget* container, QList<QWidget*> widgets, struSplitTypeData::SplitType type);
     bool ResetWidgets(QList<QWidget*> widgets, struSplitTypeData::SplitType type);
     bool ReDisplay(struSplitTypeData::SplitType type, const QString& xml);
     bool SwitchDisplay(int first, int second);

@@ -34,6 +34,6 @@ private:
     ScheduleItemType m_type = TypeContinuous;
 };
 
-} // namespace Pellix
+}  // namespace Pellix
 
 Q_DECLARE_METATYPE(Pellix::ScheduleData::ScheduleItemType)

@@ -26,8 +26,7 @@ class QWidget;
 
 namespace win32 {
 
-class WindowMessageReceiver : public QObject
-{
+class WindowMessageReceiver : public QObject {
     Q_OBJECT
 public:
     // The receiver of `window` (made on the first call, a child of the

@@ -9,8 +9,7 @@ typedef void (*MsgInfoCallBack)(void *user, int cmd, const char *strJson, int in
 typedef void (*WndSizeCallBack)(void *user, int left, int top, int width, int height);
 typedef void (*ParentHwndCallBack)(void *user, int hwnd);
 
-class CenterService : public ocx::MainFrameService, public ipc::IRpcService
-{
+class CenterService : public ocx::MainFrameService, public ipc::IRpcService {
 public:
     CenterService();
     ~CenterService() override = default;

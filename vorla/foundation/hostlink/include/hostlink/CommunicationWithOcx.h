@@ -15,8 +15,7 @@
 class QWidget;
 class TerminalImply;
 
-class CommunicationWithOcx : public QObject
-{
+class CommunicationWithOcx : public QObject {
     Q_OBJECT
 public:
     // Takes the command line from the application's arguments.

@@ -13,8 +13,7 @@
 
 class CommunicationWithOcx;
 
-class QProcessRquest2Web : public QObject
-{
+class QProcessRquest2Web : public QObject {
     Q_OBJECT
 public:
     // Room for bursts: every play window of the largest layout reporting

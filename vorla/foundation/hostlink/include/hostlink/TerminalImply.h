@@ -9,8 +9,7 @@
 
 #include <string>
 
-class TerminalImply : public CenterService, public TerminalService
-{
+class TerminalImply : public CenterService, public TerminalService {
 public:
     TerminalImply() = default;
     ~TerminalImply() override;

@@ -33,9 +33,9 @@ struct stIpcMessage {
         uint32_t count = 0;
         uint32_t length = 0;
     };
-    uint32_t count = 0;     // of the first fragment: the buffer's layout
+    uint32_t count = 0; // of the first fragment: the buffer's layout
     std::map<uint32_t, Piece> pieces;
-    size_t bytes = 0;       // payload bytes held
+    size_t bytes = 0; // payload bytes held
     CByteBuffer data;
 };
 

@@ -22,8 +22,8 @@ public:
 
 template <typename Request, typename Response> class MethodAdapterImp : public MethodAdapter {
 public:
-    using Method =
-        std::function<void(google::protobuf::RpcController *, const Request *, Response *, google::protobuf::Closure *)>;
+    using Method = std::function<void(google::protobuf::RpcController *, const Request *, Response *,
+                                      google::protobuf::Closure *)>;
 
     explicit MethodAdapterImp(Method method) : m_method(std::move(method)) {}
 

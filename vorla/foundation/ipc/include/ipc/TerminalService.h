@@ -5,8 +5,7 @@
 #include "ipc/IRpcClient.h"
 #include "proto/Tovric.pb.h"
 
-class TerminalService : public ocx::MainFrameService_Stub
-{
+class TerminalService : public ocx::MainFrameService_Stub {
 public:
     TerminalService() : ocx::MainFrameService_Stub(&m_client) {}
     ipc::IRpcClient *Client() { return &m_client; }
