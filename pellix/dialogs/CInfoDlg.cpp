@@ -268,7 +268,14 @@ QPointer<CInfoDlg>& OnceNotice()
     static QPointer<CInfoDlg> s_notice;
     return s_notice;
 }
+CInfoDlg::TipRecorder& TipRecorderForTest()
+{
+    static CInfoDlg::TipRecorder s_recorder;
+    return s_recorder;
+}
 }  // namespace
+
+void CInfoDlg::SetTipRecorderForTest(TipRecorder recorder) { TipRecorderForTest() = std::move(recorder); }
 
 CInfoDlg* CInfoDlg::CurrentNotice() { return ProcessNotice().data(); }
 
@@ -317,6 +324,10 @@ void CInfoDlg::ShowInformationAtScreenRightBottom_V3(struInfoTipsData& tip)
         dlg->UpdatePageLabel();
     }
     dlg->ReStartTime();
+    if (const TipRecorder& recorder = TipRecorderForTest()) {
+        recorder(tip);
+        dlg->Reset();
+    }
 }
 
 void CInfoDlg::ShowInformationOnce(struInfoTipsData& tip, bool show)

@@ -22,8 +22,6 @@ class CGraphicsView;
 class CLineEdit;
 class ScheduleDayScene;
 
-using ScheduleWeek = QMap<int, std::vector<ScheduleData>>;
-
 class PELLIX_EXPORT ScheduleFrame : public QFrame {
     Q_OBJECT
 public:

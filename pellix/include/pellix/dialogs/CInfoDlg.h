@@ -7,6 +7,7 @@
 #include <QList>
 #include <QPointer>
 #include <QScopedPointer>
+#include <functional>
 
 class QScreen;
 class QTimer;
@@ -33,6 +34,11 @@ public:
     // Time from the last accepted tip to the automatic close (3000 ms).
     static void SetAutoCloseInterval(int ms);
     static int AutoCloseInterval();
+    // Tests only: while set, every tip the bottom-right notice takes is passed
+    // to `recorder` and the notice closes at once instead of after the close
+    // time. An empty function ends recording.
+    using TipRecorder = std::function<void(const struInfoTipsData& tip)>;
+    static void SetTipRecorderForTest(TipRecorder recorder);
 
     void SetFollowWindow(QWidget* widget, bool flag);
     QWidget* GetFollowWindow() const { return m_pFollowWindow; }

@@ -4,8 +4,10 @@
 
 #include "pellix/PellixExport.h"
 
+#include <QMap>
 #include <QMetaType>
 #include <QTime>
+#include <vector>
 
 namespace Pellix {
 
@@ -33,6 +35,9 @@ private:
     QTime m_end;
     ScheduleItemType m_type = TypeContinuous;
 };
+
+// One week of a schedule, keyed by day row: 0 Monday … 6 Sunday, 7 holiday.
+using ScheduleWeek = QMap<int, std::vector<ScheduleData>>;
 
 }  // namespace Pellix
 
