@@ -151,6 +151,7 @@ void CNetStreamLogic::handleMessage(int msgType, int errorCode, const char *info
 
 void CNetStreamLogic::takeRecordList(const char *info, stPlayResultParam &result)
 {
+    statPrint(TIMER_QUALITY_OR_SEARCH);
     const bool merge = GetBoundChannel().iDeviceClass == GB_CODE_DEV;
     std::lock_guard<std::mutex> lock(m_recordMutex);
     m_vecRecord.clear();
@@ -175,12 +176,16 @@ void CNetStreamLogic::handleData(int dataType, const char *data, int length)
     UpdateStreamRate(length);
     if (dataType == kDataHeader) {
         // A copy: the SDK's buffer is gone once the callback returns.
-        std::lock_guard<std::mutex> lock(m_headerMutex);
-        m_strHeader.assign(data, data ? static_cast<size_t>(length) : 0);
+        {
+            std::lock_guard<std::mutex> lock(m_headerMutex);
+            m_strHeader.assign(data, data ? static_cast<size_t>(length) : 0);
+        }
+        statHeader();
     } else if (dataType == kDataStream && !m_bFirstData) {
         firstData();
     }
     m_pDavo->ReceiveStreamData(dataType, data, length, m_bMdetection, m_bIntelligent);
+    dumpData(data, length);
 }
 
 void CNetStreamLogic::firstData()
