@@ -50,6 +50,9 @@ CNetStreamLogic::~CNetStreamLogic()
     SetRunning(false);
     quit();
     wait();
+    // The SDK's callbacks reach the device-detail worker and the player: end
+    // the session before they go.
+    endSession();
     m_iPlaySpeed = 0;
     stopTimerThread(m_report);
     m_pDeviceDetail->SetRunning(false);

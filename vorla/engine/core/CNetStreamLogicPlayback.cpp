@@ -67,12 +67,11 @@ int CNetStreamLogic::startPlayBackRange(long window, const stBoundChannel &bound
 {
     if (bound.iDeviceClass == VEL_DEV) {
         statPlaybackStreamRequest();
-        return m_tesmar.Tesmar_StartPlayBackEx_SDK(window, bound.strDeviceSerial, bound.iChannelNo,
-                                                   bound.strStreamKey, start.toStdString(), end.toStdString());
+        return m_tesmar.Tesmar_StartPlayBackEx_SDK(window, bound.strDeviceSerial, bound.iChannelNo, bound.strStreamKey,
+                                                   start.toStdString(), end.toStdString());
     }
     if (bound.iDeviceClass == GB_CODE_DEV) {
-        const auto record =
-            CTesmarWapper::MakeTimeRecord(start.toStdString(), end.toStdString(), bound.iRecordType);
+        const auto record = CTesmarWapper::MakeTimeRecord(start.toStdString(), end.toStdString(), bound.iRecordType);
         statPlaybackStreamRequest();
         return m_tesmar.Tesmar_StartPlayBackNoCheck_SDK(window, bound.strDeviceSerial, bound.strChannelCode,
                                                         bound.iChannelNo, bound.strStreamKey, record);
@@ -85,8 +84,7 @@ bool CNetStreamLogic::DoSeekPlay(time_t start, time_t end)
     TRESSIC_LOGF(TRESSIC_INFO, kModule, "-----------------set seek time playback---------------");
     const QDateTime from = QDateTime::fromSecsSinceEpoch(start);
     const QString startText = from.toString(kTimeFormat);
-    const QString endText =
-        end != 0 ? QDateTime::fromSecsSinceEpoch(end).toString(kTimeFormat) : DayEndOf(from.date());
+    const QString endText = end != 0 ? QDateTime::fromSecsSinceEpoch(end).toString(kTimeFormat) : DayEndOf(from.date());
     {
         std::lock_guard<std::mutex> lock(m_bindMutex);
         m_bound.strStartTime = startText;
@@ -230,8 +228,8 @@ bool CNetStreamLogic::SetPlayBackScale(int index)
         std::lock_guard<std::mutex> lock(m_statMutex);
         m_timers[TIMER_SPEED].Begin("设置回放速度耗时", bound.strDeviceSerial, bound.iChannelNo);
     }
-    m_tesmar.Tesmar_SetPlayBackScale_SDK(ToSdkPlaybackScale(index), shown[0], shown[1], shown[2], shown[3],
-                                         shown[4], shown[5]);
+    m_tesmar.Tesmar_SetPlayBackScale_SDK(ToSdkPlaybackScale(index), shown[0], shown[1], shown[2], shown[3], shown[4],
+                                         shown[5]);
     CTesmarWapper::Tesmar_GetLastErrorCode_SDK();
     const bool ok = m_pDavo->SetPlaybackSpeed(index);
     if (ok) {

@@ -82,8 +82,7 @@ protected:
         int shown[6] = {};
         if (!Engine(wnd)->GetCurrentOsdTime(shown))
             return 0;
-        return QDateTime(QDate(shown[0], shown[1], shown[2]), QTime(shown[3], shown[4], shown[5]))
-            .toSecsSinceEpoch();
+        return QDateTime(QDate(shown[0], shown[1], shown[2]), QTime(shown[3], shown[4], shown[5])).toSecsSinceEpoch();
     }
     bool WaitForPlaying(int wnd)
     {
@@ -347,8 +346,8 @@ TEST_F(PlaybackTest, EachSourceHasItsOwnRecordings)
 
 TEST(PlaybackTables, SpeedIndexToScaleCode)
 {
-    const int table[][2] = {{0, 1},  {1, 2},  {2, 4},  {3, 6},  {4, 8},  {5, 10}, {-1, 3},
-                            {-2, 5}, {-3, 7}, {-4, 9}, {7, 0},  {6, 0},  {-5, 0}};
+    const int table[][2] = {{0, 1},  {1, 2},  {2, 4},  {3, 6}, {4, 8}, {5, 10}, {-1, 3},
+                            {-2, 5}, {-3, 7}, {-4, 9}, {7, 0}, {6, 0}, {-5, 0}};
     for (const auto &row : table)
         EXPECT_EQ(row[1], CNetStreamLogic::ToSdkPlaybackScale(row[0])) << row[0];
 }
