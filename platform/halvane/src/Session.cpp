@@ -3,6 +3,7 @@
 #include "Faults.h"
 #include "halvane/HalvaneSettings.h"
 #include "streamfmt/StreamHeader.h"
+#include "streamfmt/TimeSei.h"
 
 #include <atomic>
 #include <cmath>
@@ -418,6 +419,8 @@ bool Session::NextBlock(std::unique_lock<std::mutex> &lock, int *type, std::stri
         p.payload = cf.accessUnit;
         ++m_frame;
     }
+    // The picture carries its own time, whatever clip it was cut from.
+    p.payload = streamfmt::TimeSei::Insert(p.payload, p.timestampMs);
     p.sequence = m_sequence++;
     if (m_cipher.HasKey()) {
         p.flags |= streamfmt::kFlagEncrypted;

@@ -5,6 +5,7 @@
 #include "streamfmt/PacketParser.h"
 #include "streamfmt/testing/FreeWaitCheck.h"
 #include "streamfmt/PayloadCipher.h"
+#include "streamfmt/TimeSei.h"
 
 #include <gtest/gtest.h>
 #include <json/json.h>
@@ -618,4 +619,19 @@ TEST_F(HalvaneTest, SearchAnswersTheAskedSourceOnly)
     for (const auto &file : first["FileList"])
         EXPECT_EQ(1, file["FileSource"].asInt());
     EXPECT_EQ(0, search(3)["FileSize"].asInt());
+}
+
+TEST_F(HalvaneTest, PlaybackPicturesCarryTheirRecordingTime)
+{
+    const auto *ch = halvane::Catalogue::Current()->FindChannel(kNvr, 1);
+    const int day = FindDay(*ch, true);
+    ASSERT_EQ(
+        0, Tesmar_StartPlayBackEx(session, 0, kNvr, 1, "", Day(day, "10:20:07").c_str(), Day(day, "23:59:59").c_str()));
+    ASSERT_TRUE(rx.WaitFor([&] { return rx.packets.size() >= 20; }));
+    std::lock_guard<std::mutex> lock(rx.mutex);
+    for (const auto &packet : rx.packets) {
+        int64_t pictureMs = 0;
+        ASSERT_TRUE(streamfmt::TimeSei::Find(packet.payload.data(), packet.payload.size(), &pictureMs));
+        EXPECT_EQ(packet.timestampMs, pictureMs);
+    }
 }

@@ -183,7 +183,8 @@ void CNetStreamLogic::run()
     while (m_bRunning) {
         std::unique_lock<std::mutex> lock(m_cmdMutex);
         if (m_commands.empty()) {
-            m_cmdWake.wait_for(lock, std::chrono::milliseconds(kCommandWaitMs));
+            // Woken by a command or by the stop: an idle engine costs nothing.
+            m_cmdWake.wait(lock, [this] { return !m_bRunning || !m_commands.empty(); });
             continue;
         }
         const stPlayOperCmd cmd = m_commands.front();

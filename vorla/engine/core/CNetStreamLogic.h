@@ -352,4 +352,5 @@ private:
     std::atomic<int> m_iPictureHeight{0};
     mutable std::mutex m_dumpMutex;
     QByteArray m_dumpFile;
+    std::atomic<bool> m_bDumpOn{false};
 };

@@ -7,6 +7,7 @@
 #include "CParamParse.h"
 #include "tressic/Tressic.h"
 
+#include <atomic>
 #include <cstring>
 #include <functional>
 
@@ -41,6 +42,16 @@ constexpr int kRateSeconds = 10;
 
 std::mutex g_clockMutex;
 std::function<QDateTime()> g_localTime;
+std::atomic<bool> g_hasLocalTime{false};
+
+// The meter's second; without a test clock no local time is built per block
+// (a local second starts with the same epoch second).
+qint64 CurrentSecond()
+{
+    if (!g_hasLocalTime)
+        return QDateTime::currentSecsSinceEpoch();
+    return CNetStreamLogic::CurrentLocalDateTime().toSecsSinceEpoch();
+}
 
 } // namespace
 
@@ -204,7 +215,7 @@ int CNetStreamLogic::UpdateStreamRate(int bytes)
 {
     if (!m_bRateMeterOn)
         return -1;
-    const qint64 second = CurrentLocalDateTime().toSecsSinceEpoch();
+    const qint64 second = CurrentSecond();
     auto it = m_rateSeconds.find(second);
     const bool newSecond = it == m_rateSeconds.end();
     if (newSecond)
@@ -244,6 +255,7 @@ QDateTime CNetStreamLogic::CurrentLocalDateTime()
 void CNetStreamLogic::SetLocalTimeSourceForTest(std::function<QDateTime()> source)
 {
     std::lock_guard<std::mutex> lock(g_clockMutex);
+    g_hasLocalTime = static_cast<bool>(source);
     g_localTime = std::move(source);
 }
 

@@ -316,10 +316,13 @@ void CNetStreamLogic::nameDumpFile()
         name = MakeDumpFileName(QByteArray::fromStdString(bound.strDeviceSerial), bound.iChannelNo);
     std::lock_guard<std::mutex> lock(m_dumpMutex);
     m_dumpFile = name;
+    m_bDumpOn = !name.isEmpty();
 }
 
 void CNetStreamLogic::dumpData(const char *data, int length)
 {
+    if (!m_bDumpOn)
+        return;
     QByteArray file;
     {
         std::lock_guard<std::mutex> lock(m_dumpMutex);
