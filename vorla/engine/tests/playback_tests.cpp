@@ -221,13 +221,22 @@ TEST_F(PlaybackTest, EndOfTheRecordingReportsTwenty)
     EXPECT_TRUE(SpinUntil([&] { return Count(0, PLAYRESULT_PLAYBACK_END) == 1; }));
 }
 
-TEST_F(PlaybackTest, BrokenStreamReportsTwentyOne)
+TEST_F(PlaybackTest, BrokenStreamReportsSixInLiveViewAndTwentyOneInPlayback)
 {
     m_manager->GetPlayOper(0)->SeekPlayByTime(RecordedTime(Search(0)), 0, 0);
+    stCameraInfo live = Camera("OVL00000005");
+    m_manager->StartPreView(1, live, false);
     ASSERT_TRUE(WaitForPlaying(0));
+    ASSERT_TRUE(WaitForPlaying(1));
     halvane::faults::SetStreamFault("ENG00000001", 1, halvane::faults::StreamFault::Break);
+    halvane::faults::SetStreamFault("OVL00000005", 1, halvane::faults::StreamFault::Break);
     EXPECT_TRUE(SpinUntil([&] { return Count(0, PLAYRESULT_PLAYBACK_EXCEPTION) == 1; }));
+    EXPECT_TRUE(SpinUntil([&] { return Count(1, PLAYRESULT_REALPLAY_EXCEPTION) == 1; }));
     EXPECT_EQ(int(CNetStreamLogic::STATE_CONNECTING), Engine(0)->GetPlayState());
+    EXPECT_EQ(int(CNetStreamLogic::STATE_CONNECTING), Engine(1)->GetPlayState());
+    // The stream does not come back by itself: its recovery fails (8 and 23).
+    EXPECT_TRUE(SpinUntil([&] { return Count(0, PLAYRESULT_PLAYBACK_RECONNECT_FAILED) == 1; }));
+    EXPECT_TRUE(SpinUntil([&] { return Count(1, PLAYRESULT_REALPLAY_RECONNECT_FAILED) == 1; }));
 }
 
 TEST_F(PlaybackTest, LiveStatistics)
