@@ -196,6 +196,14 @@ TEST_F(PlaybackTest, SpeedPacesTheRecording)
     const double perSecond = double(ShownTime(0) - first) * 1000.0 / wall.elapsed();
     EXPECT_GT(perSecond, 2.9);
     EXPECT_LT(perSecond, 5.1);
+
+    // The report slot re-applies the kept speed when the worker hands it a
+    // re-apply result (the first data of a play queues one).
+    Engine(0)->RequestSpeedReapply();
+    Engine(0)->slot_ReportDevinfo();
+    ASSERT_TRUE(SpinUntil([&] { return PickKinds().size() == 3; }));
+    EXPECT_EQ("setPlayBackSpeed", PickKinds().back());
+    EXPECT_EQ(2, Engine(0)->GetPlaySpeed());
 }
 
 TEST_F(PlaybackTest, StopReportsAndEndsTheSession)
