@@ -122,6 +122,9 @@ std::shared_ptr<Catalogue> Catalogue::MakeBuiltIn()
             ch.recording.noRecordOffset = i;
             if (i % 4 == 0)
                 ch.recording.dailySpans = {{0, 8 * 3600}, {8 * 3600 + 1800, 86400}};
+            // The first channel also records a second source, a few hours a day.
+            if (i == 1)
+                ch.recording.sourceSpans[2] = {{9 * 3600, 11 * 3600}, {14 * 3600, 15 * 3600 + 1800}};
             c->m_channels.push_back(ch);
         }
     };
@@ -280,6 +283,19 @@ std::shared_ptr<Catalogue> Catalogue::Parse(const std::string &json, std::string
                     for (const auto &nd : r["noRecordDates"])
                         if (nd.isString())
                             ch.recording.noRecordDates.push_back(nd.asString());
+                    const Json::Value &sources = r["sources"];
+                    if (sources.isObject())
+                        for (const auto &name : sources.getMemberNames()) {
+                            const int source = std::atoi(name.c_str());
+                            if (source < 2 || !sources[name].isArray())
+                                continue;
+                            auto &spans = ch.recording.sourceSpans[source];
+                            for (const auto &sp : sources[name]) {
+                                std::pair<int, int> span;
+                                if (sp.isString() && ParseSpan(sp.asString(), &span))
+                                    spans.push_back(span);
+                            }
+                        }
                 }
                 if (ch.levels.empty())
                     return fail("channel without quality levels: " + ch.channelId);
@@ -348,6 +364,16 @@ std::string Catalogue::ToJson() const
             r["noRecordDates"] = Json::Value(Json::arrayValue);
             for (const auto &d : ch.recording.noRecordDates)
                 r["noRecordDates"].append(d);
+            if (!ch.recording.sourceSpans.empty()) {
+                Json::Value sources(Json::objectValue);
+                for (const auto &entry : ch.recording.sourceSpans) {
+                    Json::Value spans(Json::arrayValue);
+                    for (const auto &sp : entry.second)
+                        spans.append(SpanText(sp));
+                    sources[std::to_string(entry.first)] = spans;
+                }
+                r["sources"] = sources;
+            }
             cv["recording"] = r;
             devices[ch.serial]["channels"].append(cv);
         }
@@ -421,7 +447,18 @@ bool Catalogue::HasRecordingOn(const ChannelInfo &channel, time_t dayTime) const
 
 std::vector<RecordSegment> Catalogue::Recordings(const ChannelInfo &channel, time_t from, time_t to) const
 {
+    return Recordings(channel, from, to, 1);
+}
+
+std::vector<RecordSegment> Catalogue::Recordings(const ChannelInfo &channel, time_t from, time_t to, int source) const
+{
     std::vector<RecordSegment> out;
+    if (source < 1)
+        source = 1;
+    const auto other = channel.recording.sourceSpans.find(source);
+    if (source > 1 && other == channel.recording.sourceSpans.end())
+        return out;
+    const auto &spans = source == 1 ? channel.recording.dailySpans : other->second;
     const time_t now = Now();
     if (to > now)
         to = now;
@@ -431,14 +468,14 @@ std::vector<RecordSegment> Catalogue::Recordings(const ChannelInfo &channel, tim
     for (time_t day = LocalMidnight(from); day <= to; day = LocalMidnight(day + 36 * 3600)) {
         if (!HasRecordingOn(channel, day))
             continue;
-        for (const auto &span : channel.recording.dailySpans) {
+        for (const auto &span : spans) {
             const time_t spanStart = LocalTimeOfDay(day, span.first);
             const time_t spanEnd = LocalTimeOfDay(day, span.second);
             for (time_t s = spanStart; s < spanEnd; s += fileSeconds) {
                 const time_t e = std::min<time_t>(s + fileSeconds, spanEnd);
                 const time_t a = std::max(s, from), b = std::min(e, to);
                 if (a < b)
-                    out.push_back({a, b});
+                    out.push_back({a, b, source});
             }
         }
     }

@@ -20,6 +20,10 @@ int g_searchCode = 0;
 bool g_talkFails = false;
 int g_talkCode = 0;
 int g_latency = 0;
+constexpr int kRecoveryDelayMs = 500;
+constexpr int kArchiveTimeoutMs = 1000;
+int g_recoveryDelay = kRecoveryDelayMs;
+int g_archiveTimeout = kArchiveTimeoutMs;
 
 } // namespace
 
@@ -66,6 +70,8 @@ void Reset()
     g_streams.clear();
     g_searchFails = g_talkFails = false;
     g_latency = 0;
+    g_recoveryDelay = kRecoveryDelayMs;
+    g_archiveTimeout = kArchiveTimeoutMs;
 }
 
 bool TakeInjected(const char *function, int *code, std::string *description)
@@ -117,6 +123,30 @@ int LatencyMs()
 {
     std::lock_guard<std::mutex> lock(g_mutex);
     return g_latency;
+}
+
+void SetRecoveryDelayMs(int ms)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_recoveryDelay = ms < 0 ? 0 : ms;
+}
+
+void SetArchiveTimeoutMs(int ms)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_archiveTimeout = ms < 0 ? 0 : ms;
+}
+
+int RecoveryDelayMs()
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return g_recoveryDelay;
+}
+
+int ArchiveTimeoutMs()
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return g_archiveTimeout;
 }
 
 } // namespace faults

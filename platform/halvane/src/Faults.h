@@ -15,6 +15,8 @@ StreamFault StreamFaultFor(const std::string &serial, int channelNo);
 bool TakeSearchFailure(int *code);
 bool TakeTalkFailure(int *code);
 int LatencyMs();
+int RecoveryDelayMs();
+int ArchiveTimeoutMs();
 
 } // namespace faults
 } // namespace halvane

@@ -3,6 +3,7 @@
 #include "Faults.h"
 #include "halvane/HalvaneSettings.h"
 #include "streamfmt/StreamHeader.h"
+#include "streamfmt/TimeSei.h"
 
 #include <atomic>
 #include <cmath>
@@ -56,6 +57,7 @@ std::shared_ptr<Session> Session::Create(TesmarMsgCallBack callback, void *user)
     std::shared_ptr<Session> self = s;
     s->m_thread = std::thread([self]() { self->Run(); });
     s->m_threadId = s->m_thread.get_id();
+    Register(s);
     return s;
 }
 
@@ -160,6 +162,7 @@ int Session::StartPlayback(const ChannelInfo &channel, const std::vector<RecordS
 void Session::RestartDelivery()
 {
     ++m_generation;
+    m_brokenKind = Kind::None;
     m_cipher = m_channel.encrypted ? streamfmt::PayloadCipher(m_channel.validateCode) : streamfmt::PayloadCipher();
     m_paused = false;
     m_startDue = m_headerDue = true;
@@ -326,12 +329,24 @@ bool Session::NextBlock(std::unique_lock<std::mutex> &lock, int *type, std::stri
     }
     const faults::StreamFault fault = faults::StreamFaultFor(m_channel.serial, m_channel.channelNo);
     if (fault == faults::StreamFault::Break) {
+        m_brokenKind = m_kind;
         m_kind = Kind::None;
         *type = -1;
         return true;
     }
     if (fault == faults::StreamFault::Stall) {
+        if (!m_stalled) {
+            m_stallSince = now;
+            m_stallReported = false;
+        }
         m_stalled = true;
+        // A playback that delivers nothing for a while is reported once (28).
+        if (m_kind == Kind::Playback && !m_stallReported &&
+            now - m_stallSince >= std::chrono::milliseconds(faults::ArchiveTimeoutMs())) {
+            m_stallReported = true;
+            *type = -3;
+            return true;
+        }
         *wake = now + std::chrono::milliseconds(50);
         return false;
     }
@@ -404,6 +419,8 @@ bool Session::NextBlock(std::unique_lock<std::mutex> &lock, int *type, std::stri
         p.payload = cf.accessUnit;
         ++m_frame;
     }
+    // The picture carries its own time, whatever clip it was cut from.
+    p.payload = streamfmt::TimeSei::Insert(p.payload, p.timestampMs);
     p.sequence = m_sequence++;
     if (m_cipher.HasKey()) {
         p.flags |= streamfmt::kFlagEncrypted;
@@ -439,8 +456,11 @@ void Session::Run()
             lock.unlock();
             if (type == 0)
                 DeliverMessage(TESMAR_MSG_PLAY_START, 0, "");
-            else if (type == -1)
+            else if (type == -1) {
                 DeliverMessage(TESMAR_MSG_PLAY_EXCEPTION, HALVANE_ERR_STREAM_BROKEN, "");
+                OnBreak();
+            } else if (type == -3)
+                DeliverMessage(TESMAR_MSG_PLAY_ARCHIVE_EXCEPTION, HALVANE_ERR_STREAM_BROKEN, "");
             else if (type == -2)
                 DeliverMessage(TESMAR_MSG_PLAY_ARCHIVE_END, 0, "");
             else

@@ -121,6 +121,21 @@ private:
     int64_t m_clockStartMs = -1;
     int64_t m_clockFrames = 0;
     double m_clockFrameMs = 0;
+
+    // Recovery of a broken stream and the playback timeout (SessionRecovery.cpp).
+public:
+    static void Register(const std::shared_ptr<Session> &session);
+    // Sessions with a live view or playback of the channel (channelNo -1: any of the device).
+    static std::vector<std::shared_ptr<Session>> RunningOn(const std::string &serial, int channelNo);
+    bool Plays(const std::string &serial, int channelNo) const;
+
+private:
+    // After a break: tries to take the stream up again once the recovery delay has passed.
+    void OnBreak();
+    void TryRecover(uint64_t generation);
+    Kind m_brokenKind = Kind::None;
+    Clock::time_point m_stallSince;
+    bool m_stallReported = false;
 };
 
 } // namespace halvane

@@ -146,7 +146,7 @@ std::string FileListJson(const std::vector<RecordSegment> &segments)
     Json::Value list(Json::arrayValue);
     for (const RecordSegment &s : segments) {
         Json::Value f;
-        f["FileSource"] = 1;
+        f["FileSource"] = s.source;
         f["StartTime"] = FormatLocal(s.start);
         f["EndTime"] = FormatLocal(s.end);
         list.append(f);
@@ -156,7 +156,7 @@ std::string FileListJson(const std::vector<RecordSegment> &segments)
 }
 
 int StartSearch(TESMAR_SESSION handle, const char *serial, const char *code, int channelNo, const char *start,
-                const char *end)
+                const char *end, int recordType)
 {
     std::shared_ptr<Session> s;
     ChannelInfo ch;
@@ -175,13 +175,13 @@ int StartSearch(TESMAR_SESSION handle, const char *serial, const char *code, int
         s->PostMessage(TESMAR_MSG_RECORD_SEARCH_FAILED, HALVANE_ERR_DEVICE_OFFLINE, "", delay);
         return Ok();
     }
-    const auto segments = Catalogue::Current()->Recordings(ch, from, to);
+    const auto segments = Catalogue::Current()->Recordings(ch, from, to, recordType);
     s->PostMessage(TESMAR_MSG_RECORD_FILE, 0, FileListJson(segments), delay);
     return Ok();
 }
 
 int StartPlayback(TESMAR_SESSION handle, const char *serial, const char *code, int channelNo, const char *start,
-                  const char *end, bool download)
+                  const char *end, bool download, int recordType = 1)
 {
     std::shared_ptr<Session> s;
     ChannelInfo ch;
@@ -192,7 +192,7 @@ int StartPlayback(TESMAR_SESSION handle, const char *serial, const char *code, i
     time_t from, to;
     if (!ParseLocal(start, &from) || !ParseLocal(end, &to) || from >= to)
         return Fail(HALVANE_ERR_INVALID_ARGUMENT, "bad time range");
-    const auto segments = Catalogue::Current()->Recordings(ch, from, to);
+    const auto segments = Catalogue::Current()->Recordings(ch, from, to, recordType);
     if (segments.empty())
         return Fail(HALVANE_ERR_NO_RECORDING, "no recording in the range");
     const int r = s->StartPlayback(ch, segments, download);
@@ -391,17 +391,17 @@ int Tesmar_StopRealPlayEx(TESMAR_SESSION session)
 }
 
 int Tesmar_StartSearchExtend(TESMAR_SESSION session, const char *serial, int channelNo, const char *startTime,
-                             const char *endTime, int)
+                             const char *endTime, int recordType)
 {
     ENTRY("Tesmar_StartSearchExtend");
-    return StartSearch(session, serial, nullptr, channelNo, startTime, endTime);
+    return StartSearch(session, serial, nullptr, channelNo, startTime, endTime, recordType);
 }
 
 int Tesmar_StartSearchRecord(TESMAR_SESSION session, const char *serial, const char *channelCode, int channelNo,
-                             const char *startTime, const char *endTime, int, int)
+                             const char *startTime, const char *endTime, int recordType, int)
 {
     ENTRY("Tesmar_StartSearchRecord");
-    return StartSearch(session, serial, channelCode, channelNo, startTime, endTime);
+    return StartSearch(session, serial, channelCode, channelNo, startTime, endTime, recordType);
 }
 
 int Tesmar_StartPlayBackEx(TESMAR_SESSION session, long, const char *serial, int channelNo, const char *,
@@ -420,14 +420,18 @@ int Tesmar_StartPlayBackNoCheck(TESMAR_SESSION session, long, const char *serial
     char start[33] = {}, end[33] = {};
     std::memcpy(start, timeRecord, 32);
     std::memcpy(end, static_cast<const char *>(timeRecord) + 32, 32);
-    return StartPlayback(session, serial, channelCode, channelNo, start, end, false);
+    // The record type follows the two texts, 32 bits little-endian.
+    const auto *type = static_cast<const unsigned char *>(timeRecord) + 64;
+    const int recordType =
+        int(uint32_t(type[0]) | uint32_t(type[1]) << 8 | uint32_t(type[2]) << 16 | uint32_t(type[3]) << 24);
+    return StartPlayback(session, serial, channelCode, channelNo, start, end, false, recordType);
 }
 
 int Tesmar_StartPlayBack_gbCode(TESMAR_SESSION session, long, const char *serial, const char *channelCode,
-                                int channelNo, const char *, const char *startTime, const char *endTime, int)
+                                int channelNo, const char *, const char *startTime, const char *endTime, int recordType)
 {
     ENTRY("Tesmar_StartPlayBack_gbCode");
-    return StartPlayback(session, serial, channelCode, channelNo, startTime, endTime, false);
+    return StartPlayback(session, serial, channelCode, channelNo, startTime, endTime, false, recordType);
 }
 
 int Tesmar_StopPlayBackEx(TESMAR_SESSION session)

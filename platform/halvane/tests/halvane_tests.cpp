@@ -5,10 +5,12 @@
 #include "streamfmt/PacketParser.h"
 #include "streamfmt/testing/FreeWaitCheck.h"
 #include "streamfmt/PayloadCipher.h"
+#include "streamfmt/TimeSei.h"
 
 #include <gtest/gtest.h>
 #include <json/json.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -525,4 +527,111 @@ TEST_F(HalvaneTest, DownloadProgramFlowOverTwoFilesAndAClassOneDevice)
     EXPECT_EQ(2, rx.headers);
     // The finish: stop, then free, without a crash after the range ended.
     EXPECT_EQ(0, Tesmar_StopPlayBackEx(session));
+}
+
+TEST_F(HalvaneTest, BrokenStreamRecoversOrReportsTheFailedRecovery)
+{
+    halvane::faults::SetRecoveryDelayMs(100);
+    ASSERT_EQ(0, Tesmar_StartRealPlayEx(session, 0, kNvr, 4, ""));
+    ASSERT_TRUE(rx.WaitFor([&] { return rx.packets.size() >= 2; }));
+
+    // Lifted before the recovery: message 1, then the stream starts again.
+    halvane::faults::SetStreamFault(kNvr, 4, halvane::faults::StreamFault::Break);
+    ASSERT_TRUE(rx.WaitFor([&] { return rx.HasMessage(TESMAR_MSG_PLAY_EXCEPTION); }));
+    halvane::faults::SetStreamFault(kNvr, 4, halvane::faults::StreamFault::None);
+    ASSERT_TRUE(rx.WaitFor([&] { return rx.HasMessage(TESMAR_MSG_PLAY_RECONNECT); }));
+    size_t packets = 0;
+    {
+        std::lock_guard<std::mutex> lock(rx.mutex);
+        packets = rx.packets.size();
+        EXPECT_FALSE(rx.HasMessage(TESMAR_MSG_PLAY_RECONNECT_EXCEPTION));
+    }
+    ASSERT_TRUE(rx.WaitFor([&] { return rx.packets.size() >= packets + 2; }));
+
+    // Still broken at the recovery: message 2 and no more data.
+    halvane::faults::SetStreamFault(kNvr, 4, halvane::faults::StreamFault::Break);
+    ASSERT_TRUE(rx.WaitFor([&] { return rx.HasMessage(TESMAR_MSG_PLAY_RECONNECT_EXCEPTION); }));
+    {
+        std::lock_guard<std::mutex> lock(rx.mutex);
+        packets = rx.packets.size();
+    }
+    std::this_thread::sleep_for(300ms);
+    std::lock_guard<std::mutex> lock(rx.mutex);
+    EXPECT_EQ(packets, rx.packets.size());
+}
+
+TEST_F(HalvaneTest, StalledPlaybackReportsTheTimeoutOnce)
+{
+    halvane::faults::SetArchiveTimeoutMs(100);
+    const auto *ch = halvane::Catalogue::Current()->FindChannel(kNvr, 1);
+    const int day = FindDay(*ch, true);
+    ASSERT_EQ(
+        0, Tesmar_StartPlayBackEx(session, 0, kNvr, 1, "", Day(day, "10:00:00").c_str(), Day(day, "23:59:59").c_str()));
+    ASSERT_TRUE(rx.WaitFor([&] { return rx.packets.size() >= 2; }));
+    halvane::faults::SetStreamFault(kNvr, 1, halvane::faults::StreamFault::Stall);
+    ASSERT_TRUE(rx.WaitFor([&] { return rx.HasMessage(TESMAR_MSG_PLAY_ARCHIVE_EXCEPTION); }));
+    std::this_thread::sleep_for(300ms);
+    std::lock_guard<std::mutex> lock(rx.mutex);
+    EXPECT_EQ(1, std::count_if(rx.messages.begin(), rx.messages.end(), [](const std::pair<int, int> &m) {
+                  return m.first == TESMAR_MSG_PLAY_ARCHIVE_EXCEPTION;
+              }));
+}
+
+TEST_F(HalvaneTest, InjectedMessagesReachTheChannelsRunningSessions)
+{
+    // Nothing runs yet.
+    EXPECT_EQ(0, halvane::faults::SendMessage(kNvr, 4, TESMAR_MSG_PLAY_STOP, 0));
+    ASSERT_EQ(0, Tesmar_StartRealPlayEx(session, 0, kNvr, 4, ""));
+    EXPECT_EQ(0, halvane::faults::SendMessage(kNvr, 3, TESMAR_MSG_PLAY_RECONNECT, -7));
+    EXPECT_EQ(1, halvane::faults::SendMessage(kNvr, 4, TESMAR_MSG_PLAY_RECONNECT, -7));
+    EXPECT_EQ(1, halvane::faults::SendMessage(kNvr, -1, TESMAR_MSG_PTZ_FAILED, -8));
+    ASSERT_TRUE(rx.WaitFor([&] { return rx.HasMessage(TESMAR_MSG_PTZ_FAILED); }));
+    std::lock_guard<std::mutex> lock(rx.mutex);
+    EXPECT_NE(rx.messages.end(),
+              std::find(rx.messages.begin(), rx.messages.end(), std::make_pair(int(TESMAR_MSG_PLAY_RECONNECT), -7)));
+    EXPECT_NE(rx.messages.end(),
+              std::find(rx.messages.begin(), rx.messages.end(), std::make_pair(int(TESMAR_MSG_PTZ_FAILED), -8)));
+}
+
+TEST_F(HalvaneTest, SearchAnswersTheAskedSourceOnly)
+{
+    const auto *ch = halvane::Catalogue::Current()->FindChannel(kNvr, 1);
+    const int day = FindDay(*ch, true);
+    auto search = [&](int type) {
+        const size_t before = rx.infos.size();
+        EXPECT_EQ(0, Tesmar_StartSearchExtend(session, kNvr, 1, Day(day, "00:00:00").c_str(),
+                                              Day(day, "23:59:59").c_str(), type));
+        EXPECT_TRUE(rx.WaitFor([&] { return rx.infos.size() > before; }));
+        std::lock_guard<std::mutex> lock(rx.mutex);
+        Json::Value root;
+        std::istringstream(rx.infos.back()) >> root;
+        return root;
+    };
+    const Json::Value second = search(2);
+    // 09:00-11:00 and 14:00-15:30 in files of an hour.
+    ASSERT_EQ(4, second["FileSize"].asInt());
+    for (const auto &file : second["FileList"])
+        EXPECT_EQ(2, file["FileSource"].asInt());
+    EXPECT_EQ(Day(day, "09:00:00"), second["FileList"][0]["StartTime"].asString());
+    EXPECT_EQ(Day(day, "15:30:00"), second["FileList"][3]["EndTime"].asString());
+    const Json::Value first = search(1);
+    ASSERT_GT(first["FileSize"].asInt(), 4);
+    for (const auto &file : first["FileList"])
+        EXPECT_EQ(1, file["FileSource"].asInt());
+    EXPECT_EQ(0, search(3)["FileSize"].asInt());
+}
+
+TEST_F(HalvaneTest, PlaybackPicturesCarryTheirRecordingTime)
+{
+    const auto *ch = halvane::Catalogue::Current()->FindChannel(kNvr, 1);
+    const int day = FindDay(*ch, true);
+    ASSERT_EQ(
+        0, Tesmar_StartPlayBackEx(session, 0, kNvr, 1, "", Day(day, "10:20:07").c_str(), Day(day, "23:59:59").c_str()));
+    ASSERT_TRUE(rx.WaitFor([&] { return rx.packets.size() >= 20; }));
+    std::lock_guard<std::mutex> lock(rx.mutex);
+    for (const auto &packet : rx.packets) {
+        int64_t pictureMs = 0;
+        ASSERT_TRUE(streamfmt::TimeSei::Find(packet.payload.data(), packet.payload.size(), &pictureMs));
+        EXPECT_EQ(packet.timestampMs, pictureMs);
+    }
 }

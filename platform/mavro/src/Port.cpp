@@ -2,6 +2,7 @@
 
 #include "Presenter.h"
 #include "mavro/PictureFit.h"
+#include "streamfmt/TimeSei.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -542,6 +543,9 @@ bool Port::DecodeUnit(std::string &payload, bool encrypted, uint16_t sequence, i
         m_cipher.Apply(timeMs, sequence, reinterpret_cast<uint8_t *>(&payload[0]), payload.size());
     }
     m_overlays.Update(payload.data(), payload.size());
+    // The picture's own time, when it carries one, is the time it shows.
+    int64_t pictureMs = timeMs;
+    streamfmt::TimeSei::Find(payload.data(), payload.size(), &pictureMs);
     if (!m_decoderReady) {
         m_decoder.SetHardware(m_hardwareEngine);
         if (!m_decoder.Open(static_cast<const AVCodecParameters *>(m_decoderParams))) {
@@ -554,7 +558,7 @@ bool Port::DecodeUnit(std::string &payload, bool encrypted, uint16_t sequence, i
     std::vector<AVFrame *> &frames = m_decoded;
     frames.clear();
     const bool ok =
-        m_decoder.Decode(reinterpret_cast<const uint8_t *>(payload.data()), payload.size(), timeMs, &frames);
+        m_decoder.Decode(reinterpret_cast<const uint8_t *>(payload.data()), payload.size(), pictureMs, &frames);
     if (!ok) {
         m_error = DAVO_ERR_DECODE;
         m_decodeFailed = true;

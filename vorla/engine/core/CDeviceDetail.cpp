@@ -94,7 +94,8 @@ void CDeviceDetail::run()
     while (m_running) {
         std::unique_lock<std::mutex> lock(m_taskMutex);
         if (m_tasks.empty()) {
-            m_taskWake.wait_for(lock, std::chrono::milliseconds(kIdleWaitMs));
+            // Woken by a task or by the stop: an idle worker costs nothing.
+            m_taskWake.wait(lock, [this] { return !m_running || !m_tasks.empty(); });
             continue;
         }
         stDevDetailInfo task = m_tasks.front();

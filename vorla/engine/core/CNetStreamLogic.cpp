@@ -50,6 +50,9 @@ CNetStreamLogic::~CNetStreamLogic()
     SetRunning(false);
     quit();
     wait();
+    // The SDK's callbacks reach the device-detail worker and the player: end
+    // the session before they go.
+    endSession();
     m_iPlaySpeed = 0;
     stopTimerThread(m_report);
     m_pDeviceDetail->SetRunning(false);
@@ -98,6 +101,8 @@ void CNetStreamLogic::setUpThreads()
     m_pDavo->SetOverlayText(config->GetUserName());
     connect(m_pDavo, &CDavoCtrl::sigResolutionChange, this, &CNetStreamLogic::sigResolutionChange,
             Qt::DirectConnection);
+    connect(m_pDavo, &CDavoCtrl::sigResolutionChange, this, &CNetStreamLogic::slot_ResolutionChange,
+            Qt::DirectConnection);
     m_playerThread = new QThread;
     m_playerThread->setObjectName("player");
     m_pDavo->moveToThread(m_playerThread);
@@ -106,6 +111,7 @@ void CNetStreamLogic::setUpThreads()
     m_strSdkVersion = CTesmarWapper::Tesmar_GetSdkVersion_SDK();
     m_stVideoInfo.stError.strSdkVersion = QString::fromStdString(m_strSdkVersion);
     m_stVideoInfo.stStream.iTermType = kTerminalType;
+    m_stVideoInfo.stStream.strLqVersion = m_stVideoInfo.stError.strSdkVersion;
     m_stVideoInfo.stStream.iDeviceType = 0;
 }
 
@@ -177,7 +183,8 @@ void CNetStreamLogic::run()
     while (m_bRunning) {
         std::unique_lock<std::mutex> lock(m_cmdMutex);
         if (m_commands.empty()) {
-            m_cmdWake.wait_for(lock, std::chrono::milliseconds(kCommandWaitMs));
+            // Woken by a command or by the stop: an idle engine costs nothing.
+            m_cmdWake.wait(lock, [this] { return !m_bRunning || !m_commands.empty(); });
             continue;
         }
         const stPlayOperCmd cmd = m_commands.front();
@@ -208,6 +215,19 @@ void CNetStreamLogic::execCommand(const stPlayOperCmd &cmd)
         break;
     case PLAYOPER_SEARCH_AT:
         slot_SearchRecord(cmd.enRecordType, cmd.enPlaybackType, cmd.tStartTime);
+        break;
+    // Playback control.
+    case PLAYOPER_STOP_PLAYBACK:
+        slot_StopPlayBack(cmd.bClearData, cmd.iValue);
+        break;
+    case PLAYOPER_SYNC_STOP:
+        slot_SyncStop();
+        break;
+    case PLAYOPER_SEEK:
+        slot_SeekPlayByTime(cmd.tStartTime, cmd.tEndTime, cmd.iFlag);
+        break;
+    case PLAYOPER_SET_SCALE:
+        slot_SetPlayBackScale(cmd.iFlag);
         break;
     default:
         // Codes whose slot this engine does not have (7 and 24-28 among
@@ -455,9 +475,13 @@ void CNetStreamLogic::slot_ReportDevinfo()
     stDevDetailInfo result;
     if (!m_pDeviceDetail || !m_pDeviceDetail->PopResult(result))
         return;
-    // A speed re-apply result belongs to playback; it carries no details.
-    if (result.iKind == CDeviceDetail::kKindSpeedReapply)
+    // A speed re-apply result carries no details: it sets the kept speed again.
+    if (result.iKind == CDeviceDetail::kKindSpeedReapply) {
+        const int speed = m_iPlaySpeed;
+        if (speed != 0)
+            SetPlayBackScale(speed);
         return;
+    }
     emit SigUpdateDeviceInfo(result);
     stPlayResultParam param(PLAYRESULT_DEVINFO_UPDATED, m_iWndIndex, 0);
     param.stDevDetail = result;

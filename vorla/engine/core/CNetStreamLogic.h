@@ -17,6 +17,7 @@
 #pragma once
 
 #include "CDavoCtrl.h"
+#include "CTimePrint.h"
 #include "CTesmarWapper.h"
 #include "EngineRecords.h"
 #include "stBoundChannel.h"
@@ -268,4 +269,88 @@ private:
 
     // The last request made of the device-detail worker (device-request mutex).
     stDevDetailInfo m_stDevRequest;
+
+    // Playback control, operation timing and play statistics.
+public:
+    // Operation kinds of the statistics (-1: none pending).
+    enum OperKind { OPER_NONE = -1, OPER_PLAYBACK = 0, OPER_LIVE = 1, OPER_QUALITY = 2, OPER_SPEED = 3, OPER_SEEK = 4 };
+    // Control types of the playback-control event.
+    enum PlaybackCtrl {
+        PLAYBACK_CTRL_STARTED = 0,
+        PLAYBACK_CTRL_PAUSED = 1,
+        PLAYBACK_CTRL_RESUMED = 2,
+        PLAYBACK_CTRL_SEEK_DONE = 3,
+        PLAYBACK_CTRL_STOPPED = 4
+    };
+    // Always true; a refusal is reported (19).
+    bool DoSeekPlay(time_t start, time_t end);
+    bool DoStartPlayBack(stCameraInfo camera);
+    bool DoStopPlayBack();
+    bool DoPlayBackPause();
+    bool DoPlayBackResume();
+    bool SetPlayBackScale(int index);
+    // Speed index to the SDK's scale code (0 for an unknown index).
+    static int ToSdkPlaybackScale(int index);
+    // The time the stream shows (year, month, day, hour, minute, second);
+    // false when no source delivered one (out then keeps the last known time).
+    bool GetCurrentOsdTime(int out[6]);
+    int GetPlaySpeed() const;
+    // Instant replay's two flags: active, and paused by it.
+    void SetInstantFlags(bool playing, bool paused);
+    // "<application folder>/All_<serial>_<channel>.mp4", the serial without
+    // ":", "/" and "\"; empty when the name would leave the folder.
+    static QByteArray MakeDumpFileName(const QByteArray &serial, int channel);
+    static void AppendDumpData(const QByteArray &file, const char *data, int length);
+    // The raw dump of the running play (empty while the debug switch is off).
+    QByteArray GetDumpFileName() const;
+    // At the first picture: prints the timers and sends the pending operation's statistics.
+    void EndOperation();
+    void ResetOperationStatistics();
+    int GetOperationKind() const;
+    void SendPlaybackCtrl(int ctrlType);
+
+public slots:
+    void slot_StartPlayBack(stCameraInfo stParam);
+    void slot_StopPlayBack(bool bClearData, int nValue);
+    bool slot_PlayBackPause();
+    bool slot_PlayBackResume();
+    bool slot_SeekPlayByTime(time_t startTime, time_t endTime, long iFlag);
+    bool slot_SyncStop();
+    bool slot_SetPlayBackScale(int iScale);
+    void slot_ResolutionChange(int nWidth, int nHeight);
+
+private:
+    enum StageTimer {
+        TIMER_GET_STREAM = 1,
+        TIMER_QUALITY_OR_SEARCH = 2,
+        TIMER_DECODE = 3,
+        TIMER_PREPARE = 4,
+        TIMER_TOTAL = 5,
+        TIMER_SPEED = 6
+    };
+    // The SDK's playback start over a range (by device class); -1 for another class.
+    int startPlayBackRange(long window, const stBoundChannel &bound, const QString &start, const QString &end);
+    bool restartFromShownTime();
+    void nameDumpFile();
+    void dumpData(const char *data, int length);
+    void beginOperation(int kind, const char *totalLabel, const char *preparationLabel, uint64_t tick);
+    void statStart(int timer, const char *label);
+    void statPrint(int timer);
+    void statHeader();
+    void statLiveStreamRequest();
+    void statPlaybackStreamRequest();
+    QString buildStatistics(int kind);
+
+    std::atomic<int> m_iOperKind{OPER_NONE};
+    // Guards the timers, the statistics block and the last shown time.
+    std::mutex m_statMutex;
+    CTimePrint m_timers[TIMER_SPEED + 1];
+    int m_lastShownTime[6] = {};
+    std::atomic<bool> m_bInstantPlaying{false};
+    std::atomic<bool> m_bInstantPaused{false};
+    std::atomic<int> m_iPictureWidth{0};
+    std::atomic<int> m_iPictureHeight{0};
+    mutable std::mutex m_dumpMutex;
+    QByteArray m_dumpFile;
+    std::atomic<bool> m_bDumpOn{false};
 };

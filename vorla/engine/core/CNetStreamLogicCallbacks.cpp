@@ -7,6 +7,7 @@
 #include "CParamParse.h"
 #include "tressic/Tressic.h"
 
+#include <atomic>
 #include <cstring>
 #include <functional>
 
@@ -41,6 +42,16 @@ constexpr int kRateSeconds = 10;
 
 std::mutex g_clockMutex;
 std::function<QDateTime()> g_localTime;
+std::atomic<bool> g_hasLocalTime{false};
+
+// The meter's second; without a test clock no local time is built per block
+// (a local second starts with the same epoch second).
+qint64 CurrentSecond()
+{
+    if (!g_hasLocalTime)
+        return QDateTime::currentSecsSinceEpoch();
+    return CNetStreamLogic::CurrentLocalDateTime().toSecsSinceEpoch();
+}
 
 } // namespace
 
@@ -151,6 +162,7 @@ void CNetStreamLogic::handleMessage(int msgType, int errorCode, const char *info
 
 void CNetStreamLogic::takeRecordList(const char *info, stPlayResultParam &result)
 {
+    statPrint(TIMER_QUALITY_OR_SEARCH);
     const bool merge = GetBoundChannel().iDeviceClass == GB_CODE_DEV;
     std::lock_guard<std::mutex> lock(m_recordMutex);
     m_vecRecord.clear();
@@ -175,12 +187,16 @@ void CNetStreamLogic::handleData(int dataType, const char *data, int length)
     UpdateStreamRate(length);
     if (dataType == kDataHeader) {
         // A copy: the SDK's buffer is gone once the callback returns.
-        std::lock_guard<std::mutex> lock(m_headerMutex);
-        m_strHeader.assign(data, data ? static_cast<size_t>(length) : 0);
+        {
+            std::lock_guard<std::mutex> lock(m_headerMutex);
+            m_strHeader.assign(data, data ? static_cast<size_t>(length) : 0);
+        }
+        statHeader();
     } else if (dataType == kDataStream && !m_bFirstData) {
         firstData();
     }
     m_pDavo->ReceiveStreamData(dataType, data, length, m_bMdetection, m_bIntelligent);
+    dumpData(data, length);
 }
 
 void CNetStreamLogic::firstData()
@@ -199,7 +215,7 @@ int CNetStreamLogic::UpdateStreamRate(int bytes)
 {
     if (!m_bRateMeterOn)
         return -1;
-    const qint64 second = CurrentLocalDateTime().toSecsSinceEpoch();
+    const qint64 second = CurrentSecond();
     auto it = m_rateSeconds.find(second);
     const bool newSecond = it == m_rateSeconds.end();
     if (newSecond)
@@ -239,6 +255,7 @@ QDateTime CNetStreamLogic::CurrentLocalDateTime()
 void CNetStreamLogic::SetLocalTimeSourceForTest(std::function<QDateTime()> source)
 {
     std::lock_guard<std::mutex> lock(g_clockMutex);
+    g_hasLocalTime = static_cast<bool>(source);
     g_localTime = std::move(source);
 }
 

@@ -9,6 +9,7 @@
 #include "CPublicConfig.h"
 #include "EngineWait.h"
 #include "tressic/Tressic.h"
+#include "win32/Clock.h"
 
 #include <QDateTime>
 #include <algorithm>
@@ -85,6 +86,7 @@ void CNetStreamLogic::slot_ChangePlayModel(int)
 
 void CNetStreamLogic::slot_StartRealPlay(stCameraInfo stPlayParam, bool bMulti)
 {
+    const uint64_t tick = win32::GetTickCount64();
     TressicLog(TRESSIC_INFO, kTimesModule, "[%s (%d)] : emit slot_StartRealPlay:%d", "slot_StartRealPlay", __LINE__,
                static_cast<int>(clock()));
     m_bDeviceChanged = true;
@@ -93,6 +95,7 @@ void CNetStreamLogic::slot_StartRealPlay(stCameraInfo stPlayParam, bool bMulti)
     bindCamera(stPlayParam);
     m_bPlayRequested = true;
     m_bMultiPreview = bMulti;
+    beginOperation(OPER_LIVE, "预览总耗时", "预览前置耗时", tick);
     DoStartRealPlayWithStreamType(-1, stPlayParam.iVideoLevel);
 }
 
@@ -124,6 +127,7 @@ bool CNetStreamLogic::DoStartRealPlayWithStreamType(int streamType, int level)
         m_bound.iStreamType = streamType;
     }
     m_iPlayModel = MODEL_LIVE;
+    nameDumpFile();
     if (!InitTesmarParam()) {
         stPlayResultParam failed(PLAYRESULT_SESSION_FAILED, m_iWndIndex, CTesmarWapper::Tesmar_GetLastErrorCode_SDK());
         Report(failed);
@@ -139,7 +143,9 @@ bool CNetStreamLogic::DoStartRealPlayWithStreamType(int streamType, int level)
                      "start level:%d,start preview with level channel name:%s,serial:%s,channel:%d,window:%d", level,
                      bound.strChannelName.toUtf8().constData(), bound.strDeviceSerial.c_str(), bound.iChannelNo,
                      static_cast<int>(m_iWndIndex));
+        statStart(TIMER_QUALITY_OR_SEARCH, "预览前设置清晰度耗时");
         DoSetVideoLevel(level);
+        statLiveStreamRequest();
         result = m_tesmar.Tesmar_StartRealPlayEx_SDK(0, bound.strDeviceSerial, bound.iChannelNo, bound.strStreamKey);
         TRESSIC_LOGF(TRESSIC_INFO, kModule, "end level,%d", CTesmarWapper::Tesmar_GetLastErrorCode_SDK());
     }
@@ -187,6 +193,7 @@ bool CNetStreamLogic::DoSetVideoLevel(int level)
 
 void CNetStreamLogic::slot_SetVideoLevel(int iLevel)
 {
+    const uint64_t tick = win32::GetTickCount64();
     if (GetBoundChannel().iDeviceClass == GB_CODE_DEV) {
         TRESSIC_LOGF(TRESSIC_INFO, kModule, "GB_CODE_DEV not support to SetVideoLevel");
         return;
@@ -195,6 +202,7 @@ void CNetStreamLogic::slot_SetVideoLevel(int iLevel)
     DoStopRealPlay();
     engine::Wait(kLevelRestartWaitMs);
     m_bPlayRequested = true;
+    beginOperation(OPER_QUALITY, "设置清晰度总耗时", "设置清晰度前置耗时", tick);
     TRESSIC_LOGF(TRESSIC_INFO, kModule, "nLevel=%d, nWndIndex=%d", iLevel, static_cast<int>(m_iWndIndex));
     DoStartRealPlayWithStreamType(-1, iLevel);
 }

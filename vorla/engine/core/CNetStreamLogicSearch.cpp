@@ -3,6 +3,7 @@
 #include "CNetStreamLogic.h"
 
 #include "tressic/Tressic.h"
+#include "win32/Clock.h"
 
 #include <QDateTime>
 #include <ctime>
@@ -27,6 +28,7 @@ QString DayEnd(const QDate &day)
 
 void CNetStreamLogic::slot_StartSearchRecord(stCameraInfo stParam, bool bMulti)
 {
+    const uint64_t tick = win32::GetTickCount64();
     TressicLog(TRESSIC_INFO, kTimesModule, "[%s (%d)] : StartSearchRecord:%d", "slot_StartSearchRecord", __LINE__,
                static_cast<int>(clock()));
     if (stParam.strDeviceSerial.toStdString() != GetBoundChannel().strDeviceSerial) {
@@ -60,6 +62,7 @@ void CNetStreamLogic::slot_StartSearchRecord(stCameraInfo stParam, bool bMulti)
     m_bMultiPreview = bMulti;
     m_bPlayRequested = true;
     m_iPlaySpeed = 0;
+    beginOperation(OPER_PLAYBACK, "回放总耗时", "回放前置耗时", tick);
     {
         // The SDK's thread may be filling the list.
         std::lock_guard<std::mutex> lock(m_recordMutex);
@@ -89,6 +92,7 @@ bool CNetStreamLogic::DoStartSearchRecord(int recordType, const QString &start, 
         m_bound.iRecordType = recordType;
     }
     m_iPlayModel = MODEL_PLAYBACK;
+    nameDumpFile();
     if (!InitTesmarParam()) {
         stPlayResultParam failed(PLAYRESULT_SESSION_FAILED, m_iWndIndex, CTesmarWapper::Tesmar_GetLastErrorCode_SDK());
         Report(failed);
@@ -97,9 +101,11 @@ bool CNetStreamLogic::DoStartSearchRecord(int recordType, const QString &start, 
     Report(started);
     const stBoundChannel bound = GetBoundChannel();
     int result = -1;
-    if (bound.iDeviceClass == VEL_DEV || bound.iDeviceClass == GB_CODE_DEV)
+    if (bound.iDeviceClass == VEL_DEV || bound.iDeviceClass == GB_CODE_DEV) {
+        statStart(TIMER_QUALITY_OR_SEARCH, "搜索录像耗时");
         result = m_tesmar.Tesmar_StartSearchExtend_SDK(bound.strDeviceSerial, bound.iChannelNo, start.toStdString(),
                                                        end.toStdString(), recordType);
+    }
     if (result == 0)
         return true;
     logLastError();

@@ -57,6 +57,11 @@ void CPlayOper::setUpEngine()
     // together with their slot.
     connect(this, &CPlayOper::sig_RefreshDevInfo, m_pEngine, &CNetStreamLogic::slot_AnsyGetDevDetailInfo,
             Qt::DirectConnection);
+    // Playback pause and resume.
+    connect(this, &CPlayOper::sig_SyncPlayBackPause, m_pEngine, &CNetStreamLogic::slot_PlayBackPause,
+            Qt::DirectConnection);
+    connect(this, &CPlayOper::sig_SyncPlayBackResume, m_pEngine, &CNetStreamLogic::slot_PlayBackResume,
+            Qt::DirectConnection);
     m_pEngine->SetRunning(true);
     m_pEngine->start(QThread::InheritPriority);
 }

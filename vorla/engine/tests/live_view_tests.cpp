@@ -5,6 +5,7 @@
 #include "CPlayOper.h"
 #include "CTesmarWapper.h"
 #include "EngineTestEnv.h"
+#include "PlayWindowFixture.h"
 #include "PreviewManager.h"
 #include "stInitParam.h"
 
@@ -48,113 +49,6 @@ public:
 private:
     mutable std::mutex m_mutex;
     std::vector<std::string> m_lines;
-};
-
-void SetAccessToken(const QString &token)
-{
-    stInitParam param;
-    param.quvexToken = token;
-    CPublicConfig::GetInstance()->SetInitParam(param);
-}
-
-int DifferentPixels(const QImage &a, const QImage &b)
-{
-    int count = 0;
-    for (int y = 0; y < std::min(a.height(), b.height()); y += 2)
-        for (int x = 0; x < std::min(a.width(), b.width()); x += 2)
-            if (a.pixel(x, y) != b.pixel(x, y))
-                ++count;
-    return count;
-}
-
-class LiveViewTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        CNetStreamLogic::SetTimersEnabledForTest(false);
-        halvane::faults::Reset();
-        mavro::faults::Reset();
-        ASSERT_EQ(0, CTesmarWapper::Tesmar_InitLib_SDK("auth", "plat", "appkey"));
-        SetAccessToken("token");
-        m_sessionsBefore = halvane::faults::OpenSessionCount();
-        m_manager = std::make_unique<PreviewManager>();
-        qRegisterMetaType<stPlayResultParam>("stPlayResultParam");
-        QObject::connect(
-            m_manager.get(), &PreviewManager::sig_ReportPlayResult, m_manager.get(),
-            [this](stPlayResultParam param) { m_results.push_back(param); }, Qt::QueuedConnection);
-        for (int i = 0; i < 4; ++i) {
-            m_surfaces[i].resize(320, 180);
-            m_surfaces[i].show();
-            m_manager->SetPlayHwnd(i, HWND(m_surfaces[i].winId()));
-        }
-    }
-    void TearDown() override
-    {
-        m_manager->DeleteOper(-1);
-        m_manager.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_EQ(m_sessionsBefore, halvane::faults::OpenSessionCount());
-        EXPECT_EQ(0, mavro::faults::OpenPortCount());
-        CNetStreamLogic::SetTimersEnabledForTest(true);
-    }
-
-    static stCameraInfo Camera(const char *serial, int deviceClass = VEL_DEV, int level = 0)
-    {
-        stCameraInfo camera;
-        camera.strDeviceSerial = serial;
-        camera.iChannelNo = 1;
-        camera.iDeviceClass = deviceClass;
-        camera.iVideoLevel = level;
-        camera.strChannelId = QString(serial) + "-1";
-        return camera;
-    }
-    // Codes reported for a window, without the device-detail updates (62).
-    std::vector<int> Codes(int wnd) const
-    {
-        std::vector<int> codes;
-        for (const auto &result : m_results)
-            if (result.iWndIndex == wnd && result.enMsgType != PLAYRESULT_DEVINFO_UPDATED)
-                codes.push_back(result.enMsgType);
-        return codes;
-    }
-    ::testing::AssertionResult WaitForCodes(int wnd, const std::vector<int> &codes)
-    {
-        if (SpinUntil([&] { return Codes(wnd) == codes; }))
-            return ::testing::AssertionSuccess();
-        auto failure = ::testing::AssertionFailure() << "codes:";
-        for (int code : Codes(wnd))
-            failure << " " << code;
-        return failure;
-    }
-    int Count(int wnd, int code) const
-    {
-        return static_cast<int>(std::count_if(m_results.begin(), m_results.end(), [&](const stPlayResultParam &r) {
-            return r.iWndIndex == wnd && r.enMsgType == code;
-        }));
-    }
-    QImage Grab(int wnd) { return m_surfaces[wnd].grab().toImage().convertToFormat(QImage::Format_RGB32); }
-    // Distinct colours on a coarse grid: a decoded picture has many, an
-    // untouched or cleared surface one.
-    int Colours(int wnd)
-    {
-        const QImage image = Grab(wnd);
-        std::set<QRgb> colours;
-        for (int y = 5; y < image.height(); y += 17)
-            for (int x = 5; x < image.width(); x += 23)
-                colours.insert(image.pixel(x, y));
-        return static_cast<int>(colours.size());
-    }
-    bool WaitForPicture(int wnd)
-    {
-        return SpinUntil([&] { return Colours(wnd) > 16; });
-    }
-    CNetStreamLogic *Engine(int wnd) { return m_manager->GetPlayOper(wnd)->GetEngine(); }
-
-    std::unique_ptr<PreviewManager> m_manager;
-    std::vector<stPlayResultParam> m_results;
-    QWidget m_surfaces[4];
-    int m_sessionsBefore = 0;
-    InstantWaits m_waits;
 };
 
 TEST_F(LiveViewTest, StartReportsInOrderAndPicturesShow)

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,6 +36,8 @@ struct RecordingPlan {
     int noRecordOffset = 0;
     std::vector<std::string> noRecordDates; // "yyyy-MM-dd"
     int keepDays = 90;                      // nothing older
+    // Daily spans of the other record sources (2, 3, ...); source 1 records dailySpans.
+    std::map<int, std::vector<std::pair<int, int>>> sourceSpans;
 };
 
 struct ChannelInfo {
@@ -67,6 +70,7 @@ struct StoreInfo {
 struct RecordSegment {
     time_t start = 0; // seconds since 1970
     time_t end = 0;
+    int source = 1; // record source ("FileSource")
 };
 
 class Catalogue {
@@ -89,6 +93,8 @@ public:
 
     // Recorded files overlapping [from, to], clipped to it, in time order.
     std::vector<RecordSegment> Recordings(const ChannelInfo &channel, time_t from, time_t to) const;
+    // The recordings of one record source (0 and 1: the channel's own recording).
+    std::vector<RecordSegment> Recordings(const ChannelInfo &channel, time_t from, time_t to, int source) const;
     // Whether the local day that contains t has any recording.
     bool HasRecordingOn(const ChannelInfo &channel, time_t dayTime) const;
     // Capability JSON as the device details call answers it.

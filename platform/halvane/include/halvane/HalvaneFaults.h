@@ -25,5 +25,14 @@ void Reset();
 // Sessions allocated and not yet freed.
 int OpenSessionCount();
 
+// Sends a message (type, code) to every session that plays the channel
+// (channelNo -1: any of the device); answers how many it reached.
+int SendMessage(const std::string &serial, int channelNo, int type, int code);
+// A broken stream tries to recover after this delay: message 1 when the break
+// was lifted by then, else 2 (default 500 ms).
+void SetRecoveryDelayMs(int ms);
+// A stalled playback reports message 28 after this time (default 1000 ms).
+void SetArchiveTimeoutMs(int ms);
+
 } // namespace faults
 } // namespace halvane

@@ -1,0 +1,222 @@
+// Cost of the play engine on a live grid.
+//
+// Each case plays N catalogue channels at the lowest quality level into the
+// cells of a 1920x1080 grid twice in the same run: through PreviewManager
+// (front end, engine threads and timers, SDK wrapper, CDavoCtrl), and fed
+// straight from the simulated cloud's sessions into player ports. Both runs
+// carry the same streams, so the simulated cloud's own cost is the same on
+// both sides; the figure is the process's CPU time per wall second. Each case
+// prints the engine's cores per stream beside the player-only figure and their
+// ratio (goal: at most 1.10, and 36 windows under one core in all).
+#include "CDavoCtrl.h"
+#include "CNetStreamLogic.h"
+#include "CPublicConfig.h"
+#include "CTesmarWapper.h"
+#include "PreviewManager.h"
+#include "stInitParam.h"
+
+#include "halvane/Catalogue.h"
+#include "halvane/Halvane.h"
+#include "qtstart/QtStart.h"
+#include "win32/Process.h"
+
+#include "../common/BenchCpu.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QGridLayout>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWidget>
+
+#include <sys/resource.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr double kMeasureSeconds = 4.0;
+
+// CPU seconds of the whole process.
+double ProcessCpu()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+void Pump(double seconds)
+{
+    QEventLoop loop;
+    QTimer::singleShot(int(seconds * 1000), &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+double MeasureCores()
+{
+    const double cpu0 = ProcessCpu();
+    const auto t0 = std::chrono::steady_clock::now();
+    Pump(kMeasureSeconds);
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    return (ProcessCpu() - cpu0) / wall;
+}
+
+// Online, unencrypted, plain channels at the catalogue's lowest level, as many
+// as asked; the same channel repeats when the catalogue has fewer.
+std::vector<const halvane::ChannelInfo *> Channels(int count, int *level)
+{
+    auto cat = halvane::Catalogue::Current();
+    int bestArea = 0;
+    for (const auto &ch : cat->Channels())
+        for (const auto &l : ch.levels)
+            if (bestArea == 0 || l.width * l.height < bestArea) {
+                bestArea = l.width * l.height;
+                *level = l.videoLevel;
+            }
+    std::vector<const halvane::ChannelInfo *> plain;
+    for (const auto &ch : cat->Channels()) {
+        if (!ch.online || ch.encrypted || ch.fisheye || ch.overlay || ch.deviceClass != 0)
+            continue;
+        for (const auto &l : ch.levels)
+            if (l.videoLevel == *level)
+                plain.push_back(&ch);
+    }
+    std::vector<const halvane::ChannelInfo *> out;
+    for (int i = 0; !plain.empty() && i < count; ++i)
+        out.push_back(plain[size_t(i) % plain.size()]);
+    return out;
+}
+
+struct Grid {
+    explicit Grid(int n)
+    {
+        const int cols = int(std::ceil(std::sqrt(double(n))));
+        widget.resize(1920, 1080);
+        auto *layout = new QGridLayout(&widget);
+        layout->setSpacing(1);
+        layout->setContentsMargins(0, 0, 0, 0);
+        for (int i = 0; i < n; ++i) {
+            auto *cell = new QWidget(&widget);
+            cell->setAttribute(Qt::WA_NativeWindow);
+            layout->addWidget(cell, i / cols, i % cols);
+            cells.push_back(cell);
+        }
+        widget.show();
+        QApplication::processEvents();
+    }
+    QWidget widget;
+    std::vector<QWidget *> cells;
+};
+
+// The player alone: each session's data callback feeds its own port.
+struct Port {
+    TESMAR_SESSION session = nullptr;
+    CDavoCtrl davo;
+    static int OnData(int type, const char *data, int length, void *user)
+    {
+        static_cast<Port *>(user)->davo.ReceiveStreamData(type, data, length, false, false);
+        return 1;
+    }
+};
+
+double PlayerOnly(const std::vector<const halvane::ChannelInfo *> &channels, Grid &grid)
+{
+    std::vector<std::unique_ptr<Port>> ports;
+    for (size_t i = 0; i < channels.size(); ++i) {
+        auto port = std::make_unique<Port>();
+        port->davo.SetPlayWnd(HWND(grid.cells[i]->winId()));
+        Tesmar_AllocSessionEx(nullptr, nullptr, &port->session, nullptr);
+        Tesmar_SetDataCallBack(port->session, &Port::OnData, port.get());
+        Tesmar_StartRealPlayEx(port->session, 0, channels[i]->serial.c_str(), channels[i]->channelNo, "");
+        ports.push_back(std::move(port));
+    }
+    Pump(1.5);
+    const double cores = MeasureCores();
+    for (auto &port : ports) {
+        Tesmar_StopRealPlayEx(port->session);
+        Tesmar_SetDataCallBack(port->session, nullptr, nullptr);
+        Tesmar_FreeSession(port->session);
+        port->davo.StopPlay();
+        port->davo.FreePlayPort();
+    }
+    return cores;
+}
+
+double ThroughEngine(const std::vector<const halvane::ChannelInfo *> &channels, int level, Grid &grid)
+{
+    PreviewManager manager;
+    for (size_t i = 0; i < channels.size(); ++i) {
+        manager.SetPlayHwnd(int(i), HWND(grid.cells[i]->winId()));
+        stCameraInfo camera;
+        camera.strDeviceSerial = QString::fromStdString(channels[i]->serial);
+        camera.iChannelNo = channels[i]->channelNo;
+        camera.iVideoLevel = level;
+        manager.StartPreView(int(i), camera, true);
+    }
+    Pump(1.5);
+    const double cores = MeasureCores();
+    manager.DeleteOper(-1);
+    return cores;
+}
+
+void LiveGrid(benchmark::State &state)
+{
+    const int n = int(state.range(0));
+    int level = 0;
+    const auto channels = Channels(n, &level);
+    if (int(channels.size()) < n) {
+        state.SkipWithError("no plain channel with the lowest level");
+        return;
+    }
+    Tesmar_InitLib("a", "b", "bench");
+    Tesmar_SetAccessToken("token");
+    Grid grid(n);
+    double engine = 0, player = 0;
+    for (auto _ : state) {
+        // Alternated, so a drift of the machine's load falls on both.
+        player = PlayerOnly(channels, grid) / 2;
+        engine = ThroughEngine(channels, level, grid) / 2;
+        engine += ThroughEngine(channels, level, grid) / 2;
+        player += PlayerOnly(channels, grid) / 2;
+        state.SetIterationTime(4 * (kMeasureSeconds + 1.5));
+    }
+    state.counters["engine_cores_per_stream"] = engine / n;
+    state.counters["player_cores_per_stream"] = player / n;
+    state.counters["engine_vs_player"] = engine / player;
+    state.counters["engine_cores"] = engine;
+    std::printf("%d streams: engine %.4f cores/stream vs player alone %.4f = %.2fx (goal <= 1.10); engine %.2f "
+                "cores in all; load %.1f on %u cores\n",
+                n, engine / n, player / n, engine / player, engine, bench::LoadAverage(),
+                std::thread::hardware_concurrency());
+}
+
+} // namespace
+
+BENCHMARK(LiveGrid)->Arg(4)->Arg(16)->Arg(36)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+int main(int argc, char **argv)
+{
+    qtstart::WithoutGl();
+    if (!getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    QTemporaryDir appDir;
+    win32::SetAppDirForTest(appDir.path().toStdString());
+    stInitParam param;
+    param.quvexToken = "token";
+    CPublicConfig::GetInstance()->SetInitParam(param);
+    CTesmarWapper::Tesmar_InitLib_SDK("auth", "plat", "bench");
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

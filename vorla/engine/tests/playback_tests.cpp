@@ -1,0 +1,389 @@
+// Playback end to end through the preview manager (search, seek, pause,
+// resume, speed, stop, end of a recording), the play statistics events, and
+// the speed and dump-name tables.
+#include "CNetStreamLogic.h"
+#include "PlayWindowFixture.h"
+
+#include "halvane/HalvaneFaults.h"
+#include "mavro/MavroFaults.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace {
+
+class PlaybackTest : public LiveViewTest {
+protected:
+    void SetUp() override
+    {
+        LiveViewTest::SetUp();
+        QObject::connect(
+            m_manager.get(), &PreviewManager::sigPickJson, m_manager.get(),
+            [this](QString json) { m_picks.push_back(Event(json)); }, Qt::QueuedConnection);
+        QObject::connect(
+            m_manager.get(), &PreviewManager::SigPlayBackCallBack, m_manager.get(),
+            [this](QString json) { m_controls.push_back(Event(json)); }, Qt::QueuedConnection);
+    }
+    static QJsonObject Event(const QString &json) { return QJsonDocument::fromJson(json.toUtf8()).object(); }
+    // The kind texts of the statistics events, in order.
+    std::vector<QString> PickKinds() const
+    {
+        std::vector<QString> kinds;
+        for (const auto &pick : m_picks)
+            kinds.push_back(Find(pick, "et").toString());
+        return kinds;
+    }
+    std::vector<int> CtrlTypes() const
+    {
+        std::vector<int> types;
+        for (const auto &control : m_controls)
+            types.push_back(Find(control, "ctrlType").toInt(-1));
+        return types;
+    }
+    // A member wherever it sits in the event.
+    static QJsonValue Find(const QJsonObject &object, const QString &key)
+    {
+        if (object.contains(key))
+            return object.value(key);
+        for (auto it = object.begin(); it != object.end(); ++it) {
+            if (it.value().isObject()) {
+                const QJsonValue found = Find(it.value().toObject(), key);
+                if (!found.isUndefined())
+                    return found;
+            }
+        }
+        return QJsonValue(QJsonValue::Undefined);
+    }
+    // Searches today on the window and answers the found segments.
+    RecordFrameVector Search(int wnd, const char *serial = "ENG00000001")
+    {
+        stCameraInfo camera = Camera(serial);
+        m_manager->StartPlayBack(wnd, camera, false, 0);
+        EXPECT_TRUE(SpinUntil([&] { return Count(wnd, PLAYRESULT_SEARCH_FINISHED) == 1; }));
+        for (const auto &result : m_results)
+            if (result.iWndIndex == wnd && result.enMsgType == PLAYRESULT_SEARCH_FINISHED)
+                return result.vecRecordFrame;
+        return {};
+    }
+    // A recorded time a minute before the last recorded second.
+    time_t RecordedTime(const RecordFrameVector &records)
+    {
+        EXPECT_FALSE(records.empty());
+        return records.empty() ? 0 : records.back().tEndTime - 60;
+    }
+    time_t ShownTime(int wnd)
+    {
+        int shown[6] = {};
+        if (!Engine(wnd)->GetCurrentOsdTime(shown))
+            return 0;
+        return QDateTime(QDate(shown[0], shown[1], shown[2]), QTime(shown[3], shown[4], shown[5])).toSecsSinceEpoch();
+    }
+    bool WaitForPlaying(int wnd)
+    {
+        return SpinUntil([&] { return Engine(wnd)->GetPlayState() == CNetStreamLogic::STATE_PLAYING; });
+    }
+
+    std::vector<QJsonObject> m_picks;
+    std::vector<QJsonObject> m_controls;
+};
+
+TEST_F(PlaybackTest, SeekPlaysTheAskedTime)
+{
+    const time_t at = RecordedTime(Search(0));
+    m_results.clear();
+    ASSERT_TRUE(m_manager->GetPlayOper(0)->SeekPlayByTime(at, 0, 1));
+    ASSERT_TRUE(WaitForCodes(0, {PLAYRESULT_PLAYBACK_STARTING, PLAYRESULT_PLAYBACK_STARTED}));
+    ASSERT_TRUE(WaitForPicture(0));
+    Grab(0).save(TestOutputDir() + "/engine-playback.png");
+    // A seek starts at the key frame at or before the time; a GOP is a second.
+    ASSERT_TRUE(SpinUntil([&] { return ShownTime(0) != 0; }));
+    EXPECT_NEAR(double(at), double(ShownTime(0)), 2.0);
+    const QDate day = QDateTime::fromSecsSinceEpoch(at).date();
+    EXPECT_EQ(day.toString("yyyy-MM-dd") + " 23:59:59", Engine(0)->GetBoundChannel().strEndTime);
+    // The seek's statistics at the first picture, then the seek-done control.
+    ASSERT_TRUE(SpinUntil([&] { return !m_controls.empty(); }));
+    EXPECT_EQ(std::vector<QString>{"seekPlayBack"}, PickKinds());
+    EXPECT_EQ(std::vector<int>{CNetStreamLogic::PLAYBACK_CTRL_SEEK_DONE}, CtrlTypes());
+}
+
+TEST_F(PlaybackTest, PlayBackAfterSearchSendsItsStatistics)
+{
+    const time_t at = RecordedTime(Search(0));
+    m_manager->GetPlayOper(0)->SeekPlayByTime(at, at + 30, 0);
+    ASSERT_TRUE(SpinUntil([&] { return !m_controls.empty(); }));
+    ASSERT_EQ(std::vector<QString>{"playBack"}, PickKinds());
+    EXPECT_EQ(std::vector<int>{CNetStreamLogic::PLAYBACK_CTRL_STARTED}, CtrlTypes());
+    EXPECT_EQ("9_4_0030", Find(m_picks[0], "lc").toString());
+    EXPECT_EQ("ENG00000001", Find(m_picks[0], "device_serial").toString());
+    EXPECT_EQ(20, Find(m_picks[0], "fun_type").toInt());
+}
+
+TEST_F(PlaybackTest, PauseAndResume)
+{
+    m_manager->GetPlayOper(0)->SeekPlayByTime(RecordedTime(Search(0)), 0, 0);
+    ASSERT_TRUE(WaitForPicture(0));
+    ASSERT_TRUE(WaitForPlaying(0));
+    ASSERT_TRUE(SpinUntil([&] { return !m_controls.empty(); }));
+    m_results.clear();
+    m_controls.clear();
+    ASSERT_TRUE(m_manager->GetPlayOper(0)->PlayBackPause());
+    EXPECT_EQ(int(CNetStreamLogic::STATE_PAUSED), Engine(0)->GetPlayState());
+    // A speed change while paused changes nothing.
+    m_manager->SetPlayBackScale(0, 2);
+    ASSERT_TRUE(WaitForCodes(0, {PLAYRESULT_PLAYBACK_PAUSED, PLAYRESULT_SPEED_NOT_SET}));
+    EXPECT_EQ(0, Engine(0)->GetPlaySpeed());
+
+    ASSERT_TRUE(m_manager->GetPlayOper(0)->PlayBackResume());
+    EXPECT_EQ(int(CNetStreamLogic::STATE_PLAYING), Engine(0)->GetPlayState());
+    ASSERT_TRUE(WaitForCodes(0, {PLAYRESULT_PLAYBACK_PAUSED, PLAYRESULT_SPEED_NOT_SET, PLAYRESULT_PLAYBACK_RESUMED}));
+    ASSERT_TRUE(SpinUntil([&] { return m_controls.size() == 2; }));
+    EXPECT_EQ((std::vector<int>{CNetStreamLogic::PLAYBACK_CTRL_PAUSED, CNetStreamLogic::PLAYBACK_CTRL_RESUMED}),
+              CtrlTypes());
+}
+
+TEST_F(PlaybackTest, FailedPlayerResumeRestartsFromTheShownTime)
+{
+    m_manager->GetPlayOper(0)->SeekPlayByTime(RecordedTime(Search(0)), 0, 0);
+    ASSERT_TRUE(WaitForPicture(0));
+    ASSERT_TRUE(SpinUntil([&] { return ShownTime(0) != 0; }));
+    ASSERT_TRUE(m_manager->GetPlayOper(0)->PlayBackPause());
+    m_results.clear();
+    mavro::faults::FailNextCall("Davo_Pause", 5);
+    EXPECT_TRUE(m_manager->GetPlayOper(0)->PlayBackResume());
+    EXPECT_EQ(int(CNetStreamLogic::STATE_PLAYING), Engine(0)->GetPlayState());
+    EXPECT_TRUE(SpinUntil([&] { return Count(0, PLAYRESULT_PLAYBACK_RESUMED) == 1; }));
+}
+
+TEST_F(PlaybackTest, FailedPlayerResumeWithoutShownTimeIsRefused)
+{
+    // Bound to a device of the national-standard class, whose shown time
+    // comes from the SDK: no playback runs, so none is known.
+    stCameraInfo camera = Camera("GBC00000003", GB_CODE_DEV);
+    m_manager->StartPlayBack(0, camera, false, 0);
+    ASSERT_TRUE(SpinUntil([&] { return Count(0, PLAYRESULT_SEARCH_FINISHED) == 1; }));
+    CNetStreamLogic *engine = Engine(0);
+    int shown[6] = {};
+    EXPECT_FALSE(engine->GetCurrentOsdTime(shown));
+    EXPECT_EQ(0, shown[0]);
+    mavro::faults::FailNextCall("Davo_Pause", 5);
+    EXPECT_FALSE(engine->DoPlayBackResume());
+    EXPECT_EQ(int(CNetStreamLogic::STATE_PAUSED), engine->GetPlayState());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(0, Count(0, PLAYRESULT_PLAYBACK_RESUMED));
+}
+
+TEST_F(PlaybackTest, SpeedPacesTheRecording)
+{
+    m_manager->GetPlayOper(0)->SeekPlayByTime(RecordedTime(Search(0)) - 600, 0, 0);
+    ASSERT_TRUE(WaitForPicture(0));
+    ASSERT_TRUE(WaitForPlaying(0));
+    ASSERT_TRUE(SpinUntil([&] { return m_controls.size() == 1; }));
+    ASSERT_TRUE(m_manager->SetPlayBackScale(0, 2));
+    ASSERT_TRUE(SpinUntil([&] { return Engine(0)->GetPlaySpeed() == 2; }));
+    ASSERT_TRUE(SpinUntil([&] { return PickKinds().size() == 2; }));
+    EXPECT_EQ("setPlayBackSpeed", PickKinds().back());
+    // Measured over about two seconds of wall time.
+    QElapsedTimer wall;
+    const time_t first = ShownTime(0);
+    wall.start();
+    QTest::qWait(2000);
+    const double perSecond = double(ShownTime(0) - first) * 1000.0 / wall.elapsed();
+    EXPECT_GT(perSecond, 2.9);
+    EXPECT_LT(perSecond, 5.1);
+
+    // The report slot re-applies the kept speed when the worker hands it a
+    // re-apply result (the first data of a play queues one).
+    Engine(0)->RequestSpeedReapply();
+    Engine(0)->slot_ReportDevinfo();
+    ASSERT_TRUE(SpinUntil([&] { return PickKinds().size() == 3; }));
+    EXPECT_EQ("setPlayBackSpeed", PickKinds().back());
+    EXPECT_EQ(2, Engine(0)->GetPlaySpeed());
+}
+
+TEST_F(PlaybackTest, StopReportsAndEndsTheSession)
+{
+    m_manager->GetPlayOper(0)->SeekPlayByTime(RecordedTime(Search(0)), 0, 0);
+    ASSERT_TRUE(WaitForPicture(0));
+    ASSERT_TRUE(SpinUntil([&] { return m_controls.size() == 1; }));
+    m_results.clear();
+    m_manager->GetPlayOper(0)->StopPlayBack(true, 0);
+    ASSERT_TRUE(SpinUntil([&] { return m_controls.size() == 2; }));
+    EXPECT_EQ(CNetStreamLogic::PLAYBACK_CTRL_STOPPED, CtrlTypes().back());
+    EXPECT_TRUE(SpinUntil([&] { return Count(0, PLAYRESULT_ALL_STOPPED) == 1; }));
+    EXPECT_TRUE(SpinUntil([&] { return halvane::faults::OpenSessionCount() == m_sessionsBefore; }));
+    EXPECT_EQ(int(CNetStreamLogic::STATE_STOPPED), Engine(0)->GetPlayState());
+}
+
+TEST_F(PlaybackTest, EndOfTheRecordingReportsTwenty)
+{
+    const RecordFrameVector records = Search(0);
+    ASSERT_FALSE(records.empty());
+    const time_t end = records.back().tEndTime;
+    m_manager->GetPlayOper(0)->SeekPlayByTime(end - 2, end, 0);
+    EXPECT_TRUE(SpinUntil([&] { return Count(0, PLAYRESULT_PLAYBACK_END) == 1; }));
+}
+
+TEST_F(PlaybackTest, BrokenStreamReportsSixInLiveViewAndTwentyOneInPlayback)
+{
+    m_manager->GetPlayOper(0)->SeekPlayByTime(RecordedTime(Search(0)), 0, 0);
+    stCameraInfo live = Camera("OVL00000005");
+    m_manager->StartPreView(1, live, false);
+    ASSERT_TRUE(WaitForPlaying(0));
+    ASSERT_TRUE(WaitForPlaying(1));
+    halvane::faults::SetStreamFault("ENG00000001", 1, halvane::faults::StreamFault::Break);
+    halvane::faults::SetStreamFault("OVL00000005", 1, halvane::faults::StreamFault::Break);
+    EXPECT_TRUE(SpinUntil([&] { return Count(0, PLAYRESULT_PLAYBACK_EXCEPTION) == 1; }));
+    EXPECT_TRUE(SpinUntil([&] { return Count(1, PLAYRESULT_REALPLAY_EXCEPTION) == 1; }));
+    EXPECT_EQ(int(CNetStreamLogic::STATE_CONNECTING), Engine(0)->GetPlayState());
+    EXPECT_EQ(int(CNetStreamLogic::STATE_CONNECTING), Engine(1)->GetPlayState());
+    // The stream does not come back by itself: its recovery fails (8 and 23).
+    EXPECT_TRUE(SpinUntil([&] { return Count(0, PLAYRESULT_PLAYBACK_RECONNECT_FAILED) == 1; }));
+    EXPECT_TRUE(SpinUntil([&] { return Count(1, PLAYRESULT_REALPLAY_RECONNECT_FAILED) == 1; }));
+}
+
+TEST_F(PlaybackTest, LiveStatistics)
+{
+    stCameraInfo camera = Camera("ENG00000001");
+    m_manager->StartPreView(0, camera, false);
+    m_manager->StartPreView(1, camera, true);
+    ASSERT_TRUE(SpinUntil([&] { return m_picks.size() == 2; }));
+    std::set<QString> ids;
+    for (const auto &pick : m_picks) {
+        EXPECT_EQ("preView", Find(pick, "et").toString());
+        EXPECT_EQ(10, Find(pick, "fun_type").toInt());
+        ids.insert(Find(pick, "lc").toString());
+    }
+    EXPECT_EQ((std::set<QString>{"9_4_0030", "9_4_0097"}), ids);
+
+    m_manager->SetVideoLevel(0, 1);
+    ASSERT_TRUE(SpinUntil([&] { return m_picks.size() == 3; }));
+    EXPECT_EQ("setVideoLevel", Find(m_picks.back(), "et").toString());
+    EXPECT_EQ(0, Find(m_picks.back(), "info_time").toInt());
+}
+
+TEST_F(PlaybackTest, FirstPictureWithoutOperationSendsNothing)
+{
+    stCameraInfo camera = Camera("ENG00000001");
+    m_manager->StartPreView(0, camera, false);
+    ASSERT_TRUE(SpinUntil([&] { return m_picks.size() == 1; }));
+    EXPECT_EQ(int(CNetStreamLogic::OPER_NONE), Engine(0)->GetOperationKind());
+    Engine(0)->slot_ResolutionChange(320, 180);
+    QTest::qWait(50);
+    EXPECT_EQ(1u, m_picks.size());
+}
+
+TEST_F(PlaybackTest, InjectedMessagesGiveTheirResults)
+{
+    stCameraInfo camera = Camera("ENG00000001");
+    m_manager->StartPreView(0, camera, false);
+    m_manager->SeekPlayByTime(1, RecordedTime(Search(1, "OVL00000005")), 0, 0);
+    // The first data sets the state too: wait for it before the table.
+    ASSERT_TRUE(SpinUntil([&] { return Engine(0)->IsFirstData() && Engine(1)->IsFirstData(); }));
+    const struct {
+        int wnd;
+        const char *serial;
+        int type;
+        int code;
+        int result;
+    } table[] = {
+        {0, "ENG00000001", 1, -7, PLAYRESULT_REALPLAY_RECONNECTING},
+        {0, "ENG00000001", 2, -8, PLAYRESULT_REALPLAY_RECONNECT_FAILED},
+        {1, "OVL00000005", 1, -7, PLAYRESULT_PLAYBACK_RECONNECTING},
+        {1, "OVL00000005", 2, -8, PLAYRESULT_PLAYBACK_RECONNECT_FAILED},
+        {0, "ENG00000001", 19, -9, PLAYRESULT_PTZ_FAILED},
+    };
+    for (const auto &row : table) {
+        m_results.clear();
+        Engine(row.wnd)->SetPlayState(CNetStreamLogic::STATE_PLAYING);
+        ASSERT_EQ(1, halvane::faults::SendMessage(row.serial, 1, row.type, row.code)) << row.type;
+        ASSERT_TRUE(SpinUntil([&] { return Count(row.wnd, row.result) == 1; })) << row.type;
+        const auto it = std::find_if(m_results.begin(), m_results.end(),
+                                     [&](const stPlayResultParam &r) { return r.enMsgType == row.result; });
+        EXPECT_EQ(row.code, it->iErrorCode) << row.type;
+        if (row.type != 19)
+            EXPECT_EQ(int(CNetStreamLogic::STATE_CONNECTING), Engine(row.wnd)->GetPlayState()) << row.type;
+    }
+    // 28 (only logged) and an unknown type report nothing: the marker that
+    // follows them is the only result.
+    m_results.clear();
+    halvane::faults::SendMessage("ENG00000001", 1, 28, -10);
+    halvane::faults::SendMessage("ENG00000001", 1, 77, -11);
+    halvane::faults::SendMessage("ENG00000001", 1, 19, -12);
+    ASSERT_TRUE(WaitForCodes(0, {PLAYRESULT_PTZ_FAILED}));
+    EXPECT_EQ(-12, m_results.back().iErrorCode);
+}
+
+TEST_F(PlaybackTest, EachSourceHasItsOwnRecordings)
+{
+    stCameraInfo camera = Camera("GBC00000003", GB_CODE_DEV);
+    camera.strChannelCode = "34020000001320000001";
+    m_manager->StartPlayBack(0, camera, false, 0);
+    ASSERT_TRUE(SpinUntil([&] { return Count(0, PLAYRESULT_SEARCH_FINISHED) == 1; }));
+    const QDate day = QDate::currentDate().addDays(-1);
+    const time_t noon = QDateTime(day, QTime(12, 0)).toSecsSinceEpoch();
+    auto search = [&](int type) {
+        m_results.clear();
+        m_manager->SearchRecord(0, static_cast<RECORDTYPE>(type), PLAYBACKTYPE_DAY, noon);
+        EXPECT_TRUE(SpinUntil([&] { return Count(0, PLAYRESULT_SEARCH_FINISHED) == 1; }));
+        for (const auto &result : m_results)
+            if (result.enMsgType == PLAYRESULT_SEARCH_FINISHED)
+                return result.vecRecordFrame;
+        return RecordFrameVector();
+    };
+    // Source 1 records the whole day (merged into one segment for this class).
+    const RecordFrameVector first = search(1);
+    ASSERT_EQ(1u, first.size());
+    EXPECT_EQ(1, first[0].iFileSource);
+    EXPECT_EQ(QDateTime(day, QTime(0, 0)).toSecsSinceEpoch(), first[0].tStartTime);
+    const RecordFrameVector second = search(2);
+    ASSERT_EQ(2u, second.size());
+    const QTime spans[][2] = {{QTime(2, 0), QTime(3, 0)}, {QTime(20, 0), QTime(21, 0)}};
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(2, second[i].iFileSource);
+        EXPECT_EQ(QDateTime(day, spans[i][0]).toSecsSinceEpoch(), second[i].tStartTime);
+        EXPECT_EQ(QDateTime(day, spans[i][1]).toSecsSinceEpoch(), second[i].tEndTime);
+    }
+    // Playback after the source-2 search plays source 2: inside its span.
+    const time_t at = second[1].tStartTime + 600;
+    m_manager->SeekPlayByTime(0, at, 0, 0);
+    ASSERT_TRUE(WaitForPicture(0));
+    ASSERT_TRUE(SpinUntil([&] { return ShownTime(0) >= at - 1; }));
+    EXPECT_LT(ShownTime(0), second[1].tEndTime);
+    // Source 2 has nothing at noon, so a playback there is refused.
+    m_results.clear();
+    m_manager->SeekPlayByTime(0, noon, noon + 600, 0);
+    ASSERT_TRUE(SpinUntil([&] { return Count(0, PLAYRESULT_PLAYBACK_FAILED) == 1; }));
+}
+
+TEST(PlaybackTables, SpeedIndexToScaleCode)
+{
+    const int table[][2] = {{0, 1},  {1, 2},  {2, 4},  {3, 6}, {4, 8}, {5, 10}, {-1, 3},
+                            {-2, 5}, {-3, 7}, {-4, 9}, {7, 0}, {6, 0}, {-5, 0}};
+    for (const auto &row : table)
+        EXPECT_EQ(row[1], CNetStreamLogic::ToSdkPlaybackScale(row[0])) << row[0];
+}
+
+TEST(PlaybackTables, DumpNameStaysInTheApplicationFolder)
+{
+    const QString dir = QDir(AppDir()).absolutePath();
+    const struct {
+        const char *serial;
+        int channel;
+        const char *name;
+    } table[] = {
+        {"AB12:3", 2, "All_AB123_2.mp4"},
+        {"../../etc/x", 1, "All_....etcx_1.mp4"},
+        {"a\\b:c/d", 3, "All_abcd_3.mp4"},
+    };
+    for (const auto &row : table)
+        EXPECT_EQ(dir + "/" + row.name, QString::fromUtf8(CNetStreamLogic::MakeDumpFileName(row.serial, row.channel)))
+            << row.serial;
+}
+
+} // namespace
