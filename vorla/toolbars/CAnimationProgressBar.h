@@ -29,6 +29,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <array>
 #include <cstdint>
 #include <ctime>
 #include <functional>
@@ -189,6 +190,8 @@ private:
     void PaintCenterMarker(QPainter &painter) const;
     void RegroupMarks();
     template <typename Item> void PaintGroups(QPainter &painter, const std::vector<stMarkGroup<Item>> &groups) const;
+    // A group's square with its count, a circle for one item.
+    const QPixmap &MarkGlyph(int shown) const;
     QString FormatTickLabel(int64_t t) const;
     double PixelsPerSecond() const;
 
@@ -259,6 +262,9 @@ private:
     QTimer m_sampleTimer;
     QPixmap m_pixmap;
     QPixmap m_centreMarker;
+    // Mark pictures by shown count (1 to 99), drawn on first use.
+    static constexpr int kGlyphMargin = 1;
+    mutable std::array<QPixmap, kMaxShownCount + 1> m_markGlyphs;
     RecordFrameVector m_vecRecords;
     std::vector<stPosOrderInfo> m_vecPosOrders;
     std::vector<stTimeEventInfo> m_vecEvents;

@@ -203,28 +203,41 @@ void CAnimationProgressBar::RegroupMarks()
     m_vecAlarmGroups = Group<stTimeEventInfo>(m_vecEvents, gap, square);
 }
 
-template <typename Item>
-void CAnimationProgressBar::PaintGroups(QPainter &painter, const std::vector<stMarkGroup<Item>> &groups) const
+const QPixmap &CAnimationProgressBar::MarkGlyph(int shown) const
 {
-    painter.save();
+    QPixmap &glyph = m_markGlyphs[size_t(shown)];
+    if (!glyph.isNull())
+        return glyph;
+    // Drawn once per count with a margin for the pen; the bar then stamps
+    // it, as thousands of marks are painted every 30 ms while it glides.
+    glyph = QPixmap(kMarkSize + 2 * kGlyphMargin, kMarkSize + 2 * kGlyphMargin);
+    glyph.fill(Qt::transparent);
+    QPainter painter(&glyph);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(Qt::white, 1, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
     painter.setBrush(kMarkColour);
     painter.setFont(YaHei(10));
+    const QRect square(kGlyphMargin, kGlyphMargin, kMarkSize, kMarkSize);
+    if (shown == 1)
+        painter.drawEllipse(square);
+    else
+        painter.drawRect(square);
+    painter.drawText(square, Qt::AlignCenter, QString::number(shown));
+    return glyph;
+}
+
+template <typename Item>
+void CAnimationProgressBar::PaintGroups(QPainter &painter, const std::vector<stMarkGroup<Item>> &groups) const
+{
     const QRect visible = rect();
     for (const stMarkGroup<Item> &group : groups) {
         // Groups off screen are kept for hit tests but not drawn.
         if (!visible.intersects(group.rect))
             continue;
         const size_t count = group.items.size();
-        if (count == 1)
-            painter.drawEllipse(group.rect);
-        else
-            painter.drawRect(group.rect);
         const int shown = count > size_t(kMaxShownCount) ? kMaxShownCount : int(count);
-        painter.drawText(group.rect, Qt::AlignCenter, QString::number(shown));
+        painter.drawPixmap(group.rect.topLeft() - QPoint(kGlyphMargin, kGlyphMargin), MarkGlyph(shown));
     }
-    painter.restore();
 }
 
 void CAnimationProgressBar::PaintCenterMarker(QPainter &painter) const

@@ -9,14 +9,12 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 
-CComplexCalendarTimePopup::CComplexCalendarTimePopup(QWidget *parent)
-    : Brantel::CCalendarTimeWidget(parent, Qt::Popup)
+CComplexCalendarTimePopup::CComplexCalendarTimePopup(QWidget *parent) : Brantel::CCalendarTimeWidget(parent, Qt::Popup)
 {
     StyleChildren();
     setAttribute(Qt::WA_WindowPropagation);
     SetTimeListViewBtnState(false);
-    connect(this, &CCalendarTimeWidget::SignalClickedConfirmBtn, this,
-            &CComplexCalendarTimePopup::OnClickedConfirmBtn);
+    connect(this, &CCalendarTimeWidget::SignalClickedConfirmBtn, this, &CComplexCalendarTimePopup::OnClickedConfirmBtn);
     connect(this, &CCalendarTimeWidget::SignalPopup, this, &CComplexCalendarTimePopup::IsPopUp);
     setWindowFlags(windowFlags() | Qt::NoDropShadowWindowHint | Qt::FramelessWindowHint);
     setMask(Brantel::RoundedRect(rect(), kCornerRadius));

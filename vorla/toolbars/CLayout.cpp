@@ -32,11 +32,10 @@ CLayout::~CLayout() = default;
 void CLayout::InitButtons()
 {
     const std::pair<QToolButton *, int> kinds[] = {
-        {ui->toolButton_1X1, 1},    {ui->toolButton_2X2, 2},     {ui->toolButton_1_5, 3},
-        {ui->toolButton_3_4, 4},    {ui->toolButton_1_7, 5},     {ui->toolButton_3X3, 6},
-        {ui->toolButton_2_8, 7},    {ui->toolButton_1_9, 8},     {ui->toolButton_1_12, 9},
-        {ui->toolButton_4_9, 10},   {ui->toolButton_1_1_12, 11}, {ui->toolButton_4X4, 12},
-        {ui->toolButton_1_16, 13},  {ui->toolButton_4_6, 14},    {ui->toolButton_5X5, 15},
+        {ui->toolButton_1X1, 1},   {ui->toolButton_2X2, 2},  {ui->toolButton_1_5, 3},     {ui->toolButton_3_4, 4},
+        {ui->toolButton_1_7, 5},   {ui->toolButton_3X3, 6},  {ui->toolButton_2_8, 7},     {ui->toolButton_1_9, 8},
+        {ui->toolButton_1_12, 9},  {ui->toolButton_4_9, 10}, {ui->toolButton_1_1_12, 11}, {ui->toolButton_4X4, 12},
+        {ui->toolButton_1_16, 13}, {ui->toolButton_4_6, 14}, {ui->toolButton_5X5, 15},
     };
     for (const auto &kind : kinds)
         m_buttons[kind.first] = kind.second;

@@ -51,18 +51,12 @@ protected:
     }
 
     // Press, moves and release at bar x positions, each at its clock time.
-    void Press(int x)
-    {
-        SendMouse(&bar, QEvent::MouseButtonPress, QPoint(x, 24), Qt::LeftButton);
-    }
+    void Press(int x) { SendMouse(&bar, QEvent::MouseButtonPress, QPoint(x, 24), Qt::LeftButton); }
     void Move(int x, Qt::MouseButtons buttons = Qt::LeftButton)
     {
         SendMouse(&bar, QEvent::MouseMove, QPoint(x, 24), buttons);
     }
-    void Release(int x)
-    {
-        SendMouse(&bar, QEvent::MouseButtonRelease, QPoint(x, 24));
-    }
+    void Release(int x) { SendMouse(&bar, QEvent::MouseButtonRelease, QPoint(x, 24)); }
     void Check() const
     {
         const QString faults = bar.CheckInvariants();
@@ -75,8 +69,7 @@ protected:
     CAnimationProgressBar bar;
 
 private:
-    template <typename Signal, typename Value>
-    void connect(Signal signal, const char *name, Value value)
+    template <typename Signal, typename Value> void connect(Signal signal, const char *name, Value value)
     {
         QObject::connect(&bar, signal, &bar, [this, name, value](auto arg) {
             log << QStringLiteral("%1:%2").arg(QLatin1String(name)).arg(value(arg));

@@ -41,12 +41,12 @@ struct LayoutCase {
 TEST(LayoutPopupTest, EveryKindEmitsItsLayoutAndUsageEvent)
 {
     const LayoutCase cases[] = {
-        {"toolButton_1X1", false, 1, 26},    {"toolButton_2X2", false, 2, 27},   {"toolButton_1_5", false, 3, 32},
-        {"toolButton_3_4", false, 4, 33},    {"toolButton_1_7", false, 5, 34},   {"toolButton_3X3", false, 6, 28},
-        {"toolButton_2_8", false, 7, 36},    {"toolButton_1_9", false, 8, 35},   {"toolButton_1_12", false, 9, 37},
-        {"toolButton_4_9", false, 10, 38},   {"toolButton_1_1_12", false, 11, 39}, {"toolButton_4X4", false, 12, 29},
-        {"toolButton_1_16", false, 13, 40},  {"toolButton_4_6", false, 14, 96},  {"toolButton_5X5", false, 15, 31},
-        {"toolButton_1X1", true, 1, 79},     {"toolButton_2X2", true, 2, 80},    {"toolButton_3X3", true, 6, 81},
+        {"toolButton_1X1", false, 1, 26},   {"toolButton_2X2", false, 2, 27},     {"toolButton_1_5", false, 3, 32},
+        {"toolButton_3_4", false, 4, 33},   {"toolButton_1_7", false, 5, 34},     {"toolButton_3X3", false, 6, 28},
+        {"toolButton_2_8", false, 7, 36},   {"toolButton_1_9", false, 8, 35},     {"toolButton_1_12", false, 9, 37},
+        {"toolButton_4_9", false, 10, 38},  {"toolButton_1_1_12", false, 11, 39}, {"toolButton_4X4", false, 12, 29},
+        {"toolButton_1_16", false, 13, 40}, {"toolButton_4_6", false, 14, 96},    {"toolButton_5X5", false, 15, 31},
+        {"toolButton_1X1", true, 1, 79},    {"toolButton_2X2", true, 2, 80},      {"toolButton_3X3", true, 6, 81},
     };
     PickWatch picks;
     CLayout popup;
@@ -85,9 +85,8 @@ TEST(LayoutPopupTest, PlaybackModeOffersOneFourAndNineWindows)
     EXPECT_FALSE(popup.isVisible());
     popup.ShowPopup(true);
     EXPECT_EQ(popup.height(), CLayout::kPlaybackHeight);
-    EXPECT_EQ(VisibleButtons(&popup),
-              QStringList({QStringLiteral("toolButton_1X1"), QStringLiteral("toolButton_2X2"),
-                           QStringLiteral("toolButton_3X3")}));
+    EXPECT_EQ(VisibleButtons(&popup), QStringList({QStringLiteral("toolButton_1X1"), QStringLiteral("toolButton_2X2"),
+                                                   QStringLiteral("toolButton_3X3")}));
     SaveShot(popup.grab().toImage(), QStringLiteral("layout_playback.png"));
 
     popup.SetPlaybackMode(false);

@@ -258,7 +258,8 @@ TEST_F(TimeBarMarkTest, SevenLongOrdersOpenATallPopoverThatReopensOnHover)
 {
     std::vector<stPosOrderInfo> orders;
     for (int i = 0; i < 7; ++i)
-        orders.push_back(Order(kNoon + 60 * i, QStringLiteral("NO202405150000%1").arg(i), QStringLiteral("P%1").arg(i)));
+        orders.push_back(
+            Order(kNoon + 60 * i, QStringLiteral("NO202405150000%1").arg(i), QStringLiteral("P%1").arg(i)));
     ASSERT_EQ(orders[0].tradeNo.length(), 15);
     bar.SetPosOrders(orders);
     RecordFrameVector frames(1);
@@ -281,7 +282,8 @@ TEST_F(TimeBarMarkTest, SevenLongOrdersOpenATallPopoverThatReopensOnHover)
     EXPECT_EQ(popover->TargetRect(), QRectF(bar.mapToGlobal(mark.topLeft()), QSizeF(16, 16)));
     EXPECT_EQ(bar.TableView()->model()->rowCount(), 7);
     EXPECT_EQ(bar.TableView()->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("单号"));
-    SaveShot(Compose({&bar, popover, popover->ArrowWidget()}, QColor(20, 20, 20)), QStringLiteral("timebar_popover.png"));
+    SaveShot(Compose({&bar, popover, popover->ArrowWidget()}, QColor(20, 20, 20)),
+             QStringLiteral("timebar_popover.png"));
 
     // Off the pop-over and its arrow square: hidden, and kept.
     SendMouse(&bar, QEvent::MouseMove, QPoint(100, 10));
@@ -309,8 +311,7 @@ TEST_F(TimeBarMarkTest, SevenLongOrdersOpenATallPopoverThatReopensOnHover)
     ASSERT_NE(bar.PopoverDialog(), popover);
     EXPECT_EQ(bar.PopoverDialog()->size(), QSize(236, 95));
     EXPECT_EQ(bar.TableView()->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("报警信息"));
-    EXPECT_EQ(bar.TableView()->model()->index(1, 0).data().toString(),
-              QStringLiteral("遮挡_2024/05/15 09:01:00"));
+    EXPECT_EQ(bar.TableView()->model()->index(1, 0).data().toString(), QStringLiteral("遮挡_2024/05/15 09:01:00"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     Check();
 }
