@@ -249,7 +249,6 @@ private:
     float m_fRestPixelsPerTick = 0;
     float m_fPixelsPerTick = 0;
     float m_fSecondsPerTick = 0;
-    float m_fScaleFactor = 0;
     float m_fLastX = 0;
     int64_t m_llCurrentMs = 0;
     int64_t m_llPressMs = 0;
