@@ -25,9 +25,8 @@ struct Duration {
 };
 // In the order in which they are tested.
 constexpr Duration kDurations[] = {
-    {"rBtn_custom", 0, 61},      {"rBtn_thirty_sec", 30, 55}, {"rBtn_one_min", 60, 56},
-    {"rBtn_five_min", 300, 57},  {"rBtn_ten_min", 600, 58},   {"rBtn_fifteen_min", 900, 59},
-    {"rBtn_thirty_min", 1800, 60},
+    {"rBtn_custom", 0, 61},    {"rBtn_thirty_sec", 30, 55},   {"rBtn_one_min", 60, 56},      {"rBtn_five_min", 300, 57},
+    {"rBtn_ten_min", 600, 58}, {"rBtn_fifteen_min", 900, 59}, {"rBtn_thirty_min", 1800, 60},
 };
 
 // Messages by check: start too late, end too late, too long, too short.

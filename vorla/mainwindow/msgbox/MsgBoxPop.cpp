@@ -28,7 +28,8 @@ constexpr int kWaitingInset = 10;
 QString Viewer(int kind)
 {
     const QString appDir = QString::fromStdString(win32::GetAppDir());
-    return appDir + (kind == MsgBoxPop::kPicture ? QStringLiteral("/Imvara/Imvara") : QStringLiteral("/Players/Morvane"));
+    return appDir +
+           (kind == MsgBoxPop::kPicture ? QStringLiteral("/Imvara/Imvara") : QStringLiteral("/Players/Morvane"));
 }
 
 } // namespace
@@ -47,8 +48,8 @@ void MsgBoxPop::ReleaseInstance()
 }
 
 MsgBoxPop::MsgBoxPop()
-    : QWidget(nullptr), m_pHideTimer(new QTimer(this)), ui(new Ui::MsgBoxPop),
-      m_defaultLauncher(new CProgramLauncher), m_pLauncher(m_defaultLauncher.get())
+    : QWidget(nullptr), m_pHideTimer(new QTimer(this)), ui(new Ui::MsgBoxPop), m_defaultLauncher(new CProgramLauncher),
+      m_pLauncher(m_defaultLauncher.get())
 {
     ui->setupUi(this);
     // The notice takes the sizes it is given (95 or 122 high, 0 wide while it

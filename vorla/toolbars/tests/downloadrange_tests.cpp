@@ -59,7 +59,8 @@ TEST_F(DownloadRangeTest, StartsAtConstructionWithThirtySecondsAndNeedsAdjusting
     QSignalSpy ranges(&fresh, &DownloadTimeCheck::SignalDateTimeRangeEx);
     fresh.slot_onBtnOkClicked();
     EXPECT_EQ(ranges.count(), 0);
-    EXPECT_EQ(fresh.LastMessage(), QStringLiteral("录像结束时间不能超过%1!").arg(later.toString("yyyy-MM-dd HH:mm:ss")));
+    EXPECT_EQ(fresh.LastMessage(),
+              QStringLiteral("录像结束时间不能超过%1!").arg(later.toString("yyyy-MM-dd HH:mm:ss")));
     fresh.AdjustStartTime();
     fresh.slot_onBtnOkClicked();
     ASSERT_EQ(ranges.count(), 1);
@@ -100,8 +101,8 @@ TEST_F(DownloadRangeTest, ConfirmationCases)
         range.slot_onBtnOkClicked();
         const QDateTime begin(now.date(), c.start);
         if (*c.message) {
-            EXPECT_EQ(range.LastMessage(),
-                      QString::fromUtf8(c.message).replace(QStringLiteral("%1"), QStringLiteral("2024-05-15 10:07:00")));
+            EXPECT_EQ(range.LastMessage(), QString::fromUtf8(c.message).replace(QStringLiteral("%1"),
+                                                                                QStringLiteral("2024-05-15 10:07:00")));
             EXPECT_EQ(ranges.count(), 0);
             EXPECT_TRUE(dialog.isVisible());
         } else {
@@ -120,7 +121,7 @@ TEST_F(DownloadRangeTest, CustomMinutesAcceptOnlyOneToSixty)
     const struct {
         const char *text;
         bool accepted;
-    } cases[] = {{"1", true}, {"9", true}, {"59", true}, {"60", true}, {"61", false},
+    } cases[] = {{"1", true},  {"9", true},   {"59", true},  {"60", true},  {"61", false},
                  {"0", false}, {"05", false}, {"6a", false}, {"100", false}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);

@@ -31,14 +31,17 @@ TEST(NoticeSlideTest, EndGeometryByScaleAndScreenWidth)
         QRect end;
     } cases[] = {
         // 1920 px at 120 DPI: the single-precision 0.99, fixed size.
-        {1.25, 1920, 1920, 1080, QRect(int((1920 - 310) * double(0.99f)), int((1080 - 95 - 45) * double(0.99f)), 300, 95)},
+        {1.25, 1920, 1920, 1080,
+         QRect(int((1920 - 310) * double(0.99f)), int((1080 - 95 - 45) * double(0.99f)), 300, 95)},
         {1.0, 1920, 1920, 1080, QRect(1610, 940, 300, 95)},
         {1.0, 2560, 2560, 1440, QRect(int(2250 * 0.73), int(1300 * 0.73), int(300 * 0.73), int(95 * 0.73))},
         {1.25, 2560, 2560, 1440, QRect(int(2250 * double(0.678f)), int(1300 * double(0.678f)), 300, 95)},
-        {1.5, 1920, 1920, 1080, QRect(int(1610 * double(0.41f)), int(940 * double(0.41f)), int(300 * double(0.41f)), int(95 * double(0.41f)))},
+        {1.5, 1920, 1920, 1080,
+         QRect(int(1610 * double(0.41f)), int(940 * double(0.41f)), int(300 * double(0.41f)), int(95 * double(0.41f)))},
         {1.75, 3840, 3840, 2160, QRect(int(3530 * double(0.406f)), int(2020 * double(0.406f)), 300, 95)},
         {2.0, 3840, 3840, 2160, QRect(int(3530 * 0.4), int(2020 * 0.4), 120, 38)},
-        {2.0, 1920, 1920, 1080, QRect(int(1610 * double(0.4f)), int(940 * double(0.4f)), int(300 * double(0.4f)), int(95 * double(0.4f)))},
+        {2.0, 1920, 1920, 1080,
+         QRect(int(1610 * double(0.4f)), int(940 * double(0.4f)), int(300 * double(0.4f)), int(95 * double(0.4f)))},
         {3.0, 1920, 1920, 1080, QRect(1610, 940, 300, 95)},
     };
     for (const auto &c : cases) {
@@ -191,8 +194,7 @@ TEST_F(MsgBoxTest, OpeningUsesTheViewerBesideTheProgramElseTheDesktop)
     ASSERT_TRUE(player.open(QIODevice::WriteOnly));
     player.close();
     QTest::mouseClick(openFile, Qt::LeftButton);
-    EXPECT_EQ(launcher.calls,
-              QStringList({QStringLiteral("start %1/Morvane [%2] in %1").arg(players, file)}));
+    EXPECT_EQ(launcher.calls, QStringList({QStringLiteral("start %1/Morvane [%2] in %1").arg(players, file)}));
 }
 
 } // namespace
