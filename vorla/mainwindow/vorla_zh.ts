@@ -39,4 +39,18 @@
         <translation type="unfinished"></translation>
     </message>
 </context>
+<context>
+    <name>Layout</name>
+    <message>
+        <source>WindowLayout</source>
+        <translation>窗口布局</translation>
+    </message>
+</context>
+<context>
+    <name>CRadioSelect</name>
+    <message>
+        <source>CRadioSelect</source>
+        <translation>画面比例</translation>
+    </message>
+</context>
 </TS>
