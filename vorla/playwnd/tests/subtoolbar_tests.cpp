@@ -23,9 +23,9 @@
 
 namespace {
 
-const char *const kButtons[] = {"tBtn_Fec",          "tBtn_sub_sound",        "tBtn_sub_Snap",
-                                "tBtn_sub_record",   "tBtn_sub_talk",         "tBtn_sub_instancePlay",
-                                "tBtn_sub_fangda",   "tBtn_sub_videoLevel",   "tBtn_sub_videoParam"};
+const char *const kButtons[] = {"tBtn_Fec",        "tBtn_sub_sound",      "tBtn_sub_Snap",
+                                "tBtn_sub_record", "tBtn_sub_talk",       "tBtn_sub_instancePlay",
+                                "tBtn_sub_fangda", "tBtn_sub_videoLevel", "tBtn_sub_videoParam"};
 
 void SetMasks(int preview, int playback)
 {
@@ -82,10 +82,9 @@ TEST_F(SubToolBarTest, ButtonSetsPerModeAndMask)
         const char *shown; // fisheye, sound, snap, record, talk, instant, zoom, quality, params
     };
     const Case cases[] = {
-        {0, 0, 0, "xxxxxxxxx"},   {511, 0, 0, "---------"}, {2 | 64, 0, 0, "x-xxxx-xx"},
-        {0, 0, 1, "xxxx--x--"},   {0, 16, 1, "xxxx-----"},  {511, 0, 1, "xxxx--x--"},
-        {0, 0, 3, "xxxxx----"},   {16, 0, 3, "xxxx-----"},  {0, 0, 4, "xxxx-----"},
-        {0, 1 | 8, 4, "-xx------"}, {0, 0, 7, "xxxxxxxxx"},
+        {0, 0, 0, "xxxxxxxxx"},  {511, 0, 0, "---------"},   {2 | 64, 0, 0, "x-xxxx-xx"}, {0, 0, 1, "xxxx--x--"},
+        {0, 16, 1, "xxxx-----"}, {511, 0, 1, "xxxx--x--"},   {0, 0, 3, "xxxxx----"},      {16, 0, 3, "xxxx-----"},
+        {0, 0, 4, "xxxx-----"},  {0, 1 | 8, 4, "-xx------"}, {0, 0, 7, "xxxxxxxxx"},
     };
     for (const Case &c : cases) {
         SetMasks(c.preview, c.playback);
@@ -104,9 +103,9 @@ TEST_F(SubToolBarTest, CodesPressesAndPicksPerMode)
         int previewPick, playbackPick;
     };
     const Row table[] = {
-        {"tBtn_Fec", 32, 1, 41},         {"tBtn_sub_sound", 0, 2, 42},     {"tBtn_sub_Snap", 3, 3, 43},
-        {"tBtn_sub_record", 4, 4, 44},   {"tBtn_sub_talk", 5, 5, 5},       {"tBtn_sub_instancePlay", 7, 6, 6},
-        {"tBtn_sub_fangda", 8, 7, 45},   {"tBtn_sub_videoLevel", 10, 8, 8}, {"tBtn_sub_videoParam", 11, 9, 9},
+        {"tBtn_Fec", 32, 1, 41},       {"tBtn_sub_sound", 0, 2, 42},      {"tBtn_sub_Snap", 3, 3, 43},
+        {"tBtn_sub_record", 4, 4, 44}, {"tBtn_sub_talk", 5, 5, 5},        {"tBtn_sub_instancePlay", 7, 6, 6},
+        {"tBtn_sub_fangda", 8, 7, 45}, {"tBtn_sub_videoLevel", 10, 8, 8}, {"tBtn_sub_videoParam", 11, 9, 9},
     };
     QList<int> wanted;
     int64_t now = 100000;
@@ -129,7 +128,7 @@ TEST_F(SubToolBarTest, CodesPressesAndPicksPerMode)
                 EXPECT_EQ(press, !wasChecked) << c.name; // the checked state the click gave
                 EXPECT_EQ(button->isChecked(), !wasChecked);
             } else if (c.code == 5) {
-                EXPECT_EQ(press, !wasChecked); // what the click asked for
+                EXPECT_EQ(press, !wasChecked);              // what the click asked for
                 EXPECT_EQ(button->isChecked(), wasChecked); // put back until confirmed
             } else {
                 EXPECT_FALSE(press) << c.name;
@@ -162,11 +161,10 @@ TEST_F(SubToolBarTest, TalkClicksAreDebouncedOnOneClockForAllBars)
         bool accepted;
     };
     const Step steps[] = {
-        {base, bar, true},
-        {base + 2999, bar, false},   // too soon, and renews the stamp
-        {base + 5000, bar, false},   // 2001 ms after the dropped click
-        {base + 8000, &other, true}, // quiet for 3000 ms: the other bar sends
-        {base + 9000, bar, false},   // the stamp is shared
+        {base, bar, true},           {base + 2999, bar, false}, // too soon, and renews the stamp
+        {base + 5000, bar, false},                              // 2001 ms after the dropped click
+        {base + 8000, &other, true},                            // quiet for 3000 ms: the other bar sends
+        {base + 9000, bar, false},                              // the stamp is shared
         {base + 12000, bar, true},
     };
     for (const Step &s : steps) {
@@ -305,8 +303,10 @@ TEST_F(SubToolBarTest, QualityTextAndVolumeFeedback)
     const struct {
         int value, sent;
         const char *icon; // nullptr: unchanged
-    } volumes[] = {{35, 100, "ic_quol-voice_nor.png"}, {0, 0, "ic_quol-mute_nor.png"},
-                   {-4, 0, "ic_quol-mute_nor.png"},    {150, 150, nullptr}};
+    } volumes[] = {{35, 100, "ic_quol-voice_nor.png"},
+                   {0, 0, "ic_quol-mute_nor.png"},
+                   {-4, 0, "ic_quol-mute_nor.png"},
+                   {150, 150, nullptr}};
     for (const auto &v : volumes) {
         const QString before = sound->styleSheet();
         label.clear();
