@@ -131,9 +131,8 @@ TEST_F(WindowPlayerTest, LiveVideoWithTheBarsAndEveryIndicator)
     EXPECT_GT(DistinctColours(first.copy(20, 60, 600, 280)), 8);
     EXPECT_TRUE(wnd.TopBar()->isVisible());
     EXPECT_TRUE(wnd.SubToolBar()->isVisible());
-    QTRY_VERIFY_WITH_TIMEOUT(Surface(wnd.VideoSurface()) != Surface(wnd.VideoSurface()) ||
-                                 wnd.grab().toImage() != first,
-                             15000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        Surface(wnd.VideoSurface()) != Surface(wnd.VideoSurface()) || wnd.grab().toImage() != first, 15000);
 
     wnd.SetRecordState(true);
     for (int i = 0; i < 3; ++i)
