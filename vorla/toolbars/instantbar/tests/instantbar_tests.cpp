@@ -234,6 +234,9 @@ TEST_F(InstantBarTest, ShowAndHideBarThroughTheInterface)
     sub.ShowBar();
     EXPECT_TRUE(bar.isVisible());
     bar.UpdateStatus(TimeStatus(75, 3725));
+    // The label's new width is laid out on the next turns.
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
     const QString dir = QDir::currentPath() + QStringLiteral("/screenshots");
     QDir().mkpath(dir);
     bar.grab().save(dir + QStringLiteral("/instantbar.png"));
