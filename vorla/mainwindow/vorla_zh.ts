@@ -53,4 +53,69 @@
         <translation>画面比例</translation>
     </message>
 </context>
+<context>
+    <name>CSubToolBar</name>
+    <message>
+        <source>即时回放</source>
+        <translation>打开即时回放</translation>
+    </message>
+    <message>
+        <source>视频参数</source>
+        <translation>视频参数设置</translation>
+    </message>
+    <message>
+        <source>清晰度</source>
+        <translation>清晰度</translation>
+    </message>
+    <message>
+        <source>Noraml</source>
+        <translation>流畅</translation>
+    </message>
+    <message>
+        <source>Better</source>
+        <translation>均衡</translation>
+    </message>
+    <message>
+        <source>High</source>
+        <translation>高清</translation>
+    </message>
+    <message>
+        <source>Live</source>
+        <translation>超清</translation>
+    </message>
+</context>
+<context>
+    <name>CSinglePlayWnd</name>
+    <message>
+        <source>Recording...</source>
+        <translation>正在录像...</translation>
+    </message>
+</context>
+<context>
+    <name>CInstantToolBar</name>
+    <message>
+        <source>Frame Backward</source>
+        <translation>单帧后退</translation>
+    </message>
+    <message>
+        <source>Frame Forward</source>
+        <translation>单帧前进</translation>
+    </message>
+    <message>
+        <source>Play</source>
+        <translation>播放</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>暂停</translation>
+    </message>
+    <message>
+        <source>Save InsPlay</source>
+        <translation>保存即时回放</translation>
+    </message>
+    <message>
+        <source>Close InsPlay</source>
+        <translation>关闭即时回放</translation>
+    </message>
+</context>
 </TS>

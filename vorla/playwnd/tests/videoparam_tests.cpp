@@ -1,5 +1,6 @@
 // The quality list and the picture-parameter pop-up, offscreen.
 #include "CPickMgr.h"
+#include "PickWatch.h"
 #include "CVideoParam.h"
 #include "CVideoSetting.h"
 #include "PlaywndTestEnv.h"
@@ -63,43 +64,6 @@ TEST(QualityListTest, APickEmitsTheLevelAndCloses)
     EXPECT_EQ(levels.at(0).at(0).toInt(), 2);
     EXPECT_FALSE(list.isVisible());
 }
-
-// The ids of the picks that reach the page, in order.
-class PickWatch {
-public:
-    PickWatch()
-    {
-        QObject::connect(
-            CPickMgr::GetInstance(), &CPickMgr::sendPick, CPickMgr::GetInstance(),
-            [this](const QString &text) {
-                QMutexLocker lock(&m_mutex);
-                m_texts << text;
-                m_more.wakeAll();
-            },
-            Qt::DirectConnection);
-        CPickMgr::GetInstance()->start();
-    }
-    ~PickWatch() { CPickMgr::DestroyInstance(); }
-    // Waits for `count` picks and returns their ids.
-    QList<int> Ids(int count)
-    {
-        QMutexLocker lock(&m_mutex);
-        while (m_texts.size() < count)
-            if (!m_more.wait(&m_mutex, 10000))
-                break;
-        QList<int> ids;
-        for (const QString &text : m_texts) {
-            const int at = text.indexOf(QLatin1String("9_4_"));
-            ids << (at < 0 ? -1 : text.mid(at + 4, 4).toInt());
-        }
-        return ids;
-    }
-
-private:
-    QMutex m_mutex;
-    QWaitCondition m_more;
-    QStringList m_texts;
-};
 
 QString Values(const QVariantList &args)
 {
