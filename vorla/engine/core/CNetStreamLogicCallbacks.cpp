@@ -143,6 +143,10 @@ void CNetStreamLogic::handleMessage(int msgType, int errorCode, const char *info
     default:
         break;
     }
+    // The recording stops outside the engine mutex: the converter's stop
+    // waits for its output, which takes the record file's lock.
+    if (stopPlayer && m_bRecording)
+        DoStopRecord();
     if (stopPlayer)
         m_pDavo->StopPlay();
     if (result.enMsgType != PLAYRESULT_NONE)
@@ -177,9 +181,13 @@ void CNetStreamLogic::handleData(int dataType, const char *data, int length)
         // A copy: the SDK's buffer is gone once the callback returns.
         std::lock_guard<std::mutex> lock(m_headerMutex);
         m_strHeader.assign(data, data ? static_cast<size_t>(length) : 0);
-    } else if (dataType == kDataStream && !m_bFirstData) {
-        firstData();
     }
+    if (dataType == kDataHeader)
+        SetRecordHeader(data, length);
+    else if (dataType == kDataStream && !m_bFirstData)
+        firstData();
+    if (m_bRecording)
+        InputRecordData(dataType, data, length);
     m_pDavo->ReceiveStreamData(dataType, data, length, m_bMdetection, m_bIntelligent);
 }
 
@@ -189,6 +197,8 @@ void CNetStreamLogic::firstData()
     if (m_bFirstData)
         return;
     m_bRateMeterOn = true;
+    if (GetSoundPreference())
+        OpenSound();
     RequestDevDetail(true);
     RequestSpeedReapply();
     m_bFirstData = true;
