@@ -102,8 +102,8 @@ QString CNetStreamLogic::PrivateTempDir()
     // Ours, a real folder and private, or not used at all.
     if (::lstat(name.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid() ||
         (info.st_mode & 077) != 0) {
-        TressicLog(TRESSIC_ERROR, kModule, "[%s (%d)] : temporary folder %s is not private", "PrivateTempDir",
-                   __LINE__, name.constData());
+        TressicLog(TRESSIC_ERROR, kModule, "[%s (%d)] : temporary folder %s is not private", "PrivateTempDir", __LINE__,
+                   name.constData());
         return QString();
     }
     return dir;
@@ -163,10 +163,9 @@ bool CNetStreamLogic::DoLocalCapture(QString &out)
 {
     const stBoundChannel bound = GetBoundChannel();
     const QString folder = SnapshotFolder(m_iPlayModel);
-    const QString name =
-        GetValidFileName(QString("%1_%2_%3_%4.jpg")
-                             .arg(bound.strStoreName, bound.strChannelName,
-                                  CurrentLocalDateTime().toString("yyyyMMddHHmmss"), SequenceText()));
+    const QString name = GetValidFileName(QString("%1_%2_%3_%4.jpg")
+                                              .arg(bound.strStoreName, bound.strChannelName,
+                                                   CurrentLocalDateTime().toString("yyyyMMddHHmmss"), SequenceText()));
     const QString path = folder + "/" + name;
     if (!takePicture(path, 0)) {
         stPlayResultParam failed(PLAYRESULT_CAPTURE_FAILED, m_iWndIndex, 0);
@@ -203,10 +202,9 @@ int CNetStreamLogic::StartWebCapture(int mode)
             bool ok = false;
             {
                 CTimePrint timing(4391, "CNetStreamLogic::StartWebCapture", "g_s3.UploadFile", 0);
-                ok = g_s3.UploadFile(config->GetOssAccessKeyId().toStdString(),
-                                     config->GetOssAccessKeySecret().toStdString(),
-                                     config->GetOssSecurityToken().toStdString(), endpoint, bucket,
-                                     path.toStdString(), key, url);
+                ok = g_s3.UploadFile(
+                    config->GetOssAccessKeyId().toStdString(), config->GetOssAccessKeySecret().toStdString(),
+                    config->GetOssSecurityToken().toStdString(), endpoint, bucket, path.toStdString(), key, url);
             }
             if (ok) {
                 config->SetCaptureDeviceSerial(QString::fromStdString(bound.strDeviceSerial));
@@ -261,13 +259,12 @@ bool CNetStreamLogic::getPicBase64Data(const QByteArray &path, QByteArray &out)
     }
     const QByteArray bytes = file.readAll();
     if (bytes.size() != size) {
-        TressicLog(TRESSIC_ERROR, kModule, "[%s (%d)] : fread  file failed:[%d]", "getPicBase64Data", __LINE__,
-                   errno);
+        TressicLog(TRESSIC_ERROR, kModule, "[%s (%d)] : fread  file failed:[%d]", "getPicBase64Data", __LINE__, errno);
         return false;
     }
     std::vector<char> encoded(static_cast<size_t>((size + 2) / 3 * 4 + 1), '\0');
-    const int length = CBase64::EncodeBase64(reinterpret_cast<const unsigned char *>(bytes.constData()),
-                                             bytes.size(), encoded.data());
+    const int length =
+        CBase64::EncodeBase64(reinterpret_cast<const unsigned char *>(bytes.constData()), bytes.size(), encoded.data());
     if (length < 0) {
         TressicLog(TRESSIC_ERROR, kModule, "[%s (%d)] : EncodeBase64:", "getPicBase64Data", __LINE__);
         return false;
@@ -280,11 +277,12 @@ int CNetStreamLogic::StartSnapUpload()
 {
     stPlayResultParam result(PLAYRESULT_AUTO_CAPTURE_FAILED, m_iWndIndex, 0);
     const QString dir = PrivateTempDir();
-    const QString path = dir.isEmpty() ? QString()
-                                       : dir + "/" +
-                                             GetValidFileName(QString("snap%1%2.jpg")
-                                                                  .arg(CurrentLocalDateTime().toString("yyyyMMddHHmmss"),
-                                                                       SequenceText()));
+    const QString path =
+        dir.isEmpty()
+            ? QString()
+            : dir + "/" +
+                  GetValidFileName(
+                      QString("snap%1%2.jpg").arg(CurrentLocalDateTime().toString("yyyyMMddHHmmss"), SequenceText()));
     // The name is predictable: it is only used when this call created it.
     const bool created = !path.isEmpty() && CreateExclusive(path);
     if (created && CaptureByMode(path, 0)) {

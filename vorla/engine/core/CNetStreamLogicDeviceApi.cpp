@@ -53,8 +53,7 @@ bool SendDeviceRequest(Verb verb, const QString &url, const QString &body, const
     TressicLog(TRESSIC_INFO, kModule, "[%s (%d)] : strResponse =:%s", "SendDeviceRequest", __LINE__,
                tressic::MaskSecrets(answer).c_str());
     if (code != 0)
-        TressicLog(TRESSIC_ERROR, kModule, "[%s (%d)] : device request failed:%d", "SendDeviceRequest", __LINE__,
-                   code);
+        TressicLog(TRESSIC_ERROR, kModule, "[%s (%d)] : device request failed:%d", "SendDeviceRequest", __LINE__, code);
     return true;
 }
 
@@ -70,8 +69,8 @@ bool CNetStreamLogic::GetDevCapabilities()
 {
     CTimePrint timing(3185, "CNetStreamLogic::GetDevCapabilities", "ZLEM", 0);
     const stBoundChannel bound = GetBoundChannel();
-    const QString url = CParamParse::BuildCapabilitiesUrl(CPublicConfig::GetInstance()->GetDeviceProxyUrl(),
-                                                          bound.iChannelNo);
+    const QString url =
+        CParamParse::BuildCapabilitiesUrl(CPublicConfig::GetInstance()->GetDeviceProxyUrl(), bound.iChannelNo);
     std::string answer;
     int code = 0;
     if (!SendDeviceRequest(Verb::Get, url, QString(), bound.strDeviceSerial, answer, code) || code != 0)
@@ -101,8 +100,7 @@ bool CNetStreamLogic::DoCorridorEnable(bool enable)
         CParamParse::BuildCorridorUrl(CPublicConfig::GetInstance()->GetDeviceProxyUrl(), bound.iChannelNo);
     std::string answer;
     int code = 0;
-    if (!SendDeviceRequest(Verb::Put, url, CParamParse::BuildCorridorXml(enable), bound.strDeviceSerial, answer,
-                           code))
+    if (!SendDeviceRequest(Verb::Put, url, CParamParse::BuildCorridorXml(enable), bound.strDeviceSerial, answer, code))
         return false;
     if (code != 0)
         TressicLog(TRESSIC_ERROR, kModule, "[%s (%d)] : 设置走廊模式失败:%d", "DoCorridorEnable", __LINE__, code);

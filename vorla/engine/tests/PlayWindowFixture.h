@@ -74,8 +74,7 @@ protected:
         const bool playing = SpinUntil([&] {
             int width = 0, height = 0;
             Engine()->GetDavoCtrl()->GetResolution(width, height);
-            return Engine()->IsFirstData() && Engine()->GetPlayState() == CNetStreamLogic::STATE_PLAYING &&
-                   width > 0;
+            return Engine()->IsFirstData() && Engine()->GetPlayState() == CNetStreamLogic::STATE_PLAYING && width > 0;
         });
         return playing ? ::testing::AssertionSuccess() : ::testing::AssertionFailure() << "no picture";
     }

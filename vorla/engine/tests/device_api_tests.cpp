@@ -28,8 +28,7 @@ struct SeenRequest {
 // The passthrough: fixed XML answers per path, every request recorded.
 class DeviceApiServer {
 public:
-    DeviceApiServer(const TestPki &pki)
-        : m_server(pki.Path("server.pem").c_str(), pki.Path("server.key").c_str())
+    DeviceApiServer(const TestPki &pki) : m_server(pki.Path("server.pem").c_str(), pki.Path("server.key").c_str())
     {
         auto handler = [this](const httplib::Request &req, httplib::Response &res) {
             std::string answer;
@@ -209,8 +208,8 @@ TEST_F(DeviceApiTest, ZoomPathFollowsTheDeviceKind)
         const auto seen = m_server->Seen();
         ASSERT_EQ(1u, seen.size());
         EXPECT_EQ("PUT", seen[0].method);
-        EXPECT_EQ(Base() + (direct ? "/PTZCtrl/channels/12/position3D"
-                                   : "/ContentMgmt/PTZCtrlProxy/channels/12/position3D"),
+        EXPECT_EQ(Base() +
+                      (direct ? "/PTZCtrl/channels/12/position3D" : "/ContentMgmt/PTZCtrlProxy/channels/12/position3D"),
                   seen[0].path);
         EXPECT_EQ(CParamParse::BuildPosition3DXml(point).toStdString(), seen[0].body);
     }

@@ -45,8 +45,8 @@ TEST_F(SoundTest, VolumeScaleAndClamping)
         unsigned player;
         int readBack;
     };
-    for (const Case &c : {Case{50, 32767, 49}, Case{100, 65535, 100}, Case{0, 0, 0}, Case{-5, 0, 0},
-                          Case{130, 65535, 100}}) {
+    for (const Case &c :
+         {Case{50, 32767, 49}, Case{100, 65535, 100}, Case{0, 0, 0}, Case{-5, 0, 0}, Case{130, 65535, 100}}) {
         m_results.clear();
         EXPECT_TRUE(m_oper->SetVolume(c.set)) << c.set;
         EXPECT_EQ(c.player, Davo_GetVolume(port)) << c.set;
