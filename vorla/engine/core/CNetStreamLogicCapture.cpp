@@ -70,15 +70,14 @@ bool CreateExclusive(const QString &path)
     return true;
 }
 
-// The endpoint with "<bucket>." put in front of its host.
-std::string BucketEndpoint(const std::string &endpoint, const std::string &bucket)
+} // namespace
+
+std::string CNetStreamLogic::BucketEndpoint(const std::string &endpoint, const std::string &bucket)
 {
     const size_t scheme = endpoint.find("://");
     const size_t at = scheme == std::string::npos ? 0 : scheme + 3;
     return endpoint.substr(0, at) + bucket + "." + endpoint.substr(at);
 }
-
-} // namespace
 
 int CNetStreamLogic::GetFileSequence()
 {

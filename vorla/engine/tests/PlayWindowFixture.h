@@ -118,7 +118,7 @@ protected:
         return codes;
     }
     // Runs the engine's queued commands so far (one round trip of the loop).
-    void Drain()
+    bool Drain(int timeoutMs = 10000)
     {
         std::atomic<bool> seen{false};
         CNetStreamLogic::SetCommandObserverForTest([&](int, const stPlayOperCmd &cmd) {
@@ -126,11 +126,12 @@ protected:
                 seen = true;
         });
         m_oper->StopQDownload();
-        SpinUntil([&] { return bool(seen); });
+        const bool drained = SpinUntil([&] { return bool(seen); }, timeoutMs);
         CNetStreamLogic::SetCommandObserverForTest({});
         // The command before the marker finished; let its results arrive.
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
+        return drained;
     }
 
     QWidget m_surface;
