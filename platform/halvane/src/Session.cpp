@@ -80,8 +80,16 @@ void Session::SetDataCallback(TesmarDataCallBack callback, void *user)
 void Session::SetConfig(int key, int value)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
+    m_config[key] = value;
     if (key == TESMAR_SESSION_DOWNLOAD)
         m_downloadConfig = value == 1;
+}
+
+int Session::Config(int key) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const auto it = m_config.find(key);
+    return it == m_config.end() ? -1 : it->second;
 }
 
 bool Session::IsDownload() const

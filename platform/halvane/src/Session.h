@@ -13,6 +13,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -34,6 +35,8 @@ public:
     // inside it).
     void SetDataCallback(TesmarDataCallBack callback, void *user);
     void SetConfig(int key, int value);
+    // Value of a configuration key, or -1 when it was never set.
+    int Config(int key) const;
     bool IsDownload() const;
     // Stops every callback: none runs once this returns, however long the
     // running one takes; from inside a callback, the session ends once it
@@ -93,6 +96,7 @@ private:
     streamfmt::CallbackGate m_dataGate;
     std::deque<Task> m_tasks;
     bool m_downloadConfig = false;
+    std::map<int, int> m_config;
     bool m_talking = false;
 
     // Stream state.

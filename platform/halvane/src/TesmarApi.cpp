@@ -648,3 +648,12 @@ int halvane::faults::OpenSessionCount()
     std::lock_guard<std::mutex> lock(g_mutex);
     return int(g_sessions.size());
 }
+
+int halvane::faults::SessionConfig(int key)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    for (const auto &entry : g_sessions)
+        if (entry.second->Config(key) != -1)
+            return entry.second->Config(key);
+    return -1;
+}

@@ -229,6 +229,34 @@ void CNetStreamLogic::execCommand(const stPlayOperCmd &cmd)
     case PLAYOPER_SET_SCALE:
         slot_SetPlayBackScale(cmd.iFlag);
         break;
+    // Sound, talk, PTZ, recording, download and capture.
+    case PLAYOPER_START_TALK:
+        slot_StartVoiceTalk(cmd.enTalkMode);
+        break;
+    case PLAYOPER_STOP_TALK:
+        slot_StopVoiceTalk();
+        break;
+    case PLAYOPER_PTZ:
+        slot_PTZCtrl(cmd.stPtz);
+        break;
+    case PLAYOPER_3DZOOM:
+        slot_Start3DZoom(cmd.stPoint);
+        break;
+    case PLAYOPER_START_RECORD:
+        slot_StartRecord();
+        break;
+    case PLAYOPER_STOP_RECORD:
+        slot_StopRecord();
+        break;
+    case PLAYOPER_START_DOWNLOAD:
+        slot_StartQDownload(cmd.strStartTime, cmd.strEndTime);
+        break;
+    case PLAYOPER_STOP_DOWNLOAD:
+        slot_StopQDownload();
+        break;
+    case PLAYOPER_CAPTURE:
+        slot_StartCapture(cmd.enCaptureType, cmd.iValue);
+        break;
     default:
         // Codes whose slot this engine does not have (7 and 24-28 among
         // them) are consumed without effect.

@@ -22,6 +22,10 @@
 #include "EngineRecords.h"
 #include "stBoundChannel.h"
 
+// Sound, talk, recording, pictures, device HTTP API and PTZ.
+#include "ferrow/CFerrow.h"
+#include <QFile>
+
 #include <QDateTime>
 #include <QThread>
 #include <atomic>
@@ -353,4 +357,109 @@ private:
     mutable std::mutex m_dumpMutex;
     QByteArray m_dumpFile;
     std::atomic<bool> m_bDumpOn{false};
+    // ---- Sound, talk, local recording, pictures, device HTTP API and PTZ ----
+public:
+    // Size limit of one record file and of the stored stream header.
+    static constexpr qint64 kRecordFileLimit = 524288000;
+    static constexpr int kRecordHeaderSize = 40;
+
+    // Sound and volume (caller's thread) and voice talk (engine thread).
+    bool GetSoundPreference() const;
+    // Reports 52 when the player's sound changes; opening an open sound answers
+    // true, closing a closed one false, both without a report.
+    bool OpenSound();
+    bool CloseSound();
+    // 1 opens, anything else closes.
+    void SwitchSound(int on);
+    // Percent; 0 while stopped or connecting (the stored volume is kept).
+    int GetVolume();
+    // Clamped to 0..100; reports 51.
+    bool DoSetVolume(int percent);
+    void DoStartVoiceTalk();
+    void DoStopVoiceTalk(bool reopen);
+
+    // Local recording through the engine's converter.
+    void DoStartRecord();
+    void DoStopRecord();
+    bool StartRecord();
+    bool InputRecordData(int type, const char *data, int length);
+    void SetRecordHeader(const char *data, int length);
+    bool OpenRecordFile();
+    bool CloseRecordFile();
+    bool IsRecordFileOpen();
+    bool WriteRecordFile(const char *data, int length);
+    bool IsRecording() const;
+    QString GetRecordFilePath();
+    // Tests: a smaller size limit (0 restores 500 MiB).
+    static void SetRecordFileLimitForTest(qint64 bytes);
+
+    // Pictures. The file sequence is process-wide: 0..99, then 0 again.
+    static int GetFileSequence();
+    // The user's private temporary folder (created 0700); empty when it is
+    // not a private folder of this user.
+    static QString PrivateTempDir();
+    bool DoLocalCapture(QString &out);
+    int StartWebCapture(int mode);
+    void StartWebCaptureData();
+    int StartSnapUpload();
+    bool getPicBase64Data(const QByteArray &path, QByteArray &out);
+    bool CaptureByMode(const QString &path, int mode);
+    bool DoStartDecodeCapture(const QString &path);
+    bool DoStartScreenCapture(const QString &path);
+    // The endpoint with "<bucket>." in front of its host (after "://", or at
+    // the start of an endpoint without a scheme).
+    static std::string BucketEndpoint(const std::string &endpoint, const std::string &bucket);
+
+    // The device HTTP API through the service's passthrough, and PTZ.
+    bool GetDevCapabilities();
+    bool GetCorridorEnable();
+    bool DoCorridorEnable(bool enable);
+    bool DoStart3DZoom(stPointFrame point);
+    void DoPTZCtrl(stPTZCtrlParam param);
+    // CA bundle the device requests trust (empty: the system store).
+    static void SetDeviceApiCaFile(const std::string &path);
+
+public slots:
+    bool slot_OpenSound();
+    bool slot_CloseSound();
+    int slot_GetVolume();
+    bool slot_SetVolume(int iVolume);
+    bool slot_OpCmd(stCmd &stVolCmd);
+    void slot_StartVoiceTalk(TAG_TALK_MODE mode);
+    void slot_StopVoiceTalk();
+    void slot_StartRecord();
+    void slot_StopRecord();
+    void slot_StartQDownload(QString strStartTime, QString strEndTime);
+    void slot_StopQDownload();
+    void slot_StartCapture(ENUM_CAPTURE_TYPE enType, int nCaptureMode);
+    void slot_PTZCtrl(stPTZCtrlParam param);
+    void slot_Start3DZoom(stPointFrame point);
+
+private:
+    static void RecordConvertCB(unsigned int type, unsigned int reserved, unsigned char *data, unsigned int length,
+                                void *user);
+    static void RecordTransformCB(unsigned short type, unsigned short reserved, unsigned char *data,
+                                  unsigned int length, void *user);
+    void recordOutput(const char *data, int length);
+    // Ends the converter's output for the full file and goes on in a new one.
+    void continueRecord();
+    // Start and stop time of a recording by play model and device class.
+    time_t recordTime() const;
+    QString newTempPicture();
+    bool takePicture(const QString &path, int mode);
+
+    // Record file, its folder, path and base name (record-file lock, the only
+    // lock the converter's callbacks take).
+    std::mutex m_recordFileMutex;
+    QFile m_recordFile;
+    QString m_strRecordDir;
+    QString m_strRecordFile;
+    QByteArray m_strRecordBaseName;
+    std::mutex m_recordHeaderMutex;
+    char m_szRecordHeader[kRecordHeaderSize] = {};
+    // Converter start, stop and continuation; never held by a callback.
+    std::mutex m_recordControlMutex;
+    std::atomic<bool> m_bContinueRecord{false};
+    // Last, so it stops (and its callbacks end) before the members above go.
+    std::unique_ptr<CFerrow> m_pFerrow{std::make_unique<CFerrow>()};
 };

@@ -154,6 +154,10 @@ void CNetStreamLogic::handleMessage(int msgType, int errorCode, const char *info
     default:
         break;
     }
+    // The recording stops outside the engine mutex: the converter's stop
+    // waits for its output, which takes the record file's lock.
+    if (stopPlayer && m_bRecording)
+        DoStopRecord();
     if (stopPlayer)
         m_pDavo->StopPlay();
     if (result.enMsgType != PLAYRESULT_NONE)
@@ -192,9 +196,12 @@ void CNetStreamLogic::handleData(int dataType, const char *data, int length)
             m_strHeader.assign(data, data ? static_cast<size_t>(length) : 0);
         }
         statHeader();
+        SetRecordHeader(data, length);
     } else if (dataType == kDataStream && !m_bFirstData) {
         firstData();
     }
+    if (m_bRecording)
+        InputRecordData(dataType, data, length);
     m_pDavo->ReceiveStreamData(dataType, data, length, m_bMdetection, m_bIntelligent);
     dumpData(data, length);
 }
@@ -205,6 +212,8 @@ void CNetStreamLogic::firstData()
     if (m_bFirstData)
         return;
     m_bRateMeterOn = true;
+    if (GetSoundPreference())
+        OpenSound();
     RequestDevDetail(true);
     RequestSpeedReapply();
     m_bFirstData = true;

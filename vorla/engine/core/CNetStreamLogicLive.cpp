@@ -71,6 +71,10 @@ void CNetStreamLogic::logLastError()
 
 void CNetStreamLogic::ResetForNewPlay(bool report)
 {
+    if (m_bRecording)
+        DoStopRecord();
+    if (m_bTalking)
+        DoStopVoiceTalk(false);
     if (report) {
         stPlayResultParam param(PLAYRESULT_ALL_STOPPED, m_iWndIndex, 0);
         Report(param);
@@ -218,6 +222,11 @@ bool CNetStreamLogic::DoStopRealPlay()
 {
     // Late data must not count as the first picture of a new play.
     m_bFirstData = true;
+    if (m_bRecording)
+        DoStopRecord();
+    CloseSound();
+    if (m_bTalking)
+        DoStopVoiceTalk(false);
     const int result = m_tesmar.Tesmar_StopRealPlayEx_SDK();
     m_bPlayRequested = false;
     const stBoundChannel bound = GetBoundChannel();

@@ -62,6 +62,11 @@ void CPlayOper::setUpEngine()
             Qt::DirectConnection);
     connect(this, &CPlayOper::sig_SyncPlayBackResume, m_pEngine, &CNetStreamLogic::slot_PlayBackResume,
             Qt::DirectConnection);
+    // Sound, volume and the sound command.
+    connect(this, &CPlayOper::sig_SyncOpenSound, m_pEngine, &CNetStreamLogic::slot_OpenSound, Qt::DirectConnection);
+    connect(this, &CPlayOper::sig_SyncCloseSound, m_pEngine, &CNetStreamLogic::slot_CloseSound, Qt::DirectConnection);
+    connect(this, &CPlayOper::sig_SyncSetVolume, m_pEngine, &CNetStreamLogic::slot_SetVolume, Qt::DirectConnection);
+    connect(this, &CPlayOper::sig_OpCmd, m_pEngine, &CNetStreamLogic::slot_OpCmd, Qt::DirectConnection);
     m_pEngine->SetRunning(true);
     m_pEngine->start(QThread::InheritPriority);
 }

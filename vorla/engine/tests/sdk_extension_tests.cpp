@@ -1,6 +1,7 @@
 // The simulated cloud's capture and HTTP pass-through, through the wrapper.
 #include "CTesmarWapper.h"
 #include "EngineTestEnv.h"
+#include "TestPki.h"
 #include "TestTools.h"
 
 #include "halvane/HalvaneFaults.h"
@@ -49,37 +50,6 @@ TEST(TesmarExtensions, CaptureWritesTheShownPictureOfAPlayingSession)
     EXPECT_EQ(0, wrapper.Tesmar_FreeSession_SDK());
     ASSERT_EQ(0, Tesmar_SetVideoLevel("ENG00000001", 1, 0));
 }
-
-// A test CA, a server certificate of it and one of a CA nobody trusts.
-struct TestPki {
-    std::string dir;
-    bool Make()
-    {
-        dir = testtools::scratchDir("engine_pki").string();
-        std::string out;
-        auto ca = [&](const std::string &name) {
-            return testtools::run("openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 "
-                                  "-subj /CN=" +
-                                      name + " -keyout " + dir + "/" + name + ".key -out " + dir + "/" + name + ".pem",
-                                  &out) == 0;
-        };
-        auto leaf = [&](const std::string &name, const std::string &caName) {
-            testtools::writeFile(dir + "/" + name + ".ext", "subjectAltName=IP:127.0.0.1\nbasicConstraints=CA:FALSE\n");
-            return testtools::run("openssl req -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -subj /CN=" +
-                                      name + " -keyout " + dir + "/" + name + ".key -out " + dir + "/" + name + ".csr",
-                                  &out) == 0 &&
-                   testtools::run("openssl x509 -req -days 2 -in " + dir + "/" + name + ".csr -CA " + dir + "/" +
-                                      caName + ".pem -CAkey " + dir + "/" + caName + ".key -CAcreateserial -out " +
-                                      dir + "/" + name + ".pem -extfile " + dir + "/" + name + ".ext",
-                                  &out) == 0;
-        };
-        const bool ok = ca("ca") && ca("otherca") && leaf("server", "ca") && leaf("stranger", "otherca");
-        if (!ok)
-            ADD_FAILURE() << out;
-        return ok;
-    }
-    std::string Path(const std::string &name) const { return dir + "/" + name; }
-};
 
 class HttpsServer {
 public:

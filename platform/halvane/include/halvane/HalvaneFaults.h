@@ -24,6 +24,9 @@ void SetLatencyMs(int ms);
 void Reset();
 // Sessions allocated and not yet freed.
 int OpenSessionCount();
+// The value an open session holds for a configuration key (e.g. 10, the
+// talk mode); -1 when no open session set it.
+int SessionConfig(int key);
 
 // Sends a message (type, code) to every session that plays the channel
 // (channelNo -1: any of the device); answers how many it reached.

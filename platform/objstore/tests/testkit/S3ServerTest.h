@@ -15,7 +15,7 @@ namespace objstore_test {
 class S3ServerTest : public ::testing::Test {
 protected:
     // Called from the suite's SetUpTestSuite.
-    static void StartServer(const std::vector<std::string> &buckets)
+    static void StartServer(const std::vector<std::string> &buckets, const std::vector<std::string> &dnsNames = {})
     {
         s_startError.clear();
         s_missing = TestS3Server::MissingTools();
@@ -23,7 +23,7 @@ protected:
             return;
         s_server = std::make_unique<TestS3Server>();
         std::string error;
-        if (!s_server->Start(buckets, error))
+        if (!s_server->Start(buckets, error, dnsNames))
             s_startError = error.empty() ? "unknown failure" : error;
     }
     static void TearDownTestSuite() { s_server.reset(); }

@@ -141,8 +141,12 @@ bool TestS3Server::MakeCertificates(std::string &error)
     const std::string ca = m_dir + "/ca";
     const std::string srv = m_dir + "/server";
     const std::string ext = m_dir + "/server.ext";
-    WriteFile(ext, "subjectAltName=IP:127.0.0.1\nbasicConstraints=CA:FALSE\n"
-                   "keyUsage=digitalSignature,keyEncipherment\nextendedKeyUsage=serverAuth\n");
+    std::string names = "IP:127.0.0.1";
+    for (const std::string &name : m_dnsNames)
+        names += ",DNS:" + name;
+    WriteFile(ext, "subjectAltName=" + names +
+                       "\nbasicConstraints=CA:FALSE\n"
+                       "keyUsage=digitalSignature,keyEncipherment\nextendedKeyUsage=serverAuth\n");
     std::string out;
     if (!RunProgram({"openssl",
                      "req",
@@ -178,8 +182,10 @@ bool TestS3Server::MakeCertificates(std::string &error)
     return true;
 }
 
-bool TestS3Server::Start(const std::vector<std::string> &buckets, std::string &error)
+bool TestS3Server::Start(const std::vector<std::string> &buckets, std::string &error,
+                         const std::vector<std::string> &dnsNames)
 {
+    m_dnsNames = dnsNames;
     char tmpl[] = "/tmp/objstore_s3rver_XXXXXX";
     if (!mkdtemp(tmpl)) {
         error = "mkdtemp failed";

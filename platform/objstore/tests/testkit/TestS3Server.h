@@ -18,7 +18,10 @@ public:
     // Empty when node, the server package and openssl are there; else why not.
     static std::string MissingTools();
 
-    bool Start(const std::vector<std::string> &buckets, std::string &error);
+    // dnsNames: host names the server's certificate names besides 127.0.0.1
+    // (e.g. "localhost", "<bucket>.localhost", which resolve to loopback).
+    bool Start(const std::vector<std::string> &buckets, std::string &error,
+               const std::vector<std::string> &dnsNames = {});
     void Stop();
 
     int Port() const { return m_port; }
@@ -35,6 +38,7 @@ private:
 
     std::string m_dir;
     std::string m_caFile;
+    std::vector<std::string> m_dnsNames;
     pid_t m_pid = -1;
     int m_stdin = -1;
     int m_port = 0;

@@ -1,0 +1,151 @@
+// CNetStreamLogic: the device's own HTTP API, relayed by the service's
+// passthrough (corridor mode and 3D positioning), and the PTZ commands of the
+// play window's panel. Each request has its own client and blocks its caller;
+// nothing is retried.
+#include "CNetStreamLogic.h"
+
+#include "CCurlClient.h"
+#include "CParamParse.h"
+#include "CPublicConfig.h"
+#include "CTimePrint.h"
+#include "tressic/Tressic.h"
+
+#include <mutex>
+
+namespace {
+
+const char kModule[] = "CVorla";
+
+std::mutex g_caMutex;
+std::string g_caFile;
+
+enum class Verb { Get, Put };
+
+// One request to the passthrough. False (no request) when the page switched
+// the device API off or the header values cannot go into a request head;
+// else the client's result is 0 and answer holds the body.
+bool SendDeviceRequest(Verb verb, const QString &url, const QString &body, const std::string &serial,
+                       std::string &answer, int &code)
+{
+    CPublicConfig *config = CPublicConfig::GetInstance();
+    code = 0;
+    if (!config->IsSupportTOVEK())
+        return false;
+    std::vector<std::string> headers;
+    if (!CParamParse::BuildDeviceXmlHeaders(config->GetAccessToken(), QString::fromStdString(serial), headers)) {
+        TressicLog(TRESSIC_ERROR, kModule, "[%s (%d)] : device request refused: control character in a header value",
+                   "SendDeviceRequest", __LINE__);
+        return false;
+    }
+    CCurlClient client;
+    for (const std::string &line : headers)
+        client.AddHeader(line);
+    {
+        std::lock_guard<std::mutex> lock(g_caMutex);
+        client.SetCaPath(g_caFile);
+    }
+    const std::string target = url.toStdString();
+    TressicLog(TRESSIC_INFO, kModule, "[%s (%d)] : strUrl=:%s", "SendDeviceRequest", __LINE__,
+               tressic::MaskSecrets(target).c_str());
+    TressicLog(TRESSIC_INFO, kModule, "[%s (%d)] : strBody= :%s", "SendDeviceRequest", __LINE__,
+               body.toUtf8().constData());
+    code = verb == Verb::Get ? client.GetSecure(target, answer) : client.PutSecure(target, body.toStdString(), answer);
+    TressicLog(TRESSIC_INFO, kModule, "[%s (%d)] : strResponse =:%s", "SendDeviceRequest", __LINE__,
+               tressic::MaskSecrets(answer).c_str());
+    if (code != 0)
+        TressicLog(TRESSIC_ERROR, kModule, "[%s (%d)] : device request failed:%d", "SendDeviceRequest", __LINE__, code);
+    return true;
+}
+
+} // namespace
+
+void CNetStreamLogic::SetDeviceApiCaFile(const std::string &path)
+{
+    std::lock_guard<std::mutex> lock(g_caMutex);
+    g_caFile = path;
+}
+
+bool CNetStreamLogic::GetDevCapabilities()
+{
+    CTimePrint timing(3185, "CNetStreamLogic::GetDevCapabilities", "ZLEM", 0);
+    const stBoundChannel bound = GetBoundChannel();
+    const QString url =
+        CParamParse::BuildCapabilitiesUrl(CPublicConfig::GetInstance()->GetDeviceProxyUrl(), bound.iChannelNo);
+    std::string answer;
+    int code = 0;
+    if (!SendDeviceRequest(Verb::Get, url, QString(), bound.strDeviceSerial, answer, code) || code != 0)
+        return false;
+    return CParamParse::ParseCapabilitiesXml(QString::fromStdString(answer));
+}
+
+bool CNetStreamLogic::GetCorridorEnable()
+{
+    CTimePrint timing(3240, "CNetStreamLogic::GetCorridorEnable", "ZLEM", 0);
+    const stBoundChannel bound = GetBoundChannel();
+    const QString url =
+        CParamParse::BuildCorridorUrl(CPublicConfig::GetInstance()->GetDeviceProxyUrl(), bound.iChannelNo);
+    std::string answer;
+    int code = 0;
+    if (!SendDeviceRequest(Verb::Get, url, QString(), bound.strDeviceSerial, answer, code) || code != 0)
+        return false;
+    return CParamParse::ParseCorridorXml(QString::fromStdString(answer));
+}
+
+bool CNetStreamLogic::DoCorridorEnable(bool enable)
+{
+    TressicLog(TRESSIC_INFO, kModule, "[%s (%d)] : --------------------调用走廊模式接口----------------------",
+               "DoCorridorEnable", __LINE__);
+    const stBoundChannel bound = GetBoundChannel();
+    const QString url =
+        CParamParse::BuildCorridorUrl(CPublicConfig::GetInstance()->GetDeviceProxyUrl(), bound.iChannelNo);
+    std::string answer;
+    int code = 0;
+    if (!SendDeviceRequest(Verb::Put, url, CParamParse::BuildCorridorXml(enable), bound.strDeviceSerial, answer, code))
+        return false;
+    if (code != 0)
+        TressicLog(TRESSIC_ERROR, kModule, "[%s (%d)] : 设置走廊模式失败:%d", "DoCorridorEnable", __LINE__, code);
+    // The device's answer is only logged: callers learn that the request was allowed.
+    return true;
+}
+
+bool CNetStreamLogic::DoStart3DZoom(stPointFrame point)
+{
+    TressicLog(TRESSIC_INFO, kModule, "[%s (%d)] : --------------------调用后台3d放大接口----------------------",
+               "DoStart3DZoom", __LINE__);
+    const stBoundChannel bound = GetBoundChannel();
+    const QString url = CParamParse::BuildPosition3DUrl(CPublicConfig::GetInstance()->GetDeviceProxyUrl(),
+                                                        bound.iChannelNo, point.bDirect);
+    std::string answer;
+    int code = 0;
+    if (!SendDeviceRequest(Verb::Put, url, CParamParse::BuildPosition3DXml(point), bound.strDeviceSerial, answer,
+                           code) ||
+        code != 0)
+        return false;
+    return CParamParse::ParsePosition3DResponse(QString::fromStdString(answer));
+}
+
+void CNetStreamLogic::DoPTZCtrl(stPTZCtrlParam param)
+{
+    const stBoundChannel bound = GetBoundChannel();
+    stPlayResultParam result(PLAYRESULT_PTZ_DONE, m_iWndIndex, 0);
+    if (m_tesmar.Tesmar_PTZCtrlEx_SDK(bound.strDeviceSerial, bound.iChannelNo, param.iCommand, param.iAction,
+                                      param.iSpeed) != 0) {
+        TressicLog(TRESSIC_ERROR, kModule, "[%s (%d)] : ptzcontrol failed，Tesmar_PTZCtrlEx failed:%s", "DoPTZCtrl",
+                   __LINE__, CTesmarWapper::GetLastErrorText().c_str());
+        result.enMsgType = PLAYRESULT_PTZ_FAILED;
+        result.iErrorCode = CTesmarWapper::Tesmar_GetLastErrorCode_SDK();
+    } else {
+        TressicLog(TRESSIC_INFO, kModule, "[%s (%d)] : ptzcontrol success", "DoPTZCtrl", __LINE__);
+    }
+    Report(result);
+}
+
+void CNetStreamLogic::slot_PTZCtrl(stPTZCtrlParam param)
+{
+    DoPTZCtrl(param);
+}
+
+void CNetStreamLogic::slot_Start3DZoom(stPointFrame point)
+{
+    DoStart3DZoom(point);
+}

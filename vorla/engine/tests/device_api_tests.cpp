@@ -1,0 +1,297 @@
+// The device HTTP API of the engine against an HTTPS fake of the service's
+// passthrough, and the download request.
+#include "CNetStreamLogic.h"
+#include "CParamParse.h"
+#include "EngineTestEnv.h"
+#include "TestPki.h"
+
+#include "tressic/Tressic.h"
+
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <mutex>
+#include <thread>
+
+namespace {
+
+struct SeenRequest {
+    std::string method;
+    std::string path;
+    std::string token;
+    std::string serial;
+    std::string contentType;
+    std::string body;
+};
+
+// The passthrough: fixed XML answers per path, every request recorded.
+class DeviceApiServer {
+public:
+    DeviceApiServer(const TestPki &pki) : m_server(pki.Path("server.pem").c_str(), pki.Path("server.key").c_str())
+    {
+        auto handler = [this](const httplib::Request &req, httplib::Response &res) {
+            std::string answer;
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_seen.push_back({req.method, req.path, req.get_header_value("QVO-AccessToken"),
+                                  req.get_header_value("QVO-DeviceSerial"), req.get_header_value("Content-Type"),
+                                  req.body});
+                answer = m_answer;
+                if (!m_redirect.empty()) {
+                    res.status = 307;
+                    res.set_header("Location", m_redirect + req.path);
+                    return;
+                }
+            }
+            res.set_content(answer, "application/xml");
+        };
+        m_server.Get(".*", handler);
+        m_server.Put(".*", handler);
+        m_port = m_server.bind_to_any_port("127.0.0.1");
+        m_thread = std::thread([this] { m_server.listen_after_bind(); });
+        SpinUntil([this] { return m_server.is_running(); }, 2000);
+    }
+    ~DeviceApiServer() { Stop(); }
+    void Stop()
+    {
+        if (!m_thread.joinable())
+            return;
+        m_server.stop();
+        m_thread.join();
+    }
+    int Port() const { return m_port; }
+    void Answer(const std::string &xml)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_answer = xml;
+    }
+    void RedirectTo(const std::string &base)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_redirect = base;
+    }
+    std::vector<SeenRequest> Seen()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_seen;
+    }
+    void Clear()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_seen.clear();
+    }
+
+private:
+    httplib::SSLServer m_server;
+    std::thread m_thread;
+    int m_port = 0;
+    std::mutex m_mutex;
+    std::string m_answer;
+    std::string m_redirect;
+    std::vector<SeenRequest> m_seen;
+};
+
+const char kDecl[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+
+class DeviceApiTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_pki = new TestPki;
+        ASSERT_TRUE(s_pki->Make());
+        CNetStreamLogic::SetDeviceApiCaFile(s_pki->Path("ca.pem"));
+    }
+    static void TearDownTestSuite()
+    {
+        CNetStreamLogic::SetDeviceApiCaFile("");
+        delete s_pki;
+        s_pki = nullptr;
+    }
+    void SetUp() override
+    {
+        m_server = std::make_unique<DeviceApiServer>(*s_pki);
+        SetPage(true, "tok-123");
+        stBoundChannel bound;
+        bound.strDeviceSerial = "ABC";
+        bound.iChannelNo = 12;
+        m_engine.BindChannel(bound);
+    }
+    void TearDown() override
+    {
+        m_server.reset();
+        SetPage(true, "token");
+    }
+    void SetPage(bool tovek, const QString &token)
+    {
+        stInitParam param;
+        param.quvexToken = token;
+        param.supportTOVEK = tovek;
+        param.platAddr = QString("https://127.0.0.1:%1").arg(m_server ? m_server->Port() : 1);
+        CPublicConfig::GetInstance()->SetInitParam(param);
+    }
+    std::string Base() const { return "/api/velloran/TOVEK"; }
+
+    static inline TestPki *s_pki = nullptr;
+    std::unique_ptr<DeviceApiServer> m_server;
+    CNetStreamLogic m_engine;
+};
+
+TEST_F(DeviceApiTest, RequestsCarryTheirPathHeadersAndBody)
+{
+    m_server->Answer(std::string(kDecl) + "<ResponseStatus><statusCode>1</statusCode></ResponseStatus>");
+    EXPECT_TRUE(m_engine.DoCorridorEnable(true));
+    auto seen = m_server->Seen();
+    ASSERT_EQ(1u, seen.size());
+    EXPECT_EQ("PUT", seen[0].method);
+    EXPECT_EQ(Base() + "/Image/channels/12/corridor", seen[0].path);
+    EXPECT_EQ("tok-123", seen[0].token);
+    EXPECT_EQ("ABC", seen[0].serial);
+    EXPECT_EQ("application/xml", seen[0].contentType);
+    EXPECT_EQ(CParamParse::BuildCorridorXml(true).toStdString(), seen[0].body);
+    EXPECT_NE(std::string::npos, seen[0].body.find("<enabled>true</enabled>"));
+
+    m_server->Clear();
+    m_engine.GetDevCapabilities();
+    m_engine.GetCorridorEnable();
+    seen = m_server->Seen();
+    ASSERT_EQ(2u, seen.size());
+    EXPECT_EQ("GET", seen[0].method);
+    EXPECT_EQ(Base() + "/Image/channels/12/capabilities", seen[0].path);
+    EXPECT_EQ("GET", seen[1].method);
+    EXPECT_EQ(Base() + "/Image/channels/12/corridor", seen[1].path);
+    EXPECT_TRUE(seen[1].body.empty());
+}
+
+TEST_F(DeviceApiTest, AnswersAreReadAsTheDeviceMeantThem)
+{
+    struct Case {
+        const char *what;
+        std::function<bool(CNetStreamLogic &)> call;
+        std::string answer;
+        bool expected;
+    };
+    auto caps = [](CNetStreamLogic &e) { return e.GetDevCapabilities(); };
+    auto state = [](CNetStreamLogic &e) { return e.GetCorridorEnable(); };
+    auto zoom = [](CNetStreamLogic &e) { return e.DoStart3DZoom(stPointFrame()); };
+    const std::string ok = std::string(kDecl) + "<ResponseStatus><statusCode>0</statusCode></ResponseStatus>";
+    const std::vector<Case> cases = {
+        {"corridor child", caps, "<ImageCap><corridor><enabled/></corridor></ImageCap>", true},
+        {"corridor deeper", caps, "<ImageCap><other><corridor/></other></ImageCap>", false},
+        {"state true", state, "<corridor><enabled>true</enabled></corridor>", true},
+        {"state false", state, "<corridor><enabled>false</enabled></corridor>", false},
+        {"state empty", state, "", false},
+        {"zoom accepted", zoom, ok, true},
+        {"zoom refused", zoom, "<ResponseStatus><statusCode>4</statusCode></ResponseStatus>", false},
+        {"zoom not xml", zoom, "<html>error", false},
+    };
+    for (const Case &c : cases) {
+        m_server->Answer(c.answer);
+        m_server->Clear();
+        EXPECT_EQ(c.expected, c.call(m_engine)) << c.what;
+        EXPECT_EQ(1u, m_server->Seen().size()) << c.what;
+    }
+}
+
+TEST_F(DeviceApiTest, ZoomPathFollowsTheDeviceKind)
+{
+    m_server->Answer(std::string(kDecl) + "<ResponseStatus><statusCode>0</statusCode></ResponseStatus>");
+    stPointFrame point;
+    point.iStartX = 10;
+    point.iStartY = 20;
+    point.iEndX = 110;
+    point.iEndY = 120;
+    for (bool direct : {true, false}) {
+        m_server->Clear();
+        point.bDirect = direct;
+        EXPECT_TRUE(m_engine.DoStart3DZoom(point));
+        const auto seen = m_server->Seen();
+        ASSERT_EQ(1u, seen.size());
+        EXPECT_EQ("PUT", seen[0].method);
+        EXPECT_EQ(Base() +
+                      (direct ? "/PTZCtrl/channels/12/position3D" : "/ContentMgmt/PTZCtrlProxy/channels/12/position3D"),
+                  seen[0].path);
+        EXPECT_EQ(CParamParse::BuildPosition3DXml(point).toStdString(), seen[0].body);
+    }
+}
+
+TEST_F(DeviceApiTest, NoRequestWhenSwitchedOffUnsafeOrUnreachable)
+{
+    m_server->Answer(std::string(kDecl) + "<ResponseStatus><statusCode>0</statusCode></ResponseStatus>");
+    SetPage(false, "tok-123");
+    EXPECT_FALSE(m_engine.DoCorridorEnable(true));
+    EXPECT_FALSE(m_engine.GetDevCapabilities());
+    EXPECT_FALSE(m_engine.DoStart3DZoom(stPointFrame()));
+    EXPECT_TRUE(m_server->Seen().empty());
+
+    // A serial or token that would split the request head.
+    SetPage(true, "tok-123");
+    stBoundChannel bound = m_engine.GetBoundChannel();
+    bound.strDeviceSerial = "ABC\r\nX-Evil: 1";
+    m_engine.BindChannel(bound);
+    EXPECT_FALSE(m_engine.DoCorridorEnable(true));
+    bound.strDeviceSerial = "ABC";
+    m_engine.BindChannel(bound);
+    SetPage(true, "tok\n1");
+    EXPECT_FALSE(m_engine.GetCorridorEnable());
+    EXPECT_TRUE(m_server->Seen().empty());
+
+    // The switch answers true once the request could go, even unanswered.
+    SetPage(true, "tok-123");
+    m_server->Stop();
+    EXPECT_TRUE(m_engine.DoCorridorEnable(false));
+    EXPECT_FALSE(m_engine.DoStart3DZoom(stPointFrame()));
+    EXPECT_FALSE(m_engine.GetDevCapabilities());
+}
+
+TEST_F(DeviceApiTest, TokenStaysWithThePassthroughHostOnRedirect)
+{
+    DeviceApiServer other(*s_pki);
+    other.Answer(std::string(kDecl) + "<corridor><enabled>true</enabled></corridor>");
+    m_server->RedirectTo("https://localhost:" + std::to_string(other.Port()));
+    std::mutex mutex;
+    std::string logged;
+    tressic::SetLogSinkForTest([&](int, const std::string &, const std::string &text) {
+        std::lock_guard<std::mutex> lock(mutex);
+        logged += text + "\n";
+    });
+    EXPECT_TRUE(m_engine.GetCorridorEnable());
+    tressic::SetLogSinkForTest({});
+    ASSERT_EQ(1u, m_server->Seen().size());
+    EXPECT_EQ("tok-123", m_server->Seen()[0].token);
+    const auto seen = other.Seen();
+    ASSERT_EQ(1u, seen.size());
+    EXPECT_TRUE(seen[0].token.empty());
+    EXPECT_EQ("ABC", seen[0].serial);
+    EXPECT_EQ(std::string::npos, logged.find("tok-123"));
+}
+
+TEST(DownloadRequest, EmitsTheBoundChannel)
+{
+    qRegisterMetaType<QString>();
+    CNetStreamLogic engine;
+    engine.SetWndIndex(3);
+    stBoundChannel bound;
+    bound.strStoreName = "store";
+    bound.strChannelName = "gate";
+    bound.strDeviceSerial = "SER1";
+    bound.strStreamKey = "KEYKEY";
+    bound.iChannelNo = 2;
+    engine.BindChannel(bound);
+    QSignalSpy spy(&engine, &CNetStreamLogic::SigStartQDownload);
+    engine.slot_StartQDownload("2026-01-01 00:00:00", "2026-01-01 01:00:00");
+    ASSERT_EQ(1, spy.count());
+    const QList<QVariant> args = spy.takeFirst();
+    EXPECT_EQ("2026-01-01 00:00:00", args[0].toString());
+    EXPECT_EQ("2026-01-01 01:00:00", args[1].toString());
+    EXPECT_EQ("store", args[2].toString());
+    EXPECT_EQ("gate", args[3].toString());
+    EXPECT_EQ("SER1", args[4].toString());
+    EXPECT_EQ("KEYKEY", args[5].toString());
+    EXPECT_EQ(2, args[6].toInt());
+    EXPECT_EQ(3, args[7].toInt());
+    engine.slot_StopQDownload();
+    EXPECT_EQ(0, spy.count());
+}
+
+} // namespace

@@ -1,0 +1,262 @@
+// Local recording of a play window end to end: the simulated cloud's stream
+// through the real converter into files that the player and libavformat open.
+#include "SingleWindowFixture.h"
+
+#include "tressic/Tressic.h"
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QThread>
+
+namespace {
+
+// Seconds of a file as the player sees it (0 when it does not open).
+unsigned PlayerSeconds(const QString &path)
+{
+    int port = -1;
+    if (!Davo_GetPort(&port))
+        return 0;
+    unsigned seconds = 0;
+    if (Davo_OpenFile(port, path.toUtf8().constData()))
+        seconds = Davo_GetFileTime(port);
+    Davo_CloseFile(port);
+    Davo_FreePort(port);
+    return seconds;
+}
+
+// Duration libavformat reads, in seconds (-1 when it does not open).
+double FormatSeconds(const QString &path)
+{
+    AVFormatContext *context = nullptr;
+    if (avformat_open_input(&context, path.toUtf8().constData(), nullptr, nullptr) != 0)
+        return -1;
+    double seconds = -1;
+    if (avformat_find_stream_info(context, nullptr) >= 0 && context->duration > 0)
+        seconds = double(context->duration) / AV_TIME_BASE;
+    avformat_close_input(&context);
+    return seconds;
+}
+
+class RecordTest : public PlayWindowFixture {
+protected:
+    void SetUp() override
+    {
+        PlayWindowFixture::SetUp();
+        m_standardMp4 = CPublicConfig::GetInstance()->IsStandardMp4();
+    }
+    void TearDown() override
+    {
+        CNetStreamLogic::SetRecordFileLimitForTest(0);
+        PlayWindowFixture::TearDown();
+    }
+    // Lets the stream run for about ms of real time.
+    static void Run(int ms)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < ms)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    bool m_standardMp4 = true;
+};
+
+TEST_F(RecordTest, RecordsAFileThatPlays)
+{
+    ASSERT_TRUE(Play());
+    const QDateTime before = QDateTime::currentDateTime();
+    m_oper->StartRecord();
+    const stPlayResultParam started = WaitFor(PLAYRESULT_RECORD_STARTED);
+    EXPECT_LE(std::abs(started.stFileInfo.llValue - before.toSecsSinceEpoch()), 2);
+    EXPECT_TRUE(Engine()->IsRecording());
+    Run(6000);
+    m_oper->StopRecord();
+    const stPlayResultParam saved = WaitFor(PLAYRESULT_RECORD_SAVED);
+    const QFileInfo file(saved.stFileInfo.strFile);
+    EXPECT_EQ(CPublicConfig::GetInstance()->GetRecordPath(), saved.stFileInfo.strDir);
+    EXPECT_EQ(QFileInfo(saved.stFileInfo.strDir).absoluteFilePath(), file.absolutePath());
+    EXPECT_TRUE(file.fileName().startsWith("store_gate1_")) << file.fileName().toStdString();
+    EXPECT_TRUE(file.fileName().endsWith(".mp4"));
+    EXPECT_GT(file.size(), 0);
+    EXPECT_FALSE(Engine()->IsRecording());
+    // Six seconds, give or take one group of pictures (2 s in the simulator).
+    EXPECT_NEAR(6, PlayerSeconds(file.filePath()), 2.5);
+    if (m_standardMp4)
+        EXPECT_NEAR(6, FormatSeconds(file.filePath()), 2.5);
+}
+
+TEST_F(RecordTest, ContainerTargetPlaysInThePlayer)
+{
+    CPublicConfig::GetInstance()->SetStandardMp4(false);
+    ASSERT_TRUE(Play());
+    m_oper->StartRecord();
+    WaitFor(PLAYRESULT_RECORD_STARTED);
+    Run(4000);
+    m_oper->StopRecord();
+    const stPlayResultParam saved = WaitFor(PLAYRESULT_RECORD_SAVED);
+    CPublicConfig::GetInstance()->SetStandardMp4(m_standardMp4);
+    EXPECT_NEAR(4, PlayerSeconds(saved.stFileInfo.strFile), 2.5);
+}
+
+TEST_F(RecordTest, EmptyMissingAndRefusedStarts)
+{
+    ASSERT_TRUE(Play());
+    // Deleted before the stop: 43.
+    m_oper->StartRecord();
+    WaitFor(PLAYRESULT_RECORD_STARTED);
+    const QString path = Engine()->GetRecordFilePath();
+    Run(500);
+    ASSERT_TRUE(QFile::remove(path));
+    m_oper->StopRecord();
+    WaitFor(PLAYRESULT_RECORD_FAILED);
+
+    // A second start while recording is refused; the first recording goes on.
+    m_results.clear();
+    m_oper->StartRecord();
+    WaitFor(PLAYRESULT_RECORD_STARTED);
+    const QString first = Engine()->GetRecordFilePath();
+    m_oper->StartRecord();
+    WaitFor(PLAYRESULT_RECORD_START_FAILED);
+    EXPECT_TRUE(Engine()->IsRecording());
+    EXPECT_EQ(first, Engine()->GetRecordFilePath());
+    Run(3000);
+    m_oper->StopRecord();
+    const stPlayResultParam saved = WaitFor(PLAYRESULT_RECORD_SAVED);
+    EXPECT_EQ(first, saved.stFileInfo.strFile);
+    EXPECT_GT(PlayerSeconds(first), 0u);
+}
+
+TEST_F(RecordTest, StopRightAfterStartIsEmpty)
+{
+    ASSERT_TRUE(Play());
+    // Both run on the engine thread back to back: the converter has had no
+    // data to give back.
+    CNetStreamLogic::SetCommandObserverForTest([](int, const stPlayOperCmd &cmd) {
+        if (cmd.iCmd == PLAYOPER_START_RECORD)
+            halvane::faults::SetStreamFault("", -1, halvane::faults::StreamFault::Stall);
+    });
+    m_oper->StartRecord();
+    m_oper->StopRecord();
+    WaitFor(PLAYRESULT_RECORD_STARTED);
+    WaitFor(PLAYRESULT_RECORD_EMPTY);
+    CNetStreamLogic::SetCommandObserverForTest({});
+    halvane::faults::Reset();
+}
+
+TEST_F(RecordTest, ConverterStartFailureLeavesNoFile)
+{
+    ASSERT_TRUE(Play());
+    // A header the converter cannot read makes its start fail.
+    const QString folder = CPublicConfig::GetInstance()->GetRecordPath();
+    const int filesBefore = QDir(folder).entryList(QDir::Files).size();
+    std::string header(CNetStreamLogic::kRecordHeaderSize, '\xEE');
+    CNetStreamLogic::SetCommandObserverForTest([&](int, const stPlayOperCmd &cmd) {
+        if (cmd.iCmd == PLAYOPER_START_RECORD)
+            Engine()->SetRecordHeader(header.data(), int(header.size()));
+    });
+    halvane::faults::SetStreamFault("", -1, halvane::faults::StreamFault::Stall);
+    m_oper->StartRecord();
+    WaitFor(PLAYRESULT_RECORD_START_FAILED);
+    CNetStreamLogic::SetCommandObserverForTest({});
+    EXPECT_FALSE(Engine()->IsRecording());
+    EXPECT_FALSE(Engine()->IsRecordFileOpen());
+    EXPECT_EQ(filesBefore, QDir(folder).entryList(QDir::Files).size());
+    EXPECT_EQ(0, Count(PLAYRESULT_RECORD_STARTED));
+}
+
+TEST_F(RecordTest, ContinuationFilesEachPlayFromTheirStart)
+{
+    CNetStreamLogic::SetRecordFileLimitForTest(150 * 1024);
+    ASSERT_TRUE(Play());
+    m_oper->StartRecord();
+    WaitFor(PLAYRESULT_RECORD_STARTED);
+    const QString first = Engine()->GetRecordFilePath();
+    EXPECT_TRUE(SpinUntil([&] { return Engine()->GetRecordFilePath() != first; }, 30000));
+    const QString second = Engine()->GetRecordFilePath();
+    EXPECT_TRUE(SpinUntil([&] { return QFileInfo(second).size() > 60 * 1024; }, 30000));
+    m_oper->StopRecord();
+    const stPlayResultParam saved = WaitFor(PLAYRESULT_RECORD_SAVED);
+    EXPECT_EQ(Engine()->GetRecordFilePath(), saved.stFileInfo.strFile);
+    // Continuation names: the base name (store, channel, start time) and a UUID.
+    const QString base = QFileInfo(first).fileName().section('_', 0, 2).remove('_');
+    EXPECT_TRUE(QFileInfo(second).fileName().startsWith(base)) << second.toStdString();
+    EXPECT_GE(QFileInfo(first).size(), 150 * 1024);
+    for (const QString &path : {first, second})
+        EXPECT_GT(PlayerSeconds(path), 0u) << path.toStdString();
+}
+
+TEST_F(RecordTest, StopMessageEndsTheRecording)
+{
+    ASSERT_TRUE(Play());
+    m_oper->StartRecord();
+    WaitFor(PLAYRESULT_RECORD_STARTED);
+    Run(2000);
+    // The SDK's stop message on its own thread while data flows.
+    std::thread sdk([&] { CNetStreamLogic::Tesmar_MsgHandlerCB("s", 4, 0, "", Engine()); });
+    sdk.join();
+    const stPlayResultParam saved = WaitFor(PLAYRESULT_RECORD_SAVED);
+    EXPECT_FALSE(Engine()->IsRecording());
+    EXPECT_GT(PlayerSeconds(saved.stFileInfo.strFile), 0u);
+}
+
+// The first picture of a recorded file, decoded by the player.
+QImage FirstPicture(const QString &path)
+{
+    int port = -1;
+    if (!Davo_GetPort(&port))
+        return QImage();
+    QWidget surface;
+    surface.resize(320, 180);
+    surface.show();
+    std::vector<unsigned char> jpeg(8 << 20);
+    unsigned used = 0;
+    if (Davo_OpenFile(port, path.toUtf8().constData()) && Davo_Play(port, DAVO_HWND(surface.winId())))
+        SpinUntil([&] { return Davo_GetJPEG(port, jpeg.data(), unsigned(jpeg.size()), &used) && used > 0; });
+    Davo_Stop(port);
+    Davo_CloseFile(port);
+    Davo_FreePort(port);
+    return used ? QImage::fromData(jpeg.data(), int(used), "JPG") : QImage();
+}
+
+// Sharp steps between neighbouring pixels away from the simulator's text
+// lines: the clip is smooth apart from its square, the mark's text is not.
+int SharpEdges(const QImage &picture)
+{
+    int edges = 0;
+    for (int y = 16; y < picture.height() - 16; ++y)
+        for (int x = 1; x < picture.width(); ++x)
+            if (std::abs(qGray(picture.pixel(x, y)) - qGray(picture.pixel(x - 1, y))) > 30)
+                ++edges;
+    return edges;
+}
+
+TEST_F(RecordTest, WatermarkIsBurntIntoThePicture)
+{
+    int light[2] = {};
+    for (bool mark : {false, true}) {
+        // The engine reads the switch when it is made.
+        SetPage(mark);
+        NewWindow();
+        ASSERT_TRUE(Play());
+        m_results.clear();
+        m_oper->StartRecord();
+        WaitFor(PLAYRESULT_RECORD_STARTED);
+        Run(2500);
+        m_oper->StopRecord();
+        const stPlayResultParam saved = WaitFor(PLAYRESULT_RECORD_SAVED);
+        const QImage picture = FirstPicture(saved.stFileInfo.strFile);
+        ASSERT_FALSE(picture.isNull()) << mark;
+        if (mark)
+            picture.save(TestOutputDir() + "/engine-record-watermark.png");
+        light[mark] = SharpEdges(picture);
+    }
+    SetPage(false);
+    // The user name is drawn in a light colour across the picture.
+    EXPECT_GT(light[1], light[0] + 200) << light[0];
+}
+
+} // namespace
