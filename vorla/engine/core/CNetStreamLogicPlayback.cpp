@@ -7,6 +7,7 @@
 #include "CNetStreamLogic.h"
 
 #include "CPublicConfig.h"
+#include "EngineWait.h"
 #include "tressic/Tressic.h"
 #include "win32/Clock.h"
 #include "win32/Process.h"
@@ -103,7 +104,23 @@ bool CNetStreamLogic::DoSeekPlay(time_t start, time_t end)
         Report(failed);
         SetPlayState(STATE_CONNECTING);
     }
+    restoreSoundAfterSeek();
     return true;
+}
+
+void CNetStreamLogic::restoreSoundAfterSeek()
+{
+    constexpr int kSoundSettleMs = 300;
+    constexpr int kTries = 10;
+    for (int i = 0; i < kTries; ++i) {
+        if (GetVolume() > 0 && m_bFirstData) {
+            engine::Wait(kSoundSettleMs);
+            if (GetSoundPreference())
+                OpenSound();
+            m_bFirstData = false;
+            return;
+        }
+    }
 }
 
 bool CNetStreamLogic::DoStartPlayBack(stCameraInfo)
@@ -129,6 +146,8 @@ bool CNetStreamLogic::DoStartPlayBack(stCameraInfo)
 
 bool CNetStreamLogic::DoStopPlayBack()
 {
+    if (m_bRecording)
+        DoStopRecord();
     // Data that still arrives does not count as the first data of a play.
     m_bFirstData = true;
     const int result = m_tesmar.Tesmar_StopPlayBackEx_SDK();
