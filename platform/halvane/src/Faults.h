@@ -15,6 +15,8 @@ StreamFault StreamFaultFor(const std::string &serial, int channelNo);
 bool TakeSearchFailure(int *code);
 bool TakeTalkFailure(int *code);
 int LatencyMs();
+// Once per process: the file named by HALVANE_FAULT_FILE, if any.
+void LoadStartupFaultFile();
 
 } // namespace faults
 } // namespace halvane
