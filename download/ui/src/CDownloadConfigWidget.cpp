@@ -84,8 +84,11 @@ void CDownloadConfigWidget::AddRow(const QString &label, QWidget *control)
     text->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     text->setFixedSize(220, 32);
     // A text longer than the fixed width (untranslated English) takes a
-    // second line instead of being cut.
+    // second line instead of being cut; two lines of 12 px fit the height.
     text->setWordWrap(true);
+    QFont font = text->font();
+    font.setPixelSize(12);
+    text->setFont(font);
     text->setObjectName(QStringLiteral("config_index_label"));
     layout->addWidget(text);
     layout->addWidget(control);

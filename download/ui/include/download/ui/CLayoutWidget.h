@@ -5,8 +5,7 @@
 
 #include <QWidget>
 
-template <class Layout>
-class CLayoutWidget : public QWidget {
+template <class Layout> class CLayoutWidget : public QWidget {
 public:
     explicit CLayoutWidget(QWidget *parent = nullptr) : QWidget(parent), m_pLayout(new Layout(this)) {}
 
