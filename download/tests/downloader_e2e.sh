@@ -15,6 +15,10 @@ cp "$BIN/Downloader" "$BIN"/*.so "$APP/"
 cp -r "$BIN/skin" "$BIN/language" "$APP/"
 printf '[Switch]\ndebug=0\n[Record]\nstandartmp4=1\n' > "$APP/Vorla.ini"
 export XDG_RUNTIME_DIR=$W/run
+# Its own temporary folder: plain copies of parallel runs must not meet
+# there (a name taken there makes the next task choose "(1)").
+mkdir -p "$W/tmp"
+export TMPDIR=$W/tmp
 DAY=$(date -d '-1 day' +%F)
 fail() { echo "FAIL: $*"; exit 1; }
 
