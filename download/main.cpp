@@ -100,7 +100,10 @@ int main(int argc, char *argv[])
 
     const QString toolkitQss = QStringLiteral(":/qss/Pellix/");
     const QString skinQss = QStringLiteral("./skin/redblack/qss/");
-    QString sheet = Pellix::CFile::ReadAll(FilesIn(toolkitQss), toolkitQss);
+    // The toolkit hosts' sheet first: it gives the search field its buttons'
+    // pictures; the toolkit's and the skin's sheets may refine it.
+    QString sheet = Pellix::CFile::ReadAll(QStringLiteral(":/Pellix/Host.qss"));
+    sheet += Pellix::CFile::ReadAll(FilesIn(toolkitQss), toolkitQss);
     sheet += Pellix::CFile::ReadAll(FilesIn(skinQss), skinQss);
     app.setStyleSheet(sheet);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/Downloader/Resources/ambrel.ico")));

@@ -2,13 +2,19 @@
 // write in, and a start time on a day when the simulated cloud recorded.
 #pragma once
 
+#include "download/engine/Appfun.h"
+#include "download/engine/CTesmarWapper.h"
+#include "download/engine/SqlMgr.h"
 #include "halvane/Catalogue.h"
+#include "halvane/HalvaneSettings.h"
 
 #include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
+#include <QTemporaryDir>
 
 #include <cstdlib>
 
@@ -46,5 +52,31 @@ inline QDateTime RecordedStart()
     }
     return QDateTime();
 }
+
+// A fresh application folder (settings, databases, temporary folder) and
+// the simulated cloud of a download process, unpaced.
+struct Setting {
+    QTemporaryDir dir{BaseDir() + QStringLiteral("/dlbench-XXXXXX")};
+    Setting()
+    {
+        EnsureApp();
+        Appfun::SetAppDirForTest(dir.path());
+        qputenv("TMPDIR", QFile::encodeName(dir.path()));
+        QFile ini(dir.path() + "/Vorla.ini");
+        ini.open(QIODevice::WriteOnly);
+        ini.write("[Record]\nstandartmp4=1\n[Switch]\ndebug=0\n");
+        ini.close();
+        halvane::SetDownloadProcess(true);
+        halvane::SetDownloadPace(0);
+        CTesmarWapper::Tesmar_InitLib_SDK("auth", "plat", "appkey");
+    }
+    ~Setting()
+    {
+        CTesmarWapper::Tesmar_FiniLib_SDK();
+        SqlMgr::releaseInstance();
+        Appfun::SetAppDirForTest(QString());
+        qunsetenv("TMPDIR");
+    }
+};
 
 } // namespace bench

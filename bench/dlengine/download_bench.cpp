@@ -46,36 +46,12 @@ std::pair<QString, QString> Range()
     return {start.toString("yyyy-MM-dd hh:mm:ss"), start.addSecs(kSeconds).toString("yyyy-MM-dd hh:mm:ss")};
 }
 
-struct Setting {
-    QTemporaryDir dir{bench::BaseDir() + QStringLiteral("/dlbench-XXXXXX")};
-    Setting()
-    {
-        bench::EnsureApp();
-        Appfun::SetAppDirForTest(dir.path());
-        qputenv("TMPDIR", QFile::encodeName(dir.path()));
-        QFile ini(dir.path() + "/Vorla.ini");
-        ini.open(QIODevice::WriteOnly);
-        ini.write("[Record]\nstandartmp4=1\n[Switch]\ndebug=0\n");
-        ini.close();
-        halvane::SetDownloadProcess(true);
-        halvane::SetDownloadPace(0);
-        CTesmarWapper::Tesmar_InitLib_SDK("auth", "plat", "appkey");
-    }
-    ~Setting()
-    {
-        CTesmarWapper::Tesmar_FiniLib_SDK();
-        SqlMgr::releaseInstance();
-        Appfun::SetAppDirForTest(QString());
-        qunsetenv("TMPDIR");
-    }
-};
-
 void BM_DownloadJob(benchmark::State &state)
 {
     const auto range = Range();
     for (auto _ : state) {
         state.PauseTiming();
-        auto setting = std::make_unique<Setting>();
+        auto setting = std::make_unique<bench::Setting>();
         auto layer = std::make_unique<CDlTaskLayer>();
         bool done = false;
         QObject::connect(layer.get(), &CDlTaskLayer::signalUpdateTaskProc,
@@ -159,7 +135,7 @@ void BM_StraightIntoOneWriter(benchmark::State &state)
     const auto range = Range();
     for (auto _ : state) {
         state.PauseTiming();
-        auto setting = std::make_unique<Setting>();
+        auto setting = std::make_unique<bench::Setting>();
         auto straight = std::make_unique<Straight>();
         straight->out.setFileName(setting->dir.path() + "/straight.mp4");
         straight->out.open(QIODevice::WriteOnly);

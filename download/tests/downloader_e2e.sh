@@ -15,6 +15,10 @@ cp "$BIN/Downloader" "$BIN"/*.so "$APP/"
 cp -r "$BIN/skin" "$BIN/language" "$APP/"
 printf '[Switch]\ndebug=0\n[Record]\nstandartmp4=1\n' > "$APP/Vorla.ini"
 export XDG_RUNTIME_DIR=$W/run
+# Its own temporary folder: plain copies of parallel runs must not meet
+# there (a name taken there makes the next task choose "(1)").
+mkdir -p "$W/tmp"
+export TMPDIR=$W/tmp
 DAY=$(date -d '-1 day' +%F)
 fail() { echo "FAIL: $*"; exit 1; }
 
@@ -59,11 +63,10 @@ before=$(md5sum "$APP"/*.db)
 "$BIN/dl-send" --close > /dev/null
 sleep 1
 kill -0 $PID || fail "19802 ended the program"
-# 2. A long task, SIGTERM mid-download, restart, same file name.
+# 2. A long task, SIGTERM in its first moments (its file begun, no progress
+# reported yet), restart, same file name.
 task e2 1200
 waitstart 122000 || fail "long task did not begin"
-sleep 1
-if [ -n "$SHOTS" ]; then mkdir -p "$SHOTS"; ffmpeg -loglevel error -y -f x11grab -i "$DISPLAY" -frames:v 1 "$SHOTS/downloader-progress.png"; fi
 kill -TERM $PID; wait $PID; rc=$?
 [ $rc = 0 ] || fail "SIGTERM exit code $rc"
 start
@@ -73,6 +76,7 @@ ls "$APP"/videos/ | grep -q '(1)' && fail "restored task wrote a second file"
 task e3 900
 waitstart 121500 || fail "third task did not begin"
 sleep 1
+if [ -n "$SHOTS" ]; then mkdir -p "$SHOTS"; ffmpeg -loglevel error -y -f x11grab -i "$DISPLAY" -frames:v 1 "$SHOTS/downloader-progress.png"; fi
 kill -KILL $PID; wait $PID 2>/dev/null
 start
 waitfile 121500 900 || fail "restored task after SIGKILL"

@@ -89,6 +89,7 @@ void DownloadClass::ResetStreaming()
     m_bPaused = false;
     m_bFailNow = false;
     m_iSegmentStart = m_iSegmentEnd = 0;
+    m_iThumbnailFailures = 0;
 }
 
 void DownloadClass::ResetTask()

@@ -98,7 +98,7 @@ bool DownloadClass::GetDownloadStatus(UPDATE_RUNNINGINFO &out)
         out = m_running;
         m_running.iDlstatus = DL_STATUS_REPORTED;
         lock.unlock();
-        m_player->StopPlay();
+        ClosePlayer();
         return true;
     }
     if (status == DL_STATUS_FAILED) {
@@ -106,7 +106,7 @@ bool DownloadClass::GetDownloadStatus(UPDATE_RUNNINGINFO &out)
             gbInitNetQuvex = false;
         out = m_running;
         lock.unlock();
-        m_player->StopPlay();
+        ClosePlayer();
         return true;
     }
     const QString copyPath = m_strTempFilePath;
@@ -114,16 +114,9 @@ bool DownloadClass::GetDownloadStatus(UPDATE_RUNNINGINFO &out)
     if (copyPath.isEmpty())
         return false;
 
-    // The player opens the copy only until the thumbnail is taken (a poll
-    // after it started playing, so no wait is needed); the end time is read
-    // from the copy's last packet, since opening a growing copy of
-    // gigabytes twice a second would read all of it each time.
-    if (m_player->IsPlay()) {
-        TakeThumbnail();
-        m_player->StopPlay();
-    } else if (!ThumbnailTaken()) {
-        m_player->StartPlay(copyPath.toLocal8Bit().toStdString(), m_windowHandle.load(), std::string());
-    }
+    // The end time is read from the copy's last packet, since opening a
+    // growing copy of gigabytes twice a second would read all of it.
+    StepThumbnail(copyPath);
     const int64_t endTime = std::max<int64_t>(PlainCopyEnd::Seconds(copyPath), 0);
 
     lock.lock();
@@ -150,17 +143,56 @@ bool DownloadClass::GetDownloadStatus(UPDATE_RUNNINGINFO &out)
     return true;
 }
 
+void DownloadClass::StepThumbnail(const QString &copyPath)
+{
+    // The player opens the copy until the thumbnail is taken, and takes it a
+    // poll after it started playing, so no wait is needed. Both steps run on
+    // the pool: opening indexes the file, and closing waits for the player's
+    // thread, which takes seconds when no picture could be taken.
+    Lock lock(m_mutex);
+    if (m_bPlayerBusy || ThumbnailTaken())
+        return;
+    const bool snapshot = m_bPlayerOpen;
+    if (!snapshot && m_iThumbnailFailures >= kMaxThumbnailFailures)
+        return;
+    m_bPlayerBusy = true;
+    const unsigned long window = m_windowHandle.load();
+    lock.unlock();
+    RunOnPool([this, snapshot, copyPath, window] {
+        bool open = false;
+        if (snapshot) {
+            if (!TakeThumbnail())
+                ++m_iThumbnailFailures;
+            m_player->StopPlay();
+        } else {
+            open = m_player->StartPlay(copyPath.toLocal8Bit().toStdString(), window, std::string());
+        }
+        Lock inner(m_mutex);
+        m_bPlayerOpen = open;
+        m_bPlayerBusy = false;
+    });
+}
+
+void DownloadClass::ClosePlayer()
+{
+    RunOnPool([this] {
+        m_player->StopPlay();
+        Lock lock(m_mutex);
+        m_bPlayerOpen = false;
+    });
+}
+
 bool DownloadClass::ThumbnailTaken() const
 {
     Lock lock(m_mutex);
     return !m_strThumbnailPath.isEmpty() && QFileInfo::exists(m_strThumbnailPath);
 }
 
-void DownloadClass::TakeThumbnail()
+bool DownloadClass::TakeThumbnail()
 {
     Lock lock(m_mutex);
     if (ThumbnailTaken())
-        return;
+        return true;
     const int dot = m_strFileName.lastIndexOf(QLatin1Char('.'));
     m_strThumbnailPath =
         m_strFolder + QLatin1Char('/') + (dot < 0 ? m_strFileName : m_strFileName.left(dot)) + QStringLiteral(".jpg");
@@ -168,8 +200,11 @@ void DownloadClass::TakeThumbnail()
     const bool mask = m_bOpenMark;
     const QString user = m_strUserName;
     lock.unlock();
-    if (m_player->Snapshot(path.toLocal8Bit().toStdString(), CNolvex::JPEG) && mask)
+    if (!m_player->Snapshot(path.toLocal8Bit().toStdString(), CNolvex::JPEG))
+        return false;
+    if (mask)
         ThumbnailMask::AddMaskByPath(path, user);
+    return true;
 }
 
 // ---------------------------------------------------------------- finish

@@ -9,11 +9,14 @@
 #include <QSettings>
 
 #include <fcntl.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <memory>
+#include <mutex>
 #include <vector>
 
 const char *const SqlMgr::kKeyFileName = "DlDbKey.ini";
@@ -79,6 +82,62 @@ std::vector<std::unique_ptr<SqlMgr, void (*)(SqlMgr *)>> &Retired()
 {
     static std::vector<std::unique_ptr<SqlMgr, void (*)(SqlMgr *)>> retired;
     return retired;
+}
+
+// SQLCipher 3 derives the page key from the passphrase and the file's salt
+// (its first 16 bytes) with PBKDF2-HMAC-SHA1, 64000 rounds. That costs a
+// noticeable time per open, and a rewrite opens twice. The key is derived
+// here once per passphrase and salt and handed over raw with its salt; the
+// file stays the same as one keyed with the passphrase, so any opener with
+// the passphrase reads it.
+constexpr int kSaltSize = 16;
+constexpr int kRawKeySize = 32;
+constexpr int kKdfRounds = 64000;
+
+struct DerivedKey {
+    QByteArray passphrase;
+    QByteArray salt;
+    QByteArray key;
+};
+
+std::mutex g_keyMutex;
+std::vector<DerivedKey> g_derivedKeys;
+
+QByteArray FileSalt(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() < kSaltSize)
+        return QByteArray();
+    return file.read(kSaltSize);
+}
+
+// The raw key text "x'<key><salt>'" for the passphrase and salt; empty when
+// the derivation fails.
+QByteArray RawKeySpec(const QByteArray &passphrase, const QByteArray &salt)
+{
+    std::lock_guard<std::mutex> lock(g_keyMutex);
+    QByteArray key;
+    for (const DerivedKey &d : g_derivedKeys) {
+        if (d.passphrase == passphrase && d.salt == salt)
+            key = d.key;
+    }
+    if (key.isEmpty()) {
+        key.resize(kRawKeySize);
+        if (PKCS5_PBKDF2_HMAC_SHA1(passphrase.constData(), passphrase.size(),
+                                   reinterpret_cast<const unsigned char *>(salt.constData()), salt.size(), kKdfRounds,
+                                   kRawKeySize, reinterpret_cast<unsigned char *>(key.data())) != 1)
+            return QByteArray();
+        g_derivedKeys.push_back({passphrase, salt, key});
+    }
+    return "x'" + key.toHex().toUpper() + salt.toHex().toUpper() + "'";
+}
+
+QByteArray RandomSalt()
+{
+    QByteArray salt(kSaltSize, 0);
+    if (RAND_bytes(reinterpret_cast<unsigned char *>(salt.data()), kSaltSize) != 1)
+        return QByteArray();
+    return salt;
 }
 
 } // namespace
@@ -202,20 +261,33 @@ bool SqlMgr::openKeyed(int db, const QString &path)
     DL_LOG(TRESSIC_INFO, "%s db create sucess\n", kDbNames[db]);
     sqlite3_busy_timeout(h, 5000);
 
-    const QByteArray key = keyFor(db);
-    const int keyRet = sqlite3_key(h, key.constData(), key.size());
-    if (keyRet != SQLITE_OK) {
-        DL_LOG(TRESSIC_WARN, "%s db key failed ret=%d\n", kDbNames[db], keyRet);
+    const QByteArray passphrase = keyFor(db);
+    QByteArray salt = FileSalt(path);
+    const bool fresh = salt.isEmpty();
+    // A rewrite keeps the salt of the file it replaces: its key is known.
+    if (fresh)
+        salt = m_salt[db].isEmpty() ? RandomSalt() : m_salt[db];
+    const QByteArray raw = salt.isEmpty() ? QByteArray() : RawKeySpec(passphrase, salt);
+    int checkRet = SQLITE_NOTADB;
+    if (!raw.isEmpty() && sqlite3_key(h, raw.constData(), raw.size()) == SQLITE_OK)
+        checkRet = CheckKey(h);
+    if (checkRet != SQLITE_OK && !fresh) {
+        // A file keyed with other settings: let the library derive its key.
         closeHandle(db);
-        return false;
+        if (sqlite3_open(path.toUtf8().constData(), &h) != SQLITE_OK) {
+            closeHandle(db);
+            return false;
+        }
+        sqlite3_busy_timeout(h, 5000);
+        if (sqlite3_key(h, passphrase.constData(), passphrase.size()) == SQLITE_OK)
+            checkRet = CheckKey(h);
     }
-    // The key is only tried on the first read: a wrong key shows here.
-    const int checkRet = sqlite3_exec(h, "SELECT count(*) FROM sqlite_master;", nullptr, nullptr, nullptr);
     if (checkRet != SQLITE_OK) {
         DL_LOG(TRESSIC_WARN, "%s db key rejected ret=%d\n", kDbNames[db], checkRet);
         closeHandle(db);
         return false;
     }
+    m_salt[db] = fresh ? salt : FileSalt(path);
     // A write-ahead log with normal sync: one sync per checkpoint instead
     // of several per statement; a crash loses nothing that was committed
     // before it. The key covers the log too.
@@ -226,6 +298,12 @@ bool SqlMgr::openKeyed(int db, const QString &path)
         return false;
     }
     return true;
+}
+
+int SqlMgr::CheckKey(sqlite3 *h)
+{
+    // The key is only tried on the first read: a wrong key shows here.
+    return sqlite3_exec(h, "SELECT count(*) FROM sqlite_master;", nullptr, nullptr, nullptr);
 }
 
 void SqlMgr::closeHandle(int db)

@@ -295,3 +295,38 @@ TEST_F(SqlMgrTest, ReleasedManagerAnswersClosed)
     EXPECT_NE(fresh, old);
     EXPECT_FALSE(fresh->isOpen(0));
 }
+
+TEST_F(SqlMgrTest, FilesKeyedByTheLibraryAndByTheManagerAreTheSame)
+{
+    // A file keyed with the passphrase by the library itself, as older
+    // versions of the program made it.
+    {
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(Path("download.db")).constData(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_key(db, SqlMgr::kDefaultDownloadKey, 32), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db,
+                               "CREATE TABLE DOWNLOAD_DATA(task_index TEXT PRIMARY KEY,time TEXT NOT NULL,"
+                               "data BLOB NOT NULL); INSERT INTO DOWNLOAD_DATA VALUES('old','t','o');",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    SqlMgr *m = SqlMgr::getInstance();
+    ASSERT_TRUE(m->init(0));
+    EXPECT_EQ(All(0), QStringList{"o"});
+    // Its rewrite, made with the key the manager derived, opens with the
+    // passphrase alone.
+    ASSERT_TRUE(m->beginRewrite(0));
+    ASSERT_TRUE(m->insertData("new", "n", 0));
+    ASSERT_TRUE(m->commitRewrite(0));
+    SqlMgr::releaseInstance();
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(Path("download.db")).constData(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_key(db, SqlMgr::kDefaultDownloadKey, 32), SQLITE_OK);
+    sqlite3_stmt *st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "select data from DOWNLOAD_DATA", -1, &st, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    EXPECT_EQ(std::string(reinterpret_cast<const char *>(sqlite3_column_blob(st, 0)), 1), "n");
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+}

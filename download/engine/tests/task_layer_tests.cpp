@@ -217,3 +217,53 @@ TEST_F(TaskLayerTest, AStreamKeyLongerThanItsFieldFailsTheTask)
     EXPECT_TRUE(Reported("K9", DL_STATUS_FAILED));
     EXPECT_EQ(Log().find("call StartSearch"), std::string::npos);
 }
+
+TEST_F(TaskLayerTest, TheFastEndRuleOfClassOneSkipsOneSegmentPerSilence)
+{
+    FakeClock clock;
+    DL_TASKINFO task = Task("F1", 200, "HLVG00000005", 1);
+    task.deviceClass = 1;
+    task.strGBChannelCode = "34020000001320000501";
+    task.bOpenWater = false;
+    const int64_t start = RecordSegments::ParseTime(task.strStartTime);
+    // Three segments; the first ends at 90 % of the range.
+    task.LimitTime = {{start, start + 180}, {start + 183, start + 190}, {start + 193, start + 200}};
+    // Every stream after the first stalls from its request on.
+    int requests = 0;
+    tressic::SetLogSinkForTest([&](int, const std::string &, const std::string &text) {
+        std::lock_guard<std::mutex> lock(mutex);
+        log += text;
+        log += '\n';
+        if (text.find("[vrq]StartDownload return") != std::string::npos && ++requests == 2)
+            halvane::faults::SetStreamFault("HLVG00000005", -1, halvane::faults::StreamFault::Stall);
+    });
+    const auto requested = [&] {
+        std::lock_guard<std::mutex> lock(mutex);
+        return requests;
+    };
+    ASSERT_EQ(layer->AddTask(&task), 1);
+    ASSERT_TRUE(PollUntil([&] { return requested() == 2; }));
+    // The copy stops growing: the last reports show no speed.
+    ASSERT_TRUE(PollUntil([&] {
+        return reports.size() >= 2 && reports.back().second.speed == 0 && reports[reports.size() - 2].second.speed == 0;
+    }));
+    ASSERT_GT(reports.back().second.percent, DownloadClass::kFastEndPercent);
+
+    // 15 s of silence is not enough; past it the segment ends, once.
+    clock.Advance(15000);
+    layer->GetTaskInfo();
+    EXPECT_EQ(requested(), 2);
+    clock.Advance(1000);
+    layer->GetTaskInfo();
+    EXPECT_EQ(requested(), 3);
+    clock.Advance(1000);
+    layer->GetTaskInfo();
+    layer->GetTaskInfo();
+    EXPECT_EQ(requested(), 3);
+    // The next silence ends the last segment: the job finishes with what it has.
+    clock.Advance(15001);
+    layer->GetTaskInfo();
+    EXPECT_EQ(requested(), 3);
+    ASSERT_TRUE(PollUntil([&] { return Reported("F1", DL_STATUS_REPORTED); }));
+    EXPECT_TRUE(QFile::exists(ReportedPath("F1")));
+}

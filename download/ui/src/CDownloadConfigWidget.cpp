@@ -3,15 +3,17 @@
 #include "DownloaderLog.h"
 #include "download/engine/CDLConfigOper.h"
 #include "download/engine/CDlTaskLayer.h"
+#include "download/ui/CDownloadConfigContentWidget.h"
+#include "download/ui/CLayoutWidget.h"
 #include "download/ui/CSelectionWidget.h"
 #include "pellix/foundation/CComboBox.h"
 #include "pellix/foundation/CCommandButton.h"
 #include "pellix/foundation/CToolPushButton.h"
+#include "ui_DownloadConfigWidget.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -27,53 +29,15 @@ void CDownloadConfigWidget::SetWriteFunctionForTest(WriteFunction function)
     g_write = function;
 }
 
-CDownloadConfigWidget::CDownloadConfigWidget(QWidget *parent) : CQssWidgetBox(parent, true)
+CDownloadConfigWidget::CDownloadConfigWidget(QWidget *parent)
+    : CQssWidgetBox(parent, true), ui(std::make_unique<Ui::DownloadConfigWidget>())
 {
-    setObjectName(QStringLiteral("DownloadConfigWidget"));
+    ui->setupUi(this);
     setWindowFlags(Qt::FramelessWindowHint | Qt::Tool);
-    resize(620, 457);
-    setWindowTitle(tr("DownloadConfigWidget"));
 
-    auto *outer = new QVBoxLayout(this);
-    outer->setObjectName(QStringLiteral("verticalLayout_2"));
-    outer->setSpacing(0);
-    outer->setContentsMargins(0, 0, 0, 0);
-
-    auto *title = new QWidget(this);
-    title->setObjectName(QStringLiteral("config_title_widget"));
-    title->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    title->setFixedHeight(48);
-    auto *titleLayout = new QHBoxLayout(title);
-    titleLayout->setSpacing(6);
-    titleLayout->setContentsMargins(11, 11, 11, 11);
-    auto *titleLabel = new QLabel(tr("Download Config"), title);
-    titleLabel->setObjectName(QStringLiteral("config_client_title_label"));
-    titleLabel->setToolTip(titleLabel->text());
-    titleLayout->addWidget(titleLabel);
-    titleLayout->addSpacerItem(new QSpacerItem(541, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    auto *closeButton = new QPushButton(title);
-    closeButton->setObjectName(QStringLiteral("close_button"));
-    closeButton->setMaximumSize(24, 24);
-    closeButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    closeButton->setToolTip(tr("Close"));
-    titleLayout->addWidget(closeButton);
-    outer->addWidget(title);
-
-    auto *content = new QWidget(this);
-    content->setObjectName(QStringLiteral("config_content_widget"));
-    auto *contentLayout = new QVBoxLayout(content);
-    contentLayout->setObjectName(QStringLiteral("verticalLayout"));
-    contentLayout->setSpacing(12);
-    contentLayout->setContentsMargins(16, 0, 6, 0);
-    auto *rowsWidget = new QWidget(content);
-    rowsWidget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    auto *rows = new QVBoxLayout(rowsWidget);
-    rows->setContentsMargins(0, 16, 0, 16);
-    rows->setSpacing(16);
-    contentLayout->addWidget(rowsWidget);
-    outer->addWidget(content);
-
-    m_pAutoButton = AddSwitchRow(rows, tr("Auto run after start program"));
+    m_pContent = new CDownloadConfigContentWidget(ui->config_content_widget);
+    ui->verticalLayout->addWidget(m_pContent);
+    m_pAutoButton = AddSwitchRow(tr("Auto run after start program"));
     m_pMaxCombo = new Pellix::CComboBox();
     for (int i = 1; i <= 20; ++i) {
         m_pMaxCombo->addItem(QString::number(i));
@@ -81,52 +45,36 @@ CDownloadConfigWidget::CDownloadConfigWidget(QWidget *parent) : CQssWidgetBox(pa
     }
     m_pMaxCombo->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_pMaxCombo->setFixedWidth(180);
-    AddRow(rows, tr("Max thread"), m_pMaxCombo);
+    AddRow(tr("Max thread"), m_pMaxCombo);
     m_pPackSelector = new CSelectionWidget(
         nullptr, {QStringLiteral("256MB"), QStringLiteral("512MB"), QStringLiteral("1GB"), QStringLiteral("2GB")}, 0);
-    AddRow(rows, tr("Pack Size"), m_pPackSelector);
-    m_pDeleteButton = AddSwitchRow(rows, tr("Auto delete local file"));
-    m_pRingButton = AddSwitchRow(rows, tr("Play Ring"));
-
-    auto *bottom = new QWidget(this);
-    bottom->setObjectName(QStringLiteral("widget_3"));
-    bottom->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    auto *bottomLayout = new QHBoxLayout(bottom);
-    bottomLayout->setObjectName(QStringLiteral("horizontalLayout_2"));
-    bottomLayout->setSpacing(6);
-    bottomLayout->setContentsMargins(9, 16, 9, 20);
-    bottomLayout->addSpacerItem(new QSpacerItem(16, 20, QSizePolicy::Fixed, QSizePolicy::Minimum));
-    const auto command = [bottom](const char *name, const QString &text, int width) {
-        auto *button = new Pellix::CCommandButton(bottom);
-        button->setObjectName(QLatin1String(name));
-        button->setText(text);
-        button->setToolTip(text);
-        button->setFixedSize(width, 32);
-        return button;
-    };
-    m_pResetButton = command("reset_button", tr("Reset"), 120);
-    m_pResetButton->setEnabled(false);
-    bottomLayout->addWidget(m_pResetButton);
-    bottomLayout->addSpacerItem(new QSpacerItem(408, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    m_pSaveButton = command("save_button", tr("Save"), 96);
-    m_pSaveButton->setEnabled(false);
-    bottomLayout->addWidget(m_pSaveButton);
-    auto *cancel = command("cancle_button", tr("Close"), 96);
-    bottomLayout->addWidget(cancel);
-    bottomLayout->addSpacerItem(new QSpacerItem(16, 20, QSizePolicy::Fixed, QSizePolicy::Minimum));
-    outer->addWidget(bottom);
+    AddRow(tr("Pack Size"), m_pPackSelector);
+    m_pDeleteButton = AddSwitchRow(tr("Auto delete local file"));
+    m_pRingButton = AddSwitchRow(tr("Play Ring"));
 
     onResetConfig();
-    connect(m_pSaveButton, &QPushButton::clicked, this, &CDownloadConfigWidget::onSaveConfig);
-    connect(m_pResetButton, &QPushButton::clicked, this, &CDownloadConfigWidget::onResetConfig);
-    connect(closeButton, &QPushButton::clicked, this, &CDownloadConfigWidget::onCloseWindow);
-    connect(cancel, &QPushButton::clicked, this, &CDownloadConfigWidget::onCloseWindow);
+    connect(ui->save_button, &QPushButton::clicked, this, &CDownloadConfigWidget::onSaveConfig);
+    connect(ui->reset_button, &QPushButton::clicked, this, &CDownloadConfigWidget::onResetConfig);
+    connect(ui->close_button, &QPushButton::clicked, this, &CDownloadConfigWidget::onCloseWindow);
+    connect(ui->cancle_button, &QPushButton::clicked, this, &CDownloadConfigWidget::onCloseWindow);
 }
 
-QWidget *CDownloadConfigWidget::AddRow(QVBoxLayout *rows, const QString &label, QWidget *control)
+CDownloadConfigWidget::~CDownloadConfigWidget() = default;
+
+Pellix::CCommandButton *CDownloadConfigWidget::SaveButton() const
 {
-    auto *row = new QWidget();
-    auto *layout = new QHBoxLayout(row);
+    return ui->save_button;
+}
+
+Pellix::CCommandButton *CDownloadConfigWidget::ResetButton() const
+{
+    return ui->reset_button;
+}
+
+void CDownloadConfigWidget::AddRow(const QString &label, QWidget *control)
+{
+    auto *row = new CLayoutWidget<QHBoxLayout>();
+    QHBoxLayout *layout = row->GetLayout();
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
     row->setFixedHeight(32);
@@ -135,22 +83,27 @@ QWidget *CDownloadConfigWidget::AddRow(QVBoxLayout *rows, const QString &label, 
     text->setToolTip(label);
     text->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     text->setFixedSize(220, 32);
+    // A text longer than the fixed width (untranslated English) takes a
+    // second line instead of being cut; two lines of 12 px fit the height.
+    text->setWordWrap(true);
+    QFont font = text->font();
+    font.setPixelSize(12);
+    text->setFont(font);
     text->setObjectName(QStringLiteral("config_index_label"));
     layout->addWidget(text);
     layout->addWidget(control);
     layout->addStretch();
-    rows->addWidget(row);
-    return row;
+    m_pContent->AddWidget(row);
 }
 
-Pellix::CToolPushButton *CDownloadConfigWidget::AddSwitchRow(QVBoxLayout *rows, const QString &label)
+Pellix::CToolPushButton *CDownloadConfigWidget::AddSwitchRow(const QString &label)
 {
     auto *button = new Pellix::CToolPushButton();
     button->setCheckable(true);
     button->setChecked(false);
     button->setFixedSize(44, 22);
     button->setObjectName(QStringLiteral("config_on_off_button"));
-    AddRow(rows, label, button);
+    AddRow(label, button);
     return button;
 }
 
@@ -195,8 +148,8 @@ void CDownloadConfigWidget::ReadConfig()
             }
         }
     }
-    m_pSaveButton->setEnabled(true);
-    m_pResetButton->setEnabled(true);
+    ui->save_button->setEnabled(true);
+    ui->reset_button->setEnabled(true);
 }
 
 void CDownloadConfigWidget::onSaveConfig()

@@ -118,6 +118,25 @@ bool CDownloader::ReadData()
     return true;
 }
 
+namespace {
+
+int g_saveStopWaitMs = CDownloader::kSaveStopWaitMs;
+int g_savePoolWaitMs = CDownloader::kSavePoolWaitMs;
+std::function<void(int)> g_beforeCommit;
+
+} // namespace
+
+void CDownloader::SetSaveWaitsForTest(int stopWaitMs, int poolWaitMs)
+{
+    g_saveStopWaitMs = stopWaitMs < 0 ? kSaveStopWaitMs : stopWaitMs;
+    g_savePoolWaitMs = poolWaitMs < 0 ? kSavePoolWaitMs : poolWaitMs;
+}
+
+void CDownloader::SetBeforeCommitHookForTest(std::function<void(int)> hook)
+{
+    g_beforeCommit = std::move(hook);
+}
+
 bool CDownloader::_saveDatabase(int db)
 {
     SqlMgr *sql = SqlMgr::getInstance();
@@ -126,9 +145,14 @@ bool CDownloader::_saveDatabase(int db)
     if (db == SqlMgr::DOWNLOAD_DB) {
         for (const ptr_task_info &task : m_lstDownloadingTask) {
             DL_TASKINFO copy(*task);
-            // The file already begun keeps its name at the next start.
+            // The file already begun keeps its name at the next start. A
+            // task stopped before its first report may have begun its file
+            // too: the name chosen at intake is kept, or the restore would
+            // choose "(1)" beside it.
             if (!copy.request.path.strOutputPath.isEmpty())
                 copy.request.path.filePath = copy.request.path.strOutputPath;
+            else if (!copy.strFileName.isEmpty() && !copy.strDownloadPath.isEmpty())
+                copy.request.path.filePath = copy.strDownloadPath + QLatin1Char('/') + copy.strFileName;
             CDlTaskLayer::instance()->BackTask(&copy);
         }
         for (const QString &row : m_lstKeptRows) {
@@ -144,6 +168,8 @@ bool CDownloader::_saveDatabase(int db)
             SaveFinishRecord(task->strFileName, task->request.path.strOutputPath,
                              QString::fromStdString(task->TaskIndex()));
     }
+    if (g_beforeCommit)
+        g_beforeCommit(db);
     if (!sql->commitRewrite(db)) {
         DLW_LOG(TRESSIC_ERROR, "save of database %d failed; the old file stays\n", db);
         sql->abortRewrite(db);
@@ -158,8 +184,8 @@ bool CDownloader::_saveAndQuit()
     CDlTaskLayer *layer = CDlTaskLayer::instance();
     layer->StopAllTask();
     // Stops store rows on the pool: they must be done before the rewrite.
-    if (!layer->WaitForPendingStops(kSaveStopWaitMs))
-        DLW_LOG(TRESSIC_WARN, "stops still pending after %d ms\n", kSaveStopWaitMs);
+    if (!layer->WaitForPendingStops(g_saveStopWaitMs))
+        DLW_LOG(TRESSIC_WARN, "stops still pending after %d ms\n", g_saveStopWaitMs);
     if (m_iTaskInfoTimer)
         killTimer(m_iTaskInfoTimer);
     if (m_iScheduleTimer)
@@ -169,9 +195,9 @@ bool CDownloader::_saveAndQuit()
     _saveDatabase(SqlMgr::FINISH_DB);
     SqlMgr::releaseInstance();
     _stopAllAndClear();
-    const bool done = QThreadPool::globalInstance()->waitForDone(kSavePoolWaitMs);
+    const bool done = QThreadPool::globalInstance()->waitForDone(g_savePoolWaitMs);
     if (!done)
-        DLW_LOG(TRESSIC_WARN, "pool work still running after %d ms: %d threads\n", kSavePoolWaitMs,
+        DLW_LOG(TRESSIC_WARN, "pool work still running after %d ms: %d threads\n", g_savePoolWaitMs,
                 QThreadPool::globalInstance()->activeThreadCount());
     return done;
 }

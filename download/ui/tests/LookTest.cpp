@@ -4,6 +4,7 @@
 
 #include "TaskFixtures.h"
 
+#include "download/ui/CDownloadConfigWidget.h"
 #include "download/ui/CTableViewHead.h"
 #include "download/ui/CTaskStatusTableViewDelegate.h"
 #include "download/ui/CTaskTableView.h"
@@ -17,6 +18,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QImageReader>
+#include <QLabel>
 #include <QResource>
 #include <QTest>
 #include <QTranslator>
@@ -160,4 +162,29 @@ void LookTest::confirmDialogInBothModes()
     notice.bQuestion = false;
     dialog.ShowConfirm(notice);
     QVERIFY(!Save(&dialog, "confirm_information").isEmpty());
+}
+
+void LookTest::settingsDialogLabelsFit()
+{
+    // Translated and untranslated, every row label fits its fixed 220 x 32.
+    for (bool translated : {true, false}) {
+        if (!translated)
+            QCoreApplication::removeTranslator(m_translator);
+        {
+            CDownloadConfigWidget dialog;
+            dialog.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+            const auto labels = dialog.findChildren<QLabel *>(QStringLiteral("config_index_label"));
+            QCOMPARE(labels.size(), 5);
+            for (QLabel *label : labels) {
+                QCOMPARE(label->size(), QSize(220, 32));
+                const QRect need = label->fontMetrics().boundingRect(
+                    QRect(0, 0, 220, 1000), int(label->alignment()) | Qt::TextWordWrap, label->text());
+                QVERIFY2(need.width() <= 220 && need.height() <= 32, qPrintable(label->text()));
+            }
+            QVERIFY(!Save(&dialog, translated ? "download-settings" : "download-settings-untranslated").isEmpty());
+        }
+        if (!translated)
+            QCoreApplication::installTranslator(m_translator);
+    }
 }

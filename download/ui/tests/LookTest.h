@@ -14,6 +14,7 @@ private slots:
     void everyPictureLoads();
     void taskTableWithTheSkin();
     void confirmDialogInBothModes();
+    void settingsDialogLabelsFit();
 
 private:
     QString Save(QWidget *widget, const QString &name);

@@ -17,6 +17,8 @@ bool TakeTalkFailure(int *code);
 int LatencyMs();
 int RecoveryDelayMs();
 int ArchiveTimeoutMs();
+// Once per process: the file named by HALVANE_FAULT_FILE, if any.
+void LoadStartupFaultFile();
 
 } // namespace faults
 } // namespace halvane

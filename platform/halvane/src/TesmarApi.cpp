@@ -240,6 +240,7 @@ extern "C" {
 
 int Tesmar_InitLib(const char *authDomain, const char *platformDomain, const char *appKey)
 {
+    faults::LoadStartupFaultFile();
     ENTRY("Tesmar_InitLib");
     if (!appKey || !*appKey)
         return Fail(HALVANE_ERR_INVALID_ARGUMENT, "empty application key");

@@ -15,7 +15,9 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <cstdio>
 #include <ctime>
+#include <fstream>
 #include <memory>
 #include <mutex>
 #include <sstream>
@@ -634,4 +636,36 @@ TEST_F(HalvaneTest, PlaybackPicturesCarryTheirRecordingTime)
         ASSERT_TRUE(streamfmt::TimeSei::Find(packet.payload.data(), packet.payload.size(), &pictureMs));
         EXPECT_EQ(packet.timestampMs, pictureMs);
     }
+}
+
+TEST_F(HalvaneTest, FaultFileSetsTheFaultsOfTheTestInterface)
+{
+    const std::string path = ::testing::TempDir() + "/halvane-faults.json";
+    {
+        std::ofstream out(path);
+        out << R"({"latencyMs": 0, "failNextCall": [{"function": "Tesmar_StartRealPlayEx", "code": -4343,
+                   "description": "from the file"}],
+                   "streams": [{"serial": ")"
+            << kNvr << R"(", "channel": 4, "fault": "stall"}]})";
+    }
+    ASSERT_TRUE(halvane::faults::LoadFaultFile(path));
+    EXPECT_EQ(-4343, Tesmar_StartRealPlayEx(session, 0, kNvr, 4, ""));
+    EXPECT_STREQ("from the file", Tesmar_GetLastErrorDesc());
+    ASSERT_EQ(0, Tesmar_StartRealPlayEx(session, 0, kNvr, 4, ""));
+    std::this_thread::sleep_for(300ms);
+    {
+        std::lock_guard<std::mutex> lock(rx.mutex);
+        EXPECT_TRUE(rx.packets.empty());
+    }
+    halvane::faults::Reset();
+    ASSERT_TRUE(rx.WaitFor([&] { return rx.packets.size() >= 2; }));
+
+    // A file that is not JSON sets nothing.
+    {
+        std::ofstream out(path);
+        out << "latencyMs: 5";
+    }
+    EXPECT_FALSE(halvane::faults::LoadFaultFile(path));
+    EXPECT_FALSE(halvane::faults::LoadFaultFile(path + ".missing"));
+    std::remove(path.c_str());
 }

@@ -3,8 +3,10 @@
 #include "download/engine/Appfun.h"
 #include "download/engine/CDLConfigOper.h"
 #include "download/engine/CDlHooks.h"
+#include "download/engine/CCustomStyle.h"
 #include "download/engine/CDlTaskLayer.h"
 #include "download/engine/CTesmarWapper.h"
+#include "download/engine/DownloadClass.h"
 #include "download/engine/RecordFileName.h"
 #include "download/engine/SqlMgr.h"
 #include "download/engine/StoredTaskRecord.h"
@@ -21,11 +23,13 @@
 #include "halvane/HalvaneSettings.h"
 #include "pellix/dialogs/CFileLocator.h"
 #include "ui_Downloader.h"
+#include "tressic/Tressic.h"
 #include "win32/WindowMessage.h"
 
 #include "CloudAddress.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
@@ -33,10 +37,15 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QPainter>
+#include <QStyleFactory>
+#include <QStyleOption>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 
 #include <memory>
+#include <mutex>
 
 using quol_downloader::DL_TASKINFO;
 
@@ -400,7 +409,7 @@ void DownloaderTest::deleteRemovesOnlyOwnFiles()
     w.Confirm()->ShowConfirm(info);
     w.onConfirmOk();
     w.Confirm()->hide();
-    QVERIFY(SpinUntil([] { return CDlTaskLayer::instance()->JobOf("d1") == nullptr; }, 30000) || true);
+    QVERIFY(SpinUntil([] { return CDlTaskLayer::instance()->JobOf("d1") == nullptr; }, 30000));
     QVERIFY(SpinUntil([&] { return !QFileInfo::exists(target); }));
     QVERIFY(QFileInfo::exists(other));
     QVERIFY(QFileInfo::exists(otherJpg));
@@ -684,4 +693,337 @@ void DownloaderTest::clearUnfinishedAndAll()
     SqlMgr::getInstance()->selectAllFinishData(rows);
     QVERIFY(rows.isEmpty());
     w.SaveAndCloseNow();
+}
+
+namespace {
+
+// The model row that shows the task.
+QModelIndex RowOf(CDownloader &w, const std::string &index)
+{
+    for (int r = 0; r < w.Model()->rowCount(); ++r) {
+        const QModelIndex row = w.Model()->index(r, 3);
+        if (w.Model()->TaskAt(row) && w.Model()->TaskAt(row)->TaskIndex() == index)
+            return row;
+    }
+    return QModelIndex();
+}
+
+quol_downloader::ptr_task_info UnfinishedTask(CDownloader &w, const std::string &index)
+{
+    for (const auto &t : w.DownloadingTasks())
+        if (t->TaskIndex() == index)
+            return t;
+    return nullptr;
+}
+
+// Log lines of the window and the engine, as the program writes them.
+struct LogCapture {
+    std::mutex mutex;
+    QStringList lines;
+    LogCapture()
+    {
+        tressic::SetLogSinkForTest([this](int, const std::string &, const std::string &text) {
+            std::lock_guard<std::mutex> lock(mutex);
+            lines << QString::fromStdString(text);
+        });
+    }
+    ~LogCapture() { tressic::SetLogSinkForTest(nullptr); }
+    QStringList Matching(const QString &part)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        QStringList out;
+        for (const QString &line : lines)
+            if (line.contains(part))
+                out << line;
+        return out;
+    }
+};
+
+} // namespace
+
+void DownloaderTest::taskStoppedInItsFirstMomentsKeepsItsName()
+{
+    QString name;
+    QString target;
+    {
+        CDownloader w;
+        w.show();
+        halvane::SetDownloadPace(1);
+        SendTask(w, Request("m1", 600));
+        QVERIFY(w.HasTask("m1"));
+        name = w.DownloadingTasks().first()->strFileName;
+        target = Folder() + "/" + name;
+        // Its file is begun, and no progress has told the window its path yet.
+        QVERIFY(SpinUntil([&] { return QFileInfo::exists(target); }, 30000));
+        QVERIFY(w.DownloadingTasks().first()->request.path.strOutputPath.isEmpty());
+        w.SaveAndCloseNow();
+    }
+    QVERIFY(QFileInfo::exists(target));
+    CDownloader w;
+    w.show();
+    QVERIFY(w.HasTask("m1"));
+    QCOMPARE(w.DownloadingTasks().first()->strFileName, name);
+    w.SaveAndCloseNow();
+    QVERIFY(!QFileInfo::exists(Folder() + "/" + QFileInfo(name).completeBaseName() + "(1).mp4"));
+}
+
+void DownloaderTest::eightTasksRunFiveAtATimeAndFinishToTheFront()
+{
+    CDownloader w;
+    QAbstractItemModelTester tester(w.Model());
+    w.show();
+    halvane::SetDownloadPace(16);
+    for (int i = 0; i < 8; ++i)
+        SendTask(w, Request(QStringLiteral("e%1").arg(i), 20, i * 60));
+    QCOMPARE(w.DownloadingTasks().size(), 8);
+    QCOMPARE(CDlTaskLayer::instance()->RunningCount(), 5);
+    int waiting = 0;
+    for (const auto &t : w.DownloadingTasks())
+        waiting += CDlTaskLayer::instance()->JobOf(t->TaskIndex()) == nullptr ? 1 : 0;
+    QCOMPARE(waiting, 3);
+
+    // Each finished task goes to the front of the finished list and leaves
+    // the unfinished list (and, by the end, its database).
+    QStringList finishedOrder;
+    bool misplaced = false;
+    const auto indexOf = [](const quol_downloader::ptr_task_info &t) { return QString::fromStdString(t->TaskIndex()); };
+    const bool allDone = SpinUntil(
+        [&] {
+            w.RunScheduleStep();
+            const auto &done = w.CompletedTasks();
+            int fresh = 0;
+            while (fresh < done.size() && !finishedOrder.contains(indexOf(done[fresh])))
+                ++fresh;
+            for (int i = fresh; i < done.size(); ++i)
+                misplaced = misplaced || !finishedOrder.contains(indexOf(done[i]));
+            for (int i = fresh - 1; i >= 0; --i) {
+                finishedOrder.prepend(indexOf(done[i]));
+                misplaced = misplaced || UnfinishedTask(w, done[i]->TaskIndex()) != nullptr;
+            }
+            return misplaced || done.size() == 8;
+        },
+        180000);
+    QVERIFY(!misplaced);
+    QVERIFY(allDone);
+    QCOMPARE(finishedOrder.size(), 8);
+    QStringList shown;
+    for (const auto &t : w.CompletedTasks())
+        shown << QString::fromStdString(t->TaskIndex());
+    QCOMPARE(shown, finishedOrder);
+    QVERIFY(w.DownloadingTasks().isEmpty());
+    QStringList rows;
+    SqlMgr::getInstance()->selectAllDownloadData(rows);
+    QVERIFY(rows.isEmpty());
+    w.SaveAndCloseNow();
+}
+
+void DownloaderTest::continueRefusedByAFullEngineLeavesTheTaskWaiting()
+{
+    CDownloader w;
+    w.show();
+    halvane::SetDownloadPace(1);
+    for (int i = 0; i < 5; ++i)
+        SendTask(w, Request(QStringLiteral("f%1").arg(i), 600, i * 600));
+    QCOMPARE(CDlTaskLayer::instance()->RunningCount(), 5);
+    QVERIFY(SpinUntil([&] { return UnfinishedTask(w, "f0")->statusInfo.status == 2; }));
+    w.onTaskOper(RowOf(w, "f0"), 2);
+    QCOMPARE(UnfinishedTask(w, "f0")->statusInfo.status, 3);
+    // The freed place goes to a new task: the engine is full again.
+    SendTask(w, Request("f5", 600, 3000));
+    QCOMPARE(CDlTaskLayer::instance()->RunningCount(), 5);
+    g_now += 10;
+    w.onTaskOper(RowOf(w, "f0"), 3);
+    QCOMPARE(UnfinishedTask(w, "f0")->statusInfo.status, 1);
+    QCOMPARE(CDlTaskLayer::instance()->RunningCount(), 5);
+    // Once a place is free, the scheduler starts it.
+    g_now += 10;
+    w.onTaskOper(RowOf(w, "f1"), 2);
+    QVERIFY(SpinUntil([] { return CDlTaskLayer::instance()->RunningCount() < 5; }));
+    w.RunScheduleStep();
+    QVERIFY(CDlTaskLayer::instance()->JobOf("f0") != nullptr);
+    QCOMPARE(CDlTaskLayer::instance()->RunningCount(), 5);
+    w.SaveAndCloseNow();
+}
+
+void DownloaderTest::toolRowButtonRules()
+{
+    CDownloader w;
+    w.show();
+    auto *start = w.Form()->all_start_Button_;
+    auto *stop = w.Form()->all_stop_Button_;
+    auto *clear = w.Form()->all_clear_Button_;
+    w.Form()->status_listWidget->setCurrentRow(1);
+    w.onTaskStatusChanged();
+    QVERIFY(!start->isEnabled() && !stop->isEnabled() && !clear->isEnabled());
+
+    halvane::faults::SetStreamFault(kSerial, -1, halvane::faults::StreamFault::Stall);
+    SendTask(w, Request("b1", 600));
+    SendTask(w, Request("b2", 600, 600));
+    struct Case {
+        int first, second;
+        bool start, stop;
+    };
+    const Case cases[] = {
+        {2, 2, false, true}, {1, 1, false, true}, {3, 3, true, false},  {16, 16, true, false},
+        {3, 2, true, true},  {16, 1, true, true}, {8, 4, false, false},
+    };
+    for (const Case &c : cases) {
+        UnfinishedTask(w, "b1")->statusInfo.status = c.first;
+        UnfinishedTask(w, "b2")->statusInfo.status = c.second;
+        w.onTaskStatusChanged();
+        QCOMPARE(start->isEnabled(), c.start);
+        QCOMPARE(stop->isEnabled(), c.stop);
+        QVERIFY(clear->isEnabled());
+    }
+
+    // The finished row: start and stop off, clear only with finished tasks.
+    w.Form()->status_listWidget->setCurrentRow(2);
+    w.onTaskStatusChanged();
+    QVERIFY(!start->isEnabled() && !stop->isEnabled() && !clear->isEnabled());
+    w.SaveAndCloseNow();
+    SqlMgr::releaseInstance();
+    OpenDatabases();
+    SaveFinishRecord("done.mp4", Folder() + "/done.mp4", "done");
+    SqlMgr::releaseInstance();
+    CDownloader again;
+    again.show();
+    again.Form()->status_listWidget->setCurrentRow(2);
+    again.onTaskStatusChanged();
+    QVERIFY(!again.Form()->all_start_Button_->isEnabled());
+    QVERIFY(!again.Form()->all_stop_Button_->isEnabled());
+    QVERIFY(again.Form()->all_clear_Button_->isEnabled());
+    again.SaveAndCloseNow();
+}
+
+void DownloaderTest::storedTasksWithDifferentKeysReinitialiseTheSdk()
+{
+    SqlMgr::getInstance()->init(SqlMgr::DOWNLOAD_DB);
+    const QDateTime start(RecordedDay(), QTime(12, 0));
+    int n = 0;
+    for (const char *key : {"first-KEY-0000000001", "second-KEY-000000002"}) {
+        STORED_TASK s;
+        s.strTaskIndex = QStringLiteral("k%1").arg(++n);
+        s.AppKey = key;
+        s.AccessToken = "tok";
+        s.strDeviceSerial = kSerial;
+        s.strChannelName = "ch";
+        s.iChannelNo = 1;
+        s.filePath = Folder() + "/";
+        s.strStartTime = start.addSecs(n * 600).toString("yyyy-MM-dd hh:mm:ss");
+        s.strEndTime = start.addSecs(n * 600 + 30).toString("yyyy-MM-dd hh:mm:ss");
+        QVERIFY(StoredTaskRecord::Store(s));
+    }
+    SqlMgr::releaseInstance();
+    LogCapture log;
+    CDownloader w;
+    w.show();
+    QVERIFY(w.HasTask("k1"));
+    QVERIFY(w.HasTask("k2"));
+    const QStringList sdk = log.Matching("QuvexTesmarComm::NetQuvex");
+    QCOMPARE(sdk.size(), 3);
+    QVERIFY(sdk[0].contains("NetQuvexInit"));
+    QVERIFY(sdk[1].contains("NetQuvexUnInit"));
+    QVERIFY(sdk[2].contains("NetQuvexInit"));
+    QVERIFY(w.AppKey() == QLatin1String("first-KEY-0000000001") || w.AppKey() == QLatin1String("second-KEY-000000002"));
+    w.SaveAndCloseNow();
+}
+
+void DownloaderTest::saveKilledBeforeTheRenameKeepsTheOldDatabases()
+{
+    {
+        CDownloader w;
+        w.show();
+        halvane::SetDownloadPace(1);
+        SendTask(w, Request("o1", 600));
+        SendTask(w, Request("o2", 600, 600));
+        w.SaveAndCloseNow();
+    }
+    SqlMgr::releaseInstance();
+    // What a kill leaves on disk: the folder as it is between the rows of
+    // the new file and its rename.
+    QTemporaryDir snapshot;
+    CDownloader::SetBeforeCommitHookForTest([&snapshot](int db) {
+        if (db != SqlMgr::DOWNLOAD_DB)
+            return;
+        const QDir app(g_dir->path());
+        for (const QString &name : app.entryList(QDir::Files))
+            QFile::copy(app.filePath(name), snapshot.filePath(name));
+    });
+    {
+        CDownloader w;
+        w.show();
+        QVERIFY(w.HasTask("o1") && w.HasTask("o2"));
+        SendTask(w, Request("o3", 600, 1200));
+        w.SaveAndCloseNow();
+    }
+    CDownloader::SetBeforeCommitHookForTest(nullptr);
+    SqlMgr::releaseInstance();
+    QVERIFY(QFileInfo::exists(snapshot.filePath("download.db.new")));
+
+    Appfun::SetAppDirForTest(snapshot.path());
+    {
+        CDownloader w;
+        w.show();
+        QVERIFY(w.HasTask("o1"));
+        QVERIFY(w.HasTask("o2"));
+        // Stored when it started, before the save began.
+        QVERIFY(w.HasTask("o3"));
+        QVERIFY(!QFileInfo::exists(snapshot.filePath("download.db.new")));
+        w.SaveAndCloseNow();
+    }
+    SqlMgr::releaseInstance();
+    Appfun::SetAppDirForTest(g_dir->path());
+}
+
+void DownloaderTest::saveWaitsForPendingStopsWithinItsBound()
+{
+    LogCapture log;
+    CDownloader w;
+    w.show();
+    halvane::SetDownloadPace(1);
+    SendTask(w, Request("w1", 600));
+    QVERIFY(SpinUntil([] {
+        DownloadClass *job = CDlTaskLayer::instance()->JobOf("w1");
+        return job && job->HasWriters();
+    }));
+    // The writers' stop waits a second before it ends the conversion.
+    CDownloader::SetSaveWaitsForTest(100, 100);
+    QElapsedTimer timer;
+    timer.start();
+    w.SaveAndCloseNow();
+    const qint64 took = timer.elapsed();
+    CDownloader::SetSaveWaitsForTest(-1, -1);
+    QVERIFY2(took < 900, qPrintable(QString::number(took)));
+    QCOMPARE(log.Matching("stops still pending after 100 ms").size(), 1);
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(30000));
+    // The save wrote the task although its stop was still running.
+    SqlMgr::releaseInstance();
+    OpenDatabases();
+    QStringList rows;
+    SqlMgr::getInstance()->selectAllDownloadData(rows);
+    QCOMPARE(rows.size(), 1);
+}
+
+void DownloaderTest::focusRectanglesAreNeverDrawn()
+{
+    // The focus frame a keyboard focus change asks for: the base style draws
+    // it, the program's style draws nothing.
+    const auto draw = [](QStyle *style) {
+        QStyleOptionFocusRect option;
+        option.rect = QRect(2, 2, 60, 20);
+        option.state = QStyle::State_Enabled | QStyle::State_HasFocus | QStyle::State_KeyboardFocusChange;
+        option.palette = QApplication::palette();
+        QImage image(64, 24, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        style->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter);
+        return image;
+    };
+    QImage blank(64, 24, QImage::Format_ARGB32);
+    blank.fill(Qt::white);
+    std::unique_ptr<QStyle> base(QStyleFactory::create(QStringLiteral("Fusion")));
+    QVERIFY(base);
+    QVERIFY(draw(base.get()) != blank);
+    CCustomStyle custom(QStyleFactory::create(QStringLiteral("Fusion")));
+    QCOMPARE(draw(&custom), blank);
 }

@@ -18,4 +18,12 @@ private slots:
     void settingsDialog();
     void finishedTasksOpenAndClear();
     void clearUnfinishedAndAll();
+    void taskStoppedInItsFirstMomentsKeepsItsName();
+    void eightTasksRunFiveAtATimeAndFinishToTheFront();
+    void continueRefusedByAFullEngineLeavesTheTaskWaiting();
+    void toolRowButtonRules();
+    void storedTasksWithDifferentKeysReinitialiseTheSdk();
+    void saveKilledBeforeTheRenameKeepsTheOldDatabases();
+    void saveWaitsForPendingStopsWithinItsBound();
+    void focusRectanglesAreNeverDrawn();
 };

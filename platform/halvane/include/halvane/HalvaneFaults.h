@@ -20,6 +20,10 @@ void FailNextSearch(int code);
 void FailNextTalk(int code);
 // Delay added before every answer and before the first stream data.
 void SetLatencyMs(int ms);
+// Sets the faults that a fault file names (see FaultFile.cpp for its form);
+// false, and nothing set, when it cannot be read. A program reads the file
+// named by HALVANE_FAULT_FILE once, at its first Tesmar_InitLib.
+bool LoadFaultFile(const std::string &path);
 // Clears every fault.
 void Reset();
 // Sessions allocated and not yet freed.

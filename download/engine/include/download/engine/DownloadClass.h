@@ -49,6 +49,8 @@ public:
     static constexpr int kKeyFieldSize = 128;
     static constexpr int kHiddenWidth = 300;
     static constexpr int kHiddenHeight = 200;
+    // Failed thumbnails after which a job stops opening its copy.
+    static constexpr int kMaxThumbnailFailures = 10;
 
     explicit DownloadClass(QWidget *tipWidget);
     // Waits for the job's own pool tasks, frees its session and drains its
@@ -150,7 +152,11 @@ private:
     void UpdateSpeed();
     void ApplySilenceRules();
     bool MeasureEndTime(int64_t *endTime);
-    void TakeThumbnail();
+    // One player step per poll, on the pool: open the copy, or take the
+    // thumbnail and close it.
+    void StepThumbnail(const QString &copyPath);
+    void ClosePlayer();
+    bool TakeThumbnail();
     bool ThumbnailTaken() const;
     void Finish();
     void FinishDrained(const QString &copyPath, const QString &targetPath, const QString &fileName,
@@ -215,12 +221,16 @@ private:
     QFile m_targetFile;
     char m_header[40] = {};
     int m_headerLength = 0;
-    int64_t m_lastFedMs = -1; // timestamp of the last packet given to the writers
+    int64_t m_lastFedMs = -1;   // timestamp of the last packet given to the writers
+    bool m_bPlayerBusy = false; // a player step runs on the pool
+    bool m_bPlayerOpen = false; // the player plays the copy
+    int m_iThumbnailFailures = 0;
     QList<QFuture<void>> m_work;
 
     // GUI thread only.
     std::unique_ptr<QWindow> m_hiddenWindow;
     std::atomic<unsigned long> m_windowHandle{0};
+    // Made on the GUI thread; used by the job's pool tasks only.
     std::unique_ptr<CNolvex> m_player;
 
     // Replaced whole under the lock; stopped and destroyed outside it.

@@ -84,6 +84,7 @@ private:
     sqlite3 *handle(int db) const { return db == DOWNLOAD_DB ? m_pDownloadDb : m_pFinishDb; }
     bool openKeyed(int db, const QString &path);
     void closeHandle(int db);
+    static int CheckKey(sqlite3 *h);
     bool run(int db, const QByteArray &sql, const QList<Bind> &binds, QList<QVariantMap> *rows, bool logSuccess = true);
     long long countRows(int db);
     static QByteArray keyFor(int db);
@@ -95,4 +96,7 @@ private:
     sqlite3 *m_pFinishDb = nullptr;
     QString m_strFinishPath;
     bool m_rewriting[2] = {false, false};
+    // Salt of each open file, kept for its rewrite (same key, no second
+    // derivation).
+    QByteArray m_salt[2];
 };

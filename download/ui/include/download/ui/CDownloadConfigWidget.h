@@ -8,10 +8,14 @@
 
 #include <QtGlobal>
 
+#include <memory>
+
+class CDownloadConfigContentWidget;
 class CSelectionWidget;
-class QLabel;
-class QPushButton;
-class QVBoxLayout;
+
+namespace Ui {
+class DownloadConfigWidget;
+}
 
 namespace Pellix {
 class CComboBox;
@@ -23,6 +27,7 @@ class CDownloadConfigWidget : public CQssWidgetBox {
     Q_OBJECT
 public:
     explicit CDownloadConfigWidget(QWidget *parent = nullptr);
+    ~CDownloadConfigWidget() override;
 
     void ReadConfig();
 
@@ -35,8 +40,8 @@ public:
     Pellix::CToolPushButton *DeleteSwitch() const { return m_pDeleteButton; }
     Pellix::CComboBox *MaxList() const { return m_pMaxCombo; }
     CSelectionWidget *PackSelector() const { return m_pPackSelector; }
-    Pellix::CCommandButton *SaveButton() const { return m_pSaveButton; }
-    Pellix::CCommandButton *ResetButton() const { return m_pResetButton; }
+    Pellix::CCommandButton *SaveButton() const;
+    Pellix::CCommandButton *ResetButton() const;
 
 public slots:
     void onCloseWindow();
@@ -45,14 +50,14 @@ public slots:
     quint64 getPackSize(int n_idex);
 
 private:
-    Pellix::CToolPushButton *AddSwitchRow(QVBoxLayout *rows, const QString &label);
-    QWidget *AddRow(QVBoxLayout *rows, const QString &label, QWidget *control);
+    Pellix::CToolPushButton *AddSwitchRow(const QString &label);
+    void AddRow(const QString &label, QWidget *control);
 
+    std::unique_ptr<Ui::DownloadConfigWidget> ui;
+    CDownloadConfigContentWidget *m_pContent = nullptr;
     Pellix::CToolPushButton *m_pAutoButton = nullptr;
     Pellix::CToolPushButton *m_pRingButton = nullptr;
     Pellix::CToolPushButton *m_pDeleteButton = nullptr;
     Pellix::CComboBox *m_pMaxCombo = nullptr;
     CSelectionWidget *m_pPackSelector = nullptr;
-    Pellix::CCommandButton *m_pSaveButton = nullptr;
-    Pellix::CCommandButton *m_pResetButton = nullptr;
 };

@@ -51,6 +51,10 @@ public:
 
     // Seconds of the monotonic clock for the operation guards; tests replace it.
     static void SetClockForTest(std::function<int64_t()> clock);
+    // Tests: the save's two wait bounds (-1: the default), and a call made
+    // after a database's rows are written and before its rename.
+    static void SetSaveWaitsForTest(int stopWaitMs, int poolWaitMs);
+    static void SetBeforeCommitHookForTest(std::function<void(int db)> hook);
 
     // Read-only views for tests and the restore.
     const QList<quol_downloader::ptr_task_info> &AllTasks() const { return m_lstAllTask; }

@@ -122,4 +122,58 @@
         <translation>取消</translation>
     </message>
 </context>
+<context>
+    <name>DownloadConfigWidget</name>
+    <message>
+        <source>DownloadConfigWidget</source>
+        <translation>下载设置</translation>
+    </message>
+    <message>
+        <source>Download Config</source>
+        <translation>下载设置</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <translation>重置</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+</context>
+<context>
+    <name>CDownloadConfigWidget</name>
+    <message>
+        <source>Auto run after start program</source>
+        <translation>开机后自动运行</translation>
+    </message>
+    <message>
+        <source>Max thread</source>
+        <translation>最大同时下载数</translation>
+    </message>
+    <message>
+        <source>Pack Size</source>
+        <translation>分包大小</translation>
+    </message>
+    <message>
+        <source>Auto delete local file</source>
+        <translation>删除任务时删除本地文件</translation>
+    </message>
+    <message>
+        <source>Play Ring</source>
+        <translation>下载完成提示音</translation>
+    </message>
+    <message>
+        <source>Setting save success!</source>
+        <translation>设置保存成功!</translation>
+    </message>
+    <message>
+        <source>Setting save failed!</source>
+        <translation>设置保存失败!</translation>
+    </message>
+</context>
 </TS>
