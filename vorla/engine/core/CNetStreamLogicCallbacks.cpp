@@ -181,6 +181,7 @@ void CNetStreamLogic::handleData(int dataType, const char *data, int length)
         firstData();
     }
     m_pDavo->ReceiveStreamData(dataType, data, length, m_bMdetection, m_bIntelligent);
+    feedInstantReplay(dataType, data, length);
 }
 
 void CNetStreamLogic::firstData()

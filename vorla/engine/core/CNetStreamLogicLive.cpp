@@ -70,6 +70,7 @@ void CNetStreamLogic::logLastError()
 
 void CNetStreamLogic::ResetForNewPlay(bool report)
 {
+    resetInstantReplay();
     if (report) {
         stPlayResultParam param(PLAYRESULT_ALL_STOPPED, m_iWndIndex, 0);
         Report(param);

@@ -57,6 +57,30 @@ void CPlayOper::setUpEngine()
     // together with their slot.
     connect(this, &CPlayOper::sig_RefreshDevInfo, m_pEngine, &CNetStreamLogic::slot_AnsyGetDevDetailInfo,
             Qt::DirectConnection);
+    // Status, device details, picture size, display and instant-replay requests.
+    connect(this, &CPlayOper::sig_SyncGetPlayOperStatus, m_pEngine, &CNetStreamLogic::slot_GetPlayOperStatus,
+            Qt::DirectConnection);
+    connect(this, &CPlayOper::sig_SyncGetDevDetailInfo, m_pEngine, &CNetStreamLogic::slot_GetDevDetailInfo,
+            Qt::DirectConnection);
+    connect(this, &CPlayOper::sig_SyncGetChannelResolution, m_pEngine, &CNetStreamLogic::slot_SyncGetChannelResolution,
+            Qt::DirectConnection);
+    connect(this, &CPlayOper::sig_SetDownloadStatus, m_pEngine, &CNetStreamLogic::slot_SetDownloadStatus,
+            Qt::DirectConnection);
+    connect(this, &CPlayOper::sig_SyncGetRecordStatus, m_pEngine, &CNetStreamLogic::slot_GetRecordStatus,
+            Qt::DirectConnection);
+    connect(this, &CPlayOper::sig_startFishPlay, m_pEngine, &CNetStreamLogic::slot_startFishPlay, Qt::DirectConnection);
+    connect(this, &CPlayOper::sig_stopFishPlay, m_pEngine, &CNetStreamLogic::slot_stopFishPlay, Qt::DirectConnection);
+    connect(this, &CPlayOper::sig_fishcontrolParam, m_pEngine, &CNetStreamLogic::slot_setcontrolParam,
+            Qt::DirectConnection);
+    connect(this, &CPlayOper::sig_setPlayRegion, m_pEngine, &CNetStreamLogic::slot_setplayRegion, Qt::DirectConnection);
+    connect(this, &CPlayOper::sig_resetPlayRegion, m_pEngine, &CNetStreamLogic::slot_resetPlayRegion,
+            Qt::DirectConnection);
+    connect(this, &CPlayOper::sig_OpenIntelligent, m_pEngine, &CNetStreamLogic::slot_OpenIntelligent,
+            Qt::DirectConnection);
+    connect(this, &CPlayOper::sig_OpenMdetection, m_pEngine, &CNetStreamLogic::slot_OpenMdetection,
+            Qt::DirectConnection);
+    connect(this, &CPlayOper::sig_HandleInstantRequest, m_pEngine, &CNetStreamLogic::slot_HandleInstantRequest,
+            Qt::DirectConnection);
     m_pEngine->SetRunning(true);
     m_pEngine->start(QThread::InheritPriority);
 }
