@@ -21,8 +21,7 @@ int NextSequence()
 {
     static std::atomic<int> sequence{0};
     int current = sequence.load();
-    while (!sequence.compare_exchange_weak(current, (current + 1) % kSequenceLimit)) {
-    }
+    while (!sequence.compare_exchange_weak(current, (current + 1) % kSequenceLimit)) {}
     return current;
 }
 
@@ -137,8 +136,7 @@ void QtQDownloadClass::SetDownloadParam(const QString &leading, const QString &s
 QString QtQDownloadClass::MakeFileName(const QString &leading, const QString &channelName, int sequence)
 {
     return GetValidFileName(QString("%1_%2_%3_%4.mp4")
-                                .arg(leading, channelName,
-                                     QDateTime::currentDateTime().toString("yyyyMMddHHmmss"))
+                                .arg(leading, channelName, QDateTime::currentDateTime().toString("yyyyMMddHHmmss"))
                                 .arg(sequence, 3, 10, QChar('0')));
 }
 
@@ -188,8 +186,8 @@ int QtQDownloadClass::MapMessageType(int sdkType)
     }
 }
 
-void QtQDownloadClass::Tesmar_QDownloadMsgHandlerCB(const char *sessionId, int msgType, int errorCode,
-                                                     const char *info, void *user)
+void QtQDownloadClass::Tesmar_QDownloadMsgHandlerCB(const char *sessionId, int msgType, int errorCode, const char *info,
+                                                    void *user)
 {
     TressicLog(TRESSIC_DEBUG, kDownloadModule,
                "[%s (%d)] : [qxw_debug]call Tesmar_QDownloadMsgHandlerCB return "

@@ -101,8 +101,8 @@ bool CInstancePlay::InputData(const char *data, int length)
     return m_ferrow.InputData(kStreamData, data, static_cast<unsigned>(length)) == 0;
 }
 
-void CInstancePlay::ConverterOutput(unsigned short dataType, unsigned short, unsigned char *data,
-                                    unsigned int length, void *user)
+void CInstancePlay::ConverterOutput(unsigned short dataType, unsigned short, unsigned char *data, unsigned int length,
+                                    void *user)
 {
     if (!user || !data)
         return;
@@ -397,7 +397,8 @@ bool CInstancePlay::openReplay()
             return false;
         }
     if (!Davo_OpenFile(port, path.c_str())) {
-        TressicLog(TRESSIC_ERROR, kModule, "开始即时回放失败,原因Davo_OpenFile失败, 错误码：%d", Davo_GetLastError(port));
+        TressicLog(TRESSIC_ERROR, kModule, "开始即时回放失败,原因Davo_OpenFile失败, 错误码：%d",
+                   Davo_GetLastError(port));
         freePort();
         deleteTempFiles();
         return false;
@@ -461,9 +462,11 @@ bool CInstancePlay::stepFrame(bool forward)
     if (!m_bPlaying || port < 0)
         return false;
     const unsigned before = Davo_GetCurrentFrameNum(port);
+    // The player refuses a step past either end of the file; that is the wrap case.
+    const bool atEnd = forward ? before + 1 >= Davo_GetFileTotalFrames(port) : before == 0;
     Davo_SkipErrorData(port, 1);
     const int result = forward ? Davo_OneByOne(port) : Davo_OneByOneBack(port);
-    if (result != 1) {
+    if (result != 1 && !(atEnd && Davo_GetLastError(port) == DAVO_ERR_ORDER)) {
         TressicLog(TRESSIC_ERROR, kModule,
                    forward ? "即时回放下一帧播放失败,Davo_OneByOne调用失败,错误码:%d"
                            : "即时回放上一帧播放失败,Davo_OneByOneBack调用失败,错误码:%d",

@@ -86,8 +86,8 @@ double CMemPool::ResizeThreshold(int capacity)
         int upTo;
         double threshold;
     };
-    static const Band bands[] = {{512000, 0.001},  {1048576, 0.005},  {3145728, 0.01},
-                                 {5242879, 0.03},  {10485759, 0.06}, {26214399, 0.07}};
+    static const Band bands[] = {{512000, 0.001}, {1048576, 0.005}, {3145728, 0.01},
+                                 {5242879, 0.03}, {10485759, 0.06}, {26214399, 0.07}};
     for (const Band &band : bands)
         if (capacity <= band.upTo)
             return band.threshold;
@@ -317,8 +317,8 @@ bool CMemPool::startRecord(const QString &text, int width, int height)
     return result == 0;
 }
 
-bool CMemPool::StartRecordWithMarkAsyn(const QString &text, int width, int height, const char *header,
-                                       int headerLength, const std::string &path)
+bool CMemPool::StartRecordWithMarkAsyn(const QString &text, int width, int height, const char *header, int headerLength,
+                                       const std::string &path)
 {
     return startCopy(text, width, height, header, headerLength, path, kBadParam);
 }
@@ -383,8 +383,8 @@ bool CMemPool::WriteToFileWidthMarkAsyn(std::mutex &ownerLock)
     return true;
 }
 
-bool CMemPool::WriteToFileWidthMark(const QString &text, int width, int height, const char *header,
-                                    int headerLength, const std::string &path)
+bool CMemPool::WriteToFileWidthMark(const QString &text, int width, int height, const char *header, int headerLength,
+                                    const std::string &path)
 {
     if (!startCopy(text, width, height, header, headerLength, path, kBadParamFeed))
         return false;
