@@ -144,7 +144,8 @@ TEST_F(InstantEngineTest, LiveReplayThroughRequests)
     });
     stInstantRequst save(9);
     m_manager->HandleInstantRequest(0, save);
-    CNetStreamLogic::SetSavePathChooserForTest([](const QString &, const QString &, const QString &) { return QString(); });
+    CNetStreamLogic::SetSavePathChooserForTest(
+        [](const QString &, const QString &, const QString &) { return QString(); });
     EXPECT_GT(QFile(saved).size(), 0);
     EXPECT_TRUE(SpinUntil([&] { return Count(PLAYRESULT_INSTANT_SAVED) >= 1; }));
     EXPECT_EQ(QDir(dest.path()), QDir(CPublicConfig::GetInstance()->GetLastSavePath()));

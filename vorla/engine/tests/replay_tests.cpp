@@ -21,7 +21,10 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
 #include <set>
+#include <thread>
 #include <sys/stat.h>
 
 namespace {
@@ -106,7 +109,7 @@ TEST_F(MemPoolTest, DataFileHoldsTheHeaderThenTheContentOldestFirst)
 
 TEST_F(MemPoolTest, ResizeWaitsForTheChangeOfItsBand)
 {
-    const std::pair<int, double> bands[] = {{512000, 0.001},  {1048576, 0.005},  {3145728, 0.01}, {5242879, 0.03},
+    const std::pair<int, double> bands[] = {{512000, 0.001},  {1048576, 0.005}, {3145728, 0.01}, {5242879, 0.03},
                                             {10485759, 0.06}, {26214399, 0.07}, {40000000, 0.1}};
     for (const auto &band : bands) {
         SCOPED_TRACE(band.first);
@@ -417,6 +420,57 @@ TEST_F(InstantPlayTest, DestroyingAPlayingReplayFreesItsPortAndFiles)
     EXPECT_EQ(0, mavro::faults::OpenPortCount());
     EXPECT_FALSE(QFile::exists(QString::fromStdString(dataPath)));
     EXPECT_FALSE(QFile::exists(QString::fromStdString(copyPath)));
+}
+
+TEST_F(InstantPlayTest, SaveRightAfterTheStartWaitsForTheWholeCopy)
+{
+    CInstancePlay replay;
+    replay.SetPlayWnd(HWND(m_surface.winId()));
+    Feed(replay);
+    ASSERT_TRUE(replay.StartInstantPlay(-1, 0, false, ""));
+    QTemporaryDir dest;
+    const QString saved = dest.filePath("early.mp4");
+    ASSERT_TRUE(replay.SaveInstantFile(saved.toStdString()));
+    ASSERT_TRUE(replay.IsMarkFileReady());
+    EXPECT_TRUE(ReadAll(QString::fromStdString(replay.GetCopyPath())) == ReadAll(saved));
+    EXPECT_GT(ReadAll(saved).size(), Recording().header.size());
+    replay.StopInstantPlay();
+}
+
+// Feeding on the data thread races starts, saves, stops, clears and the end
+// of the object; meant to run under the sanitizers as well.
+TEST_F(InstantPlayTest, FeedRacesRequestsAndTeardown)
+{
+    const auto &rec = Recording();
+    for (int round = 0; round < 3; ++round) {
+        auto replay = std::make_unique<CInstancePlay>();
+        replay->SetPlayWnd(HWND(m_surface.winId()));
+        std::atomic<bool> done{false};
+        std::thread feeder([&] {
+            while (!done) {
+                replay->SetConvertHeader(rec.header, "");
+                for (const std::string &block : rec.blocks) {
+                    if (done)
+                        break;
+                    replay->InputData(block.data(), static_cast<int>(block.size()));
+                }
+                replay->ClearBuffer();
+            }
+        });
+        QTemporaryDir dest;
+        for (int i = 0; i < 4; ++i) {
+            SpinUntil([&] { return replay->GetBufferedBytes() > 0; }, 2000);
+            replay->StartInstantPlay(-1, 0, false, "");
+            replay->InstantPlayNextFrame();
+            replay->SaveInstantFile(dest.filePath("race.mp4").toStdString());
+            if (i % 2)
+                replay->StopInstantPlay();
+        }
+        done = true;
+        feeder.join();
+        replay.reset();
+    }
+    EXPECT_EQ(0, mavro::faults::OpenPortCount());
 }
 
 } // namespace
