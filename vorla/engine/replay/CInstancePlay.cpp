@@ -224,6 +224,15 @@ int CInstancePlay::GetTableSeconds()
     return static_cast<int>(m_seconds.size());
 }
 
+int64_t CInstancePlay::GetTableBytes()
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    int64_t total = 0;
+    for (const auto &second : m_seconds)
+        total += second.second;
+    return total;
+}
+
 bool CInstancePlay::WriteDataFile()
 {
     if (m_iKeepSecond <= 0)

@@ -94,6 +94,7 @@ public:
     int GetBufferedBytes();
     int GetRingCapacity();
     int GetTableSeconds();
+    int64_t GetTableBytes();
     // Waits until no copy task runs (teardown, tests).
     void WaitForCopyTasks();
     // The clock of the second table (calendar seconds); empty restores time().
