@@ -24,6 +24,7 @@
 #include "win32/Process.h"
 
 #include "../common/BenchCpu.h"
+#include "../common/LiveChannels.h"
 
 #include <benchmark/benchmark.h>
 
@@ -46,6 +47,9 @@
 
 namespace {
 
+using bench::LowestLevelChannels;
+using bench::Pump;
+
 constexpr double kMeasureSeconds = 4.0;
 constexpr int kHeader = 1;
 
@@ -60,13 +64,6 @@ double ProcessCpu()
     getrusage(RUSAGE_SELF, &usage);
     return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-void Pump(double seconds)
-{
-    QEventLoop loop;
-    QTimer::singleShot(int(seconds * 1000), &loop, &QEventLoop::quit);
-    loop.exec();
 }
 
 double MeasureCores()
@@ -102,29 +99,6 @@ struct Window {
     }
 };
 std::atomic<bool> Window::buffering{false};
-
-std::vector<const halvane::ChannelInfo *> LowestLevelChannels(int count, int *level)
-{
-    auto cat = halvane::Catalogue::Current();
-    int bestArea = 0;
-    for (const auto &ch : cat->Channels())
-        for (const auto &l : ch.levels)
-            if (bestArea == 0 || l.width * l.height < bestArea) {
-                bestArea = l.width * l.height;
-                *level = l.videoLevel;
-            }
-    std::vector<const halvane::ChannelInfo *> out;
-    for (const auto &ch : cat->Channels()) {
-        if (!ch.online || ch.encrypted || ch.fisheye || int(out.size()) >= count)
-            continue;
-        for (const auto &l : ch.levels)
-            if (l.videoLevel == *level && l.width * l.height == bestArea) {
-                out.push_back(&ch);
-                break;
-            }
-    }
-    return out;
-}
 
 void LiveBuffering(benchmark::State &state)
 {

@@ -19,6 +19,7 @@
 #include "win32/Process.h"
 
 #include "../common/BenchCpu.h"
+#include "../common/LiveChannels.h"
 
 #include <benchmark/benchmark.h>
 
@@ -44,6 +45,9 @@
 #include <vector>
 
 namespace {
+
+using bench::LowestLevelChannels;
+using bench::Pump;
 
 using bench::LoadAverage;
 using bench::PlayerCpu;
@@ -71,38 +75,6 @@ struct Window {
         return 1;
     }
 };
-
-// The lowest quality level of the catalogue (smallest picture) and the online,
-// unencrypted channels that have it.
-std::vector<const halvane::ChannelInfo *> LowestLevelChannels(int count, int *level)
-{
-    auto cat = halvane::Catalogue::Current();
-    int bestArea = 0;
-    for (const auto &ch : cat->Channels())
-        for (const auto &l : ch.levels)
-            if (bestArea == 0 || l.width * l.height < bestArea) {
-                bestArea = l.width * l.height;
-                *level = l.videoLevel;
-            }
-    std::vector<const halvane::ChannelInfo *> out;
-    for (const auto &ch : cat->Channels()) {
-        if (!ch.online || ch.encrypted || ch.fisheye || int(out.size()) >= count)
-            continue;
-        for (const auto &l : ch.levels)
-            if (l.videoLevel == *level && l.width * l.height == bestArea) {
-                out.push_back(&ch);
-                break;
-            }
-    }
-    return out;
-}
-
-void Pump(double seconds)
-{
-    QEventLoop loop;
-    QTimer::singleShot(int(seconds * 1000), &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 // Cores used by the player side over one measuring window.
 double MeasureCores()

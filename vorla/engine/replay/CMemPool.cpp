@@ -370,16 +370,9 @@ bool CMemPool::WriteToFileWidthMarkAsyn(std::mutex &ownerLock)
             return false;
         Stretches(m_pSnapshot.get(), m_iSnapCapacity, m_iSnapWritePos, m_bSnapWrapped, older, newer);
     }
-    if (m_bSnapWrapped) {
+    if (m_bSnapWrapped)
         TressicLog(TRESSIC_INFO, kTimesModule, "InputData totalsize =%d", older.length);
-        if (older.length > 0) {
-            feed(older, "InputData Right Max", "InputData Right Min");
-            feed(newer, "InputData Left Max", "InputData Left Min");
-        }
-    } else {
-        feed(older, "InputData Total Max", "InputData Total Min");
-    }
-    touch();
+    feedContent(older, newer, m_bSnapWrapped);
     return true;
 }
 
@@ -392,14 +385,20 @@ bool CMemPool::WriteToFileWidthMark(const QString &text, int width, int height, 
         return false;
     Stretch older, newer;
     Stretches(m_pRing.get(), m_iCapacity, m_iWritePos, m_bWrapped, older, newer);
-    if (m_bWrapped) {
+    feedContent(older, newer, m_bWrapped);
+    return true;
+}
+
+void CMemPool::feedContent(const Stretch &older, const Stretch &newer, bool wrapped)
+{
+    // A wrapped ring whose write position stands at its end is still fed whole.
+    if (wrapped) {
         feed(older, "InputData Right Max", "InputData Right Min");
         feed(newer, "InputData Left Max", "InputData Left Min");
     } else {
         feed(older, "InputData Total Max", "InputData Total Min");
     }
     touch();
-    return true;
 }
 
 bool CMemPool::StopRecordIfIdle()

@@ -88,6 +88,7 @@ private:
                    const std::string &path, const char *failure);
     bool startRecord(const QString &text, int width, int height);
     void feed(const Stretch &stretch, const char *maxTag, const char *minTag);
+    void feedContent(const Stretch &older, const Stretch &newer, bool wrapped);
     void touch();
     void appendOutput(const unsigned char *data, unsigned int length);
     static void ConvertOutput(unsigned int dataType, unsigned int reserved, unsigned char *data, unsigned int length,

@@ -74,8 +74,9 @@ TEST_F(MemPoolTest, FirstAppendAllocatesAndGrowthKeepsTheOrder)
         const std::string block = Pattern(CMemPool::kFeedChunk, i);
         ASSERT_TRUE(pool.InputData(block.data(), static_cast<int>(block.size())));
         all += block;
-        if (i == 0)
+        if (i == 0) {
             EXPECT_EQ(CMemPool::kFirstSize, pool.GetCapacity());
+        }
     }
     EXPECT_EQ(2 * CMemPool::kFirstSize, pool.GetCapacity());
     EXPECT_FALSE(pool.IsWrapped());
@@ -339,8 +340,9 @@ TEST_F(InstantPlayTest, LiveReplayPlaysStepsSeeksSavesAndCleansUp)
     ASSERT_TRUE(replay.SetInstantPlayPos(1.0f));
     ASSERT_TRUE(SpinUntil([&] { return replay.GetCurrentFrameNum() + 1 >= replay.GetFileTotalFrames(); }));
     ASSERT_TRUE(replay.InstantPlayNextFrame());
-    if (replay.GetCurrentFrameNum() + 1 >= replay.GetFileTotalFrames())
+    if (replay.GetCurrentFrameNum() + 1 >= replay.GetFileTotalFrames()) {
         ASSERT_TRUE(replay.InstantPlayNextFrame());
+    }
     EXPECT_LT(Davo_GetPlayPos(port), 0.1f);
     EXPECT_TRUE(replay.IsFrameMode());
     ASSERT_TRUE(replay.SetInstantPlayPos(0.0f));
