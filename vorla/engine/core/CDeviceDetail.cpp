@@ -110,42 +110,49 @@ bool CDeviceDetail::GetDevDetail(stDevDetailInfo task)
 {
     if (!m_wrapper || (task.iDeviceClass != VEL_DEV && task.iDeviceClass != GB_CODE_DEV))
         return false;
-    const int requestedLevel = task.iVideoLevel;
-    const std::string serial = task.strDevSerial.toLocal8Bit().toStdString();
-    const int channelNo = task.iChannelNo;
+    if (!FetchDetail(m_wrapper, task))
+        return false;
+    task.iRetryCount = 0;
+    TRESSIC_LOGF(TRESSIC_INFO, kModule, "device details of %s channel %d, level %d",
+                 task.strDevSerial.toLocal8Bit().constData(), task.iChannelNo, task.iVideoLevel);
+    pushResult(task);
+    return true;
+}
+
+bool CDeviceDetail::FetchDetail(CTesmarWapper *wrapper, stDevDetailInfo &record)
+{
+    const int requestedLevel = record.iVideoLevel;
+    const std::string serial = record.strDevSerial.toLocal8Bit().toStdString();
+    const int channelNo = record.iChannelNo;
     for (;;) {
         std::string json;
-        if (m_wrapper->Tesmar_Data_GetDevDetailInfo_SDK(serial, channelNo, task.bFlash ? 1 : 0, json) != 0) {
+        if (wrapper->Tesmar_Data_GetDevDetailInfo_SDK(serial, channelNo, record.bFlash ? 1 : 0, json) != 0) {
             TRESSIC_LOGF(TRESSIC_ERROR, kModule,
                          "Tesmar_Data_GetDevDetailInfo_SDK failed!; m_strDeviceSerial = %s, m_iChannelNo = %d",
                          serial.c_str(), channelNo);
             return false;
         }
-        if (!CParamParse::ParseDeviceCapability(QString::fromLocal8Bit(json.c_str()), &task)) {
+        if (!CParamParse::ParseDeviceCapability(QString::fromLocal8Bit(json.c_str()), &record)) {
             TRESSIC_LOGF(TRESSIC_ERROR, kModule,
                          "Tesmar_Data_GetDevDetailInfo_SDK Explain failed!; m_strDeviceSerial = %s, m_iChannelNo = %d",
                          serial.c_str(), channelNo);
             return false;
         }
-        if (task.iVideoLevel == requestedLevel)
+        if (record.iVideoLevel == requestedLevel)
             break;
-        if (task.iRetryCount >= kMaxRetries) {
+        if (record.iRetryCount >= kMaxRetries) {
             TRESSIC_LOGF(TRESSIC_ERROR, kModule,
                          "Tesmar_Data_GetDevDetailInfo_SDK check SetLevel failed! stDevDetail.iVideoLevel = %d,"
                          "m_strDeviceSerial = %s, m_iChannelNo = %d,nCount=%d",
-                         task.iVideoLevel, serial.c_str(), channelNo, task.iRetryCount);
+                         record.iVideoLevel, serial.c_str(), channelNo, record.iRetryCount);
             return false;
         }
         engine::Wait(kRetryWaitMs);
         TRESSIC_LOGF(TRESSIC_INFO, kModule,
                      "Tesmar_Data_GetDevDetailInfo_SDK ::Sleep(50); stDevDetail.iVideoLevel = %d,"
                      "m_strDeviceSerial = %s, m_iChannelNo = %d,nCount=%d",
-                     task.iVideoLevel, serial.c_str(), channelNo, task.iRetryCount);
-        ++task.iRetryCount;
+                     record.iVideoLevel, serial.c_str(), channelNo, record.iRetryCount);
+        ++record.iRetryCount;
     }
-    task.iRetryCount = 0;
-    TRESSIC_LOGF(TRESSIC_INFO, kModule, "device details of %s channel %d, level %d", serial.c_str(), channelNo,
-                 task.iVideoLevel);
-    pushResult(task);
     return true;
 }

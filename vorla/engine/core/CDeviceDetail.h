@@ -46,6 +46,11 @@ public:
     // Fetches one task into a result; false (logged) on an SDK, parse or
     // level-check failure and for device classes other than 0 and 1.
     bool GetDevDetail(stDevDetailInfo task);
+    // The fetch-and-check loop on the record itself: fetches and parses the
+    // capabilities until the device reports the record's level, re-fetching
+    // up to kMaxRetries times (the record's count goes up). False (logged) on
+    // an SDK or parse failure or when the level never matched.
+    static bool FetchDetail(CTesmarWapper *wrapper, stDevDetailInfo &record);
 
 protected:
     void run() override;

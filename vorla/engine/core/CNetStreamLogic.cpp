@@ -53,6 +53,8 @@ CNetStreamLogic::~CNetStreamLogic()
     // The SDK's callbacks reach the device-detail worker and the player: end
     // the session before they go.
     endSession();
+    // A running replay holds a port and two files, and its copy tasks use it.
+    tearDownInstantReplay();
     m_iPlaySpeed = 0;
     stopTimerThread(m_report);
     m_pDeviceDetail->SetRunning(false);
@@ -85,6 +87,7 @@ void CNetStreamLogic::setUpThreads()
             Qt::DirectConnection);
     connect(this, &CNetStreamLogic::SigUpdateCorridorInfo, this, &CNetStreamLogic::slot_UpdateCorridorInfo,
             Qt::DirectConnection);
+    setUpInstantReplay();
 
     m_keepAlive = makeTimerThread(kKeepAliveIntervalMs, "keep-alive");
     connect(m_keepAlive.timer, &QTimer::timeout, this, &CNetStreamLogic::slot_checkstream, Qt::DirectConnection);
@@ -256,6 +259,19 @@ void CNetStreamLogic::execCommand(const stPlayOperCmd &cmd)
         break;
     case PLAYOPER_CAPTURE:
         slot_StartCapture(cmd.enCaptureType, cmd.iValue);
+        break;
+    // Instant replay.
+    case PLAYOPER_START_INSTANT:
+        slot_StartInstantPlay();
+        break;
+    case PLAYOPER_STOP_INSTANT:
+        slot_StopInstantPlay();
+        break;
+    case PLAYOPER_INSTANT_PREV_FRAME:
+        slot_InstantPlayPrevFrame();
+        break;
+    case PLAYOPER_INSTANT_NEXT_FRAME:
+        slot_InstantPlayNextFrame();
         break;
     default:
         // Codes whose slot this engine does not have (7 and 24-28 among

@@ -18,6 +18,9 @@
 
 #include "CDavoCtrl.h"
 #include "CTimePrint.h"
+// Instant replay and the download class.
+#include "CInstancePlay.h"
+#include "QtQDownloadClass.h"
 #include "CTesmarWapper.h"
 #include "EngineRecords.h"
 #include "stBoundChannel.h"
@@ -464,4 +467,76 @@ private:
     std::atomic<bool> m_bContinueRecord{false};
     // Last, so it stops (and its callbacks end) before the members above go.
     std::unique_ptr<CFerrow> m_pFerrow{std::make_unique<CFerrow>()};
+    // Instant replay, status and display requests, device details on request.
+public:
+    // Asks the user for a path to save to (caption, proposed path, filter); empty when cancelled.
+    using SavePathChooser = std::function<QString(const QString &, const QString &, const QString &)>;
+    // An empty function restores the save dialog.
+    static void SetSavePathChooserForTest(SavePathChooser chooser);
+    CInstancePlay *GetInstantPlay();
+    QtQDownloadClass *GetQDownload();
+    QTimer *GetInstantTimer();
+    bool DoGetDevDetailInfo(stDevDetailInfo &stDevDetail);
+    bool GetDevDetail(stDevDetailInfo &stDevDetail);
+    bool GetCachedDevDetail(stDevDetailInfo &stDevDetail);
+    time_t GetCurrentPlayTime() const;
+    bool IsPlayRegionSet() const;
+
+public slots:
+    bool slot_StartInstantPlay();
+    bool slot_StopInstantPlay();
+    void slot_InstantTimerUpdate();
+    void slot_SaveFinished();
+    void slot_InstantFileEnd();
+    bool slot_InstantPlayPrevFrame();
+    bool slot_InstantPlayNextFrame();
+    bool slot_SetInstantPlayPos(float fpos);
+    bool slot_PauseInstantPlay(bool bPause);
+    bool slot_RefreshInstantPlay();
+    unsigned long slot_GetInstantTotalFrame();
+    unsigned long slot_GetInstantCurrentFrame();
+    unsigned long slot_GetInstantTotalTime();
+    unsigned long slot_GetInstantCurrentTime();
+    void slot_HandleInstantRequest(stInstantRequst &stRequest);
+    void slot_GetPlayOperStatus(stPlayOperStatus &stParam);
+    void slot_SetDownloadStatus(bool bIsDownload);
+    void slot_GetRecordStatus(bool &bRecord);
+    bool slot_GetDevDetailInfo(stDevDetailInfo &stDevDetail, bool bFlash);
+    bool slot_SyncGetChannelResolution(long &lW, long &lH);
+    void slot_startFishPlay(HWND hd);
+    void slot_stopFishPlay();
+    void slot_setcontrolParam(stFisheyeParam stParam);
+    void slot_setplayRegion(stLocationPos stLocation);
+    void slot_resetPlayRegion();
+    void slot_OpenIntelligent(bool bOpen);
+    void slot_OpenMdetection(bool bOpen);
+
+private:
+    void setUpInstantReplay();
+    // Stops a running replay and its copy before the members go.
+    void tearDownInstantReplay();
+    // The data callback's replay step.
+    void feedInstantReplay(int dataType, const char *data, int length);
+    // Steps of a new play and of a seek.
+    void resetInstantReplay();
+    void clearInstantForSeek();
+    void instantSoundHandOver();
+    stInstantPlayInfo instantState();
+    void reportInstant(int code, bool withState);
+    void saveInstantAs();
+    void jumpPlayback(int step, time_t when);
+    QString chooseSavePath(const QString &proposed);
+    bool wantsSound() const;
+    // The shown picture's time (the player's for ordinary devices, else the SDK's).
+    bool readShownTime(DAVO_SYSTEM_TIME &shown);
+    // Calls a slot another part of the engine provides; false when it has none.
+    bool callEngineSlot(const char *slot);
+
+    std::unique_ptr<CInstancePlay> m_pInstant{std::make_unique<CInstancePlay>()};
+    // A child of the engine, so it lives on the engine's thread.
+    QtQDownloadClass *m_pQDownload{new QtQDownloadClass(this)};
+    std::unique_ptr<QTimer> m_pInstantTimer;
+    std::atomic<bool> m_bInstantRequest{false};
+    std::atomic<bool> m_bInstantInPlayback{false};
+    std::atomic<bool> m_bPlayRegion{false};
 };

@@ -204,6 +204,7 @@ void CNetStreamLogic::handleData(int dataType, const char *data, int length)
         InputRecordData(dataType, data, length);
     m_pDavo->ReceiveStreamData(dataType, data, length, m_bMdetection, m_bIntelligent);
     dumpData(data, length);
+    feedInstantReplay(dataType, data, length);
 }
 
 void CNetStreamLogic::firstData()

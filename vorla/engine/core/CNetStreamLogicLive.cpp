@@ -75,6 +75,7 @@ void CNetStreamLogic::ResetForNewPlay(bool report)
         DoStopRecord();
     if (m_bTalking)
         DoStopVoiceTalk(false);
+    resetInstantReplay();
     if (report) {
         stPlayResultParam param(PLAYRESULT_ALL_STOPPED, m_iWndIndex, 0);
         Report(param);

@@ -67,6 +67,30 @@ void CPlayOper::setUpEngine()
     connect(this, &CPlayOper::sig_SyncCloseSound, m_pEngine, &CNetStreamLogic::slot_CloseSound, Qt::DirectConnection);
     connect(this, &CPlayOper::sig_SyncSetVolume, m_pEngine, &CNetStreamLogic::slot_SetVolume, Qt::DirectConnection);
     connect(this, &CPlayOper::sig_OpCmd, m_pEngine, &CNetStreamLogic::slot_OpCmd, Qt::DirectConnection);
+    // Status, device details, picture size, display and instant-replay requests.
+    connect(this, &CPlayOper::sig_SyncGetPlayOperStatus, m_pEngine, &CNetStreamLogic::slot_GetPlayOperStatus,
+            Qt::DirectConnection);
+    connect(this, &CPlayOper::sig_SyncGetDevDetailInfo, m_pEngine, &CNetStreamLogic::slot_GetDevDetailInfo,
+            Qt::DirectConnection);
+    connect(this, &CPlayOper::sig_SyncGetChannelResolution, m_pEngine, &CNetStreamLogic::slot_SyncGetChannelResolution,
+            Qt::DirectConnection);
+    connect(this, &CPlayOper::sig_SetDownloadStatus, m_pEngine, &CNetStreamLogic::slot_SetDownloadStatus,
+            Qt::DirectConnection);
+    connect(this, &CPlayOper::sig_SyncGetRecordStatus, m_pEngine, &CNetStreamLogic::slot_GetRecordStatus,
+            Qt::DirectConnection);
+    connect(this, &CPlayOper::sig_startFishPlay, m_pEngine, &CNetStreamLogic::slot_startFishPlay, Qt::DirectConnection);
+    connect(this, &CPlayOper::sig_stopFishPlay, m_pEngine, &CNetStreamLogic::slot_stopFishPlay, Qt::DirectConnection);
+    connect(this, &CPlayOper::sig_fishcontrolParam, m_pEngine, &CNetStreamLogic::slot_setcontrolParam,
+            Qt::DirectConnection);
+    connect(this, &CPlayOper::sig_setPlayRegion, m_pEngine, &CNetStreamLogic::slot_setplayRegion, Qt::DirectConnection);
+    connect(this, &CPlayOper::sig_resetPlayRegion, m_pEngine, &CNetStreamLogic::slot_resetPlayRegion,
+            Qt::DirectConnection);
+    connect(this, &CPlayOper::sig_OpenIntelligent, m_pEngine, &CNetStreamLogic::slot_OpenIntelligent,
+            Qt::DirectConnection);
+    connect(this, &CPlayOper::sig_OpenMdetection, m_pEngine, &CNetStreamLogic::slot_OpenMdetection,
+            Qt::DirectConnection);
+    connect(this, &CPlayOper::sig_HandleInstantRequest, m_pEngine, &CNetStreamLogic::slot_HandleInstantRequest,
+            Qt::DirectConnection);
     m_pEngine->SetRunning(true);
     m_pEngine->start(QThread::InheritPriority);
 }

@@ -478,6 +478,11 @@ void CDavoCtrl::FecDrawCallback(void *user, unsigned int, unsigned int, QPainter
     DrawCallback(-1, painter, user);
 }
 
+void CDavoCtrl::PaintOverlay(QPainter *painter) const
+{
+    drawWatermark(painter);
+}
+
 void CDavoCtrl::drawWatermark(QPainter *painter) const
 {
     const QString text = GetOverlayText();

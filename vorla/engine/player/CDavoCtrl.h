@@ -77,6 +77,8 @@ public:
     bool openMdetection(bool on);
     bool openIntelligent(bool on);
     void RefreshWnd();
+    // Paints the watermark of the overlay text (instant replay draws with it too).
+    void PaintOverlay(QPainter *painter) const;
     int GetDavoLastError();
 
 signals:

@@ -1,5 +1,6 @@
 // One QApplication (offscreen) and one temporary application folder for every
 // engine test, and the test catalogue of the simulated cloud.
+#include "CNetStreamLogic.h"
 #include "EngineTestEnv.h"
 
 #include "halvane/HalvaneSettings.h"
@@ -39,5 +40,8 @@ int main(int argc, char **argv)
         fprintf(stderr, "test catalogue: %s\n", error.c_str());
         return 1;
     }
+    // No test opens the save dialog of instant replay: a request to save is cancelled.
+    CNetStreamLogic::SetSavePathChooserForTest(
+        [](const QString &, const QString &, const QString &) { return QString(); });
     return RUN_ALL_TESTS();
 }

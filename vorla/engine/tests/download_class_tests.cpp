@@ -1,0 +1,121 @@
+// The download class: its message map, the calls the program makes, and the
+// start path against the simulated cloud.
+#include "CPublicConfig.h"
+#include "CTesmarWapper.h"
+#include "EngineTestEnv.h"
+#include "QtQDownloadClass.h"
+#include "stInitParam.h"
+
+#include "halvane/HalvaneFaults.h"
+#include "halvane/HalvaneSettings.h"
+#include "mavro/Mavro.h"
+#include "tressic/Tressic.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+void SetToken(const QString &token)
+{
+    stInitParam param;
+    param.quvexToken = token;
+    CPublicConfig::GetInstance()->SetInitParam(param);
+}
+
+class DownloadClassTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        halvane::faults::Reset();
+        ASSERT_EQ(0, CTesmarWapper::Tesmar_InitLib_SDK("auth", "plat", "appkey"));
+        SetToken("token");
+        m_sessions = halvane::faults::OpenSessionCount();
+    }
+    void TearDown() override { EXPECT_EQ(m_sessions, halvane::faults::OpenSessionCount()); }
+    int m_sessions = 0;
+};
+
+TEST_F(DownloadClassTest, MessageMap)
+{
+    const std::pair<int, int> cases[] = {{0, 1}, {3, 3}, {4, 4}, {5, 2}, {20, 0}, {22, 7}, {115, 9}, {1, 0}, {99, 0}};
+    for (const auto &c : cases)
+        EXPECT_EQ(c.second, QtQDownloadClass::MapMessageType(c.first)) << c.first;
+}
+
+TEST_F(DownloadClassTest, CallsWithoutASession)
+{
+    QtQDownloadClass download;
+    EXPECT_TRUE(download.GetSavePath().isEmpty());
+    EXPECT_TRUE(download.GetFileName().isEmpty());
+    EXPECT_EQ(0, download.Tesmar_FreeSession_SDK());
+    std::vector<std::string> lines;
+    tressic::SetLogSinkForTest([&](int, const std::string &, const std::string &text) { lines.push_back(text); });
+    EXPECT_EQ(HALVANE_ERR_INVALID_SESSION, download.StopDownload());
+    tressic::SetLogSinkForTest({});
+    bool logged = false;
+    for (const auto &line : lines)
+        logged = logged || line.find("Tesmar LastErrorCode:-10003") != std::string::npos;
+    EXPECT_TRUE(logged);
+    EXPECT_EQ(QtQDownloadClass::kNotReady, download.Tesmar_StartSearchExtend_SDK("a", "b"));
+    SetToken("");
+    EXPECT_EQ(QtQDownloadClass::kNotReady, download.Tesmar_SetAccessToken_SDK());
+    SetToken("token");
+}
+
+TEST_F(DownloadClassTest, StartPathDownloadsTheRecordingThatPlays)
+{
+    QTemporaryDir folder;
+    CPublicConfig::GetInstance()->SetRecordPath(folder.path());
+    halvane::SetDownloadPace(0);
+    QtQDownloadClass download;
+    QSignalSpy messages(&download, &QtQDownloadClass::sigMsgHandle);
+    ASSERT_EQ(0, download.Tesmar_AllocSessionEx_SDK());
+    ASSERT_EQ(0, download.Tesmar_SetDataCallBack_SDK());
+    ASSERT_EQ(0, download.Tesmar_SetAccessToken_SDK());
+    ASSERT_EQ(0, download.Tesmar_SetSessionConfig_SDK());
+    download.SetDownloadParam("店", "ENG00000001", "入口", "", 1);
+    EXPECT_TRUE(download.GetFileName().endsWith(".mp4"));
+    EXPECT_TRUE(download.GetFileName().startsWith(QString::fromUtf8("店_入口_")));
+    EXPECT_EQ(1, download.GetDownloadAbility());
+    const QString day = QDate::currentDate().addDays(-1).toString("yyyy-MM-dd");
+    ASSERT_EQ(0, download.Tesmar_StartSearchExtend_SDK(day + " 12:00:00", day + " 12:00:04"));
+    // Message 20 reaches slot_RecordFile, which starts the download; message 5 ends it.
+    auto seen = [&](int code) {
+        for (const auto &args : messages)
+            if (args.at(0).toInt() == code)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(SpinUntil([&] { return seen(2); }, 30000));
+    EXPECT_TRUE(seen(0));
+    const QString file = download.GetFullFileName();
+    ASSERT_GT(QFile(file).size(), 0);
+    int port = -1;
+    ASSERT_TRUE(Davo_GetPort(&port));
+    EXPECT_TRUE(Davo_OpenFile(port, file.toLocal8Bit().constData()));
+    EXPECT_GT(Davo_GetFileTotalFrames(port), 0u);
+    Davo_CloseFile(port);
+    Davo_FreePort(port);
+    download.StopDownload();
+    EXPECT_EQ(0, download.Tesmar_FreeSession_SDK());
+    halvane::SetDownloadPace(32);
+}
+
+TEST_F(DownloadClassTest, EmptyFileListReportsNoFile)
+{
+    QtQDownloadClass download;
+    QSignalSpy messages(&download, &QtQDownloadClass::sigMsgHandle);
+    download.slot_RecordFile(R"({"FileSize":0})");
+    download.slot_RecordFile("not json");
+    ASSERT_EQ(2, messages.count());
+    EXPECT_EQ(QtQDownloadClass::kMsgNoFile, messages.at(0).at(0).toInt());
+    EXPECT_EQ(QtQDownloadClass::kErrNoFile, messages.at(0).at(1).toInt());
+    EXPECT_TRUE(messages.at(0).at(2).toByteArray().isEmpty());
+}
+
+} // namespace

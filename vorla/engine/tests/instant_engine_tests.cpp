@@ -1,0 +1,344 @@
+// The engine's instant-replay requests, status, display requests and device
+// details on request, against the simulated cloud and the real player.
+#include "CDeviceDetail.h"
+#include "CNetStreamLogic.h"
+#include "CPlayOper.h"
+#include "CTesmarWapper.h"
+#include "EngineTestEnv.h"
+#include "PreviewManager.h"
+#include "stInitParam.h"
+
+#include "halvane/Catalogue.h"
+#include "halvane/HalvaneFaults.h"
+#include "mavro/Mavro.h"
+#include "mavro/MavroFaults.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <set>
+#include <vector>
+
+namespace {
+
+int Colours(QWidget &surface)
+{
+    const QImage image = surface.grab().toImage();
+    std::set<QRgb> colours;
+    for (int y = 5; y < image.height(); y += 17)
+        for (int x = 5; x < image.width(); x += 23)
+            colours.insert(image.pixel(x, y));
+    return static_cast<int>(colours.size());
+}
+
+int DifferentPixels(const QImage &a, const QImage &b)
+{
+    int count = 0;
+    for (int y = 0; y < std::min(a.height(), b.height()); y += 2)
+        for (int x = 0; x < std::min(a.width(), b.width()); x += 2)
+            if (a.pixel(x, y) != b.pixel(x, y))
+                ++count;
+    return count;
+}
+
+class InstantEngineTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CNetStreamLogic::SetTimersEnabledForTest(false);
+        halvane::faults::Reset();
+        mavro::faults::Reset();
+        CPublicConfig::GetInstance()->WriteConfigFile("InstantPlay", "KeepSecond", "10");
+        ASSERT_EQ(0, CTesmarWapper::Tesmar_InitLib_SDK("auth", "plat", "appkey"));
+        stInitParam param;
+        param.quvexToken = "token";
+        CPublicConfig::GetInstance()->SetInitParam(param);
+        m_manager = std::make_unique<PreviewManager>();
+        qRegisterMetaType<stPlayResultParam>("stPlayResultParam");
+        QObject::connect(
+            m_manager.get(), &PreviewManager::sig_ReportPlayResult, m_manager.get(),
+            [this](stPlayResultParam result) { m_results.push_back(result); }, Qt::QueuedConnection);
+        for (int i = 0; i < 2; ++i) {
+            m_surfaces[i].resize(320, 180);
+            m_surfaces[i].show();
+        }
+        m_manager->SetPlayHwnd(0, HWND(m_surfaces[0].winId()));
+    }
+    void TearDown() override
+    {
+        m_manager->DeleteOper(-1);
+        m_manager.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(0, mavro::faults::OpenPortCount());
+        CNetStreamLogic::SetTimersEnabledForTest(true);
+        CPublicConfig::GetInstance()->WriteConfigFile("InstantPlay", "KeepSecond", "60");
+    }
+    int Count(int code) const
+    {
+        return static_cast<int>(std::count_if(m_results.begin(), m_results.end(),
+                                              [&](const stPlayResultParam &r) { return r.enMsgType == code; }));
+    }
+    CNetStreamLogic *StartLive(const char *serial)
+    {
+        stCameraInfo camera;
+        camera.strDeviceSerial = serial;
+        camera.iChannelNo = 1;
+        camera.strChannelId = QString(serial) + "-1";
+        camera.strChannelName = "入口";
+        m_manager->StartPreView(0, camera, false);
+        CNetStreamLogic *engine = m_manager->GetPlayOper(0)->GetEngine();
+        EXPECT_TRUE(SpinUntil([&] { return Colours(m_surfaces[0]) > 16; }));
+        EXPECT_TRUE(SpinUntil([&] { return engine->GetPlayState() == CNetStreamLogic::STATE_PLAYING; }));
+        return engine;
+    }
+
+    std::unique_ptr<PreviewManager> m_manager;
+    std::vector<stPlayResultParam> m_results;
+    QWidget m_surfaces[2];
+    InstantWaits m_waits;
+};
+
+TEST_F(InstantEngineTest, LiveReplayThroughRequests)
+{
+    CNetStreamLogic *engine = StartLive("ENG00000001");
+    CInstancePlay *replay = engine->GetInstantPlay();
+    ASSERT_TRUE(SpinUntil([&] { return replay->GetTableSeconds() >= 3; }, 15000));
+
+    stInstantRequst start(1);
+    start.hFishWnd = HWND(m_surfaces[1].winId());
+    m_manager->HandleInstantRequest(0, start);
+    ASSERT_TRUE(SpinUntil([&] { return Count(PLAYRESULT_INSTANT_ANSWER_A) == 1; }));
+    ASSERT_TRUE(SpinUntil([&] { return Colours(m_surfaces[1]) > 16; }));
+    m_surfaces[1].grab().save(TestOutputDir() + "/engine-instant-request.png");
+    const std::string dataPath = replay->GetDataPath();
+    const std::string copyPath = replay->GetCopyPath();
+
+    stInstantRequst query(8);
+    m_manager->HandleInstantRequest(0, query);
+    EXPECT_TRUE(query.stInfo.bPlaying);
+    EXPECT_GE(query.stInfo.iTotalTime, 1);
+    EXPECT_GT(query.stInfo.iTotalFrame, 0);
+
+    // Position in live view reports the state; step requests too.
+    stInstantRequst position(7);
+    position.fPos = 0.5f;
+    m_manager->HandleInstantRequest(0, position);
+    stInstantRequst step(6);
+    m_manager->HandleInstantRequest(0, step);
+    ASSERT_TRUE(SpinUntil([&] { return Count(PLAYRESULT_INSTANT_POSITION) == 2; }));
+    EXPECT_TRUE(m_results.back().stInstantInfo.bFrameMode);
+
+    // Save as through the chooser: the finished copy, then 66.
+    QTemporaryDir dest;
+    const QString saved = dest.filePath("saved.mp4");
+    CNetStreamLogic::SetSavePathChooserForTest([&](const QString &caption, const QString &proposed, const QString &) {
+        EXPECT_TRUE(proposed.endsWith(QString::fromUtf8("入口.mp4")));
+        return saved;
+    });
+    stInstantRequst save(9);
+    m_manager->HandleInstantRequest(0, save);
+    CNetStreamLogic::SetSavePathChooserForTest(
+        [](const QString &, const QString &, const QString &) { return QString(); });
+    EXPECT_GT(QFile(saved).size(), 0);
+    EXPECT_TRUE(SpinUntil([&] { return Count(PLAYRESULT_INSTANT_SAVED) >= 1; }));
+    EXPECT_EQ(QDir(dest.path()), QDir(CPublicConfig::GetInstance()->GetLastSavePath()));
+
+    stInstantRequst stop(4);
+    m_manager->HandleInstantRequest(0, stop);
+    ASSERT_TRUE(SpinUntil([&] { return Count(PLAYRESULT_INSTANT_STOPPED) == 1; }));
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(dataPath)));
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(copyPath)));
+    EXPECT_EQ(0, replay->GetBufferedBytes());
+}
+
+TEST_F(InstantEngineTest, TeardownWithAReplayRunningFreesEverything)
+{
+    CNetStreamLogic *engine = StartLive("ENG00000001");
+    ASSERT_TRUE(SpinUntil([&] { return engine->GetInstantPlay()->GetTableSeconds() >= 2; }, 15000));
+    ASSERT_TRUE(engine->slot_StartInstantPlay());
+    const std::string dataPath = engine->GetInstantPlay()->GetDataPath();
+    ASSERT_FALSE(dataPath.empty());
+    m_manager->DeleteOper(-1);
+    m_manager.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(0, mavro::faults::OpenPortCount());
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(dataPath)));
+    m_manager = std::make_unique<PreviewManager>();
+}
+
+TEST_F(InstantEngineTest, StatusOfLiveView)
+{
+    CNetStreamLogic *engine = StartLive("ENG00000001");
+    stPlayOperStatus status;
+    status.tPlayTime = 1234;
+    m_manager->GetPlayOperStatus(0, status);
+    EXPECT_EQ(0, status.iModel);
+    EXPECT_EQ(int(CNetStreamLogic::STATE_PLAYING), status.iPlayState);
+    EXPECT_TRUE(status.bFirstData);
+    EXPECT_EQ(1234, status.tPlayTime); // left as given in live view
+    engine->SetPlayState(CNetStreamLogic::STATE_CONNECTING);
+    engine->SetTalkOn(true);
+    m_manager->GetPlayOperStatus(0, status);
+    EXPECT_EQ(0, status.iVolume);
+    EXPECT_FALSE(status.bSoundOpen);
+    EXPECT_TRUE(status.bTalking);
+    engine->SetTalkOn(false);
+    engine->SetPlayState(CNetStreamLogic::STATE_PLAYING);
+}
+
+TEST_F(InstantEngineTest, DisplayRequests)
+{
+    CNetStreamLogic *engine = StartLive("OVL00000005");
+    CPlayOper *oper = m_manager->GetPlayOper(0);
+    // Fisheye only while showing.
+    engine->SetPlayState(CNetStreamLogic::STATE_CONNECTING);
+    oper->StartFishPlay(HWND(m_surfaces[1].winId()));
+    stPlayOperStatus status;
+    oper->GetPlayOperStatus(status);
+    EXPECT_FALSE(status.bFishEye);
+    engine->SetPlayState(CNetStreamLogic::STATE_PLAYING);
+
+    // A region of width 0 changes nothing; a failed one reports 50; negative resets.
+    stLocationPos none;
+    oper->SetPlayRegion(none);
+    EXPECT_FALSE(engine->IsPlayRegionSet());
+    stLocationPos half;
+    half.fRight = 0.5f;
+    half.fBottom = 0.5f;
+    oper->SetPlayRegion(half);
+    EXPECT_TRUE(engine->IsPlayRegionSet());
+    mavro::faults::FailNextCall("Davo_SetDisplayRegion", DAVO_ERR_ORDER);
+    oper->SetPlayRegion(half);
+    EXPECT_FALSE(engine->IsPlayRegionSet());
+    EXPECT_TRUE(SpinUntil([&] { return Count(PLAYRESULT_REGION_NOT_SET) == 1; }));
+    stLocationPos negative;
+    negative.fRight = -0.5f;
+    negative.fBottom = 0.5f;
+    oper->SetPlayRegion(negative);
+    EXPECT_FALSE(engine->IsPlayRegionSet());
+
+    // Overlays: a failed switch leaves the flag at the overlay's actual state.
+    const struct {
+        bool open;
+        bool fail;
+        bool expected;
+    } cases[] = {{true, false, true}, {false, true, true}, {false, false, false}, {true, true, false}};
+    for (const auto &c : cases) {
+        if (c.fail)
+            mavro::faults::FailNextCall("Davo_RenderPrivateData", DAVO_ERR_ORDER);
+        oper->OpenIntelligent(c.open);
+        oper->OpenMdetection(c.open);
+        oper->GetPlayOperStatus(status);
+        EXPECT_EQ(c.expected, status.bIntelligent) << c.open << c.fail;
+    }
+    long width = 0, height = 0;
+    EXPECT_TRUE(oper->GetChannelResolution(width, height));
+    EXPECT_EQ(320, width);
+    EXPECT_EQ(180, height);
+}
+
+TEST_F(InstantEngineTest, FisheyeStartsOnlyWhileShowing)
+{
+    CNetStreamLogic *engine = StartLive("FSH00000004");
+    CPlayOper *oper = m_manager->GetPlayOper(0);
+    stPlayOperStatus status;
+    const QImage blank = m_surfaces[1].grab().toImage();
+    oper->StartFishPlay(HWND(m_surfaces[1].winId()));
+    oper->GetPlayOperStatus(status);
+    EXPECT_TRUE(status.bFishEye);
+    EXPECT_TRUE(SpinUntil([&] { return DifferentPixels(blank, m_surfaces[1].grab().toImage()) > 1000; }));
+    const QImage centred = m_surfaces[1].grab().toImage();
+    centred.save(TestOutputDir() + "/engine-fisheye.png");
+    stFisheyeParam pan;
+    pan.fPan = 0.2f;
+    oper->FishControlParam(pan);
+    EXPECT_TRUE(SpinUntil([&] { return DifferentPixels(centred, m_surfaces[1].grab().toImage()) > 1000; }));
+    oper->StopFishPlay();
+    oper->GetPlayOperStatus(status);
+    EXPECT_FALSE(status.bFishEye);
+    mavro::faults::FailNextCall("Davo_FEC_Enable", DAVO_ERR_NOT_SUPPORT);
+    oper->StartFishPlay(HWND(m_surfaces[1].winId()));
+    EXPECT_TRUE(SpinUntil([&] { return Count(PLAYRESULT_FISHEYE_FAILED) == 1; }));
+    (void)engine;
+}
+
+class DetailOnRequestTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CNetStreamLogic::SetTimersEnabledForTest(false);
+        halvane::faults::Reset();
+        ASSERT_EQ(0, CTesmarWapper::Tesmar_InitLib_SDK("auth", "plat", "appkey"));
+        ASSERT_EQ(0, Tesmar_SetAccessToken("token"));
+        m_engine = std::make_unique<CNetStreamLogic>();
+        stBoundChannel bound;
+        bound.strDeviceSerial = "ENG00000001";
+        bound.iChannelNo = 1;
+        m_engine->BindChannel(bound);
+        m_current = halvane::CurrentVideoLevel(*halvane::Catalogue::Current()->FindChannel("ENG00000001", 1));
+    }
+    void TearDown() override
+    {
+        m_engine.reset();
+        CNetStreamLogic::SetTimersEnabledForTest(true);
+    }
+    // Sets the engine's level and marks the device changed.
+    void SetLevel(int level)
+    {
+        stDevDetailInfo detail;
+        detail.iVideoLevel = level;
+        m_engine->slot_UpdateDeviceInfo(detail);
+        m_engine->ResetForNewPlay(false);
+    }
+    std::unique_ptr<CNetStreamLogic> m_engine;
+    int m_current = 0;
+    InstantWaits m_waits;
+};
+
+TEST_F(DetailOnRequestTest, FreshRequestFetchesOnceAndReports)
+{
+    SetLevel(m_current);
+    QSignalSpy results(m_engine.get(), &CNetStreamLogic::sig_ReportPlayResult);
+    stDevDetailInfo detail;
+    EXPECT_TRUE(m_engine->slot_GetDevDetailInfo(detail, true));
+    EXPECT_EQ(0, m_waits.count);
+    ASSERT_EQ(1, results.count());
+    const auto result = results.at(0).at(0).value<stPlayResultParam>();
+    EXPECT_EQ(PLAYRESULT_DEVINFO_UPDATED, result.enMsgType);
+    EXPECT_EQ("ENG00000001", result.stDevDetail.strDevSerial);
+    EXPECT_TRUE(result.stDevDetail.strExtra2.isEmpty()); // no serial texts added
+    EXPECT_EQ("ENG00000001", detail.strDevSerial);
+    EXPECT_FALSE(m_engine->IsDeviceChanged());
+    // Later requests answer from the copy.
+    halvane::faults::FailNextCall("Tesmar_Data_GetDevDetailInfo", -9, "not consumed");
+    EXPECT_FALSE(m_engine->slot_GetDevDetailInfo(detail, true));
+    EXPECT_EQ(1, results.count());
+    // Without the flag: the copy, no SDK call.
+    EXPECT_TRUE(m_engine->slot_GetDevDetailInfo(detail, false));
+    EXPECT_EQ("ENG00000001", detail.strDevSerial);
+    std::string json;
+    EXPECT_NE(0, m_engine->GetTesmar()->Tesmar_Data_GetDevDetailInfo_SDK("ENG00000001", 1, 0, json));
+}
+
+TEST_F(DetailOnRequestTest, NeverMatchingLevelFailsAfterFourFetchesEachTime)
+{
+    QSignalSpy results(m_engine.get(), &CNetStreamLogic::sig_ReportPlayResult);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        SetLevel(m_current == 0 ? 1 : 0);
+        m_waits.count = 0;
+        stDevDetailInfo detail;
+        EXPECT_FALSE(m_engine->slot_GetDevDetailInfo(detail, true));
+        EXPECT_EQ(3, m_waits.count); // four fetches, three waits between them
+    }
+    EXPECT_EQ(0, results.count());
+}
+
+} // namespace
