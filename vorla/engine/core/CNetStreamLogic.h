@@ -526,11 +526,8 @@ private:
     void saveInstantAs();
     void jumpPlayback(int step, time_t when);
     QString chooseSavePath(const QString &proposed);
-    bool wantsSound() const;
     // The shown picture's time (the player's for ordinary devices, else the SDK's).
     bool readShownTime(DAVO_SYSTEM_TIME &shown);
-    // Calls a slot another part of the engine provides; false when it has none.
-    bool callEngineSlot(const char *slot);
 
     std::unique_ptr<CInstancePlay> m_pInstant{std::make_unique<CInstancePlay>()};
     // A child of the engine, so it lives on the engine's thread.

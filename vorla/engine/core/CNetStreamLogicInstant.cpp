@@ -117,25 +117,11 @@ void CNetStreamLogic::clearInstantForSeek()
     m_pInstant->ClearBufferStopTimer();
 }
 
-bool CNetStreamLogic::wantsSound() const
-{
-    return m_bSoundOverrideSet ? m_bSoundOverride.load() : m_bSoundDefault.load();
-}
-
-bool CNetStreamLogic::callEngineSlot(const char *slot)
-{
-    bool result = false;
-    if (metaObject()->indexOfMethod(QMetaObject::normalizedSignature((QByteArray(slot) + "()").constData())) < 0)
-        return false;
-    QMetaObject::invokeMethod(this, slot, Qt::DirectConnection, Q_RETURN_ARG(bool, result));
-    return result;
-}
-
 void CNetStreamLogic::instantSoundHandOver()
 {
-    if (!wantsSound())
+    if (!GetSoundPreference())
         return;
-    callEngineSlot("slot_CloseSound");
+    slot_CloseSound();
     m_pInstant->OpenInstantSound(true);
 }
 
@@ -171,11 +157,11 @@ bool CNetStreamLogic::slot_StartInstantPlay()
 
 bool CNetStreamLogic::slot_StopInstantPlay()
 {
-    if (wantsSound())
-        callEngineSlot("slot_OpenSound");
+    if (GetSoundPreference())
+        slot_OpenSound();
     const bool stopped = m_pInstant->StopInstantPlay();
     if (m_iPlayModel == MODEL_PLAYBACK && m_bInstantInPlayback.exchange(false)) {
-        callEngineSlot("slot_PlayBackResume");
+        slot_PlayBackResume();
         reportInstant(PLAYRESULT_INSTANT_STOPPED_RESUMED, false);
     } else {
         reportInstant(PLAYRESULT_INSTANT_STOPPED, false);
@@ -282,8 +268,8 @@ void CNetStreamLogic::slot_HandleInstantRequest(stInstantRequst &stRequest)
         m_pInstant->PauseInstantPlay(stRequest.iType == INSTANT_PAUSE);
         break;
     case INSTANT_STOP:
-        if (wantsSound())
-            callEngineSlot("slot_OpenSound");
+        if (GetSoundPreference())
+            slot_OpenSound();
         if (m_pInstant->StopInstantPlay()) {
             m_bInstantRequest = false;
             reportInstant(PLAYRESULT_INSTANT_STOPPED, false);

@@ -399,6 +399,7 @@ bool CNetStreamLogic::slot_SeekPlayByTime(time_t startTime, time_t endTime, long
     if (iFlag != 0)
         beginOperation(OPER_SEEK, "回放定位总耗时", "回放定位前置耗时", tick);
     m_bPlayRequested = true;
+    clearInstantForSeek();
     return DoSeekPlay(startTime, endTime);
 }
 
