@@ -39,4 +39,91 @@
         <translation type="unfinished"></translation>
     </message>
 </context>
+<context>
+    <name>CMultiPlayWndManger</name>
+    <message>
+        <source>Open Sound</source>
+        <translation>打开声音</translation>
+    </message>
+    <message>
+        <source>Close Sound</source>
+        <translation>关闭声音</translation>
+    </message>
+    <message>
+        <source>Snap</source>
+        <translation>抓图</translation>
+    </message>
+    <message>
+        <source>Start Talk</source>
+        <translation>开始对讲</translation>
+    </message>
+    <message>
+        <source>Stop Talk</source>
+        <translation>停止对讲</translation>
+    </message>
+    <message>
+        <source>Into Digital</source>
+        <translation>进入电子放大</translation>
+    </message>
+    <message>
+        <source>Exit Digital</source>
+        <translation>退出电子放大</translation>
+    </message>
+    <message>
+        <source>Switch Quality</source>
+        <translation>切换清晰度</translation>
+    </message>
+    <message>
+        <source>Video Param</source>
+        <translation>视频参数</translation>
+    </message>
+    <message>
+        <source>Stop Backward</source>
+        <translation>单帧后退</translation>
+    </message>
+    <message>
+        <source>Frame Forward</source>
+        <translation>单帧前进</translation>
+    </message>
+    <message>
+        <source>Save InsPlay</source>
+        <translation>保存即时回放</translation>
+    </message>
+    <message>
+        <source>Exit InsPlay</source>
+        <translation>退出即时回放</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>暂停</translation>
+    </message>
+    <message>
+        <source>Play</source>
+        <translation>播放</translation>
+    </message>
+    <message>
+        <source>Stop Play</source>
+        <translation>停止</translation>
+    </message>
+    <message>
+        <source>Start Record</source>
+        <translation>开始录像</translation>
+    </message>
+    <message>
+        <source>Stop Record</source>
+        <translation>停止录像</translation>
+    </message>
+    <message>
+        <source>Stop Recoed</source>
+        <translation>停止录像</translation>
+    </message>
+    <message>
+        <source>Emerg Record</source>
+        <translation>紧急录像</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>关闭</translation>
+    </message>
+</context>
 </TS>

@@ -43,9 +43,9 @@ CPtz::~CPtz() = default;
 void CPtz::InitControls()
 {
     QAbstractButton *const byCommand[] = {
-        ui->toolButton_up,         ui->toolButton_down,       ui->toolButton_left,         ui->toolButton_right,
-        ui->toolButton_upleft,     ui->toolButton_downleft,   ui->toolButton_upright,      ui->toolButton_downright,
-        ui->toolButton_focusnear,  ui->toolButton_focusfar,   ui->toolButton_irisstartup,  ui->toolButton_irisstopdown,
+        ui->toolButton_up,         ui->toolButton_down,     ui->toolButton_left,        ui->toolButton_right,
+        ui->toolButton_upleft,     ui->toolButton_downleft, ui->toolButton_upright,     ui->toolButton_downright,
+        ui->toolButton_focusnear,  ui->toolButton_focusfar, ui->toolButton_irisstartup, ui->toolButton_irisstopdown,
         ui->toolButton_focalshort, ui->toolButton_focallong};
     for (int command = 0; command < int(std::size(byCommand)); ++command) {
         QAbstractButton *button = byCommand[command];

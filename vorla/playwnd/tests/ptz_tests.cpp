@@ -112,9 +112,12 @@ TEST_F(PtzTest, FormHasItsNamesGeometryAndRaiseOrder)
     const struct {
         const char *name;
         QRect geometry;
-    } groups[] = {{"horizontalLayoutWidget_3", {0, 180, 229, 31}}, {"horizontalLayoutWidget_4", {0, 230, 221, 111}},
-                  {"horizontalLayoutWidget_5", {0, 350, 221, 31}}, {"groupBox", {0, 0, 215, 35}},
-                  {"label_4", {0, 38, 215, 2}},                    {"horizontalLayoutWidget_2", {0, 50, 214, 112}},
+    } groups[] = {{"horizontalLayoutWidget_3", {0, 180, 229, 31}},
+                  {"horizontalLayoutWidget_4", {0, 230, 221, 111}},
+                  {"horizontalLayoutWidget_5", {0, 350, 221, 31}},
+                  {"groupBox", {0, 0, 215, 35}},
+                  {"label_4", {0, 38, 215, 2}},
+                  {"horizontalLayoutWidget_2", {0, 50, 214, 112}},
                   {"horizontalLayoutWidget_6", {0, 160, 211, 31}}};
     QStringList stacking;
     for (QObject *child : central->children())
@@ -128,12 +131,30 @@ TEST_F(PtzTest, FormHasItsNamesGeometryAndRaiseOrder)
         EXPECT_EQ(w->geometry(), g.geometry) << g.name;
     }
     EXPECT_EQ(stacking, expected);
-    for (const char *name :
-         {"toolButton_upleft", "toolButton_up", "toolButton_upright", "toolButton_left", "toolButton_auto_1",
-          "toolButton_right", "toolButton_downleft", "toolButton_down", "toolButton_downright", "toolButton_focalshort",
-          "toolButton_focallong", "toolButton_focusfar", "toolButton_focusnear", "toolButton_irisstopdown",
-          "toolButton_irisstartup", "tBtn_close", "tBtn_SpeedSub", "tBtn_SpeedAdd", "tBtn_3D", "toolButton_add",
-          "toolButton_mod", "toolButton_del", "toolButton_last", "toolButton_next"})
+    for (const char *name : {"toolButton_upleft",
+                             "toolButton_up",
+                             "toolButton_upright",
+                             "toolButton_left",
+                             "toolButton_auto_1",
+                             "toolButton_right",
+                             "toolButton_downleft",
+                             "toolButton_down",
+                             "toolButton_downright",
+                             "toolButton_focalshort",
+                             "toolButton_focallong",
+                             "toolButton_focusfar",
+                             "toolButton_focusnear",
+                             "toolButton_irisstopdown",
+                             "toolButton_irisstartup",
+                             "tBtn_close",
+                             "tBtn_SpeedSub",
+                             "tBtn_SpeedAdd",
+                             "tBtn_3D",
+                             "toolButton_add",
+                             "toolButton_mod",
+                             "toolButton_del",
+                             "toolButton_last",
+                             "toolButton_next"})
         EXPECT_NE(Button(name), nullptr) << name;
     EXPECT_EQ(Button("toolButton_up")->maximumSize(), QSize(36, 36));
     EXPECT_EQ(Button("toolButton_irisstopdown")->minimumSize(), QSize(35, 35));
@@ -161,8 +182,8 @@ TEST_F(PtzTest, PageLabelsFollowTheListLength)
         QString label;
         int page;
         int entriesShown;
-    } cases[] = {{0, QString(), 0, 0},  {10, "1/1", 1, 10},    {11, "1/2", 1, 10},
-                 {99, "1/10", 1, 10},   {100, "10/10", 10, 10}, {105, "10/11", 10, 10}};
+    } cases[] = {{0, QString(), 0, 0}, {10, "1/1", 1, 10},     {11, "1/2", 1, 10},
+                 {99, "1/10", 1, 10},  {100, "10/10", 10, 10}, {105, "10/11", 10, 10}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.presets);
         panel.SetPresetList(MakePresets(c.presets));
@@ -483,9 +504,8 @@ TEST(PresetBtnTest, ValidatorTakesShortNamesOfTheAllowedCharacters)
     const struct {
         QString text;
         bool accepted;
-    } cases[] = {{"abcdefghij", true},       {"abcdefghijk", false}, {"a#b", false},  {"a b", false},
-                 {"前门", true},             {"A、B", true},         {"（一）", true}, {"(1).", true},
-                 {"", true}};
+    } cases[] = {{"abcdefghij", true}, {"abcdefghijk", false}, {"a#b", false}, {"a b", false}, {"前门", true},
+                 {"A、B", true},       {"（一）", true},       {"(1).", true}, {"", true}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text.toStdString());
         entry.clear();
