@@ -1,8 +1,8 @@
 #include "CPlayWidget.h"
 
 #include "CPublicConfig.h"
-#include "CSurfaceOverlay.h"
 #include "ShowPopupTip.h"
+#include "mavro/PictureSurface.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -13,6 +13,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -20,6 +21,8 @@ constexpr int kRetryCode = 525410;
 constexpr int kDrawIntervalMs = 10;
 constexpr int kTipMs = 3000;
 constexpr double kTurnScale = 3.1415926 * 4;
+constexpr int kTextMargin = 66;
+constexpr int kLineHeight = 15;
 
 } // namespace
 
@@ -42,7 +45,10 @@ CPlayWidget::CPlayWidget(QWidget *parent) : QWidget(parent)
     // gives an on-screen QPainter no engine, and the picture, text and band
     // are all Qt painting. Only grab() would still paint.
 
-    m_overlay = new CSurfaceOverlay(this);
+    // The player hands its pictures to this widget, which paints the newest
+    // one itself: every paint covers the whole surface.
+    mavro::PictureSurface::PaintsItself(this);
+    setAttribute(Qt::WA_OpaquePaintEvent);
     BuildErrorPanel();
 
     m_drawTimer = new QTimer;
@@ -106,7 +112,7 @@ void CPlayWidget::SetMouseMode(int mode, bool flag)
     if (mode != m_mouseMode)
         m_drawTimer->stop();
     m_mouseMode = mode;
-    m_overlay->update();
+    update();
 }
 
 int CPlayWidget::GetMouseMode() const
@@ -118,8 +124,14 @@ void CPlayWidget::SetShowText(const QString &text, bool playing)
 {
     m_text = text;
     m_playerOwned = text.isEmpty() && playing;
-    m_overlay->update();
     update();
+}
+
+void CPlayWidget::SetSurfaceUpdates(bool enabled)
+{
+    m_playerOwned = !enabled;
+    if (enabled)
+        update();
 }
 
 void CPlayWidget::ClearText()
@@ -127,7 +139,7 @@ void CPlayWidget::ClearText()
     m_text.clear();
     if (m_errorPanel->isVisible())
         m_errorPanel->hide();
-    m_overlay->update();
+    update();
 }
 
 void CPlayWidget::ShowErrorPanel(bool show, int errorCode)
@@ -135,7 +147,7 @@ void CPlayWidget::ShowErrorPanel(bool show, int errorCode)
     if (!show) {
         m_errorPanel->hide();
         m_text.clear();
-        m_overlay->update();
+        update();
         return;
     }
     if (errorCode == 0) {
@@ -167,7 +179,6 @@ void CPlayWidget::SlotSinglePlayAction(bool rePlay)
     }
     m_errorPanel->hide();
     m_text.clear();
-    m_overlay->update();
     update();
     emit SigSinglePlayAction(rePlay, m_wndIndex);
 }
@@ -187,19 +198,62 @@ bool CPlayWidget::IsDrawTimerActive() const
 void CPlayWidget::SlotDrawRectTimeout()
 {
     if (m_moved && m_leftDown && m_mouseMode == 2)
-        m_overlay->update();
+        update();
 }
 
-void CPlayWidget::paintEvent(QPaintEvent *event)
+void CPlayWidget::paintEvent(QPaintEvent *)
 {
-    // Runs only while no player picture is handed to this surface: the
-    // player then paints the widget itself. Black either way; the text and
-    // the band are the overlay's.
-    QStyleOption option;
-    option.initFrom(this);
     QPainter painter(this);
-    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
-    QWidget::paintEvent(event);
+    // The text stands over black; otherwise the newest picture of the port
+    // shown here, or black while none shows.
+    const bool textShown = !m_playerOwned && !m_text.isEmpty();
+    if (textShown || !mavro::PictureSurface::Paint(this, painter)) {
+        QStyleOption option;
+        option.initFrom(this);
+        painter.fillRect(rect(), Qt::black);
+        style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+        if (textShown)
+            PaintText(painter, m_text);
+    }
+    const QRect band = RubberBand();
+    if (!band.isNull()) {
+        painter.setOpacity(1.0);
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(Qt::white, 2));
+        painter.drawRect(band);
+    }
+}
+
+void CPlayWidget::PaintText(QPainter &painter, const QString &text)
+{
+    const int w0 = painter.fontMetrics().horizontalAdvance(text);
+    QFont font(QStringLiteral("Microsoft YaHei"));
+    font.setPixelSize(12);
+    painter.save();
+    painter.setFont(font);
+    painter.setPen(QColor(255, 255, 255, 255));
+    painter.setOpacity(0.6);
+    const QFontMetrics metrics(font);
+    const int w = width();
+    const int h = height();
+    const int available = w - kTextMargin;
+    if (available <= 0) {
+        // Too narrow to wrap: one line, cut to the surface.
+        const QString line = metrics.elidedText(text, Qt::ElideRight, w);
+        painter.drawText((w - metrics.horizontalAdvance(line)) / 2, h / 2 + kLineHeight, line);
+    } else if (w0 <= available) {
+        painter.drawText((w - w0) / 2, h / 2 + kLineHeight, text);
+    } else {
+        const int n = int(std::floor(double(float(w0) / float(available)) + 0.99999999999999));
+        const int perLine = text.length() / n + 1;
+        QString rest = text;
+        for (int i = 0; i < n && !rest.isEmpty(); ++i) {
+            const QString line = rest.left(perLine);
+            rest.remove(0, line.length());
+            painter.drawText((w - metrics.horizontalAdvance(line)) / 2, h / 2 - (n - i - 2) * kLineHeight, line);
+        }
+    }
+    painter.restore();
 }
 
 void CPlayWidget::resizeEvent(QResizeEvent *event)
@@ -210,8 +264,6 @@ void CPlayWidget::resizeEvent(QResizeEvent *event)
         const int pw = m_widePanel ? 200 : 96;
         m_errorPanel->setGeometry((width() - pw) / 2, (height() - 24) / 2 + 30, pw, 35);
     }
-    if (m_overlay)
-        m_overlay->setGeometry(rect());
     QWidget::resizeEvent(event);
 }
 
@@ -267,7 +319,7 @@ void CPlayWidget::mouseReleaseEvent(QMouseEvent *event)
                 m_zoom.OnRelease(event);
             else if (m_mouseMode == 2)
                 SendRectangle(event->pos());
-            m_overlay->update();
+            update();
         }
     }
 

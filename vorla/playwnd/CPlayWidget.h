@@ -1,7 +1,8 @@
-// The surface in which a play window's video is shown. The player paints the
-// decoded picture into it (by its native window id); the surface adds the
-// status text, the error panel and the 3D-positioning rubber band, and turns
-// mouse gestures into zoom regions, rectangles and fisheye steps.
+// The surface in which a play window's video is shown. The player hands the
+// decoded pictures to it (by its native window id) and the surface paints the
+// newest one itself, with the status text or the 3D-positioning rubber band
+// over it; it turns mouse gestures into zoom regions, rectangles and fisheye
+// steps.
 #pragma once
 
 #include "DigitalZoom.h"
@@ -13,9 +14,9 @@
 #include <QRect>
 #include <QWidget>
 
+class QPainter;
 class QPushButton;
 class QTimer;
-class CSurfaceOverlay;
 
 class CPlayWidget : public QWidget {
     Q_OBJECT
@@ -30,10 +31,14 @@ public:
     // An empty text while playing hands the picture to the player: the
     // surface paints neither background nor text then.
     void SetShowText(const QString &text, bool playing);
+    // Off: the player owns the picture (the newest frame, black until the
+    // first; no background or text of the surface's own). On: the surface
+    // paints its black background and text again.
+    void SetSurfaceUpdates(bool enabled);
     void ClearText();
     void ShowErrorPanel(bool show, int errorCode);
 
-    // For the overlay and for tests.
+    // For tests.
     QString ShowText() const { return m_text; }
     bool IsPlayerOwned() const { return m_playerOwned; }
     // The rubber band to draw now; empty when none.
@@ -66,6 +71,7 @@ private:
     void BuildErrorPanel();
     void SendRectangle(const QPoint &release);
     QPoint ClampToSurface(const QPoint &point) const;
+    void PaintText(QPainter &painter, const QString &text);
 
     DigitalZoom m_zoom;
     int m_wndIndex = -1;
@@ -82,5 +88,4 @@ private:
     bool m_widePanel = false;
     int m_errorCode = 0;
     QTimer *m_drawTimer = nullptr;
-    CSurfaceOverlay *m_overlay = nullptr;
 };

@@ -177,17 +177,37 @@ bool Presenter::eventFilter(QObject *watched, QEvent *event)
     if (event->type() != QEvent::Paint && event->type() != QEvent::Resize)
         return QObject::eventFilter(watched, event);
     auto *widget = static_cast<QWidget *>(watched);
+    if (event->type() == QEvent::Resize) {
+        const DAVO_HWND window = DAVO_HWND(widget->property("_davo_window").toULongLong());
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        auto it = m_targets.find(window);
+        if (it != m_targets.end() && it->second.widget == widget)
+            it->second.size = widget->size();
+        return QObject::eventFilter(watched, event);
+    }
+    // A widget that paints itself gets its paint event and calls PaintInto.
+    if (widget->property(kPaintsItself).toBool())
+        return QObject::eventFilter(watched, event);
+    {
+        const DAVO_HWND window = DAVO_HWND(widget->property("_davo_window").toULongLong());
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        auto it = m_targets.find(window);
+        if (it == m_targets.end() || it->second.widget != widget)
+            return QObject::eventFilter(watched, event);
+    }
+    QPainter painter(widget);
+    PaintInto(widget, painter);
+    return true;
+}
+
+bool Presenter::PaintInto(QWidget *widget, QPainter &painter)
+{
     const DAVO_HWND window = DAVO_HWND(widget->property("_davo_window").toULongLong());
     std::unique_lock<std::recursive_mutex> lock(m_mutex);
     auto it = m_targets.find(window);
-    if (it == m_targets.end() || it->second.widget != widget)
-        return QObject::eventFilter(watched, event);
+    if (!window || it == m_targets.end() || it->second.widget != widget)
+        return false;
     Target &t = it->second;
-    if (event->type() == QEvent::Resize) {
-        t.size = widget->size();
-        return QObject::eventFilter(watched, event);
-    }
-    QPainter painter(widget);
     if (t.image.isNull())
         painter.fillRect(widget->rect(), Qt::black);
     else

@@ -2,8 +2,9 @@
 // own their native windows. Pictures arrive from the ports' threads; one
 // display tick at a time repaints every window that got a new picture (a
 // hidden or covered window none), and the widget's paint draws it followed
-// by the port's draw hook with the painter. Without a QApplication nothing is
-// shown.
+// by the port's draw hook with the painter: from an event filter for a plain
+// widget, from its own paintEvent for one that paints itself
+// (PictureSurface). Without a QApplication nothing is shown.
 #pragma once
 
 #include "mavro/Mavro.h"
@@ -36,6 +37,11 @@ public:
     QSize TargetSize(DAVO_HWND window);
     void Offer(DAVO_HWND window, int owner, const QImage &image);
     void Refresh(DAVO_HWND window);
+    // Paints the newest picture of the port shown in widget (black until the
+    // first) and the port's draw hook; false while no port shows in it.
+    bool PaintInto(QWidget *widget, QPainter &painter);
+    // Property of a widget that calls PaintInto from its own paintEvent.
+    static constexpr char kPaintsItself[] = "_davo_paints_itself";
     // Pictures painted into the window so far (for tests and statistics).
     quint64 PaintCount(DAVO_HWND window);
     // Shortest time between two display ticks.

@@ -6,6 +6,7 @@
 #include "halvane/testing/CloudStreamCapture.h"
 #include "mavro/Mavro.h"
 #include "mavro/PictureFit.h"
+#include "mavro/PictureSurface.h"
 #include "streamfmt/PacketParser.h"
 #include "streamfmt/StreamHeader.h"
 #include "streamfmt/testing/FreeWaitCheck.h"
@@ -425,6 +426,66 @@ TEST(MavroPresenter, RepaintsCoalesceAndAHiddenWindowGetsNone)
     EXPECT_GT(presenter->PaintCount(window), hidden);
     presenter->Detach(window, 9001);
     pump(20);
+}
+
+// A widget that paints the player's pictures itself and marks its corner.
+class SelfPaintingWidget : public QWidget {
+public:
+    SelfPaintingWidget() { mavro::PictureSurface::PaintsItself(this); }
+    int ownPaints = 0;
+    bool pictureShown = false;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        pictureShown = mavro::PictureSurface::Paint(this, painter);
+        if (!pictureShown)
+            painter.fillRect(rect(), Qt::darkGray);
+        painter.fillRect(0, 0, 4, 4, Qt::white);
+        ++ownPaints;
+    }
+};
+
+TEST(MavroPresenter, AWidgetThatPaintsItselfDrawsTheNewestPictureUnderItsOwn)
+{
+    mavro::Presenter *presenter = mavro::Presenter::Instance();
+    ASSERT_NE(nullptr, presenter);
+    SelfPaintingWidget widget;
+    widget.resize(320, 180);
+    widget.show();
+    const DAVO_HWND window = DAVO_HWND(widget.winId());
+    auto pump = [](int ms) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (std::chrono::steady_clock::now() < end)
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+    };
+    pump(20);
+    // Before any port shows in it, the widget paints its own background.
+    EXPECT_EQ(widget.grab().toImage().pixelColor(100, 100), QColor(Qt::darkGray));
+
+    presenter->Attach(window, 9002, nullptr);
+    pump(50);
+    EXPECT_EQ(widget.grab().toImage().pixelColor(100, 100), QColor(Qt::black));
+    const int before = widget.ownPaints;
+    const quint64 start = presenter->PaintCount(window);
+    // Three pictures before the GUI runs: one repaint, with the last of them.
+    for (QColor colour : {QColor(Qt::red), QColor(Qt::green), QColor(Qt::blue)}) {
+        QImage picture(320, 180, QImage::Format_RGB32);
+        picture.fill(colour);
+        presenter->Offer(window, 9002, picture);
+    }
+    pump(100);
+    EXPECT_GE(widget.ownPaints, before + 1);
+    EXPECT_LE(presenter->PaintCount(window), start + 2);
+    EXPECT_TRUE(widget.pictureShown);
+    const QImage shown = widget.grab().toImage();
+    EXPECT_EQ(shown.pixelColor(100, 100), QColor(Qt::blue));
+    EXPECT_EQ(shown.pixelColor(1, 1), QColor(Qt::white));
+
+    presenter->Detach(window, 9002);
+    pump(50);
+    EXPECT_EQ(widget.grab().toImage().pixelColor(100, 100), QColor(Qt::darkGray));
 }
 
 TEST_F(MavroTest, SteadyDecodingAllocatesNoFrameOrPacket)

@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
+#include <vector>
 #include <set>
 
 namespace {
@@ -114,6 +116,53 @@ TEST_F(SurfacePlayerTest, FramesShowAndTheBandDrawsOverThem)
     EXPECT_EQ(text.pixelColor(5, 5), QColor(Qt::black));
     EXPECT_LT(DistinctColours(text), 40);
     SaveShot(text, QStringLiteral("surface_video_text.png"));
+}
+
+// Mean difference per colour channel of two pictures of one size.
+double MeanDifference(const QImage &a, const QImage &b)
+{
+    const QImage x = a.convertToFormat(QImage::Format_RGB32), y = b.convertToFormat(QImage::Format_RGB32);
+    double sum = 0;
+    for (int row = 0; row < x.height(); ++row)
+        for (int col = 0; col < x.width(); ++col) {
+            const QRgb p = x.pixel(col, row), q = y.pixel(col, row);
+            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+        }
+    return sum / (3.0 * x.width() * x.height());
+}
+
+QImage PortPicture(int port)
+{
+    std::vector<unsigned char> buffer(16 << 20);
+    unsigned int used = 0;
+    if (!Davo_GetBMP(port, buffer.data(), unsigned(buffer.size()), &used))
+        return QImage();
+    return QImage::fromData(buffer.data(), int(used), "BMP");
+}
+
+TEST_F(SurfacePlayerTest, TheSurfacePaintsTheNewestPicture)
+{
+    int width = 0, height = 0;
+    QTRY_VERIFY_WITH_TIMEOUT(Davo_GetPictureSize(feed.port, &width, &height) && width > 0, 15000);
+    // A surface of the picture's size shows it unscaled.
+    surface.resize(width, height);
+    QImage first;
+    QTRY_VERIFY_WITH_TIMEOUT((first = surface.grab().toImage(), DistinctColours(first) > 8), 15000);
+    // Pictures replace each other.
+    QTRY_VERIFY_WITH_TIMEOUT(surface.grab().toImage() != first, 15000);
+    // Held still, the port's last picture is what the surface shows.
+    ASSERT_TRUE(Davo_Pause(feed.port, 1));
+    QImage shown, newest;
+    QTRY_VERIFY_WITH_TIMEOUT((newest = PortPicture(feed.port), shown = surface.grab().toImage(),
+                              newest.size() == shown.size() && MeanDifference(newest, shown) < 4.0),
+                             15000);
+    // Text over it while the surface paints its own again; the picture
+    // returns when the player owns it once more.
+    surface.SetShowText(QStringLiteral("正在连接"), false);
+    EXPECT_EQ(surface.grab().toImage().pixelColor(2, 2), QColor(Qt::black));
+    surface.SetShowText(QString(), true);
+    EXPECT_LT(MeanDifference(newest, surface.grab().toImage()), 4.0);
+    Davo_Pause(feed.port, 0);
 }
 
 } // namespace

@@ -1,0 +1,22 @@
+// For a widget that paints the player's pictures in its own paintEvent, to
+// draw its own things with them: the player then hands it the pictures the
+// same way as every other window (newest picture kept, one repaint per
+// display tick, none while hidden) but leaves the painting to it.
+#pragma once
+
+class QPainter;
+class QWidget;
+
+namespace mavro {
+
+class PictureSurface {
+public:
+    // Called once, before a port plays into the widget's window.
+    static void PaintsItself(QWidget *widget);
+    // Paints the newest picture handed to the widget (black until the first),
+    // fitted by PictureFit, then the port's draw function. False, painting
+    // nothing, while no port shows in the widget.
+    static bool Paint(QWidget *widget, QPainter &painter);
+};
+
+} // namespace mavro

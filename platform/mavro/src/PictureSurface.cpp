@@ -1,0 +1,22 @@
+#include "mavro/PictureSurface.h"
+
+#include "Presenter.h"
+
+#include <QVariant>
+#include <QWidget>
+
+namespace mavro {
+
+void PictureSurface::PaintsItself(QWidget *widget)
+{
+    if (widget)
+        widget->setProperty(Presenter::kPaintsItself, QVariant(true));
+}
+
+bool PictureSurface::Paint(QWidget *widget, QPainter &painter)
+{
+    Presenter *presenter = Presenter::Instance();
+    return presenter && widget && presenter->PaintInto(widget, painter);
+}
+
+} // namespace mavro
