@@ -84,10 +84,8 @@ TEST_F(InstantBarTest, StatusIsShownAsPositionSlashLength)
         int value;
     };
     const Case cases[] = {
-        {TimeStatus(75, 3725), "01:15/62:05", 3725, 75},
-        {FrameStatus(120, 3000), "120/3000", 3000, 120},
-        {TimeStatus(-4, -10), "00:00/00:00", 0, 0},
-        {FrameStatus(-1, 50), "0/50", 50, 0},
+        {TimeStatus(75, 3725), "01:15/62:05", 3725, 75}, {FrameStatus(120, 3000), "120/3000", 3000, 120},
+        {TimeStatus(-4, -10), "00:00/00:00", 0, 0},      {FrameStatus(-1, 50), "0/50", 50, 0},
         {TimeStatus(0, 59), "00:00/00:59", 59, 0},
     };
     for (const Case &c : cases) {
