@@ -134,8 +134,9 @@ CSubToolBar::~CSubToolBar()
 
 void CSubToolBar::SetSoundIcon(bool on)
 {
-    ui->tBtn_sub_sound->setStyleSheet(QStringLiteral("QToolButton{image:url(%1);}QToolButton:hover{background:#303030;}")
-                                          .arg(QLatin1String(on ? kSoundOnIcon : kMutedIcon)));
+    ui->tBtn_sub_sound->setStyleSheet(
+        QStringLiteral("QToolButton{image:url(%1);}QToolButton:hover{background:#303030;}")
+            .arg(QLatin1String(on ? kSoundOnIcon : kMutedIcon)));
 }
 
 void CSubToolBar::slotSubToolBtns()
@@ -227,9 +228,9 @@ void CSubToolBar::PlaceVideoParam()
 
 void CSubToolBar::SetToolMode(int mode)
 {
-    QToolButton *const all[] = {ui->tBtn_Fec,           ui->tBtn_sub_sound,       ui->tBtn_sub_Snap,
-                                ui->tBtn_sub_record,    ui->tBtn_sub_talk,        ui->tBtn_sub_instancePlay,
-                                ui->tBtn_sub_fangda,    ui->tBtn_sub_videoLevel,  ui->tBtn_sub_videoParam};
+    QToolButton *const all[] = {ui->tBtn_Fec,        ui->tBtn_sub_sound,      ui->tBtn_sub_Snap,
+                                ui->tBtn_sub_record, ui->tBtn_sub_talk,       ui->tBtn_sub_instancePlay,
+                                ui->tBtn_sub_fangda, ui->tBtn_sub_videoLevel, ui->tBtn_sub_videoParam};
     CPublicConfig *config = CPublicConfig::GetInstance();
     auto asPreview = [config](QToolButton *b) {
         b->setVisible(config->IsPreviewItemShown(b->property(kPreviewBit).toInt()));
@@ -283,7 +284,9 @@ void CSubToolBar::SetVolumeState(bool bOpen, int iVolume)
 void CSubToolBar::SetQualityList(std::map<int, QString> levels)
 {
     if (levels.empty())
-        levels = {{0, QStringLiteral("流畅")}, {1, QStringLiteral("均衡")}, {2, QStringLiteral("高清")},
+        levels = {{0, QStringLiteral("流畅")},
+                  {1, QStringLiteral("均衡")},
+                  {2, QStringLiteral("高清")},
                   {3, QStringLiteral("超清")}};
     m_qualityList = levels;
     if (m_quality)

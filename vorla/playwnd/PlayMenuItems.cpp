@@ -150,16 +150,33 @@ std::map<int, QString> PlayMenuItems::PlaybackItems(const stPlayOperStatus &stat
 
 QString PlayMenuItems::IconPath(int type)
 {
-    static const std::map<int, const char *> icons = {
-        {kOpenSound, "sound.png"},      {kCloseSound, "sound.png"},     {kSnap, "snap.png"},
-        {kStartTalk, "talking.png"},    {kStopTalk, "talking.png"},     {kIntoDigital, "digital.png"},
-        {kExitDigital, "digital.png"},  {kSwitchQuality, "level.png"},  {kVideoParam, "param.png"},
-        {kFrameBackward, "PreFrame.png"}, {kFrameForward, "NextFrame.png"}, {kSaveInstant, "saveIns.png"},
-        {kExitInstant, "ExitIns.png"},  {kPause, "pause.png"},          {kPlay, "play.png"},
-        {kStopPlay, "stop.png"},        {kStartRecord, "record.png"},   {kStopRecord, "record.png"},
-        {kWiper, "wiper32.png"},        {kCorridor, "corridor.png"},    {kCorridorUnsupported, "corridor.png"},
-        {kClose, "close.png"},          {kShowMotion, "md.png"},        {kHideMotion, "md.png"},
-        {kShowRules, "intel.png"},      {kHideRules, "intel.png"},      {kDownload, "download.png"}};
+    static const std::map<int, const char *> icons = {{kOpenSound, "sound.png"},
+                                                      {kCloseSound, "sound.png"},
+                                                      {kSnap, "snap.png"},
+                                                      {kStartTalk, "talking.png"},
+                                                      {kStopTalk, "talking.png"},
+                                                      {kIntoDigital, "digital.png"},
+                                                      {kExitDigital, "digital.png"},
+                                                      {kSwitchQuality, "level.png"},
+                                                      {kVideoParam, "param.png"},
+                                                      {kFrameBackward, "PreFrame.png"},
+                                                      {kFrameForward, "NextFrame.png"},
+                                                      {kSaveInstant, "saveIns.png"},
+                                                      {kExitInstant, "ExitIns.png"},
+                                                      {kPause, "pause.png"},
+                                                      {kPlay, "play.png"},
+                                                      {kStopPlay, "stop.png"},
+                                                      {kStartRecord, "record.png"},
+                                                      {kStopRecord, "record.png"},
+                                                      {kWiper, "wiper32.png"},
+                                                      {kCorridor, "corridor.png"},
+                                                      {kCorridorUnsupported, "corridor.png"},
+                                                      {kClose, "close.png"},
+                                                      {kShowMotion, "md.png"},
+                                                      {kHideMotion, "md.png"},
+                                                      {kShowRules, "intel.png"},
+                                                      {kHideRules, "intel.png"},
+                                                      {kDownload, "download.png"}};
     const auto it = icons.find(type);
     if (it == icons.end())
         return QString();

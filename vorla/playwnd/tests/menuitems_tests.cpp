@@ -73,8 +73,7 @@ TEST_F(MenuItemsTest, GateFollowsModeMasksAndFisheye)
         {0, 0x100000, 0, false, true},  {0, 0, 0, true, false},         {1, 0, 0, true, false},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(testing::Message() << c.mode << " " << c.previewMask << " " << c.playbackMask << " "
-                                        << c.fisheye);
+        SCOPED_TRACE(testing::Message() << c.mode << " " << c.previewMask << " " << c.playbackMask << " " << c.fisheye);
         SetMasks(c.previewMask, c.playbackMask);
         stPlayOperStatus s = c.mode == 0 ? Live() : Playback();
         s.bFishEye = c.fisheye;
@@ -86,10 +85,9 @@ TEST_F(MenuItemsTest, LiveViewRecordingWithSoundOffListsInTypeOrder)
 {
     stPlayOperStatus s = Live();
     s.bRecording = true;
-    const Items expected = {{1, "打开声音"},  {3, "抓图"},         {5, "开始对讲"},
-                            {8, "进入电子放大"}, {10, "切换清晰度"},     {11, "视频参数"},
-                            {20, "停止录像"}, {21, "雨刷"},         {23, "打开走廊模式"},
-                            {24, "关闭"},     {27, "显示移动侦测分析"}, {29, "显示规则信息"}};
+    const Items expected = {{1, "打开声音"},      {3, "抓图"},      {5, "开始对讲"},          {8, "进入电子放大"},
+                            {10, "切换清晰度"},   {11, "视频参数"}, {20, "停止录像"},         {21, "雨刷"},
+                            {23, "打开走廊模式"}, {24, "关闭"},     {27, "显示移动侦测分析"}, {29, "显示规则信息"}};
     EXPECT_EQ(ToItems(PlayMenuItems::Build(s, 0)), expected);
 }
 
@@ -135,11 +133,11 @@ TEST_F(MenuItemsTest, EachHideBitRemovesItsItems)
         int bit;
         std::vector<int> gone;
     } cases[] = {
-        {false, 0x2, {1, 2}},        {false, 0x4, {3}},          {false, 0x8, {19, 20}},    {false, 0x10, {5, 6}},
-        {false, 0x40, {8, 9}},       {false, 0x80, {10}},        {false, 0x100, {11}},      {false, 0x20000, {21}},
-        {false, 0x40000, {22, 23}},  {false, 0x80000, {27, 28}}, {false, 0x100000, {29, 30}},
-        {true, 0x2, {1, 2}},         {true, 0x4, {3}},           {true, 0x8, {19, 20}},     {true, 0x10, {8, 9}},
-        {true, 0x200000, {31}},      {true, 0x400000, {16, 17}}, {true, 0x800000, {18}},
+        {false, 0x2, {1, 2}},       {false, 0x4, {3}},          {false, 0x8, {19, 20}},      {false, 0x10, {5, 6}},
+        {false, 0x40, {8, 9}},      {false, 0x80, {10}},        {false, 0x100, {11}},        {false, 0x20000, {21}},
+        {false, 0x40000, {22, 23}}, {false, 0x80000, {27, 28}}, {false, 0x100000, {29, 30}}, {true, 0x2, {1, 2}},
+        {true, 0x4, {3}},           {true, 0x8, {19, 20}},      {true, 0x10, {8, 9}},        {true, 0x200000, {31}},
+        {true, 0x400000, {16, 17}}, {true, 0x800000, {18}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << (c.playback ? "playback " : "live ") << std::hex << c.bit);
@@ -163,15 +161,16 @@ TEST_F(MenuItemsTest, InstantReplayOffersExactlyFiveItemsWhateverTheMask)
         SetMasks(mask, 0);
         stPlayOperStatus s = Live();
         s.bInstantPlaying = true;
-        const Items expected = {{12, "单帧后退"}, {13, "单帧前进"}, {14, "保存即时回放"}, {15, "退出即时回放"}, {24, "关闭"}};
+        const Items expected = {
+            {12, "单帧后退"}, {13, "单帧前进"}, {14, "保存即时回放"}, {15, "退出即时回放"}, {24, "关闭"}};
         EXPECT_EQ(ToItems(PlayMenuItems::Build(s, 0)), expected) << mask;
     }
 }
 
 TEST_F(MenuItemsTest, PlaybackItemsByPlayState)
 {
-    const Items playing = {{1, "打开声音"}, {3, "抓图"},     {8, "进入电子放大"}, {16, "暂停"},
-                           {18, "停止"},     {19, "开始录像"}, {24, "关闭"},     {31, "下载录像"}};
+    const Items playing = {{1, "打开声音"}, {3, "抓图"},      {8, "进入电子放大"}, {16, "暂停"},
+                           {18, "停止"},    {19, "开始录像"}, {24, "关闭"},        {31, "下载录像"}};
     EXPECT_EQ(ToItems(PlayMenuItems::Build(Playback(1), 0)), playing);
     stPlayOperStatus paused = Playback(3);
     paused.bRecording = true;
@@ -201,7 +200,7 @@ TEST_F(MenuItemsTest, EveryTypeWithAnIconFindsItsImage)
         withIcon.push_back(type);
         EXPECT_TRUE(QFile::exists(path)) << path.toStdString();
     }
-    const std::vector<int> expected = {1, 2, 3, 5, 6, 8, 9, 10, 11, 12, 13, 14, 15, 16,
+    const std::vector<int> expected = {1,  2,  3,  5,  6,  8,  9,  10, 11, 12, 13, 14, 15, 16,
                                        17, 18, 19, 20, 21, 22, 23, 24, 27, 28, 29, 30, 31};
     EXPECT_EQ(withIcon, expected);
 }
