@@ -11,11 +11,12 @@
 
 namespace {
 
-const char *const kMenuStyle = "QMenu{background-color:#3b3b3c;}"
-                               "QMenu::item{font-size:18px;color:#9c9d9d;padding-left:24px;height:32px;min-width:128px;}"
-                               "QMenu::item:selected{background-color:#4a4a4b;}"
-                               "QMenu::item:pressed{background-color:rgb(0,255,255);}"
-                               "QMenu::item:disabled{color:rgb(118, 118, 118);}";
+const char *const kMenuStyle =
+    "QMenu{background-color:#3b3b3c;}"
+    "QMenu::item{font-size:18px;color:#9c9d9d;padding-left:24px;height:32px;min-width:128px;}"
+    "QMenu::item:selected{background-color:#4a4a4b;}"
+    "QMenu::item:pressed{background-color:rgb(0,255,255);}"
+    "QMenu::item:disabled{color:rgb(118, 118, 118);}";
 constexpr int kCustomRatio = 4;
 constexpr int kNoRecordSource = 0;
 constexpr int kLocalRecord = 1;

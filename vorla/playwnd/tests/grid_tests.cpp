@@ -397,13 +397,16 @@ TEST_F(GridTest, EveryWindowSignalArrivesOnTheGrid)
     CSinglePlayWnd *wnd = grid.Wnd(2);
     std::vector<QString> got;
     auto note = [&got](const QString &s) { got.push_back(s); };
-    QObject::connect(&grid, &CMultiPlayWndManger::SigClosePlay, [&](int i) { note(QStringLiteral("close %1").arg(i)); });
+    QObject::connect(&grid, &CMultiPlayWndManger::SigClosePlay,
+                     [&](int i) { note(QStringLiteral("close %1").arg(i)); });
     QObject::connect(&grid, &CMultiPlayWndManger::SigTalkFunction,
                      [&](int t, bool b, int i) { note(QStringLiteral("talk %1 %2 %3").arg(t).arg(b).arg(i)); });
     QObject::connect(&grid, &CMultiPlayWndManger::sigInstantToolFunction,
                      [&](stInstantRequst &r) { note(QStringLiteral("instant %1").arg(quintptr(&r) != 0)); });
-    QObject::connect(&grid, &CMultiPlayWndManger::SigSeekVolume, [&](int v) { note(QStringLiteral("volume %1").arg(v)); });
-    QObject::connect(&grid, &CMultiPlayWndManger::SigReportVolumeStatus, [&] { note(QStringLiteral("volume status")); });
+    QObject::connect(&grid, &CMultiPlayWndManger::SigSeekVolume,
+                     [&](int v) { note(QStringLiteral("volume %1").arg(v)); });
+    QObject::connect(&grid, &CMultiPlayWndManger::SigReportVolumeStatus,
+                     [&] { note(QStringLiteral("volume status")); });
     QObject::connect(&grid, &CMultiPlayWndManger::SigVideoBtns,
                      [&](int l, int i) { note(QStringLiteral("quality %1 %2").arg(l).arg(i)); });
     QObject::connect(&grid, &CMultiPlayWndManger::SigVideoParam,
@@ -416,7 +419,8 @@ TEST_F(GridTest, EveryWindowSignalArrivesOnTheGrid)
                      [&](stFisheyeParam p) { note(QStringLiteral("fisheye %1").arg(double(p.fZoom))); });
     QObject::connect(&grid, &CMultiPlayWndManger::SigSinglePlayAction,
                      [&](bool r, int i) { note(QStringLiteral("action %1 %2").arg(r).arg(i)); });
-    QObject::connect(&grid, &CMultiPlayWndManger::SigChangeSelWnd, [&](int i) { note(QStringLiteral("sel %1").arg(i)); });
+    QObject::connect(&grid, &CMultiPlayWndManger::SigChangeSelWnd,
+                     [&](int i) { note(QStringLiteral("sel %1").arg(i)); });
     QObject::connect(&grid, &CMultiPlayWndManger::sigSubToolFunction,
                      [&](int t, bool b, int i) { note(QStringLiteral("tool %1 %2 %3").arg(t).arg(b).arg(i)); });
 
@@ -446,10 +450,9 @@ TEST_F(GridTest, EveryWindowSignalArrivesOnTheGrid)
     fish.fZoom = 2.0f;
     emit wnd->SigFisheyeParam(fish);
     emit wnd->SigSinglePlayAction(true, 2);
-    const std::vector<QString> expected = {"sel 2",       "tool 3 1 2",   "talk 1 0 2",   "instant 1",
-                                           "close 2",     "volume 40",    "volume status", "quality 3 2",
-                                           "param c9 70", "point c9 12",  "region 0.5",   "fisheye 2",
-                                           "action 1 2"};
+    const std::vector<QString> expected = {"sel 2",      "tool 3 1 2",    "talk 1 0 2",  "instant 1",   "close 2",
+                                           "volume 40",  "volume status", "quality 3 2", "param c9 70", "point c9 12",
+                                           "region 0.5", "fisheye 2",     "action 1 2"};
     EXPECT_EQ(got, expected);
 }
 

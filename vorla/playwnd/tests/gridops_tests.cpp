@@ -83,6 +83,26 @@ TEST_F(GridOpsTest, PassThroughOperationsReachTheirWindow)
     EXPECT_EQ(grid.GetPlayHwnd(16), HWND(0));
 }
 
+TEST_F(GridOpsTest, SelectedWindowOperationsUseTheStoredSelection)
+{
+    grid.SelectWnd(2, false);
+    grid.SetSelWndFisheye(true);
+    EXPECT_EQ(grid.Wnd(2)->SurfaceKind(), 2);
+    grid.SetSelWndHandCursor(true);
+    EXPECT_EQ(grid.Wnd(2)->cursor().shape(), Qt::OpenHandCursor);
+    grid.SetSelWndFisheye(false);
+    EXPECT_EQ(grid.Wnd(2)->SurfaceKind(), 0);
+    // -1 addresses no window here, although GetSelWndIndex reads it as 0.
+    grid.SetSelWndIndex(-1);
+    grid.SetSelWndFisheye(true);
+    EXPECT_EQ(grid.Wnd(0)->SurfaceKind(), 0);
+    // Instant-replay codes reach the named window.
+    grid.HandleInstantPlayMsg(3, 53, stInstantPlayInfo(), 0);
+    EXPECT_EQ(grid.Wnd(3)->SurfaceKind(), 1);
+    grid.HandleInstantPlayMsg(3, 54, stInstantPlayInfo(), 0);
+    EXPECT_EQ(grid.Wnd(3)->SurfaceKind(), 0);
+}
+
 TEST_F(GridOpsTest, StopAndClearReturnWindowsToIdle)
 {
     SetStates({{0, 1}, {1, 2}, {2, 1}});
