@@ -1,7 +1,11 @@
 // Presentation cost of video surfaces: N surfaces in a grid, each fed by a
 // player port playing the lowest-quality live stream of the simulated cloud.
 // The figure is the process CPU time per presented picture; the reference,
-// in the same run, is the same ports presenting into plain QWidgets.
+// in the same run, is the same ports presenting into plain QWidgets. Whole
+// play windows in the grid (16 and 25) are measured against the same
+// reference, and a layout switch 15 -> 1 -> 15 with playing windows against
+// the same switch with idle ones.
+#include "CMultiPlayWndManger.h"
 #include "CPlayWidget.h"
 
 #include "halvane/Catalogue.h"
@@ -17,6 +21,7 @@
 #include <QWidget>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <ctime>
@@ -92,18 +97,92 @@ void Pump(double seconds)
     loop.exec();
 }
 
+std::vector<std::unique_ptr<Feed>> StartFeeds(const std::vector<DAVO_HWND> &windows,
+                                              const std::vector<const halvane::ChannelInfo *> &channels)
+{
+    std::vector<std::unique_ptr<Feed>> feeds;
+    for (size_t i = 0; i < windows.size(); ++i) {
+        auto f = std::make_unique<Feed>();
+        const halvane::ChannelInfo *ch = channels[i];
+        f->window = windows[i];
+        f->key = ch->encrypted ? ch->validateCode : "";
+        Davo_GetPort(&f->port);
+        Davo_RegisterDrawFun(f->port, &Feed::OnDraw, f.get());
+        Tesmar_SetVideoLevel(ch->serial.c_str(), ch->channelNo, kLowestLevel);
+        Tesmar_AllocSessionEx(nullptr, nullptr, &f->session, nullptr);
+        Tesmar_SetDataCallBack(f->session, &Feed::OnData, f.get());
+        Tesmar_StartRealPlayEx(f->session, 0, ch->serial.c_str(), ch->channelNo, f->key.c_str());
+        feeds.push_back(std::move(f));
+    }
+    return feeds;
+}
+
+void StopFeeds(std::vector<std::unique_ptr<Feed>> &feeds)
+{
+    for (auto &f : feeds) {
+        Tesmar_StopRealPlayEx(f->session);
+        Tesmar_SetDataCallBack(f->session, nullptr, nullptr);
+        Tesmar_FreeSession(f->session);
+        Davo_Stop(f->port);
+        Davo_CloseStream(f->port);
+        Davo_FreePort(f->port);
+    }
+    feeds.clear();
+}
+
+long Presented(const std::vector<std::unique_ptr<Feed>> &feeds)
+{
+    long total = 0;
+    for (const auto &f : feeds)
+        total += f->presented;
+    return total;
+}
+
+// Runs the measured iterations; the result is CPU microseconds per picture.
+double MeasurePerFrame(benchmark::State &state, const std::vector<std::unique_ptr<Feed>> &feeds)
+{
+    double cpu = 0;
+    long frames = 0;
+    for (auto _ : state) {
+        const long before = Presented(feeds);
+        const double c0 = ProcessCpu();
+        Pump(kMeasureSeconds);
+        cpu += ProcessCpu() - c0;
+        frames += Presented(feeds) - before;
+    }
+    state.counters["frames"] = double(frames);
+    return frames > 0 ? cpu / double(frames) * 1e6 : 0.0;
+}
+
+void ReportAgainstReference(benchmark::State &state, int n, double perFrameUs)
+{
+    state.counters["cpu_us_per_frame"] = perFrameUs;
+    if (g_reference.count(n) && g_reference[n] > 0) {
+        state.counters["reference_us_per_frame"] = g_reference[n];
+        state.counters["ratio_to_reference"] = perFrameUs / g_reference[n];
+    }
+}
+
+bool InitCloud(benchmark::State &state, int n, std::vector<const halvane::ChannelInfo *> &channels)
+{
+    channels = PickChannels(n);
+    if (int(channels.size()) < n) {
+        state.SkipWithError("not enough channels in the catalogue");
+        return false;
+    }
+    Tesmar_InitLib("a", "b", "bench");
+    Tesmar_SetAccessToken("token");
+    return true;
+}
+
 // range(0): surfaces; range(1): 1 video surfaces, 0 plain widgets.
 void Present(benchmark::State &state)
 {
     const int n = int(state.range(0));
     const bool surfaces = state.range(1) != 0;
-    auto channels = PickChannels(n);
-    if (int(channels.size()) < n) {
-        state.SkipWithError("not enough channels in the catalogue");
+    std::vector<const halvane::ChannelInfo *> channels;
+    if (!InitCloud(state, n, channels))
         return;
-    }
-    Tesmar_InitLib("a", "b", "bench");
-    Tesmar_SetAccessToken("token");
     const int cols = int(std::ceil(std::sqrt(double(n))));
     QWidget grid;
     grid.resize(1920, 1080);
@@ -125,56 +204,107 @@ void Present(benchmark::State &state)
     }
     grid.show();
     QApplication::processEvents();
-    std::vector<std::unique_ptr<Feed>> feeds;
-    for (int i = 0; i < n; ++i) {
-        auto f = std::make_unique<Feed>();
-        const halvane::ChannelInfo *ch = channels[size_t(i)];
-        f->window = DAVO_HWND(cells[size_t(i)]->winId());
-        f->key = ch->encrypted ? ch->validateCode : "";
-        Davo_GetPort(&f->port);
-        Davo_RegisterDrawFun(f->port, &Feed::OnDraw, f.get());
-        Tesmar_SetVideoLevel(ch->serial.c_str(), ch->channelNo, kLowestLevel);
-        Tesmar_AllocSessionEx(nullptr, nullptr, &f->session, nullptr);
-        Tesmar_SetDataCallBack(f->session, &Feed::OnData, f.get());
-        Tesmar_StartRealPlayEx(f->session, 0, ch->serial.c_str(), ch->channelNo, f->key.c_str());
-        feeds.push_back(std::move(f));
-    }
+    std::vector<DAVO_HWND> windows;
+    for (QWidget *cell : cells)
+        windows.push_back(DAVO_HWND(cell->winId()));
+    auto feeds = StartFeeds(windows, channels);
     Pump(1.5); // streams running
-    double cpu = 0;
-    long frames = 0;
-    for (auto _ : state) {
-        long before = 0;
-        for (auto &f : feeds)
-            before += f->presented;
-        const double c0 = ProcessCpu();
-        Pump(kMeasureSeconds);
-        cpu += ProcessCpu() - c0;
-        long after = 0;
-        for (auto &f : feeds)
-            after += f->presented;
-        frames += after - before;
-    }
-    for (auto &f : feeds) {
-        Tesmar_StopRealPlayEx(f->session);
-        Tesmar_SetDataCallBack(f->session, nullptr, nullptr);
-        Tesmar_FreeSession(f->session);
-        Davo_Stop(f->port);
-        Davo_CloseStream(f->port);
-        Davo_FreePort(f->port);
-    }
-    const double perFrameUs = frames > 0 ? cpu / double(frames) * 1e6 : 0.0;
-    state.counters["cpu_us_per_frame"] = perFrameUs;
-    state.counters["frames"] = double(frames);
-    if (!surfaces)
+    const double perFrameUs = MeasurePerFrame(state, feeds);
+    StopFeeds(feeds);
+    if (!surfaces) {
         g_reference[n] = perFrameUs;
-    else if (g_reference.count(n) && g_reference[n] > 0)
-        state.counters["ratio_to_reference"] = perFrameUs / g_reference[n];
+        state.counters["cpu_us_per_frame"] = perFrameUs;
+    } else {
+        ReportAgainstReference(state, n, perFrameUs);
+    }
     state.SetLabel(surfaces ? "CPlayWidget" : "plain QWidget (reference)");
+}
+
+// Shows the grid in `kind` at full-HD size.
+void ShowGrid(CMultiPlayWndManger &grid, int kind)
+{
+    grid.resize(1920, 1080);
+    grid.SetLayout(kind);
+    grid.show();
+    QApplication::processEvents();
+}
+
+// Marks the first `n` windows playing and starts a live stream into each.
+std::vector<std::unique_ptr<Feed>> PlayInGrid(CMultiPlayWndManger &grid, int n,
+                                              const std::vector<const halvane::ChannelInfo *> &channels)
+{
+    std::vector<DAVO_HWND> windows;
+    for (int i = 0; i < n; ++i) {
+        grid.SetWndStatusText(i, QString(), true, false, CMultiPlayWndManger::kPlaying);
+        windows.push_back(DAVO_HWND(grid.GetPlayHwnd(i)));
+    }
+    auto feeds = StartFeeds(windows, channels);
+    Pump(1.5);
+    return feeds;
+}
+
+// Whole play windows in the grid: range(0) is the layout kind.
+void GridPresent(benchmark::State &state)
+{
+    const int kind = int(state.range(0));
+    const int n = LayoutManager::GetWndCount(kind);
+    std::vector<const halvane::ChannelInfo *> channels;
+    if (!InitCloud(state, n, channels))
+        return;
+    CMultiPlayWndManger grid;
+    ShowGrid(grid, kind);
+    auto feeds = PlayInGrid(grid, n, channels);
+    const double perFrameUs = MeasurePerFrame(state, feeds);
+    StopFeeds(feeds);
+    ReportAgainstReference(state, n, perFrameUs);
+    state.SetLabel("CSinglePlayWnd in the grid");
+}
+
+// A switch from 25 windows to one and back; range(0): 1 with every window
+// playing, 0 idle windows (reference).
+void LayoutSwitch(benchmark::State &state)
+{
+    static double idleReference = 0;
+    const bool playing = state.range(0) != 0;
+    constexpr int kind = 15;
+    const int n = LayoutManager::GetWndCount(kind);
+    std::vector<const halvane::ChannelInfo *> channels;
+    if (!InitCloud(state, n, channels))
+        return;
+    CMultiPlayWndManger grid;
+    ShowGrid(grid, kind);
+    std::vector<std::unique_ptr<Feed>> feeds;
+    if (playing)
+        feeds = PlayInGrid(grid, n, channels);
+    double wall = 0;
+    long switches = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        grid.SetLayout(1, 0);
+        QApplication::processEvents();
+        grid.SetLayout(kind);
+        QApplication::processEvents();
+        wall += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        ++switches;
+    }
+    StopFeeds(feeds);
+    const double perSwitchMs = switches ? wall / double(switches) : 0;
+    state.counters["ms_per_switch"] = perSwitchMs;
+    if (!playing) {
+        idleReference = perSwitchMs;
+    } else if (idleReference > 0) {
+        state.counters["reference_ms_per_switch"] = idleReference;
+        state.counters["ratio_to_reference"] = perSwitchMs / idleReference;
+    }
+    state.SetLabel(playing ? "25 playing windows" : "25 idle windows (reference)");
 }
 
 } // namespace
 
 BENCHMARK(Present)->ArgsProduct({{4, 16, 25}, {0, 1}})->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+// After Present, whose plain-widget cases are the reference of 16 and 25.
+BENCHMARK(GridPresent)->Arg(12)->Arg(15)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(LayoutSwitch)->Arg(0)->Arg(1)->Iterations(20)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char **argv)
 {

@@ -24,9 +24,11 @@ struct stPlayOperStatus {
     bool bIntelligent = false;
     bool bMdetection = false;
     bool bDownloading = false;
-    bool bReserved1 = false;
-    bool bReserved2 = false;
-    bool bReserved3 = false;
+    // Filled by the main window from the device details for the right-click
+    // menu.
+    bool bCanDownload = false;
+    bool bCorridorSupported = false;
+    bool bCorridorOn = false;
 };
 
 Q_DECLARE_METATYPE(stPlayOperStatus)

@@ -1,0 +1,216 @@
+#include "LayoutManager.h"
+
+#include "CSinglePlayWnd.h"
+
+#include "tressic/Tressic.h"
+
+#include <QGridLayout>
+#include <QWidget>
+
+namespace {
+
+using Cell = LayoutManager::Cell;
+
+// Row by row on a plain grid of `columns`.
+std::vector<Cell> PlainGrid(int count, int columns)
+{
+    std::vector<Cell> cells;
+    for (int i = 0; i < count; ++i)
+        cells.push_back({i / columns, i % columns, 1, 1});
+    return cells;
+}
+
+const std::map<LAYOUT, std::vector<Cell>> &Placements()
+{
+    static const std::map<LAYOUT, std::vector<Cell>> table = {
+        {1, {{0, 0, 1, 1}}},
+        {2, PlainGrid(4, 2)},
+        {3, {{0, 0, 2, 2}, {0, 2, 1, 1}, {1, 2, 1, 1}, {2, 0, 1, 1}, {2, 1, 1, 1}, {2, 2, 1, 1}}},
+        {4, {{0, 0, 2, 2}, {0, 2, 2, 2}, {2, 0, 2, 2}, {2, 2, 1, 1}, {2, 3, 1, 1}, {3, 2, 1, 1}, {3, 3, 1, 1}}},
+        {5,
+         {{0, 0, 3, 3},
+          {0, 3, 1, 1},
+          {1, 3, 1, 1},
+          {2, 3, 1, 1},
+          {3, 0, 1, 1},
+          {3, 1, 1, 1},
+          {3, 2, 1, 1},
+          {3, 3, 1, 1}}},
+        {6, PlainGrid(9, 3)},
+        {7,
+         {{0, 0, 2, 2},
+          {0, 2, 2, 2},
+          {2, 0, 1, 1},
+          {2, 1, 1, 1},
+          {2, 2, 1, 1},
+          {2, 3, 1, 1},
+          {3, 0, 1, 1},
+          {3, 1, 1, 1},
+          {3, 2, 1, 1},
+          {3, 3, 1, 1}}},
+        {8,
+         {{0, 0, 4, 4},
+          {0, 4, 1, 1},
+          {1, 4, 1, 1},
+          {2, 4, 1, 1},
+          {3, 4, 1, 1},
+          {4, 0, 1, 1},
+          {4, 1, 1, 1},
+          {4, 2, 1, 1},
+          {4, 3, 1, 1},
+          {4, 4, 1, 1}}},
+        {9,
+         {{0, 0, 2, 2},
+          {0, 2, 1, 1},
+          {0, 3, 1, 1},
+          {1, 2, 1, 1},
+          {1, 3, 1, 1},
+          {2, 0, 1, 1},
+          {2, 1, 1, 1},
+          {2, 2, 1, 1},
+          {2, 3, 1, 1},
+          {3, 0, 1, 1},
+          {3, 1, 1, 1},
+          {3, 2, 1, 1},
+          {3, 3, 1, 1}}},
+        {10,
+         {{0, 0, 2, 2},
+          {0, 2, 2, 2},
+          {0, 4, 1, 1},
+          {1, 4, 1, 1},
+          {2, 0, 2, 2},
+          {2, 2, 2, 2},
+          {2, 4, 1, 1},
+          {3, 4, 1, 1},
+          {4, 0, 1, 1},
+          {4, 1, 1, 1},
+          {4, 2, 1, 1},
+          {4, 3, 1, 1},
+          {4, 4, 1, 1}}},
+        {11,
+         {{0, 0, 3, 3},
+          {0, 3, 1, 1},
+          {0, 4, 1, 1},
+          {1, 3, 1, 1},
+          {1, 4, 1, 1},
+          {2, 3, 1, 1},
+          {2, 4, 1, 1},
+          {3, 0, 2, 2},
+          {3, 2, 1, 1},
+          {3, 3, 1, 1},
+          {3, 4, 1, 1},
+          {4, 2, 1, 1},
+          {4, 3, 1, 1},
+          {4, 4, 1, 1}}},
+        {12, PlainGrid(16, 4)},
+        {13,
+         {{0, 0, 3, 3},
+          {0, 3, 1, 1},
+          {0, 4, 1, 1},
+          {1, 3, 1, 1},
+          {1, 4, 1, 1},
+          {2, 3, 1, 1},
+          {2, 4, 1, 1},
+          {3, 0, 1, 1},
+          {3, 1, 1, 1},
+          {3, 2, 1, 1},
+          {3, 3, 1, 1},
+          {3, 4, 1, 1},
+          {4, 0, 1, 1},
+          {4, 1, 1, 1},
+          {4, 2, 1, 1},
+          {4, 3, 1, 1},
+          {4, 4, 1, 1}}},
+        {14, PlainGrid(24, 6)},
+        {15, PlainGrid(25, 5)},
+    };
+    return table;
+}
+
+} // namespace
+
+LayoutManager::LayoutManager(QGridLayout *grid) : QObject(nullptr), m_grid(grid)
+{
+    if (m_grid) {
+        m_grid->setVerticalSpacing(0);
+        m_grid->setHorizontalSpacing(0);
+    }
+}
+
+void LayoutManager::SetWndMap(const std::map<int, CSinglePlayWnd *> &windows)
+{
+    m_windows = windows;
+}
+
+int LayoutManager::GetWndCount(LAYOUT kind)
+{
+    const auto it = Placements().find(kind);
+    return it == Placements().end() ? 1 : int(it->second.size());
+}
+
+std::vector<LayoutManager::Cell> LayoutManager::Placement(LAYOUT kind)
+{
+    const auto it = Placements().find(kind);
+    return it == Placements().end() ? std::vector<Cell>() : it->second;
+}
+
+void LayoutManager::ApplyLayout(int index, LAYOUT kind)
+{
+    // An unknown kind, or one this grid cannot show, would become current
+    // while the screen keeps the old arrangement: refused instead.
+    if (!Place(index, kind)) {
+        Refuse(kind);
+        return;
+    }
+    m_previous = m_current == 0 ? kind : m_current;
+    m_current = kind;
+    if (m_previous != m_current)
+        emit SigReportWndCount(GetWndCount(m_current));
+}
+
+void LayoutManager::Refuse(LAYOUT kind)
+{
+    TRESSIC_LOGF(TRESSIC_WARN, "CVorla", "layout kind %d refused (%d windows exist), kind %d stays", kind,
+                 int(m_windows.size()), m_current);
+    // The page waits for a count: it hears the one still on screen.
+    if (m_current != 0)
+        emit SigReportWndCount(GetWndCount(m_current));
+}
+
+bool LayoutManager::Place(int index, LAYOUT kind)
+{
+    if (kind < kFirstKind || kind > kLastKind || !ClearGrid(kind))
+        return false;
+    if (kind == kFirstKind) {
+        const auto it = m_windows.find(index);
+        if (it != m_windows.end() && it->second) {
+            QWidget *window = it->second;
+            m_grid->addWidget(window, 0, 0);
+            window->show();
+        }
+        return true;
+    }
+    const std::vector<Cell> &cells = Placements().at(kind);
+    auto it = m_windows.begin();
+    for (size_t i = 0; i < cells.size() && it != m_windows.end() && it->second; ++i, ++it) {
+        QWidget *window = it->second;
+        m_grid->addWidget(window, cells[i].row, cells[i].column, cells[i].rowSpan, cells[i].columnSpan);
+        window->show();
+    }
+    return true;
+}
+
+bool LayoutManager::ClearGrid(LAYOUT kind)
+{
+    if (!m_grid || int(m_windows.size()) < GetWndCount(kind))
+        return false;
+    for (int i = m_grid->count() - 1; i >= 0; --i) {
+        QLayoutItem *item = m_grid->itemAt(i);
+        if (QWidget *widget = item->widget()) {
+            widget->hide();
+            widget->setHidden(true);
+        }
+        delete m_grid->takeAt(i);
+    }
+    return true;
+}
