@@ -6,7 +6,8 @@
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 command -v clang-format >/dev/null || bash scripts/setup.sh
-mapfile -t FILES < <(git ls-files '*.h' '*.hpp' '*.c' '*.cc' '*.cpp')
+# Tracked files and new ones not yet added (ignored ones left out).
+mapfile -t FILES < <(git ls-files --cached --others --exclude-standard '*.h' '*.hpp' '*.c' '*.cc' '*.cpp')
 if [ "${1:-}" = --fix ]; then
   printf '%s\0' "${FILES[@]}" | xargs -0 -n 64 -P "$(nproc)" clang-format -i
 else

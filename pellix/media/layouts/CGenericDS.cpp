@@ -143,7 +143,9 @@ bool CGenericDS::SaveXML(const QString& path)
     stream.setCodec(codec);
     document.save(stream, 0, QDomNode::EncodingFromTextStream);
     stream.flush();
-    if (stream.status() != QTextStream::Ok) {
+    // The file is flushed by hand: commit() keeps a file whose buffered tail
+    // failed to write.
+    if (stream.status() != QTextStream::Ok || !file.flush()) {
         file.cancelWriting();
         return false;
     }

@@ -83,7 +83,8 @@ void addMaskByPath(const QString &path, const QString &text)
     engine::Wait(kMaskDelayMs);
     DrawMask(image, text);
     QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || !image.save(&out, "jpg", 100) || !out.commit())
+    // Flushed by hand: commit() keeps a file whose buffered tail failed to write.
+    if (!out.open(QIODevice::WriteOnly) || !image.save(&out, "jpg", 100) || !out.flush() || !out.commit())
         TRESSIC_LOGF(TRESSIC_ERROR, kModule, "save masked picture failed: %s", out.errorString().toUtf8().constData());
 }
 
