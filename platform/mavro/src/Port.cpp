@@ -216,12 +216,14 @@ void Port::DrawFec(unsigned int sub, QPainter *painter, const QSize &size)
 
 int Port::Play(DAVO_HWND window)
 {
+    bool otherWindow;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (m_mode == Mode::Idle)
             return Fail(DAVO_ERR_ORDER);
+        otherWindow = window != m_window;
     }
-    if (window != m_window)
+    if (otherWindow)
         DetachWindows();
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -576,9 +578,8 @@ void Port::RunStream(std::unique_lock<std::mutex> &lock)
         m_cv.wait_for(lock, std::chrono::milliseconds(200));
         return;
     }
-    static thread_local uint64_t seenGeneration = 0;
-    if (seenGeneration != m_streamGeneration) {
-        seenGeneration = m_streamGeneration;
+    if (m_seenGeneration != m_streamGeneration) {
+        m_seenGeneration = m_streamGeneration;
         m_parser.Reset();
         m_needKey = true;
     }

@@ -162,6 +162,7 @@ private:
     size_t m_bufferLimit = 8u * 1024u * 1024u;
     streamfmt::PacketParser m_parser;
     uint64_t m_streamGeneration = 0;
+    uint64_t m_seenGeneration = 0; // the generation the parser was reset for (port thread)
 
     // File.
     std::unique_ptr<MediaFile> m_file;
