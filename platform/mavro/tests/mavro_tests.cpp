@@ -443,22 +443,22 @@ TEST_F(MavroTest, SteadyDecodingAllocatesNoFrameOrPacket)
     ASSERT_GE(units.size(), 40u);
     mavro::VideoDecoder decoder;
     ASSERT_TRUE(decoder.Open());
-    std::vector<AVFrame *> frames;
-    AVFrame *shown = nullptr; // as a port holds its last picture
+    std::vector<mavro::FramePtr> frames;
+    mavro::FramePtr shown; // as a port holds its last picture
     uint64_t warm = 0;
     size_t pictures = 0;
     for (size_t i = 0; i < units.size(); ++i) {
         frames.clear();
         decoder.Decode(reinterpret_cast<const uint8_t *>(units[i].data()), units[i].size(), int64_t(i), &frames);
-        for (AVFrame *f : frames) {
-            decoder.Recycle(shown);
-            shown = f;
+        for (mavro::FramePtr &f : frames) {
+            decoder.Recycle(std::move(shown));
+            shown = std::move(f);
             ++pictures;
         }
         if (i == 10)
             warm = decoder.Allocations();
     }
-    decoder.Recycle(shown);
+    decoder.Recycle(std::move(shown));
     EXPECT_GT(pictures, units.size() / 2);
     EXPECT_EQ(warm, decoder.Allocations()) << "allocated after the first pictures";
 }
