@@ -6,6 +6,7 @@
 #include "DraxelJson.h"
 
 #include "ipc/RpcTypes.h"
+#include "proto/Commands.h"
 
 #include "tressic/Tressic.h"
 
@@ -155,7 +156,7 @@ bool CDispatchExe::CreateExe(ST_EXE_INFO &info, QString *pError)
     info.strPipeId = MakePipeId();
     info.hConnection = nullptr;
     info.iWinId = -1;
-    info.iRunState = 0;
+    info.eRunState = RunState::NotStarted;
 
     auto link = std::make_shared<ST_LINK>();
     link->owner = m_owner;
@@ -192,7 +193,7 @@ bool CDispatchExe::CreateExe(ST_EXE_INFO &info, QString *pError)
     }
     info.process = std::move(process);
     info.link = std::move(link);
-    info.iRunState = 1;
+    info.eRunState = RunState::Started;
     TRESSIC_LOGF(TRESSIC_INFO, kModule, "CreateExe pid = %d", static_cast<int>(info.process->Pid()));
     return true;
 }
@@ -233,11 +234,11 @@ void CDispatchExe::OnFireInfo(quint64 gen, int cmd, const QString &strMsg, int i
         TRESSIC_LOGF(TRESSIC_WARN, kModule, "Fire msg = %d from a program that is gone, dropped", cmd);
         return;
     }
-    if (cmd == 0) {
+    if (cmd == ocx::kFireProgramStarted) {
         SetExeParentHwnd(exeType, intMsg);
         TRESSIC_LOGF(TRESSIC_INFO, kModule, "FIRE_PVX_PROCESS_START");
-    } else if (cmd == 7) {
-        emit SigFireEvent(strMsg, 7);
+    } else if (cmd == ocx::kFireWebEvent) {
+        emit SigFireEvent(strMsg, ocx::kFireWebEvent);
     }
 }
 
@@ -252,7 +253,7 @@ void CDispatchExe::SetExeParentHwnd(int exeType, int childWid)
         ReCreateExe(exeType);
         return;
     }
-    info.iRunState = 2;
+    info.eRunState = RunState::Alive;
     TRESSIC_LOGF(TRESSIC_INFO, kModule, "SetExeParentHwnd");
     m_bReady = true;
     info.iWinId = childWid;

@@ -81,6 +81,11 @@ public slots:
 private:
     struct ST_OWNER;
     struct ST_LINK;
+    enum class RunState {
+        NotStarted, // no process, or one being made
+        Started,    // the process runs; it has not announced its window yet
+        Alive,      // announced its window and still running
+    };
     struct ST_EXE_INFO {
         int iExeType = EXE_TYPE_PLAY;
         bool bEmbed = true;
@@ -88,7 +93,7 @@ private:
         std::shared_ptr<CExeProcess> process;
         QString strPipeId;
         void *hConnection = nullptr;
-        int iRunState = 0; // 0 not started, 1 started, 2 announced and alive
+        RunState eRunState = RunState::NotStarted;
         int iWinId = -1;
         std::shared_ptr<ST_LINK> link;
     };

@@ -2,7 +2,7 @@
 
 #include "tressic/Tressic.h"
 #include "win32/Process.h"
-#include "win32/UniqueFd.h"
+#include "suite/UniqueFd.h"
 
 #include <QCryptographicHash>
 #include <QStandardPaths>
@@ -67,7 +67,7 @@ CInstallerHook::Outcome CInstallerHook::LaunchDownloadedInstaller()
     // The checks and the start use one open file, so the file that was
     // checked is the one that runs, even if the name is replaced meanwhile.
     // Not close-on-exec: the child runs it through /proc/self/fd.
-    win32::UniqueFd fd(::open(native.constData(), O_RDONLY | O_NOFOLLOW));
+    suite::UniqueFd fd(::open(native.constData(), O_RDONLY | O_NOFOLLOW));
     if (fd.Get() < 0)
         return Outcome::NoFile;
     if (!trustedFile(fd.Get())) {

@@ -5,6 +5,7 @@
 
 #include "CSyncEvent.h"
 
+#include <cassert>
 #include <chrono>
 #include <mutex>
 #include <new>
@@ -112,6 +113,26 @@ public:
         return m_bFull;
     }
     int Capacity() const { return m_iCapacity; }
+
+    // The queue's rules while no other call runs (asserted in debug builds;
+    // tests check the result after every operation): never full and empty
+    // at once; positions inside the buffer; equal positions exactly when full
+    // or empty; no buffer holds nothing; the data event is set exactly while
+    // elements are held.
+    bool CheckInvariants() const
+    {
+        std::lock_guard<std::timed_mutex> lock(*m_hMutex);
+        bool ok = !(m_bFull && m_bEmpty);
+        if (m_pBuffer) {
+            ok = ok && m_iCapacity > 0 && m_iRead >= 0 && m_iRead < m_iCapacity && m_iWrite >= 0 &&
+                 m_iWrite < m_iCapacity && (m_iRead == m_iWrite) == (m_bFull || m_bEmpty);
+        } else {
+            ok = ok && m_bEmpty;
+        }
+        ok = ok && m_hDataEvent->IsSet() == !m_bEmpty;
+        assert(ok);
+        return ok;
+    }
 
 private:
     static constexpr int kLockWaitMs = 1000;

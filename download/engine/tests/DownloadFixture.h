@@ -5,6 +5,7 @@
 #pragma once
 
 #include "download/engine/Appfun.h"
+#include "suite/testing/SpinUntil.h"
 #include "download/engine/CDLConfigOper.h"
 #include "download/engine/CDlHooks.h"
 #include "download/engine/CDlTaskLayer.h"
@@ -34,17 +35,10 @@
 #include <string>
 #include <vector>
 
-// Runs the Qt event loop until the condition holds; false on time-out.
+// The shared wait, with the engine's longer time-out.
 inline bool SpinUntil(const std::function<bool()> &cond, int timeoutMs = 30000)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (!cond()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
+    return suite::SpinUntil(cond, timeoutMs);
 }
 
 // A QGuiApplication for the whole test program (fonts, native windows).

@@ -1,5 +1,7 @@
 #include "ClipPicture.h"
 
+#include "suite/AvOwners.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 }
@@ -10,18 +12,9 @@ extern "C" {
 namespace halvane {
 namespace {
 
-struct CodecFree {
-    void operator()(AVCodecContext *c) const { avcodec_free_context(&c); }
-};
-struct FrameFree {
-    void operator()(AVFrame *f) const { av_frame_free(&f); }
-};
-struct PacketFree {
-    void operator()(AVPacket *p) const { av_packet_free(&p); }
-};
-using CodecPtr = std::unique_ptr<AVCodecContext, CodecFree>;
-using FramePtr = std::unique_ptr<AVFrame, FrameFree>;
-using PacketPtr = std::unique_ptr<AVPacket, PacketFree>;
+using CodecPtr = suite::AvPtr<AVCodecContext>;
+using FramePtr = suite::AvPtr<AVFrame>;
+using PacketPtr = suite::AvPtr<AVPacket>;
 
 // Decodes access units [first, last] and keeps the last picture.
 bool DecodeUpTo(const Clip &clip, size_t first, size_t last, AVFrame *out, std::string *error)

@@ -1,5 +1,7 @@
 #include "TestClip.h"
 
+#include "suite/AvOwners.h"
+
 #include "GlyphFont.h"
 #include "halvane/FisheyeScene.h"
 #include "halvane/OverlayPlan.h"
@@ -202,7 +204,9 @@ std::shared_ptr<Clip> TestClip::Encode(const std::string &label, int width, int 
     // The encoder's statistics lines are noise in the programs' output.
     if (av_log_get_level() == AV_LOG_INFO)
         av_log_set_level(AV_LOG_WARNING);
-    AVCodecContext *ctx = avcodec_alloc_context3(codec);
+    suite::AvPtr<AVCodecContext> ctx(avcodec_alloc_context3(codec));
+    if (!ctx)
+        return fail("cannot open the H.264 encoder");
     ctx->width = width;
     ctx->height = height;
     ctx->time_base = AVRational{1, fps};
@@ -217,45 +221,42 @@ std::shared_ptr<Clip> TestClip::Encode(const std::string &label, int width, int 
     const std::string params = "keyint=" + std::to_string(gop) + ":min-keyint=" + std::to_string(gop) +
                                ":scenecut=0:repeat-headers=1:bframes=0";
     av_opt_set(ctx->priv_data, "x264-params", params.c_str(), 0);
-    if (avcodec_open2(ctx, codec, nullptr) < 0) {
-        avcodec_free_context(&ctx);
+    if (avcodec_open2(ctx.get(), codec, nullptr) < 0)
         return fail("cannot open the H.264 encoder");
-    }
     auto clip = std::make_shared<Clip>();
     clip->width = width;
     clip->height = height;
     clip->fps = fps;
     clip->gop = gop;
-    AVFrame *frame = av_frame_alloc();
+    suite::AvPtr<AVFrame> frame(av_frame_alloc());
+    suite::AvPtr<AVPacket> pkt(av_packet_alloc());
+    if (!frame || !pkt)
+        return fail("out of memory");
     frame->format = AV_PIX_FMT_YUV420P;
     frame->width = width;
     frame->height = height;
-    av_frame_get_buffer(frame, 0);
-    AVPacket *pkt = av_packet_alloc();
+    av_frame_get_buffer(frame.get(), 0);
     const int total = ((fps * seconds + gop - 1) / gop) * gop;
     const uint64_t tint = Fnv(label);
     auto drain = [&]() {
-        while (avcodec_receive_packet(ctx, pkt) == 0) {
+        while (avcodec_receive_packet(ctx.get(), pkt.get()) == 0) {
             clip->frames.push_back({(pkt->flags & AV_PKT_FLAG_KEY) != 0,
                                     std::string(reinterpret_cast<const char *>(pkt->data), size_t(pkt->size))});
-            av_packet_unref(pkt);
+            av_packet_unref(pkt.get());
         }
     };
     for (int i = 0; i < total; ++i) {
-        av_frame_make_writable(frame);
-        DrawPicture(frame, label, i, fps, tint);
+        av_frame_make_writable(frame.get());
+        DrawPicture(frame.get(), label, i, fps, tint);
         frame->pts = i;
         // Force key frames exactly at GOP starts so every loop starts cleanly.
         frame->pict_type = (i % gop == 0) ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
-        if (avcodec_send_frame(ctx, frame) < 0)
+        if (avcodec_send_frame(ctx.get(), frame.get()) < 0)
             break;
         drain();
     }
-    avcodec_send_frame(ctx, nullptr);
+    avcodec_send_frame(ctx.get(), nullptr);
     drain();
-    av_packet_free(&pkt);
-    av_frame_free(&frame);
-    avcodec_free_context(&ctx);
     if (int(clip->frames.size()) != total || !clip->frames.front().key)
         return fail("encoder produced an unexpected clip");
     for (int i = 0; i < total; ++i)

@@ -9,12 +9,6 @@ extern "C" {
 
 namespace mavro {
 
-FrameScaler::~FrameScaler()
-{
-    if (m_ctx)
-        sws_freeContext(m_ctx);
-}
-
 bool FrameScaler::Scale(const AVFrame *frame, int cx, int cy, int cw, int ch, int outW, int outH, uint8_t *dst,
                         int dstStride)
 {
@@ -47,13 +41,14 @@ bool FrameScaler::Scale(const AVFrame *frame, int cx, int cy, int cw, int ch, in
         src[1] += (cy / 2) * stride[1] + cx / 2;
         src[2] += (cy / 2) * stride[2] + cx / 2;
     }
-    m_ctx = sws_getCachedContext(m_ctx, cw, ch, fmt, outW, outH, AV_PIX_FMT_BGRA, SWS_FAST_BILINEAR, nullptr, nullptr,
-                                 nullptr);
+    // Takes the old context: frees it when it cannot be reused.
+    m_ctx.reset(sws_getCachedContext(m_ctx.release(), cw, ch, fmt, outW, outH, AV_PIX_FMT_BGRA, SWS_FAST_BILINEAR,
+                                     nullptr, nullptr, nullptr));
     if (!m_ctx)
         return false;
     uint8_t *dstPlanes[4] = {dst, nullptr, nullptr, nullptr};
     int dstStrides[4] = {dstStride, 0, 0, 0};
-    sws_scale(m_ctx, src, stride, 0, ch, dstPlanes, dstStrides);
+    sws_scale(m_ctx.get(), src, stride, 0, ch, dstPlanes, dstStrides);
     return true;
 }
 

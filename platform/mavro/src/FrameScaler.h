@@ -2,22 +2,20 @@
 // libswscale, reusing its context between frames.
 #pragma once
 
-#include <cstdint>
+#include "suite/AvOwners.h"
 
-struct AVFrame;
-struct SwsContext;
+#include <cstdint>
 
 namespace mavro {
 
 class FrameScaler {
 public:
-    ~FrameScaler();
     // crop in pixels of the frame: x, y, w, h (w <= 0: whole picture).
     bool Scale(const AVFrame *frame, int cropX, int cropY, int cropW, int cropH, int outW, int outH, uint8_t *dst,
                int dstStride);
 
 private:
-    SwsContext *m_ctx = nullptr;
+    suite::AvPtr<SwsContext> m_ctx;
 };
 
 } // namespace mavro

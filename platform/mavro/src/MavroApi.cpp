@@ -344,12 +344,11 @@ static int ConvertToFile(const char *buffer, int size, int width, int height, co
 {
     if (!path)
         return 0;
-    AVFrame *frame = mavro::PictureWriter::WrapI420(reinterpret_cast<const uint8_t *>(buffer), size, width, height);
+    const auto frame = mavro::PictureWriter::WrapI420(reinterpret_cast<const uint8_t *>(buffer), size, width, height);
     if (!frame)
         return 0;
     std::string out;
-    const bool ok = jpeg ? mavro::PictureWriter::Jpeg(frame, &out) : mavro::PictureWriter::Bmp(frame, &out);
-    av_frame_free(&frame);
+    const bool ok = jpeg ? mavro::PictureWriter::Jpeg(frame.get(), &out) : mavro::PictureWriter::Bmp(frame.get(), &out);
     if (!ok)
         return 0;
     FILE *f = fopen(path, "wb");

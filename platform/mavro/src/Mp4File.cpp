@@ -36,25 +36,21 @@ std::unique_ptr<MediaFile> MediaFile::Open(const std::string &path, std::string 
     return m;
 }
 
-Mp4File::~Mp4File()
-{
-    if (m_packet)
-        av_packet_free(&m_packet);
-    if (m_fmt)
-        avformat_close_input(&m_fmt);
-}
+Mp4File::~Mp4File() = default;
 
 bool Mp4File::Open(const std::string &path, std::string *error)
 {
-    if (avformat_open_input(&m_fmt, path.c_str(), nullptr, nullptr) < 0) {
+    AVFormatContext *opened = nullptr; // freed by the call itself when it fails
+    if (avformat_open_input(&opened, path.c_str(), nullptr, nullptr) < 0) {
         *error = "not a media file";
         return false;
     }
-    if (avformat_find_stream_info(m_fmt, nullptr) < 0) {
+    m_fmt.reset(opened);
+    if (avformat_find_stream_info(m_fmt.get(), nullptr) < 0) {
         *error = "no stream information";
         return false;
     }
-    m_stream = av_find_best_stream(m_fmt, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    m_stream = av_find_best_stream(m_fmt.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     if (m_stream < 0 || m_fmt->streams[m_stream]->codecpar->codec_id != AV_CODEC_ID_H264) {
         *error = "no H.264 track";
         return false;
@@ -66,18 +62,18 @@ bool Mp4File::Open(const std::string &path, std::string *error)
         if (strptime(e->value, "%Y-%m-%dT%H:%M:%S", &tm))
             m_baseMs = int64_t(timegm(&tm)) * 1000;
     }
-    m_packet = av_packet_alloc();
+    m_packet.reset(av_packet_alloc());
     const AVRational tb = m_fmt->streams[m_stream]->time_base;
-    while (av_read_frame(m_fmt, m_packet) >= 0) {
+    while (av_read_frame(m_fmt.get(), m_packet.get()) >= 0) {
         if (m_packet->stream_index == m_stream) {
             const int64_t pts = m_packet->pts != AV_NOPTS_VALUE ? m_packet->pts : m_packet->dts;
             m_pts.push_back(pts);
             m_frames.push_back(
                 {m_baseMs + av_rescale_q(pts, tb, AVRational{1, 1000}), (m_packet->flags & AV_PKT_FLAG_KEY) != 0});
         }
-        av_packet_unref(m_packet);
+        av_packet_unref(m_packet.get());
     }
-    av_seek_frame(m_fmt, m_stream, m_pts.empty() ? 0 : m_pts.front(), AVSEEK_FLAG_BACKWARD);
+    av_seek_frame(m_fmt.get(), m_stream, m_pts.empty() ? 0 : m_pts.front(), AVSEEK_FLAG_BACKWARD);
     m_next = 0;
     if (m_frames.empty()) {
         *error = "no pictures";
@@ -101,14 +97,14 @@ int Mp4File::Height() const
 
 bool Mp4File::ReadNext(std::string *data, int64_t *pts)
 {
-    while (av_read_frame(m_fmt, m_packet) >= 0) {
+    while (av_read_frame(m_fmt.get(), m_packet.get()) >= 0) {
         if (m_packet->stream_index == m_stream) {
             data->assign(reinterpret_cast<const char *>(m_packet->data), size_t(m_packet->size));
             *pts = m_packet->pts != AV_NOPTS_VALUE ? m_packet->pts : m_packet->dts;
-            av_packet_unref(m_packet);
+            av_packet_unref(m_packet.get());
             return true;
         }
-        av_packet_unref(m_packet);
+        av_packet_unref(m_packet.get());
     }
     return false;
 }
@@ -121,7 +117,7 @@ bool Mp4File::Read(size_t index, std::string *data, bool *encrypted, uint16_t *s
     *sequence = 0;
     int64_t pts = 0;
     if (index != m_next) {
-        if (av_seek_frame(m_fmt, m_stream, m_pts[index], AVSEEK_FLAG_BACKWARD) < 0)
+        if (av_seek_frame(m_fmt.get(), m_stream, m_pts[index], AVSEEK_FLAG_BACKWARD) < 0)
             return false;
         // Read forward to the frame asked for.
         for (;;) {

@@ -2,9 +2,7 @@
 #pragma once
 
 #include "MediaFile.h"
-
-struct AVFormatContext;
-struct AVPacket;
+#include "suite/AvOwners.h"
 
 namespace mavro {
 
@@ -23,8 +21,8 @@ public:
 private:
     bool ReadNext(std::string *data, int64_t *pts);
 
-    AVFormatContext *m_fmt = nullptr;
-    AVPacket *m_packet = nullptr;
+    suite::AvPtr<AVFormatContext> m_fmt;
+    suite::AvPtr<AVPacket> m_packet;
     int m_stream = -1;
     int64_t m_baseMs = 0;
     std::vector<FrameEntry> m_frames;

@@ -33,30 +33,28 @@ AVPixelFormat PlainFormat(AVPixelFormat format, bool *fullRange)
 }
 
 // fullRange: YUV output with the full 0..255 range JPEG expects.
-AVFrame *Convert(const AVFrame *src, AVPixelFormat format, bool fullRange = false)
+suite::AvPtr<AVFrame> Convert(const AVFrame *src, AVPixelFormat format, bool fullRange = false)
 {
     tressic::RouteFfmpegLog();
-    AVFrame *dst = av_frame_alloc();
+    suite::AvPtr<AVFrame> dst(av_frame_alloc());
+    if (!dst)
+        return nullptr;
     dst->format = format;
     dst->width = src->width;
     dst->height = src->height;
     dst->color_range = fullRange ? AVCOL_RANGE_JPEG : AVCOL_RANGE_MPEG;
-    if (av_frame_get_buffer(dst, 32) < 0) {
-        av_frame_free(&dst);
+    if (av_frame_get_buffer(dst.get(), 32) < 0)
         return nullptr;
-    }
     bool srcFull = src->color_range == AVCOL_RANGE_JPEG;
     const AVPixelFormat srcFormat = PlainFormat(AVPixelFormat(src->format), &srcFull);
-    SwsContext *sws = sws_getContext(src->width, src->height, srcFormat, src->width, src->height, format, SWS_BILINEAR,
-                                     nullptr, nullptr, nullptr);
-    if (!sws) {
-        av_frame_free(&dst);
+    suite::AvPtr<SwsContext> sws(sws_getContext(src->width, src->height, srcFormat, src->width, src->height, format,
+                                                SWS_BILINEAR, nullptr, nullptr, nullptr));
+    if (!sws)
         return nullptr;
-    }
     const int *coefficients = sws_getCoefficients(SWS_CS_DEFAULT);
-    sws_setColorspaceDetails(sws, coefficients, srcFull ? 1 : 0, coefficients, fullRange ? 1 : 0, 0, 1 << 16, 1 << 16);
-    sws_scale(sws, src->data, src->linesize, 0, src->height, dst->data, dst->linesize);
-    sws_freeContext(sws);
+    sws_setColorspaceDetails(sws.get(), coefficients, srcFull ? 1 : 0, coefficients, fullRange ? 1 : 0, 0, 1 << 16,
+                             1 << 16);
+    sws_scale(sws.get(), src->data, src->linesize, 0, src->height, dst->data, dst->linesize);
     return dst;
 }
 
@@ -66,41 +64,36 @@ bool PictureWriter::Jpeg(const AVFrame *frame, std::string *out)
 {
     if (!frame || frame->width <= 0 || frame->height <= 0)
         return false;
-    AVFrame *yuv = Convert(frame, AV_PIX_FMT_YUV420P, true);
+    suite::AvPtr<AVFrame> yuv = Convert(frame, AV_PIX_FMT_YUV420P, true);
     if (!yuv)
         return false;
     const AVCodec *codec = avcodec_find_encoder(AV_CODEC_ID_MJPEG);
-    AVCodecContext *ctx = codec ? avcodec_alloc_context3(codec) : nullptr;
-    bool ok = false;
-    if (ctx) {
-        ctx->width = frame->width;
-        ctx->height = frame->height;
-        ctx->pix_fmt = AV_PIX_FMT_YUV420P;
-        ctx->color_range = AVCOL_RANGE_JPEG;
-        ctx->time_base = AVRational{1, 25};
-        ctx->flags |= AV_CODEC_FLAG_QSCALE;
-        ctx->global_quality = FF_QP2LAMBDA * 3;
-        if (avcodec_open2(ctx, codec, nullptr) >= 0) {
-            yuv->quality = ctx->global_quality;
-            yuv->pts = 0;
-            AVPacket *pkt = av_packet_alloc();
-            if (avcodec_send_frame(ctx, yuv) >= 0 && avcodec_receive_packet(ctx, pkt) >= 0) {
-                out->assign(reinterpret_cast<const char *>(pkt->data), size_t(pkt->size));
-                ok = true;
-            }
-            av_packet_free(&pkt);
-        }
-        avcodec_free_context(&ctx);
-    }
-    av_frame_free(&yuv);
-    return ok;
+    suite::AvPtr<AVCodecContext> ctx(codec ? avcodec_alloc_context3(codec) : nullptr);
+    if (!ctx)
+        return false;
+    ctx->width = frame->width;
+    ctx->height = frame->height;
+    ctx->pix_fmt = AV_PIX_FMT_YUV420P;
+    ctx->color_range = AVCOL_RANGE_JPEG;
+    ctx->time_base = AVRational{1, 25};
+    ctx->flags |= AV_CODEC_FLAG_QSCALE;
+    ctx->global_quality = FF_QP2LAMBDA * 3;
+    if (avcodec_open2(ctx.get(), codec, nullptr) < 0)
+        return false;
+    yuv->quality = ctx->global_quality;
+    yuv->pts = 0;
+    suite::AvPtr<AVPacket> pkt(av_packet_alloc());
+    if (!pkt || avcodec_send_frame(ctx.get(), yuv.get()) < 0 || avcodec_receive_packet(ctx.get(), pkt.get()) < 0)
+        return false;
+    out->assign(reinterpret_cast<const char *>(pkt->data), size_t(pkt->size));
+    return true;
 }
 
 bool PictureWriter::Bmp(const AVFrame *frame, std::string *out)
 {
     if (!frame || frame->width <= 0 || frame->height <= 0)
         return false;
-    AVFrame *bgr = Convert(frame, AV_PIX_FMT_BGR24);
+    suite::AvPtr<AVFrame> bgr = Convert(frame, AV_PIX_FMT_BGR24);
     if (!bgr)
         return false;
     const int w = frame->width, h = frame->height;
@@ -124,15 +117,16 @@ bool PictureWriter::Bmp(const AVFrame *frame, std::string *out)
     put32(p + 34, imageSize);
     for (int y = 0; y < h; ++y)
         std::memcpy(p + 54 + size_t(h - 1 - y) * size_t(row), bgr->data[0] + y * bgr->linesize[0], size_t(w) * 3);
-    av_frame_free(&bgr);
     return true;
 }
 
-AVFrame *PictureWriter::WrapI420(const uint8_t *data, int size, int width, int height)
+suite::AvPtr<AVFrame> PictureWriter::WrapI420(const uint8_t *data, int size, int width, int height)
 {
     if (!data || width <= 0 || height <= 0 || (width & 1) || (height & 1) || size < width * height * 3 / 2)
         return nullptr;
-    AVFrame *f = av_frame_alloc();
+    suite::AvPtr<AVFrame> f(av_frame_alloc());
+    if (!f)
+        return nullptr;
     f->format = AV_PIX_FMT_YUV420P;
     f->width = width;
     f->height = height;

@@ -2,10 +2,10 @@
 // scaled BGRA for presentation (libswscale).
 #pragma once
 
+#include "suite/AvOwners.h"
+
 #include <cstdint>
 #include <string>
-
-struct AVFrame;
 
 namespace mavro {
 
@@ -13,8 +13,8 @@ class PictureWriter {
 public:
     static bool Jpeg(const AVFrame *frame, std::string *out);
     static bool Bmp(const AVFrame *frame, std::string *out);
-    // Wraps an I420 buffer as a frame (no copy); free with av_frame_free.
-    static AVFrame *WrapI420(const uint8_t *data, int size, int width, int height);
+    // Wraps an I420 buffer as a frame (no copy): the buffer outlives it.
+    static suite::AvPtr<AVFrame> WrapI420(const uint8_t *data, int size, int width, int height);
     // Packs a frame as I420 bytes.
     static bool PackI420(const AVFrame *frame, std::string *out);
 };

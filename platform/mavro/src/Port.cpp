@@ -41,8 +41,6 @@ Port::~Port()
             m_thread.join();
     }
     DetachWindows();
-    if (m_last)
-        av_frame_free(&m_last);
 }
 
 bool Port::KeyMatches(bool encrypted, uint32_t check) const
@@ -217,12 +215,14 @@ void Port::DrawFec(unsigned int sub, QPainter *painter, const QSize &size)
 
 int Port::Play(DAVO_HWND window)
 {
+    bool otherWindow;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (m_mode == Mode::Idle)
             return Fail(DAVO_ERR_ORDER);
+        otherWindow = window != m_window;
     }
-    if (window != m_window)
+    if (otherWindow)
         DetachWindows();
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -346,18 +346,17 @@ int Port::Picture(bool jpeg, unsigned char *buffer, unsigned int size, unsigned 
 {
     if (!buffer || !used)
         return Fail(DAVO_ERR_PARA);
-    AVFrame *copy = nullptr;
+    FramePtr copy;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (!m_last)
             return Fail(DAVO_ERR_NO_PICTURE);
-        copy = av_frame_clone(m_last);
+        copy.reset(av_frame_clone(m_last.get()));
     }
     if (!copy)
         return Fail(DAVO_ERR_ALLOC);
     std::string out;
-    const bool ok = jpeg ? PictureWriter::Jpeg(copy, &out) : PictureWriter::Bmp(copy, &out);
-    av_frame_free(&copy);
+    const bool ok = jpeg ? PictureWriter::Jpeg(copy.get(), &out) : PictureWriter::Bmp(copy.get(), &out);
     if (!ok)
         return Fail(DAVO_ERR_DECODE);
     if (out.size() > size)
@@ -555,7 +554,7 @@ bool Port::DecodeUnit(std::string &payload, bool encrypted, uint16_t sequence, i
         }
         m_decoderReady = true;
     }
-    std::vector<AVFrame *> &frames = m_decoded;
+    std::vector<FramePtr> &frames = m_decoded;
     frames.clear();
     const bool ok =
         m_decoder.Decode(reinterpret_cast<const uint8_t *>(payload.data()), payload.size(), pictureMs, &frames);
@@ -563,11 +562,11 @@ bool Port::DecodeUnit(std::string &payload, bool encrypted, uint16_t sequence, i
         m_error = DAVO_ERR_DECODE;
         m_decodeFailed = true;
     }
-    for (AVFrame *f : frames) {
+    for (FramePtr &f : frames) {
         if (present)
-            Present(f, f->pts);
+            Present(std::move(f));
         else
-            m_decoder.Recycle(f);
+            m_decoder.Recycle(std::move(f));
     }
     const bool any = !frames.empty();
     frames.clear();
@@ -580,9 +579,8 @@ void Port::RunStream(std::unique_lock<std::mutex> &lock)
         m_cv.wait_for(lock, std::chrono::milliseconds(200));
         return;
     }
-    static thread_local uint64_t seenGeneration = 0;
-    if (seenGeneration != m_streamGeneration) {
-        seenGeneration = m_streamGeneration;
+    if (m_seenGeneration != m_streamGeneration) {
+        m_seenGeneration = m_streamGeneration;
         m_parser.Reset();
         m_needKey = true;
     }
@@ -618,8 +616,10 @@ void Port::RunStream(std::unique_lock<std::mutex> &lock)
     lock.lock();
 }
 
-void Port::Present(AVFrame *frame, int64_t timeMs)
+void Port::Present(FramePtr picture)
 {
+    AVFrame *frame = picture.get(); // stays valid as m_last: only this thread replaces it
+    const int64_t timeMs = frame->pts;
     DavoDisplayCallBackEx displayEx;
     void *displayUser;
     DavoDisplayCallBack display;
@@ -627,14 +627,14 @@ void Port::Present(AVFrame *frame, int64_t timeMs)
     bool regionOn;
     DAVO_RECT region;
     std::vector<std::pair<unsigned int, Fec>> fec;
-    AVFrame *old;
+    FramePtr old;
     int frameNum;
     int frameRate;
     bool sizeChanged;
     {
         std::unique_lock<std::mutex> lock(m_mutex);
-        old = m_last;
-        m_last = frame;
+        old = std::move(m_last);
+        m_last = std::move(picture);
         sizeChanged = m_width != frame->width || m_height != frame->height;
         m_width = frame->width;
         m_height = frame->height;
@@ -656,7 +656,7 @@ void Port::Present(AVFrame *frame, int64_t timeMs)
                 if (f.second.window)
                     fec.push_back(f);
     }
-    m_decoder.Recycle(old);
+    m_decoder.Recycle(std::move(old));
     (void)sizeChanged;
     if (displayEx || display) {
         CallDisplay(frame, timeMs, frameNum, frameRate, displayEx, displayUser, display);

@@ -119,7 +119,8 @@ private:
     void RunFile(std::unique_lock<std::mutex> &lock);
     // Decodes one access unit; presents its picture when present is set.
     bool DecodeUnit(std::string &payload, bool encrypted, uint16_t sequence, int64_t timeMs, bool key, bool present);
-    void Present(AVFrame *frame, int64_t timeMs);
+    // Shows a decoded picture (its pts is its time) and keeps it as the last.
+    void Present(FramePtr picture);
     void CallDisplay(AVFrame *frame, int64_t timeMs, int frameNum, int frameRate, DavoDisplayCallBackEx displayEx,
                      void *displayUser, DavoDisplayCallBack display);
     // Decodes up to the target frame and shows it; false when no picture came of it.
@@ -162,6 +163,7 @@ private:
     size_t m_bufferLimit = 8u * 1024u * 1024u;
     streamfmt::PacketParser m_parser;
     uint64_t m_streamGeneration = 0;
+    uint64_t m_seenGeneration = 0; // the generation the parser was reset for (port thread)
 
     // File.
     std::unique_ptr<MediaFile> m_file;
@@ -183,12 +185,12 @@ private:
 
     // Decoding and pictures.
     VideoDecoder m_decoder;
-    std::vector<AVFrame *> m_decoded; // one decode call's pictures (port thread)
+    std::vector<FramePtr> m_decoded; // one decode call's pictures (port thread)
     bool m_decoderReady = false;
     bool m_needKey = true;       // port thread only
     bool m_decodeFailed = false; // port thread only: a unit failed to decode since the last reset
     const void *m_decoderParams = nullptr;
-    AVFrame *m_last = nullptr;
+    FramePtr m_last;
     int64_t m_lastShownMs = -1;
     int m_width = 0, m_height = 0;
     int m_frameNum = 0;

@@ -44,7 +44,7 @@ bool FirstPictureDecodes(MediaFile &file)
     size_t seen = 0;
     bool failed = false;
     std::string data;
-    std::vector<AVFrame *> pictures;
+    std::vector<FramePtr> pictures;
     for (size_t i = 0; i < frames.size(); ++i, ++seen) {
         if (frames[i].key && ++groups > kGroups)
             break;
@@ -59,11 +59,8 @@ bool FirstPictureDecodes(MediaFile &file)
         failed =
             !decoder.Decode(reinterpret_cast<const uint8_t *>(data.data()), data.size(), frames[i].timeMs, &pictures) ||
             failed;
-        if (!pictures.empty()) {
-            for (AVFrame *f : pictures)
-                av_frame_free(&f);
+        if (!pictures.empty())
             return true;
-        }
     }
     // Nothing came out: no picture can be made, unless there is too little yet to tell.
     return !failed && groups <= 1 && seen < kEnoughUnits;

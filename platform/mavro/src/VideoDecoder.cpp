@@ -21,8 +21,6 @@ constexpr size_t kSpareFrames = 4;
 VideoDecoder::~VideoDecoder()
 {
     Close();
-    for (AVFrame *f : m_spare)
-        av_frame_free(&f);
 }
 
 bool VideoDecoder::Open(const AVCodecParameters *parameters)
@@ -32,11 +30,11 @@ bool VideoDecoder::Open(const AVCodecParameters *parameters)
     const AVCodec *codec = avcodec_find_decoder(parameters ? parameters->codec_id : AV_CODEC_ID_H264);
     if (!codec)
         return false;
-    m_ctx = avcodec_alloc_context3(codec);
+    m_ctx.reset(avcodec_alloc_context3(codec));
     if (!m_ctx)
         return false;
     if (parameters)
-        avcodec_parameters_to_context(m_ctx, parameters);
+        avcodec_parameters_to_context(m_ctx.get(), parameters);
     // Each port decodes on its own thread; one decoder thread keeps the cost
     // per stream lowest when many ports run at once.
     m_ctx->thread_count = 1;
@@ -50,11 +48,11 @@ bool VideoDecoder::Open(const AVCodecParameters *parameters)
             m_hardwareFormat = HardwareDevice::PixelFormat();
         }
     }
-    if (avcodec_open2(m_ctx, codec, nullptr) < 0) {
-        avcodec_free_context(&m_ctx);
+    if (avcodec_open2(m_ctx.get(), codec, nullptr) < 0) {
+        m_ctx.reset();
         return false;
     }
-    m_packet = av_packet_alloc();
+    m_packet.reset(av_packet_alloc());
     return true;
 }
 
@@ -65,20 +63,18 @@ bool VideoDecoder::HoldsBack() const
 
 void VideoDecoder::Close()
 {
-    if (m_packet)
-        av_packet_free(&m_packet);
-    av_buffer_unref(&m_packetBuffer);
-    if (m_ctx)
-        avcodec_free_context(&m_ctx);
+    m_packet.reset();
+    m_packetBuffer.reset();
+    m_ctx.reset();
 }
 
 void VideoDecoder::Flush()
 {
     if (m_ctx)
-        avcodec_flush_buffers(m_ctx);
+        avcodec_flush_buffers(m_ctx.get());
 }
 
-bool VideoDecoder::Decode(const uint8_t *data, size_t size, int64_t timestamp, std::vector<AVFrame *> *out)
+bool VideoDecoder::Decode(const uint8_t *data, size_t size, int64_t timestamp, std::vector<FramePtr> *out)
 {
     if (!m_ctx || !data || size == 0 || size > 64u * 1024u * 1024u)
         return false;
@@ -86,20 +82,20 @@ bool VideoDecoder::Decode(const uint8_t *data, size_t size, int64_t timestamp, s
         return false;
     m_packet->pts = timestamp;
     m_packet->dts = timestamp;
-    const int sent = avcodec_send_packet(m_ctx, m_packet);
-    av_packet_unref(m_packet);
+    const int sent = avcodec_send_packet(m_ctx.get(), m_packet.get());
+    av_packet_unref(m_packet.get());
     bool ok = sent >= 0;
     for (;;) {
-        AVFrame *frame = TakeFrame();
+        FramePtr frame = TakeFrame();
         if (!frame)
             break;
-        const int r = avcodec_receive_frame(m_ctx, frame);
+        const int r = avcodec_receive_frame(m_ctx.get(), frame.get());
         if (r < 0) {
-            Recycle(frame);
+            Recycle(std::move(frame));
             break;
         }
         if (m_hardwareFormat >= 0 && frame->format == m_hardwareFormat) {
-            frame = ToMemory(frame);
+            frame = ToMemory(std::move(frame));
             if (!frame) {
                 ok = false;
                 continue;
@@ -107,20 +103,17 @@ bool VideoDecoder::Decode(const uint8_t *data, size_t size, int64_t timestamp, s
         }
         if (frame->pts == AV_NOPTS_VALUE)
             frame->pts = frame->best_effort_timestamp != AV_NOPTS_VALUE ? frame->best_effort_timestamp : timestamp;
-        out->push_back(frame);
+        out->push_back(std::move(frame));
     }
     return ok;
 }
 
-AVFrame *VideoDecoder::ToMemory(AVFrame *frame)
+FramePtr VideoDecoder::ToMemory(FramePtr frame)
 {
-    AVFrame *copy = av_frame_alloc();
-    if (!copy || av_hwframe_transfer_data(copy, frame, 0) < 0 || av_frame_copy_props(copy, frame) < 0) {
-        av_frame_free(&copy);
-        av_frame_free(&frame);
+    FramePtr copy(av_frame_alloc());
+    if (!copy || av_hwframe_transfer_data(copy.get(), frame.get(), 0) < 0 ||
+        av_frame_copy_props(copy.get(), frame.get()) < 0)
         return nullptr;
-    }
-    av_frame_free(&frame);
     return copy;
 }
 
@@ -129,16 +122,15 @@ bool VideoDecoder::FillPacket(const uint8_t *data, size_t size)
     // The decoder keeps a reference to the packet's buffer only while it has
     // not consumed it; once it is ours alone again it takes the next unit.
     const size_t needed = size + AV_INPUT_BUFFER_PADDING_SIZE;
-    if (!m_packetBuffer || !av_buffer_is_writable(m_packetBuffer) || size_t(m_packetBuffer->size) < needed) {
-        av_buffer_unref(&m_packetBuffer);
-        m_packetBuffer = av_buffer_alloc(needed + needed / 2);
+    if (!m_packetBuffer || !av_buffer_is_writable(m_packetBuffer.get()) || size_t(m_packetBuffer->size) < needed) {
+        m_packetBuffer.reset(av_buffer_alloc(needed + needed / 2));
         if (!m_packetBuffer)
             return false;
         ++m_allocations;
     }
     std::memcpy(m_packetBuffer->data, data, size);
     std::memset(m_packetBuffer->data + size, 0, AV_INPUT_BUFFER_PADDING_SIZE);
-    m_packet->buf = av_buffer_ref(m_packetBuffer);
+    m_packet->buf = av_buffer_ref(m_packetBuffer.get());
     if (!m_packet->buf)
         return false;
     m_packet->data = m_packetBuffer->data;
@@ -146,27 +138,23 @@ bool VideoDecoder::FillPacket(const uint8_t *data, size_t size)
     return true;
 }
 
-AVFrame *VideoDecoder::TakeFrame()
+FramePtr VideoDecoder::TakeFrame()
 {
     if (!m_spare.empty()) {
-        AVFrame *f = m_spare.back();
+        FramePtr f = std::move(m_spare.back());
         m_spare.pop_back();
         return f;
     }
     ++m_allocations;
-    return av_frame_alloc();
+    return FramePtr(av_frame_alloc());
 }
 
-void VideoDecoder::Recycle(AVFrame *frame)
+void VideoDecoder::Recycle(FramePtr frame)
 {
-    if (!frame)
+    if (!frame || m_spare.size() >= kSpareFrames)
         return;
-    if (m_spare.size() >= kSpareFrames) {
-        av_frame_free(&frame);
-        return;
-    }
-    av_frame_unref(frame);
-    m_spare.push_back(frame);
+    av_frame_unref(frame.get());
+    m_spare.push_back(std::move(frame));
 }
 
 } // namespace mavro

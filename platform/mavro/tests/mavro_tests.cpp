@@ -504,22 +504,22 @@ TEST_F(MavroTest, SteadyDecodingAllocatesNoFrameOrPacket)
     ASSERT_GE(units.size(), 40u);
     mavro::VideoDecoder decoder;
     ASSERT_TRUE(decoder.Open());
-    std::vector<AVFrame *> frames;
-    AVFrame *shown = nullptr; // as a port holds its last picture
+    std::vector<mavro::FramePtr> frames;
+    mavro::FramePtr shown; // as a port holds its last picture
     uint64_t warm = 0;
     size_t pictures = 0;
     for (size_t i = 0; i < units.size(); ++i) {
         frames.clear();
         decoder.Decode(reinterpret_cast<const uint8_t *>(units[i].data()), units[i].size(), int64_t(i), &frames);
-        for (AVFrame *f : frames) {
-            decoder.Recycle(shown);
-            shown = f;
+        for (mavro::FramePtr &f : frames) {
+            decoder.Recycle(std::move(shown));
+            shown = std::move(f);
             ++pictures;
         }
         if (i == 10)
             warm = decoder.Allocations();
     }
-    decoder.Recycle(shown);
+    decoder.Recycle(std::move(shown));
     EXPECT_GT(pictures, units.size() / 2);
     EXPECT_EQ(warm, decoder.Allocations()) << "allocated after the first pictures";
 }
@@ -701,6 +701,87 @@ TEST_F(MavroTest, StartAndFreeCyclesWithCallbacksRunning)
         std::thread([port] { Davo_FreePort(port); }).join();
         sink.reset(); // a callback still running would now use freed memory
     }
+}
+
+// The port's thread decodes and presents while other threads play, pause,
+// stop, capture and change the region, and stream headers change the frame
+// rate in between: every field the port thread reads is copied under the
+// port's lock (run under the sanitizer build; clean under ThreadSanitizer).
+TEST_F(MavroTest, ControlCallsRaceTheDecodingThread)
+{
+    std::string all;
+    ASSERT_NO_FATAL_FAILURE(RecordDownload(&all));
+    const size_t headerSize = streamfmt::kHeaderSize;
+    streamfmt::StreamHeader header;
+    ASSERT_TRUE(streamfmt::StreamHeader::Parse(reinterpret_cast<const uint8_t *>(all.data()), headerSize, &header));
+    const int firstRate = header.frameRate;
+    const int otherRate = firstRate == 12 ? 13 : 12;
+    header.frameRate = uint16_t(otherRate);
+    std::string otherHeader(headerSize, '\0');
+    header.Serialize(reinterpret_cast<uint8_t *>(&otherHeader[0]));
+    const std::string firstHeader = all.substr(0, headerSize);
+    const std::string body = all.substr(headerSize);
+
+    struct Sink {
+        std::atomic<int> calls{0};
+        std::atomic<int> badRates{0};
+        int rates[2];
+    } sink{{0}, {0}, {firstRate, otherRate}};
+    int port = -1;
+    ASSERT_TRUE(Davo_GetPort(&port));
+    struct Freed {
+        int port;
+        ~Freed() { Davo_FreePort(port); }
+    } freed{port};
+    Davo_SetDisplayCallBackEx(
+        port,
+        [](DAVO_FRAME_INFO *info) {
+            auto *s = static_cast<Sink *>(info->pUser);
+            ++s->calls;
+            if (info->nFrameRate != s->rates[0] && info->nFrameRate != s->rates[1])
+                ++s->badRates;
+        },
+        &sink);
+    ASSERT_TRUE(Davo_OpenStream(port, all.data(), int(headerSize), 8388608));
+    ASSERT_TRUE(Davo_Play(port, 0));
+
+    std::atomic<bool> fed{false};
+    std::thread feeder([&] {
+        for (int round = 0; round < 12; ++round) {
+            const std::string &h = round % 2 ? otherHeader : firstHeader;
+            Davo_InputData(port, h.data(), int(h.size()));
+            Davo_InputData(port, body.data(), int(body.size()));
+        }
+        fed = true;
+    });
+    auto control = [&] {
+        std::vector<unsigned char> picture(4u * 1024u * 1024u);
+        const DAVO_RECT region{0, 0, 160, 90};
+        for (int i = 0; !fed || i < 50; ++i) {
+            Davo_Play(port, 0);
+            int w = 0, h = 0;
+            Davo_GetPictureSize(port, &w, &h);
+            unsigned int used = 0;
+            Davo_GetBMP(port, picture.data(), unsigned(picture.size()), &used);
+            Davo_SetDisplayRegion(port, 0, &region, 0, i % 2);
+            Davo_Pause(port, i % 3 == 0);
+            if (i % 7 == 0)
+                Davo_Stop(port);
+            std::this_thread::yield();
+        }
+    };
+    std::thread first(control), second(control);
+    feeder.join();
+    first.join();
+    second.join();
+
+    // Whatever the last control call was, the port still plays a fresh input.
+    const int before = sink.calls;
+    ASSERT_TRUE(Davo_Pause(port, 0));
+    ASSERT_TRUE(Davo_Play(port, 0));
+    ASSERT_TRUE(Davo_InputData(port, body.data(), int(body.size())));
+    ASSERT_TRUE(Pump([&] { return sink.calls > before; }));
+    EXPECT_EQ(0, sink.badRates.load());
 }
 
 namespace {

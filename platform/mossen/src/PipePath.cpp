@@ -1,6 +1,7 @@
 // Maps pipe names to socket files in a private per-user directory.
 #include "mossen/Transfer.h"
 
+#include "suite/UniqueFd.h"
 #include "tressic/PrivateDir.h"
 
 #include <cstdlib>
@@ -107,19 +108,18 @@ int RemoveStaleSockets(const std::string &dir)
             continue;
         const std::string lockPath = dir + "/" + name;
         const std::string sockPath = dir + "/" + pipe;
-        int fd = open(lockPath.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-        if (fd < 0)
+        suite::UniqueFd fd(open(lockPath.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+        if (!fd.IsValid())
             continue;
         struct stat st {};
         // A held lock is a live server; a free one is left by a dead server.
-        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        if (fstat(fd.Get(), &st) == 0 && S_ISREG(st.st_mode) && flock(fd.Get(), LOCK_EX | LOCK_NB) == 0) {
             struct stat sock {};
             if (lstat(sockPath.c_str(), &sock) == 0 && S_ISSOCK(sock.st_mode))
                 unlink(sockPath.c_str());
             unlink(lockPath.c_str());
             ++removed;
         }
-        close(fd);
     }
     closedir(d);
     return removed;

@@ -10,12 +10,6 @@
 
 namespace ipc {
 
-SocketTransferClient::Link::~Link()
-{
-    if (fd >= 0)
-        close(fd);
-}
-
 SocketTransferClient::SocketTransferClient()
     : m_slot(std::make_shared<Slot>()), m_disconnectSlot(std::make_shared<DisconnectSlot>())
 {}
@@ -34,19 +28,19 @@ bool SocketTransferClient::Connect(const char *pipeName, unsigned int bufferSize
         TRESSIC_LOGF(TRESSIC_ERROR, "Mossen", "pipe cannot be reached: %s", error.c_str());
         return false;
     }
-    int fd = ConnectUnixSocket(path);
-    if (fd < 0)
+    suite::UniqueFd socket(ConnectUnixSocket(path));
+    if (!socket.IsValid())
         return false;
+    const int fd = socket.Get();
     // The directory is private already; a server of another user is refused
     // all the same in case it was made reachable.
     PeerCredentials peer;
     if (!GetPeerCredentials(fd, &peer) || !IsPeerAllowed(peer, geteuid(), 0)) {
         TRESSIC_LOGF(TRESSIC_ERROR, "Mossen", "pipe server of another user refused");
-        close(fd);
         return false;
     }
     SetSocketBuffers(fd, bufferSize);
-    auto link = std::make_shared<Link>(fd);
+    auto link = std::make_shared<Link>(std::move(socket));
     std::lock_guard<std::mutex> lock(m_stateMutex);
     m_link = link;
     m_thread = std::thread(ReadLoop, link, m_slot, m_disconnectSlot);

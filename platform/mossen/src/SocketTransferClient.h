@@ -6,7 +6,8 @@
 #include <mutex>
 #include <thread>
 
-#include "CallbackSlot.h"
+#include "suite/CallbackSlot.h"
+#include "suite/UniqueFd.h"
 #include "mossen/ITransferClient.h"
 
 namespace ipc {
@@ -28,15 +29,15 @@ private:
     // Shared with the receiving thread, which may outlive this object when it
     // disconnects from inside its own callback.
     struct Link {
-        explicit Link(int f) : fd(f) {}
-        ~Link();
-        int fd;
+        explicit Link(suite::UniqueFd f) : socket(std::move(f)), fd(socket.Get()) {}
+        suite::UniqueFd socket;
+        const int fd;
         std::mutex sendMutex;
         std::atomic<bool> stopping{false};
         std::atomic<bool> alive{true};
     };
-    using Slot = CallbackSlot<ClientReceiveCallback>;
-    using DisconnectSlot = CallbackSlot<ClientDisconnectCallback>;
+    using Slot = suite::CallbackSlot<ClientReceiveCallback>;
+    using DisconnectSlot = suite::CallbackSlot<ClientDisconnectCallback>;
 
     static void ReadLoop(std::shared_ptr<Link> link, std::shared_ptr<Slot> slot,
                          std::shared_ptr<DisconnectSlot> disconnectSlot);

@@ -26,23 +26,6 @@ void JoinOrDetach(std::thread &t)
 }
 } // namespace
 
-SocketTransferServer::Conn::~Conn()
-{
-    if (fd >= 0)
-        close(fd);
-}
-
-SocketTransferServer::Core::~Core()
-{
-    if (listenFd >= 0)
-        close(listenFd);
-    if (lockFd >= 0)
-        close(lockFd);
-    for (int fd : wakeFd)
-        if (fd >= 0)
-            close(fd);
-}
-
 SocketTransferServer::SocketTransferServer() : m_callbacks(std::make_shared<Callbacks>()) {}
 
 SocketTransferServer::~SocketTransferServer()
@@ -63,10 +46,15 @@ bool SocketTransferServer::Start(const char *pipeName, unsigned int bufferSize, 
     }
     RemoveStaleSockets(path.substr(0, path.rfind('/')));
     auto core = std::make_shared<Core>();
-    if (pipe2(core->wakeFd, O_CLOEXEC) != 0)
+    int wake[2];
+    if (pipe2(wake, O_CLOEXEC) != 0)
         return false;
-    core->listenFd = ListenUnixSocket(path, &core->lockFd);
-    if (core->listenFd < 0) {
+    core->wakeRead.Reset(wake[0]);
+    core->wakeWrite.Reset(wake[1]);
+    int lockFd = -1;
+    core->listenFd.Reset(ListenUnixSocket(path, &lockFd));
+    core->lockFd.Reset(lockFd);
+    if (!core->listenFd.IsValid()) {
         TRESSIC_LOGF(TRESSIC_ERROR, "Mossen", "cannot serve pipe (errno %d)", errno);
         return false;
     }
@@ -97,7 +85,7 @@ bool SocketTransferServer::Stop(int)
         threads.swap(core->threads);
     }
     char b = 1;
-    (void)!write(core->wakeFd[1], &b, 1);
+    (void)!write(core->wakeWrite.Get(), &b, 1);
     JoinOrDetach(core->acceptThread);
     // The accept thread may have added threads before it saw the stop.
     {
@@ -114,8 +102,7 @@ bool SocketTransferServer::Stop(int)
     // since Start.
     unlink(core->path.c_str());
     unlink((core->path + ".lock").c_str());
-    close(core->lockFd);
-    core->lockFd = -1;
+    core->lockFd.Reset();
     return true;
 }
 
@@ -209,7 +196,7 @@ void SocketTransferServer::AcceptLoop(std::shared_ptr<Core> core, std::shared_pt
 {
     const uid_t ownUid = geteuid();
     while (!core->stopping) {
-        pollfd fds[2] = {{core->listenFd, POLLIN, 0}, {core->wakeFd[0], POLLIN, 0}};
+        pollfd fds[2] = {{core->listenFd.Get(), POLLIN, 0}, {core->wakeRead.Get(), POLLIN, 0}};
         int rc = poll(fds, 2, -1);
         if (rc < 0) {
             if (errno == EINTR)
@@ -220,25 +207,23 @@ void SocketTransferServer::AcceptLoop(std::shared_ptr<Core> core, std::shared_pt
             break;
         if (!(fds[0].revents & POLLIN))
             continue;
-        int fd = accept4(core->listenFd, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0)
+        suite::UniqueFd socket(accept4(core->listenFd.Get(), nullptr, nullptr, SOCK_CLOEXEC));
+        if (!socket.IsValid())
             continue;
+        const int fd = socket.Get();
         ReapFinished(*core);
         PeerCredentials peer;
         pid_t allowed = AllowedProcess(*core);
         if (allowed == kAwaitProcessId || !GetPeerCredentials(fd, &peer) || !IsPeerAllowed(peer, ownUid, allowed)) {
             TRESSIC_LOGF(TRESSIC_ERROR, "Mossen", "pipe client refused (pid %d, uid %u)", int(peer.pid),
                          unsigned(peer.uid));
-            close(fd);
             continue;
         }
         SetSocketBuffers(fd, core->bufferSize);
         std::lock_guard<std::mutex> lock(core->mutex);
-        if (core->stopping) {
-            close(fd);
+        if (core->stopping)
             break;
-        }
-        auto conn = std::make_shared<Conn>(fd, core->nextId++);
+        auto conn = std::make_shared<Conn>(std::move(socket), core->nextId++);
         core->conns[conn->id] = conn;
         core->threads[conn->id] = std::thread(ReadLoop, core, conn, cbs);
     }

@@ -11,8 +11,9 @@
 #include <thread>
 #include <vector>
 
-#include "CallbackSlot.h"
 #include "mossen/ITransferServer.h"
+#include "suite/CallbackSlot.h"
+#include "suite/UniqueFd.h"
 
 namespace ipc {
 
@@ -32,27 +33,26 @@ public:
 
 private:
     struct Callbacks {
-        CallbackSlot<ServerConnectCallback> connect;
-        CallbackSlot<ServerReceiveCallback> receive;
-        CallbackSlot<ServerDisconnectCallback> disconnect;
+        suite::CallbackSlot<ServerConnectCallback> connect;
+        suite::CallbackSlot<ServerReceiveCallback> receive;
+        suite::CallbackSlot<ServerDisconnectCallback> disconnect;
     };
     struct Conn {
-        Conn(int f, uintptr_t i) : fd(f), id(i) {}
-        ~Conn();
-        int fd;
+        Conn(suite::UniqueFd f, uintptr_t i) : socket(std::move(f)), fd(socket.Get()), id(i) {}
+        suite::UniqueFd socket;
+        const int fd;
         uintptr_t id;
         std::mutex sendMutex;
     };
     // State of one serving run, shared with its threads (which may outlive
     // the server object when it is stopped from inside a callback).
     struct Core {
-        ~Core();
         std::mutex mutex;
         std::condition_variable pidChanged;
         std::atomic<bool> stopping{false};
-        int listenFd = -1;
-        int lockFd = -1;
-        int wakeFd[2] = {-1, -1};
+        suite::UniqueFd listenFd;
+        suite::UniqueFd lockFd;
+        suite::UniqueFd wakeRead, wakeWrite;
         std::string path;
         unsigned int bufferSize = 0;
         pid_t allowedPid = 0;

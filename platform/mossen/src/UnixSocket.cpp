@@ -1,4 +1,5 @@
 #include "mossen/UnixSocket.h"
+#include "suite/UniqueFd.h"
 
 #include <cerrno>
 #include <cstring>
@@ -28,18 +29,14 @@ int ConnectUnixSocket(const std::string &path)
     sockaddr_un addr;
     if (!MakeAddress(path, &addr))
         return -1;
-    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
+    suite::UniqueFd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (!fd.IsValid())
         return -1;
     int rc;
     do {
-        rc = connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
+        rc = connect(fd.Get(), reinterpret_cast<sockaddr *>(&addr), sizeof addr);
     } while (rc != 0 && errno == EINTR);
-    if (rc != 0) {
-        close(fd);
-        return -1;
-    }
-    return fd;
+    return rc == 0 ? fd.Release() : -1;
 }
 
 int ListenUnixSocket(const std::string &path, int *lockFd)
@@ -51,48 +48,37 @@ int ListenUnixSocket(const std::string &path, int *lockFd)
     // The lock file marks a live server; it is released when its process ends,
     // so a socket file left by a dead server is replaced.
     std::string lockPath = path + ".lock";
-    int lock = -1;
+    suite::UniqueFd lock;
     // A clean-up of stale files may remove the lock file between our open and
     // our flock: then the lock we hold is on a file nobody else sees; retry.
-    for (int attempt = 0; attempt < 8 && lock < 0; ++attempt) {
-        lock = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (lock < 0)
+    for (int attempt = 0; attempt < 8 && !lock.IsValid(); ++attempt) {
+        lock.Reset(open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+        if (!lock.IsValid())
             return -1;
-        if (flock(lock, LOCK_EX | LOCK_NB) != 0) {
-            close(lock);
+        if (flock(lock.Get(), LOCK_EX | LOCK_NB) != 0)
             return -1; // someone serves this pipe already
-        }
         struct stat held {
         }, named{};
-        if (fstat(lock, &held) != 0 || lstat(lockPath.c_str(), &named) != 0 || held.st_ino != named.st_ino ||
-            held.st_dev != named.st_dev) {
-            close(lock);
-            lock = -1;
-        }
+        if (fstat(lock.Get(), &held) != 0 || lstat(lockPath.c_str(), &named) != 0 || held.st_ino != named.st_ino ||
+            held.st_dev != named.st_dev)
+            lock.Reset();
     }
-    if (lock < 0)
+    if (!lock.IsValid())
         return -1;
     struct stat st {};
     if (lstat(path.c_str(), &st) == 0) {
-        if (!S_ISSOCK(st.st_mode)) {
-            close(lock);
+        if (!S_ISSOCK(st.st_mode))
             return -1;
-        }
         unlink(path.c_str());
     }
-    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) {
-        close(lock);
+    suite::UniqueFd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (!fd.IsValid())
         return -1;
-    }
-    if (bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 || chmod(path.c_str(), 0600) != 0 ||
-        listen(fd, 16) != 0) {
-        close(fd);
-        close(lock);
+    if (bind(fd.Get(), reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 || chmod(path.c_str(), 0600) != 0 ||
+        listen(fd.Get(), 16) != 0)
         return -1;
-    }
-    *lockFd = lock;
-    return fd;
+    *lockFd = lock.Release();
+    return fd.Release();
 }
 
 bool GetPeerCredentials(int fd, PeerCredentials *out)

@@ -1,7 +1,7 @@
 #include "prodversion/ProductVersion.h"
 
 #include "prodversion/ElfSectionReader.h"
-#include "win32/UniqueFd.h"
+#include "suite/UniqueFd.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -32,7 +32,7 @@ bool readAt(int fd, uint64_t offset, size_t size, unsigned char *out)
 std::string ReadProductVersion(const std::string &path)
 {
     // Reads only the headers and the one section, never the whole program.
-    win32::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    suite::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     struct stat st;
     if (fd.Get() < 0 || ::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode))
         return {};

@@ -1,5 +1,7 @@
 #include "H264Units.h"
 
+#include "suite/AvOwners.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 }
@@ -42,8 +44,8 @@ std::string ParameterSets(const std::string &au)
 bool PictureSizeOf(const std::string &accessUnit, int *width, int *height)
 {
     // libavcodec's parser reads the SPS (cropping, field coding) as the decoder will.
-    AVCodecParserContext *parser = av_parser_init(AV_CODEC_ID_H264);
-    AVCodecContext *ctx = avcodec_alloc_context3(nullptr);
+    suite::AvPtr<AVCodecParserContext> parser(av_parser_init(AV_CODEC_ID_H264));
+    suite::AvPtr<AVCodecContext> ctx(avcodec_alloc_context3(nullptr));
     bool ok = false;
     if (parser && ctx) {
         parser->flags |= PARSER_FLAG_COMPLETE_FRAMES;
@@ -51,7 +53,7 @@ bool PictureSizeOf(const std::string &accessUnit, int *width, int *height)
         padded.append(AV_INPUT_BUFFER_PADDING_SIZE, '\0');
         uint8_t *out = nullptr;
         int outSize = 0;
-        av_parser_parse2(parser, ctx, &out, &outSize, reinterpret_cast<const uint8_t *>(padded.data()),
+        av_parser_parse2(parser.get(), ctx.get(), &out, &outSize, reinterpret_cast<const uint8_t *>(padded.data()),
                          int(accessUnit.size()), AV_NOPTS_VALUE, AV_NOPTS_VALUE, 0);
         ok = parser->width > 0 && parser->height > 0;
         if (ok) {
@@ -59,9 +61,6 @@ bool PictureSizeOf(const std::string &accessUnit, int *width, int *height)
             *height = parser->height;
         }
     }
-    avcodec_free_context(&ctx);
-    if (parser)
-        av_parser_close(parser);
     return ok;
 }
 

@@ -110,9 +110,11 @@ int Mp4Writer::WriteToSink(void *opaque, uint8_t *buf, int size)
 
 bool Mp4Writer::StartMuxer(const std::string &parameterSets, int width, int height)
 {
-    if (avformat_alloc_output_context2(&m_fmt, nullptr, "mp4", m_path.empty() ? nullptr : m_path.c_str()) < 0)
+    AVFormatContext *made = nullptr;
+    if (avformat_alloc_output_context2(&made, nullptr, "mp4", m_path.empty() ? nullptr : m_path.c_str()) < 0)
         return false;
-    AVStream *st = avformat_new_stream(m_fmt, nullptr);
+    m_fmt.reset(made);
+    AVStream *st = avformat_new_stream(m_fmt.get(), nullptr);
     if (!st)
         return false;
     st->time_base = AVRational{1, 1000};
@@ -141,14 +143,14 @@ bool Mp4Writer::StartMuxer(const std::string &parameterSets, int width, int heig
     if (m_path.empty()) {
         const int size = 64 * 1024;
         auto *buffer = static_cast<uint8_t *>(av_malloc(size));
-        m_io = avio_alloc_context(buffer, size, 1, this, nullptr, &Mp4Writer::WriteToSink, nullptr);
-        m_fmt->pb = m_io;
+        m_io.reset(avio_alloc_context(buffer, size, 1, this, nullptr, &Mp4Writer::WriteToSink, nullptr));
+        m_fmt->pb = m_io.get();
         m_fmt->flags |= AVFMT_FLAG_CUSTOM_IO;
     } else if (avio_open(&m_fmt->pb, m_path.c_str(), AVIO_FLAG_WRITE) < 0) {
         av_dict_free(&opts);
         return false;
     }
-    const int r = avformat_write_header(m_fmt, &opts);
+    const int r = avformat_write_header(m_fmt.get(), &opts);
     av_dict_free(&opts);
     if (r < 0)
         return false;
@@ -168,7 +170,7 @@ bool Mp4Writer::MuxPacket(AVPacket *pkt)
     m_lastDts = pkt->dts;
     pkt->stream_index = 0;
     av_packet_rescale_ts(pkt, AVRational{1, 1000}, m_fmt->streams[0]->time_base);
-    return av_write_frame(m_fmt, pkt) >= 0;
+    return av_write_frame(m_fmt.get(), pkt) >= 0;
 }
 
 bool Mp4Writer::Write(const streamfmt::StreamPacket &packet)
@@ -189,18 +191,15 @@ bool Mp4Writer::Write(const streamfmt::StreamPacket &packet)
             return false;
         }
     }
-    AVPacket *pkt = av_packet_alloc();
-    if (av_new_packet(pkt, int(packet.payload.size())) < 0) {
-        av_packet_free(&pkt);
+    suite::AvPtr<AVPacket> pkt(av_packet_alloc());
+    if (!pkt || av_new_packet(pkt.get(), int(packet.payload.size())) < 0)
         return false;
-    }
     std::memcpy(pkt->data, packet.payload.data(), packet.payload.size());
     pkt->pts = pkt->dts = packet.timestampMs - m_firstMs;
     pkt->duration = 1000 / m_fps;
     if (packet.IsKey())
         pkt->flags |= AV_PKT_FLAG_KEY;
-    const bool ok = MuxPacket(pkt);
-    av_packet_free(&pkt);
+    const bool ok = MuxPacket(pkt.get());
     if (ok) {
         ++m_samples;
         // A key frame has just closed the previous fragment: put it on disk now.
@@ -215,17 +214,11 @@ bool Mp4Writer::Close()
     bool ok = true;
     if (m_fmt) {
         if (m_headerWritten)
-            ok = av_write_trailer(m_fmt) >= 0;
-        if (m_io) {
-            avio_flush(m_io);
-            av_freep(&m_io->buffer);
-            avio_context_free(&m_io);
-            m_fmt->pb = nullptr;
-        } else if (m_fmt->pb) {
-            avio_closep(&m_fmt->pb);
-        }
-        avformat_free_context(m_fmt);
-        m_fmt = nullptr;
+            ok = av_write_trailer(m_fmt.get()) >= 0;
+        if (m_io)
+            avio_flush(m_io.get());
+        m_fmt.reset(); // closes a file of its own; our sink's context goes next
+        m_io.reset();
         if (ok && !m_path.empty() && m_samples > 0)
             WriteDuration(m_path, m_lastDts + 1000 / m_fps);
     }

@@ -12,9 +12,7 @@
 #include <string>
 #include <vector>
 
-struct AVFormatContext;
-struct AVIOContext;
-struct AVPacket;
+#include "suite/AvOwners.h"
 
 namespace quennel {
 
@@ -38,8 +36,8 @@ private:
     std::string m_path;
     Sink m_sink;
     int m_fps = 15;
-    AVFormatContext *m_fmt = nullptr;
-    AVIOContext *m_io = nullptr;
+    suite::AvOutputPtr m_fmt;
+    suite::AvPtr<AVIOContext> m_io;
     bool m_headerWritten = false;
     bool m_headerDelivered = false;
     int64_t m_firstMs = -1;

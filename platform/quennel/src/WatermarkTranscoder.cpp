@@ -23,36 +23,27 @@ WatermarkTranscoder::WatermarkTranscoder(std::vector<WatermarkItem> items, int f
     if (av_log_get_level() == AV_LOG_INFO)
         av_log_set_level(AV_LOG_WARNING); // the encoder's statistics are noise
     const AVCodec *dec = avcodec_find_decoder(AV_CODEC_ID_H264);
-    m_decoder = dec ? avcodec_alloc_context3(dec) : nullptr;
+    m_decoder.reset(dec ? avcodec_alloc_context3(dec) : nullptr);
     if (m_decoder) {
         m_decoder->thread_count = 1;
-        if (avcodec_open2(m_decoder, dec, nullptr) < 0)
-            avcodec_free_context(&m_decoder);
+        if (avcodec_open2(m_decoder.get(), dec, nullptr) < 0)
+            m_decoder.reset();
     }
     m_failed = m_decoder == nullptr;
 }
 
-WatermarkTranscoder::~WatermarkTranscoder()
-{
-    if (m_decoder)
-        avcodec_free_context(&m_decoder);
-    if (m_encoder)
-        avcodec_free_context(&m_encoder);
-    if (m_toRgb)
-        sws_freeContext(m_toRgb);
-    if (m_toYuv)
-        sws_freeContext(m_toYuv);
-}
+WatermarkTranscoder::~WatermarkTranscoder() = default;
 
 void WatermarkTranscoder::Draw(AVFrame *frame)
 {
     const int w = frame->width, h = frame->height;
     QImage image(w, h, QImage::Format_RGB32);
-    m_toRgb = sws_getCachedContext(m_toRgb, w, h, AVPixelFormat(frame->format), w, h, AV_PIX_FMT_BGRA, SWS_BILINEAR,
-                                   nullptr, nullptr, nullptr);
+    // sws_getCachedContext takes the old context: it frees it when it cannot be reused.
+    m_toRgb.reset(sws_getCachedContext(m_toRgb.release(), w, h, AVPixelFormat(frame->format), w, h, AV_PIX_FMT_BGRA,
+                                       SWS_BILINEAR, nullptr, nullptr, nullptr));
     uint8_t *rgb[4] = {image.bits(), nullptr, nullptr, nullptr};
     int rgbStride[4] = {int(image.bytesPerLine()), 0, 0, 0};
-    sws_scale(m_toRgb, frame->data, frame->linesize, 0, h, rgb, rgbStride);
+    sws_scale(m_toRgb.get(), frame->data, frame->linesize, 0, h, rgb, rgbStride);
     {
         QPainter painter(&image);
         // Text needs the font system of a GUI application; without one the
@@ -72,10 +63,10 @@ void WatermarkTranscoder::Draw(AVFrame *frame)
             }
         }
     }
-    m_toYuv = sws_getCachedContext(m_toYuv, w, h, AV_PIX_FMT_BGRA, w, h, AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr,
-                                   nullptr, nullptr);
+    m_toYuv.reset(sws_getCachedContext(m_toYuv.release(), w, h, AV_PIX_FMT_BGRA, w, h, AV_PIX_FMT_YUV420P, SWS_BILINEAR,
+                                       nullptr, nullptr, nullptr));
     const uint8_t *src[4] = {image.constBits(), nullptr, nullptr, nullptr};
-    sws_scale(m_toYuv, src, rgbStride, 0, h, frame->data, frame->linesize);
+    sws_scale(m_toYuv.get(), src, rgbStride, 0, h, frame->data, frame->linesize);
 }
 
 bool WatermarkTranscoder::Encode(AVFrame *frame, std::vector<streamfmt::StreamPacket> *out)
@@ -85,13 +76,15 @@ bool WatermarkTranscoder::Encode(AVFrame *frame, std::vector<streamfmt::StreamPa
         // start one at the new size, whose key frame carries its own SPS.
         if (!Encode(nullptr, out))
             return false;
-        avcodec_free_context(&m_encoder);
+        m_encoder.reset();
     }
     if (!m_encoder && frame) {
         const AVCodec *enc = avcodec_find_encoder_by_name("libx264");
         if (!enc)
             return false;
-        m_encoder = avcodec_alloc_context3(enc);
+        m_encoder.reset(avcodec_alloc_context3(enc));
+        if (!m_encoder)
+            return false;
         m_encoder->width = frame->width;
         m_encoder->height = frame->height;
         m_encoder->pix_fmt = AV_PIX_FMT_YUV420P;
@@ -104,26 +97,27 @@ bool WatermarkTranscoder::Encode(AVFrame *frame, std::vector<streamfmt::StreamPa
         av_opt_set(m_encoder->priv_data, "tune", "zerolatency", 0);
         av_opt_set(m_encoder->priv_data, "crf", "23", 0);
         av_opt_set(m_encoder->priv_data, "x264-params", "repeat-headers=1:bframes=0", 0);
-        if (avcodec_open2(m_encoder, enc, nullptr) < 0) {
-            avcodec_free_context(&m_encoder);
+        if (avcodec_open2(m_encoder.get(), enc, nullptr) < 0) {
+            m_encoder.reset();
             return false;
         }
     }
     if (!m_encoder)
         return true;
-    if (avcodec_send_frame(m_encoder, frame) < 0)
+    if (avcodec_send_frame(m_encoder.get(), frame) < 0)
         return frame == nullptr;
-    AVPacket *pkt = av_packet_alloc();
-    while (avcodec_receive_packet(m_encoder, pkt) == 0) {
+    suite::AvPtr<AVPacket> pkt(av_packet_alloc());
+    if (!pkt)
+        return false;
+    while (avcodec_receive_packet(m_encoder.get(), pkt.get()) == 0) {
         streamfmt::StreamPacket p;
         p.timestampMs = m_firstMs + pkt->pts;
         p.frameType = (pkt->flags & AV_PKT_FLAG_KEY) ? streamfmt::kFrameKey : streamfmt::kFrameInter;
         p.sequence = m_sequence++;
         p.payload.assign(reinterpret_cast<const char *>(pkt->data), size_t(pkt->size));
         out->push_back(std::move(p));
-        av_packet_unref(pkt);
+        av_packet_unref(pkt.get());
     }
-    av_packet_free(&pkt);
     return true;
 }
 
@@ -136,33 +130,34 @@ bool WatermarkTranscoder::Push(const streamfmt::StreamPacket &in, std::vector<st
             return true; // start on a key frame
         m_firstMs = in.timestampMs;
     }
-    AVPacket *pkt = av_packet_alloc();
-    if (av_new_packet(pkt, int(in.payload.size())) < 0) {
-        av_packet_free(&pkt);
-        return false;
+    {
+        suite::AvPtr<AVPacket> pkt(av_packet_alloc());
+        if (!pkt || av_new_packet(pkt.get(), int(in.payload.size())) < 0)
+            return false;
+        std::memcpy(pkt->data, in.payload.data(), in.payload.size());
+        pkt->pts = pkt->dts = in.timestampMs - m_firstMs;
+        avcodec_send_packet(m_decoder.get(), pkt.get());
     }
-    std::memcpy(pkt->data, in.payload.data(), in.payload.size());
-    pkt->pts = pkt->dts = in.timestampMs - m_firstMs;
-    avcodec_send_packet(m_decoder, pkt);
-    av_packet_free(&pkt);
-    AVFrame *frame = av_frame_alloc();
+    suite::AvPtr<AVFrame> frame(av_frame_alloc());
+    if (!frame)
+        return false;
     bool ok = true;
-    while (avcodec_receive_frame(m_decoder, frame) == 0) {
-        AVFrame *copy = av_frame_alloc();
+    while (avcodec_receive_frame(m_decoder.get(), frame.get()) == 0) {
+        suite::AvPtr<AVFrame> copy(av_frame_alloc());
+        if (!copy)
+            return false;
         copy->format = AV_PIX_FMT_YUV420P;
         copy->width = frame->width;
         copy->height = frame->height;
-        if (av_frame_get_buffer(copy, 32) >= 0 &&
+        if (av_frame_get_buffer(copy.get(), 32) >= 0 &&
             (frame->format == AV_PIX_FMT_YUV420P || frame->format == AV_PIX_FMT_YUVJ420P)) {
-            av_frame_copy(copy, frame);
+            av_frame_copy(copy.get(), frame.get());
             copy->pts = frame->pts != AV_NOPTS_VALUE ? frame->pts : frame->best_effort_timestamp;
-            Draw(copy);
-            ok = Encode(copy, out) && ok;
+            Draw(copy.get());
+            ok = Encode(copy.get(), out) && ok;
         }
-        av_frame_free(&copy);
-        av_frame_unref(frame);
+        av_frame_unref(frame.get());
     }
-    av_frame_free(&frame);
     m_failed = !ok;
     return ok;
 }

@@ -9,9 +9,7 @@
 
 #include <vector>
 
-struct AVCodecContext;
-struct AVFrame;
-struct SwsContext;
+#include "suite/AvOwners.h"
 
 namespace quennel {
 
@@ -36,10 +34,10 @@ private:
     int64_t m_firstMs = -1;
     uint16_t m_sequence = 0;
     bool m_failed = false;
-    AVCodecContext *m_decoder = nullptr;
-    AVCodecContext *m_encoder = nullptr;
-    SwsContext *m_toRgb = nullptr;
-    SwsContext *m_toYuv = nullptr;
+    suite::AvPtr<AVCodecContext> m_decoder;
+    suite::AvPtr<AVCodecContext> m_encoder;
+    suite::AvPtr<SwsContext> m_toRgb;
+    suite::AvPtr<SwsContext> m_toYuv;
 };
 
 } // namespace quennel

@@ -2,7 +2,7 @@
 #include "win32/WindowMessage.h"
 
 #include "win32/CodePage.h"
-#include "win32/UniqueFd.h"
+#include "suite/UniqueFd.h"
 #include "win32/WindowMessageWire.h"
 
 #include "mossen/UnixSocket.h"
@@ -19,6 +19,7 @@
 namespace win32 {
 
 namespace {
+using suite::UniqueFd;
 using Clock = std::chrono::steady_clock;
 
 thread_local DWORD t_lastError = ERROR_SUCCESS;

@@ -12,36 +12,49 @@ TEST(RingQueue, RefusesWithoutBuffer)
     CRingQueue<QString> q;
     QString s;
     EXPECT_FALSE(q.Push("a"));
+    EXPECT_TRUE(q.CheckInvariants());
     EXPECT_FALSE(q.Pop(s));
+    EXPECT_TRUE(q.CheckInvariants());
     EXPECT_TRUE(q.IsEmpty());
     EXPECT_FALSE(q.Init(0));
+    EXPECT_TRUE(q.CheckInvariants());
     EXPECT_FALSE(q.Push("a"));
+    EXPECT_TRUE(q.CheckInvariants());
 }
 
 TEST(RingQueue, FullAtCapacityAndDataEventFollowsContent)
 {
     CRingQueue<QString> q;
     ASSERT_TRUE(q.Init(100));
+    EXPECT_TRUE(q.CheckInvariants());
     EXPECT_FALSE(q.GetDataEvent()->IsSet());
-    for (int i = 0; i < 100; ++i)
+    for (int i = 0; i < 100; ++i) {
         ASSERT_TRUE(q.Push(QString::number(i))) << i;
+        EXPECT_TRUE(q.CheckInvariants());
+    }
     EXPECT_TRUE(q.IsFull());
     EXPECT_FALSE(q.Push("overflow"));
+    EXPECT_TRUE(q.CheckInvariants());
     EXPECT_TRUE(q.GetDataEvent()->IsSet());
 
     QString s;
     ASSERT_TRUE(q.Pop(s));
+    EXPECT_TRUE(q.CheckInvariants());
     EXPECT_EQ(s, "0");
     EXPECT_FALSE(q.IsFull());
     EXPECT_TRUE(q.Push("100"));
+    EXPECT_TRUE(q.CheckInvariants());
     for (int i = 1; i <= 100; ++i) {
         ASSERT_TRUE(q.Pop(s));
+        EXPECT_TRUE(q.CheckInvariants());
         EXPECT_EQ(s, QString::number(i));
     }
     EXPECT_TRUE(q.IsEmpty());
     EXPECT_FALSE(q.GetDataEvent()->IsSet()); // the last pop resets it
     EXPECT_FALSE(q.Pop(s));
+    EXPECT_TRUE(q.CheckInvariants());
     EXPECT_TRUE(q.Push("again"));
+    EXPECT_TRUE(q.CheckInvariants());
     EXPECT_TRUE(q.GetDataEvent()->IsSet());
 }
 
@@ -49,16 +62,25 @@ TEST(RingQueue, ClearDropsBufferUntilInit)
 {
     CRingQueue<QString> q;
     ASSERT_TRUE(q.Init(4));
+    EXPECT_TRUE(q.CheckInvariants());
     q.Push("a");
+    EXPECT_TRUE(q.CheckInvariants());
     q.Push("b");
+    EXPECT_TRUE(q.CheckInvariants());
     q.Clear();
+    EXPECT_TRUE(q.CheckInvariants());
     QString s;
     EXPECT_FALSE(q.Pop(s));
+    EXPECT_TRUE(q.CheckInvariants());
     EXPECT_FALSE(q.Push("c"));
+    EXPECT_TRUE(q.CheckInvariants());
     EXPECT_TRUE(q.IsEmpty());
     ASSERT_TRUE(q.Init(2));
+    EXPECT_TRUE(q.CheckInvariants());
     EXPECT_TRUE(q.Push("d"));
+    EXPECT_TRUE(q.CheckInvariants());
     ASSERT_TRUE(q.Pop(s));
+    EXPECT_TRUE(q.CheckInvariants());
     EXPECT_EQ(s, "d");
 }
 
@@ -73,6 +95,7 @@ TEST(RingQueue, StopEventWakesWaitingConsumer)
     t.join();
     q.ResetStopEvent();
     q.Push("x");
+    EXPECT_TRUE(q.CheckInvariants());
     EXPECT_EQ(CSyncEvent::WaitAny({q.GetStopEvent(), q.GetDataEvent()}, 0), 1);
 }
 
@@ -98,6 +121,7 @@ TEST(RingQueue, ProducerAndConsumerThreadsKeepOrder)
             std::this_thread::yield();
     }
     consumer.join();
+    EXPECT_TRUE(q.CheckInvariants());
     ASSERT_EQ(static_cast<int>(got.size()), total);
     for (int i = 0; i < total; ++i)
         ASSERT_EQ(got[i], i);

@@ -32,6 +32,10 @@ public:
 
     size_t PendingCount();
 
+    // At most kMaxPending requests, oldest first (asserted in debug builds;
+    // tests check the result after every operation).
+    bool CheckInvariants();
+
 private:
     struct Pending {
         QString callBack;

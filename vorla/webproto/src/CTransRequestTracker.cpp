@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <algorithm>
+#include <cassert>
 
 namespace {
 
@@ -90,6 +91,16 @@ size_t CTransRequestTracker::PendingCount()
     std::lock_guard<std::mutex> lock(mutex_);
     expire(win32::GetTickCount64());
     return pending_.size();
+}
+
+bool CTransRequestTracker::CheckInvariants()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    const bool ok = pending_.size() <= kMaxPending &&
+                    std::is_sorted(pending_.begin(), pending_.end(),
+                                   [](const Pending &a, const Pending &b) { return a.sentMs < b.sentMs; });
+    assert(ok);
+    return ok;
 }
 
 void CTransRequestTracker::expire(uint64_t now)

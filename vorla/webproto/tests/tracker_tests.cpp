@@ -37,10 +37,15 @@ TEST_F(Tracker, AnswersOnlyForPendingRequests)
     const QString limited = CParamParse::BuildLimitedTimeUrl("c+1", 1714492800000LL, url);
     const QString presets = CParamParse::BuildGetPresetList("c1", "s1");
     ASSERT_TRUE(tracker.Register(limited));
+    EXPECT_TRUE(tracker.CheckInvariants());
     ASSERT_TRUE(tracker.Register(presets));
+    EXPECT_TRUE(tracker.CheckInvariants());
     EXPECT_FALSE(tracker.Register("{\"eventName\": \"FireOcxCapture\", \"arguments\": {}}"));
+    EXPECT_TRUE(tracker.CheckInvariants());
     EXPECT_FALSE(tracker.Register("not json"));
+    EXPECT_TRUE(tracker.CheckInvariants());
     EXPECT_EQ(tracker.PendingCount(), 2u);
+    EXPECT_TRUE(tracker.CheckInvariants());
 
     struct Case {
         const char *what;
@@ -62,39 +67,60 @@ TEST_F(Tracker, AnswersOnlyForPendingRequests)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(tracker.Accept(c.arguments), c.accepted);
+        EXPECT_TRUE(tracker.CheckInvariants());
     }
     EXPECT_EQ(tracker.PendingCount(), 0u);
+    EXPECT_TRUE(tracker.CheckInvariants());
 }
 
 TEST_F(Tracker, EachSendAllowsOneAnswerUntilTheTimeOut)
 {
     CTransRequestTracker tracker(30000);
     tracker.Register("DayOfResult", "/d");
+    EXPECT_TRUE(tracker.CheckInvariants());
     tracker.Register("DayOfResult", "/d");
+    EXPECT_TRUE(tracker.CheckInvariants());
     now += 10000;
     tracker.Register("GetAlarmTypes", "/a");
+    EXPECT_TRUE(tracker.CheckInvariants());
     EXPECT_TRUE(tracker.Accept("DayOfResult", "/d"));
+    EXPECT_TRUE(tracker.CheckInvariants());
 
     now += 20000; // the first two are 30 s old now
     EXPECT_FALSE(tracker.Accept("DayOfResult", "/d"));
+    EXPECT_TRUE(tracker.CheckInvariants());
     EXPECT_EQ(tracker.PendingCount(), 1u);
+    EXPECT_TRUE(tracker.CheckInvariants());
     now += 9999;
     EXPECT_TRUE(tracker.Accept("GetAlarmTypes", "/a"));
+    EXPECT_TRUE(tracker.CheckInvariants());
 
     tracker.Register("GetTimeOrders", "/p");
+    EXPECT_TRUE(tracker.CheckInvariants());
     tracker.Register("GetTimeOrders", "/p");
+    EXPECT_TRUE(tracker.CheckInvariants());
     tracker.Register("DayOfResult", "/d");
+    EXPECT_TRUE(tracker.CheckInvariants());
     tracker.Forget("GetTimeOrders");
+    EXPECT_TRUE(tracker.CheckInvariants());
     EXPECT_FALSE(tracker.Accept("GetTimeOrders", "/p"));
+    EXPECT_TRUE(tracker.CheckInvariants());
     EXPECT_TRUE(tracker.Accept("DayOfResult", "/d"));
+    EXPECT_TRUE(tracker.CheckInvariants());
 }
 
 TEST_F(Tracker, PendingListIsBounded)
 {
     CTransRequestTracker tracker(30000);
-    for (size_t i = 0; i < CTransRequestTracker::kMaxPending + 5; ++i)
+    for (size_t i = 0; i < CTransRequestTracker::kMaxPending + 5; ++i) {
         tracker.Register("DayOfResult", QString("/d%1").arg(i));
+        EXPECT_TRUE(tracker.CheckInvariants());
+        ASSERT_TRUE(tracker.CheckInvariants());
+    }
     EXPECT_EQ(tracker.PendingCount(), CTransRequestTracker::kMaxPending);
+    EXPECT_TRUE(tracker.CheckInvariants());
     EXPECT_FALSE(tracker.Accept("DayOfResult", "/d0"));
+    EXPECT_TRUE(tracker.CheckInvariants());
     EXPECT_TRUE(tracker.Accept("DayOfResult", QString("/d%1").arg(CTransRequestTracker::kMaxPending + 4)));
+    EXPECT_TRUE(tracker.CheckInvariants());
 }

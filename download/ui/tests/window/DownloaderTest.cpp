@@ -1,4 +1,5 @@
 #include "DownloaderTest.h"
+#include "suite/testing/SpinUntil.h"
 
 #include "download/engine/Appfun.h"
 #include "download/engine/CDLConfigOper.h"
@@ -59,14 +60,7 @@ int64_t g_now = 1000;
 
 bool SpinUntil(const std::function<bool()> &cond, int timeoutMs = 60000)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (!cond()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
+    return suite::SpinUntil(cond, timeoutMs);
 }
 
 QString Folder()

@@ -1,6 +1,6 @@
 #include "win32/WindowMessageReceiver.h"
 
-#include "win32/UniqueFd.h"
+#include "suite/UniqueFd.h"
 #include "win32/WindowMessage.h"
 #include "win32/WindowMessageWire.h"
 
@@ -21,6 +21,7 @@
 namespace win32 {
 
 namespace {
+using suite::UniqueFd;
 const char kModule[] = "win32";
 
 // nativeEvent is protected in QWidget; a pointer to it taken through a

@@ -1,7 +1,7 @@
 // The window-message link end to end: a receiving widget in this process,
 // senders in this process (raw sockets and the send calls) and in another
 // (dl-send).
-#include "win32/UniqueFd.h"
+#include "suite/UniqueFd.h"
 #include "win32/WindowMessage.h"
 #include "win32/WindowMessageReceiver.h"
 #include "win32/WindowMessageWire.h"
@@ -80,7 +80,7 @@ template <typename Fn> auto whileServing(Fn work) -> decltype(work())
 // back before the receiver closes.
 std::string rawExchange(const std::string &path, const std::string &bytes)
 {
-    win32::UniqueFd fd(ipc::ConnectUnixSocket(path));
+    suite::UniqueFd fd(ipc::ConnectUnixSocket(path));
     if (!fd.IsValid())
         return "<no connection>";
     if (!bytes.empty())
@@ -247,14 +247,14 @@ TEST_F(WindowMessageLink, TimeOutAgainstAPeerThatNeverReplies)
 {
     // A server that accepts and reads but never answers.
     int lock = -1;
-    win32::UniqueFd server(ipc::ListenUnixSocket(SocketPath(QStringLiteral("mute")), &lock));
-    win32::UniqueFd lockFd(lock);
+    suite::UniqueFd server(ipc::ListenUnixSocket(SocketPath(QStringLiteral("mute")), &lock));
+    suite::UniqueFd lockFd(lock);
     ASSERT_TRUE(server.IsValid());
     std::promise<void> done;
     std::thread acceptor([&] {
-        win32::UniqueFd peer(::accept(server.Get(), nullptr, nullptr));
-        win32::UniqueFd peer2(::accept(server.Get(), nullptr, nullptr));
-        win32::UniqueFd peer3(::accept(server.Get(), nullptr, nullptr));
+        suite::UniqueFd peer(::accept(server.Get(), nullptr, nullptr));
+        suite::UniqueFd peer2(::accept(server.Get(), nullptr, nullptr));
+        suite::UniqueFd peer3(::accept(server.Get(), nullptr, nullptr));
         done.get_future().wait();
     });
     win32::HWND window = findTitle(QStringLiteral("mute"));
@@ -280,7 +280,7 @@ TEST_F(WindowMessageLink, StaleSocketIsReplacedAndLiveOneIsNotTakenOver)
     {
         // A socket file whose server is gone.
         int lock = -1;
-        win32::UniqueFd dead(ipc::ListenUnixSocket(path, &lock));
+        suite::UniqueFd dead(ipc::ListenUnixSocket(path, &lock));
         ::close(lock);
     }
     ReceivingWidget first;

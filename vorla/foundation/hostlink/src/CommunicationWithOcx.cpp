@@ -1,6 +1,7 @@
 #include "hostlink/CommunicationWithOcx.h"
 
 #include "hostlink/TerminalImply.h"
+#include "proto/Commands.h"
 
 #include "tressic/Tressic.h"
 
@@ -90,7 +91,7 @@ void CommunicationWithOcx::PostWindowId()
         m_noticeThread.join();
     m_noticeThread = std::thread([this, wid] {
         std::string error;
-        if (PostFireInfo(0, nullptr, wid, &error))
+        if (PostFireInfo(ocx::kFireProgramStarted, nullptr, wid, &error))
             TRESSIC_LOGF(TRESSIC_INFO, kModule, "window id %d announced", wid);
         else
             TRESSIC_LOGF(TRESSIC_ERROR, kModule, "window id %d not announced: %s", wid, error.c_str());
@@ -116,33 +117,33 @@ void CommunicationWithOcx::OnMessage(void *user, int cmd, const char *strJson, i
     if (!self)
         return;
     switch (cmd) {
-    case 11:
+    case ocx::kCmdShowWindow:
         emit self->SigShowWindow();
         break;
-    case 15:
+    case ocx::kCmdStopAllPreview:
         emit self->SigStopAllPreview();
         break;
-    case 16:
+    case ocx::kCmdStopAllPlayback:
         emit self->SigStopAllPlayback();
         break;
-    case 18:
+    case ocx::kCmdChangeMode:
         emit self->SigChangeMode(intParam);
         break;
-    case 12:
-    case 13:
-    case 14:
-    case 17:
-    case 19: {
+    case ocx::kCmdInitParam:
+    case ocx::kCmdStartPreview:
+    case ocx::kCmdStartPlayback:
+    case ocx::kCmdCaptureJpg:
+    case ocx::kCmdWebRequest: {
         if (!strJson)
             break;
         const std::string text(strJson);
-        if (cmd == 12)
+        if (cmd == ocx::kCmdInitParam)
             emit self->SigInitParam(text);
-        else if (cmd == 13)
+        else if (cmd == ocx::kCmdStartPreview)
             emit self->SigStartPreview(text);
-        else if (cmd == 14)
+        else if (cmd == ocx::kCmdStartPlayback)
             emit self->SigStartPlayback(text);
-        else if (cmd == 17)
+        else if (cmd == ocx::kCmdCaptureJpg)
             emit self->SigCaptureJPG(text);
         else
             emit self->SigWebRequest(text);

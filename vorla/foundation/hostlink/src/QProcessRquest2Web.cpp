@@ -1,6 +1,7 @@
 #include "hostlink/QProcessRquest2Web.h"
 
 #include "hostlink/CommunicationWithOcx.h"
+#include "proto/Commands.h"
 
 #include "tressic/Tressic.h"
 
@@ -55,7 +56,7 @@ bool QProcessRquest2Web::SendToWeb(const QString &strText)
         return false;
     const QByteArray utf8 = strText.toUtf8();
     std::string error;
-    if (!pLink->PostFireInfo(7, utf8.constData(), -1, &error)) {
+    if (!pLink->PostFireInfo(ocx::kFireWebEvent, utf8.constData(), -1, &error)) {
         TRESSIC_LOGF(TRESSIC_ERROR, kModule, "event not delivered (%s): %s", error.c_str(),
                      tressic::MaskSecrets(utf8.toStdString()).c_str());
         return false;

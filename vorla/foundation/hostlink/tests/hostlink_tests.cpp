@@ -1,6 +1,7 @@
 // The video program's end of the host link against a host end built from the
 // RPC framework alone, over a real pipe.
 #include "hostlink/CommunicationWithOcx.h"
+#include "suite/testing/SpinUntil.h"
 #include "hostlink/QProcessRquest2Web.h"
 
 #include "ipc/CRpcCentreFrame.h"
@@ -101,14 +102,7 @@ private:
 
 bool SpinUntil(const std::function<bool()> &cond, int timeoutMs = 5000)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (!cond()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
+    return suite::SpinUntil(cond, timeoutMs);
 }
 
 std::string NewPipeId()

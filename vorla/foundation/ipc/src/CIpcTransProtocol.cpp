@@ -1,5 +1,6 @@
 #include "ipc/CIpcTransProtocol.h"
 
+#include <cassert>
 #include <cstring>
 #include <new>
 
@@ -383,6 +384,27 @@ size_t CIpcTransProtocol::HeldMessages() const
 {
     std::lock_guard<std::mutex> lock(m_lock);
     return m_table.size();
+}
+
+bool CIpcTransProtocol::CheckInvariants() const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    // The table makes room before it adds, so it may hold one over the limit.
+    bool ok = m_table.size() <= kMaxHeldMessages + 1 && m_heldBytes <= m_maxHeldBytes;
+    size_t held = 0;
+    for (const auto &entry : m_table) {
+        const stIpcMessage &m = *entry.second;
+        size_t bytes = 0;
+        for (const auto &piece : m.pieces) {
+            ok = ok && piece.second.length <= kMaxPayload;
+            bytes += piece.second.length;
+        }
+        ok = ok && bytes == m.bytes;
+        held += m.bytes;
+    }
+    ok = ok && held == m_heldBytes;
+    assert(ok);
+    return ok;
 }
 
 size_t CIpcTransProtocol::HeldBytes() const

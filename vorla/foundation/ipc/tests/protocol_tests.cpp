@@ -57,6 +57,7 @@ struct Sink {
 void Feed(CIpcTransProtocol &p, Sink &sink, const std::string &chunk)
 {
     p.ParseStream(chunk.data(), uint32_t(chunk.size()), sink.fn());
+    EXPECT_TRUE(p.CheckInvariants());
 }
 
 } // namespace
@@ -113,6 +114,7 @@ TEST(PipeFraming, PackSizesAndLayout)
         // And it reads back whole.
         Sink sink;
         p.ParseStream(buf.data() + 2, uint32_t(buf.size() - 2), sink.fn());
+        EXPECT_TRUE(p.CheckInvariants());
         ASSERT_EQ(sink.got.size(), 1u);
         EXPECT_TRUE(sink.got[0] == msg.substr(0, c.size));
     }
@@ -275,8 +277,10 @@ TEST(PipeFraming, LargeMessageInOddSplitsIsPlacedOnceWithoutAJoin)
         CIpcTransProtocol p;
         Sink sink;
         size_t chunks = 0;
-        for (size_t at = 0; at < wire.size(); at += split, ++chunks)
+        for (size_t at = 0; at < wire.size(); at += split, ++chunks) {
             p.ParseStream(wire.data() + at, uint32_t(std::min(split, wire.size() - at)), sink.fn());
+            EXPECT_TRUE(p.CheckInvariants());
+        }
         ASSERT_EQ(sink.got.size(), 1u) << split;
         EXPECT_TRUE(sink.got[0] == message) << split;
         EXPECT_EQ(p.BuffersAllocated(), 1u) << split;
@@ -287,8 +291,10 @@ TEST(PipeFraming, LargeMessageInOddSplitsIsPlacedOnceWithoutAJoin)
         EXPECT_EQ(p.HeldMessages(), 0u);
         EXPECT_EQ(p.CarriedBytes(), 0u);
         // The next large message takes the same buffer again.
-        for (size_t at = 0; at < wire.size(); at += split)
+        for (size_t at = 0; at < wire.size(); at += split) {
             p.ParseStream(wire.data() + at, uint32_t(std::min(split, wire.size() - at)), sink.fn());
+            EXPECT_TRUE(p.CheckInvariants());
+        }
         ASSERT_EQ(sink.got.size(), 2u) << split;
         EXPECT_TRUE(sink.got[1] == message) << split;
         EXPECT_EQ(p.BuffersAllocated(), 1u) << split;

@@ -75,6 +75,10 @@ public:
     size_t HeldMessages() const;
     size_t HeldBytes() const;
     size_t CarriedBytes() const { return m_carry.size(); }
+    // The table's rules (asserted in debug builds; tests check the result
+    // after every chunk): at most one over kMaxHeldMessages, held bytes
+    // within the limit and equal to what the entries' pieces hold.
+    bool CheckInvariants() const;
     // Payload bytes copied so far (into message buffers and the carried
     // fragment) and message buffers allocated, to show what reassembly costs.
     uint64_t BytesCopied() const { return m_bytesCopied; }

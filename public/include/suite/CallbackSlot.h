@@ -3,7 +3,7 @@
 
 #include <mutex>
 
-namespace ipc {
+namespace suite {
 
 template <typename Fn> class CallbackSlot {
 public:
@@ -28,4 +28,4 @@ private:
     void *m_user = nullptr;
 };
 
-} // namespace ipc
+} // namespace suite

@@ -5,7 +5,7 @@
 #include <unistd.h>
 #include <utility>
 
-namespace win32 {
+namespace suite {
 
 class UniqueFd {
 public:
@@ -26,15 +26,17 @@ public:
 
     int Get() const { return m_fd; }
     bool IsValid() const { return m_fd >= 0; }
-    void Reset()
+    // Gives the descriptor up without closing it.
+    int Release() { return std::exchange(m_fd, -1); }
+    void Reset(int fd = -1)
     {
-        if (m_fd >= 0)
+        if (m_fd >= 0 && m_fd != fd)
             ::close(m_fd);
-        m_fd = -1;
+        m_fd = fd;
     }
 
 private:
     int m_fd = -1;
 };
 
-} // namespace win32
+} // namespace suite
