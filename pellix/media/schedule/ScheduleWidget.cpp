@@ -72,8 +72,8 @@ struct Ui_ScheduleWidgetClass {
 void Ui_ScheduleWidgetClass::setupUi(QWidget* form)
 {
     static const char* const kSlotNames[ScheduleWidget::kTemplateCount] = {
-        "pDayFrame",     "pWorkDayFrame", "pAlarmFrame",   "pTemp01Frame", "pTemp02Frame", "pTemp03Frame",
-        "pTemp04Frame",  "pTemp05Frame",  "pTemp06Frame",  "pTemp07Frame", "pTemp08Frame", "pCustomFrame"};
+        "pDayFrame",    "pWorkDayFrame", "pAlarmFrame",  "pTemp01Frame", "pTemp02Frame", "pTemp03Frame",
+        "pTemp04Frame", "pTemp05Frame",  "pTemp06Frame", "pTemp07Frame", "pTemp08Frame", "pCustomFrame"};
 
     form->setObjectName(QStringLiteral("ScheduleWidgetClass"));
     form->resize(1026, 474);
@@ -113,8 +113,8 @@ void Ui_ScheduleWidgetClass::setupUi(QWidget* form)
     m_pBtnSaveAs = MakeButton(form, "m_pBtnSaveAs", "Save to Schedule Template", nullptr, 0);
     m_pBtnSaveAs->setFixedSize(180, kButtonHeight);
     m_pBtnEditTemp = MakeButton(form, "m_pBtnEditTemp", "Edit", nullptr, 90);
-    for (CPushButton* button : {m_pBtnContinuous, m_pBtnEvent, m_pBtnCommand, m_pBtnReserved, m_pBtnRemove,
-                                m_pBtnEmpty, m_pBtnCopy}) {
+    for (CPushButton* button :
+         {m_pBtnContinuous, m_pBtnEvent, m_pBtnCommand, m_pBtnReserved, m_pBtnRemove, m_pBtnEmpty, m_pBtnCopy}) {
         horizontalLayout_2->addWidget(button);
     }
     horizontalLayout_2->addItem(new QSpacerItem(10, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
@@ -460,11 +460,20 @@ void ScheduleWidget::ResetStyleSheet()
     if (m_bEditable) {
         CPushButton* current = nullptr;
         switch (m_eCurType) {
-        case ScheduleData::TypeContinuous: current = m_ui->m_pBtnContinuous; break;
-        case ScheduleData::TypeEvent: current = m_ui->m_pBtnEvent; break;
-        case ScheduleData::TypeCommand: current = m_ui->m_pBtnCommand; break;
-        case ScheduleData::TypeIntelligent: current = m_ui->m_pBtnReserved; break;
-        default: break;
+        case ScheduleData::TypeContinuous:
+            current = m_ui->m_pBtnContinuous;
+            break;
+        case ScheduleData::TypeEvent:
+            current = m_ui->m_pBtnEvent;
+            break;
+        case ScheduleData::TypeCommand:
+            current = m_ui->m_pBtnCommand;
+            break;
+        case ScheduleData::TypeIntelligent:
+            current = m_ui->m_pBtnReserved;
+            break;
+        default:
+            break;
         }
         if (current) {
             current->setObjectName(QStringLiteral("CurSelectedBtn"));
@@ -684,18 +693,22 @@ CRadioEditComb* ScheduleWidget::Slot(int index) const { return m_ui->slotFrames.
 CPushButton* ScheduleWidget::ToolButton(const char* objectName) const
 {
     const QString name = QString::fromLatin1(objectName);
-    for (CPushButton* button : {m_ui->m_pBtnContinuous, m_ui->m_pBtnEvent, m_ui->m_pBtnCommand, m_ui->m_pBtnReserved,
-                                m_ui->m_pBtnRemove, m_ui->m_pBtnEmpty, m_ui->m_pBtnCopy, m_ui->m_pBtnSaveAs,
-                                m_ui->m_pBtnEditTemp}) {
+    for (CPushButton* button :
+         {m_ui->m_pBtnContinuous, m_ui->m_pBtnEvent, m_ui->m_pBtnCommand, m_ui->m_pBtnReserved, m_ui->m_pBtnRemove,
+          m_ui->m_pBtnEmpty, m_ui->m_pBtnCopy, m_ui->m_pBtnSaveAs, m_ui->m_pBtnEditTemp}) {
         if (button->objectName() == name) {
             return button;
         }
     }
     // The type buttons lose their object names to the selection mark.
-    if (name == QLatin1String("m_pBtnContinuous")) return m_ui->m_pBtnContinuous;
-    if (name == QLatin1String("m_pBtnEvent")) return m_ui->m_pBtnEvent;
-    if (name == QLatin1String("m_pBtnCommand")) return m_ui->m_pBtnCommand;
-    if (name == QLatin1String("m_pBtnReserved")) return m_ui->m_pBtnReserved;
+    if (name == QLatin1String("m_pBtnContinuous"))
+        return m_ui->m_pBtnContinuous;
+    if (name == QLatin1String("m_pBtnEvent"))
+        return m_ui->m_pBtnEvent;
+    if (name == QLatin1String("m_pBtnCommand"))
+        return m_ui->m_pBtnCommand;
+    if (name == QLatin1String("m_pBtnReserved"))
+        return m_ui->m_pBtnReserved;
     return nullptr;
 }
 

@@ -119,7 +119,12 @@ TEST(ScheduleWidget, OptionsDecideSlotsEditingAndTypeButtons)
          false,
          false,
          "Continuous"},
-        {7, {"Day Template", "Business Day", "Event Template", "Template01", "Template08"}, {}, true, true, "Continuous"},
+        {7,
+         {"Day Template", "Business Day", "Event Template", "Template01", "Template08"},
+         {},
+         true,
+         true,
+         "Continuous"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("options " + std::to_string(c.options));
