@@ -79,23 +79,27 @@ QString Chevron(const QString& name, const QSize& size, const QColor& back, bool
     });
 }
 
-QString TabStyleSheet()
+// The vertical bar fills only the selected tab (an unselected picture would
+// fill every tab) and takes a downward arrow.
+QString TabStyleSheet(bool vertical)
 {
-    const QString rules =
-        QStringLiteral("Pellix--CTabView { border: none; background: #2b2e31;"
-                       " qproperty-m_pmSel: url(%1); qproperty-m_pmUnSel: url(%2);"
-                       " qproperty-m_pmClose: url(%3); qproperty-m_pmCloseHover: url(%4);"
-                       " qproperty-m_pmTabLine: url(%5); qproperty-m_pmUnSelArrowItem: url(%6);"
-                       " qproperty-m_pmHoverArrowItem: url(%7); qproperty-m_pmSelArrowItem: url(%8);"
-                       " qproperty-m_colorTabText: #a0a4a8; qproperty-m_colorSelTabText: #ffffff; }")
-            .arg(Fill(QStringLiteral("sel.png"), QSize(40, 38), QColor("#4a5056"), QColor("#3a3e41")),
-                 Fill(QStringLiteral("unsel.png"), QSize(40, 38), QColor("#2f3236"), QColor("#2b2e31")),
-                 Cross(QStringLiteral("close.png"), QColor("#d0d0d0")),
-                 Cross(QStringLiteral("close-hover.png"), QColor("#fa3239")),
-                 Fill(QStringLiteral("line.png"), QSize(2, 30), QColor("#44484c"), QColor("#44484c")),
-                 Chevron(QStringLiteral("arrow.png"), QSize(17, 41), QColor("#34383c"), false),
-                 Chevron(QStringLiteral("arrow-hover.png"), QSize(17, 41), QColor("#4a5056"), false),
-                 Chevron(QStringLiteral("arrow-sel.png"), QSize(17, 41), QColor("#fa3239"), false));
+    const QSize arrowSize = vertical ? QSize(41, 17) : QSize(17, 41);
+    const QString suffix = vertical ? QStringLiteral("-v.png") : QStringLiteral(".png");
+    QString rules = QStringLiteral("Pellix--CTabView { border: none; background: #2b2e31;");
+    auto url = [&rules](const char* property, const QString& path) {
+        rules += QStringLiteral(" qproperty-%1: url(%2);").arg(QLatin1String(property), path);
+    };
+    url("m_pmSel", Fill(QStringLiteral("sel.png"), QSize(40, 38), QColor("#4a5056"), QColor("#3a3e41")));
+    if (!vertical) {
+        url("m_pmUnSel", Fill(QStringLiteral("unsel.png"), QSize(40, 38), QColor("#2f3236"), QColor("#2b2e31")));
+        url("m_pmTabLine", Fill(QStringLiteral("line.png"), QSize(2, 30), QColor("#44484c"), QColor("#44484c")));
+    }
+    url("m_pmClose", Cross(QStringLiteral("close.png"), QColor("#d0d0d0")));
+    url("m_pmCloseHover", Cross(QStringLiteral("close-hover.png"), QColor("#fa3239")));
+    url("m_pmUnSelArrowItem", Chevron(QStringLiteral("arrow") + suffix, arrowSize, QColor("#34383c"), vertical));
+    url("m_pmHoverArrowItem", Chevron(QStringLiteral("arrow-hover") + suffix, arrowSize, QColor("#4a5056"), vertical));
+    url("m_pmSelArrowItem", Chevron(QStringLiteral("arrow-sel") + suffix, arrowSize, QColor("#fa3239"), vertical));
+    rules += QStringLiteral(" qproperty-m_colorTabText: #a0a4a8; qproperty-m_colorSelTabText: #ffffff; }");
     return rules;
 }
 
@@ -119,8 +123,9 @@ CTabView* MakeBar(QWidget* page, CTabScene* scene, const QStringList& texts, con
         scene->SetTabData(i, prefix + QString::number(i));
         scene->SetTabToolTip(i, texts.at(i));
     }
+    scene->SetCurrentIndex(0);
     auto* view = new CTabView(scene, page);
-    view->setStyleSheet(TabStyleSheet());
+    view->setStyleSheet(TabStyleSheet(scene->GetLayoutDirect() == CTabScene::LayoutVertical));
     return view;
 }
 
@@ -176,6 +181,8 @@ QWidget* MakeTabsPage(QWidget* parent)
 
     auto* columnScene = new CTabScene(page);
     columnScene->SetLayoutDirect(CTabScene::LayoutVertical);
+    // In a 44-high vertical tab the icon style puts the text below the tab.
+    columnScene->SetTabStyle(CTabScene::TabTextOnly);
     auto* columnView = MakeBar(page, columnScene,
                                {QStringLiteral("Entrance"), QStringLiteral("Corridor"), QStringLiteral("Stairs"),
                                 QStringLiteral("Garden"), QStringLiteral("Server room")},
