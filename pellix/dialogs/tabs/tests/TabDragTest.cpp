@@ -10,15 +10,6 @@ namespace {
 using namespace TabTest;
 using Pellix::CTabScene;
 
-QStringList Texts(const CTabScene& scene)
-{
-    QStringList texts;
-    for (int i = 0; i < scene.Count(); ++i) {
-        texts << scene.TabText(i);
-    }
-    return texts;
-}
-
 class TabDragTest : public ::testing::Test {
 protected:
     void SetUp() override

@@ -110,6 +110,15 @@ inline bool DropOnView(QGraphicsView& view, const QPoint& pos, const QMimeData* 
     return drop.isAccepted();
 }
 
+inline QStringList Texts(const Pellix::CTabScene& scene)
+{
+    QStringList texts;
+    for (int i = 0; i < scene.Count(); ++i) {
+        texts << scene.TabText(i);
+    }
+    return texts;
+}
+
 // A scene shown in a view of the given size.
 struct ShownBar {
     explicit ShownBar(int width, int height,

@@ -24,15 +24,6 @@ QStringList MenuTexts(const CTabScene& scene)
     return texts;
 }
 
-QStringList Texts(const CTabScene& scene)
-{
-    QStringList texts;
-    for (int i = 0; i < scene.Count(); ++i) {
-        texts << scene.TabText(i);
-    }
-    return texts;
-}
-
 void Wheel(CTabScene& scene, int delta)
 {
     QGraphicsSceneWheelEvent event(QEvent::GraphicsSceneWheel);
