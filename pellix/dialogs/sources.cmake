@@ -1,11 +1,72 @@
 # Dialogs, tool boxes, tabs and the tool tip of the toolkit.
-file(GLOB _pellix_dialogs CONFIGURE_DEPENDS
-     ${CMAKE_CURRENT_LIST_DIR}/*.cpp ${CMAKE_CURRENT_LIST_DIR}/*.h
-     ${PELLIX_INCLUDE_DIR}/pellix/dialogs/*.h)
+set(_pellix_dialogs
+    ${CMAKE_CURRENT_LIST_DIR}/CAutoShader.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CBaseDialog.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CBaseDialogWithBottom.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CCancelDialog.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CChaseDialog.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CCustomToolBox.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CCustomToolBoxPrivate.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CFancyContainerWidget.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CFancyDialog.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CInfoDlg.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CMovieLabel.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CPartModalDialog.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CPrintCaptureDialog.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CPrintManager.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CSnapShotDialog.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CToolBox.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CToolBoxButton.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CToolLabel.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CToolTip.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CWaitWatcher.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CWarningDlg.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CBaseDialogUi.h
+    ${CMAKE_CURRENT_LIST_DIR}/CCustomToolBoxPrivate.h
+    ${CMAKE_CURRENT_LIST_DIR}/CToolBoxButton.h
+    ${CMAKE_CURRENT_LIST_DIR}/CToolLabel.h
+    ${PELLIX_INCLUDE_DIR}/pellix/dialogs/CAutoShader.h
+    ${PELLIX_INCLUDE_DIR}/pellix/dialogs/CBaseDialog.h
+    ${PELLIX_INCLUDE_DIR}/pellix/dialogs/CBaseDialogWithBottom.h
+    ${PELLIX_INCLUDE_DIR}/pellix/dialogs/CCancelDialog.h
+    ${PELLIX_INCLUDE_DIR}/pellix/dialogs/CChaseDialog.h
+    ${PELLIX_INCLUDE_DIR}/pellix/dialogs/CCustomToolBox.h
+    ${PELLIX_INCLUDE_DIR}/pellix/dialogs/CFancyContainerWidget.h
+    ${PELLIX_INCLUDE_DIR}/pellix/dialogs/CFancyDialog.h
+    ${PELLIX_INCLUDE_DIR}/pellix/dialogs/CFileLocator.h
+    ${PELLIX_INCLUDE_DIR}/pellix/dialogs/CInfoDlg.h
+    ${PELLIX_INCLUDE_DIR}/pellix/dialogs/CMovieLabel.h
+    ${PELLIX_INCLUDE_DIR}/pellix/dialogs/CPartModalDialog.h
+    ${PELLIX_INCLUDE_DIR}/pellix/dialogs/CPrintCaptureDialog.h
+    ${PELLIX_INCLUDE_DIR}/pellix/dialogs/CPrintManager.h
+    ${PELLIX_INCLUDE_DIR}/pellix/dialogs/CSnapShotDialog.h
+    ${PELLIX_INCLUDE_DIR}/pellix/dialogs/CToolBox.h
+    ${PELLIX_INCLUDE_DIR}/pellix/dialogs/CToolTip.h
+    ${PELLIX_INCLUDE_DIR}/pellix/dialogs/CWaitWatcher.h
+    ${PELLIX_INCLUDE_DIR}/pellix/dialogs/CWarningDlg.h
+    ${PELLIX_INCLUDE_DIR}/pellix/dialogs/struInfoTipsData.h)
 list(APPEND PELLIX_SOURCES ${_pellix_dialogs})
 # The print capture dialog prints through Qt's print dialogs.
 list(APPEND PELLIX_LIBS Qt5::PrintSupport)
-file(GLOB _pellix_dialogs CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/tests/*.cpp ${CMAKE_CURRENT_LIST_DIR}/tests/*.h)
+set(_pellix_dialogs
+    ${CMAKE_CURRENT_LIST_DIR}/tests/BaseDialogTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/CustomToolBoxTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/FancyDialogTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/InfoDlgTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/PartModalDialogTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/PrintCaptureDialogTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/SnapShotDialogTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/ToolTipTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/WaitingDialogTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/WarningDlgTest.cpp)
 list(APPEND PELLIX_TEST_SOURCES ${_pellix_dialogs})
-file(GLOB _pellix_dialogs CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/gallery/*.cpp ${CMAKE_CURRENT_LIST_DIR}/gallery/*.h)
+set(_pellix_dialogs
+    ${CMAKE_CURRENT_LIST_DIR}/gallery/BaseDialogPage.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/gallery/MessageBoxPage.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/gallery/NoticePage.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/gallery/PartModalPage.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/gallery/SnapshotPrintPage.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/gallery/ToastPage.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/gallery/ToolBoxPage.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/gallery/ToolTipPage.cpp)
 list(APPEND PELLIX_GALLERY_SOURCES ${_pellix_dialogs})

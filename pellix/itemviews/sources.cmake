@@ -1,9 +1,96 @@
 # Item views and models of the toolkit.
-file(GLOB _pellix_itemviews CONFIGURE_DEPENDS
-     ${CMAKE_CURRENT_LIST_DIR}/*.cpp ${CMAKE_CURRENT_LIST_DIR}/*.h
-     ${PELLIX_INCLUDE_DIR}/pellix/itemviews/*.h)
+set(_pellix_itemviews
+    ${CMAKE_CURRENT_LIST_DIR}/CAbstractItemView.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CAbstractItemViewDelegate.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CCheckableModel.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CCombination_Model.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CComboBoxModel.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CFilterTreeView.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CHeaderView.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CItemEditorFactory.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CListView.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CListWidget.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CModelKeyMapping.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CMoreRightPixmapDelegate.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CMultiPageTreeView.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CMultiPageTreeViewUi.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CMutilColumnFilterProxyModel.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CNewTableWidget.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CPageInfo.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CPagerCtrl.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CPagerCtrlUi.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CSecondarySortFilterModel.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CSortFilterModel.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CSortFilterProxyModel.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CStandardItem.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CStandardItemModel.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CTableDelegate.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CTableView.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CTableWidget.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CTreeView.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CTreeViewItem.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CTreeViewModel.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CTreeViewWithRightPixmapDelegate.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/InertiaPlan.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CCombination_ModelPrivate.h
+    ${CMAKE_CURRENT_LIST_DIR}/CMultiPageTreeViewUi.h
+    ${CMAKE_CURRENT_LIST_DIR}/CPagerCtrlUi.h
+    ${CMAKE_CURRENT_LIST_DIR}/ContainsText.h
+    ${CMAKE_CURRENT_LIST_DIR}/InertiaPlan.h
+    ${CMAKE_CURRENT_LIST_DIR}/KeywordHighlight.h
+    ${CMAKE_CURRENT_LIST_DIR}/PageKeys.h
+    ${PELLIX_INCLUDE_DIR}/pellix/itemviews/CAbstractItemView.h
+    ${PELLIX_INCLUDE_DIR}/pellix/itemviews/CAbstractItemViewDelegate.h
+    ${PELLIX_INCLUDE_DIR}/pellix/itemviews/CCheckableModel.h
+    ${PELLIX_INCLUDE_DIR}/pellix/itemviews/CCombination_Model.h
+    ${PELLIX_INCLUDE_DIR}/pellix/itemviews/CComboBoxModel.h
+    ${PELLIX_INCLUDE_DIR}/pellix/itemviews/CFilterTreeView.h
+    ${PELLIX_INCLUDE_DIR}/pellix/itemviews/CHeaderView.h
+    ${PELLIX_INCLUDE_DIR}/pellix/itemviews/CItemDataRole.h
+    ${PELLIX_INCLUDE_DIR}/pellix/itemviews/CItemEditorFactory.h
+    ${PELLIX_INCLUDE_DIR}/pellix/itemviews/CListView.h
+    ${PELLIX_INCLUDE_DIR}/pellix/itemviews/CListWidget.h
+    ${PELLIX_INCLUDE_DIR}/pellix/itemviews/CModelKeyMapping.h
+    ${PELLIX_INCLUDE_DIR}/pellix/itemviews/CMoreRightPixmapDelegate.h
+    ${PELLIX_INCLUDE_DIR}/pellix/itemviews/CMultiPageTreeView.h
+    ${PELLIX_INCLUDE_DIR}/pellix/itemviews/CMutilColumnFilterProxyModel.h
+    ${PELLIX_INCLUDE_DIR}/pellix/itemviews/CNewTableWidget.h
+    ${PELLIX_INCLUDE_DIR}/pellix/itemviews/CPageInfo.h
+    ${PELLIX_INCLUDE_DIR}/pellix/itemviews/CPagerCtrl.h
+    ${PELLIX_INCLUDE_DIR}/pellix/itemviews/CSecondarySortFilterModel.h
+    ${PELLIX_INCLUDE_DIR}/pellix/itemviews/CSortFilterModel.h
+    ${PELLIX_INCLUDE_DIR}/pellix/itemviews/CSortFilterProxyModel.h
+    ${PELLIX_INCLUDE_DIR}/pellix/itemviews/CStandardItem.h
+    ${PELLIX_INCLUDE_DIR}/pellix/itemviews/CStandardItemModel.h
+    ${PELLIX_INCLUDE_DIR}/pellix/itemviews/CStyleOptionViewItemV5.h
+    ${PELLIX_INCLUDE_DIR}/pellix/itemviews/CTableDelegate.h
+    ${PELLIX_INCLUDE_DIR}/pellix/itemviews/CTableView.h
+    ${PELLIX_INCLUDE_DIR}/pellix/itemviews/CTableWidget.h
+    ${PELLIX_INCLUDE_DIR}/pellix/itemviews/CTreeView.h
+    ${PELLIX_INCLUDE_DIR}/pellix/itemviews/CTreeViewItem.h
+    ${PELLIX_INCLUDE_DIR}/pellix/itemviews/CTreeViewModel.h
+    ${PELLIX_INCLUDE_DIR}/pellix/itemviews/CTreeViewWithRightPixmapDelegate.h)
 list(APPEND PELLIX_SOURCES ${_pellix_itemviews})
-file(GLOB _pellix_itemviews CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/tests/*.cpp ${CMAKE_CURRENT_LIST_DIR}/tests/*.h)
+set(_pellix_itemviews
+    ${CMAKE_CURRENT_LIST_DIR}/tests/CheckableComboModelsTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/CombinationModelTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/FilterTreeViewTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/HeaderViewTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/ItemViewTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/MultiPageTreeViewTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/PagerTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/ProxyModelsTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/StandardItemTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/TableDelegateTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/TreeTableViewTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/TreeViewModelTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/ModelCheck.h
+    ${CMAKE_CURRENT_LIST_DIR}/tests/PagedModelSupport.h)
 list(APPEND PELLIX_TEST_SOURCES ${_pellix_itemviews})
-file(GLOB _pellix_itemviews CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/gallery/*.cpp ${CMAKE_CURRENT_LIST_DIR}/gallery/*.h)
+set(_pellix_itemviews
+    ${CMAKE_CURRENT_LIST_DIR}/gallery/CheckableModelsPage.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/gallery/FilterTreeViewPage.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/gallery/ItemViewsPage.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/gallery/PagedViewsPage.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/gallery/TablesTreesPage.cpp)
 list(APPEND PELLIX_GALLERY_SOURCES ${_pellix_itemviews})

@@ -1,17 +1,40 @@
 # Split-screen layouts (layout XML, manager, selector, editor) and desktop
 # lookup of the media widgets.
-file(GLOB _pellix_media_layouts CONFIGURE_DEPENDS
-     ${CMAKE_CURRENT_LIST_DIR}/*.cpp ${CMAKE_CURRENT_LIST_DIR}/*.h
-     ${PELLIX_INCLUDE_DIR}/pellix/media/layouts/*.h)
+set(_pellix_media_layouts
+    ${CMAKE_CURRENT_LIST_DIR}/CConfigurableLayoutWidget.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CDesktopWidget.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CGenericDS.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CLayoutElementConfig.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CLayoutElementConfigMap.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CSelectCutNum.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CWidgetLayoutMgr.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/LayoutXmlReader.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/LayoutXmlReader.h
+    ${PELLIX_INCLUDE_DIR}/pellix/media/layouts/CConfigurableLayoutWidget.h
+    ${PELLIX_INCLUDE_DIR}/pellix/media/layouts/CDesktopWidget.h
+    ${PELLIX_INCLUDE_DIR}/pellix/media/layouts/CGenericDS.h
+    ${PELLIX_INCLUDE_DIR}/pellix/media/layouts/CLayoutElementConfig.h
+    ${PELLIX_INCLUDE_DIR}/pellix/media/layouts/CLayoutElementConfigMap.h
+    ${PELLIX_INCLUDE_DIR}/pellix/media/layouts/CSelectCutNum.h
+    ${PELLIX_INCLUDE_DIR}/pellix/media/layouts/CWidgetLayoutMgr.h
+    ${PELLIX_INCLUDE_DIR}/pellix/media/layouts/struSplitTypeData.h)
 list(APPEND PELLIX_SOURCES ${_pellix_media_layouts})
 # Layout files are read and written through Qt's DOM.
 list(APPEND PELLIX_LIBS Qt5::Xml)
-file(GLOB _pellix_media_layouts CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/tests/*.cpp ${CMAKE_CURRENT_LIST_DIR}/tests/*.h)
+set(_pellix_media_layouts
+    ${CMAKE_CURRENT_LIST_DIR}/tests/ConfigurableLayoutWidgetTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/DesktopWidgetTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/GenericDSTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/LayoutElementConfigTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/SelectCutNumTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/WidgetLayoutMgrTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/LayoutFixtures.h)
 list(APPEND PELLIX_TEST_SOURCES ${_pellix_media_layouts})
 # Tests and the gallery page read (copies of) the fixture layout files.
 set_property(SOURCE ${_pellix_media_layouts} ${CMAKE_CURRENT_LIST_DIR}/gallery/LayoutsPage.cpp APPEND PROPERTY
              COMPILE_DEFINITIONS PELLIX_LAYOUT_FIXTURES="${CMAKE_CURRENT_LIST_DIR}/tests/data")
-file(GLOB _pellix_media_layouts CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/gallery/*.cpp ${CMAKE_CURRENT_LIST_DIR}/gallery/*.h)
+set(_pellix_media_layouts
+    ${CMAKE_CURRENT_LIST_DIR}/gallery/LayoutsPage.cpp)
 list(APPEND PELLIX_GALLERY_SOURCES ${_pellix_media_layouts})
 suite_add_fuzz(NAME pellix_layout_fuzz
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/fuzz/LayoutXmlFuzz.cpp

@@ -1,11 +1,18 @@
 # Play-window tool bar and volume button of the media widgets.
-file(GLOB _pellix_media_playwnd CONFIGURE_DEPENDS
-     ${CMAKE_CURRENT_LIST_DIR}/*.cpp ${CMAKE_CURRENT_LIST_DIR}/*.h
-     ${PELLIX_INCLUDE_DIR}/pellix/media/playwnd/*.h)
+set(_pellix_media_playwnd
+    ${CMAKE_CURRENT_LIST_DIR}/CPlayWndToolBar.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CVolumeButton.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CVolumeWidget.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CVolumeWidget.h
+    ${PELLIX_INCLUDE_DIR}/pellix/media/playwnd/CPlayWndToolBar.h
+    ${PELLIX_INCLUDE_DIR}/pellix/media/playwnd/CVolumeButton.h)
 list(APPEND PELLIX_SOURCES ${_pellix_media_playwnd})
-file(GLOB _pellix_media_playwnd CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/tests/*.cpp ${CMAKE_CURRENT_LIST_DIR}/tests/*.h)
+set(_pellix_media_playwnd
+    ${CMAKE_CURRENT_LIST_DIR}/tests/PlayWndToolBarTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/VolumeButtonTest.cpp)
 list(APPEND PELLIX_TEST_SOURCES ${_pellix_media_playwnd})
-file(GLOB _pellix_media_playwnd CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/gallery/*.cpp ${CMAKE_CURRENT_LIST_DIR}/gallery/*.h)
+set(_pellix_media_playwnd
+    ${CMAKE_CURRENT_LIST_DIR}/gallery/PlayWindowPage.cpp)
 list(APPEND PELLIX_GALLERY_SOURCES ${_pellix_media_playwnd})
 # The pop-up tests (outside presses, placement near screen edges, pointer
 # position) need a real window system: pellix_tests again under Xvfb.

@@ -1,11 +1,30 @@
 # Schedule editor of the media widgets: day bars, week frame.
-file(GLOB _pellix_media_schedule CONFIGURE_DEPENDS
-     ${CMAKE_CURRENT_LIST_DIR}/*.cpp ${CMAKE_CURRENT_LIST_DIR}/*.h
-     ${PELLIX_INCLUDE_DIR}/pellix/media/schedule/*.h)
+set(_pellix_media_schedule
+    ${CMAKE_CURRENT_LIST_DIR}/CGraphicsView.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ScheduleData.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ScheduleDayScene.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ScheduleDaySelect.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ScheduleFrame.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ScheduleTimeItem.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ScheduleWidget.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CGraphicsView.h
+    ${CMAKE_CURRENT_LIST_DIR}/ScheduleDayScene.h
+    ${CMAKE_CURRENT_LIST_DIR}/ScheduleDaySelect.h
+    ${CMAKE_CURRENT_LIST_DIR}/ScheduleFrame.h
+    ${CMAKE_CURRENT_LIST_DIR}/ScheduleTimeItem.h
+    ${PELLIX_INCLUDE_DIR}/pellix/media/schedule/ScheduleData.h
+    ${PELLIX_INCLUDE_DIR}/pellix/media/schedule/ScheduleWidget.h)
 list(APPEND PELLIX_SOURCES ${_pellix_media_schedule})
-file(GLOB _pellix_media_schedule CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/tests/*.cpp ${CMAKE_CURRENT_LIST_DIR}/tests/*.h)
+set(_pellix_media_schedule
+    ${CMAKE_CURRENT_LIST_DIR}/tests/ScheduleDaySceneTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/ScheduleFrameTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/ScheduleWidgetTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/ScheduleXvfbTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/ScheduleTestSupport.h)
 list(APPEND PELLIX_TEST_SOURCES ${_pellix_media_schedule})
-file(GLOB _pellix_media_schedule CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/gallery/*.cpp ${CMAKE_CURRENT_LIST_DIR}/gallery/*.h)
+set(_pellix_media_schedule
+    ${CMAKE_CURRENT_LIST_DIR}/gallery/SchedulePage.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/gallery/ScheduleTemplatesPage.cpp)
 list(APPEND PELLIX_GALLERY_SOURCES ${_pellix_media_schedule})
 if(SUITE_BUILD_TESTS)
   # Random gestures against the day's invariants.

@@ -1,11 +1,16 @@
 # Time bar of the media widgets and its delegate base.
-file(GLOB _pellix_media_timebar CONFIGURE_DEPENDS
-     ${CMAKE_CURRENT_LIST_DIR}/*.cpp ${CMAKE_CURRENT_LIST_DIR}/*.h
-     ${PELLIX_INCLUDE_DIR}/pellix/media/timebar/*.h)
+set(_pellix_media_timebar
+    ${CMAKE_CURRENT_LIST_DIR}/CAbstractDelegate.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CAnimationProgressBar.cpp
+    ${PELLIX_INCLUDE_DIR}/pellix/media/timebar/CAbstractDelegate.h
+    ${PELLIX_INCLUDE_DIR}/pellix/media/timebar/CAnimationProgressBar.h)
 list(APPEND PELLIX_SOURCES ${_pellix_media_timebar})
-file(GLOB _pellix_media_timebar CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/tests/*.cpp ${CMAKE_CURRENT_LIST_DIR}/tests/*.h)
+set(_pellix_media_timebar
+    ${CMAKE_CURRENT_LIST_DIR}/tests/AnimationProgressBarTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/TimeBarTestSupport.h)
 list(APPEND PELLIX_TEST_SOURCES ${_pellix_media_timebar})
-file(GLOB _pellix_media_timebar CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/gallery/*.cpp ${CMAKE_CURRENT_LIST_DIR}/gallery/*.h)
+set(_pellix_media_timebar
+    ${CMAKE_CURRENT_LIST_DIR}/gallery/TimeBarPage.cpp)
 list(APPEND PELLIX_GALLERY_SOURCES ${_pellix_media_timebar})
 if(SUITE_BUILD_TESTS)
   # Random input sequences against the time bar's invariants.
