@@ -266,6 +266,12 @@ unsigned int CPicLabelList::GetNextPicLsh(unsigned int serial)
     return m_listPics.at(index + 1).uiLsh;
 }
 
+QString CPicLabelList::PathOf(unsigned int serial) const
+{
+    const int index = IndexOfLsh(serial);
+    return index < 0 ? QString() : m_listPics.at(index).strPath;
+}
+
 QList<unsigned int> CPicLabelList::GetAllPicLsh() const
 {
     QList<unsigned int> serials;
@@ -456,14 +462,36 @@ void CPicLabelList::ClearAllPics()
     m_pGrid = nullptr;
 }
 
-void CPicLabelList::PutPicture(tagPicGroupInfo* record)
+QGridLayout* CPicLabelList::PageGrid(int spacing)
 {
     if (!m_pGrid) {
         m_pGrid = new QGridLayout(this);
         m_pGrid->setContentsMargins(0, 0, 0, 0);
     }
-    m_pGrid->setSpacing(m_iGap);
-    const int perRow = qMax(1, record->iPerRow);
+    m_pGrid->setSpacing(spacing);
+    return m_pGrid;
+}
+
+void CPicLabelList::PlaceCell(CPicBaseLabel* cell, int index, const tagPicGroupInfo& record)
+{
+    const int perRow = qMax(1, record.iPerRow);
+    m_pGrid->addWidget(cell, index / perRow, index % perRow, Qt::AlignLeft | Qt::AlignTop);
+    cell->show();
+    if (index % perRow == perRow - 1 || index == record.iCount - 1) {
+        m_pGrid->addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum), index / perRow,
+                         index % perRow + 1);
+    }
+}
+
+void CPicLabelList::FinishPageGrid(const tagPicGroupInfo& record)
+{
+    m_pGrid->addItem(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding),
+                     record.iCount / qMax(1, record.iPerRow) + 1, 0);
+}
+
+void CPicLabelList::PutPicture(tagPicGroupInfo* record)
+{
+    PageGrid(m_iGap);
     for (int i = 0; i < record->iCount; ++i) {
         auto* label =
             m_bDefaultMargin ? new CPicLabel(this) : new CPicLabel(m_iLeft, m_iTop, m_iRight, m_iBottom, this);
@@ -478,24 +506,19 @@ void CPicLabelList::PutPicture(tagPicGroupInfo* record)
         connect(label, &CPicLabel::SignalPicLabelClicked, this, &CPicLabelList::SignalLabelClicked);
         const int index = IndexOfLsh(record->listLsh.value(i, kNoPic));
         if (index < 0) {
+            label->hide();
             continue;
         }
         const tagPicInfo& info = m_listPics.at(index);
-        // Sized first so the picture decodes at the size it is shown.
+        // Sized and captioned first so the picture decodes at the size it is shown.
         label->setFixedSize(int(m_uiPicWidth), int(m_uiPicHeight));
         label->SetText(info.strText);
         label->PutPicture(info.uiLsh, info.strPath);
-        m_pGrid->addWidget(label, i / perRow, i % perRow, Qt::AlignLeft | Qt::AlignTop);
         // The caption, when there is one, stays the tool tip.
         label->SetTips(info.strText.isEmpty() ? info.strTips : info.strText);
-        label->show();
-        if (i % perRow == perRow - 1 || i == record->iCount - 1) {
-            m_pGrid->addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum), i / perRow,
-                             i % perRow + 1);
-        }
+        PlaceCell(label, i, *record);
     }
-    m_pGrid->addItem(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding), record->iCount / perRow + 1,
-                     0);
+    FinishPageGrid(*record);
 }
 
 void CPicLabelList::mousePressEvent(QMouseEvent* event)

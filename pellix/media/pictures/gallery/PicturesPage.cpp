@@ -5,6 +5,7 @@
 #include "pellix/foundation/Utility.h"
 #include "pellix/itemviews/CPageInfo.h"
 #include "pellix/media/pictures/CEditablePicLabel.h"
+#include "pellix/media/pictures/CPicFrameList.h"
 #include "pellix/media/pictures/CPicLabelList.h"
 
 #include <QDir>
@@ -116,6 +117,42 @@ QWidget* MakePicturesPage(QWidget* parent)
     return page;
 }
 
+// Frames with titles, rows and check boxes, one page of a paged frame list.
+QWidget* MakePictureFramesPage(QWidget* parent)
+{
+    EnsureDefaultPicture();
+    auto* page = new QWidget(parent);
+    auto* folder = new QTemporaryDir;
+    QObject::connect(page, &QObject::destroyed, [folder] { delete folder; });
+    auto* layout = new QVBoxLayout(page);
+    layout->addWidget(new QLabel(QStringLiteral("Picture frames (tick to select)"), page));
+    auto* list = new CPicFrameList(250, 104, page);
+    list->setMinimumSize(800, 360);
+    auto* pager = new CPageInfo(page);
+    layout->addWidget(list, 1);
+    layout->addWidget(pager);
+    QObject::connect(list, &CPicLabelList::SignalSetPageInfo, page,
+                     [list, pager](unsigned int total, unsigned int current) {
+                         pager->SetPageInfo(total);
+                         pager->ShowSelectedPage(current);
+                         list->ShowPage(current);
+                     });
+    QObject::connect(pager, &CPageInfo::SignalShowPage, list, &CPicLabelList::OnShowPage);
+    const QStringList places{QStringLiteral("North gate"), QStringLiteral("Car park"), QStringLiteral("Lobby"),
+                             QStringLiteral("Loading bay")};
+    for (int i = 1; i <= 40; ++i) {
+        const QString path = folder->path() + QStringLiteral("/capture %1.jpg").arg(i);
+        MakeSnapshot(i, QSize(220, 190)).save(path, nullptr, 85);
+        const unsigned int serial = list->AddPic(path);
+        list->SetPicTitle(serial, QStringLiteral("Capture %1").arg(i));
+        list->AddRowTexts(serial, {QStringLiteral("Place:"), QStringLiteral("Time:")},
+                          {places.at(i % places.size()), QStringLiteral("10:%1").arg(i, 2, 10, QLatin1Char('0'))});
+    }
+    list->RefreshCurrentPage();
+    return page;
+}
+
 const GalleryPageRegistrar registrar("Picture lists", 95, &MakePicturesPage);
+const GalleryPageRegistrar framesRegistrar("Picture frames", 95, &MakePictureFramesPage);
 
 }  // namespace

@@ -139,8 +139,16 @@ protected:
     // Items this list created, by serial: deleted with their picture.
     QMap<unsigned int, CDataItem*> m_mapOwnItems;
 
+    // Builds the cells of one page record.
+    virtual void PutPicture(tagPicGroupInfo* record);
+    // The page's grid (created when missing) with the given spacing.
+    QGridLayout* PageGrid(int spacing);
+    // Puts a cell at its place in the grid, with a spacer after a row's last cell.
+    void PlaceCell(CPicBaseLabel* cell, int index, const tagPicGroupInfo& record);
+    void FinishPageGrid(const tagPicGroupInfo& record);
+    QString PathOf(unsigned int serial) const;
+
 private:
-    void PutPicture(tagPicGroupInfo* record);
     unsigned int InsertRecord(int index, const QString& path);
     void SetPicSelect(int index, bool selected);
     void ReportAbsent(unsigned int serial) const;
