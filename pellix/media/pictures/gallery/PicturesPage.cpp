@@ -52,6 +52,21 @@ void EnsureDefaultPicture()
     }
 }
 
+// A page bar under the list: the list's paging shows the current page, the
+// bar's clicks show theirs.
+CPageInfo* AddPageBar(CPicLabelList* list, QWidget* page)
+{
+    auto* pager = new CPageInfo(page);
+    QObject::connect(list, &CPicLabelList::SignalSetPageInfo, page,
+                     [list, pager](unsigned int total, unsigned int current) {
+                         pager->SetPageInfo(total);
+                         pager->ShowSelectedPage(current);
+                         list->ShowPage(current);
+                     });
+    QObject::connect(pager, &CPageInfo::SignalShowPage, list, &CPicLabelList::OnShowPage);
+    return pager;
+}
+
 QWidget* MakePicturesPage(QWidget* parent)
 {
     EnsureDefaultPicture();
@@ -73,16 +88,8 @@ QWidget* MakePicturesPage(QWidget* parent)
     left->addWidget(new QLabel(QStringLiteral("Paged picture list (300 pictures)"), page));
     auto* list = new CPicLabelList(120, 90, page);
     list->setMinimumSize(520, 300);
-    auto* pager = new CPageInfo(page);
     left->addWidget(list, 1);
-    left->addWidget(pager);
-    QObject::connect(list, &CPicLabelList::SignalSetPageInfo, page,
-                     [list, pager](unsigned int total, unsigned int current) {
-                         pager->SetPageInfo(total);
-                         pager->ShowSelectedPage(current);
-                         list->ShowPage(current);
-                     });
-    QObject::connect(pager, &CPageInfo::SignalShowPage, list, &CPicLabelList::OnShowPage);
+    left->addWidget(AddPageBar(list, page));
     list->AddPics(paths);
     for (unsigned int serial = 1; serial <= 300; serial += 7) {
         list->SetPicText(serial, QStringLiteral("Camera %1").arg(serial));
@@ -128,16 +135,8 @@ QWidget* MakePictureFramesPage(QWidget* parent)
     layout->addWidget(new QLabel(QStringLiteral("Picture frames (tick to select)"), page));
     auto* list = new CPicFrameList(250, 104, page);
     list->setMinimumSize(800, 360);
-    auto* pager = new CPageInfo(page);
     layout->addWidget(list, 1);
-    layout->addWidget(pager);
-    QObject::connect(list, &CPicLabelList::SignalSetPageInfo, page,
-                     [list, pager](unsigned int total, unsigned int current) {
-                         pager->SetPageInfo(total);
-                         pager->ShowSelectedPage(current);
-                         list->ShowPage(current);
-                     });
-    QObject::connect(pager, &CPageInfo::SignalShowPage, list, &CPicLabelList::OnShowPage);
+    layout->addWidget(AddPageBar(list, page));
     const QStringList places{QStringLiteral("North gate"), QStringLiteral("Car park"), QStringLiteral("Lobby"),
                              QStringLiteral("Loading bay")};
     for (int i = 1; i <= 40; ++i) {
