@@ -117,7 +117,8 @@ bool IsListed(const QString& path, const QSet<QString>& listed)
         return listed.contains(path);
     }
     QString pattern = QRegularExpression::escape(path);
-    pattern.replace(QRegularExpression(QStringLiteral("%\\d")), QStringLiteral(".+"));
+    // escape() turns "%1" into "\%1".
+    pattern.replace(QRegularExpression(QStringLiteral("\\\\?%\\d")), QStringLiteral(".+"));
     const QRegularExpression form(QRegularExpression::anchoredPattern(pattern));
     for (const QString& candidate : listed) {
         if (form.match(candidate).hasMatch()) {
