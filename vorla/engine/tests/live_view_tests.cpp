@@ -168,7 +168,10 @@ TEST_F(LiveViewTest, QualityLevelsAreClampedAndClassOneRefuses)
     ASSERT_TRUE(m_manager->GetPlayOper(1) != nullptr);
     for (int i = 0; i < 10; ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    EXPECT_TRUE(Codes(1).empty());
+    // The stop may report its 60 in time; the refused level change reports nothing.
+    std::vector<int> codes = Codes(1);
+    codes.erase(std::remove(codes.begin(), codes.end(), int(PLAYRESULT_ALL_STOPPED)), codes.end());
+    EXPECT_TRUE(codes.empty()) << ::testing::PrintToString(codes);
 }
 
 TEST_F(LiveViewTest, QualityChangeResizesThePicture)
