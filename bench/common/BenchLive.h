@@ -4,9 +4,13 @@
 
 #include "halvane/Catalogue.h"
 
+#include <QApplication>
 #include <QEventLoop>
+#include <QGridLayout>
 #include <QTimer>
+#include <QWidget>
 
+#include <cmath>
 #include <vector>
 
 namespace bench {
@@ -42,5 +46,28 @@ inline void Pump(double seconds)
     QTimer::singleShot(int(seconds * 1000), &loop, &QEventLoop::quit);
     loop.exec();
 }
+
+// A shown 1920 x 1080 window of n native cells in a square-ish grid: the
+// play surfaces of the live benchmarks.
+struct NativeGrid {
+    explicit NativeGrid(int n)
+    {
+        const int cols = int(std::ceil(std::sqrt(double(n))));
+        widget.resize(1920, 1080);
+        auto *layout = new QGridLayout(&widget);
+        layout->setSpacing(1);
+        layout->setContentsMargins(0, 0, 0, 0);
+        for (int i = 0; i < n; ++i) {
+            auto *cell = new QWidget(&widget);
+            cell->setAttribute(Qt::WA_NativeWindow);
+            layout->addWidget(cell, i / cols, i % cols);
+            cells.push_back(cell);
+        }
+        widget.show();
+        QApplication::processEvents();
+    }
+    QWidget widget;
+    std::vector<QWidget *> cells;
+};
 
 } // namespace bench

@@ -21,6 +21,7 @@
 #include "win32/Process.h"
 
 #include "../common/BenchCpu.h"
+#include "../common/BenchLive.h"
 
 #include <benchmark/benchmark.h>
 
@@ -96,27 +97,6 @@ std::vector<const halvane::ChannelInfo *> Channels(int count, int *level)
     return out;
 }
 
-struct Grid {
-    explicit Grid(int n)
-    {
-        const int cols = int(std::ceil(std::sqrt(double(n))));
-        widget.resize(1920, 1080);
-        auto *layout = new QGridLayout(&widget);
-        layout->setSpacing(1);
-        layout->setContentsMargins(0, 0, 0, 0);
-        for (int i = 0; i < n; ++i) {
-            auto *cell = new QWidget(&widget);
-            cell->setAttribute(Qt::WA_NativeWindow);
-            layout->addWidget(cell, i / cols, i % cols);
-            cells.push_back(cell);
-        }
-        widget.show();
-        QApplication::processEvents();
-    }
-    QWidget widget;
-    std::vector<QWidget *> cells;
-};
-
 // The player alone: each session's data callback feeds its own port.
 struct Port {
     TESMAR_SESSION session = nullptr;
@@ -128,7 +108,7 @@ struct Port {
     }
 };
 
-double PlayerOnly(const std::vector<const halvane::ChannelInfo *> &channels, Grid &grid)
+double PlayerOnly(const std::vector<const halvane::ChannelInfo *> &channels, bench::NativeGrid &grid)
 {
     std::vector<std::unique_ptr<Port>> ports;
     for (size_t i = 0; i < channels.size(); ++i) {
@@ -151,7 +131,7 @@ double PlayerOnly(const std::vector<const halvane::ChannelInfo *> &channels, Gri
     return cores;
 }
 
-double ThroughEngine(const std::vector<const halvane::ChannelInfo *> &channels, int level, Grid &grid)
+double ThroughEngine(const std::vector<const halvane::ChannelInfo *> &channels, int level, bench::NativeGrid &grid)
 {
     PreviewManager manager;
     for (size_t i = 0; i < channels.size(); ++i) {
@@ -179,7 +159,7 @@ void LiveGrid(benchmark::State &state)
     }
     Tesmar_InitLib("a", "b", "bench");
     Tesmar_SetAccessToken("token");
-    Grid grid(n);
+    bench::NativeGrid grid(n);
     double engine = 0, player = 0;
     for (auto _ : state) {
         // Alternated, so a drift of the machine's load falls on both.

@@ -97,21 +97,8 @@ void LivePorts(benchmark::State &state)
     Tesmar_InitLib("a", "b", "bench");
     Tesmar_SetAccessToken("token");
     SetWatermark(false);
-    const int cols = int(std::ceil(std::sqrt(double(n))));
-    QWidget grid;
-    grid.resize(1920, 1080);
-    auto *layout = new QGridLayout(&grid);
-    layout->setSpacing(1);
-    layout->setContentsMargins(0, 0, 0, 0);
-    std::vector<QWidget *> cells;
-    for (int i = 0; i < n; ++i) {
-        auto *cell = new QWidget(&grid);
-        cell->setAttribute(Qt::WA_NativeWindow);
-        layout->addWidget(cell, i / cols, i % cols);
-        cells.push_back(cell);
-    }
-    grid.show();
-    QApplication::processEvents();
+    bench::NativeGrid grid(n);
+    const std::vector<QWidget *> &cells = grid.cells;
     std::vector<std::unique_ptr<Window>> windows;
     for (int i = 0; i < n; ++i) {
         auto w = std::make_unique<Window>();
