@@ -100,8 +100,19 @@ TEST_F(LiveViewTest, StopAllEndsEverySession)
             EXPECT_TRUE(code == PLAYRESULT_ALL_STOPPED || code == PLAYRESULT_REALPLAY_STOPPED) << code;
     }
     EXPECT_TRUE(SpinUntil([&] { return halvane::faults::OpenSessionCount() == m_sessionsBefore; }));
-    const QImage stopped = Grab(0);
-    QCoreApplication::processEvents();
+    // The stopped port clears its surface once (a queued repaint); after that
+    // no picture may reach it.
+    QImage stopped = Grab(0);
+    int stableRounds = 0;
+    EXPECT_TRUE(SpinUntil([&] {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        const QImage now = Grab(0);
+        stableRounds = DifferentPixels(stopped, now) == 0 ? stableRounds + 1 : 0;
+        stopped = now;
+        return stableRounds >= 10;
+    }));
+    // Settled means cleared, not showing a picture that keeps arriving.
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_EQ(0, DifferentPixels(stopped, Grab(0)));
 }
 
