@@ -6,6 +6,7 @@
 #include "CPlayOper.h"
 #include "CTesmarWapper.h"
 #include "EngineTestEnv.h"
+#include "PictureCompare.h"
 #include "PreviewManager.h"
 #include "stInitParam.h"
 
@@ -27,16 +28,6 @@ inline void SetAccessToken(const QString &token)
     stInitParam param;
     param.quvexToken = token;
     CPublicConfig::GetInstance()->SetInitParam(param);
-}
-
-inline int DifferentPixels(const QImage &a, const QImage &b)
-{
-    int count = 0;
-    for (int y = 0; y < std::min(a.height(), b.height()); y += 2)
-        for (int x = 0; x < std::min(a.width(), b.width()); x += 2)
-            if (a.pixel(x, y) != b.pixel(x, y))
-                ++count;
-    return count;
 }
 
 class LiveViewTest : public ::testing::Test {
@@ -105,17 +96,7 @@ protected:
         }));
     }
     QImage Grab(int wnd) { return m_surfaces[wnd].grab().toImage().convertToFormat(QImage::Format_RGB32); }
-    // Distinct colours on a coarse grid: a decoded picture has many, an
-    // untouched or cleared surface one.
-    int Colours(int wnd)
-    {
-        const QImage image = Grab(wnd);
-        std::set<QRgb> colours;
-        for (int y = 5; y < image.height(); y += 17)
-            for (int x = 5; x < image.width(); x += 23)
-                colours.insert(image.pixel(x, y));
-        return static_cast<int>(colours.size());
-    }
+    int Colours(int wnd) { return DistinctColours(Grab(wnd)); }
     bool WaitForPicture(int wnd)
     {
         return SpinUntil([&] { return Colours(wnd) > 16; });

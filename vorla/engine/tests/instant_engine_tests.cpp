@@ -5,6 +5,7 @@
 #include "CPlayOper.h"
 #include "CTesmarWapper.h"
 #include "EngineTestEnv.h"
+#include "PictureCompare.h"
 #include "PreviewManager.h"
 #include "stInitParam.h"
 
@@ -30,22 +31,7 @@ namespace {
 
 int Colours(QWidget &surface)
 {
-    const QImage image = surface.grab().toImage();
-    std::set<QRgb> colours;
-    for (int y = 5; y < image.height(); y += 17)
-        for (int x = 5; x < image.width(); x += 23)
-            colours.insert(image.pixel(x, y));
-    return static_cast<int>(colours.size());
-}
-
-int DifferentPixels(const QImage &a, const QImage &b)
-{
-    int count = 0;
-    for (int y = 0; y < std::min(a.height(), b.height()); y += 2)
-        for (int x = 0; x < std::min(a.width(), b.width()); x += 2)
-            if (a.pixel(x, y) != b.pixel(x, y))
-                ++count;
-    return count;
+    return DistinctColours(surface.grab().toImage());
 }
 
 class InstantEngineTest : public ::testing::Test {

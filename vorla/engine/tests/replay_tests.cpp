@@ -4,6 +4,7 @@
 #include "CInstancePlay.h"
 #include "CMemPool.h"
 #include "EngineTestEnv.h"
+#include "PictureCompare.h"
 #include "ReplayFiles.h"
 
 #include "halvane/testing/CloudStreamCapture.h"
@@ -276,15 +277,7 @@ protected:
         }
         ASSERT_TRUE(SpinUntil([&] { return replay.GetBufferedBytes() >= static_cast<int>(total * 9 / 10); }));
     }
-    int Colours()
-    {
-        const QImage image = m_surface.grab().toImage();
-        std::set<QRgb> colours;
-        for (int y = 5; y < image.height(); y += 17)
-            for (int x = 5; x < image.width(); x += 23)
-                colours.insert(image.pixel(x, y));
-        return static_cast<int>(colours.size());
-    }
+    int Colours() { return DistinctColours(m_surface.grab().toImage()); }
 
     QWidget m_surface;
     InstantWaits m_waits;
