@@ -22,6 +22,7 @@
 
 #include "../common/BenchCpu.h"
 #include "../common/BenchLive.h"
+#include "../common/LiveBenchMain.h"
 
 #include <benchmark/benchmark.h>
 
@@ -185,18 +186,10 @@ BENCHMARK(LiveGrid)->Arg(4)->Arg(16)->Arg(36)->Iterations(1)->UseManualTime()->U
 
 int main(int argc, char **argv)
 {
-    qtstart::WithoutGl();
-    if (!getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    QTemporaryDir appDir;
-    win32::SetAppDirForTest(appDir.path().toStdString());
-    stInitParam param;
-    param.quvexToken = "token";
-    CPublicConfig::GetInstance()->SetInitParam(param);
-    CTesmarWapper::Tesmar_InitLib_SDK("auth", "plat", "bench");
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunLiveBenchmarks(argc, argv, [] {
+        stInitParam param;
+        param.quvexToken = "token";
+        CPublicConfig::GetInstance()->SetInitParam(param);
+        CTesmarWapper::Tesmar_InitLib_SDK("auth", "plat", "bench");
+    });
 }

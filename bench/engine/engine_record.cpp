@@ -19,6 +19,7 @@
 
 #include "../common/BenchCpu.h"
 #include "../common/BenchLive.h"
+#include "../common/LiveBenchMain.h"
 
 #include <benchmark/benchmark.h>
 
@@ -128,14 +129,5 @@ BENCHMARK(RecordingWindows)->Arg(16)->Iterations(1)->UseManualTime()->Unit(bench
 
 int main(int argc, char **argv)
 {
-    qtstart::WithoutGl();
-    if (!getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    QTemporaryDir appDir;
-    win32::SetAppDirForTest(appDir.path().toStdString());
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunLiveBenchmarks(argc, argv);
 }

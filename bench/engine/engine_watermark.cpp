@@ -20,6 +20,7 @@
 
 #include "../common/BenchCpu.h"
 #include "../common/BenchLive.h"
+#include "../common/LiveBenchMain.h"
 
 #include <benchmark/benchmark.h>
 
@@ -147,14 +148,5 @@ BENCHMARK(LivePorts)->Arg(4)->Arg(16)->Iterations(1)->UseManualTime()->Unit(benc
 
 int main(int argc, char **argv)
 {
-    qtstart::WithoutGl();
-    if (!getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    QTemporaryDir appDir;
-    win32::SetAppDirForTest(appDir.path().toStdString());
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunLiveBenchmarks(argc, argv);
 }
