@@ -22,6 +22,8 @@ CMainToolBar::CMainToolBar(QWidget *parent)
       m_ptz(std::make_unique<CPtz>())
 {
     ui->setupUi(this);
+    // The form's background rule paints only with a styled background.
+    setAttribute(Qt::WA_StyledBackground);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     InitButtons();
 }

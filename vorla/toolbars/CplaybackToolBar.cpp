@@ -42,7 +42,10 @@ CplaybackToolBar::CplaybackToolBar(QWidget *parent, bool flag)
       m_defaultLauncher(std::make_unique<CProgramLauncher>())
 {
     m_launcher = m_defaultLauncher.get();
+    qRegisterMetaType<time_t>("time_t");
     ui->setupUi(this);
+    // The form's background rule paints only with a styled background.
+    setAttribute(Qt::WA_StyledBackground);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     setWindowFlags(Qt::FramelessWindowHint);
     const QString bound = CPublicConfig::GetInstance()->ReadConfigFile(
@@ -462,8 +465,6 @@ void CplaybackToolBar::ShowRatioPopup()
 
 void CplaybackToolBar::ShowSpeedPopup()
 {
-    // The pop-up is a child of the bar's parent: its geometry is in that
-    // parent's coordinates when it has one.
     const QPoint p = ui->tBtn_PBScale->mapToGlobal(ui->tBtn_PBScale->pos());
     m_speed->setGeometry(p.x(), p.y() - m_speed->height(), 232, 76);
     m_speed->show();

@@ -33,6 +33,8 @@ QImage Compose(const std::vector<QWidget *> &windows, const QColor &backdrop)
 
 PickWatch::PickWatch()
 {
+    // Events that earlier tests left unsent are not this test's.
+    CPickMgr::DestroyInstance();
     QObject::connect(
         CPickMgr::GetInstance(), &CPickMgr::sendPick, CPickMgr::GetInstance(),
         [this](const QString &text) {
