@@ -159,13 +159,10 @@ private:
     static void SetItemHidden(QWidget *item, bool hidden);
     void DisablePageButtons();
     void EnablePageButtons();
-    void ToggleLayoutPopup();
     void ToggleCalendarPopup();
-    void ShowRatioPopup();
     void ShowSpeedPopup();
     void SetRecordFrameImage(bool cloud);
     void SetStepBackStyle();
-    QPoint PopupAnchor() const;
 
     std::unique_ptr<CRadioSelect> m_ratio;
     QtPlayBackScale *m_speed = nullptr;

@@ -25,13 +25,6 @@ void SetPreviewMask(int mask)
     CPublicConfig::GetInstance()->SetInitParam(param);
 }
 
-void Fire(QTimer *timer)
-{
-    ASSERT_TRUE(timer->isActive());
-    timer->stop();
-    QMetaObject::invokeMethod(timer, "timeout");
-}
-
 // A window standing where the main window would, with the bar along its
 // bottom edge.
 class MainBarTest : public ::testing::Test {
@@ -39,17 +32,9 @@ protected:
     void SetUp() override
     {
         SetPreviewMask(0);
-        window.setGeometry(100, 60, 1200, 700);
-        QPalette dark = window.palette();
-        dark.setColor(QPalette::Window, QColor(32, 32, 32));
-        window.setPalette(dark);
-        window.setAutoFillBackground(true);
-        host.setParent(&window);
-        host.setGeometry(0, 0, window.width(), window.height());
         bar = new CMainToolBar(&host);
         bar->setGeometry(0, 660, 1200, 40);
-        window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_TRUE(frame.Show());
     }
     void TearDown() override { SetPreviewMask(0); }
 
@@ -63,9 +48,9 @@ protected:
     // The point the pop-ups are placed from.
     QPoint Anchor() const { return bar->mapToGlobal(host.pos()); }
 
-    QWidget window;
-    // The play area the bar stands in, at the window's origin.
-    QWidget host;
+    BarWindow frame{QRect(100, 60, 1200, 700)};
+    QWidget &host = *frame.area;
+    QWidget &window = *frame.window;
     CMainToolBar *bar = nullptr;
 };
 
@@ -96,7 +81,7 @@ TEST_F(MainBarTest, ClicksEmitTheirTypeAndUsageEventInOrder)
     EXPECT_TRUE(bar->RatioPopup()->isVisible());
     bar->RatioPopup()->hide();
     // The page buttons are locked after the first page click.
-    Fire(bar->PageLockTimer());
+    FireTimer(bar->PageLockTimer());
     seen.clear();
     Click("tBtn_PrevPage");
     EXPECT_EQ(seen, QStringList({"6,0"}));
@@ -115,10 +100,10 @@ TEST_F(MainBarTest, PageButtonsStayLockedUntilEitherTimerFires)
         EXPECT_EQ(bar->PageLockTimer()->interval(), 5000);
         bar->DelayEnablePageButtons();
         EXPECT_EQ(bar->PageUnlockTimer()->interval(), 1000);
-        Fire(lockFiresFirst ? bar->PageLockTimer() : bar->PageUnlockTimer());
+        FireTimer(lockFiresFirst ? bar->PageLockTimer() : bar->PageUnlockTimer());
         EXPECT_TRUE(Button("tBtn_NextPage")->isEnabled());
         EXPECT_TRUE(Button("tBtn_PrevPage")->isEnabled());
-        Fire(lockFiresFirst ? bar->PageUnlockTimer() : bar->PageLockTimer());
+        FireTimer(lockFiresFirst ? bar->PageUnlockTimer() : bar->PageLockTimer());
         EXPECT_TRUE(Button("tBtn_NextPage")->isEnabled());
     }
 }

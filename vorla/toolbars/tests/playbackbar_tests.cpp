@@ -32,30 +32,15 @@ void SetBackForward(bool on)
                                                   on ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
-void Fire(QTimer *timer)
-{
-    ASSERT_TRUE(timer->isActive());
-    timer->stop();
-    QMetaObject::invokeMethod(timer, "timeout");
-}
-
 class PlaybackBarTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         SetPlaybackMask(0);
         SetBackForward(true);
-        window.setGeometry(80, 40, 1400, 700);
-        QPalette dark = window.palette();
-        dark.setColor(QPalette::Window, QColor(32, 32, 32));
-        window.setPalette(dark);
-        window.setAutoFillBackground(true);
-        host.setParent(&window);
-        host.setGeometry(0, 0, window.width(), window.height());
         bar = new CplaybackToolBar(&host, true);
         bar->setGeometry(0, 660, 1400, 40);
-        window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_TRUE(frame.Show());
         QObject::connect(
             bar, &CplaybackToolBar::SigPlaybackToolBtns, [this](int type, bool press, const QString &text) {
                 seen << QStringLiteral("%1,%2%3").arg(type).arg(press).arg(text.isEmpty() ? QString() : "," + text);
@@ -80,9 +65,9 @@ protected:
         return seen.join(QLatin1Char(' '));
     }
 
-    QWidget window;
-    // The play area the bar stands in, at the window's origin.
-    QWidget host;
+    BarWindow frame{QRect(80, 40, 1400, 700)};
+    QWidget &host = *frame.area;
+    QWidget &window = *frame.window;
     CplaybackToolBar *bar = nullptr;
     QStringList seen;
 };
@@ -143,9 +128,9 @@ TEST_F(PlaybackBarTest, PagingGoesOutOnThePressAndEndsSynchronousPlay)
     EXPECT_EQ(bar->PageLockTimer()->interval(), 5000);
     bar->DelayEnablePageButtons();
     EXPECT_EQ(bar->PageUnlockTimer()->interval(), 1000);
-    Fire(bar->PageUnlockTimer());
+    FireTimer(bar->PageUnlockTimer());
     EXPECT_TRUE(Button("tBtn_PrevPage")->isEnabled());
-    Fire(bar->PageLockTimer());
+    FireTimer(bar->PageLockTimer());
     EXPECT_TRUE(Button("tBtn_PrevPage")->isEnabled());
 
     // Without synchronous play a page click is the page command alone.
