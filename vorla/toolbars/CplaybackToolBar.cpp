@@ -65,7 +65,16 @@ CplaybackToolBar::CplaybackToolBar(QWidget *parent, bool flag)
     show();
 }
 
-CplaybackToolBar::~CplaybackToolBar() = default;
+CplaybackToolBar::~CplaybackToolBar()
+{
+    if (m_speed && !m_speed->parent())
+        delete m_speed;
+}
+
+QtPlayBackScale *CplaybackToolBar::SpeedPopup() const
+{
+    return m_speed;
+}
 
 void CplaybackToolBar::InitButtons()
 {

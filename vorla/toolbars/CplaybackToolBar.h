@@ -14,6 +14,7 @@
 
 #include <QDateTime>
 #include <QMap>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -124,7 +125,7 @@ public:
     // For the owner's tests.
     CLayout *LayoutPopup() const { return m_layout.get(); }
     CRadioSelect *RatioPopup() const { return m_ratio.get(); }
-    QtPlayBackScale *SpeedPopup() const { return m_speed; }
+    QtPlayBackScale *SpeedPopup() const;
     CComplexCalendarTimePopup *CalendarPopup() const { return m_calendar; }
     QTimer *PageLockTimer() const { return m_pageLockTimer; }
     QTimer *PageUnlockTimer() const { return m_pageUnlockTimer; }
@@ -165,7 +166,8 @@ private:
     void SetStepBackStyle();
 
     std::unique_ptr<CRadioSelect> m_ratio;
-    QtPlayBackScale *m_speed = nullptr;
+    // A child of the bar's parent; the bar deletes it when there is none.
+    QPointer<QtPlayBackScale> m_speed;
     std::unique_ptr<Ui::PlaybackToolBar> ui;
     CComplexCalendarTimePopup *m_calendar = nullptr;
     std::map<QObject *, int> m_buttons;

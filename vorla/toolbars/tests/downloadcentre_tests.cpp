@@ -201,6 +201,18 @@ TEST_F(DownloadCentreTest, StartsTheProgramOnceWithinFiveSeconds)
     EXPECT_EQ(picks.Ids(3), QList<int>({82, 82, 82}));
 }
 
+TEST_F(DownloadCentreTest, AFolderWithSpacesAndQuotesIsPassedAsItIs)
+{
+    const std::string saved = win32::GetAppDir();
+    const QString folder = m_dir.path() + QStringLiteral("/my \"app\" 'dir'");
+    win32::SetAppDirForTest(folder.toStdString());
+    Click();
+    win32::SetAppDirForTest(saved);
+    ASSERT_EQ(launcher.calls.size(), 1u);
+    EXPECT_EQ(launcher.calls[0].program, folder + QStringLiteral("/Downloader"));
+    EXPECT_EQ(launcher.calls[0].workingDir, folder);
+}
+
 TEST_F(DownloadCentreTest, ARunningProgramGetsTheEmptyRaise)
 {
     PickWatch picks;
