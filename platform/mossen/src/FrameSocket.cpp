@@ -79,6 +79,22 @@ bool FrameReader::Next(const char **data, uint32_t *length)
     return Read(data, length, -1) == Result::Frame;
 }
 
+FrameReader::Result FrameReader::TakeBuffered(const char **data, uint32_t *length)
+{
+    const size_t have = m_end - m_start;
+    if (have < 4)
+        return Result::Timeout;
+    const uint32_t len = ReadLe32(m_buf.data() + m_start);
+    if (len > m_maxLength)
+        return Result::Ended;
+    if (have < 4 + size_t(len))
+        return Result::Timeout;
+    *data = m_buf.data() + m_start + 4;
+    *length = len;
+    m_start += 4 + size_t(len);
+    return Result::Frame;
+}
+
 FrameReader::Result FrameReader::Read(const char **data, uint32_t *length, int timeoutMs)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs > 0 ? timeoutMs : 0);

@@ -29,6 +29,9 @@ public:
     // there; negative: as long as it takes). A frame cut by the time-out is
     // kept, and the next call goes on with it.
     Result Read(const char **data, uint32_t *length, int timeoutMs);
+    // The next whole frame already read from the socket, without reading it
+    // again (Timeout: none is whole).
+    Result TakeBuffered(const char **data, uint32_t *length);
 
 private:
     int m_fd;

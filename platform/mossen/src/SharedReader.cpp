@@ -45,15 +45,15 @@ int SharedReader::ReadFor(int timeoutMs, const std::function<bool()> &done, cons
     FrameReader::Result r = m_reader.Read(&data, &length, timeoutMs);
     bool delivered = false;
     if (r == FrameReader::Result::Frame) {
-        // Whatever else is there now goes too: the receiving thread's wait
-        // only wakes for bytes still in the socket, never for frames left in
-        // the buffer.
+        // Whole frames read along with it go too: the receiving thread's
+        // wait only wakes for bytes still in the socket, never for frames
+        // left in the buffer.
         FrameReader::Result more;
         do {
             delivered = true;
             if (length > 0)
                 deliver(data, length);
-        } while ((more = m_reader.Read(&data, &length, 0)) == FrameReader::Result::Frame);
+        } while ((more = m_reader.TakeBuffered(&data, &length)) == FrameReader::Result::Frame);
         if (more == FrameReader::Result::Ended)
             r = more;
     }
