@@ -12,6 +12,16 @@ bool SharedReader::Serve(const Deliver &deliver, const std::atomic<bool> &stoppi
     pollfd p{m_fd, POLLIN, 0};
     if (poll(&p, 1, -1) < 0 && errno != EINTR)
         return false;
+    // A caller reading its answer takes what woke this thread too: look
+    // again a moment later rather than queue for the role, which would cost
+    // the caller a wake-up of this thread when it gives the role back.
+    // A caller that keeps it long (a long delivery) is queued for after all.
+    if (m_owner.load() != std::thread::id() && m_yields < kMaxYields) {
+        ++m_yields;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return !stopping;
+    }
+    m_yields = 0;
     std::unique_lock<std::timed_mutex> role(m_role, std::defer_lock);
     while (!role.try_lock_for(std::chrono::milliseconds(20)))
         if (stopping)

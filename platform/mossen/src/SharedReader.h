@@ -40,6 +40,9 @@ private:
     // inside a caller's delivery can still join that thread.
     std::timed_mutex m_role;
     std::atomic<std::thread::id> m_owner{};
+    // The receiving thread's looks in a row while a caller held the role.
+    static constexpr int kMaxYields = 20;
+    int m_yields = 0;
 };
 
 } // namespace ipc

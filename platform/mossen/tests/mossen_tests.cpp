@@ -547,8 +547,14 @@ TEST(MossenTransfer, ACallerReadsItsOwnAnswer)
     // over: nothing more to read, no wait for the time-out.
     ASSERT_TRUE(server->Send(conn, "early", 5, 0));
     ASSERT_TRUE(ce.WaitCount(3));
+    // (-1 while the receiving thread still holds the connection after its
+    // delivery: it gives it back at once.)
     const auto before = std::chrono::steady_clock::now();
-    EXPECT_EQ(client->ReadFor(60000, [] { return true; }), 0);
+    int r;
+    while ((r = client->ReadFor(60000, [] { return true; })) == -1 &&
+           std::chrono::steady_clock::now() - before < std::chrono::seconds(10))
+        std::this_thread::yield();
+    EXPECT_EQ(r, 0);
     EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(30));
     EXPECT_NE(ce.threads[2], std::this_thread::get_id());
 
