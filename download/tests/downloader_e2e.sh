@@ -63,23 +63,32 @@ before=$(md5sum "$APP"/*.db)
 "$BIN/dl-send" --close > /dev/null
 sleep 1
 kill -0 $PID || fail "19802 ended the program"
-# 2. A long task, SIGTERM in its first moments (its file begun, no progress
-# reported yet), restart, same file name.
-task e2 1200
-waitstart 122000 || fail "long task did not begin"
+# The restarted runs: the cloud of the stopped program sends at 4 times real
+# time (the fault file's pace), so its task is surely still running when it
+# is stopped; the program started again takes the default pace.
+printf '{"downloadPace": 4}\n' > "$W/slow.json"
+slowstart() { export HALVANE_FAULT_FILE=$W/slow.json; start; unset HALVANE_FAULT_FILE; }
+kill -TERM $PID; wait $PID || fail "SIGTERM exit code"
+slowstart
+# 2. SIGTERM in a task's first moments (its file begun, maybe no progress
+# reported yet), restart, same file name, the whole range in it.
+task e2 120
+waitstart 120200 || fail "second task did not begin"
 kill -TERM $PID; wait $PID; rc=$?
 [ $rc = 0 ] || fail "SIGTERM exit code $rc"
 start
-waitfile 122000 1200 || fail "restored task after SIGTERM"
+waitfile 120200 120 || fail "restored task after SIGTERM"
 ls "$APP"/videos/ | grep -q '(1)' && fail "restored task wrote a second file"
+kill -TERM $PID; wait $PID || fail "SIGTERM exit code"
 # 3. SIGKILL: restored from the row stored at its start.
-task e3 900
-waitstart 121500 || fail "third task did not begin"
+slowstart
+task e3 90
+waitstart 120130 || fail "third task did not begin"
 sleep 1
 if [ -n "$SHOTS" ]; then mkdir -p "$SHOTS"; ffmpeg -loglevel error -y -f x11grab -i "$DISPLAY" -frames:v 1 "$SHOTS/downloader-progress.png"; fi
 kill -KILL $PID; wait $PID 2>/dev/null
 start
-waitfile 121500 900 || fail "restored task after SIGKILL"
+waitfile 120130 90 || fail "restored task after SIGKILL"
 grep -E 'tok-SECRET|app-KEY-98' "$W/out.log" && fail "secret in the log"
 kill -TERM $PID; wait $PID
 echo PASS

@@ -73,6 +73,16 @@ int CFerrow::InputData(int type, const unsigned char *data, unsigned int length)
     return m_pTransThread->InputData(type, data, length);
 }
 
+void CFerrow::Drain()
+{
+    m_pTransThread->Shutdown();
+}
+
+long long CFerrow::LostBlocks() const
+{
+    return m_pTransThread->LostBlocks();
+}
+
 bool CFerrow::IsStart() const
 {
     return m_pTransThread->IsStarted();

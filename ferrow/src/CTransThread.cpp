@@ -52,7 +52,14 @@ void CTransThread::Shutdown()
         m_quitWhenDrained = true;
         m_queueCv.notify_all();
     }
-    if (isRunning() && !wait(static_cast<unsigned long>(m_timing.drainLimitMs))) {
+    // A slow converter that still takes blocks is waited for: only one that
+    // took nothing for a whole limit gives up the rest.
+    long long fed = m_fedTotal;
+    while (isRunning() && !wait(static_cast<unsigned long>(m_timing.drainLimitMs))) {
+        if (m_fedTotal != fed) {
+            fed = m_fedTotal;
+            continue;
+        }
         TRESSIC_LOGF(TRESSIC_ERROR, kModule, "worker did not drain in %d ms, giving up the rest",
                      m_timing.drainLimitMs);
         m_abortFeeds = true;
@@ -62,6 +69,7 @@ void CTransThread::Shutdown()
             m_queueCv.notify_all();
         }
         wait();
+        break;
     }
     std::unique_lock<std::mutex> lock(m_queueMutex);
     m_running = false;
@@ -157,6 +165,14 @@ void CTransThread::Feed(const TransCommand &cmd)
     }
     if (result != 0)
         LogLoss("converter refused a data block", result);
+    else
+        ++m_fedTotal;
+}
+
+long long CTransThread::LostBlocks()
+{
+    std::lock_guard<std::mutex> lock(m_queueMutex);
+    return m_lostTotal;
 }
 
 void CTransThread::LogLoss(const char *why, int code)
@@ -348,8 +364,15 @@ void CTransThread::WaitForDrain()
     if (QThread::currentThread() == this)
         return;
     std::unique_lock<std::mutex> lock(m_queueMutex);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_timing.drainLimitMs);
-    m_queueCv.wait_until(lock, deadline, [&] { return !m_running || (m_queue.empty() && !m_inProgress); });
+    // Bounded only while the converter takes nothing.
+    long long fed = m_fedTotal;
+    for (;;) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_timing.drainLimitMs);
+        if (m_queueCv.wait_until(lock, deadline, [&] { return !m_running || (m_queue.empty() && !m_inProgress); }) ||
+            m_fedTotal == fed)
+            break;
+        fed = m_fedTotal;
+    }
     if (!m_queue.empty())
         TRESSIC_LOGF(TRESSIC_ERROR, kModule, "queue did not drain in %d ms", m_timing.drainLimitMs);
     DropQueued(lock);

@@ -26,10 +26,13 @@ public:
 
     // Starts the thread once.
     void Launch();
-    // Lets the worker run everything queued, then ends it. Past the drain
-    // limit the worker stops after its current command and what is left is
-    // dropped. Then stops the conversion.
+    // Lets the worker run everything queued, then ends it. Once the drain
+    // limit passes without the converter taking a block, the worker stops
+    // after its current command and what is left is dropped. Then stops the
+    // conversion.
     void Shutdown();
+    // Data blocks lost so far (refused by the converter or dropped).
+    long long LostBlocks();
 
     void SetHeader(const char *header, int length);
     int SetSecretKey(const char *key, int length);
@@ -99,4 +102,6 @@ private:
     int m_lostUnreported = 0;
     long long m_lostTotal = 0;
     std::atomic<bool> m_abortFeeds{false};
+    // Blocks the converter took: a drain goes on while this grows.
+    std::atomic<long long> m_fedTotal{0};
 };

@@ -635,9 +635,37 @@ TEST_F(FerrowTest, DestructionWithAStuckConverterEndsInBoundedTime)
         for (const std::string &b : stream->blocks)
             writer.InputData(2, b.data(), unsigned(b.size()));
         writer.Stop();
+        writer.Drain();
+        EXPECT_GT(writer.LostBlocks(), 0);
     }
     // Drain limit, plus the block being fed when it ran out.
     EXPECT_LT(Clock::now() - begin, std::chrono::seconds(4));
+}
+
+// A converter slower than the stream that still takes blocks is waited for
+// past the drain limit: nothing is dropped and the MP4 is whole (one that
+// takes nothing is given up, above).
+TEST_F(FerrowTest, SlowConverterIsWaitedForPastTheDrainLimit)
+{
+    SetTiming(500, 4, 0, 100);
+    g_fake.slowMs = 4; // 150 blocks: several times the limit
+    const std::string path = Path("slow.mp4");
+    {
+        CFerrow writer;
+        writer.SetProcType(CFerrow::EN_PROC_QUEUED);
+        ST_FERROW_PARS pars = ParsFor(*stream, nullptr, false, 5);
+        pars.strPath = path;
+        pars.bToFile = true;
+        ASSERT_EQ(0, writer.Start(pars));
+        for (const std::string &b : stream->blocks)
+            EXPECT_EQ(0, writer.InputData(2, b.data(), unsigned(b.size())));
+        EXPECT_EQ(0, writer.Stop());
+        writer.Drain();
+        EXPECT_EQ(0, writer.LostBlocks());
+    }
+    const Mp4Info info = ReadMp4(path);
+    EXPECT_EQ(150, info.frames);
+    EXPECT_NEAR(10.0, info.duration, 0.2);
 }
 
 TEST_F(FerrowTest, HeaderAndKeyReachTheConverterCutAndPadded)

@@ -515,6 +515,11 @@ bool DownloadClass::SearchedDownload()
     DL_LOG(TRESSIC_INFO, "[vrq]call StartSearch return [nRet=%d], channel name:%s,serial:%s,channel:%d, msg=%s\n",
            ret >= 0 ? 1 : 0, Local(m_strChannelName).constData(), Local(m_strDeviceSerial).constData(), m_iChannelNo,
            Local(error).constData());
+    lock.unlock();
+    // The finish stores its row there: the database opens (its key derived)
+    // while the range streams, not after it.
+    if (ret >= 0)
+        SqlMgr::getInstance()->init(SqlMgr::FINISH_DB);
     return ret >= 0;
 }
 

@@ -258,6 +258,13 @@ void DownloadClass::FinishDrained(const QString &copyPath, const QString &target
         DL_LOG(TRESSIC_INFO, "[vrq]call StopDownload  OK\n");
         return;
     }
+    if (m_targetLost > 0) {
+        // Blocks the writer lost are missing from the file: not a finished
+        // download, whatever its size.
+        DL_LOG(TRESSIC_ERROR, "[vrq]target writer lost %lld blocks: download failed\n", m_targetLost);
+        m_running.iDlstatus = DL_STATUS_FAILED;
+        return;
+    }
     lock.unlock();
     SaveFinishRecord(fileName, targetPath, QString::fromStdString(index));
     lock.lock();

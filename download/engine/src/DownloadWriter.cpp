@@ -118,6 +118,7 @@ bool DownloadClass::StartRecord()
     m_targetWriter->SetDataCallBack(&DownloadClass::TargetCallBack, this);
     m_targetWriter->SetDataCallBack(&DownloadClass::TargetCallBack16, this);
     m_lastFedMs = -1;
+    m_targetLost = 0;
     return m_targetWriter->Start(pars) == 0;
 }
 
@@ -136,6 +137,14 @@ void DownloadClass::DrainWriters()
         target->Stop();
     if (copy)
         copy->Stop();
+    // A converter that lags behind a fast download is waited for; whatever
+    // it still lost means the file is not whole.
+    if (target) {
+        target->Drain();
+        const long long lost = target->LostBlocks();
+        Lock lock(m_mutex);
+        m_targetLost = lost;
+    }
     target.reset();
     copy.reset();
 }

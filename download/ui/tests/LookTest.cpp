@@ -5,6 +5,7 @@
 #include "TaskFixtures.h"
 
 #include "download/ui/CDownloadConfigWidget.h"
+#include "pellix/foundation/CToolPushButton.h"
 #include "download/ui/CTableViewHead.h"
 #include "download/ui/CTaskStatusTableViewDelegate.h"
 #include "download/ui/CTaskTableView.h"
@@ -181,6 +182,22 @@ void LookTest::settingsDialogLabelsFit()
                 const QRect need = label->fontMetrics().boundingRect(
                     QRect(0, 0, 220, 1000), int(label->alignment()) | Qt::TextWordWrap, label->text());
                 QVERIFY2(need.width() <= 220 && need.height() <= 32, qPrintable(label->text()));
+            }
+            // Switches show their picture: the knob at the side they are on.
+            const auto switches =
+                dialog.findChildren<Pellix::CToolPushButton *>(QStringLiteral("config_on_off_button"));
+            QVERIFY(!switches.isEmpty());
+            switches[0]->setChecked(true);
+            for (Pellix::CToolPushButton *button : {switches[0], switches.size() > 1 ? switches[1] : nullptr}) {
+                if (!button)
+                    continue;
+                const QImage look = button->grab().toImage();
+                const QColor left = look.pixelColor(11 * look.width() / 44, look.height() / 2);
+                const QColor right = look.pixelColor(33 * look.width() / 44, look.height() / 2);
+                const QColor knob = button->isChecked() ? right : left;
+                const QColor track = button->isChecked() ? left : right;
+                QCOMPARE(knob, QColor(Qt::white));
+                QVERIFY2(track != QColor(Qt::white) && track.alpha() == 255, qPrintable(track.name()));
             }
             QVERIFY(!Save(&dialog, translated ? "download-settings" : "download-settings-untranslated").isEmpty());
         }

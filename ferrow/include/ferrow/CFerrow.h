@@ -58,7 +58,8 @@ public:
 
     CFerrow();
     // Feeds what is still queued (including a queued Stop), then ends the
-    // worker and stops the conversion; bounded in time.
+    // worker and stops the conversion. Bounded: gives up the rest once the
+    // converter takes nothing for a while (a slow one is waited for).
     ~CFerrow();
     CFerrow(const CFerrow &) = delete;
     CFerrow &operator=(const CFerrow &) = delete;
@@ -94,6 +95,13 @@ public:
         return InputData(type, reinterpret_cast<const unsigned char *>(data), length);
     }
     bool IsStart() const;
+    // What the destructor does first: feeds what is still queued (including
+    // a queued Stop) and ends the worker, with the same bound. Afterwards
+    // LostBlocks is final.
+    void Drain();
+    // Stream data blocks lost so far: refused by the converter, or dropped
+    // when a drain gave up. A file written with losses is not whole.
+    long long LostBlocks() const;
 
 private:
     CTransThread *m_pTransThread;

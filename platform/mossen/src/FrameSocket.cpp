@@ -1,7 +1,9 @@
 #include "FrameSocket.h"
 
 #include <cerrno>
+#include <chrono>
 #include <climits>
+#include <poll.h>
 #include <cstring>
 #include <sys/socket.h>
 #include <sys/uio.h>
@@ -74,6 +76,28 @@ bool WriteFrame(int fd, const iovec *parts, unsigned int count, uint32_t length)
 
 bool FrameReader::Next(const char **data, uint32_t *length)
 {
+    return Read(data, length, -1) == Result::Frame;
+}
+
+FrameReader::Result FrameReader::TakeBuffered(const char **data, uint32_t *length)
+{
+    const size_t have = m_end - m_start;
+    if (have < 4)
+        return Result::Timeout;
+    const uint32_t len = ReadLe32(m_buf.data() + m_start);
+    if (len > m_maxLength)
+        return Result::Ended;
+    if (have < 4 + size_t(len))
+        return Result::Timeout;
+    *data = m_buf.data() + m_start + 4;
+    *length = len;
+    m_start += 4 + size_t(len);
+    return Result::Frame;
+}
+
+FrameReader::Result FrameReader::Read(const char **data, uint32_t *length, int timeoutMs)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs > 0 ? timeoutMs : 0);
     if (m_start == m_end)
         m_start = m_end = 0;
     for (;;) {
@@ -82,13 +106,13 @@ bool FrameReader::Next(const char **data, uint32_t *length)
         if (have >= 4) {
             uint32_t len = ReadLe32(m_buf.data() + m_start);
             if (len > m_maxLength)
-                return false;
+                return Result::Ended;
             needed = 4 + size_t(len);
             if (have >= needed) {
                 *data = m_buf.data() + m_start + 4;
                 *length = len;
                 m_start += needed;
-                return true;
+                return Result::Frame;
             }
         }
         // Make room for the whole frame behind m_start.
@@ -101,11 +125,24 @@ bool FrameReader::Next(const char **data, uint32_t *length)
             if (m_buf.size() < needed)
                 m_buf.resize(needed < kMinRead ? kMinRead : needed);
         }
-        ssize_t n = recv(m_fd, m_buf.data() + m_end, m_buf.size() - m_end, 0);
+        ssize_t n = recv(m_fd, m_buf.data() + m_end, m_buf.size() - m_end, timeoutMs < 0 ? 0 : MSG_DONTWAIT);
         if (n < 0 && errno == EINTR)
             continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && timeoutMs >= 0) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (timeoutMs == 0 || left.count() <= 0)
+                return Result::Timeout;
+            pollfd p{m_fd, POLLIN, 0};
+            int rc = poll(&p, 1, int(left.count()));
+            if (rc == 0)
+                return Result::Timeout;
+            if (rc < 0 && errno != EINTR)
+                return Result::Ended;
+            continue;
+        }
         if (n <= 0)
-            return false;
+            return Result::Ended;
         m_end += static_cast<size_t>(n);
     }
 }

@@ -19,10 +19,19 @@ bool WriteFrame(int fd, const iovec *parts, unsigned int count, uint32_t length)
 // Reads frames from one socket into a buffer that keeps its capacity.
 class FrameReader {
 public:
+    enum class Result { Frame, Timeout, Ended };
+
     FrameReader(int fd, uint32_t maxLength) : m_fd(fd), m_maxLength(maxLength) {}
     // Next whole frame; the bytes stay valid until the next call. False when
     // the peer closed, on an error, or on a frame over the largest length.
     bool Next(const char **data, uint32_t *length);
+    // The same, waiting at most timeoutMs for more bytes (0: only what is
+    // there; negative: as long as it takes). A frame cut by the time-out is
+    // kept, and the next call goes on with it.
+    Result Read(const char **data, uint32_t *length, int timeoutMs);
+    // The next whole frame already read from the socket, without reading it
+    // again (Timeout: none is whole).
+    Result TakeBuffered(const char **data, uint32_t *length);
 
 private:
     int m_fd;

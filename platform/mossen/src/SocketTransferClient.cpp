@@ -91,6 +91,25 @@ bool SocketTransferClient::SendParts(const TransferPart *parts, unsigned int cou
     return WriteFrame(link->fd, parts, count, uint32_t(total));
 }
 
+int SocketTransferClient::ReadFor(int timeoutMs, const std::function<bool()> &done)
+{
+    std::shared_ptr<Link> link;
+    std::shared_ptr<Slot> slot;
+    {
+        std::lock_guard<std::mutex> lock(m_stateMutex);
+        link = m_link;
+        slot = m_slot;
+    }
+    if (!link || !link->alive || link->stopping)
+        return -1;
+    return link->reader.ReadFor(timeoutMs, done, [&](const char *data, uint32_t length) {
+        ClientReceiveCallback fn;
+        void *user;
+        if (!link->stopping && slot->Get(&fn, &user))
+            fn(data, length, user);
+    });
+}
+
 void SocketTransferClient::SetReceiveCallback(ClientReceiveCallback callback, void *user)
 {
     m_slot->Set(callback, user);
@@ -110,17 +129,13 @@ bool SocketTransferClient::IsConnected() const
 void SocketTransferClient::ReadLoop(std::shared_ptr<Link> link, std::shared_ptr<Slot> slot,
                                     std::shared_ptr<DisconnectSlot> disconnectSlot)
 {
-    FrameReader reader(link->fd, kMaxTransferSize);
-    const char *data = nullptr;
-    uint32_t length = 0;
-    while (!link->stopping && reader.Next(&data, &length)) {
+    const SharedReader::Deliver deliver = [&slot](const char *data, uint32_t length) {
         ClientReceiveCallback fn;
         void *user;
-        if (link->stopping)
-            break;
-        if (length > 0 && slot->Get(&fn, &user))
+        if (slot->Get(&fn, &user))
             fn(data, length, user);
-    }
+    };
+    while (!link->stopping && link->reader.Serve(deliver, link->stopping)) {}
     // Sends fail before anyone hears of the end, so a call made meanwhile
     // either fails to send or is among those the callback fails.
     link->alive = false;

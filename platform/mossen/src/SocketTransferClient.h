@@ -6,6 +6,7 @@
 #include <mutex>
 #include <thread>
 
+#include "SharedReader.h"
 #include "suite/CallbackSlot.h"
 #include "suite/UniqueFd.h"
 #include "mossen/ITransferClient.h"
@@ -24,14 +25,16 @@ public:
     void SetReceiveCallback(ClientReceiveCallback callback, void *user) override;
     void SetDisconnectCallback(ClientDisconnectCallback callback, void *user) override;
     bool IsConnected() const override;
+    int ReadFor(int timeoutMs, const std::function<bool()> &done) override;
 
 private:
     // Shared with the receiving thread, which may outlive this object when it
     // disconnects from inside its own callback.
     struct Link {
-        explicit Link(suite::UniqueFd f) : socket(std::move(f)), fd(socket.Get()) {}
+        explicit Link(suite::UniqueFd f) : socket(std::move(f)), fd(socket.Get()), reader(fd, kMaxTransferSize) {}
         suite::UniqueFd socket;
         const int fd;
+        SharedReader reader;
         std::mutex sendMutex;
         std::atomic<bool> stopping{false};
         std::atomic<bool> alive{true};

@@ -151,6 +151,34 @@ void SocketTransferServer::SetDisconnectCallback(ServerDisconnectCallback callba
     m_callbacks->disconnect.Set(callback, user);
 }
 
+int SocketTransferServer::ReadFor(ConnHandle handle, int timeoutMs, const std::function<bool()> &done)
+{
+    std::shared_ptr<Core> core;
+    std::shared_ptr<Callbacks> cbs;
+    {
+        std::lock_guard<std::mutex> lock(m_stateMutex);
+        core = m_core;
+        cbs = m_callbacks;
+    }
+    if (!core)
+        return -1;
+    std::shared_ptr<Conn> conn;
+    {
+        std::lock_guard<std::mutex> lock(core->mutex);
+        auto it = core->conns.find(reinterpret_cast<uintptr_t>(handle));
+        if (it != core->conns.end())
+            conn = it->second;
+    }
+    if (!conn || core->stopping)
+        return -1;
+    return conn->reader.ReadFor(timeoutMs, done, [&](const char *data, uint32_t length) {
+        ServerReceiveCallback fn;
+        void *user;
+        if (!core->stopping && cbs->receive.Get(&fn, &user))
+            fn(handle, data, length, user);
+    });
+}
+
 void SocketTransferServer::SetAllowedProcessId(pid_t pid)
 {
     std::shared_ptr<Core> core;
@@ -239,17 +267,13 @@ void SocketTransferServer::ReadLoop(std::shared_ptr<Core> core, std::shared_ptr<
         if (!core->stopping && cbs->connect.Get(&fn, &user))
             fn(handle, user);
     }
-    FrameReader reader(conn->fd, kMaxTransferSize);
-    const char *data = nullptr;
-    uint32_t length = 0;
-    while (!core->stopping && reader.Next(&data, &length)) {
+    const SharedReader::Deliver deliver = [&](const char *data, uint32_t length) {
         ServerReceiveCallback fn;
         void *user;
-        if (core->stopping)
-            break;
-        if (length > 0 && cbs->receive.Get(&fn, &user))
+        if (cbs->receive.Get(&fn, &user))
             fn(handle, data, length, user);
-    }
+    };
+    while (!core->stopping && conn->reader.Serve(deliver, core->stopping)) {}
     {
         std::lock_guard<std::mutex> lock(core->mutex);
         core->conns.erase(conn->id);

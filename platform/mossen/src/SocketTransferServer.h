@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "mossen/ITransferServer.h"
+#include "SharedReader.h"
 #include "suite/CallbackSlot.h"
 #include "suite/UniqueFd.h"
 
@@ -30,6 +31,7 @@ public:
     void SetReceiveCallback(ServerReceiveCallback callback, void *user) override;
     void SetDisconnectCallback(ServerDisconnectCallback callback, void *user) override;
     void SetAllowedProcessId(pid_t pid) override;
+    int ReadFor(ConnHandle conn, int timeoutMs, const std::function<bool()> &done) override;
 
 private:
     struct Callbacks {
@@ -38,11 +40,14 @@ private:
         suite::CallbackSlot<ServerDisconnectCallback> disconnect;
     };
     struct Conn {
-        Conn(suite::UniqueFd f, uintptr_t i) : socket(std::move(f)), fd(socket.Get()), id(i) {}
+        Conn(suite::UniqueFd f, uintptr_t i)
+            : socket(std::move(f)), fd(socket.Get()), id(i), reader(fd, kMaxTransferSize)
+        {}
         suite::UniqueFd socket;
         const int fd;
         uintptr_t id;
         std::mutex sendMutex;
+        SharedReader reader;
     };
     // State of one serving run, shared with its threads (which may outlive
     // the server object when it is stopped from inside a callback).

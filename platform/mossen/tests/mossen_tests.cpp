@@ -110,11 +110,13 @@ struct ClientEvents {
     std::mutex mutex;
     std::condition_variable cv;
     std::vector<std::string> received;
+    std::vector<std::thread::id> threads;
     static void OnReceive(const char *data, unsigned int len, void *user)
     {
         auto *self = static_cast<ClientEvents *>(user);
         std::lock_guard<std::mutex> lock(self->mutex);
         self->received.emplace_back(data, len);
+        self->threads.push_back(std::this_thread::get_id());
         self->cv.notify_all();
     }
     bool WaitCount(size_t n)
@@ -508,6 +510,60 @@ TEST(MossenTransfer, StopFromInsideACallbackDoesNotDeadlock)
     client->Send("more", 4, 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(se.received.size(), 1u);
+    DestoryTransferClient(client);
+    DestoryTransferServer(server);
+}
+
+// A thread waiting for an answer reads it itself when nobody else reads;
+// the answer already taken by the receiving thread ends its wait at once; a
+// stop made inside a delivery on a caller's thread does not deadlock.
+TEST(MossenTransfer, ACallerReadsItsOwnAnswer)
+{
+    TempRuntimeDir rt;
+    ServerEvents se;
+    ITransferServer *server = CreateTransferServer(0);
+    se.Register(server);
+    ASSERT_TRUE(server->Start(kPipe, 0, 0));
+    ClientEvents ce;
+    ITransferClient *client = CreateTransferClient(0);
+    client->SetReceiveCallback(ClientEvents::OnReceive, &ce);
+    ASSERT_TRUE(client->Connect(kPipe, 0, 0));
+    ASSERT_TRUE(se.WaitFor([&] { return se.connected.size() == 1; }));
+    ConnHandle conn = se.connected[0];
+
+    // Sent once the caller holds the connection: only it can read them. The
+    // one behind the answer goes too, not left in the buffer where the
+    // receiving thread would never look.
+    EXPECT_EQ(client->ReadFor(10000,
+                              [&] { return !server->Send(conn, "answer", 6, 0) || !server->Send(conn, "next", 4, 0); }),
+              1);
+    ASSERT_EQ(ce.received.size(), 2u);
+    EXPECT_EQ(ce.received[0], "answer");
+    EXPECT_EQ(ce.received[1], "next");
+    EXPECT_EQ(ce.threads[0], std::this_thread::get_id());
+    EXPECT_EQ(ce.threads[1], std::this_thread::get_id());
+
+    // The answer came through the receiving thread before the caller took
+    // over: nothing more to read, no wait for the time-out.
+    ASSERT_TRUE(server->Send(conn, "early", 5, 0));
+    ASSERT_TRUE(ce.WaitCount(3));
+    // (-1 while the receiving thread still holds the connection after its
+    // delivery: it gives it back at once.)
+    const auto before = std::chrono::steady_clock::now();
+    int r;
+    while ((r = client->ReadFor(60000, [] { return true; })) == -1 &&
+           std::chrono::steady_clock::now() - before < std::chrono::seconds(10))
+        std::this_thread::yield();
+    EXPECT_EQ(r, 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(30));
+    EXPECT_NE(ce.threads[2], std::this_thread::get_id());
+
+    // The server's side, stopping from inside the delivery.
+    se.stopInCallback = true;
+    EXPECT_EQ(server->ReadFor(conn, 10000, [&] { return !client->Send("bye", 3, 0); }), 1);
+    ASSERT_EQ(se.received.size(), 1u);
+    EXPECT_EQ(se.received[0].second, "bye");
+    EXPECT_EQ(server->ReadFor(conn, 10, nullptr), -1);
     DestoryTransferClient(client);
     DestoryTransferServer(server);
 }

@@ -1,6 +1,8 @@
 // Client end of a named pipe.
 #pragma once
 
+#include <functional>
+
 #include "mossen/TransferTypes.h"
 
 namespace ipc {
@@ -23,6 +25,19 @@ public:
     // connection (or it broke); not for a Disconnect. Sends fail from then on.
     virtual void SetDisconnectCallback(ClientDisconnectCallback callback, void *user) = 0;
     virtual bool IsConnected() const = 0;
+    // Lets a thread that waits for an answer read it itself: when no other
+    // thread is reading the connection, reads for at most timeoutMs and
+    // hands one received chunk to the receive callback on the calling
+    // thread. 1: a chunk was handed over; 0: time is up; -1: another thread
+    // reads (or the connection ended): wait for the receiving thread instead.
+    // done is asked once the connection is this thread's to read: true (the
+    // answer came meanwhile through another thread) reads nothing and gives 0.
+    virtual int ReadFor(int timeoutMs, const std::function<bool()> &done)
+    {
+        (void)timeoutMs;
+        (void)done;
+        return -1;
+    }
 };
 
 } // namespace ipc

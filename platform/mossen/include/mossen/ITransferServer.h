@@ -1,6 +1,8 @@
 // Server end of a named pipe: many client connections, each with its handle.
 #pragma once
 
+#include <functional>
+
 #include "mossen/TransferTypes.h"
 
 namespace ipc {
@@ -26,6 +28,14 @@ public:
     // kAwaitProcessId a new connection waits (up to 10 s) for the real id, so
     // a host can serve the pipe, start the program, then name its process.
     virtual void SetAllowedProcessId(pid_t pid) = 0;
+    // As ITransferClient::ReadFor, for one connection.
+    virtual int ReadFor(ConnHandle conn, int timeoutMs, const std::function<bool()> &done)
+    {
+        (void)conn;
+        (void)timeoutMs;
+        (void)done;
+        return -1;
+    }
 };
 
 } // namespace ipc

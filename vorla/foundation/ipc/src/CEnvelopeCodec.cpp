@@ -6,6 +6,7 @@
 #include <google/protobuf/message_lite.h>
 #include <google/protobuf/wire_format_lite.h>
 
+#include "CPieceInputStream.h"
 #include "proto/ipc.pb.h"
 
 namespace ipc {
@@ -45,11 +46,33 @@ bool CEnvelopeCodec::Encode(uint64_t sequence, int32_t type, const std::string &
     return reinterpret_cast<char *>(p) == out.data() + total;
 }
 
-bool CEnvelopeCodec::Decode(const char *data, size_t length, EnvelopeView *out)
+bool CEnvelopeCodec::EncodeParts(uint64_t sequence, int32_t type, const std::string &methodName,
+                                 const google::protobuf::MessageLite &message, int32_t userData, CGatherBuffer &out)
 {
-    if (!data || length > INT_MAX)
+    out.Clear();
+    const size_t messageSize = message.ByteSizeLong();
+    if (messageSize > INT_MAX || methodName.size() > INT_MAX)
         return false;
-    CodedInputStream in(reinterpret_cast<const uint8_t *>(data), int(length));
+    {
+        CodedOutputStream stream(&out);
+        stream.EnableAliasing(true);
+        WFL::WriteUInt64(1, sequence, &stream);
+        WFL::WriteInt32(2, type, &stream);
+        WFL::WriteString(3, methodName, &stream);
+        stream.WriteTag(kTagMessage);
+        stream.WriteVarint32(uint32_t(messageSize));
+        message.SerializeWithCachedSizes(&stream);
+        WFL::WriteInt32(5, userData, &stream);
+        if (stream.HadError())
+            return false;
+    }
+    return out.Size() <= INT_MAX;
+}
+
+namespace {
+// Reads the envelope's fields; the message is left as its offset and length.
+bool ReadFields(CodedInputStream &in, size_t length, EnvelopeView *out, size_t *messageAt)
+{
     unsigned seen = 0;
     for (;;) {
         const int tagAt = in.CurrentPosition();
@@ -85,7 +108,7 @@ bool CEnvelopeCodec::Decode(const char *data, size_t length, EnvelopeView *out)
             int at = in.CurrentPosition();
             if (len > length - size_t(at) || !in.Skip(int(len)))
                 return false;
-            out->message = data + at;
+            *messageAt = size_t(at);
             out->messageLength = len;
             seen |= 8;
             break;
@@ -104,6 +127,56 @@ bool CEnvelopeCodec::Decode(const char *data, size_t length, EnvelopeView *out)
     }
     // A zero tag inside the data is malformed; only the end may stop the loop.
     return in.ConsumedEntireMessage() && in.CurrentPosition() == int(length) && seen == 31;
+}
+} // namespace
+
+bool CEnvelopeCodec::Decode(const char *data, size_t length, EnvelopeView *out)
+{
+    if (!data || length > INT_MAX)
+        return false;
+    CodedInputStream in(reinterpret_cast<const uint8_t *>(data), int(length));
+    size_t at = 0;
+    if (!ReadFields(in, length, out, &at))
+        return false;
+    out->message = data + at;
+    out->messageParts.clear();
+    return true;
+}
+
+bool CEnvelopeCodec::Decode(const iovec *parts, unsigned int count, size_t length, EnvelopeView *out)
+{
+    if (count == 1)
+        return parts[0].iov_len == length && Decode(static_cast<const char *>(parts[0].iov_base), length, out);
+    if (!parts || length > INT_MAX)
+        return false;
+    CPieceInputStream pieces(parts, count);
+    size_t at = 0;
+    {
+        CodedInputStream in(&pieces);
+        if (!ReadFields(in, length, out, &at))
+            return false;
+    }
+    // The message's own pieces: in one piece it is a plain view.
+    out->message = nullptr;
+    out->messageParts.clear();
+    size_t start = 0;
+    const size_t end = at + out->messageLength;
+    for (unsigned int i = 0; i < count && start < end; ++i) {
+        const size_t pieceEnd = start + parts[i].iov_len;
+        if (pieceEnd > at && parts[i].iov_len) {
+            const size_t from = at > start ? at - start : 0;
+            const size_t to = (end < pieceEnd ? end : pieceEnd) - start;
+            out->messageParts.push_back(iovec{static_cast<char *>(parts[i].iov_base) + from, to - from});
+        }
+        start = pieceEnd;
+    }
+    if (out->messageParts.size() == 1) {
+        out->message = static_cast<const char *>(out->messageParts[0].iov_base);
+        out->messageParts.clear();
+    } else if (out->messageParts.empty()) {
+        out->message = "";
+    }
+    return true;
 }
 
 EnvelopeView CEnvelopeCodec::ViewOf(const ipc_transfer &envelope)

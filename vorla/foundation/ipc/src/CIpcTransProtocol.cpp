@@ -1,6 +1,7 @@
 #include "ipc/CIpcTransProtocol.h"
 
 #include <cassert>
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -60,22 +61,43 @@ bool CIpcTransProtocol::PackMessage(const char *data, uint32_t length, std::vect
 bool CIpcTransProtocol::PackParts(const char *data, uint32_t length, std::vector<char> &headers,
                                   std::vector<iovec> &parts)
 {
+    iovec whole{const_cast<char *>(data), length};
+    if (!data) {
+        parts.clear();
+        return false;
+    }
+    return PackParts(&whole, 1, length, headers, parts);
+}
+
+bool CIpcTransProtocol::PackParts(const iovec *pieces, unsigned int pieceCount, uint32_t length,
+                                  std::vector<char> &headers, std::vector<iovec> &parts)
+{
     parts.clear();
-    if (!data || length == 0)
+    if (!pieces || length == 0)
         return false;
     uint32_t count = length / kMaxPayload + (length % kMaxPayload ? 1 : 0);
     if (count == 0 || count > kMaxFragments)
+        return false;
+    size_t given = 0;
+    for (unsigned int i = 0; i < pieceCount; ++i) {
+        if (!pieces[i].iov_base && pieces[i].iov_len)
+            return false;
+        given += pieces[i].iov_len;
+    }
+    if (given != length)
         return false;
     // headers: H0 | E0 H1 | E1 H2 | ... | E(n-1), so the end marker of one
     // fragment and the header of the next go out as one piece.
     try {
         headers.resize(size_t(count) * kFrameOverhead);
-        parts.reserve(size_t(count) * 2 + 1);
+        parts.reserve(size_t(count) * 2 + pieceCount + 1);
     } catch (const std::bad_alloc &) {
         return false;
     }
     const uint32_t id = ++m_nextId;
     char *h = headers.data();
+    unsigned int piece = 0;
+    size_t at = 0; // into pieces[piece]
     for (uint32_t index = 0; index < count; ++index) {
         uint32_t offset = index * kMaxPayload;
         uint32_t payload = index + 1 < count ? kMaxPayload : length - offset;
@@ -83,7 +105,16 @@ bool CIpcTransProtocol::PackParts(const char *data, uint32_t length, std::vector
         WriteHeader(header, id, count, index, payload);
         std::memcpy(header + 20, kEndMarker, 4);
         parts.push_back(iovec{index ? header - 4 : header, index ? size_t(kFrameOverhead) : size_t(20)});
-        parts.push_back(iovec{const_cast<char *>(data) + offset, payload});
+        for (size_t need = payload; need > 0;) {
+            while (at >= pieces[piece].iov_len) {
+                ++piece;
+                at = 0;
+            }
+            const size_t take = std::min(need, pieces[piece].iov_len - at);
+            parts.push_back(iovec{static_cast<char *>(pieces[piece].iov_base) + at, take});
+            at += take;
+            need -= take;
+        }
     }
     parts.push_back(iovec{h + size_t(count) * kFrameOverhead - 4, 4});
     return true;
@@ -146,6 +177,30 @@ size_t CIpcTransProtocol::NextComplete(const char *buf, size_t len, size_t from)
 
 void CIpcTransProtocol::ParseStream(const char *data, uint32_t length, const DeliverFunction &deliver)
 {
+    ParseStream(data, length, [&](const iovec *parts, unsigned int count, uint32_t total) {
+        if (count == 1) {
+            deliver(static_cast<const char *>(parts[0].iov_base), total);
+            return;
+        }
+        // Joined for a reader that takes one block.
+        const char *before = m_join.data();
+        if (!m_join.Resize(total))
+            return;
+        if (m_join.data() != before)
+            ++m_buffersAllocated;
+        m_bytesCopied += total;
+        size_t out = 0;
+        for (unsigned int i = 0; i < count; ++i) {
+            if (parts[i].iov_len) // an empty message has no join buffer to copy into
+                std::memcpy(m_join.data() + out, parts[i].iov_base, parts[i].iov_len);
+            out += parts[i].iov_len;
+        }
+        deliver(m_join.data(), total);
+    });
+}
+
+void CIpcTransProtocol::ParseStream(const char *data, uint32_t length, const DeliverPartsFunction &deliver)
+{
     if (!data || length == 0)
         return;
     if (!m_carry.empty()) {
@@ -187,7 +242,7 @@ void CIpcTransProtocol::ParseStream(const char *data, uint32_t length, const Del
     }
 }
 
-size_t CIpcTransProtocol::FinishCarried(const char *data, size_t length, const DeliverFunction &deliver)
+size_t CIpcTransProtocol::FinishCarried(const char *data, size_t length, const DeliverPartsFunction &deliver)
 {
     const size_t had = m_carry.size();
     // First the rest of a cut header, then the rest of the fragment it gives.
@@ -220,7 +275,7 @@ size_t CIpcTransProtocol::FinishCarried(const char *data, size_t length, const D
     return used;
 }
 
-size_t CIpcTransProtocol::ParseBuffer(const char *buf, size_t len, const DeliverFunction &deliver)
+size_t CIpcTransProtocol::ParseBuffer(const char *buf, size_t len, const DeliverPartsFunction &deliver)
 {
     size_t pos = 0;
     for (;;) {
@@ -261,7 +316,7 @@ size_t CIpcTransProtocol::ParseBuffer(const char *buf, size_t len, const Deliver
 }
 
 size_t CIpcTransProtocol::JoinContiguous(const char *buf, size_t len, size_t pos, const FragmentView &first,
-                                         const DeliverFunction &deliver)
+                                         const DeliverPartsFunction &deliver)
 {
     {
         std::lock_guard<std::mutex> lock(m_lock);
@@ -271,28 +326,18 @@ size_t CIpcTransProtocol::JoinContiguous(const char *buf, size_t len, size_t pos
     size_t p = pos;
     size_t total = 0;
     FragmentView v;
+    m_joinParts.clear();
     for (uint32_t k = 0; k < first.count; ++k) {
         if (CheckAt(buf, len, p, &v) != Check::Complete || std::memcmp(buf + p, kStartMarker, 4) != 0 ||
             v.messageId != first.messageId || v.count != first.count || v.index != k)
             return 0;
+        m_joinParts.push_back(iovec{const_cast<char *>(v.payload), v.length});
         total += v.length;
         p += kFrameOverhead + v.length;
     }
-    const char *before = m_join.data();
-    if (!m_join.Resize(total))
+    if (total > kMaxMessage)
         return 0;
-    if (m_join.data() != before)
-        ++m_buffersAllocated;
-    m_bytesCopied += total;
-    size_t out = 0;
-    for (size_t q = pos; q < p;) {
-        uint32_t l = ReadLe32(buf + q + 16);
-        if (l) // an empty message has no join buffer to copy into
-            std::memcpy(m_join.data() + out, buf + q + 20, l);
-        out += l;
-        q += kFrameOverhead + l;
-    }
-    deliver(m_join.data(), uint32_t(total));
+    deliver(m_joinParts.data(), static_cast<unsigned int>(m_joinParts.size()), uint32_t(total));
     return p - pos;
 }
 
@@ -303,10 +348,11 @@ void CIpcTransProtocol::RemoveLowest()
     m_table.erase(it);
 }
 
-void CIpcTransProtocol::Reassemble(const FragmentView &view, const DeliverFunction &deliver)
+void CIpcTransProtocol::Reassemble(const FragmentView &view, const DeliverPartsFunction &deliver)
 {
     if (view.count == 1) {
-        deliver(view.payload, view.length);
+        iovec whole{const_cast<char *>(view.payload), view.length};
+        deliver(&whole, 1, view.length);
         return;
     }
     std::unique_ptr<stIpcMessage> complete;
@@ -375,7 +421,8 @@ void CIpcTransProtocol::Reassemble(const FragmentView &view, const DeliverFuncti
         }
         out += piece.second.length;
     }
-    deliver(complete->data.data(), uint32_t(out));
+    iovec whole{complete->data.data(), out};
+    deliver(&whole, 1, uint32_t(out));
     std::lock_guard<std::mutex> lock(m_lock);
     m_spare = std::move(complete);
 }

@@ -28,8 +28,19 @@ bool CRpcCentreFrame::Init(IRpcService *service, CRpcChannel *channel, ITransfer
         m_server = owned;
         allowedPid = m_allowedPid;
     }
-    m_link.Attach(service, channel,
-                  [this](ConnHandle conn, const char *data, uint32_t len) { return SendData(conn, data, len); });
+    m_link.Attach(
+        service, channel, [this](ConnHandle conn, const char *data, uint32_t len) { return SendData(conn, data, len); },
+        [this](ConnHandle conn, const iovec *pieces, unsigned int count, uint32_t len) {
+            return SendPieces(conn, pieces, count, len);
+        },
+        [this](ConnHandle conn, int timeoutMs, const std::function<bool()> &done) {
+            std::shared_ptr<ITransferServer> server;
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                server = m_server;
+            }
+            return server && conn ? server->ReadFor(conn, timeoutMs, done) : -1;
+        });
     owned->SetAllowedProcessId(allowedPid);
     owned->SetReceiveCallback(ReceiveThunk, this);
     owned->SetConnectCallback(ConnectThunk, this);
@@ -92,7 +103,15 @@ size_t CRpcCentreFrame::ConnectionCount() const
 
 bool CRpcCentreFrame::SendData(ConnHandle connection, const char *data, uint32_t length)
 {
-    if (!data || length == 0 || !connection)
+    if (!data)
+        return false;
+    iovec whole{const_cast<char *>(data), length};
+    return SendPieces(connection, &whole, 1, length);
+}
+
+bool CRpcCentreFrame::SendPieces(ConnHandle connection, const iovec *pieces, unsigned int count, uint32_t length)
+{
+    if (!pieces || length == 0 || !connection)
         return false;
     std::shared_ptr<ITransferServer> server;
     {
@@ -101,8 +120,8 @@ bool CRpcCentreFrame::SendData(ConnHandle connection, const char *data, uint32_t
     }
     if (!server)
         return false;
-    return m_link.Send(data, length, [&](const TransferPart *parts, unsigned int count) {
-        return server->SendParts(connection, parts, count, 0);
+    return m_link.Send(pieces, count, length, [&](const TransferPart *parts, unsigned int partCount) {
+        return server->SendParts(connection, parts, partCount, 0);
     });
 }
 
@@ -147,21 +166,33 @@ void CRpcCentreFrame::DisconnectThunk(ConnHandle connection, void *user)
 void CRpcCentreFrame::OnDataReceivedImp(ConnHandle connection, const char *data, uint32_t length)
 {
     std::shared_ptr<CIpcTransProtocol> protocol = ProtocolFor(connection);
-    protocol->ParseStream(data, length,
-                          [this, connection](const char *d, uint32_t n) { OnPayloadReceived(connection, d, n); });
+    // A message is read where its fragments lie, never joined.
+    protocol->ParseStream(
+        data, length,
+        CIpcTransProtocol::DeliverPartsFunction([this, connection](const iovec *parts, unsigned int count, uint32_t n) {
+            OnPayloadReceived(connection, parts, count, n);
+        }));
 }
 
 void CRpcCentreFrame::OnPayloadReceived(ConnHandle connection, const char *data, uint32_t length)
 {
-    if (!data || length == 0)
+    if (!data)
+        return;
+    iovec whole{const_cast<char *>(data), length};
+    OnPayloadReceived(connection, &whole, 1, length);
+}
+
+void CRpcCentreFrame::OnPayloadReceived(ConnHandle connection, const iovec *parts, unsigned int count, uint32_t length)
+{
+    if (!parts || length == 0)
         return;
     EnvelopeView envelope;
-    if (!CEnvelopeCodec::Decode(data, length, &envelope))
+    if (!CEnvelopeCodec::Decode(parts, count, length, &envelope))
         return;
     if (m_link.Route(connection, envelope) || envelope.type != kEnvelopeAck)
         return;
     if (IRpcService *service = m_link.Service())
-        service->SendAck(connection, std::string(envelope.message, envelope.messageLength));
+        service->SendAck(connection, envelope.Message().Text());
 }
 
 } // namespace ipc

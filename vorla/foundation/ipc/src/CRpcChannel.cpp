@@ -3,6 +3,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <vector>
 
 #include <google/protobuf/descriptor.h>
@@ -39,6 +40,19 @@ void CRpcChannel::SetSendCallback(ChannelSendFunction send)
 {
     std::lock_guard<std::mutex> lock(m_lock);
     m_send = std::move(send);
+    m_sendParts = nullptr;
+}
+
+void CRpcChannel::SetSendPartsCallback(ChannelSendPartsFunction send)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_sendParts = std::move(send);
+}
+
+void CRpcChannel::SetReadCallback(ChannelReadFunction read)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_read = std::move(read);
 }
 
 void CRpcChannel::SetCallTimeout(uint32_t ms)
@@ -74,19 +88,13 @@ void CRpcChannel::CallMethod(const google::protobuf::MethodDescriptor *method,
     // 32-bit counter widened with its sign, as the peer expects.
     const uint64_t sequence = static_cast<uint64_t>(static_cast<int64_t>(static_cast<int32_t>(++m_sequence)));
 
-    // The request is serialized straight into the envelope, in a per-thread
-    // buffer that keeps its capacity: a large call costs copies, not fresh pages.
-    thread_local CByteBuffer bytes;
-    if (!CEnvelopeCodec::Encode(sequence, kEnvelopeRequest, method->name(), *request, CurrentThreadId(), bytes)) {
-        Fail(controller, "Send failed!");
-        return;
-    }
-
     ConnHandle connection = nullptr;
     if (auto *ex = dynamic_cast<CRpcControllerEx *>(controller))
         connection = ex->GetConnection();
     auto waiter = std::make_shared<CCallWaiter>();
     ChannelSendFunction send;
+    ChannelSendPartsFunction sendParts;
+    ChannelReadFunction read;
     {
         // Registered before it is sent: a link that ends from here on either
         // refuses the send or fails this call.
@@ -97,6 +105,8 @@ void CRpcChannel::CallMethod(const google::protobuf::MethodDescriptor *method,
             return;
         }
         send = m_send;
+        sendParts = m_sendParts;
+        read = m_read;
     }
     auto removePending = [&] {
         std::lock_guard<std::mutex> lock(m_lock);
@@ -105,13 +115,31 @@ void CRpcChannel::CallMethod(const google::protobuf::MethodDescriptor *method,
 
     RpcDiagnostic("request %llu\n", static_cast<unsigned long long>(sequence));
 
-    if (!send || !send(bytes.data(), static_cast<uint32_t>(bytes.size()), connection)) {
+    // The request is serialized straight into the envelope, in a per-thread
+    // buffer that keeps its capacity: a large call costs copies, not fresh
+    // pages. With a gathered send, a large field is not copied at all.
+    bool sent = false;
+    if (sendParts) {
+        thread_local CGatherBuffer gathered;
+        sent = CEnvelopeCodec::EncodeParts(sequence, kEnvelopeRequest, method->name(), *request, CurrentThreadId(),
+                                           gathered);
+        if (sent) {
+            const std::vector<iovec> &parts = gathered.Parts();
+            sent = sendParts(parts.data(), static_cast<unsigned int>(parts.size()),
+                             static_cast<uint32_t>(gathered.Size()), connection);
+        }
+    } else if (send) {
+        thread_local CByteBuffer bytes;
+        sent = CEnvelopeCodec::Encode(sequence, kEnvelopeRequest, method->name(), *request, CurrentThreadId(), bytes) &&
+               send(bytes.data(), static_cast<uint32_t>(bytes.size()), connection);
+    }
+    if (!sent) {
         RpcDiagnostic("SendDataError\n");
         removePending();
         Fail(controller, "Send failed!");
         return;
     }
-    if (!waiter->Wait(m_timeoutMs)) {
+    if (!WaitFor(*waiter, read, connection)) {
         std::function<void(uint64_t)> hook;
         {
             std::lock_guard<std::mutex> lock(m_lock);
@@ -135,6 +163,27 @@ void CRpcChannel::CallMethod(const google::protobuf::MethodDescriptor *method,
     }
     if (!response->ParseFromString(waiter->Message()))
         Fail(controller, "Response parser failed!");
+}
+
+bool CRpcChannel::WaitFor(CCallWaiter &waiter, const ChannelReadFunction &read, ConnHandle connection)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_timeoutMs.load());
+    auto left = [&] {
+        auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        return ms.count() > 0 ? ms.count() : 0;
+    };
+    // A lone caller reads the link itself: its answer needs no hand-over
+    // from the receiving thread. Whatever else it reads goes where it would
+    // have gone.
+    if (read) {
+        const std::function<bool()> answered = [&waiter] { return waiter.Ready(); };
+        while (!waiter.Ready()) {
+            const auto ms = left();
+            if (ms == 0 || read(connection, int(ms), answered) < 0)
+                break;
+        }
+    }
+    return waiter.Wait(uint32_t(left()));
 }
 
 void CRpcChannel::OnResponseReceived(const ipc_transfer &envelope)
@@ -161,7 +210,7 @@ void CRpcChannel::OnResponseReceived(const EnvelopeView &envelope)
                   envelope.messageLength);
     if (envelope.type != kEnvelopeResponse && envelope.type != kEnvelopeError)
         return;
-    Route(envelope.sequence, envelope.type, std::string(envelope.message, envelope.messageLength));
+    Route(envelope.sequence, envelope.type, envelope.Message().Text());
 }
 
 void CRpcChannel::Route(uint64_t sequence, int32_t type, std::string &&message)

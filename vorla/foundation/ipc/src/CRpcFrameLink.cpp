@@ -6,7 +6,8 @@
 
 namespace ipc {
 
-void CRpcFrameLink::Attach(IRpcService *service, CRpcChannel *channel, const ServiceSendFunction &send)
+void CRpcFrameLink::Attach(IRpcService *service, CRpcChannel *channel, const ServiceSendFunction &send,
+                           const SendPartsFunction &sendParts, const ChannelReadFunction &read)
 {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -15,9 +16,13 @@ void CRpcFrameLink::Attach(IRpcService *service, CRpcChannel *channel, const Ser
     }
     if (service)
         service->SetSendCallback(send);
-    if (channel)
+    if (channel) {
         channel->SetSendCallback(
             [send](const char *data, uint32_t len, ConnHandle conn) { return send(conn, data, len); });
+        channel->SetSendPartsCallback([sendParts](const iovec *pieces, unsigned int count, uint32_t len,
+                                                  ConnHandle conn) { return sendParts(conn, pieces, count, len); });
+        channel->SetReadCallback(read);
+    }
 }
 
 CRpcFrameLink::Attached CRpcFrameLink::Forget()
@@ -33,8 +38,10 @@ void CRpcFrameLink::ClearSendFunctions(const Attached &attached)
 {
     if (attached.service)
         attached.service->SetSendCallback(nullptr);
-    if (attached.channel)
+    if (attached.channel) {
         attached.channel->SetSendCallback(nullptr);
+        attached.channel->SetReadCallback(nullptr);
+    }
 }
 
 bool CRpcFrameLink::Send(const char *data, uint32_t length, const Transmit &transmit)
@@ -43,6 +50,16 @@ bool CRpcFrameLink::Send(const char *data, uint32_t length, const Transmit &tran
     CBufferPool::Buffer *headers = guard.get();
     thread_local std::vector<TransferPart> parts;
     if (!headers || !m_sendProtocol.PackParts(data, length, *headers, parts))
+        return false;
+    return transmit(parts.data(), static_cast<unsigned int>(parts.size()));
+}
+
+bool CRpcFrameLink::Send(const iovec *pieces, unsigned int count, uint32_t length, const Transmit &transmit)
+{
+    CBufferGuard guard(m_sendPool);
+    CBufferPool::Buffer *headers = guard.get();
+    thread_local std::vector<TransferPart> parts;
+    if (!headers || !m_sendProtocol.PackParts(pieces, count, length, *headers, parts))
         return false;
     return transmit(parts.data(), static_cast<unsigned int>(parts.size()));
 }

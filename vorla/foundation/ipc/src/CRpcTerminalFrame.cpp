@@ -28,8 +28,19 @@ bool CRpcTerminalFrame::Init(IRpcService *service, CRpcChannel *channel, ITransf
         m_client = owned;
         m_ackSignalled = false;
     }
-    m_link.Attach(service, channel,
-                  [this](ConnHandle conn, const char *data, uint32_t len) { return SendData(conn, data, len); });
+    m_link.Attach(
+        service, channel, [this](ConnHandle conn, const char *data, uint32_t len) { return SendData(conn, data, len); },
+        [this](ConnHandle conn, const iovec *pieces, unsigned int count, uint32_t len) {
+            return SendPieces(conn, pieces, count, len);
+        },
+        [this](ConnHandle, int timeoutMs, const std::function<bool()> &done) {
+            std::shared_ptr<ITransferClient> client;
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                client = m_client;
+            }
+            return client ? client->ReadFor(timeoutMs, done) : -1;
+        });
     owned->SetReceiveCallback(ReceiveThunk, this);
     owned->SetDisconnectCallback(DisconnectThunk, this);
     if (!owned->Connect(pipeName.c_str(), bufferSize, 0)) {
@@ -66,9 +77,17 @@ bool CRpcTerminalFrame::Uninit()
     return true;
 }
 
-bool CRpcTerminalFrame::SendData(ConnHandle, const char *data, uint32_t length)
+bool CRpcTerminalFrame::SendData(ConnHandle connection, const char *data, uint32_t length)
 {
-    if (!data || length == 0)
+    if (!data)
+        return false;
+    iovec whole{const_cast<char *>(data), length};
+    return SendPieces(connection, &whole, 1, length);
+}
+
+bool CRpcTerminalFrame::SendPieces(ConnHandle, const iovec *pieces, unsigned int count, uint32_t length)
+{
+    if (!pieces || length == 0)
         return false;
     std::shared_ptr<ITransferClient> client;
     {
@@ -77,8 +96,8 @@ bool CRpcTerminalFrame::SendData(ConnHandle, const char *data, uint32_t length)
     }
     if (!client)
         return false;
-    return m_link.Send(data, length, [&](const TransferPart *parts, unsigned int count) {
-        return client->SendParts(parts, count, 0);
+    return m_link.Send(pieces, count, length, [&](const TransferPart *parts, unsigned int partCount) {
+        return client->SendParts(parts, partCount, 0);
     });
 }
 
@@ -94,25 +113,39 @@ void CRpcTerminalFrame::DisconnectThunk(void *user)
 
 void CRpcTerminalFrame::OnDataReceivedImp(const char *data, uint32_t length)
 {
-    m_protocol.ParseStream(data, length, [this](const char *d, uint32_t n) { OnPayloadReceived(d, n); });
+    // A message is read where its fragments lie, never joined.
+    m_protocol.ParseStream(
+        data, length,
+        CIpcTransProtocol::DeliverPartsFunction(
+            [this](const iovec *parts, unsigned int count, uint32_t n) { OnPayloadReceived(parts, count, n); }));
 }
 
 void CRpcTerminalFrame::OnPayloadReceived(const char *data, uint32_t length)
 {
+    if (!data) {
+        RpcDiagnostic("OnPayloadReceived:%d\n", static_cast<int>(length));
+        return;
+    }
+    iovec whole{const_cast<char *>(data), length};
+    OnPayloadReceived(&whole, 1, length);
+}
+
+void CRpcTerminalFrame::OnPayloadReceived(const iovec *parts, unsigned int count, uint32_t length)
+{
     RpcDiagnostic("OnPayloadReceived:%d\n", static_cast<int>(length));
-    if (!data || length == 0)
+    if (!parts || length == 0)
         return;
     // A view: the message stays where it lies until it is parsed as a request
     // or handed to the waiting call.
     EnvelopeView envelope;
-    bool parsed = CEnvelopeCodec::Decode(data, length, &envelope);
+    bool parsed = CEnvelopeCodec::Decode(parts, count, length, &envelope);
     RpcDiagnostic("ParseFromArray:%d\n", parsed ? 1 : 0);
     if (!parsed)
         return;
     if (m_link.Route(nullptr, envelope) || envelope.type != kEnvelopeAck)
         return;
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_ackText.assign(envelope.message, envelope.messageLength);
+    m_ackText = envelope.Message().Text();
     m_ackSignalled = true;
     m_ackCv.notify_all();
 }

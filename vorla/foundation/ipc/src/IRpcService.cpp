@@ -61,7 +61,7 @@ void IRpcService::OnRequest(ConnHandle connection, const EnvelopeView &envelope)
     if (!adapter) {
         controller.SetFailed("Method " + envelope.methodName + " is not served!");
     } else {
-        adapter->Invoke(&controller, envelope.message, envelope.messageLength, answer.mutable_message(), nullptr);
+        adapter->Invoke(&controller, envelope.Message(), answer.mutable_message(), nullptr);
     }
     if (controller.Failed()) {
         answer.set_type(kEnvelopeError);

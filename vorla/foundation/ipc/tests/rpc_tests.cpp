@@ -3,6 +3,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <mutex>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "TestServices.h"
 #include "ipc/CEnvelopeCodec.h"
+#include "ipc/CIpcTransProtocol.h"
 #include "ipc/CRpcControllerEx.h"
 #include "proto/ipc.pb.h"
 
@@ -437,4 +439,75 @@ TEST(EnvelopeCodec, SameBytesAsTheGeneratedClassAndRequiredFields)
     EXPECT_FALSE(ipc::CEnvelopeCodec::Decode(bytes.data(), bytes.size() - 3, &view));
     bytes.push_back('\0');
     EXPECT_FALSE(ipc::CEnvelopeCodec::Decode(bytes.data(), bytes.size(), &view));
+}
+
+// A request goes out as pieces with its large field left where it lies, the
+// same bytes as before on the wire, and is read back from the received
+// fragments where they lie.
+TEST(EnvelopeCodec, LargeFieldIsSentAndReadInPlace)
+{
+    const size_t sizes[] = {0, 128, 200000, ipc::CIpcTransProtocol::kMaxMessage - 64};
+    for (size_t size : sizes) {
+        SCOPED_TRACE(size);
+        ocx::MsgReq req = Msg(19, std::string(size, 'j'));
+        ipc::CByteBuffer whole;
+        ASSERT_TRUE(ipc::CEnvelopeCodec::Encode(7, 0, "PostMsgInfo", req, 99, whole));
+        ipc::CGatherBuffer gathered;
+        ASSERT_TRUE(ipc::CEnvelopeCodec::EncodeParts(7, 0, "PostMsgInfo", req, 99, gathered));
+        std::string joined;
+        bool fieldInPlace = false;
+        for (const iovec &p : gathered.Parts()) {
+            joined.append(static_cast<const char *>(p.iov_base), p.iov_len);
+            fieldInPlace = fieldInPlace || p.iov_base == req.strjson().data();
+        }
+        ASSERT_EQ(joined, std::string(whole.data(), whole.size()));
+        EXPECT_EQ(fieldInPlace, size >= ipc::CGatherBuffer::kChunk);
+        if (fieldInPlace) {
+            EXPECT_LT(gathered.CopiedBytes(), 1024u);
+        }
+
+        // Framed from the pieces: the bytes of framing the joined envelope.
+        ipc::CIpcTransProtocol packWhole, packPieces;
+        std::vector<char> wire, headers;
+        std::vector<iovec> frames;
+        ASSERT_TRUE(packWhole.PackMessage(whole.data(), uint32_t(whole.size()), wire));
+        const std::vector<iovec> &parts = gathered.Parts();
+        ASSERT_TRUE(
+            packPieces.PackParts(parts.data(), unsigned(parts.size()), uint32_t(gathered.Size()), headers, frames));
+        std::string framed;
+        for (const iovec &f : frames)
+            framed.append(static_cast<const char *>(f.iov_base), f.iov_len);
+        ASSERT_TRUE(framed == std::string(wire.data(), wire.size()));
+
+        // Read back whole in one chunk (no join) and in odd chunks.
+        for (size_t chunk : {wire.size(), size_t(65521)}) {
+            ipc::CIpcTransProtocol reader;
+            int delivered = 0;
+            auto check = [&](const iovec *got, unsigned int count, uint32_t length) {
+                ++delivered;
+                ipc::EnvelopeView view;
+                ASSERT_TRUE(ipc::CEnvelopeCodec::Decode(got, count, length, &view));
+                EXPECT_EQ(view.sequence, 7u);
+                EXPECT_EQ(view.methodName, "PostMsgInfo");
+                EXPECT_EQ(view.userData, 99);
+                ocx::MsgReq back;
+                ASSERT_TRUE(view.Message().ParseInto(&back));
+                EXPECT_TRUE(back.strjson() == req.strjson());
+                EXPECT_EQ(view.Message().Text(), req.SerializeAsString());
+                // A cut envelope does not decode.
+                if (count > 1) {
+                    std::vector<iovec> cut(got, got + count - 1);
+                    EXPECT_FALSE(ipc::CEnvelopeCodec::Decode(cut.data(), unsigned(cut.size()),
+                                                             length - got[count - 1].iov_len, &view));
+                }
+            };
+            for (size_t at = 0; at < wire.size(); at += chunk)
+                reader.ParseStream(wire.data() + at, uint32_t(std::min(chunk, wire.size() - at)),
+                                   ipc::CIpcTransProtocol::DeliverPartsFunction(check));
+            EXPECT_EQ(delivered, 1);
+            if (chunk == wire.size()) {
+                EXPECT_EQ(reader.BytesCopied(), 0u);
+            }
+        }
+    }
 }

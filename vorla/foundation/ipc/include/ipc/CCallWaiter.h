@@ -17,6 +17,7 @@ public:
     // True when the answer came within the time. Spins a few microseconds
     // first: a quick answer then costs no sleep and wake-up of the caller.
     bool Wait(uint32_t timeoutMs);
+    bool Ready() const { return m_ready.load(std::memory_order_acquire); }
     int32_t Type() const { return m_type; }
     std::string &Message() { return m_message; }
 

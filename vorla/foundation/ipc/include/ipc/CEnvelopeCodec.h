@@ -8,6 +8,8 @@
 #include <string>
 
 #include "ipc/CByteBuffer.h"
+#include "ipc/CGatherBuffer.h"
+#include "ipc/MessageBytes.h"
 
 namespace google {
 namespace protobuf {
@@ -26,6 +28,11 @@ struct EnvelopeView {
     const char *message = nullptr; // into the decoded bytes
     size_t messageLength = 0;
     int32_t userData = 0;
+    // When the message lies in several pieces of the received bytes:
+    // message is null and these are its pieces in order.
+    std::vector<iovec> messageParts;
+
+    MessageBytes Message() const { return MessageBytes(message, messageLength, messageParts); }
 };
 
 class CEnvelopeCodec {
@@ -33,8 +40,14 @@ public:
     // The message is serialized into the envelope; it must be initialised.
     static bool Encode(uint64_t sequence, int32_t type, const std::string &methodName,
                        const google::protobuf::MessageLite &message, int32_t userData, CByteBuffer &out);
+    // The same bytes as pieces for a gathered send: a large string or bytes
+    // field of the message is not copied but referred to (see CGatherBuffer).
+    static bool EncodeParts(uint64_t sequence, int32_t type, const std::string &methodName,
+                            const google::protobuf::MessageLite &message, int32_t userData, CGatherBuffer &out);
     // Fails unless all five fields are present, as the generated parse does.
     static bool Decode(const char *data, size_t length, EnvelopeView *out);
+    // The same for an envelope received in pieces (length bytes in all).
+    static bool Decode(const iovec *parts, unsigned int count, size_t length, EnvelopeView *out);
     static EnvelopeView ViewOf(const ipc_transfer &envelope);
 };
 

@@ -51,6 +51,9 @@ public:
     static constexpr size_t kDefaultMaxHeldBytes = 3 * size_t(kMaxMessage);
 
     using DeliverFunction = std::function<void(const char *data, uint32_t length)>;
+    // A message as the pieces it lies in (several when its fragments came in
+    // one chunk and were not joined), length bytes in all.
+    using DeliverPartsFunction = std::function<void(const iovec *parts, unsigned int count, uint32_t length)>;
 
     explicit CIpcTransProtocol(size_t maxHeldBytes = kDefaultMaxHeldBytes);
     ~CIpcTransProtocol();
@@ -66,10 +69,18 @@ public:
     // into headers and data (both must stay until the pieces are sent). Same
     // refusals as PackMessage; on failure parts is empty.
     bool PackParts(const char *data, uint32_t length, std::vector<char> &headers, std::vector<iovec> &parts);
+    // The same for a message given as pieces (length bytes in all); a
+    // fragment may take bytes of several pieces.
+    bool PackParts(const iovec *pieces, unsigned int pieceCount, uint32_t length, std::vector<char> &headers,
+                   std::vector<iovec> &parts);
 
     // Reads one received chunk and delivers every message completed by it, in
     // the order they complete, on the calling thread.
     void ParseStream(const char *data, uint32_t length, const DeliverFunction &deliver);
+    // The same, delivering each message where its payloads lie: the
+    // fragments of a message that came whole in this chunk are not joined.
+    // The pieces are valid during the call only.
+    void ParseStream(const char *data, uint32_t length, const DeliverPartsFunction &deliver);
 
     // State of the reassembly table and the carried partial fragment.
     size_t HeldMessages() const;
@@ -98,16 +109,16 @@ private:
 
     // Consumes as much of buf as possible; returns the offset of the bytes to
     // carry to the next chunk.
-    size_t ParseBuffer(const char *buf, size_t len, const DeliverFunction &deliver);
+    size_t ParseBuffer(const char *buf, size_t len, const DeliverPartsFunction &deliver);
     // Tries to join a whole message laid out in the buffer from pos; returns
     // the bytes used, or 0 when the fragments do not follow each other.
     size_t JoinContiguous(const char *buf, size_t len, size_t pos, const FragmentView &first,
-                          const DeliverFunction &deliver);
-    void Reassemble(const FragmentView &view, const DeliverFunction &deliver);
+                          const DeliverPartsFunction &deliver);
+    void Reassemble(const FragmentView &view, const DeliverPartsFunction &deliver);
     // Completes a carried fragment from the start of the next chunk; returns
     // the bytes of data used, or npos when the chunk must be joined to the
     // carried bytes instead (a cut header, or a fragment that proves noise).
-    size_t FinishCarried(const char *data, size_t length, const DeliverFunction &deliver);
+    size_t FinishCarried(const char *data, size_t length, const DeliverPartsFunction &deliver);
     void RemoveLowest();
 
     std::atomic<uint32_t> m_nextId{0};
@@ -119,6 +130,7 @@ private:
     size_t m_maxHeldBytes;
     std::vector<char> m_carry;
     CByteBuffer m_join;
+    std::vector<iovec> m_joinParts;
     std::atomic<uint64_t> m_bytesCopied{0};
     std::atomic<uint64_t> m_buffersAllocated{0};
 };

@@ -31,7 +31,15 @@ public:
                     const google::protobuf::Message *request, google::protobuf::Message *response,
                     google::protobuf::Closure *done) override;
 
+    // A plain send function; it replaces a gathered one.
     void SetSendCallback(ChannelSendFunction send);
+    // A gathered send function, preferred when set: a large string or bytes
+    // field of the request then goes out from where it lies.
+    void SetSendPartsCallback(ChannelSendPartsFunction send);
+    // Set: a call reads the link itself while it waits, when no other
+    // thread reads it, instead of being handed its answer by the receiving
+    // thread.
+    void SetReadCallback(ChannelReadFunction read);
     // For each received answer (type 1) or error answer (type 3).
     void OnResponseReceived(const ipc_transfer &envelope);
     void OnResponseReceived(ipc_transfer &&envelope);
@@ -57,12 +65,15 @@ private:
     };
     void Route(uint64_t sequence, int32_t type, std::string &&message);
     void FailWhere(const std::function<bool(const PendingCall &)> &match);
+    bool WaitFor(CCallWaiter &waiter, const ChannelReadFunction &read, ConnHandle connection);
 
     std::atomic<uint32_t> m_sequence{0};
     std::atomic<uint32_t> m_timeoutMs{kDefaultCallTimeoutMs};
     mutable std::mutex m_lock;
     std::map<uint64_t, PendingCall> m_pending;
     ChannelSendFunction m_send;
+    ChannelSendPartsFunction m_sendParts;
+    ChannelReadFunction m_read;
     std::function<void(uint64_t)> m_timeoutHook;
 };
 

@@ -44,9 +44,14 @@ public:
     // Hands the framed pieces of one message to the transfer layer in one send.
     using Transmit = std::function<bool(const TransferPart *parts, unsigned int count)>;
 
+    // Gathered send of one message's pieces: (connection, pieces, count,
+    // length in all).
+    using SendPartsFunction = std::function<bool(ConnHandle, const iovec *, unsigned int, uint32_t)>;
+
     // Remembers service and channel (either may be null) and points their
-    // send functions at send.
-    void Attach(IRpcService *service, CRpcChannel *channel, const ServiceSendFunction &send);
+    // send functions at send and sendParts.
+    void Attach(IRpcService *service, CRpcChannel *channel, const ServiceSendFunction &send,
+                const SendPartsFunction &sendParts, const ChannelReadFunction &read);
     struct Attached {
         IRpcService *service = nullptr;
         CRpcChannel *channel = nullptr;
@@ -59,6 +64,8 @@ public:
     // Frames one envelope and transmits it whole; the payload goes out from
     // where it lies, only the fragment headers are written to a pooled buffer.
     bool Send(const char *data, uint32_t length, const Transmit &transmit);
+    // The same for a message in pieces (length bytes in all).
+    bool Send(const iovec *pieces, unsigned int count, uint32_t length, const Transmit &transmit);
 
     // A request goes to the service, an answer or error to the channel (when
     // there is one). False for any other type, which is left to the frame.

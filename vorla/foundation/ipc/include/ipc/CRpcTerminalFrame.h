@@ -36,8 +36,11 @@ public:
     bool Uninit();
 
     bool SendData(ConnHandle connection, const char *data, uint32_t length);
+    // One message from pieces (length bytes in all), sent without joining them.
+    bool SendPieces(ConnHandle connection, const iovec *pieces, unsigned int count, uint32_t length);
     void OnDataReceivedImp(const char *data, uint32_t length);
     void OnPayloadReceived(const char *data, uint32_t length);
+    void OnPayloadReceived(const iovec *parts, unsigned int count, uint32_t length);
 
     // The last acknowledgement text, and a wait for the next one.
     std::string AckText() const;

@@ -8,6 +8,8 @@
 
 #include <google/protobuf/service.h>
 
+#include "ipc/MessageBytes.h"
+
 namespace ipc {
 
 class MethodAdapter {
@@ -18,6 +20,18 @@ public:
     // required fields) is stored in the controller and no bytes are made.
     virtual void Invoke(google::protobuf::RpcController *controller, const char *request, size_t requestLength,
                         std::string *response, google::protobuf::Closure *done) = 0;
+    // The same for request bytes that may lie in pieces; by default they are
+    // joined first.
+    virtual void Invoke(google::protobuf::RpcController *controller, const MessageBytes &request, std::string *response,
+                        google::protobuf::Closure *done)
+    {
+        if (request.Contiguous()) {
+            Invoke(controller, request.Data(), request.Length(), response, done);
+            return;
+        }
+        const std::string joined = request.Text();
+        Invoke(controller, joined.data(), joined.size(), response, done);
+    }
 };
 
 template <typename Request, typename Response> class MethodAdapterImp : public MethodAdapter {
@@ -30,10 +44,17 @@ public:
     void Invoke(google::protobuf::RpcController *controller, const char *request, size_t requestLength,
                 std::string *response, google::protobuf::Closure *done) override
     {
-        // Per-thread messages keep their capacity between requests.
+        Invoke(controller, MessageBytes(request, requestLength), response, done);
+    }
+
+    void Invoke(google::protobuf::RpcController *controller, const MessageBytes &request, std::string *response,
+                google::protobuf::Closure *done) override
+    {
+        // Per-thread messages keep their capacity between requests; the
+        // request is parsed from where its bytes lie.
         thread_local Request req;
         thread_local Response rsp;
-        if (requestLength > size_t(INT_MAX) || !req.ParseFromArray(request, int(requestLength))) {
+        if (!request.ParseInto(&req)) {
             controller->SetFailed("Request parser failed!");
             return;
         }

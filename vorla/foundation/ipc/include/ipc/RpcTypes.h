@@ -26,6 +26,13 @@ constexpr uint32_t kDefaultCallTimeoutMs = 30000;
 
 // Send function of a channel: (bytes, length, connection).
 using ChannelSendFunction = std::function<bool(const char *, uint32_t, ConnHandle)>;
+// Gathered send function of a channel: (pieces, piece count, length in all,
+// connection). The pieces make one message, as one buffer would.
+using ChannelSendPartsFunction = std::function<bool(const iovec *, unsigned int, uint32_t, ConnHandle)>;
+// Lets a waiting caller read its own answer: (connection, time-out in ms,
+// whether the answer is there); 1 something was read, 0 time is up or the
+// answer is there, -1 another thread reads (wait for it).
+using ChannelReadFunction = std::function<int(ConnHandle, int, const std::function<bool()> &)>;
 // Send function of a service: (connection, bytes, length).
 using ServiceSendFunction = std::function<bool(ConnHandle, const char *, uint32_t)>;
 
