@@ -284,9 +284,15 @@ TEST_F(CMainWindowTest, SwitchingModesKeepsOneOfEachWithTheRightOnesVisible)
         }
     };
     check(0);
+    window->resize(1111, 830);
+    QCoreApplication::processEvents();
+    // Kept beside the test as pictures of both arrangements.
+    window->grab().save(QStringLiteral("mainwindow-live.png"));
     window->MainToolBar()->TogglePtzPanel();
     window->CreatePlayArea(1);
     check(1);
+    QCoreApplication::processEvents();
+    window->grab().save(QStringLiteral("mainwindow-playback.png"));
     EXPECT_FALSE(window->MainToolBar()->PtzPanel() && window->MainToolBar()->PtzPanel()->isVisible());
     window->CreatePlayArea(0);
     check(0);
