@@ -50,7 +50,8 @@ TEST(NameTable, WholeNameExactCaseFirstEntryWins)
 
 TEST(RepeatFilter, RepeatDroppedOnceThenStartsAgain)
 {
-    CRepeatFilter filter;
+    std::string last;
+    CRepeatFilter filter(last);
     struct Step {
         const char *text;
         bool starts;
@@ -63,8 +64,10 @@ TEST(RepeatFilter, RepeatDroppedOnceThenStartsAgain)
         SCOPED_TRACE(i++);
         EXPECT_EQ(filter.Accept(s.text), s.starts);
     }
+    // The owner forgets the text (its windows were cleared): it starts again.
     filter.Accept("C");
-    filter.Clear();
+    EXPECT_EQ(last, "C");
+    last.clear();
     EXPECT_TRUE(filter.Accept("C"));
 }
 
