@@ -13,13 +13,12 @@
 #include "stInitParam.h"
 #include "tressic/Tressic.h"
 #include "win32/Clock.h"
-#include "win32/Process.h"
 
-#include <QApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTemporaryDir>
+#include <QCoreApplication>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -30,18 +29,16 @@
 
 class CMainWindowPageTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_dir = std::make_unique<QTemporaryDir>();
-        ASSERT_TRUE(s_dir->isValid());
-        win32::SetAppDirForTest(s_dir->path().toStdString());
-        // Nothing waits for the sound question.
-        CPublicConfig::GetInstance()->WriteValue("Ability", "openSound", "1");
-    }
-    static void TearDownTestSuite() { s_dir.reset(); }
+    // The settings file is the program's; each test leaves it as it found it.
+    static QString IniPath() { return CPublicConfig::GetInstance()->GetConfigFilePath(); }
 
     void SetUp() override
     {
+        QFile ini(IniPath());
+        m_savedIni = ini.open(QIODevice::ReadOnly) ? ini.readAll() : QByteArray();
+        m_hadIni = ini.exists();
+        // Nothing waits for the sound question.
+        CPublicConfig::GetInstance()->WriteValue("Ability", "openSound", "1");
         m_now = 1000000;
         win32::SetTickSourceForTest([this] { return m_now; });
         tressic::SetLogSinkForTest([this](int, const std::string &module, const std::string &text) {
@@ -61,6 +58,12 @@ protected:
         m_window.reset();
         tressic::SetLogSinkForTest(nullptr);
         win32::SetTickSourceForTest(nullptr);
+        CPublicConfig::GetInstance()->SetInitParam(stInitParam());
+        QFile ini(IniPath());
+        if (!m_hadIni)
+            ini.remove();
+        else if (ini.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            ini.write(m_savedIni);
     }
 
     CMainWindow &W() { return *m_window; }
@@ -149,7 +152,8 @@ protected:
         PlaybackCameras()[index] = camera;
     }
 
-    static inline std::unique_ptr<QTemporaryDir> s_dir;
+    QByteArray m_savedIni;
+    bool m_hadIni = false;
     uint64_t m_now = 0;
     std::unique_ptr<CMainWindow> m_window;
     std::vector<QString> m_events;
@@ -587,10 +591,3 @@ TEST_F(CMainWindowPageTest, LogLinesStayBoundedAndWithoutSecrets)
 }
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
