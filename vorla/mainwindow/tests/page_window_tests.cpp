@@ -547,6 +547,41 @@ TEST_F(CMainWindowPageTest, MonthRecordsOnlyForClassZeroDevices)
     }
 }
 
+TEST_F(CMainWindowPageTest, WindowDayRange)
+{
+    const int sel = W().Grid()->GetSelWndIndex();
+    const time_t may3 = QDateTime(QDate(2024, 5, 3), QTime(10, 0)).toSecsSinceEpoch();
+    const time_t future = QDateTime::currentSecsSinceEpoch() + 3 * 86400;
+    const QString today = QDate::currentDate().toString("yyyy-MM-dd");
+    struct Case {
+        const char *name;
+        bool useTime;
+        time_t t;
+        QString day;
+        QString cameraDayAfter;
+    } cases[] = {
+        {"the channel's day", false, -1, "2024-05-01", "2024-05-01"},
+        {"no time yet", true, 0, "2024-05-01", "2024-05-01"},
+        {"the given day", true, may3, "2024-05-03", "2024-05-03"},
+        {"a given time moves the channel only", false, may3, "2024-05-01", "2024-05-03"},
+        {"never after today", true, future, today, QDateTime::fromSecsSinceEpoch(future).date().toString("yyyy-MM-dd")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        AddPlaybackCamera(sel, "ch-1");
+        time_t t = c.t;
+        QString start, end;
+        EXPECT_EQ(W().GetWndDayRange(c.useTime, &t, start, end, -1), "ch-1");
+        EXPECT_EQ(start, c.day + " 00:00:00");
+        EXPECT_EQ(end, c.day + " 23:59:59");
+        EXPECT_EQ(QDateTime::fromSecsSinceEpoch(PlaybackCameras()[sel].tStartTime).date().toString("yyyy-MM-dd"),
+                  c.cameraDayAfter);
+    }
+    PlaybackCameras().clear();
+    QString start, end;
+    EXPECT_TRUE(W().GetWndDayRange(true, nullptr, start, end, -1).isEmpty());
+}
+
 TEST_F(CMainWindowPageTest, EmptyEventStartsNothing)
 {
     // A window the host has not shown yet: nothing has been sent.
