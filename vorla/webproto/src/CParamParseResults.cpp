@@ -59,6 +59,29 @@ bool Success(const QJsonObject &top)
     return v.isBool() && v.toBool();
 }
 
+// Calls read(row) for each object of a JSON list; other values are skipped.
+template <typename Read> void ForEachObject(const QJsonValue &list, Read read)
+{
+    for (const QJsonValue &item : list.toArray())
+        if (item.isObject())
+            read(item.toObject());
+}
+
+// An answer whose "data" is a list of rows: its code, each object row, then
+// its message. False without a code or a list; else whether it succeeded.
+template <typename Read> bool ReadListAnswer(const QString &response, stTransResponseBase &result, Read read)
+{
+    const auto top = ResponseObject(response);
+    if (!top || !ReadCode(*top, result))
+        return false;
+    const QJsonValue data = top->value(QStringLiteral("data"));
+    if (!data.isArray())
+        return false;
+    ForEachObject(data, read);
+    ReadMessage(*top, result);
+    return Success(*top);
+}
+
 void SetText(const QJsonObject &obj, const char *key, QString &out)
 {
     const QJsonValue v = obj.value(QLatin1String(key));
@@ -84,11 +107,9 @@ stPosOrderInfo ReadPosOrder(const QJsonObject &row)
     return order;
 }
 
-void ReadPosOrders(const QJsonArray &rows, std::vector<stPosOrderInfo> &orders)
+void ReadPosOrders(const QJsonValue &rows, std::vector<stPosOrderInfo> &orders)
 {
-    for (const QJsonValue &item : rows)
-        if (item.isObject())
-            orders.push_back(ReadPosOrder(item.toObject()));
+    ForEachObject(rows, [&orders](const QJsonObject &row) { orders.push_back(ReadPosOrder(row)); });
 }
 
 // Milliseconds of a JSON number as whole seconds; nullopt when it is no time.
@@ -223,13 +244,10 @@ bool CParamParse::ParsePresetList(QString response, PresetInfoMap &presets, stTr
     if (!data.isArray())
         return false;
     int position = 0;
-    for (const QJsonValue &item : data.toArray()) {
-        if (!item.isObject())
-            continue;
-        const QJsonObject obj = item.toObject();
+    ForEachObject(data, [&presets, &position](const QJsonObject &obj) {
         const QJsonValue index = obj.value(QStringLiteral("presetIndex"));
         if (!index.isDouble())
-            continue;
+            return;
         stPresetInfo preset;
         preset.presetIndex = webproto::JsonNumberToInt(index);
         SetText(obj, "presetId", preset.presetId);
@@ -239,7 +257,7 @@ bool CParamParse::ParsePresetList(QString response, PresetInfoMap &presets, stTr
         if (park.isDouble())
             preset.isPark = webproto::JsonNumberToInt(park) != 0 ? 1 : 0;
         presets[position++] = preset;
-    }
+    });
     return true;
 }
 
@@ -276,13 +294,7 @@ bool CParamParse::ParseDayOfResult(QString response, stMonthRecordInfo &month, s
     const QJsonValue year = data.value(QStringLiteral("year"));
     if (year.isString())
         month.year = webproto::DecimalTextToInt(year.toString());
-    const QJsonValue days = data.value(QStringLiteral("dayList"));
-    if (!days.isArray())
-        return true;
-    for (const QJsonValue &item : days.toArray()) {
-        if (!item.isObject())
-            continue;
-        const QJsonObject obj = item.toObject();
+    ForEachObject(data.value(QStringLiteral("dayList")), [&month](const QJsonObject &obj) {
         stDayRecordInfo day;
         SetInt(obj, "dayOfMonth", day.dayOfMonth);
         if (obj.contains(QStringLiteral("id")))
@@ -290,7 +302,7 @@ bool CParamParse::ParseDayOfResult(QString response, stMonthRecordInfo &month, s
         if (obj.contains(QStringLiteral("record")))
             day.record = obj.value(QStringLiteral("record")).toBool(false);
         month.days.push_back(day);
-    }
+    });
     return true;
 }
 
@@ -337,7 +349,7 @@ bool CParamParse::ParsePagedTimeOrders(QString response, stPosOrderPage &page, s
             number("pageSize", fresh.pageSize);
             number("total", fresh.total);
             number("totalPage", fresh.totalPage);
-            ReadPosOrders(pages.value(QStringLiteral("rows")).toArray(), fresh.rows);
+            ReadPosOrders(pages.value(QStringLiteral("rows")), fresh.rows);
             ReadMessage(*top, outcome);
             complete = Success(*top);
         }
@@ -364,59 +376,29 @@ bool CParamParse::ParsePagedTimeOrders(QString response, stPosOrderPage &page, s
 bool CParamParse::ParsePlainTimeOrders(QString response, std::vector<stPosOrderInfo> &orders,
                                        stTransResponseBase &result)
 {
-    const auto top = ResponseObject(response);
-    if (!top || !ReadCode(*top, result))
-        return false;
-    const QJsonValue data = top->value(QStringLiteral("data"));
-    if (!data.isArray())
-        return false;
-    ReadPosOrders(data.toArray(), orders);
-    ReadMessage(*top, result);
-    return Success(*top);
+    return ReadListAnswer(response, result, [&orders](const QJsonObject &row) { orders.push_back(ReadPosOrder(row)); });
 }
 
 bool CParamParse::ParseAlarmTypes(QString response, std::vector<stAlarmTypeInfo> &types, stTransResponseBase &result)
 {
-    const auto top = ResponseObject(response);
-    if (!top || !ReadCode(*top, result))
-        return false;
-    const QJsonValue data = top->value(QStringLiteral("data"));
-    if (!data.isArray())
-        return false;
-    for (const QJsonValue &item : data.toArray()) {
-        if (!item.isObject())
-            continue;
-        const QJsonObject obj = item.toObject();
+    return ReadListAnswer(response, result, [&types](const QJsonObject &row) {
         stAlarmTypeInfo type;
-        type.alarmType = QString::number(ReadInt(obj, QStringLiteral("alarmType"), 0));
-        type.alarmName = ReadString(obj, QStringLiteral("alarmName"), QString());
+        type.alarmType = QString::number(ReadInt(row, QStringLiteral("alarmType"), 0));
+        type.alarmName = ReadString(row, QStringLiteral("alarmName"), QString());
         types.push_back(type);
-    }
-    ReadMessage(*top, result);
-    return Success(*top);
+    });
 }
 
 bool CParamParse::ParseAlarmMsgOrders(QString response, std::vector<stTimeEventInfo> &events,
                                       stTransResponseBase &result)
 {
-    const auto top = ResponseObject(response);
-    if (!top || !ReadCode(*top, result))
-        return false;
-    const QJsonValue data = top->value(QStringLiteral("data"));
-    if (!data.isArray())
-        return false;
-    for (const QJsonValue &item : data.toArray()) {
-        if (!item.isObject())
-            continue;
-        const QJsonObject obj = item.toObject();
+    return ReadListAnswer(response, result, [&events](const QJsonObject &row) {
         stTimeEventInfo ev;
-        ev.time = QString::number(static_cast<qlonglong>(Readll(obj, QStringLiteral("alarmTime"), 0)));
-        ev.type = QString::number(ReadInt(obj, QStringLiteral("alarmType"), 0));
-        ev.name = ReadString(obj, QStringLiteral("alarmName"), QStringLiteral("陌生人入侵报警"));
+        ev.time = QString::number(static_cast<qlonglong>(Readll(row, QStringLiteral("alarmTime"), 0)));
+        ev.type = QString::number(ReadInt(row, QStringLiteral("alarmType"), 0));
+        ev.name = ReadString(row, QStringLiteral("alarmName"), QStringLiteral("陌生人入侵报警"));
         events.push_back(ev);
-    }
-    ReadMessage(*top, result);
-    return Success(*top);
+    });
 }
 
 bool CParamParse::ParseLimitedTime(QString response, RecordFrameVector &limited)
@@ -427,23 +409,20 @@ bool CParamParse::ParseLimitedTime(QString response, RecordFrameVector &limited)
     const QJsonValue data = top->value(QStringLiteral("data"));
     if (!data.isArray())
         return false;
-    for (const QJsonValue &item : data.toArray()) {
-        if (!item.isObject())
-            continue;
-        const QJsonObject obj = item.toObject();
+    ForEachObject(data, [&limited](const QJsonObject &obj) {
         const QJsonValue startMs = obj.value(QStringLiteral("startTime"));
         const QJsonValue endMs = obj.value(QStringLiteral("endTime"));
         if (!startMs.isDouble() || !endMs.isDouble())
-            continue;
+            return;
         const auto start = MsToSeconds(startMs);
         const auto end = MsToSeconds(endMs);
         if (!start || !end)
-            continue;
+            return;
         stRecordFrame frame;
         frame.tStartTime = static_cast<time_t>(*start);
         frame.tEndTime = static_cast<time_t>(*end);
         qCDebug(lcResults) << QDateTime::fromSecsSinceEpoch(*start) << QDateTime::fromSecsSinceEpoch(*end);
         limited.push_back(frame);
-    }
+    });
     return true;
 }
