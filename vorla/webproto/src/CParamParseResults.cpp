@@ -1,9 +1,8 @@
 // Answers of the business REST calls that the page made for the program.
 #include "CParamParse.h"
 
+#include "CameraRow.h"
 #include "ParseHelpers.h"
-
-#include "win32/Clock.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -94,6 +93,13 @@ void SetInt(const QJsonObject &obj, const char *key, int &out)
     const QJsonValue v = obj.value(QLatin1String(key));
     if (v.isDouble())
         out = webproto::JsonNumberToInt(v);
+}
+
+// A channel row names its device, channel and store; other rows are dropped.
+bool IsChannelRow(const QJsonObject &row)
+{
+    return row.value(QStringLiteral("deviceSerial")).isString() && row.value(QStringLiteral("channelNo")).isDouble() &&
+           row.value(QStringLiteral("channelId")).isString() && row.value(QStringLiteral("storeId")).isString();
 }
 
 stPosOrderInfo ReadPosOrder(const QJsonObject &row)
@@ -189,47 +195,21 @@ bool CParamParse::ParseChannelsByPage(QString response, stChannelPageInfo &page,
     SetInt(data, "pageSize", page.pageSize);
     SetInt(data, "total", page.total);
     SetInt(data, "totalPage", page.totalPage);
-    const QJsonValue rows = data.value(QStringLiteral("rows"));
-    if (!rows.isArray())
-        return true;
-    for (const QJsonValue &item : rows.toArray()) {
-        if (!item.isObject())
-            continue;
-        const QJsonObject row = item.toObject();
+    ForEachObject(data.value(QStringLiteral("rows")), [&page, videoLevel](const QJsonObject &row) {
+        if (!IsChannelRow(row))
+            return;
         stCameraInfo c;
-        SetText(row, "storeName", c.strStoreName);
-        const QJsonValue serial = row.value(QStringLiteral("deviceSerial"));
-        const QJsonValue channelNo = row.value(QStringLiteral("channelNo"));
-        const QJsonValue channelId = row.value(QStringLiteral("channelId"));
-        const QJsonValue storeId = row.value(QStringLiteral("storeId"));
-        if (!serial.isString() || !channelNo.isDouble() || !channelId.isString() || !storeId.isString())
-            continue;
-        c.strDeviceSerial = serial.toString();
-        c.iChannelNo = webproto::JsonNumberToInt(channelNo);
-        SetText(row, "channelName", c.strChannelName);
-        c.strChannelId = channelId.toString();
-        c.strStoreId = storeId.toString();
+        webproto::ReadCamera(row, webproto::CameraSource::AnswerRow, c);
+        // A channel row carries the device type as decimal text.
         const QJsonValue type = row.value(QStringLiteral("deviceType"));
         if (type.isString()) {
             c.strDeviceType = type.toString();
             c.iDeviceType = webproto::DecimalTextToInt(c.strDeviceType);
         }
-        const QJsonValue encrypt = row.value(QStringLiteral("isEncrypt"));
-        if (encrypt.isDouble())
-            c.bIsEncrypt = webproto::JsonNumberToInt(encrypt) != 0;
-        const QJsonValue code = row.value(QStringLiteral("validateCode"));
-        if (code.isString())
-            c.strValidateCode = DecryptValue(code.toString());
-        const QJsonValue deviceClass = row.value(QStringLiteral("deviceClass"));
-        if (deviceClass.isString())
-            c.iDeviceClass = webproto::DecimalTextToInt(deviceClass.toString());
-        SetText(row, "deviceModel", c.strDeviceModel);
-        SetText(row, "channelCode", c.strChannelCode);
         if (videoLevel >= 0)
             c.iVideoLevel = videoLevel;
-        c.iParseTick = static_cast<int>(win32::GetTickCount64());
         page.rows.push_back(c);
-    }
+    });
     return true;
 }
 
