@@ -106,13 +106,13 @@ std::string encodeUtf8(std::wstring_view in, bool *usedDefault)
 // One iconv descriptor per call: conversions are rare and short.
 class Iconv {
 public:
-    Iconv(const char *to, const char *from) : cd_(iconv_open(to, from)) {}
+    Iconv(const char *to, const char *from) : m_cd(iconv_open(to, from)) {}
     ~Iconv()
     {
         if (ok())
-            iconv_close(cd_);
+            iconv_close(m_cd);
     }
-    bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+    bool ok() const { return m_cd != reinterpret_cast<iconv_t>(-1); }
     // Converts as much as possible; returns false on an invalid or
     // unconvertible sequence at *inLeft remaining bytes.
     bool run(const char *&in, size_t &inLeft, std::string &out)
@@ -121,12 +121,12 @@ public:
         while (inLeft > 0) {
             char *o = buf;
             size_t oLeft = sizeof(buf);
-            size_t r = iconv(cd_, const_cast<char **>(&in), &inLeft, &o, &oLeft);
+            size_t r = iconv(m_cd, const_cast<char **>(&in), &inLeft, &o, &oLeft);
             out.append(buf, static_cast<size_t>(o - buf));
             if (r == static_cast<size_t>(-1)) {
                 if (errno == E2BIG)
                     continue;
-                iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+                iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
                 return false;
             }
         }
@@ -134,7 +134,7 @@ public:
     }
 
 private:
-    iconv_t cd_;
+    iconv_t m_cd;
 };
 
 std::wstring decodeGb(std::string_view in)

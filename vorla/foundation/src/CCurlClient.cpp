@@ -76,22 +76,22 @@ CCurlClient::~CCurlClient() = default;
 
 void CCurlClient::AddHeader(const std::string &line)
 {
-    headers_.push_back(line);
+    m_headers.push_back(line);
 }
 
 void CCurlClient::SetCaPath(const std::string &path)
 {
-    caPath_ = path;
+    m_caPath = path;
 }
 
 void CCurlClient::SetTimeout(int seconds)
 {
-    timeoutSec_ = seconds;
+    m_timeoutSec = seconds;
 }
 
 void CCurlClient::SetDebug(bool on)
 {
-    debug_ = on;
+    m_debug = on;
 }
 
 int CCurlClient::Get(std::string url, std::string &response)
@@ -127,23 +127,23 @@ int CCurlClient::PutSecure(std::string url, std::string body, std::string &respo
 int CCurlClient::perform(Method method, const std::string &url, const std::string &body, std::string &response,
                          long connectTimeoutSec)
 {
-    status_ = 0;
+    m_status = 0;
     Origin home;
     bool homeKnown = originOf(url, &home);
-    const uint64_t deadline = win32::GetTickCount64() + static_cast<uint64_t>(std::max(timeoutSec_, 0)) * 1000u;
+    const uint64_t deadline = win32::GetTickCount64() + static_cast<uint64_t>(std::max(m_timeoutSec, 0)) * 1000u;
     std::string target = url;
     bool sendBody = method != Method::Get;
 
     for (int hop = 0;; ++hop) {
         uint64_t now = win32::GetTickCount64();
-        if (timeoutSec_ > 0 && now >= deadline)
+        if (m_timeoutSec > 0 && now >= deadline)
             return CURLE_OPERATION_TIMEDOUT;
-        long remainingMs = timeoutSec_ > 0 ? static_cast<long>(deadline - now) : 0;
+        long remainingMs = m_timeoutSec > 0 ? static_cast<long>(deadline - now) : 0;
 
         CURL *h = curl_easy_init();
         if (!h)
             return CURLE_FAILED_INIT;
-        if (debug_) {
+        if (m_debug) {
             curl_easy_setopt(h, CURLOPT_VERBOSE, 1L);
             curl_easy_setopt(h, CURLOPT_DEBUGFUNCTION, ignoreDebug);
         }
@@ -151,7 +151,7 @@ int CCurlClient::perform(Method method, const std::string &url, const std::strin
         Origin there;
         bool sameHost = homeKnown && originOf(target, &there) && there == home;
         curl_slist *list = nullptr;
-        for (const auto &line : headers_)
+        for (const auto &line : m_headers)
             if (sameHost || !carriesSecret(line))
                 list = curl_slist_append(list, line.c_str());
         if (list)
@@ -174,8 +174,8 @@ int CCurlClient::perform(Method method, const std::string &url, const std::strin
         curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-        if (!caPath_.empty())
-            curl_easy_setopt(h, CURLOPT_CAINFO, caPath_.c_str());
+        if (!m_caPath.empty())
+            curl_easy_setopt(h, CURLOPT_CAINFO, m_caPath.c_str());
         long connectMs = connectTimeoutSec * 1000;
         if (remainingMs > 0) {
             connectMs = std::min(connectMs, remainingMs);
@@ -200,7 +200,7 @@ int CCurlClient::perform(Method method, const std::string &url, const std::strin
             response += hopBody;
             return rc;
         }
-        status_ = code;
+        m_status = code;
         bool redirect = (code == 301 || code == 302 || code == 303 || code == 307 || code == 308) && !next.empty();
         if (!redirect) {
             response += hopBody;

@@ -102,44 +102,44 @@ void xorBlock(unsigned char *dst, const unsigned char *src)
 
 } // namespace
 
-QAESEncryption::QAESEncryption(Aes level, Mode mode, Padding padding) : mode_(mode), padding_(padding)
+QAESEncryption::QAESEncryption(Aes level, Mode mode, Padding padding) : m_mode(mode), m_padding(padding)
 {
     switch (level) {
     case AES_192:
-        nk_ = 6, keyLen_ = 24, nr_ = 12;
+        m_nk = 6, m_keyLen = 24, m_nr = 12;
         break;
     case AES_256:
-        nk_ = 8, keyLen_ = 32, nr_ = 14;
+        m_nk = 8, m_keyLen = 32, m_nr = 14;
         break;
     default:
-        nk_ = 4, keyLen_ = 16, nr_ = 10;
+        m_nk = 4, m_keyLen = 16, m_nr = 10;
         break;
     }
 }
 
 QByteArray QAESEncryption::BuildKeySchedule(const QByteArray &key) const
 {
-    if (key.size() != keyLen_)
+    if (key.size() != m_keyLen)
         return {};
-    const int words = 4 * (nr_ + 1);
+    const int words = 4 * (m_nr + 1);
     QByteArray w(words * 4, '\0');
     auto *p = reinterpret_cast<unsigned char *>(w.data());
-    std::memcpy(p, key.constData(), static_cast<size_t>(keyLen_));
-    for (int i = nk_; i < words; ++i) {
+    std::memcpy(p, key.constData(), static_cast<size_t>(m_keyLen));
+    for (int i = m_nk; i < words; ++i) {
         unsigned char t[4];
         std::memcpy(t, p + (i - 1) * 4, 4);
-        if (i % nk_ == 0) {
+        if (i % m_nk == 0) {
             unsigned char first = t[0];
-            t[0] = static_cast<unsigned char>(kSbox[t[1]] ^ kRcon[i / nk_]);
+            t[0] = static_cast<unsigned char>(kSbox[t[1]] ^ kRcon[i / m_nk]);
             t[1] = kSbox[t[2]];
             t[2] = kSbox[t[3]];
             t[3] = kSbox[first];
-        } else if (nk_ > 6 && i % nk_ == 4) {
+        } else if (m_nk > 6 && i % m_nk == 4) {
             for (auto &b : t)
                 b = kSbox[b];
         }
         for (int k = 0; k < 4; ++k)
-            p[i * 4 + k] = p[(i - nk_) * 4 + k] ^ t[k];
+            p[i * 4 + k] = p[(i - m_nk) * 4 + k] ^ t[k];
     }
     return w;
 }
@@ -148,7 +148,7 @@ void QAESEncryption::cipher(const QByteArray &schedule, unsigned char *s) const
 {
     const auto *rk = reinterpret_cast<const unsigned char *>(schedule.constData());
     addRoundKey(s, rk);
-    for (int round = 1; round < nr_; ++round) {
+    for (int round = 1; round < m_nr; ++round) {
         for (int i = 0; i < 16; ++i)
             s[i] = kSbox[s[i]];
         shiftRows(s);
@@ -158,14 +158,14 @@ void QAESEncryption::cipher(const QByteArray &schedule, unsigned char *s) const
     for (int i = 0; i < 16; ++i)
         s[i] = kSbox[s[i]];
     shiftRows(s);
-    addRoundKey(s, rk + nr_ * 16);
+    addRoundKey(s, rk + m_nr * 16);
 }
 
 void QAESEncryption::invCipher(const QByteArray &schedule, unsigned char *s) const
 {
     const auto *rk = reinterpret_cast<const unsigned char *>(schedule.constData());
-    addRoundKey(s, rk + nr_ * 16);
-    for (int round = nr_ - 1; round > 0; --round) {
+    addRoundKey(s, rk + m_nr * 16);
+    for (int round = m_nr - 1; round > 0; --round) {
         invShiftRows(s);
         for (int i = 0; i < 16; ++i)
             s[i] = g_invSbox[s[i]];
@@ -181,7 +181,7 @@ void QAESEncryption::invCipher(const QByteArray &schedule, unsigned char *s) con
 QByteArray QAESEncryption::padding(int length) const
 {
     int r = (kBlock - length % kBlock) % kBlock;
-    switch (padding_) {
+    switch (m_padding) {
     case ZERO:
         return QByteArray(r, '\0');
     case PKCS7: {
@@ -198,9 +198,9 @@ QByteArray QAESEncryption::padding(int length) const
 
 QByteArray QAESEncryption::EncryptData(const QByteArray &text, const QByteArray &key, const QByteArray &iv)
 {
-    if (mode_ != ECB && iv.size() != kBlock)
+    if (m_mode != ECB && iv.size() != kBlock)
         return {};
-    if (mode_ < ECB || mode_ > OFB)
+    if (m_mode < ECB || m_mode > OFB)
         return {};
     QByteArray schedule = BuildKeySchedule(key);
     if (schedule.isEmpty())
@@ -209,9 +209,9 @@ QByteArray QAESEncryption::EncryptData(const QByteArray &text, const QByteArray 
     auto *d = reinterpret_cast<unsigned char *>(data.data());
     const int n = data.size();
     unsigned char prev[16];
-    if (mode_ != ECB)
+    if (m_mode != ECB)
         std::memcpy(prev, iv.constData(), 16);
-    if (mode_ == OFB) {
+    if (m_mode == OFB) {
         for (int off = 0; off < n; off += kBlock) {
             cipher(schedule, prev);
             for (int i = 0; i < kBlock && off + i < n; ++i)
@@ -221,9 +221,9 @@ QByteArray QAESEncryption::EncryptData(const QByteArray &text, const QByteArray 
     }
     for (int off = 0; off + kBlock <= n; off += kBlock) {
         unsigned char *b = d + off;
-        if (mode_ == ECB) {
+        if (m_mode == ECB) {
             cipher(schedule, b);
-        } else if (mode_ == CBC) {
+        } else if (m_mode == CBC) {
             xorBlock(b, prev);
             cipher(schedule, b);
             std::memcpy(prev, b, 16);
@@ -238,22 +238,22 @@ QByteArray QAESEncryption::EncryptData(const QByteArray &text, const QByteArray 
 
 QByteArray QAESEncryption::DecryptData(const QByteArray &cipherText, const QByteArray &key, const QByteArray &iv)
 {
-    if (mode_ != ECB && iv.size() != kBlock)
+    if (m_mode != ECB && iv.size() != kBlock)
         return {};
-    if (mode_ < ECB || mode_ > OFB)
+    if (m_mode < ECB || m_mode > OFB)
         return {};
     QByteArray schedule = BuildKeySchedule(key);
     if (schedule.isEmpty())
         return {};
     QByteArray data = cipherText;
-    if ((mode_ == ECB || mode_ == CBC || mode_ == CFB) && data.size() % kBlock != 0)
+    if ((m_mode == ECB || m_mode == CBC || m_mode == CFB) && data.size() % kBlock != 0)
         return {};
     auto *d = reinterpret_cast<unsigned char *>(data.data());
     const int n = data.size();
     unsigned char prev[16];
-    if (mode_ != ECB)
+    if (m_mode != ECB)
         std::memcpy(prev, iv.constData(), 16);
-    if (mode_ == OFB) {
+    if (m_mode == OFB) {
         for (int off = 0; off < n; off += kBlock) {
             cipher(schedule, prev);
             for (int i = 0; i < kBlock && off + i < n; ++i)
@@ -265,9 +265,9 @@ QByteArray QAESEncryption::DecryptData(const QByteArray &cipherText, const QByte
         unsigned char *b = d + off;
         unsigned char saved[16];
         std::memcpy(saved, b, 16);
-        if (mode_ == ECB) {
+        if (m_mode == ECB) {
             invCipher(schedule, b);
-        } else if (mode_ == CBC) {
+        } else if (m_mode == CBC) {
             invCipher(schedule, b);
             xorBlock(b, prev);
             std::memcpy(prev, saved, 16);
@@ -282,7 +282,7 @@ QByteArray QAESEncryption::DecryptData(const QByteArray &cipherText, const QByte
 
 QByteArray QAESEncryption::StripPadding(const QByteArray &text) const
 {
-    return StripPaddingOnce(text, padding_);
+    return StripPaddingOnce(text, m_padding);
 }
 
 QByteArray QAESEncryption::StripPaddingOnce(const QByteArray &text, Padding padding)
