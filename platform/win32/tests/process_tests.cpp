@@ -1,5 +1,7 @@
 #include "win32/Process.h"
 
+#include "suite/testing/SpinUntil.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -23,16 +25,6 @@ std::string uniqueProgram(const char *source, const char *prefix)
     fs::copy_file(source, p, fs::copy_options::overwrite_existing);
     fs::permissions(p, fs::perms::owner_all);
     return p.string();
-}
-
-bool waitUntil(const std::function<bool()> &cond)
-{
-    for (int i = 0; i < 300; ++i) {
-        if (cond())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
 }
 
 } // namespace
@@ -62,7 +54,7 @@ TEST(Process, StartFindAndEnd)
     EXPECT_FALSE(win32::IsProcessRunning(name));
     pid_t pid = win32::StartProcess(prog, {"30"});
     ASSERT_GT(pid, 0);
-    ASSERT_TRUE(waitUntil([&] { return win32::IsProcessRunning(name); }));
+    ASSERT_TRUE(suite::SpinUntil([&] { return win32::IsProcessRunning(name); }));
     auto found = win32::FindProcessesByName(name + ".EXE"); // the Windows name finds it too
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0], pid);
@@ -81,7 +73,7 @@ TEST(Process, KillsWhatIgnoresTheQuitRequest)
     pid_t pid =
         win32::StartProcess(shell, {"-c", "trap '' TERM; : > \"$0\"; while :; do sleep 0.05; done", ready.string()});
     ASSERT_GT(pid, 0);
-    ASSERT_TRUE(waitUntil([&] { return win32::IsProcessRunning(name) && fs::exists(ready); }));
+    ASSERT_TRUE(suite::SpinUntil([&] { return win32::IsProcessRunning(name) && fs::exists(ready); }));
     fs::remove(ready);
     auto t0 = std::chrono::steady_clock::now();
     EXPECT_TRUE(win32::EndProcess(pid, 200));
@@ -95,7 +87,7 @@ TEST(Process, StartsInWorkingFolder)
     fs::create_directories(dir);
     pid_t pid = win32::StartProcess("/bin/sh", {"-c", "pwd > out.txt"}, dir.string());
     ASSERT_GT(pid, 0);
-    ASSERT_TRUE(waitUntil([&] { return fs::exists(dir / "out.txt") && fs::file_size(dir / "out.txt") > 0; }));
+    ASSERT_TRUE(suite::SpinUntil([&] { return fs::exists(dir / "out.txt") && fs::file_size(dir / "out.txt") > 0; }));
     fs::remove_all(dir);
 }
 
@@ -106,7 +98,8 @@ TEST(ExactProcessMatch, NameMustMatchWholeAndCaseSensitively)
     EXPECT_EQ(win32::QueryProcessByExactName(name), win32::ProcessPresence::NotRunning);
     pid_t pid = win32::StartProcess(prog, {"30"});
     ASSERT_GT(pid, 0);
-    ASSERT_TRUE(waitUntil([&] { return win32::QueryProcessByExactName(name) == win32::ProcessPresence::Running; }));
+    ASSERT_TRUE(
+        suite::SpinUntil([&] { return win32::QueryProcessByExactName(name) == win32::ProcessPresence::Running; }));
 
     struct Case {
         std::string name;
@@ -157,7 +150,7 @@ TEST(ExactProcessMatch, AsyncEndReportsTermAndKill)
         0);
     std::string quietName = fs::path(quiet).filename().string();
     std::string stubbornName = fs::path(stubborn).filename().string();
-    ASSERT_TRUE(waitUntil([&] {
+    ASSERT_TRUE(suite::SpinUntil([&] {
         auto found = win32::FindProcessesByExactName(quietName);
         return found && found->size() == 2 && fs::exists(ready);
     }));
@@ -199,7 +192,7 @@ TEST(ExactProcessMatch, OtherUsersProcessIsLeftAlone)
         ::_exit(4);
     }
     // The exec has happened once the child's executable carries the name.
-    ASSERT_TRUE(waitUntil([&] {
+    ASSERT_TRUE(suite::SpinUntil([&] {
         char buf[512];
         ssize_t n = ::readlink(("/proc/" + std::to_string(child) + "/exe").c_str(), buf, sizeof(buf) - 1);
         return n > 0 && std::string(buf, static_cast<size_t>(n)).find(name) != std::string::npos;
