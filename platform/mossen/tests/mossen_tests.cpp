@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "mossen/Transfer.h"
+#include "suite/testing/SpinUntil.h"
 #include "tressic/PrivateDir.h"
 
 #include <cstring>
@@ -54,6 +55,20 @@ private:
     std::string m_dir, m_old;
     bool m_hadOld = false;
 };
+
+// Owners of what the tests create: a failed assertion leaves no server running.
+using ServerPtr = std::unique_ptr<ITransferServer, void (*)(ITransferServer *)>;
+using ClientPtr = std::unique_ptr<ITransferClient, void (*)(ITransferClient *)>;
+
+ServerPtr MakeServer()
+{
+    return ServerPtr(CreateTransferServer(0), DestoryTransferServer);
+}
+
+ClientPtr MakeClient()
+{
+    return ClientPtr(CreateTransferClient(0), DestoryTransferClient);
+}
 
 const char kPipe[] = "\\\\.\\pipe\\{6F1C2A4E-0000-4000-8000-00000000AB01}";
 
@@ -265,9 +280,9 @@ TEST_F(PipeFolderTest, FolderOfAnotherUserLinkOrFileIsRefused)
         EXPECT_EQ(SocketDirectory(std::string(), &error), "") << c.what;
         EXPECT_NE(error.find(c.reason), std::string::npos) << c.what << ": " << error;
         EXPECT_EQ(SocketPathForPipe(kPipe, &error), "") << c.what;
-        ITransferServer *server = CreateTransferServer(0);
+        ServerPtr server = MakeServer();
         EXPECT_FALSE(server->Start(kPipe, 4096, 0)) << c.what;
-        DestoryTransferServer(server);
+        server.reset();
         tressic::SetExpectedOwnerForTest(0);
     }
 }
@@ -305,23 +320,20 @@ TEST_F(PipeFolderTest, ServingRemovesStaleSocketsOfDeadServers)
         fclose(fopen((stale + ".lock").c_str(), "w"));
     }
     const char kLive[] = "\\\\.\\pipe\\{11110000-0000-4000-8000-000000000002}";
-    ITransferServer *live = CreateTransferServer(0);
+    ServerPtr live = MakeServer();
     ASSERT_TRUE(live->Start(kLive, 4096, 0));
     struct stat st {};
     EXPECT_NE(lstat(stale.c_str(), &st), 0);
     EXPECT_NE(lstat((stale + ".lock").c_str(), &st), 0);
 
     // Another server start leaves the live one alone.
-    ITransferServer *other = CreateTransferServer(0);
+    ServerPtr other = MakeServer();
     ASSERT_TRUE(other->Start(kPipe, 4096, 0));
     const std::string livePath = SocketPathForPipe(kLive);
     EXPECT_EQ(lstat(livePath.c_str(), &st), 0);
     EXPECT_EQ(lstat((livePath + ".lock").c_str(), &st), 0);
-    ITransferClient *client = CreateTransferClient(0);
+    ClientPtr client = MakeClient();
     EXPECT_TRUE(client->Connect(kLive, 4096, 0));
-    DestoryTransferClient(client);
-    DestoryTransferServer(other);
-    DestoryTransferServer(live);
 }
 
 TEST(MossenPeerCheck, SameUserAndAllowedProcessOnly)
@@ -349,10 +361,9 @@ TEST(MossenTransfer, OnlyKindZeroExists)
 TEST(MossenTransfer, ConnectToAbsentPipeFails)
 {
     TempRuntimeDir rt;
-    ITransferClient *client = CreateTransferClient(0);
+    ClientPtr client = MakeClient();
     EXPECT_FALSE(client->Connect(kPipe, 5242880, 0));
     EXPECT_FALSE(client->Send("x", 1, 0));
-    DestoryTransferClient(client);
 }
 
 TEST(MossenTransfer, EachSendArrivesAsOneCallbackWhateverItsSize)
@@ -360,16 +371,16 @@ TEST(MossenTransfer, EachSendArrivesAsOneCallbackWhateverItsSize)
     TempRuntimeDir rt;
     ServerEvents se;
     se.echo = true;
-    ITransferServer *server = CreateTransferServer(0);
-    se.Register(server);
+    ServerPtr server = MakeServer();
+    se.Register(server.get());
     ASSERT_TRUE(server->Start(kPipe, 5242880, 0));
     // A second server on the same pipe is refused.
-    ITransferServer *other = CreateTransferServer(0);
+    ServerPtr other = MakeServer();
     EXPECT_FALSE(other->Start(kPipe, 5242880, 0));
-    DestoryTransferServer(other);
+    other.reset();
 
     ClientEvents ce;
-    ITransferClient *client = CreateTransferClient(0);
+    ClientPtr client = MakeClient();
     client->SetReceiveCallback(ClientEvents::OnReceive, &ce);
     ASSERT_TRUE(client->Connect(kPipe, 5242880, 0));
     ASSERT_TRUE(se.WaitFor([&] { return se.connected.size() == 1; }));
@@ -409,8 +420,6 @@ TEST(MossenTransfer, EachSendArrivesAsOneCallbackWhateverItsSize)
 
     server->Stop(0);
     EXPECT_FALSE(client->Connect(kPipe, 5242880, 0)); // socket file removed
-    DestoryTransferClient(client);
-    DestoryTransferServer(server);
 }
 
 // A gathered send arrives as one chunk of the joined pieces, in both
@@ -419,11 +428,11 @@ TEST(MossenTransfer, SendPartsArrivesJoined)
 {
     TempRuntimeDir rt;
     ServerEvents se;
-    ITransferServer *server = CreateTransferServer(0);
-    se.Register(server);
+    ServerPtr server = MakeServer();
+    se.Register(server.get());
     ASSERT_TRUE(server->Start(kPipe, 5242880, 0));
     ClientEvents ce;
-    ITransferClient *client = CreateTransferClient(0);
+    ClientPtr client = MakeClient();
     client->SetReceiveCallback(ClientEvents::OnReceive, &ce);
     ASSERT_TRUE(client->Connect(kPipe, 5242880, 0));
     ASSERT_TRUE(se.WaitFor([&] { return se.connected.size() == 1; }));
@@ -463,8 +472,6 @@ TEST(MossenTransfer, SendPartsArrivesJoined)
     EXPECT_TRUE(ce.received[0] == joined);
     client->Disconnect(0);
     server->Stop(0);
-    DestoryTransferClient(client);
-    DestoryTransferServer(server);
 }
 
 TEST(MossenTransfer, DisallowedProcessIsRefused)
@@ -472,23 +479,19 @@ TEST(MossenTransfer, DisallowedProcessIsRefused)
     TempRuntimeDir rt;
     for (bool allowSelf : {false, true}) {
         ServerEvents se;
-        ITransferServer *server = CreateTransferServer(0);
-        se.Register(server);
+        ServerPtr server = MakeServer();
+        se.Register(server.get());
         server->SetAllowedProcessId(allowSelf ? getpid() : getpid() + 100000);
         ASSERT_TRUE(server->Start(kPipe, 0, 0));
-        ITransferClient *client = CreateTransferClient(0);
+        ClientPtr client = MakeClient();
         ASSERT_TRUE(client->Connect(kPipe, 0, 0));
         if (allowSelf) {
             ASSERT_TRUE(se.WaitFor([&] { return se.connected.size() == 1; }));
         } else {
             // The server closes the socket at once: the client sees the end.
-            for (int i = 0; i < 1000 && client->IsConnected(); ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            EXPECT_FALSE(client->IsConnected());
+            EXPECT_TRUE(suite::SpinUntil([&] { return !client->IsConnected(); }));
             EXPECT_TRUE(se.connected.empty());
         }
-        DestoryTransferClient(client);
-        DestoryTransferServer(server);
     }
 }
 
@@ -497,45 +500,42 @@ TEST(MossenTransfer, StopFromInsideACallbackDoesNotDeadlock)
     TempRuntimeDir rt;
     ServerEvents se;
     se.stopInCallback = true;
-    ITransferServer *server = CreateTransferServer(0);
-    se.Register(server);
+    ServerPtr server = MakeServer();
+    se.Register(server.get());
     ASSERT_TRUE(server->Start(kPipe, 0, 0));
-    ITransferClient *client = CreateTransferClient(0);
+    ClientPtr client = MakeClient();
     ASSERT_TRUE(client->Connect(kPipe, 0, 0));
     ASSERT_TRUE(client->Send("stop", 4, 0));
     ASSERT_TRUE(se.WaitFor([&] { return se.received.size() == 1; }));
-    // Stopped: later sends reach no callback.
+    // Stopped: later sends reach no callback. The server's threads end with
+    // it, so the count is final.
     client->Send("more", 4, 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    client.reset();
+    server.reset();
     EXPECT_EQ(se.received.size(), 1u);
-    DestoryTransferClient(client);
-    DestoryTransferServer(server);
 }
 
 TEST(MossenTransfer, StopClosesConnectionsAndJoins)
 {
     TempRuntimeDir rt;
     ServerEvents se;
-    ITransferServer *server = CreateTransferServer(0);
-    se.Register(server);
+    ServerPtr server = MakeServer();
+    se.Register(server.get());
     ASSERT_TRUE(server->Start(kPipe, 0, 0));
-    std::vector<ITransferClient *> clients;
+    std::vector<ClientPtr> clients;
     for (int i = 0; i < 3; ++i) {
-        clients.push_back(CreateTransferClient(0));
+        clients.push_back(MakeClient());
         ASSERT_TRUE(clients.back()->Connect(kPipe, 0, 0));
     }
     ASSERT_TRUE(se.WaitFor([&] { return se.connected.size() == 3; }));
     EXPECT_TRUE(server->Stop(0));
     EXPECT_FALSE(server->Stop(0));
-    for (auto *c : clients) {
-        for (int i = 0; i < 1000 && c->IsConnected(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        EXPECT_FALSE(c->IsConnected());
-        DestoryTransferClient(c);
+    for (auto &c : clients) {
+        EXPECT_TRUE(suite::SpinUntil([&] { return !c->IsConnected(); }));
+        c.reset();
     }
     // A stopped server can serve again.
     EXPECT_TRUE(server->Start(kPipe, 0, 0));
-    DestoryTransferServer(server);
 }
 
 TEST(MossenTransfer, ClientDisconnectFromInsideItsCallback)
@@ -543,11 +543,11 @@ TEST(MossenTransfer, ClientDisconnectFromInsideItsCallback)
     TempRuntimeDir rt;
     ServerEvents se;
     se.echo = true;
-    ITransferServer *server = CreateTransferServer(0);
-    se.Register(server);
+    ServerPtr server = MakeServer();
+    se.Register(server.get());
     ASSERT_TRUE(server->Start(kPipe, 0, 0));
     struct State {
-        ITransferClient *client = CreateTransferClient(0);
+        ClientPtr client = MakeClient();
         std::atomic<int> calls{0};
     } st;
     st.client->SetReceiveCallback(
@@ -559,13 +559,10 @@ TEST(MossenTransfer, ClientDisconnectFromInsideItsCallback)
         &st);
     ASSERT_TRUE(st.client->Connect(kPipe, 0, 0));
     ASSERT_TRUE(st.client->Send("a", 1, 0));
-    for (int i = 0; i < 2000 && st.calls == 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(suite::SpinUntil([&] { return st.calls > 0; }));
     EXPECT_EQ(st.calls, 1);
     EXPECT_FALSE(st.client->IsConnected());
     EXPECT_FALSE(st.client->Send("b", 1, 0));
-    DestoryTransferClient(st.client);
-    DestoryTransferServer(server);
 }
 
 TEST(MossenTransfer, ClientHearsTheServerEndButNotItsOwnDisconnect)
@@ -579,12 +576,10 @@ TEST(MossenTransfer, ClientHearsTheServerEndButNotItsOwnDisconnect)
         SCOPED_TRACE(c.name);
         TempRuntimeDir rt;
         ServerEvents se;
-        std::unique_ptr<ITransferServer, void (*)(ITransferServer *)> server(CreateTransferServer(0),
-                                                                             DestoryTransferServer);
+        ServerPtr server = MakeServer();
         se.Register(server.get());
         ASSERT_TRUE(server->Start(kPipe, 0, 0));
-        std::unique_ptr<ITransferClient, void (*)(ITransferClient *)> client(CreateTransferClient(0),
-                                                                             DestoryTransferClient);
+        ClientPtr client = MakeClient();
         struct Heard {
             std::atomic<int> count{0};
             std::atomic<bool> connectedWhenHeard{true};
@@ -602,8 +597,7 @@ TEST(MossenTransfer, ClientHearsTheServerEndButNotItsOwnDisconnect)
         ASSERT_TRUE(se.WaitFor([&] { return se.connected.size() == 1; }));
         if (c.serverStops) {
             server->Stop(0);
-            for (int i = 0; i < 2000 && heard.count == 0; ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            EXPECT_TRUE(suite::SpinUntil([&] { return heard.count > 0; }));
             EXPECT_FALSE(heard.connectedWhenHeard) << "sends already fail when the end is heard";
             EXPECT_FALSE(client->Send("x", 1, 0));
         }
