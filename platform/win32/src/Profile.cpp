@@ -1,6 +1,7 @@
 #include "win32/Profile.h"
 
 #include "win32/CodePage.h"
+#include "suite/UniqueFd.h"
 #include "tressic/Tressic.h"
 
 #include <algorithm>
@@ -125,13 +126,13 @@ enum class ReadResult { Whole, Missing, Failed };
 ReadResult readWhole(const std::string &path, std::string *content)
 {
     content->clear();
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    const suite::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd.IsValid())
         return errno == ENOENT ? ReadResult::Missing : ReadResult::Failed;
     char buf[16384];
     ReadResult result = ReadResult::Whole;
     for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof(buf));
+        ssize_t n = ::read(fd.Get(), buf, sizeof(buf));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
@@ -140,7 +141,6 @@ ReadResult readWhole(const std::string &path, std::string *content)
             break;
         content->append(buf, static_cast<size_t>(n));
     }
-    ::close(fd);
     return result;
 }
 
@@ -193,15 +193,15 @@ bool writeFileAtomically(const std::string &path, const std::string &content, in
     mode_t mode = 0666;
     struct stat st;
     bool existed = ::stat(path.c_str(), &st) == 0;
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
-    if (fd < 0)
+    suite::UniqueFd fd(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode));
+    if (!fd.IsValid())
         return false;
     if (existed)
-        ::fchmod(fd, st.st_mode & 07777);
+        ::fchmod(fd.Get(), st.st_mode & 07777);
     size_t done = 0;
     bool ok = true;
     while (done < content.size()) {
-        ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+        ssize_t n = ::write(fd.Get(), content.data() + done, content.size() - done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
@@ -212,9 +212,9 @@ bool writeFileAtomically(const std::string &path, const std::string &content, in
     }
     // On disk before it takes the old file's name, so a power loss leaves
     // the old or the new settings, never an empty file.
-    if (ok && ::fsync(fd) != 0)
+    if (ok && ::fsync(fd.Get()) != 0)
         ok = false;
-    if (::close(fd) != 0)
+    if (!fd.Close())
         ok = false;
     if (ok && ::rename(tmp.c_str(), path.c_str()) != 0)
         ok = false;
@@ -409,10 +409,10 @@ bool WritePrivateProfileString(const char *app, const char *key, const char *val
     std::lock_guard<std::mutex> guard(g_writeMutex);
     // Other processes (the download program) write the same file: hold an
     // exclusive lock on its folder around the read-modify-replace.
-    int dirFd = ::open(dirOf(fileName).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd < 0)
+    const suite::UniqueFd dirFd(::open(dirOf(fileName).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dirFd.IsValid())
         return false;
-    while (::flock(dirFd, LOCK_EX) != 0 && errno == EINTR) {}
+    while (::flock(dirFd.Get(), LOCK_EX) != 0 && errno == EINTR) {}
     removeStaleTemporaries(fileName);
     std::string content;
     bool ok = false;
@@ -427,10 +427,9 @@ bool WritePrivateProfileString(const char *app, const char *key, const char *val
         std::string before = content;
         ok = SetProfileValue(content, app, key, value);
         if (ok && content != before)
-            ok = writeFileAtomically(fileName, content, dirFd);
+            ok = writeFileAtomically(fileName, content, dirFd.Get());
     }
-    ::flock(dirFd, LOCK_UN);
-    ::close(dirFd);
+    ::flock(dirFd.Get(), LOCK_UN);
     return ok;
 }
 
