@@ -1,5 +1,6 @@
 #include "tressic/Tressic.h"
 
+#include "suite/UniqueFd.h"
 #include "tressic/PrivateDir.h"
 
 #include <log4cxx/basicconfigurator.h>
@@ -67,15 +68,14 @@ std::string logDir(std::string *error)
 // or tightened to 0600.
 bool prepareLogFile(const std::string &path)
 {
-    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0 && errno == ELOOP && unlink(path.c_str()) == 0)
-        fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
+    const int flags = O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC;
+    suite::UniqueFd fd(open(path.c_str(), flags, 0600));
+    if (!fd.IsValid() && errno == ELOOP && unlink(path.c_str()) == 0)
+        fd.Reset(open(path.c_str(), flags, 0600));
+    if (!fd.IsValid())
         return false;
     struct stat st {};
-    const bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() && fchmod(fd, 0600) == 0;
-    close(fd);
-    return ok;
+    return fstat(fd.Get(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() && fchmod(fd.Get(), 0600) == 0;
 }
 
 // The roll-over files keep the mode of the file they were; a link in their

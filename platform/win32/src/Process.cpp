@@ -1,5 +1,6 @@
 #include "win32/Process.h"
 
+#include "suite/UniqueFd.h"
 #include "win32/Clock.h"
 
 #include <algorithm>
@@ -52,12 +53,12 @@ std::string baseName(const std::string &path)
 std::string readSmallFile(const std::string &path)
 {
     std::string s;
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    const suite::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd.IsValid())
         return s;
     char buf[4096];
     for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof(buf));
+        ssize_t n = ::read(fd.Get(), buf, sizeof(buf));
         if (n > 0) {
             s.append(buf, static_cast<size_t>(n));
             continue;
@@ -68,7 +69,6 @@ std::string readSmallFile(const std::string &path)
             s.clear();
         break;
     }
-    ::close(fd);
     return s;
 }
 
