@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // A copy of a system program under a name no other process has.
-std::string uniqueProgram(const char *source, const char *prefix)
+std::string UniqueProgram(const char *source, const char *prefix)
 {
     fs::path dir = fs::temp_directory_path() / ("w32proc_" + std::to_string(::getpid()));
     fs::create_directories(dir);
@@ -49,7 +49,7 @@ TEST(Process, AppDirAndDiskSpace)
 
 TEST(Process, StartFindAndEnd)
 {
-    std::string prog = uniqueProgram("/bin/sleep", "vwsleep");
+    std::string prog = UniqueProgram("/bin/sleep", "vwsleep");
     std::string name = fs::path(prog).filename().string();
     EXPECT_FALSE(win32::IsProcessRunning(name));
     pid_t pid = win32::StartProcess(prog, {"30"});
@@ -65,7 +65,7 @@ TEST(Process, StartFindAndEnd)
 
 TEST(Process, KillsWhatIgnoresTheQuitRequest)
 {
-    std::string shell = uniqueProgram("/bin/sh", "vwstubborn");
+    std::string shell = UniqueProgram("/bin/sh", "vwstubborn");
     std::string name = fs::path(shell).filename().string();
     // The child says when its trap is set, so a loaded machine cannot end it early.
     fs::path ready = fs::temp_directory_path() / ("w32ready_" + std::to_string(::getpid()));
@@ -93,7 +93,7 @@ TEST(Process, StartsInWorkingFolder)
 
 TEST(ExactProcessMatch, NameMustMatchWholeAndCaseSensitively)
 {
-    std::string prog = uniqueProgram("/bin/sleep", "VwExact");
+    std::string prog = UniqueProgram("/bin/sleep", "VwExact");
     std::string name = fs::path(prog).filename().string();
     EXPECT_EQ(win32::QueryProcessByExactName(name), win32::ProcessPresence::NotRunning);
     pid_t pid = win32::StartProcess(prog, {"30"});
@@ -139,8 +139,8 @@ TEST(ExactProcessMatch, UnreadableListIsUnknown)
 
 TEST(ExactProcessMatch, AsyncEndReportsTermAndKill)
 {
-    std::string quiet = uniqueProgram("/bin/sleep", "VwAsyncA");
-    std::string stubborn = uniqueProgram("/bin/sh", "VwAsyncB");
+    std::string quiet = UniqueProgram("/bin/sleep", "VwAsyncA");
+    std::string stubborn = UniqueProgram("/bin/sh", "VwAsyncB");
     fs::path ready = fs::temp_directory_path() / ("w32aready_" + std::to_string(::getpid()));
     fs::remove(ready);
     ASSERT_GT(win32::StartProcess(quiet, {"30"}), 0);
@@ -176,7 +176,7 @@ TEST(ExactProcessMatch, OtherUsersProcessIsLeftAlone)
 {
     if (::getuid() != 0)
         GTEST_SKIP() << "needs root to start a process as another user";
-    std::string prog = uniqueProgram("/bin/sleep", "VwOther");
+    std::string prog = UniqueProgram("/bin/sleep", "VwOther");
     fs::permissions(prog, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                               fs::perms::others_read | fs::perms::others_exec);
     fs::permissions(fs::path(prog).parent_path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |

@@ -29,30 +29,30 @@ const bool g_invReady = [] {
 
 const unsigned char kRcon[11] = {0x8d, 0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80, 0x1b, 0x36};
 
-inline unsigned char xtime(unsigned char x)
+inline unsigned char Xtime(unsigned char x)
 {
     return static_cast<unsigned char>((x << 1) ^ ((x >> 7) * 0x1b));
 }
 
-inline unsigned char mul(unsigned char x, unsigned char y)
+inline unsigned char Mul(unsigned char x, unsigned char y)
 {
     unsigned char r = 0;
     while (y) {
         if (y & 1)
             r ^= x;
-        x = xtime(x);
+        x = Xtime(x);
         y >>= 1;
     }
     return r;
 }
 
-void addRoundKey(unsigned char *s, const unsigned char *rk)
+void AddRoundKey(unsigned char *s, const unsigned char *rk)
 {
     for (int i = 0; i < 16; ++i)
         s[i] ^= rk[i];
 }
 
-void shiftRows(unsigned char *s)
+void ShiftRows(unsigned char *s)
 {
     unsigned char t[16];
     for (int c = 0; c < 4; ++c)
@@ -61,7 +61,7 @@ void shiftRows(unsigned char *s)
     std::memcpy(s, t, 16);
 }
 
-void invShiftRows(unsigned char *s)
+void InvShiftRows(unsigned char *s)
 {
     unsigned char t[16];
     for (int c = 0; c < 4; ++c)
@@ -70,31 +70,31 @@ void invShiftRows(unsigned char *s)
     std::memcpy(s, t, 16);
 }
 
-void mixColumns(unsigned char *s)
+void MixColumns(unsigned char *s)
 {
     for (int c = 0; c < 4; ++c) {
         unsigned char *col = s + c * 4;
         unsigned char a0 = col[0], a1 = col[1], a2 = col[2], a3 = col[3];
-        col[0] = static_cast<unsigned char>(xtime(a0) ^ (xtime(a1) ^ a1) ^ a2 ^ a3);
-        col[1] = static_cast<unsigned char>(a0 ^ xtime(a1) ^ (xtime(a2) ^ a2) ^ a3);
-        col[2] = static_cast<unsigned char>(a0 ^ a1 ^ xtime(a2) ^ (xtime(a3) ^ a3));
-        col[3] = static_cast<unsigned char>((xtime(a0) ^ a0) ^ a1 ^ a2 ^ xtime(a3));
+        col[0] = static_cast<unsigned char>(Xtime(a0) ^ (Xtime(a1) ^ a1) ^ a2 ^ a3);
+        col[1] = static_cast<unsigned char>(a0 ^ Xtime(a1) ^ (Xtime(a2) ^ a2) ^ a3);
+        col[2] = static_cast<unsigned char>(a0 ^ a1 ^ Xtime(a2) ^ (Xtime(a3) ^ a3));
+        col[3] = static_cast<unsigned char>((Xtime(a0) ^ a0) ^ a1 ^ a2 ^ Xtime(a3));
     }
 }
 
-void invMixColumns(unsigned char *s)
+void InvMixColumns(unsigned char *s)
 {
     for (int c = 0; c < 4; ++c) {
         unsigned char *col = s + c * 4;
         unsigned char a0 = col[0], a1 = col[1], a2 = col[2], a3 = col[3];
-        col[0] = mul(a0, 14) ^ mul(a1, 11) ^ mul(a2, 13) ^ mul(a3, 9);
-        col[1] = mul(a0, 9) ^ mul(a1, 14) ^ mul(a2, 11) ^ mul(a3, 13);
-        col[2] = mul(a0, 13) ^ mul(a1, 9) ^ mul(a2, 14) ^ mul(a3, 11);
-        col[3] = mul(a0, 11) ^ mul(a1, 13) ^ mul(a2, 9) ^ mul(a3, 14);
+        col[0] = Mul(a0, 14) ^ Mul(a1, 11) ^ Mul(a2, 13) ^ Mul(a3, 9);
+        col[1] = Mul(a0, 9) ^ Mul(a1, 14) ^ Mul(a2, 11) ^ Mul(a3, 13);
+        col[2] = Mul(a0, 13) ^ Mul(a1, 9) ^ Mul(a2, 14) ^ Mul(a3, 11);
+        col[3] = Mul(a0, 11) ^ Mul(a1, 13) ^ Mul(a2, 9) ^ Mul(a3, 14);
     }
 }
 
-void xorBlock(unsigned char *dst, const unsigned char *src)
+void XorBlock(unsigned char *dst, const unsigned char *src)
 {
     for (int i = 0; i < 16; ++i)
         dst[i] ^= src[i];
@@ -147,35 +147,35 @@ QByteArray QAESEncryption::BuildKeySchedule(const QByteArray &key) const
 void QAESEncryption::cipher(const QByteArray &schedule, unsigned char *s) const
 {
     const auto *rk = reinterpret_cast<const unsigned char *>(schedule.constData());
-    addRoundKey(s, rk);
+    AddRoundKey(s, rk);
     for (int round = 1; round < m_nr; ++round) {
         for (int i = 0; i < 16; ++i)
             s[i] = kSbox[s[i]];
-        shiftRows(s);
-        mixColumns(s);
-        addRoundKey(s, rk + round * 16);
+        ShiftRows(s);
+        MixColumns(s);
+        AddRoundKey(s, rk + round * 16);
     }
     for (int i = 0; i < 16; ++i)
         s[i] = kSbox[s[i]];
-    shiftRows(s);
-    addRoundKey(s, rk + m_nr * 16);
+    ShiftRows(s);
+    AddRoundKey(s, rk + m_nr * 16);
 }
 
 void QAESEncryption::invCipher(const QByteArray &schedule, unsigned char *s) const
 {
     const auto *rk = reinterpret_cast<const unsigned char *>(schedule.constData());
-    addRoundKey(s, rk + m_nr * 16);
+    AddRoundKey(s, rk + m_nr * 16);
     for (int round = m_nr - 1; round > 0; --round) {
-        invShiftRows(s);
+        InvShiftRows(s);
         for (int i = 0; i < 16; ++i)
             s[i] = g_invSbox[s[i]];
-        addRoundKey(s, rk + round * 16);
-        invMixColumns(s);
+        AddRoundKey(s, rk + round * 16);
+        InvMixColumns(s);
     }
-    invShiftRows(s);
+    InvShiftRows(s);
     for (int i = 0; i < 16; ++i)
         s[i] = g_invSbox[s[i]];
-    addRoundKey(s, rk);
+    AddRoundKey(s, rk);
 }
 
 QByteArray QAESEncryption::padding(int length) const
@@ -224,12 +224,12 @@ QByteArray QAESEncryption::EncryptData(const QByteArray &text, const QByteArray 
         if (m_mode == ECB) {
             cipher(schedule, b);
         } else if (m_mode == CBC) {
-            xorBlock(b, prev);
+            XorBlock(b, prev);
             cipher(schedule, b);
             std::memcpy(prev, b, 16);
         } else { // CFB
             cipher(schedule, prev);
-            xorBlock(b, prev);
+            XorBlock(b, prev);
             std::memcpy(prev, b, 16);
         }
     }
@@ -269,11 +269,11 @@ QByteArray QAESEncryption::DecryptData(const QByteArray &cipherText, const QByte
             invCipher(schedule, b);
         } else if (m_mode == CBC) {
             invCipher(schedule, b);
-            xorBlock(b, prev);
+            XorBlock(b, prev);
             std::memcpy(prev, saved, 16);
         } else { // CFB
             cipher(schedule, prev);
-            xorBlock(b, prev);
+            XorBlock(b, prev);
             std::memcpy(prev, saved, 16);
         }
     }

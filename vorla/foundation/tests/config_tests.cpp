@@ -51,7 +51,7 @@ protected:
     CPublicConfig *m_cfg = nullptr;
 };
 
-QString today()
+QString Today()
 {
     QDate d = QDate::currentDate();
     return QStringLiteral("%1/%2/%3")
@@ -139,9 +139,9 @@ TEST_F(Config, PathsOfTodayAndLastSavePath)
     m_cfg->SetRecordPath("");
     EXPECT_EQ(raw("Path", "RecordPath"), "<none>"); // an empty path writes nothing
     QString rec = m_cfg->GetRecordPath();
-    EXPECT_EQ(rec, home() + "/Record/" + today());
+    EXPECT_EQ(rec, home() + "/Record/" + Today());
     EXPECT_TRUE(QDir(rec).exists());
-    EXPECT_EQ(m_cfg->GetCapturePath(), home() + "/Snap/" + today());
+    EXPECT_EQ(m_cfg->GetCapturePath(), home() + "/Snap/" + Today());
 
     fs::create_directories(m_dir / "clips.old");
     testtools::writeFile(m_dir / "clips.old" / "clip.mp4", "x");

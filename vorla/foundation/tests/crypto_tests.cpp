@@ -106,12 +106,12 @@ TEST_F(Rsa, RefusesWrongInputWithoutLeakingDetail)
 
 namespace {
 
-QByteArray hex(const char *h)
+QByteArray Hex(const char *h)
 {
     return QByteArray::fromHex(h);
 }
 
-QByteArray evp(const EVP_CIPHER *c, const QByteArray &key, const QByteArray &iv, const QByteArray &in)
+QByteArray Evp(const EVP_CIPHER *c, const QByteArray &key, const QByteArray &iv, const QByteArray &in)
 {
     EVP_CIPHER_CTX *ctx = EVP_CIPHER_CTX_new();
     EVP_EncryptInit_ex(ctx, c, nullptr, reinterpret_cast<const unsigned char *>(key.constData()),
@@ -130,7 +130,7 @@ QByteArray evp(const EVP_CIPHER *c, const QByteArray &key, const QByteArray &iv,
 
 TEST(Aes, KnownAnswers)
 {
-    const QByteArray plain = hex("00112233445566778899aabbccddeeff");
+    const QByteArray plain = Hex("00112233445566778899aabbccddeeff");
     struct Case {
         QAESEncryption::Aes level;
         const char *key, *cipher;
@@ -143,23 +143,23 @@ TEST(Aes, KnownAnswers)
     };
     for (const auto &c : cases) {
         QByteArray out =
-            QAESEncryption::EncryptOnce(c.level, QAESEncryption::ECB, plain, hex(c.key), {}, QAESEncryption::ZERO);
+            QAESEncryption::EncryptOnce(c.level, QAESEncryption::ECB, plain, Hex(c.key), {}, QAESEncryption::ZERO);
         EXPECT_EQ(out.toHex(), QByteArray(c.cipher));
-        EXPECT_EQ(QAESEncryption::DecryptOnce(c.level, QAESEncryption::ECB, out, hex(c.key), {}, QAESEncryption::ZERO),
+        EXPECT_EQ(QAESEncryption::DecryptOnce(c.level, QAESEncryption::ECB, out, Hex(c.key), {}, QAESEncryption::ZERO),
                   plain);
     }
     // Last word of the AES-256 key schedule (FIPS-197 appendix A.3).
     QByteArray schedule =
         QAESEncryption::KeyScheduleOnce(QAESEncryption::AES_256, QAESEncryption::ECB,
-                                        hex("603deb1015ca71be2b73aef0857d77811f352c073b6108d72d9810a30914dff4"));
+                                        Hex("603deb1015ca71be2b73aef0857d77811f352c073b6108d72d9810a30914dff4"));
     EXPECT_EQ(schedule.size(), 240);
     EXPECT_EQ(schedule.right(4).toHex(), QByteArray("706c631e"));
 }
 
 TEST(Aes, ModesMatchOpenssl)
 {
-    const QByteArray key = hex("2b7e151628aed2a6abf7158809cf4f3c");
-    const QByteArray iv = hex("000102030405060708090a0b0c0d0e0f");
+    const QByteArray key = Hex("2b7e151628aed2a6abf7158809cf4f3c");
+    const QByteArray iv = Hex("000102030405060708090a0b0c0d0e0f");
     const QByteArray text = "a text of forty-one bytes for the modes.!";
     struct Case {
         QAESEncryption::Mode mode;
@@ -172,7 +172,7 @@ TEST(Aes, ModesMatchOpenssl)
         QAESEncryption aes(QAESEncryption::AES_128, c.mode, QAESEncryption::PKCS7);
         QByteArray out = aes.EncryptData(text, key, iv);
         QByteArray padded = text + QByteArray(7, 7);
-        EXPECT_EQ(out.toHex(), evp(c.cipher, key, c.mode == QAESEncryption::ECB ? QByteArray() : iv, padded).toHex())
+        EXPECT_EQ(out.toHex(), Evp(c.cipher, key, c.mode == QAESEncryption::ECB ? QByteArray() : iv, padded).toHex())
             << c.mode;
         EXPECT_EQ(aes.StripPadding(aes.DecryptData(out, key, iv)), text) << c.mode;
     }

@@ -76,7 +76,7 @@ private:
     int m_port = 0;
 };
 
-std::string headerDump(const httplib::Request &req)
+std::string HeaderDump(const httplib::Request &req)
 {
     std::string s;
     for (const auto &[k, v] : req.headers)
@@ -93,7 +93,7 @@ protected:
         m_server = new Server(*m_pki, "server");
         auto &h = m_server->http();
         h.Get("/echo", [](const httplib::Request &req, httplib::Response &res) {
-            res.set_content("GET\n" + headerDump(req), "text/plain");
+            res.set_content("GET\n" + HeaderDump(req), "text/plain");
         });
         auto echoBody = [](const httplib::Request &req, httplib::Response &res) {
             res.set_content(req.method + "\n" + std::to_string(req.body.size()) + "\n" + req.body, "text/plain");
@@ -124,7 +124,7 @@ protected:
         h.Get("/capture", [](const httplib::Request &req, httplib::Response &res) {
             {
                 std::lock_guard<std::mutex> lock(m_captureMutex);
-                m_captured = headerDump(req);
+                m_captured = HeaderDump(req);
             }
             res.set_content("captured", "text/plain");
         });
