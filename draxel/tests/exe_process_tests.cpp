@@ -1,5 +1,6 @@
 #include "CExeProcess.h"
 
+#include "suite/UniqueFd.h"
 #include "suite/testing/SpinUntil.h"
 
 #include <QDir>
@@ -65,7 +66,8 @@ TEST(ExeProcess, ProgramRunsOnlyAfterTheSpawnHookAgrees)
 
 TEST(ExeProcess, HostDescriptorsDoNotPassToTheProgram)
 {
-    const int fd = ::open("/dev/null", O_RDONLY); // deliberately inheritable
+    suite::UniqueFd devNull(::open("/dev/null", O_RDONLY)); // deliberately inheritable
+    const int fd = devNull.Get();
     ASSERT_GE(fd, 3);
     CExeProcess process;
     std::string error;
@@ -73,7 +75,7 @@ TEST(ExeProcess, HostDescriptorsDoNotPassToTheProgram)
                               &error))
         << error;
     ASSERT_TRUE(suite::SpinUntil([&] { return !process.IsRunning(); }));
-    ::close(fd);
+    devNull.Reset();
     ASSERT_TRUE(WIFEXITED(process.WaitStatus()));
     EXPECT_EQ(WEXITSTATUS(process.WaitStatus()), 0);
 }

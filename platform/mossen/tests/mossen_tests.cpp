@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "mossen/Transfer.h"
+#include "suite/UniqueFd.h"
 #include "suite/testing/SpinUntil.h"
 #include "tressic/PrivateDir.h"
 
@@ -311,12 +312,11 @@ TEST_F(PipeFolderTest, ServingRemovesStaleSocketsOfDeadServers)
     // A dead server: a socket file and a lock file nobody holds.
     const std::string stale = dir + "/{DEAD0000-0000-4000-8000-000000000001}";
     {
-        int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        const suite::UniqueFd fd(socket(AF_UNIX, SOCK_STREAM, 0));
         sockaddr_un addr{};
         addr.sun_family = AF_UNIX;
         std::strcpy(addr.sun_path, stale.c_str());
-        ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
-        close(fd);
+        ASSERT_EQ(bind(fd.Get(), reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
         fclose(fopen((stale + ".lock").c_str(), "w"));
     }
     const char kLive[] = "\\\\.\\pipe\\{11110000-0000-4000-8000-000000000002}";

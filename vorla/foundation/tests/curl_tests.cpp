@@ -1,6 +1,8 @@
 #include "CCurlClient.h"
 #include "TestTools.h"
 
+#include "suite/UniqueFd.h"
+
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -270,15 +272,15 @@ TEST_F(Http, RedirectsKeepTheTokenAtHome)
 TEST(HttpOffline, NothingListening)
 {
     // A port that was just free: the connection is refused at once.
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    suite::UniqueFd fd(::socket(AF_INET, SOCK_STREAM, 0));
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)), 0);
+    ASSERT_EQ(::bind(fd.Get(), reinterpret_cast<sockaddr *>(&addr), sizeof(addr)), 0);
     socklen_t len = sizeof(addr);
-    ::getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len);
+    ::getsockname(fd.Get(), reinterpret_cast<sockaddr *>(&addr), &len);
     int port = ntohs(addr.sin_port);
-    ::close(fd);
+    fd.Reset();
     CCurlClient c;
     std::string r;
     EXPECT_EQ(c.GetSecure("http://127.0.0.1:" + std::to_string(port) + "/", r), CURLE_COULDNT_CONNECT);

@@ -281,7 +281,7 @@ TEST_F(WindowMessageLink, StaleSocketIsReplacedAndLiveOneIsNotTakenOver)
         // A socket file whose server is gone.
         int lock = -1;
         suite::UniqueFd dead(ipc::ListenUnixSocket(path, &lock));
-        ::close(lock);
+        const suite::UniqueFd lockFd(lock);
     }
     ReceivingWidget first;
     first.setWindowTitle(kTitle);
