@@ -1,5 +1,6 @@
 #include "CExeProcess.h"
 
+#include "suite/UniqueFd.h"
 #include "win32/Clock.h"
 
 #include <cerrno>
@@ -14,12 +15,14 @@
 
 namespace {
 
-void CloseFd(int &fd)
+bool MakePipe(suite::UniqueFd &readEnd, suite::UniqueFd &writeEnd)
 {
-    if (fd >= 0) {
-        ::close(fd);
-        fd = -1;
-    }
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        return false;
+    readEnd.Reset(fds[0]);
+    writeEnd.Reset(fds[1]);
+    return true;
 }
 
 ssize_t ReadRetry(int fd, void *buf, size_t len)
@@ -64,30 +67,23 @@ bool CExeProcess::Start(const std::string &strPath, const std::vector<std::strin
         argv.push_back(&s[0]);
     argv.push_back(nullptr);
 
-    int gate[2] = {-1, -1};   // parent -> child: "you may run now"
-    int report[2] = {-1, -1}; // child -> parent: errno of a failed exec
-    if (::pipe2(gate, O_CLOEXEC) != 0 || ::pipe2(report, O_CLOEXEC) != 0) {
+    suite::UniqueFd gateRead, gateWrite;     // parent -> child: "you may run now"
+    suite::UniqueFd reportRead, reportWrite; // child -> parent: errno of a failed exec
+    if (!MakePipe(gateRead, gateWrite) || !MakePipe(reportRead, reportWrite)) {
         if (pError)
             *pError = std::string("pipe: ") + std::strerror(errno);
-        CloseFd(gate[0]);
-        CloseFd(gate[1]);
         return false;
     }
 
     pid_t pid = ::fork();
     if (pid < 0) {
-        int err = errno;
-        CloseFd(gate[0]);
-        CloseFd(gate[1]);
-        CloseFd(report[0]);
-        CloseFd(report[1]);
         if (pError)
-            *pError = std::string("fork: ") + std::strerror(err);
+            *pError = std::string("fork: ") + std::strerror(errno);
         return false;
     }
     if (pid == 0) {
-        ::close(gate[1]);
-        ::close(report[0]);
+        gateWrite.Reset();
+        reportRead.Reset();
         sigset_t none;
         sigemptyset(&none);
         ::sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -97,22 +93,22 @@ bool CExeProcess::Start(const std::string &strPath, const std::vector<std::strin
         // to the program; the two gate pipes stay usable until exec.
         ::syscall(SYS_close_range, 3u, ~0u, CLOSE_RANGE_CLOEXEC);
         char go = 0;
-        if (ReadRetry(gate[0], &go, 1) != 1)
+        if (ReadRetry(gateRead.Get(), &go, 1) != 1)
             _exit(127);
         ::execv(argv[0], argv.data());
         int err = errno;
-        ssize_t w = ::write(report[1], &err, sizeof err);
+        ssize_t w = ::write(reportWrite.Get(), &err, sizeof err);
         (void)w;
         _exit(127);
     }
 
-    CloseFd(gate[0]);
-    CloseFd(report[1]);
+    gateRead.Reset();
+    reportWrite.Reset();
     m_pid = pid;
     if (onSpawned && !onSpawned(pid)) {
         // Closing the gate unwritten makes the child leave without running.
-        CloseFd(gate[1]);
-        CloseFd(report[0]);
+        gateWrite.Reset();
+        reportRead.Reset();
         int status = 0;
         while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
         m_bReaped = true;
@@ -124,13 +120,13 @@ bool CExeProcess::Start(const std::string &strPath, const std::vector<std::strin
     char go = 1;
     ssize_t w;
     do {
-        w = ::write(gate[1], &go, 1);
+        w = ::write(gateWrite.Get(), &go, 1);
     } while (w < 0 && errno == EINTR);
-    CloseFd(gate[1]);
+    gateWrite.Reset();
 
     int childErr = 0;
-    ssize_t n = ReadRetry(report[0], &childErr, sizeof childErr);
-    CloseFd(report[0]);
+    ssize_t n = ReadRetry(reportRead.Get(), &childErr, sizeof childErr);
+    reportRead.Reset();
     if (n == static_cast<ssize_t>(sizeof childErr)) {
         // The program could not be run: reap the child, which exits at once.
         int status = 0;

@@ -1,5 +1,8 @@
 #include "CExeProcess.h"
 
+#include "suite/UniqueFd.h"
+#include "suite/testing/SpinUntil.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -12,17 +15,6 @@
 #include <thread>
 
 namespace {
-
-bool WaitUntil(const std::function<bool()> &cond, int timeoutMs = 5000)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (cond())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return cond();
-}
 
 TEST(ExeProcess, MissingProgramFileIsReportedAtStart)
 {
@@ -66,7 +58,7 @@ TEST(ExeProcess, ProgramRunsOnlyAfterTheSpawnHookAgrees)
         << error;
     EXPECT_EQ(accepted.Pid(), seen);
     EXPECT_FALSE(markerBeforeHook);
-    ASSERT_TRUE(WaitUntil([&] { return !accepted.IsRunning(); }));
+    ASSERT_TRUE(suite::SpinUntil([&] { return !accepted.IsRunning(); }));
     EXPECT_TRUE(WIFEXITED(accepted.WaitStatus()));
     EXPECT_EQ(WEXITSTATUS(accepted.WaitStatus()), 3);
     EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(marker)));
@@ -74,15 +66,16 @@ TEST(ExeProcess, ProgramRunsOnlyAfterTheSpawnHookAgrees)
 
 TEST(ExeProcess, HostDescriptorsDoNotPassToTheProgram)
 {
-    const int fd = ::open("/dev/null", O_RDONLY); // deliberately inheritable
+    suite::UniqueFd devNull(::open("/dev/null", O_RDONLY)); // deliberately inheritable
+    const int fd = devNull.Get();
     ASSERT_GE(fd, 3);
     CExeProcess process;
     std::string error;
     ASSERT_TRUE(process.Start("/bin/sh", {"-c", "[ -e /proc/$$/fd/$0 ] && exit 1; exit 0", std::to_string(fd)}, nullptr,
                               &error))
         << error;
-    ASSERT_TRUE(WaitUntil([&] { return !process.IsRunning(); }));
-    ::close(fd);
+    ASSERT_TRUE(suite::SpinUntil([&] { return !process.IsRunning(); }));
+    devNull.Reset();
     ASSERT_TRUE(WIFEXITED(process.WaitStatus()));
     EXPECT_EQ(WEXITSTATUS(process.WaitStatus()), 0);
 }
@@ -110,7 +103,7 @@ TEST(ExeProcess, TerminateKillsAfterTheTimeOut)
                               {"-c", "trap '' TERM; : > \"$0\"; while :; do sleep 0.05; done", marker.toStdString()},
                               nullptr, &error))
         << error;
-    ASSERT_TRUE(WaitUntil([&] { return QFileInfo::exists(marker); }));
+    ASSERT_TRUE(suite::SpinUntil([&] { return QFileInfo::exists(marker); }));
     EXPECT_FALSE(process.Terminate(200));
     EXPECT_FALSE(process.IsRunning());
     EXPECT_TRUE(WIFSIGNALED(process.WaitStatus()));

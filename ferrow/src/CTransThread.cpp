@@ -225,16 +225,12 @@ int CTransThread::SetWatermark(const std::string &text, unsigned int width, unsi
 
 void CTransThread::SetConvertCallback(CFerrow::ConvertDataCallBack callback, void *user)
 {
-    std::lock_guard<std::mutex> lock(m_callbackMutex);
-    m_convertCb = callback;
-    m_convertUser = user;
+    m_convertSlot.Set(callback, user);
 }
 
 void CTransThread::SetTransformCallback(CFerrow::TransformDataCallBack callback, void *user)
 {
-    std::lock_guard<std::mutex> lock(m_callbackMutex);
-    m_transformCb = callback;
-    m_transformUser = user;
+    m_transformSlot.Set(callback, user);
 }
 
 int CTransThread::StartWork(const char *path, bool toFile, bool watermark, unsigned int targetType, bool drainWait)
@@ -286,11 +282,9 @@ int CTransThread::StartQuennel(const char *path, bool toFile, bool watermark, un
     target.audio.nBitRate = 16000;
     if ((r = m_api.QN_SetTargetMediaInfo(m_handle, &target)) != 0)
         return r;
-    bool haveCallback;
-    {
-        std::lock_guard<std::mutex> lock(m_callbackMutex);
-        haveCallback = m_convertCb && m_convertUser;
-    }
+    CFerrow::ConvertDataCallBack convertCb;
+    void *convertUser;
+    const bool haveCallback = m_convertSlot.Get(&convertCb, &convertUser) && convertUser;
     if (haveCallback && !toFile && (r = m_api.QN_RegisterTargetDataCallback(m_handle, &QuennelRelay, this)) != 0)
         return r;
     QN_EXTEND_INFO extend{};
@@ -467,12 +461,7 @@ void CTransThread::QuennelRelay(unsigned int type, unsigned int reserved, const 
         return;
     CFerrow::ConvertDataCallBack cb;
     void *cbUser;
-    {
-        std::lock_guard<std::mutex> lock(self->m_callbackMutex);
-        cb = self->m_convertCb;
-        cbUser = self->m_convertUser;
-    }
-    if (cb)
+    if (self->m_convertSlot.Get(&cb, &cbUser))
         cb(type, reserved, const_cast<unsigned char *>(data), length, cbUser);
 }
 
@@ -483,12 +472,7 @@ void CTransThread::HestraRelay(HESTRA_DETAIL_DATA *data, void *user)
         return;
     CFerrow::TransformDataCallBack cb;
     void *cbUser;
-    {
-        std::lock_guard<std::mutex> lock(self->m_callbackMutex);
-        cb = self->m_transformCb;
-        cbUser = self->m_transformUser;
-    }
-    if (cb)
+    if (self->m_transformSlot.Get(&cb, &cbUser))
         cb(data->nDataType, data->nReserved, reinterpret_cast<unsigned char *>(const_cast<char *>(data->pData)),
            data->nDataLen, cbUser);
 }

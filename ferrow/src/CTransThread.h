@@ -7,6 +7,7 @@
 #include "TransCommand.h"
 #include "WatermarkLayout.h"
 #include "ferrow/CFerrow.h"
+#include "suite/CallbackSlot.h"
 
 #include <QThread>
 
@@ -72,11 +73,8 @@ private:
     const ferrow::FerrowTiming m_timing;
 
     // Output callbacks.
-    std::mutex m_callbackMutex;
-    CFerrow::TransformDataCallBack m_transformCb = nullptr;
-    void *m_transformUser = nullptr;
-    CFerrow::ConvertDataCallBack m_convertCb = nullptr;
-    void *m_convertUser = nullptr;
+    suite::CallbackSlot<CFerrow::TransformDataCallBack> m_transformSlot;
+    suite::CallbackSlot<CFerrow::ConvertDataCallBack> m_convertSlot;
 
     std::atomic<bool> m_started{false};
 

@@ -5,6 +5,7 @@
 #include "streamfmt/StreamPacket.h"
 #include "halvane/testing/CloudStreamCapture.h"
 #include "streamfmt/testing/FreeWaitCheck.h"
+#include "suite/AvOwners.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -60,22 +61,29 @@ struct Mp4Info {
     double duration = -1;
 };
 
+// The file opened for reading; null when it cannot be.
+suite::AvPtr<AVFormatContext> OpenInput(const std::string &path)
+{
+    AVFormatContext *fmt = nullptr;
+    if (avformat_open_input(&fmt, path.c_str(), nullptr, nullptr) < 0)
+        return nullptr;
+    return suite::AvPtr<AVFormatContext>(fmt);
+}
+
 Mp4Info ReadMp4(const std::string &path)
 {
     Mp4Info info;
-    AVFormatContext *fmt = nullptr;
-    if (avformat_open_input(&fmt, path.c_str(), nullptr, nullptr) < 0)
+    suite::AvPtr<AVFormatContext> fmt = OpenInput(path);
+    if (!fmt)
         return info;
     info.opened = std::strstr(fmt->iformat->name, "mp4") != nullptr;
-    avformat_find_stream_info(fmt, nullptr);
+    avformat_find_stream_info(fmt.get(), nullptr);
     info.duration = fmt->duration > 0 ? double(fmt->duration) / AV_TIME_BASE : -1;
-    AVPacket *p = av_packet_alloc();
-    while (av_read_frame(fmt, p) >= 0) {
+    suite::AvPtr<AVPacket> p(av_packet_alloc());
+    while (av_read_frame(fmt.get(), p.get()) >= 0) {
         ++info.frames;
-        av_packet_unref(p);
+        av_packet_unref(p.get());
     }
-    av_packet_free(&p);
-    avformat_close_input(&fmt);
     return info;
 }
 
@@ -378,37 +386,33 @@ TEST_F(FerrowTest, LiveRecordingAcrossAQualitySwitchStaysWholeAndInOrder)
     const std::string path = Path("live-switch.mp4");
     WriteFile(path, sink.Take());
     // Decoded: every picture, the small ones first, then the large ones whole.
-    AVFormatContext *fmt = nullptr;
-    ASSERT_EQ(0, avformat_open_input(&fmt, path.c_str(), nullptr, nullptr));
-    avformat_find_stream_info(fmt, nullptr);
+    suite::AvPtr<AVFormatContext> fmt = OpenInput(path);
+    ASSERT_TRUE(fmt);
+    avformat_find_stream_info(fmt.get(), nullptr);
     const AVCodec *codec = avcodec_find_decoder(AV_CODEC_ID_H264);
-    AVCodecContext *ctx = avcodec_alloc_context3(codec);
-    avcodec_parameters_to_context(ctx, fmt->streams[0]->codecpar);
-    ASSERT_EQ(0, avcodec_open2(ctx, codec, nullptr));
-    AVPacket *p = av_packet_alloc();
-    AVFrame *f = av_frame_alloc();
+    suite::AvPtr<AVCodecContext> ctx(avcodec_alloc_context3(codec));
+    avcodec_parameters_to_context(ctx.get(), fmt->streams[0]->codecpar);
+    ASSERT_EQ(0, avcodec_open2(ctx.get(), codec, nullptr));
+    suite::AvPtr<AVPacket> p(av_packet_alloc());
+    suite::AvPtr<AVFrame> f(av_frame_alloc());
     std::vector<std::pair<int, int>> sizes;
     int64_t lastDts = INT64_MIN;
     int errors = 0;
     auto drain = [&] {
-        while (avcodec_receive_frame(ctx, f) == 0) {
+        while (avcodec_receive_frame(ctx.get(), f.get()) == 0) {
             sizes.emplace_back(f->width, f->height);
-            av_frame_unref(f);
+            av_frame_unref(f.get());
         }
     };
-    while (av_read_frame(fmt, p) >= 0) {
+    while (av_read_frame(fmt.get(), p.get()) >= 0) {
         EXPECT_GT(p->dts, lastDts);
         lastDts = p->dts;
-        errors += avcodec_send_packet(ctx, p) < 0 ? 1 : 0;
-        av_packet_unref(p);
+        errors += avcodec_send_packet(ctx.get(), p.get()) < 0 ? 1 : 0;
+        av_packet_unref(p.get());
         drain();
     }
-    avcodec_send_packet(ctx, nullptr);
+    avcodec_send_packet(ctx.get(), nullptr);
     drain();
-    av_frame_free(&f);
-    av_packet_free(&p);
-    avcodec_free_context(&ctx);
-    avformat_close_input(&fmt);
     EXPECT_EQ(0, errors);
     ASSERT_EQ(105u, sizes.size());
     size_t small = 0;

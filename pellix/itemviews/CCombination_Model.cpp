@@ -670,6 +670,32 @@ void CCombination_Model::GetAllModels(QVector<QAbstractItemModel*>& models) cons
 
 int CCombination_Model::GetModelCount() const { return d_func()->m_vecSources.size(); }
 
+bool CCombination_Model::CheckInvariants() const
+{
+    const CCombination_ModelPrivate* d = d_func();
+    const bool atRest = d->m_iResetDepth == 0 && d->m_vecPending.isEmpty() && !d->m_pDyingSource;
+    bool ok = d->m_iResetDepth >= 0 && d->m_vecRowCounts.size() == d->m_vecSources.size() &&
+              d->m_setNodes.size() == d->m_vecNodes.size();
+    for (int i = 0; ok && i < d->m_vecSources.size(); ++i) {
+        const QAbstractItemModel* source = d->m_vecSources.at(i);
+        ok = source && d->m_vecSources.indexOf(const_cast<QAbstractItemModel*>(source)) == i &&
+             d->m_vecRowCounts.at(i) >= 0 && (!atRest || d->m_vecRowCounts.at(i) == source->rowCount());
+    }
+    QVector<const QAbstractItemModel*> topNodes;
+    for (const auto& node : d->m_vecNodes) {
+        if (!ok) {
+            break;
+        }
+        ok = d->m_setNodes.count(node.get()) == 1 && d->SourcePosition(node->pModel) >= 0;
+        if (node->bTopLevel) {
+            ok = ok && !node->sourceParent.isValid() && !topNodes.contains(node->pModel);
+            topNodes << node->pModel;
+        }
+    }
+    Q_ASSERT(ok);
+    return ok;
+}
+
 QModelIndex CCombination_Model::MapToSource(const QModelIndex& index) const { return d_func()->MapToSource(index); }
 
 QModelIndex CCombination_Model::MapFromSource(const QModelIndex& sourceIndex) const

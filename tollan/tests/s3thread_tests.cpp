@@ -1,6 +1,8 @@
 // The upload worker's lists, with a stand-in uploader (no network).
 #include "S3Thread.h"
 
+#include "suite/testing/SpinUntil.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -30,11 +32,8 @@ TEST(S3Thread, ListsKeepAtMost31AndDropTheOldest)
         worker.Push(Named(i));
     worker.Begin();
 
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (uploads < 31 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    worker.Finish();
+    ASSERT_TRUE(suite::SpinUntil([&] { return uploads >= 31; }));
+    worker.Finish(); // ended before counting: no upload can follow
     EXPECT_EQ(uploads, 31) << "the 32nd task pushed out the oldest";
 
     std::vector<std::string> keys;
@@ -61,8 +60,7 @@ TEST(S3Thread, FinishDropsPendingTasksAndReturns)
     worker.Begin();
     for (int i = 0; i < 5; ++i)
         worker.Push(Named(i));
-    while (started == 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(suite::SpinUntil([&] { return started > 0; }));
     std::thread releaser([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         release = true;

@@ -1,5 +1,7 @@
 #include "download/engine/AtomicFile.h"
 
+#include "suite/UniqueFd.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -23,11 +25,9 @@ void SetError(QString *error, const QString &what)
 void SyncFolder(const QString &filePath)
 {
     const QByteArray dir = QFile::encodeName(QFileInfo(filePath).absolutePath());
-    const int fd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
+    const suite::UniqueFd fd(::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.IsValid())
+        ::fsync(fd.Get());
 }
 
 } // namespace
@@ -40,19 +40,19 @@ bool AtomicFile::Write(const QString &path, const QByteArray &data, mode_t mode,
         mode = st.st_mode & 07777;
 
     QByteArray tmpl = target + ".XXXXXX";
-    const int fd = ::mkstemp(tmpl.data());
-    if (fd < 0) {
+    suite::UniqueFd fd(::mkstemp(tmpl.data()));
+    if (!fd.IsValid()) {
         SetError(error, QStringLiteral("cannot create a temporary file beside ") + path);
         return false;
     }
-    bool ok = ::fchmod(fd, mode) == 0;
+    bool ok = ::fchmod(fd.Get(), mode) == 0;
     if (!ok)
         SetError(error, QStringLiteral("cannot set the mode of ") + path);
 
     const char *p = data.constData();
     qint64 left = data.size();
     while (ok && left > 0) {
-        const ssize_t n = ::write(fd, p, size_t(left));
+        const ssize_t n = ::write(fd.Get(), p, size_t(left));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
@@ -65,11 +65,11 @@ bool AtomicFile::Write(const QString &path, const QByteArray &data, mode_t mode,
         p += n;
         left -= n;
     }
-    if (ok && ::fsync(fd) != 0) {
+    if (ok && ::fsync(fd.Get()) != 0) {
         SetError(error, QStringLiteral("cannot flush ") + path);
         ok = false;
     }
-    if (::close(fd) != 0 && ok) {
+    if (!fd.Close() && ok) {
         SetError(error, QStringLiteral("cannot close ") + path);
         ok = false;
     }
@@ -88,11 +88,8 @@ bool AtomicFile::Write(const QString &path, const QByteArray &data, mode_t mode,
 bool AtomicFile::Replace(const QString &from, const QString &to, QString *error)
 {
     const QByteArray src = QFile::encodeName(from);
-    const int fd = ::open(src.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
+    if (const suite::UniqueFd fd(::open(src.constData(), O_RDONLY | O_CLOEXEC)); fd.IsValid())
+        ::fsync(fd.Get());
     if (::rename(src.constData(), QFile::encodeName(to).constData()) != 0) {
         SetError(error, QStringLiteral("cannot replace ") + to);
         return false;

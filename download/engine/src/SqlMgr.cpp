@@ -3,6 +3,7 @@
 #include "download/engine/Appfun.h"
 #include "download/engine/AtomicFile.h"
 #include "DlLog.h"
+#include "suite/UniqueFd.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -53,9 +54,8 @@ QString NowText()
 void MakePrivateFile(const QString &path)
 {
     const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-    if (fd >= 0)
-        ::close(fd);
+    // Opened only so that a new file is born private; closed at once.
+    const suite::UniqueFd created(::open(native.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
     struct stat st;
     if (::stat(native.constData(), &st) == 0 && (st.st_mode & 077) != 0)
         ::chmod(native.constData(), 0600);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "streamfmt/StreamPacket.h"
+#include "suite/AvOwners.h"
 
 #include <QFile>
 #include <QImage>
@@ -26,22 +27,27 @@ struct Mp4Info {
     bool increasing = true; // decoding timestamps strictly increase
 };
 
+// The file opened for reading; null when it cannot be.
+inline suite::AvPtr<AVFormatContext> OpenMp4(const QString &path)
+{
+    AVFormatContext *fmt = nullptr;
+    if (avformat_open_input(&fmt, QFile::encodeName(path).constData(), nullptr, nullptr) < 0)
+        return nullptr;
+    return suite::AvPtr<AVFormatContext>(fmt);
+}
+
 inline Mp4Info ReadMp4(const QString &path)
 {
     Mp4Info info;
-    AVFormatContext *fmt = nullptr;
-    if (avformat_open_input(&fmt, QFile::encodeName(path).constData(), nullptr, nullptr) < 0)
+    suite::AvPtr<AVFormatContext> fmt = OpenMp4(path);
+    if (!fmt || avformat_find_stream_info(fmt.get(), nullptr) < 0 || fmt->nb_streams < 1)
         return info;
-    if (avformat_find_stream_info(fmt, nullptr) < 0 || fmt->nb_streams < 1) {
-        avformat_close_input(&fmt);
-        return info;
-    }
     info.opened = true;
     const AVStream *st = fmt->streams[0];
     const double tb = av_q2d(st->time_base);
     int64_t first = INT64_MAX, last = INT64_MIN, lastDts = INT64_MIN, frame = 0;
-    AVPacket *pkt = av_packet_alloc();
-    while (av_read_frame(fmt, pkt) >= 0) {
+    suite::AvPtr<AVPacket> pkt(av_packet_alloc());
+    while (av_read_frame(fmt.get(), pkt.get()) >= 0) {
         if (pkt->stream_index == 0) {
             ++info.packets;
             first = std::min(first, pkt->pts);
@@ -53,12 +59,10 @@ inline Mp4Info ReadMp4(const QString &path)
             }
             frame = pkt->duration;
         }
-        av_packet_unref(pkt);
+        av_packet_unref(pkt.get());
     }
-    av_packet_free(&pkt);
     if (info.packets > 0)
         info.seconds = double(last - first + frame) * tb;
-    avformat_close_input(&fmt);
     return info;
 }
 
@@ -68,25 +72,17 @@ public:
     FirstPictureDecoder()
     {
         const AVCodec *codec = avcodec_find_decoder(AV_CODEC_ID_H264);
-        m_ctx = avcodec_alloc_context3(codec);
-        avcodec_open2(m_ctx, codec, nullptr);
-        m_frame = av_frame_alloc();
-        m_pkt = av_packet_alloc();
-    }
-    ~FirstPictureDecoder()
-    {
-        av_packet_free(&m_pkt);
-        av_frame_free(&m_frame);
-        avcodec_free_context(&m_ctx);
+        m_ctx.reset(avcodec_alloc_context3(codec));
+        avcodec_open2(m_ctx.get(), codec, nullptr);
     }
     // True once a picture came out.
     bool Feed(const uint8_t *data, int size)
     {
-        av_new_packet(m_pkt, size);
+        av_new_packet(m_pkt.get(), size);
         memcpy(m_pkt->data, data, size_t(size));
-        avcodec_send_packet(m_ctx, m_pkt);
-        av_packet_unref(m_pkt);
-        if (avcodec_receive_frame(m_ctx, m_frame) != 0)
+        avcodec_send_packet(m_ctx.get(), m_pkt.get());
+        av_packet_unref(m_pkt.get());
+        if (avcodec_receive_frame(m_ctx.get(), m_frame.get()) != 0)
             return false;
         m_image = QImage(m_frame->width, m_frame->height, QImage::Format_Grayscale8);
         for (int y = 0; y < m_frame->height; ++y)
@@ -96,39 +92,37 @@ public:
     QImage Image() const { return m_image; }
 
 private:
-    AVCodecContext *m_ctx = nullptr;
-    AVFrame *m_frame = nullptr;
-    AVPacket *m_pkt = nullptr;
+    suite::AvPtr<AVCodecContext> m_ctx;
+    suite::AvPtr<AVFrame> m_frame{av_frame_alloc()};
+    suite::AvPtr<AVPacket> m_pkt{av_packet_alloc()};
     QImage m_image;
 };
 
 inline QImage FirstMp4Picture(const QString &path)
 {
-    AVFormatContext *fmt = nullptr;
-    if (avformat_open_input(&fmt, QFile::encodeName(path).constData(), nullptr, nullptr) < 0)
+    suite::AvPtr<AVFormatContext> fmt = OpenMp4(path);
+    if (!fmt)
         return QImage();
-    avformat_find_stream_info(fmt, nullptr);
+    avformat_find_stream_info(fmt.get(), nullptr);
     // Our decoder wants Annex-B: the MP4's parameter sets and length prefixes
     // go through the bitstream filter.
     const AVBitStreamFilter *filter = av_bsf_get_by_name("h264_mp4toannexb");
-    AVBSFContext *bsf = nullptr;
-    av_bsf_alloc(filter, &bsf);
+    AVBSFContext *made = nullptr;
+    av_bsf_alloc(filter, &made);
+    suite::AvPtr<AVBSFContext> bsf(made);
     avcodec_parameters_copy(bsf->par_in, fmt->streams[0]->codecpar);
     bsf->time_base_in = fmt->streams[0]->time_base;
-    av_bsf_init(bsf);
+    av_bsf_init(bsf.get());
     FirstPictureDecoder decoder;
-    AVPacket *pkt = av_packet_alloc();
+    suite::AvPtr<AVPacket> pkt(av_packet_alloc());
     bool done = false;
-    while (!done && av_read_frame(fmt, pkt) >= 0) {
-        av_bsf_send_packet(bsf, pkt);
-        while (!done && av_bsf_receive_packet(bsf, pkt) == 0) {
+    while (!done && av_read_frame(fmt.get(), pkt.get()) >= 0) {
+        av_bsf_send_packet(bsf.get(), pkt.get());
+        while (!done && av_bsf_receive_packet(bsf.get(), pkt.get()) == 0) {
             done = decoder.Feed(pkt->data, pkt->size);
-            av_packet_unref(pkt);
+            av_packet_unref(pkt.get());
         }
     }
-    av_packet_free(&pkt);
-    av_bsf_free(&bsf);
-    avformat_close_input(&fmt);
     return decoder.Image();
 }
 

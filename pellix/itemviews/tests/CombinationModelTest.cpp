@@ -39,6 +39,9 @@ QStringList TopTexts(const QAbstractItemModel& model, const QModelIndex& parent 
     return out;
 }
 
+// The model's own invariants, checked after every operation.
+#define EXPECT_SOUND(model) EXPECT_TRUE((model).CheckInvariants())
+
 #define EXPECT_NO_TESTER_FAILURES()                                                                                    \
     EXPECT_TRUE(ModelCheck::Failures().isEmpty()) << ModelCheck::Failures().join('\n').toStdString()
 
@@ -73,10 +76,13 @@ TEST(CombinationModel, ConcatenatesSourcesAndMapsBothWays)
     auto b = Source("b", 2);
     EXPECT_FALSE(combined.AddModel(a.get()));  // needs columns first
     combined.SetColumnCount(2);
+    EXPECT_SOUND(combined);
     EXPECT_EQ(combined.columnCount(), 2);
     ModelCheck check(&combined);
     ASSERT_TRUE(combined.AddModel(a.get()));
+    EXPECT_SOUND(combined);
     ASSERT_TRUE(combined.AddModel(b.get()));
+    EXPECT_SOUND(combined);
     EXPECT_FALSE(combined.AddModel(b.get()));
     EXPECT_EQ(TopTexts(combined), (QStringList{"a0", "a1", "a2", "b0", "b1"}));
     EXPECT_EQ(combined.columnCount(combined.index(0, 0)), 2);
@@ -104,6 +110,7 @@ TEST(CombinationModel, ConcatenatesSourcesAndMapsBothWays)
     auto c = Source("c", 4);
     QSignalSpy inserted(&combined, &QAbstractItemModel::rowsInserted);
     ASSERT_TRUE(combined.InsertModel(0, c.get()));
+    EXPECT_SOUND(combined);
     ASSERT_EQ(inserted.count(), 1);
     EXPECT_EQ(inserted.at(0).at(1).toInt(), 0);
     EXPECT_EQ(inserted.at(0).at(2).toInt(), 3);
@@ -111,6 +118,7 @@ TEST(CombinationModel, ConcatenatesSourcesAndMapsBothWays)
 
     QSignalSpy removed(&combined, &QAbstractItemModel::rowsRemoved);
     ASSERT_TRUE(combined.RemoveModel(b.get()));
+    EXPECT_SOUND(combined);
     ASSERT_EQ(removed.count(), 1);
     EXPECT_EQ(removed.at(0).at(1).toInt(), 7);
     EXPECT_EQ(removed.at(0).at(2).toInt(), 8);
@@ -121,29 +129,39 @@ TEST(CombinationModel, FollowsSourceInsertsRemovesAndMoves)
 {
     CCombination_Model combined;
     combined.SetColumnCount(1);
+    EXPECT_SOUND(combined);
     auto a = Source("a", 2, 2);
     auto b = Source("b", 2, 1);
     ModelCheck check(&combined);
     combined.AddModel(a.get());
+    EXPECT_SOUND(combined);
     combined.AddModel(b.get());
+    EXPECT_SOUND(combined);
 
     a->insertRow(1, new QStandardItem("a-new"));
+    EXPECT_SOUND(combined);
     EXPECT_EQ(TopTexts(combined), (QStringList{"a0", "a-new", "a1", "b0", "b1"}));
     b->item(0)->appendRow(new QStandardItem("b0.new"));
+    EXPECT_SOUND(combined);
     EXPECT_EQ(TopTexts(combined, combined.index(3, 0)), (QStringList{"b0.0", "b0.new"}));
     a->removeRow(0);
+    EXPECT_SOUND(combined);
     EXPECT_EQ(TopTexts(combined), (QStringList{"a-new", "a1", "b0", "b1"}));
     EXPECT_EQ(TopTexts(combined, combined.index(2, 0)), (QStringList{"b0.0", "b0.new"}));
     b->item(0)->removeRow(0);
+    EXPECT_SOUND(combined);
     EXPECT_EQ(TopTexts(combined, combined.index(2, 0)), (QStringList{"b0.new"}));
 
     QStringListModel list(QStringList{"l0", "l1", "l2"});
     combined.AddModel(&list);
+    EXPECT_SOUND(combined);
     ASSERT_TRUE(list.moveRows(QModelIndex(), 0, 1, QModelIndex(), 3));
+    EXPECT_SOUND(combined);
     EXPECT_EQ(TopTexts(combined).mid(4), (QStringList{"l1", "l2", "l0"}));
 
     QSignalSpy changed(&combined, &QAbstractItemModel::dataChanged);
     b->item(1)->setText("b1!");
+    EXPECT_SOUND(combined);
     ASSERT_EQ(changed.count(), 1);
     EXPECT_EQ(changed.at(0).at(0).toModelIndex(), combined.index(3, 0));
     EXPECT_EQ(combined.index(3, 0).data().toString(), QStringLiteral("b1!"));
@@ -154,29 +172,36 @@ TEST(CombinationModel, SourceLayoutChangesAndResetsRebuildTheMappings)
 {
     CCombination_Model combined;
     combined.SetColumnCount(1);
+    EXPECT_SOUND(combined);
     auto a = Source("a", 3, 1);
     QStringListModel list(QStringList{"z", "y", "x"});
     QSortFilterProxyModel sorted;
     sorted.setSourceModel(&list);
     ModelCheck check(&combined);
     combined.AddModel(a.get());
+    EXPECT_SOUND(combined);
     combined.AddModel(&sorted);
+    EXPECT_SOUND(combined);
 
     QSignalSpy reset(&combined, &QAbstractItemModel::modelReset);
     sorted.sort(0);  // layout change in a source
+    EXPECT_SOUND(combined);
     EXPECT_EQ(reset.count(), 1);
     EXPECT_EQ(TopTexts(combined), (QStringList{"a0", "a1", "a2", "x", "y", "z"}));
 
     list.setStringList(QStringList{"only"});  // reset in a source, with fewer rows
+    EXPECT_SOUND(combined);
     EXPECT_EQ(reset.count(), 2);
     EXPECT_EQ(combined.rowCount(), 4);
     EXPECT_EQ(combined.index(3, 0).data().toString(), QStringLiteral("only"));
     EXPECT_FALSE(combined.index(4, 0).isValid());
 
     a->sort(0, Qt::DescendingOrder);
+    EXPECT_SOUND(combined);
     EXPECT_EQ(TopTexts(combined), (QStringList{"a2", "a1", "a0", "only"}));
     EXPECT_EQ(TopTexts(combined, combined.index(0, 0)), (QStringList{"a2.0"}));
     a->clear();  // a reset with no columns left
+    EXPECT_SOUND(combined);
     EXPECT_EQ(TopTexts(combined), (QStringList{"only"}));
     EXPECT_NO_TESTER_FAILURES();
 }
@@ -188,11 +213,14 @@ TEST(CombinationModel, RootRowHoldsTheSources)
     root.appendRow(new QStandardItem("All"));
     CCombination_Model combined;
     combined.SetRootModel(&root);
+    EXPECT_SOUND(combined);
     auto a = Source("a", 3);
     auto b = Source("b", 2);
     ModelCheck check(&combined);
     combined.AddModel(a.get());
+    EXPECT_SOUND(combined);
     combined.AddModel(b.get());
+    EXPECT_SOUND(combined);
     EXPECT_EQ(combined.rowCount(), 1);
     const QModelIndex rootRow = combined.index(0, 0);
     EXPECT_EQ(combined.rowCount(rootRow), 5);
@@ -208,23 +236,28 @@ TEST(CombinationModel, RootRowHoldsTheSources)
     // Taking the root row away leaves the sources listed and shown at the top.
     QSignalSpy reset(&combined, &QAbstractItemModel::modelReset);
     root.removeRow(0);
+    EXPECT_SOUND(combined);
     EXPECT_EQ(reset.count(), 1);
     EXPECT_EQ(combined.GetModelCount(), 2);
     EXPECT_EQ(TopTexts(combined), (QStringList{"a0", "a1", "a2", "b0", "b1"}));
     a->appendRow(new QStandardItem("a3"));
+    EXPECT_SOUND(combined);
     EXPECT_EQ(combined.rowCount(), 6);
     root.appendRow(new QStandardItem("Back"));
+    EXPECT_SOUND(combined);
     EXPECT_EQ(reset.count(), 2);
     EXPECT_EQ(combined.rowCount(), 1);
     EXPECT_EQ(combined.rowCount(combined.index(0, 0)), 6);
 
     // Root column changes are announced.
     combined.SetColumnCount(3);
+    EXPECT_SOUND(combined);
     EXPECT_EQ(reset.count(), 3);
     EXPECT_EQ(combined.columnCount(), 3);
     EXPECT_NO_TESTER_FAILURES();
 
     combined.SetRootModel(nullptr);  // too late: ignored
+    EXPECT_SOUND(combined);
     EXPECT_EQ(combined.GetRootModel(), &root);
 }
 
@@ -233,16 +266,22 @@ TEST(CombinationModel, DestroyedSourcesAndRootLeaveCleanly)
     CCombination_Model combined;
     auto root = std::make_unique<QStandardItemModel>();
     root->setColumnCount(1);
+    EXPECT_SOUND(combined);
     combined.SetRootModel(root.get());
+    EXPECT_SOUND(combined);
     auto a = Source("a", 2, 1);
     auto b = Source("b", 2);
     ModelCheck check(&combined);
     combined.AddModel(a.get());
+    EXPECT_SOUND(combined);
     combined.AddModel(b.get());
+    EXPECT_SOUND(combined);
     combined.index(0, 0, combined.index(0, 0));  // build a nested mapping
+    EXPECT_SOUND(combined);
 
     QSignalSpy removed(&combined, &QAbstractItemModel::rowsRemoved);
     a.reset();
+    EXPECT_SOUND(combined);
     ASSERT_EQ(removed.count(), 1);
     EXPECT_EQ(removed.at(0).at(2).toInt(), 1);
     EXPECT_EQ(combined.GetModelCount(), 1);
@@ -250,6 +289,7 @@ TEST(CombinationModel, DestroyedSourcesAndRootLeaveCleanly)
     EXPECT_TRUE(ModelCheck::Messages().join('\n').contains("OnSourceModelDestroyed"));
 
     root.reset();
+    EXPECT_SOUND(combined);
     EXPECT_TRUE(ModelCheck::Messages().join('\n').contains("OnRootModelDestroyed"));
     EXPECT_EQ(combined.columnCount(), 0);  // the empty internal root serves from now on
     EXPECT_EQ(combined.rowCount(), 2);
@@ -260,6 +300,7 @@ TEST(CombinationModel, KeyMappingFlagsAndKeywordColour)
 {
     CCombination_Model combined;
     combined.SetColumnCount(2);
+    EXPECT_SOUND(combined);
     QStandardItemModel source;
     auto* name = new QStandardItem("xABy");
     auto* code = new QStandardItem("c1");
@@ -268,16 +309,21 @@ TEST(CombinationModel, KeyMappingFlagsAndKeywordColour)
     name->setData(QColor(Qt::blue), Qt::ForegroundRole);
     source.appendRow({name, code});
     combined.AddModel(&source);
+    EXPECT_SOUND(combined);
 
     EXPECT_EQ(combined.index(0, 0).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::blue));
     combined.setHeaderData(0, Qt::Horizontal, QStringList{"ab"}, HeaderFilterRole);
+    EXPECT_SOUND(combined);
     EXPECT_EQ(combined.index(0, 0).data(Qt::ForegroundRole).value<QColor>(), QColor(220, 82, 82, 255));
     combined.setHeaderData(0, Qt::Horizontal, QStringList{QString()}, HeaderFilterRole);
+    EXPECT_SOUND(combined);
     EXPECT_EQ(combined.index(0, 0).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::blue));
 
     combined.AddMapping(0, Qt::ToolTipRole, 1, Qt::ToolTipRole);
+    EXPECT_SOUND(combined);
     EXPECT_EQ(combined.index(0, 0).data(Qt::ToolTipRole).toString(), QStringLiteral("tip of c1"));
     combined.AddMapping(0, StandardItemFlagsRole, 1, StandardItemFlagsRole);
+    EXPECT_SOUND(combined);
     EXPECT_EQ(combined.flags(combined.index(0, 0)), Qt::ItemIsEnabled);
 
     EXPECT_TRUE(combined.setHeaderData(0, Qt::Horizontal, 120, HeaderWidthRole));
@@ -391,6 +437,7 @@ TEST(CombinationModel, MixedSourceChangesStayConsistent)
         }
         QCoreApplication::processEvents();
         ASSERT_EQ(shown(), expected()) << "step " << step;
+        ASSERT_TRUE(combined.CheckInvariants()) << "step " << step;
     }
     EXPECT_NO_TESTER_FAILURES();
 }

@@ -8,12 +8,12 @@
 #include "TimeText.h"
 #include "halvane/Catalogue.h"
 #include "halvane/HalvaneSettings.h"
+#include "suite/HandleTable.h"
 
 #include <json/json.h>
 
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <mutex>
 #include <thread>
 
@@ -27,7 +27,8 @@ thread_local std::string t_errorDesc;
 std::mutex g_mutex;
 bool g_initialised = false;
 std::string g_token;
-std::map<const char *, std::shared_ptr<Session>> g_sessions;
+// By the session's own id text: callers may hand back a copy of it.
+suite::HandleTable<Session, std::string> g_sessions;
 
 int Fail(int code, const std::string &description)
 {
@@ -64,16 +65,7 @@ bool Injected(const char *function, int *result)
 
 std::shared_ptr<Session> Find(TESMAR_SESSION handle)
 {
-    if (!handle)
-        return nullptr;
-    std::lock_guard<std::mutex> lock(g_mutex);
-    auto it = g_sessions.find(handle);
-    if (it != g_sessions.end())
-        return it->second;
-    for (auto &entry : g_sessions)
-        if (std::strcmp(entry.first, handle) == 0)
-            return entry.second;
-    return nullptr;
+    return handle ? g_sessions.Find(handle) : nullptr;
 }
 
 bool Ready(int *result)
@@ -302,10 +294,7 @@ int Tesmar_AllocSessionEx(TesmarMsgCallBack callback, void *user, TESMAR_SESSION
             return Fail(HALVANE_ERR_NO_TOKEN, "no access token set");
     }
     auto s = Session::Create(callback, user);
-    {
-        std::lock_guard<std::mutex> lock(g_mutex);
-        g_sessions[s->Handle()] = s;
-    }
+    g_sessions.Insert(s->Handle(), s);
     *session = s->Handle();
     if (sessionLength)
         *sessionLength = int(std::strlen(s->Handle()));
@@ -318,10 +307,7 @@ int Tesmar_FreeSession(TESMAR_SESSION session)
     std::shared_ptr<Session> s = Find(session);
     if (!s)
         return Fail(HALVANE_ERR_INVALID_SESSION, "no such session");
-    {
-        std::lock_guard<std::mutex> lock(g_mutex);
-        g_sessions.erase(s->Handle());
-    }
+    g_sessions.Take(s->Handle());
     s->Close();
     return Ok();
 }
@@ -646,15 +632,15 @@ int Tesmar_HttpSendWithWait(const char *url, const char *headers, const char *bo
 
 int halvane::faults::OpenSessionCount()
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    return int(g_sessions.size());
+    return int(g_sessions.Size());
 }
 
 int halvane::faults::SessionConfig(int key)
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    for (const auto &entry : g_sessions)
-        if (entry.second->Config(key) != -1)
-            return entry.second->Config(key);
+    for (const auto &session : g_sessions.Objects()) {
+        const int value = session->Config(key);
+        if (value != -1)
+            return value;
+    }
     return -1;
 }

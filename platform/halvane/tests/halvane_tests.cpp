@@ -6,6 +6,7 @@
 #include "streamfmt/testing/FreeWaitCheck.h"
 #include "streamfmt/PayloadCipher.h"
 #include "streamfmt/TimeSei.h"
+#include "suite/testing/SpinUntil.h"
 
 #include <gtest/gtest.h>
 #include <json/json.h>
@@ -402,10 +403,20 @@ TEST(HalvaneSessions, FreeFromInsideTheCallbackDoesNotDeadlock)
         };
         ASSERT_EQ(0, Tesmar_SetDataCallBack(ctx.session, cb, &ctx));
         ASSERT_EQ(0, Tesmar_StartRealPlayEx(ctx.session, 0, kNvr, 5, ""));
-        for (int i = 0; i < 100 && !ctx.freed; ++i)
-            std::this_thread::sleep_for(20ms);
-        ASSERT_TRUE(ctx.freed);
-        std::this_thread::sleep_for(200ms);
+        ASSERT_TRUE(suite::SpinUntil([&] { return ctx.calls > 0; }));
+        // A second session on the same channel is the clock: once it has had
+        // a run of blocks, the freed one would have had more too.
+        std::atomic<int> witnessed{0};
+        TESMAR_SESSION witness = nullptr;
+        ASSERT_EQ(0, Tesmar_AllocSessionEx(nullptr, nullptr, &witness, nullptr));
+        auto count = [](int, const char *, int, void *user) {
+            ++*static_cast<std::atomic<int> *>(user);
+            return 1;
+        };
+        ASSERT_EQ(0, Tesmar_SetDataCallBack(witness, count, &witnessed));
+        ASSERT_EQ(0, Tesmar_StartRealPlayEx(witness, 0, kNvr, 5, ""));
+        EXPECT_TRUE(suite::SpinUntil([&] { return witnessed >= 10; }));
+        ASSERT_EQ(0, Tesmar_FreeSession(witness));
         EXPECT_EQ(1, ctx.calls.load());
     }
     EXPECT_EQ(HALVANE_ERR_INVALID_SESSION, Tesmar_FreeSession(nullptr));

@@ -4,21 +4,17 @@
 #include "streamfmt/PayloadCipher.h"
 #include "streamfmt/StreamHeader.h"
 
-#include <map>
+#include "suite/HandleTable.h"
+
 #include <memory>
-#include <mutex>
 
 namespace {
 
-std::mutex g_mutex;
-std::map<HESTRA_HANDLE, std::shared_ptr<hestra::Transformer>> g_handles;
-HESTRA_HANDLE g_next = 1;
+suite::HandleTable<hestra::Transformer, HESTRA_HANDLE> g_handles;
 
 std::shared_ptr<hestra::Transformer> Find(HESTRA_HANDLE h)
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    auto it = g_handles.find(h);
-    return it == g_handles.end() ? nullptr : it->second;
+    return g_handles.Find(h);
 }
 
 } // namespace
@@ -37,13 +33,13 @@ int HESTRA_Create(HESTRA_HANDLE *handle, const HESTRA_CREATE_PARAM *param)
         header.assign(param->pHeader, streamfmt::kHeaderSize);
     }
     auto t = std::make_shared<hestra::Transformer>(header, param->nTargetType);
-    std::lock_guard<std::mutex> lock(g_mutex);
-    if (g_next == 0)
-        g_next = 1;
-    *handle = g_next++;
-    t->SetHandle(*handle);
-    g_handles[*handle] = t;
-    return HESTRA_OK;
+    const bool added = g_handles.Add(
+        [&t](HESTRA_HANDLE h) {
+            t->SetHandle(h);
+            return t;
+        },
+        handle);
+    return added ? HESTRA_OK : HESTRA_E_BUSY;
 }
 
 int HESTRA_SetEncryptKey(HESTRA_HANDLE handle, int, const char *key, int keyLength)
@@ -95,15 +91,9 @@ int HESTRA_Stop(HESTRA_HANDLE handle)
 
 int HESTRA_Release(HESTRA_HANDLE handle)
 {
-    std::shared_ptr<hestra::Transformer> t;
-    {
-        std::lock_guard<std::mutex> lock(g_mutex);
-        auto it = g_handles.find(handle);
-        if (it == g_handles.end())
-            return HESTRA_E_HANDLE;
-        t = it->second;
-        g_handles.erase(it);
-    }
+    auto t = g_handles.Take(handle);
+    if (!t)
+        return HESTRA_E_HANDLE;
     t->Release();
     return HESTRA_OK;
 }

@@ -9,35 +9,27 @@ extern "C" {
 #include <libavutil/frame.h>
 }
 
-#include <array>
+#include "suite/HandleTable.h"
+
 #include <cstdio>
 #include <memory>
-#include <mutex>
 
 namespace mavro {
 namespace {
 
-std::mutex g_mutex;
-std::array<std::shared_ptr<Port>, DAVO_MAX_PORTS> g_ports;
+suite::HandleTable<Port, int> g_ports(DAVO_MAX_PORTS);
 thread_local int t_portlessError = DAVO_NOERROR;
 
 } // namespace
 
 std::shared_ptr<Port> FindPort(int id)
 {
-    if (id < 0 || id >= DAVO_MAX_PORTS)
-        return nullptr;
-    std::lock_guard<std::mutex> lock(g_mutex);
-    return g_ports[size_t(id)];
+    return g_ports.Find(id);
 }
 
 int CountPorts()
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    int count = 0;
-    for (const auto &port : g_ports)
-        count += port != nullptr;
-    return count;
+    return int(g_ports.Size());
 }
 
 } // namespace mavro
@@ -70,13 +62,8 @@ int Davo_GetPort(int *port)
         mavro::t_portlessError = injected;
         return 0;
     }
-    std::lock_guard<std::mutex> lock(mavro::g_mutex);
-    for (int i = 0; i < DAVO_MAX_PORTS; ++i)
-        if (!mavro::g_ports[size_t(i)]) {
-            mavro::g_ports[size_t(i)] = std::make_shared<Port>(i);
-            *port = i;
-            return 1;
-        }
+    if (mavro::g_ports.Add([](int id) { return std::make_shared<Port>(id); }, port))
+        return 1;
     *port = -1;
     mavro::t_portlessError = DAVO_ERR_NO_PORT;
     return 0;
@@ -84,14 +71,10 @@ int Davo_GetPort(int *port)
 
 int Davo_FreePort(int port)
 {
-    std::shared_ptr<Port> p;
-    {
-        std::lock_guard<std::mutex> lock(mavro::g_mutex);
-        if (port < 0 || port >= DAVO_MAX_PORTS || !mavro::g_ports[size_t(port)]) {
-            mavro::t_portlessError = DAVO_ERR_PORT;
-            return 0;
-        }
-        p = std::move(mavro::g_ports[size_t(port)]);
+    std::shared_ptr<Port> p = mavro::g_ports.Take(port);
+    if (!p) {
+        mavro::t_portlessError = DAVO_ERR_PORT;
+        return 0;
     }
     p->Stop("Davo_FreePort");
     p->Shutdown(p);

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "mossen/Transfer.h"
+#include "suite/UniqueFd.h"
+#include "suite/testing/SpinUntil.h"
 #include "tressic/PrivateDir.h"
 
 #include <cstring>
@@ -54,6 +56,20 @@ private:
     std::string m_dir, m_old;
     bool m_hadOld = false;
 };
+
+// Owners of what the tests create: a failed assertion leaves no server running.
+using ServerPtr = std::unique_ptr<ITransferServer, void (*)(ITransferServer *)>;
+using ClientPtr = std::unique_ptr<ITransferClient, void (*)(ITransferClient *)>;
+
+ServerPtr MakeServer()
+{
+    return ServerPtr(CreateTransferServer(0), DestoryTransferServer);
+}
+
+ClientPtr MakeClient()
+{
+    return ClientPtr(CreateTransferClient(0), DestoryTransferClient);
+}
 
 const char kPipe[] = "\\\\.\\pipe\\{6F1C2A4E-0000-4000-8000-00000000AB01}";
 
@@ -267,9 +283,9 @@ TEST_F(PipeFolderTest, FolderOfAnotherUserLinkOrFileIsRefused)
         EXPECT_EQ(SocketDirectory(std::string(), &error), "") << c.what;
         EXPECT_NE(error.find(c.reason), std::string::npos) << c.what << ": " << error;
         EXPECT_EQ(SocketPathForPipe(kPipe, &error), "") << c.what;
-        ITransferServer *server = CreateTransferServer(0);
+        ServerPtr server = MakeServer();
         EXPECT_FALSE(server->Start(kPipe, 4096, 0)) << c.what;
-        DestoryTransferServer(server);
+        server.reset();
         tressic::SetExpectedOwnerForTest(0);
     }
 }
@@ -298,32 +314,28 @@ TEST_F(PipeFolderTest, ServingRemovesStaleSocketsOfDeadServers)
     // A dead server: a socket file and a lock file nobody holds.
     const std::string stale = dir + "/{DEAD0000-0000-4000-8000-000000000001}";
     {
-        int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        const suite::UniqueFd fd(socket(AF_UNIX, SOCK_STREAM, 0));
         sockaddr_un addr{};
         addr.sun_family = AF_UNIX;
         std::strcpy(addr.sun_path, stale.c_str());
-        ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
-        close(fd);
+        ASSERT_EQ(bind(fd.Get(), reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
         fclose(fopen((stale + ".lock").c_str(), "w"));
     }
     const char kLive[] = "\\\\.\\pipe\\{11110000-0000-4000-8000-000000000002}";
-    ITransferServer *live = CreateTransferServer(0);
+    ServerPtr live = MakeServer();
     ASSERT_TRUE(live->Start(kLive, 4096, 0));
     struct stat st {};
     EXPECT_NE(lstat(stale.c_str(), &st), 0);
     EXPECT_NE(lstat((stale + ".lock").c_str(), &st), 0);
 
     // Another server start leaves the live one alone.
-    ITransferServer *other = CreateTransferServer(0);
+    ServerPtr other = MakeServer();
     ASSERT_TRUE(other->Start(kPipe, 4096, 0));
     const std::string livePath = SocketPathForPipe(kLive);
     EXPECT_EQ(lstat(livePath.c_str(), &st), 0);
     EXPECT_EQ(lstat((livePath + ".lock").c_str(), &st), 0);
-    ITransferClient *client = CreateTransferClient(0);
+    ClientPtr client = MakeClient();
     EXPECT_TRUE(client->Connect(kLive, 4096, 0));
-    DestoryTransferClient(client);
-    DestoryTransferServer(other);
-    DestoryTransferServer(live);
 }
 
 TEST(MossenPeerCheck, SameUserAndAllowedProcessOnly)
@@ -351,10 +363,9 @@ TEST(MossenTransfer, OnlyKindZeroExists)
 TEST(MossenTransfer, ConnectToAbsentPipeFails)
 {
     TempRuntimeDir rt;
-    ITransferClient *client = CreateTransferClient(0);
+    ClientPtr client = MakeClient();
     EXPECT_FALSE(client->Connect(kPipe, 5242880, 0));
     EXPECT_FALSE(client->Send("x", 1, 0));
-    DestoryTransferClient(client);
 }
 
 TEST(MossenTransfer, EachSendArrivesAsOneCallbackWhateverItsSize)
@@ -362,16 +373,16 @@ TEST(MossenTransfer, EachSendArrivesAsOneCallbackWhateverItsSize)
     TempRuntimeDir rt;
     ServerEvents se;
     se.echo = true;
-    ITransferServer *server = CreateTransferServer(0);
-    se.Register(server);
+    ServerPtr server = MakeServer();
+    se.Register(server.get());
     ASSERT_TRUE(server->Start(kPipe, 5242880, 0));
     // A second server on the same pipe is refused.
-    ITransferServer *other = CreateTransferServer(0);
+    ServerPtr other = MakeServer();
     EXPECT_FALSE(other->Start(kPipe, 5242880, 0));
-    DestoryTransferServer(other);
+    other.reset();
 
     ClientEvents ce;
-    ITransferClient *client = CreateTransferClient(0);
+    ClientPtr client = MakeClient();
     client->SetReceiveCallback(ClientEvents::OnReceive, &ce);
     ASSERT_TRUE(client->Connect(kPipe, 5242880, 0));
     ASSERT_TRUE(se.WaitFor([&] { return se.connected.size() == 1; }));
@@ -411,8 +422,6 @@ TEST(MossenTransfer, EachSendArrivesAsOneCallbackWhateverItsSize)
 
     server->Stop(0);
     EXPECT_FALSE(client->Connect(kPipe, 5242880, 0)); // socket file removed
-    DestoryTransferClient(client);
-    DestoryTransferServer(server);
 }
 
 // A gathered send arrives as one chunk of the joined pieces, in both
@@ -421,11 +430,11 @@ TEST(MossenTransfer, SendPartsArrivesJoined)
 {
     TempRuntimeDir rt;
     ServerEvents se;
-    ITransferServer *server = CreateTransferServer(0);
-    se.Register(server);
+    ServerPtr server = MakeServer();
+    se.Register(server.get());
     ASSERT_TRUE(server->Start(kPipe, 5242880, 0));
     ClientEvents ce;
-    ITransferClient *client = CreateTransferClient(0);
+    ClientPtr client = MakeClient();
     client->SetReceiveCallback(ClientEvents::OnReceive, &ce);
     ASSERT_TRUE(client->Connect(kPipe, 5242880, 0));
     ASSERT_TRUE(se.WaitFor([&] { return se.connected.size() == 1; }));
@@ -465,8 +474,6 @@ TEST(MossenTransfer, SendPartsArrivesJoined)
     EXPECT_TRUE(ce.received[0] == joined);
     client->Disconnect(0);
     server->Stop(0);
-    DestoryTransferClient(client);
-    DestoryTransferServer(server);
 }
 
 TEST(MossenTransfer, DisallowedProcessIsRefused)
@@ -474,23 +481,19 @@ TEST(MossenTransfer, DisallowedProcessIsRefused)
     TempRuntimeDir rt;
     for (bool allowSelf : {false, true}) {
         ServerEvents se;
-        ITransferServer *server = CreateTransferServer(0);
-        se.Register(server);
+        ServerPtr server = MakeServer();
+        se.Register(server.get());
         server->SetAllowedProcessId(allowSelf ? getpid() : getpid() + 100000);
         ASSERT_TRUE(server->Start(kPipe, 0, 0));
-        ITransferClient *client = CreateTransferClient(0);
+        ClientPtr client = MakeClient();
         ASSERT_TRUE(client->Connect(kPipe, 0, 0));
         if (allowSelf) {
             ASSERT_TRUE(se.WaitFor([&] { return se.connected.size() == 1; }));
         } else {
             // The server closes the socket at once: the client sees the end.
-            for (int i = 0; i < 1000 && client->IsConnected(); ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            EXPECT_FALSE(client->IsConnected());
+            EXPECT_TRUE(suite::SpinUntil([&] { return !client->IsConnected(); }));
             EXPECT_TRUE(se.connected.empty());
         }
-        DestoryTransferClient(client);
-        DestoryTransferServer(server);
     }
 }
 
@@ -499,19 +502,19 @@ TEST(MossenTransfer, StopFromInsideACallbackDoesNotDeadlock)
     TempRuntimeDir rt;
     ServerEvents se;
     se.stopInCallback = true;
-    ITransferServer *server = CreateTransferServer(0);
-    se.Register(server);
+    ServerPtr server = MakeServer();
+    se.Register(server.get());
     ASSERT_TRUE(server->Start(kPipe, 0, 0));
-    ITransferClient *client = CreateTransferClient(0);
+    ClientPtr client = MakeClient();
     ASSERT_TRUE(client->Connect(kPipe, 0, 0));
     ASSERT_TRUE(client->Send("stop", 4, 0));
     ASSERT_TRUE(se.WaitFor([&] { return se.received.size() == 1; }));
-    // Stopped: later sends reach no callback.
+    // Stopped: later sends reach no callback. The server's threads end with
+    // it, so the count is final.
     client->Send("more", 4, 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    client.reset();
+    server.reset();
     EXPECT_EQ(se.received.size(), 1u);
-    DestoryTransferClient(client);
-    DestoryTransferServer(server);
 }
 
 // A thread waiting for an answer reads it itself when nobody else reads;
@@ -572,26 +575,23 @@ TEST(MossenTransfer, StopClosesConnectionsAndJoins)
 {
     TempRuntimeDir rt;
     ServerEvents se;
-    ITransferServer *server = CreateTransferServer(0);
-    se.Register(server);
+    ServerPtr server = MakeServer();
+    se.Register(server.get());
     ASSERT_TRUE(server->Start(kPipe, 0, 0));
-    std::vector<ITransferClient *> clients;
+    std::vector<ClientPtr> clients;
     for (int i = 0; i < 3; ++i) {
-        clients.push_back(CreateTransferClient(0));
+        clients.push_back(MakeClient());
         ASSERT_TRUE(clients.back()->Connect(kPipe, 0, 0));
     }
     ASSERT_TRUE(se.WaitFor([&] { return se.connected.size() == 3; }));
     EXPECT_TRUE(server->Stop(0));
     EXPECT_FALSE(server->Stop(0));
-    for (auto *c : clients) {
-        for (int i = 0; i < 1000 && c->IsConnected(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        EXPECT_FALSE(c->IsConnected());
-        DestoryTransferClient(c);
+    for (auto &c : clients) {
+        EXPECT_TRUE(suite::SpinUntil([&] { return !c->IsConnected(); }));
+        c.reset();
     }
     // A stopped server can serve again.
     EXPECT_TRUE(server->Start(kPipe, 0, 0));
-    DestoryTransferServer(server);
 }
 
 TEST(MossenTransfer, ClientDisconnectFromInsideItsCallback)
@@ -599,11 +599,11 @@ TEST(MossenTransfer, ClientDisconnectFromInsideItsCallback)
     TempRuntimeDir rt;
     ServerEvents se;
     se.echo = true;
-    ITransferServer *server = CreateTransferServer(0);
-    se.Register(server);
+    ServerPtr server = MakeServer();
+    se.Register(server.get());
     ASSERT_TRUE(server->Start(kPipe, 0, 0));
     struct State {
-        ITransferClient *client = CreateTransferClient(0);
+        ClientPtr client = MakeClient();
         std::atomic<int> calls{0};
     } st;
     st.client->SetReceiveCallback(
@@ -615,13 +615,10 @@ TEST(MossenTransfer, ClientDisconnectFromInsideItsCallback)
         &st);
     ASSERT_TRUE(st.client->Connect(kPipe, 0, 0));
     ASSERT_TRUE(st.client->Send("a", 1, 0));
-    for (int i = 0; i < 2000 && st.calls == 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(suite::SpinUntil([&] { return st.calls > 0; }));
     EXPECT_EQ(st.calls, 1);
     EXPECT_FALSE(st.client->IsConnected());
     EXPECT_FALSE(st.client->Send("b", 1, 0));
-    DestoryTransferClient(st.client);
-    DestoryTransferServer(server);
 }
 
 TEST(MossenTransfer, ClientHearsTheServerEndButNotItsOwnDisconnect)
@@ -635,12 +632,10 @@ TEST(MossenTransfer, ClientHearsTheServerEndButNotItsOwnDisconnect)
         SCOPED_TRACE(c.name);
         TempRuntimeDir rt;
         ServerEvents se;
-        std::unique_ptr<ITransferServer, void (*)(ITransferServer *)> server(CreateTransferServer(0),
-                                                                             DestoryTransferServer);
+        ServerPtr server = MakeServer();
         se.Register(server.get());
         ASSERT_TRUE(server->Start(kPipe, 0, 0));
-        std::unique_ptr<ITransferClient, void (*)(ITransferClient *)> client(CreateTransferClient(0),
-                                                                             DestoryTransferClient);
+        ClientPtr client = MakeClient();
         struct Heard {
             std::atomic<int> count{0};
             std::atomic<bool> connectedWhenHeard{true};
@@ -658,8 +653,7 @@ TEST(MossenTransfer, ClientHearsTheServerEndButNotItsOwnDisconnect)
         ASSERT_TRUE(se.WaitFor([&] { return se.connected.size() == 1; }));
         if (c.serverStops) {
             server->Stop(0);
-            for (int i = 0; i < 2000 && heard.count == 0; ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            EXPECT_TRUE(suite::SpinUntil([&] { return heard.count > 0; }));
             EXPECT_FALSE(heard.connectedWhenHeard) << "sends already fail when the end is heard";
             EXPECT_FALSE(client->Send("x", 1, 0));
         }

@@ -57,6 +57,143 @@ aos_status_t *MakeStatus(aos_pool_t *pool, int code, const std::string &errorCod
     return status;
 }
 
+// One upload: the bucket, the object key and the local file.
+struct PutRequest {
+    std::string bucket;
+    std::string key;
+    std::string path;
+};
+
+// Where the upload goes: the host (with port) and the path on it.
+struct PutTarget {
+    std::string host;
+    std::string uri;
+};
+
+// A CNAME endpoint and an IP address carry no bucket in the host name; the
+// latter puts it in the path instead.
+PutTarget TargetOf(const objstore::Endpoint &endpoint, const std::string &bucket, const std::string &key, bool isCname)
+{
+    const std::string keyPath = "/" + objstore::UriEncode(key, true);
+    if (isCname)
+        return {endpoint.hostPort, keyPath};
+    if (objstore::IsIpLiteral(endpoint.host))
+        return {endpoint.hostPort, "/" + bucket + keyPath};
+    return {bucket + "." + endpoint.hostPort, keyPath};
+}
+
+// A status for a request that cannot be sent, else null with the target set.
+aos_status_t *CheckPut(aos_pool_t *pool, const oss_config_t *config, const PutRequest &put, PutTarget &target)
+{
+    if (!config || put.path.empty())
+        return MakeStatus(pool, AOSE_INVALID_ARGUMENT, "InvalidArgument", "missing configuration or file name", "");
+    if (!objstore::IsValidBucketName(put.bucket))
+        return MakeStatus(pool, AOSE_INVALID_ARGUMENT, "InvalidBucketName", "the bucket name is not acceptable", "");
+    if (!objstore::IsValidObjectKey(put.key))
+        return MakeStatus(pool, AOSE_INVALID_ARGUMENT, "InvalidObjectName", "the object key is not acceptable", "");
+    objstore::Endpoint endpoint;
+    if (!objstore::ParseEndpoint(Text(&config->endpoint), endpoint))
+        return MakeStatus(pool, AOSE_INVALID_ARGUMENT, "InvalidEndpoint", "the endpoint is not acceptable", "");
+    target = TargetOf(endpoint, put.bucket, put.key, config->is_cname != 0);
+    return nullptr;
+}
+
+bool IsHeader(const std::string &name, const char *header)
+{
+    return strcasecmp(name.c_str(), header) == 0;
+}
+
+// The caller's headers, the session token, the date, the signature and the
+// user agent, as sent. The caller's Content-Type replaces the default and
+// its Authorization, Host and Date are dropped: those are ours.
+std::vector<std::string> SignedHeaders(const oss_config_t &config, const PutRequest &put, const aos_table_t *headers)
+{
+    std::map<std::string, std::string> signHeaders;
+    std::vector<std::string> sendHeaders;
+    std::string contentType = "application/octet-stream";
+    std::string contentMd5;
+    static const aos_table_s kNoHeaders;
+    for (const auto &kv : (headers ? *headers : kNoHeaders).entries) {
+        if (IsHeader(kv.first, "Content-Type")) {
+            contentType = kv.second;
+            continue;
+        }
+        if (IsHeader(kv.first, "Content-MD5"))
+            contentMd5 = kv.second;
+        if (IsHeader(kv.first, "Authorization") || IsHeader(kv.first, "Host") || IsHeader(kv.first, "Date"))
+            continue;
+        signHeaders[kv.first] = kv.second;
+        sendHeaders.push_back(kv.first + ": " + kv.second);
+    }
+    const std::string token = Text(&config.sts_token);
+    if (!token.empty()) {
+        signHeaders["x-oss-security-token"] = token;
+        sendHeaders.push_back("x-oss-security-token: " + token);
+    }
+    const std::string date = objstore::OssSigner::HttpDate(static_cast<long long>(std::time(nullptr)));
+    const std::string stringToSign = objstore::OssSigner::StringToSign("PUT", contentMd5, contentType, date,
+                                                                       signHeaders, "/" + put.bucket + "/" + put.key);
+    sendHeaders.push_back("Content-Type: " + contentType);
+    sendHeaders.push_back("Date: " + date);
+    sendHeaders.push_back("Authorization: " + objstore::OssSigner::Authorization(Text(&config.access_key_id),
+                                                                                 Text(&config.access_key_secret),
+                                                                                 stringToSign));
+    std::lock_guard<std::mutex> lock(g_agentMutex);
+    sendHeaders.push_back("User-Agent: " + g_userAgent);
+    return sendHeaders;
+}
+
+// The request's controller options, else the process defaults.
+objstore::HttpOptions HttpOptionsOf(const oss_request_options_t *options)
+{
+    objstore::HttpOptions http;
+    const aos_http_request_options_t *ctlOptions =
+        options->ctl && options->ctl->options ? options->ctl->options : aos_default_http_request_options;
+    if (!ctlOptions)
+        return http;
+    if (ctlOptions->ca_file)
+        http.caFile = ctlOptions->ca_file;
+    if (ctlOptions->connect_timeout > 0)
+        http.connectTimeoutMs = ctlOptions->connect_timeout * 1000L;
+    if (ctlOptions->request_timeout > 0)
+        http.requestTimeoutMs = ctlOptions->request_timeout * 1000L;
+    return http;
+}
+
+aos_table_t *HeaderTable(aos_pool_t *pool, const objstore::HttpResponse &response)
+{
+    aos_table_t *table = aos_table_make(pool, static_cast<int>(response.headers.size()));
+    for (const auto &kv : response.headers)
+        apr_table_set(table, kv.first.c_str(), kv.second.c_str());
+    return table;
+}
+
+// The answer as a status: a transfer failure, a 2xx with its request id, or
+// the service's error code and message from the body.
+aos_status_t *PutStatus(aos_pool_t *pool, const PutRequest &put, const objstore::HttpResponse &response)
+{
+    if (!response.transferOk) {
+        const bool fileError = response.fileError;
+        TressicLog(TRESSIC_ERROR, "objstore", "OSS put of %s to bucket %s failed: %s", put.key.c_str(),
+                   put.bucket.c_str(), response.error.c_str());
+        return MakeStatus(pool, fileError ? AOSE_OPEN_FILE_ERROR : AOSE_CONNECTION_FAILED,
+                          fileError ? "OpenFileError" : "ConnectionError", response.error, "");
+    }
+    std::string requestId;
+    auto rid = response.headers.find("x-oss-request-id");
+    if (rid != response.headers.end())
+        requestId = rid->second;
+    if (response.status / 100 == 2)
+        return MakeStatus(pool, static_cast<int>(response.status), "", "", requestId);
+    if (requestId.empty())
+        requestId = objstore::XmlElementText(response.body, "RequestId");
+    const std::string code = objstore::XmlElementText(response.body, "Code");
+    const std::string message = objstore::XmlElementText(response.body, "Message");
+    TressicLog(TRESSIC_ERROR, "objstore", "OSS put of %s to bucket %s failed: %ld %s %s", put.key.c_str(),
+               put.bucket.c_str(), response.status, code.c_str(), message.c_str());
+    return MakeStatus(pool, static_cast<int>(response.status), code, message, requestId);
+}
+
 } // namespace
 
 aos_http_request_options_t *aos_default_http_request_options = &g_defaultOptions;
@@ -213,110 +350,16 @@ aos_status_t *oss_put_object_from_file(const oss_request_options_t *options, con
     if (!options || !options->pool)
         return nullptr;
     aos_pool_t *pool = options->pool;
-    const oss_config_t *config = options->config;
-    const std::string bucketName = Text(bucket);
-    const std::string key = Text(object);
-    const std::string path = Text(filename);
-    if (!config || path.empty())
-        return MakeStatus(pool, AOSE_INVALID_ARGUMENT, "InvalidArgument", "missing configuration or file name", "");
-    if (!objstore::IsValidBucketName(bucketName))
-        return MakeStatus(pool, AOSE_INVALID_ARGUMENT, "InvalidBucketName", "the bucket name is not acceptable", "");
-    if (!objstore::IsValidObjectKey(key))
-        return MakeStatus(pool, AOSE_INVALID_ARGUMENT, "InvalidObjectName", "the object key is not acceptable", "");
-    objstore::Endpoint endpoint;
-    if (!objstore::ParseEndpoint(Text(&config->endpoint), endpoint))
-        return MakeStatus(pool, AOSE_INVALID_ARGUMENT, "InvalidEndpoint", "the endpoint is not acceptable", "");
-
-    std::string host;
-    std::string uri;
-    if (config->is_cname) {
-        host = endpoint.hostPort;
-        uri = "/" + objstore::UriEncode(key, true);
-    } else if (objstore::IsIpLiteral(endpoint.host)) {
-        host = endpoint.hostPort;
-        uri = "/" + bucketName + "/" + objstore::UriEncode(key, true);
-    } else {
-        host = bucketName + "." + endpoint.hostPort;
-        uri = "/" + objstore::UriEncode(key, true);
-    }
-
-    std::map<std::string, std::string> signHeaders;
-    std::vector<std::string> sendHeaders;
-    std::string contentType = "application/octet-stream";
-    std::string contentMd5;
-    if (headers) {
-        for (const auto &kv : headers->entries) {
-            if (strcasecmp(kv.first.c_str(), "Content-Type") == 0) {
-                contentType = kv.second;
-                continue;
-            }
-            if (strcasecmp(kv.first.c_str(), "Content-MD5") == 0)
-                contentMd5 = kv.second;
-            if (strcasecmp(kv.first.c_str(), "Authorization") == 0 || strcasecmp(kv.first.c_str(), "Host") == 0 ||
-                strcasecmp(kv.first.c_str(), "Date") == 0)
-                continue;
-            signHeaders[kv.first] = kv.second;
-            sendHeaders.push_back(kv.first + ": " + kv.second);
-        }
-    }
-    const std::string token = Text(&config->sts_token);
-    if (!token.empty()) {
-        signHeaders["x-oss-security-token"] = token;
-        sendHeaders.push_back("x-oss-security-token: " + token);
-    }
-    const std::string date = objstore::OssSigner::HttpDate(static_cast<long long>(std::time(nullptr)));
-    const std::string stringToSign = objstore::OssSigner::StringToSign("PUT", contentMd5, contentType, date,
-                                                                       signHeaders, "/" + bucketName + "/" + key);
-    sendHeaders.push_back("Content-Type: " + contentType);
-    sendHeaders.push_back("Date: " + date);
-    sendHeaders.push_back("Authorization: " + objstore::OssSigner::Authorization(Text(&config->access_key_id),
-                                                                                 Text(&config->access_key_secret),
-                                                                                 stringToSign));
-    {
-        std::lock_guard<std::mutex> lock(g_agentMutex);
-        sendHeaders.push_back("User-Agent: " + g_userAgent);
-    }
-
-    objstore::HttpOptions http;
-    const aos_http_request_options_t *ctlOptions =
-        options->ctl && options->ctl->options ? options->ctl->options : aos_default_http_request_options;
-    if (ctlOptions) {
-        if (ctlOptions->ca_file)
-            http.caFile = ctlOptions->ca_file;
-        if (ctlOptions->connect_timeout > 0)
-            http.connectTimeoutMs = ctlOptions->connect_timeout * 1000L;
-        if (ctlOptions->request_timeout > 0)
-            http.requestTimeoutMs = ctlOptions->request_timeout * 1000L;
-    }
-
-    const objstore::HttpResponse response =
-        objstore::HttpTransport::PutFile("https://" + host + uri, sendHeaders, path, http);
-
-    if (resp_headers) {
-        *resp_headers = aos_table_make(pool, static_cast<int>(response.headers.size()));
-        for (const auto &kv : response.headers)
-            apr_table_set(*resp_headers, kv.first.c_str(), kv.second.c_str());
-    }
-    if (!response.transferOk) {
-        const bool fileError = response.fileError;
-        TressicLog(TRESSIC_ERROR, "objstore", "OSS put of %s to bucket %s failed: %s", key.c_str(), bucketName.c_str(),
-                   response.error.c_str());
-        return MakeStatus(pool, fileError ? AOSE_OPEN_FILE_ERROR : AOSE_CONNECTION_FAILED,
-                          fileError ? "OpenFileError" : "ConnectionError", response.error, "");
-    }
-    std::string requestId;
-    auto rid = response.headers.find("x-oss-request-id");
-    if (rid != response.headers.end())
-        requestId = rid->second;
-    if (response.status / 100 == 2)
-        return MakeStatus(pool, static_cast<int>(response.status), "", "", requestId);
-    if (requestId.empty())
-        requestId = objstore::XmlElementText(response.body, "RequestId");
-    const std::string code = objstore::XmlElementText(response.body, "Code");
-    const std::string message = objstore::XmlElementText(response.body, "Message");
-    TressicLog(TRESSIC_ERROR, "objstore", "OSS put of %s to bucket %s failed: %ld %s %s", key.c_str(),
-               bucketName.c_str(), response.status, code.c_str(), message.c_str());
-    return MakeStatus(pool, static_cast<int>(response.status), code, message, requestId);
+    const PutRequest put{Text(bucket), Text(object), Text(filename)};
+    PutTarget target;
+    if (aos_status_t *refused = CheckPut(pool, options->config, put, target))
+        return refused;
+    const std::vector<std::string> sendHeaders = SignedHeaders(*options->config, put, headers);
+    const objstore::HttpResponse response = objstore::HttpTransport::PutFile(
+        "https://" + target.host + target.uri, sendHeaders, put.path, HttpOptionsOf(options));
+    if (resp_headers)
+        *resp_headers = HeaderTable(pool, response);
+    return PutStatus(pool, put, response);
 }
 
 } // extern "C"

@@ -1,5 +1,7 @@
 #include "portprobe/PortProbe.h"
 
+#include "suite/UniqueFd.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <fcntl.h>
@@ -19,18 +21,15 @@ public:
     ProbeSocket() : m_fd(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0)) {}
     ~ProbeSocket()
     {
-        if (m_fd < 0)
+        if (!m_fd.IsValid())
             return;
         linger l{1, 0};
-        ::setsockopt(m_fd, SOL_SOCKET, SO_LINGER, &l, sizeof(l));
-        ::close(m_fd);
+        ::setsockopt(m_fd.Get(), SOL_SOCKET, SO_LINGER, &l, sizeof(l));
     }
-    ProbeSocket(const ProbeSocket &) = delete;
-    ProbeSocket &operator=(const ProbeSocket &) = delete;
-    int fd() const { return m_fd; }
+    int fd() const { return m_fd.Get(); }
 
 private:
-    int m_fd;
+    suite::UniqueFd m_fd;
 };
 
 bool waitConnected(int fd, int timeoutMs)

@@ -1,5 +1,7 @@
 #include "portprobe/PortProbe.h"
 
+#include "suite/UniqueFd.h"
+
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -15,26 +17,25 @@ namespace {
 // A listener on 127.0.0.1; port 0 picks a free one. No SO_REUSEADDR, so a
 // left-over connection on the port would make the bind fail.
 struct Listener {
-    int fd = -1;
+    suite::UniqueFd fd;
     uint16_t port = 0;
     int bindError = 0;
 
     explicit Listener(uint16_t wanted)
     {
-        fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        fd.Reset(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_port = htons(wanted);
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof(a)) != 0 || ::listen(fd, 16) != 0) {
+        if (::bind(fd.Get(), reinterpret_cast<sockaddr *>(&a), sizeof(a)) != 0 || ::listen(fd.Get(), 16) != 0) {
             bindError = errno;
             return;
         }
         socklen_t len = sizeof(a);
-        ::getsockname(fd, reinterpret_cast<sockaddr *>(&a), &len);
+        ::getsockname(fd.Get(), reinterpret_cast<sockaddr *>(&a), &len);
         port = ntohs(a.sin_port);
     }
-    ~Listener() { ::close(fd); }
 };
 
 } // namespace

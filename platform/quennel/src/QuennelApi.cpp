@@ -4,22 +4,18 @@
 #include "streamfmt/PayloadCipher.h"
 #include "streamfmt/StreamHeader.h"
 
+#include "suite/HandleTable.h"
+
 #include <cstddef>
-#include <map>
 #include <memory>
-#include <mutex>
 
 namespace {
 
-std::mutex g_mutex;
-std::map<QN_HANDLE, std::shared_ptr<quennel::Converter>> g_handles;
-QN_HANDLE g_next = 1;
+suite::HandleTable<quennel::Converter, QN_HANDLE> g_handles;
 
 std::shared_ptr<quennel::Converter> Find(QN_HANDLE h)
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    auto it = g_handles.find(h);
-    return it == g_handles.end() ? nullptr : it->second;
+    return g_handles.Find(h);
 }
 
 } // namespace
@@ -28,13 +24,14 @@ extern "C" {
 
 QN_HANDLE QN_CreateHandle(void)
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    if (g_next == 0)
-        g_next = 1;
-    const QN_HANDLE h = g_next++;
-    auto converter = std::make_shared<quennel::Converter>();
-    converter->SetHandle(h);
-    g_handles[h] = std::move(converter);
+    QN_HANDLE h = 0;
+    g_handles.Add(
+        [](QN_HANDLE handle) {
+            auto converter = std::make_shared<quennel::Converter>();
+            converter->SetHandle(handle);
+            return converter;
+        },
+        &h);
     return h;
 }
 
@@ -142,15 +139,9 @@ int QN_Stop(QN_HANDLE handle)
 
 int QN_DestroyHandle(QN_HANDLE handle)
 {
-    std::shared_ptr<quennel::Converter> c;
-    {
-        std::lock_guard<std::mutex> lock(g_mutex);
-        auto it = g_handles.find(handle);
-        if (it == g_handles.end())
-            return QN_E_HANDLE;
-        c = it->second;
-        g_handles.erase(it);
-    }
+    auto c = g_handles.Take(handle);
+    if (!c)
+        return QN_E_HANDLE;
     c->Release();
     return QN_OK;
 }

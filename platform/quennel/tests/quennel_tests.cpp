@@ -4,6 +4,7 @@
 #include "streamfmt/StreamPacket.h"
 #include "halvane/testing/CloudStreamCapture.h"
 #include "streamfmt/testing/FreeWaitCheck.h"
+#include "suite/AvOwners.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -122,23 +123,30 @@ int Convert(const halvane::testing::CapturedStream &stream, const Job &job, cons
     return started;
 }
 
-double DurationOf(const std::string &path, int *frames = nullptr)
+// The file opened for reading; null when it cannot be.
+suite::AvPtr<AVFormatContext> OpenInput(const std::string &path)
 {
     AVFormatContext *fmt = nullptr;
     if (avformat_open_input(&fmt, path.c_str(), nullptr, nullptr) < 0)
+        return nullptr;
+    return suite::AvPtr<AVFormatContext>(fmt);
+}
+
+double DurationOf(const std::string &path, int *frames = nullptr)
+{
+    suite::AvPtr<AVFormatContext> fmt = OpenInput(path);
+    if (!fmt)
         return -1;
-    avformat_find_stream_info(fmt, nullptr);
+    avformat_find_stream_info(fmt.get(), nullptr);
     const double d = fmt->duration > 0 ? double(fmt->duration) / AV_TIME_BASE : -1;
     if (frames) {
         *frames = 0;
-        AVPacket *p = av_packet_alloc();
-        while (av_read_frame(fmt, p) >= 0) {
+        suite::AvPtr<AVPacket> p(av_packet_alloc());
+        while (av_read_frame(fmt.get(), p.get()) >= 0) {
             ++*frames;
-            av_packet_unref(p);
+            av_packet_unref(p.get());
         }
-        av_packet_free(&p);
     }
-    avformat_close_input(&fmt);
     return d;
 }
 
@@ -346,44 +354,40 @@ bool CarriesSps(const AVPacket *p)
 Decoded DecodeMp4(const std::string &path, const std::set<int> &keep = {})
 {
     Decoded d;
-    AVFormatContext *fmt = nullptr;
-    if (avformat_open_input(&fmt, path.c_str(), nullptr, nullptr) < 0)
+    suite::AvPtr<AVFormatContext> fmt = OpenInput(path);
+    if (!fmt)
         return d;
-    avformat_find_stream_info(fmt, nullptr);
+    avformat_find_stream_info(fmt.get(), nullptr);
     const AVCodecParameters *par = fmt->streams[0]->codecpar;
     d.opened = true;
     d.tag = par->codec_tag;
     d.entry = QSize(par->width, par->height);
     const AVCodec *codec = avcodec_find_decoder(par->codec_id);
-    AVCodecContext *ctx = avcodec_alloc_context3(codec);
-    avcodec_parameters_to_context(ctx, par);
+    suite::AvPtr<AVCodecContext> ctx(avcodec_alloc_context3(codec));
+    avcodec_parameters_to_context(ctx.get(), par);
     ctx->thread_count = 1;
-    avcodec_open2(ctx, codec, nullptr);
-    AVPacket *p = av_packet_alloc();
-    AVFrame *f = av_frame_alloc();
+    avcodec_open2(ctx.get(), codec, nullptr);
+    suite::AvPtr<AVPacket> p(av_packet_alloc());
+    suite::AvPtr<AVFrame> f(av_frame_alloc());
     auto drain = [&] {
-        while (avcodec_receive_frame(ctx, f) == 0) {
-            KeepPicture(f, int(d.sizes.size()), keep, &d);
-            av_frame_unref(f);
+        while (avcodec_receive_frame(ctx.get(), f.get()) == 0) {
+            KeepPicture(f.get(), int(d.sizes.size()), keep, &d);
+            av_frame_unref(f.get());
         }
     };
-    while (av_read_frame(fmt, p) >= 0) {
+    while (av_read_frame(fmt.get(), p.get()) >= 0) {
         d.dts.push_back(p->dts);
         if (p->flags & AV_PKT_FLAG_KEY) {
             ++d.keyPackets;
-            d.keyPacketsWithSps += CarriesSps(p) ? 1 : 0;
+            d.keyPacketsWithSps += CarriesSps(p.get()) ? 1 : 0;
         }
-        if (avcodec_send_packet(ctx, p) < 0)
+        if (avcodec_send_packet(ctx.get(), p.get()) < 0)
             ++d.errors;
         drain();
-        av_packet_unref(p);
+        av_packet_unref(p.get());
     }
-    avcodec_send_packet(ctx, nullptr);
+    avcodec_send_packet(ctx.get(), nullptr);
     drain();
-    av_frame_free(&f);
-    av_packet_free(&p);
-    avcodec_free_context(&ctx);
-    avformat_close_input(&fmt);
     return d;
 }
 
@@ -391,29 +395,26 @@ Decoded DecodeMp4(const std::string &path, const std::set<int> &keep = {})
 std::vector<uint8_t> SourceLuma(const halvane::testing::CapturedStream &stream, int index, QSize *size)
 {
     const AVCodec *codec = avcodec_find_decoder(AV_CODEC_ID_H264);
-    AVCodecContext *ctx = avcodec_alloc_context3(codec);
+    suite::AvPtr<AVCodecContext> ctx(avcodec_alloc_context3(codec));
     ctx->thread_count = 1;
-    avcodec_open2(ctx, codec, nullptr);
-    AVPacket *p = av_packet_alloc();
-    AVFrame *f = av_frame_alloc();
+    avcodec_open2(ctx.get(), codec, nullptr);
+    suite::AvPtr<AVPacket> p(av_packet_alloc());
+    suite::AvPtr<AVFrame> f(av_frame_alloc());
     Decoded d;
     for (const std::string &block : stream.blocks) {
         streamfmt::StreamPacket packet;
         uint32_t length = 0;
         streamfmt::StreamPacket::ParseHeader(reinterpret_cast<const uint8_t *>(block.data()), block.size(), &packet,
                                              &length);
-        av_new_packet(p, int(length));
+        av_new_packet(p.get(), int(length));
         std::memcpy(p->data, block.data() + streamfmt::kPacketHeaderSize, length);
-        avcodec_send_packet(ctx, p);
-        av_packet_unref(p);
-        while (avcodec_receive_frame(ctx, f) == 0) {
-            KeepPicture(f, int(d.sizes.size()), {index}, &d);
-            av_frame_unref(f);
+        avcodec_send_packet(ctx.get(), p.get());
+        av_packet_unref(p.get());
+        while (avcodec_receive_frame(ctx.get(), f.get()) == 0) {
+            KeepPicture(f.get(), int(d.sizes.size()), {index}, &d);
+            av_frame_unref(f.get());
         }
     }
-    av_frame_free(&f);
-    av_packet_free(&p);
-    avcodec_free_context(&ctx);
     if (int(d.sizes.size()) > index)
         *size = d.sizes[size_t(index)];
     return d.luma[index];

@@ -1,5 +1,7 @@
 #include "rellik/Rellik.h"
 
+#include "suite/UniqueFd.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -80,19 +82,18 @@ void writeDump(int sig)
     const long long now = static_cast<long long>(time(nullptr));
     Line path;
     path.text(g_folder).text("/crash-").number(now).text("-").number(getpid()).text(".dmp");
-    int fd = open(path.str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0)
+    const suite::UniqueFd fd(open(path.str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (!fd.IsValid())
         return;
     Line head;
     head.text("time: ").number(now).text("\nsignal: ").number(sig).text(" ").text(signalName(sig));
     head.text("\nthread: ").number(static_cast<long long>(syscall(SYS_gettid)));
     head.text("\noption: ").number(g_option).text("\nbacktrace:\n");
-    ssize_t ignored = write(fd, head.str(), head.size());
+    ssize_t ignored = write(fd.Get(), head.str(), head.size());
     (void)ignored;
     void *frames[kMaxFrames];
     int count = backtrace(frames, kMaxFrames);
-    backtrace_symbols_fd(frames, count, fd);
-    close(fd);
+    backtrace_symbols_fd(frames, count, fd.Get());
 }
 
 int indexOf(int sig)

@@ -1,5 +1,6 @@
 #include "tressic/Tressic.h"
 
+#include "suite/UniqueFd.h"
 #include "tressic/PrivateDir.h"
 
 #include <log4cxx/basicconfigurator.h>
@@ -35,7 +36,7 @@ std::mutex g_sinkMutex;
 std::function<void(int, const std::string &, const std::string &)> g_sink;
 std::atomic<bool> g_hasSink{false};
 
-std::string programName()
+std::string ProgramName()
 {
     char buf[4096];
     ssize_t n = readlink("/proc/self/exe", buf, sizeof(buf) - 1);
@@ -48,7 +49,7 @@ std::string programName()
 constexpr int kBackupFiles = 5;
 
 // The private log folder (0700, ours, not a link), or empty with the reason.
-std::string logDir(std::string *error)
+std::string LogDir(std::string *error)
 {
     if (const char *d = std::getenv("TRESSIC_LOG_DIR"); d && *d) {
         std::filesystem::path dir = std::filesystem::absolute(d).lexically_normal();
@@ -65,23 +66,22 @@ std::string logDir(std::string *error)
 // Makes the log file ours alone before the appender opens it: a symbolic link
 // planted at its name is removed rather than followed, the file is created
 // or tightened to 0600.
-bool prepareLogFile(const std::string &path)
+bool PrepareLogFile(const std::string &path)
 {
-    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0 && errno == ELOOP && unlink(path.c_str()) == 0)
-        fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
+    const int flags = O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC;
+    suite::UniqueFd fd(open(path.c_str(), flags, 0600));
+    if (!fd.IsValid() && errno == ELOOP && unlink(path.c_str()) == 0)
+        fd.Reset(open(path.c_str(), flags, 0600));
+    if (!fd.IsValid())
         return false;
     struct stat st {};
-    const bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() && fchmod(fd, 0600) == 0;
-    close(fd);
-    return ok;
+    return fstat(fd.Get(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() && fchmod(fd.Get(), 0600) == 0;
 }
 
 // The roll-over files keep the mode of the file they were; a link in their
 // place is removed so the roll-over renames over it instead of writing to
 // where it points.
-void tightenBackups(const std::string &path)
+void TightenBackups(const std::string &path)
 {
     for (int i = 1; i <= kBackupFiles; ++i) {
         const std::string backup = path + "." + std::to_string(i);
@@ -104,12 +104,12 @@ protected:
         std::string path;
         log4cxx::helpers::Transcoder::encode(getFile(), path);
         chmod(path.c_str(), 0600);
-        tightenBackups(path);
+        TightenBackups(path);
         return RollingFileAppender::createWriter(os);
     }
 };
 
-log4cxx::LevelPtr consoleThreshold()
+log4cxx::LevelPtr ConsoleThreshold()
 {
     const char *v = std::getenv("TRESSIC_CONSOLE");
     std::string s = v ? v : "info";
@@ -124,7 +124,7 @@ log4cxx::LevelPtr consoleThreshold()
     return log4cxx::Level::getInfo();
 }
 
-void configureDefaultLocked()
+void ConfigureDefaultLocked()
 {
     using namespace log4cxx;
     LoggerPtr root = Logger::getRootLogger();
@@ -134,15 +134,15 @@ void configureDefaultLocked()
     helpers::Pool pool;
 
     auto console = std::make_shared<ConsoleAppender>(layout, LOG4CXX_STR("System.err"));
-    console->setThreshold(consoleThreshold());
+    console->setThreshold(ConsoleThreshold());
     console->activateOptions(pool);
     root->addAppender(console);
 
     std::string why;
-    const std::string dir = logDir(&why);
-    const std::string path = dir.empty() ? std::string() : dir + "/" + programName() + ".log";
-    if (!path.empty() && prepareLogFile(path)) {
-        tightenBackups(path);
+    const std::string dir = LogDir(&why);
+    const std::string path = dir.empty() ? std::string() : dir + "/" + ProgramName() + ".log";
+    if (!path.empty() && PrepareLogFile(path)) {
+        TightenBackups(path);
         auto file = std::make_shared<PrivateRollingFileAppender>();
         file->setLayout(layout);
         file->setFile(path);
@@ -160,7 +160,7 @@ void configureDefaultLocked()
 }
 
 // Files that a properties file configured are made 0600 once opened.
-void tightenConfiguredFiles()
+void TightenConfiguredFiles()
 {
     log4cxx::LoggerList loggers = log4cxx::LogManager::getCurrentLoggers();
     loggers.push_back(log4cxx::Logger::getRootLogger());
@@ -177,14 +177,14 @@ void tightenConfiguredFiles()
     }
 }
 
-void ensureConfigured()
+void EnsureConfigured()
 {
     std::lock_guard<std::mutex> lock(g_mutex);
     if (!g_configured)
-        configureDefaultLocked();
+        ConfigureDefaultLocked();
 }
 
-log4cxx::LevelPtr levelFor(int level)
+log4cxx::LevelPtr LevelFor(int level)
 {
     switch (level) {
     case 0:
@@ -210,17 +210,17 @@ bool TressicInit(const char *propertiesPath)
         // A shipped properties file names its files "${TRESSIC_LOG_FOLDER}/…",
         // the same private folder as the default set-up.
         std::string why;
-        const std::string dir = logDir(&why);
+        const std::string dir = LogDir(&why);
         if (!dir.empty())
             setenv("TRESSIC_LOG_FOLDER", dir.c_str(), 1);
         log4cxx::LogManager::resetConfiguration();
         log4cxx::PropertyConfigurator::configure(log4cxx::File(std::string(propertiesPath)));
-        tightenConfiguredFiles();
+        TightenConfiguredFiles();
         g_configured = true;
         return true;
     }
     if (!g_configured)
-        configureDefaultLocked();
+        ConfigureDefaultLocked();
     return false;
 }
 
@@ -235,7 +235,7 @@ void TressicShutdown()
 
 void TressicLog(int level, const char *module, const char *format, ...)
 {
-    ensureConfigured();
+    EnsureConfigured();
     va_list ap;
     va_start(ap, format);
     va_list ap2;
@@ -260,7 +260,7 @@ void TressicLog(int level, const char *module, const char *format, ...)
             g_sink(level, module ? module : "", text);
     }
     log4cxx::LoggerPtr logger = log4cxx::Logger::getLogger(module && *module ? module : "suite");
-    log4cxx::LevelPtr lv = levelFor(level);
+    log4cxx::LevelPtr lv = LevelFor(level);
     if (logger->isEnabledFor(lv))
         logger->forcedLog(lv, text, log4cxx::spi::LocationInfo::getLocationUnavailable());
 }

@@ -1,5 +1,7 @@
 #include "varnu/Varnu.h"
 
+#include "suite/UniqueFd.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
@@ -64,7 +66,7 @@ int VARNU_CloseFile(VARNU_FILE file)
     if (file < 0)
         return -1;
     // The descriptor is gone after close even when it reports EINTR.
-    return ::close(file) == 0 || errno == EINTR ? 0 : -1;
+    return suite::UniqueFd(file).Close() || errno == EINTR ? 0 : -1;
 }
 
 int VARNU_DeleteFile(const char *path)

@@ -11,17 +11,17 @@ namespace {
 
 constexpr wchar_t kReplacement = 0xFFFD;
 
-bool isGbPage(unsigned cp)
+bool IsGbPage(unsigned cp)
 {
     return cp == CP_GB2312 || cp == CP_GB18030;
 }
 
-bool isUtf8Page(unsigned cp)
+bool IsUtf8Page(unsigned cp)
 {
     return cp == CP_ACP || cp == CP_OEMCP || cp == CP_UTF8;
 }
 
-std::wstring decodeUtf8(std::string_view in)
+std::wstring DecodeUtf8(std::string_view in)
 {
     std::wstring out;
     out.reserve(in.size());
@@ -63,7 +63,7 @@ std::wstring decodeUtf8(std::string_view in)
     return out;
 }
 
-void appendUtf8(std::string &out, uint32_t cp)
+void AppendUtf8(std::string &out, uint32_t cp)
 {
     if (cp < 0x80) {
         out.push_back(static_cast<char>(cp));
@@ -82,23 +82,23 @@ void appendUtf8(std::string &out, uint32_t cp)
     }
 }
 
-bool validScalar(uint32_t cp)
+bool ValidScalar(uint32_t cp)
 {
     return cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
 }
 
-std::string encodeUtf8(std::wstring_view in, bool *usedDefault)
+std::string EncodeUtf8(std::wstring_view in, bool *usedDefault)
 {
     std::string out;
     out.reserve(in.size());
     for (wchar_t w : in) {
         auto cp = static_cast<uint32_t>(w);
-        if (!validScalar(cp)) {
+        if (!ValidScalar(cp)) {
             cp = kReplacement;
             if (usedDefault)
                 *usedDefault = true;
         }
-        appendUtf8(out, cp);
+        AppendUtf8(out, cp);
     }
     return out;
 }
@@ -106,13 +106,13 @@ std::string encodeUtf8(std::wstring_view in, bool *usedDefault)
 // One iconv descriptor per call: conversions are rare and short.
 class Iconv {
 public:
-    Iconv(const char *to, const char *from) : cd_(iconv_open(to, from)) {}
+    Iconv(const char *to, const char *from) : m_cd(iconv_open(to, from)) {}
     ~Iconv()
     {
         if (ok())
-            iconv_close(cd_);
+            iconv_close(m_cd);
     }
-    bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+    bool ok() const { return m_cd != reinterpret_cast<iconv_t>(-1); }
     // Converts as much as possible; returns false on an invalid or
     // unconvertible sequence at *inLeft remaining bytes.
     bool run(const char *&in, size_t &inLeft, std::string &out)
@@ -121,12 +121,12 @@ public:
         while (inLeft > 0) {
             char *o = buf;
             size_t oLeft = sizeof(buf);
-            size_t r = iconv(cd_, const_cast<char **>(&in), &inLeft, &o, &oLeft);
+            size_t r = iconv(m_cd, const_cast<char **>(&in), &inLeft, &o, &oLeft);
             out.append(buf, static_cast<size_t>(o - buf));
             if (r == static_cast<size_t>(-1)) {
                 if (errno == E2BIG)
                     continue;
-                iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+                iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
                 return false;
             }
         }
@@ -134,10 +134,10 @@ public:
     }
 
 private:
-    iconv_t cd_;
+    iconv_t m_cd;
 };
 
-std::wstring decodeGb(std::string_view in)
+std::wstring DecodeGb(std::string_view in)
 {
     Iconv cv("UTF-32LE", "GB18030");
     if (!cv.ok())
@@ -167,7 +167,7 @@ std::wstring decodeGb(std::string_view in)
     return out;
 }
 
-std::string encodeGb(std::wstring_view in, char defaultChar, bool *usedDefault)
+std::string EncodeGb(std::wstring_view in, char defaultChar, bool *usedDefault)
 {
     Iconv cv("GB18030", "UTF-32LE");
     if (!cv.ok())
@@ -180,7 +180,7 @@ std::string encodeGb(std::wstring_view in, char defaultChar, bool *usedDefault)
         const char *p = unit;
         size_t left = sizeof(unit);
         size_t before = out.size();
-        if (!validScalar(cp) || !cv.run(p, left, out)) {
+        if (!ValidScalar(cp) || !cv.run(p, left, out)) {
             out.resize(before);
             out.push_back(defaultChar);
             if (usedDefault)
@@ -194,15 +194,15 @@ std::string encodeGb(std::wstring_view in, char defaultChar, bool *usedDefault)
 
 bool IsValidCodePage(unsigned codePage)
 {
-    return isUtf8Page(codePage) || isGbPage(codePage);
+    return IsUtf8Page(codePage) || IsGbPage(codePage);
 }
 
 std::wstring ToWide(unsigned codePage, std::string_view bytes)
 {
-    if (isUtf8Page(codePage))
-        return decodeUtf8(bytes);
-    if (isGbPage(codePage))
-        return decodeGb(bytes);
+    if (IsUtf8Page(codePage))
+        return DecodeUtf8(bytes);
+    if (IsGbPage(codePage))
+        return DecodeGb(bytes);
     return {};
 }
 
@@ -210,10 +210,10 @@ std::string FromWide(unsigned codePage, std::wstring_view text, char defaultChar
 {
     if (usedDefault)
         *usedDefault = false;
-    if (isUtf8Page(codePage))
-        return encodeUtf8(text, usedDefault);
-    if (isGbPage(codePage))
-        return encodeGb(text, defaultChar, usedDefault);
+    if (IsUtf8Page(codePage))
+        return EncodeUtf8(text, usedDefault);
+    if (IsGbPage(codePage))
+        return EncodeGb(text, defaultChar, usedDefault);
     return {};
 }
 

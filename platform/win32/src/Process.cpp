@@ -1,5 +1,6 @@
 #include "win32/Process.h"
 
+#include "suite/UniqueFd.h"
 #include "win32/Clock.h"
 
 #include <algorithm>
@@ -27,21 +28,21 @@ std::mutex g_appDirMutex;
 std::string g_appDirOverride;
 std::string g_procRoot = "/proc"; // guarded by g_appDirMutex
 
-std::string lower(std::string s)
+std::string Lower(std::string s)
 {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return s;
 }
 
-std::string stripExe(std::string s)
+std::string StripExe(std::string s)
 {
-    s = lower(std::move(s));
+    s = Lower(std::move(s));
     if (s.size() > 4 && s.compare(s.size() - 4, 4, ".exe") == 0)
         s.resize(s.size() - 4);
     return s;
 }
 
-std::string baseName(const std::string &path)
+std::string BaseName(const std::string &path)
 {
     size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -49,15 +50,15 @@ std::string baseName(const std::string &path)
 
 // Plain reads: a /proc file of a process that ends meanwhile fails with
 // ESRCH, which the standard streams would turn into an exception.
-std::string readSmallFile(const std::string &path)
+std::string ReadSmallFile(const std::string &path)
 {
     std::string s;
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    const suite::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd.IsValid())
         return s;
     char buf[4096];
     for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof(buf));
+        ssize_t n = ::read(fd.Get(), buf, sizeof(buf));
         if (n > 0) {
             s.append(buf, static_cast<size_t>(n));
             continue;
@@ -68,31 +69,30 @@ std::string readSmallFile(const std::string &path)
             s.clear();
         break;
     }
-    ::close(fd);
     return s;
 }
 
 // State letter of /proc/<pid>/stat ('Z' for zombies), 0 when unreadable.
-char processState(pid_t pid)
+char ProcessState(pid_t pid)
 {
-    std::string stat = readSmallFile("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat = ReadSmallFile("/proc/" + std::to_string(pid) + "/stat");
     size_t close = stat.rfind(')');
     if (close == std::string::npos || close + 2 >= stat.size())
         return 0;
     return stat[close + 2];
 }
 
-bool alive(pid_t pid)
+bool Alive(pid_t pid)
 {
     if (::kill(pid, 0) != 0 && errno == ESRCH)
         return false;
-    char st = processState(pid);
+    char st = ProcessState(pid);
     return st != 0 && st != 'Z' && st != 'X';
 }
 
 // Base name of the process's executable, "" when it cannot be read (kernel
 // threads, processes that ended meanwhile).
-std::string exeBaseName(const std::string &procDir)
+std::string ExeBaseName(const std::string &procDir)
 {
     char buf[4096];
     ssize_t n = ::readlink((procDir + "/exe").c_str(), buf, sizeof(buf) - 1);
@@ -102,30 +102,30 @@ std::string exeBaseName(const std::string &procDir)
     const std::string deleted = " (deleted)";
     if (exe.size() > deleted.size() && exe.compare(exe.size() - deleted.size(), deleted.size(), deleted) == 0)
         exe.resize(exe.size() - deleted.size());
-    return baseName(exe);
+    return BaseName(exe);
 }
 
-bool nameMatches(pid_t pid, const std::string &wanted)
+bool NameMatches(pid_t pid, const std::string &wanted)
 {
     std::string dir = "/proc/" + std::to_string(pid);
-    std::string exe = exeBaseName(dir);
-    if (!exe.empty() && stripExe(exe) == wanted)
+    std::string exe = ExeBaseName(dir);
+    if (!exe.empty() && StripExe(exe) == wanted)
         return true;
-    std::string cmdline = readSmallFile(dir + "/cmdline");
+    std::string cmdline = ReadSmallFile(dir + "/cmdline");
     std::string argv0 = cmdline.substr(0, cmdline.find('\0'));
-    if (!argv0.empty() && stripExe(baseName(argv0)) == wanted)
+    if (!argv0.empty() && StripExe(BaseName(argv0)) == wanted)
         return true;
-    std::string comm = readSmallFile(dir + "/comm");
+    std::string comm = ReadSmallFile(dir + "/comm");
     while (!comm.empty() && (comm.back() == '\n' || comm.back() == '\r'))
         comm.pop_back();
-    comm = stripExe(comm);
+    comm = StripExe(comm);
     // The kernel keeps only the first 15 bytes of the name.
     if (comm.size() == 15)
         return wanted.compare(0, 15, comm) == 0;
     return !comm.empty() && comm == wanted;
 }
 
-std::string procRoot()
+std::string ProcRoot()
 {
     std::lock_guard<std::mutex> lock(g_appDirMutex);
     return g_procRoot;
@@ -133,7 +133,7 @@ std::string procRoot()
 
 // Calls `visit` for each live process of the current user, in pid order;
 // false when the process folder cannot be read.
-bool forEachOwnProcess(const std::string &root, const std::function<void(pid_t, const std::string &)> &visit)
+bool ForEachOwnProcess(const std::string &root, const std::function<void(pid_t, const std::string &)> &visit)
 {
     DIR *proc = ::opendir(root.c_str());
     if (!proc)
@@ -149,7 +149,7 @@ bool forEachOwnProcess(const std::string &root, const std::function<void(pid_t, 
         if (::stat((root + "/" + e->d_name).c_str(), &st) != 0 || st.st_uid != me)
             continue;
         auto pid = static_cast<pid_t>(v);
-        char state = processState(pid);
+        char state = ProcessState(pid);
         if (state != 0 && state != 'Z' && state != 'X')
             pids.push_back(pid);
     }
@@ -161,7 +161,7 @@ bool forEachOwnProcess(const std::string &root, const std::function<void(pid_t, 
 }
 
 // SIGTERM to all first, so their grace times run side by side.
-EndResult endAll(const std::vector<pid_t> &pids, uint32_t graceMs)
+EndResult EndAll(const std::vector<pid_t> &pids, uint32_t graceMs)
 {
     EndResult result;
     std::vector<pid_t> waiting;
@@ -177,7 +177,7 @@ EndResult endAll(const std::vector<pid_t> &pids, uint32_t graceMs)
     uint64_t deadline = GetTickCount64() + graceMs;
     while (!waiting.empty()) {
         auto gone = [&](pid_t pid) {
-            if (alive(pid))
+            if (Alive(pid))
                 return false;
             ++result.terminated;
             return true;
@@ -191,9 +191,9 @@ EndResult endAll(const std::vector<pid_t> &pids, uint32_t graceMs)
         ::kill(pid, SIGKILL);
     uint64_t hard = GetTickCount64() + 2000;
     for (pid_t pid : waiting) {
-        while (alive(pid) && GetTickCount64() < hard)
+        while (Alive(pid) && GetTickCount64() < hard)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        if (alive(pid))
+        if (Alive(pid))
             ++result.remaining;
         else
             ++result.killed;
@@ -292,11 +292,11 @@ pid_t StartProcess(const std::string &program, const std::vector<std::string> &a
 std::vector<pid_t> FindProcessesByName(const std::string &name)
 {
     std::vector<pid_t> found;
-    std::string wanted = stripExe(baseName(name));
+    std::string wanted = StripExe(BaseName(name));
     if (wanted.empty())
         return found;
-    forEachOwnProcess("/proc", [&](pid_t pid, const std::string &) {
-        if (nameMatches(pid, wanted))
+    ForEachOwnProcess("/proc", [&](pid_t pid, const std::string &) {
+        if (NameMatches(pid, wanted))
             found.push_back(pid);
     });
     return found;
@@ -311,18 +311,18 @@ bool EndProcess(pid_t pid, uint32_t graceMs)
 {
     if (pid <= 0 || pid == ::getpid())
         return false;
-    if (!alive(pid))
+    if (!Alive(pid))
         return true;
     if (::kill(pid, SIGTERM) != 0 && errno == ESRCH)
         return true;
     uint64_t deadline = GetTickCount64() + graceMs;
-    while (alive(pid)) {
+    while (Alive(pid)) {
         if (GetTickCount64() >= deadline) {
             ::kill(pid, SIGKILL);
             uint64_t hard = GetTickCount64() + 2000;
-            while (alive(pid) && GetTickCount64() < hard)
+            while (Alive(pid) && GetTickCount64() < hard)
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            return !alive(pid);
+            return !Alive(pid);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -341,8 +341,8 @@ int EndProcessesByName(const std::string &name, uint32_t graceMs)
 std::optional<std::vector<pid_t>> FindProcessesByExactName(const std::string &name)
 {
     std::vector<pid_t> found;
-    bool readable = forEachOwnProcess(procRoot(), [&](pid_t pid, const std::string &dir) {
-        if (!name.empty() && exeBaseName(dir) == name)
+    bool readable = ForEachOwnProcess(ProcRoot(), [&](pid_t pid, const std::string &dir) {
+        if (!name.empty() && ExeBaseName(dir) == name)
             found.push_back(pid);
     });
     if (!readable)
@@ -361,7 +361,7 @@ ProcessPresence QueryProcessByExactName(const std::string &name)
 EndResult EndProcessesByExactName(const std::string &name, uint32_t graceMs)
 {
     auto found = FindProcessesByExactName(name);
-    return found ? endAll(*found, graceMs) : EndResult{};
+    return found ? EndAll(*found, graceMs) : EndResult{};
 }
 
 std::future<EndResult> EndProcessesByExactNameAsync(const std::string &name, uint32_t graceMs,

@@ -1,6 +1,7 @@
 #include "win32/Profile.h"
 
 #include "win32/CodePage.h"
+#include "suite/UniqueFd.h"
 #include "tressic/Tressic.h"
 
 #include <algorithm>
@@ -22,7 +23,7 @@ namespace {
 
 std::mutex g_writeMutex;
 
-std::string_view trim(std::string_view s)
+std::string_view Trim(std::string_view s)
 {
     size_t b = 0, e = s.size();
     while (b < e && (s[b] == ' ' || s[b] == '\t'))
@@ -32,7 +33,7 @@ std::string_view trim(std::string_view s)
     return s.substr(b, e - b);
 }
 
-bool equalNoCase(std::string_view a, std::string_view b)
+bool EqualNoCase(std::string_view a, std::string_view b)
 {
     if (a.size() != b.size())
         return false;
@@ -48,7 +49,7 @@ struct Line {
     std::string_view text; // without the line break
 };
 
-std::vector<Line> splitLines(std::string_view content)
+std::vector<Line> SplitLines(std::string_view content)
 {
     std::vector<Line> lines;
     size_t pos = 0;
@@ -66,40 +67,40 @@ std::vector<Line> splitLines(std::string_view content)
     return lines;
 }
 
-bool sectionName(std::string_view line, std::string_view *name)
+bool SectionName(std::string_view line, std::string_view *name)
 {
-    std::string_view t = trim(line);
+    std::string_view t = Trim(line);
     if (t.empty() || t.front() != '[')
         return false;
     t.remove_prefix(1);
     size_t close = t.find(']');
-    *name = trim(close == std::string_view::npos ? t : t.substr(0, close));
+    *name = Trim(close == std::string_view::npos ? t : t.substr(0, close));
     return true;
 }
 
-bool keyValue(std::string_view line, std::string_view *key, std::string_view *value)
+bool KeyValue(std::string_view line, std::string_view *key, std::string_view *value)
 {
-    std::string_view t = trim(line);
+    std::string_view t = Trim(line);
     if (t.empty() || t.front() == ';')
         return false;
     size_t eq = t.find('=');
     if (eq == std::string_view::npos)
         return false;
-    *key = trim(t.substr(0, eq));
-    *value = trim(t.substr(eq + 1));
+    *key = Trim(t.substr(0, eq));
+    *value = Trim(t.substr(eq + 1));
     return true;
 }
 
 // Index range [first, last) of the lines of the first group named `app`,
 // the header line at first - 1; false when there is none.
-bool findSection(const std::vector<Line> &lines, std::string_view app, size_t *first, size_t *last)
+bool FindSection(const std::vector<Line> &lines, std::string_view app, size_t *first, size_t *last)
 {
     for (size_t i = 0; i < lines.size(); ++i) {
         std::string_view name;
-        if (sectionName(lines[i].text, &name) && equalNoCase(name, app)) {
+        if (SectionName(lines[i].text, &name) && EqualNoCase(name, app)) {
             size_t j = i + 1;
             std::string_view other;
-            while (j < lines.size() && !sectionName(lines[j].text, &other))
+            while (j < lines.size() && !SectionName(lines[j].text, &other))
                 ++j;
             *first = i + 1;
             *last = j;
@@ -109,7 +110,7 @@ bool findSection(const std::vector<Line> &lines, std::string_view app, size_t *f
     return false;
 }
 
-std::string eolOf(std::string_view content)
+std::string EolOf(std::string_view content)
 {
     size_t nl = content.find('\n');
     if (nl != std::string_view::npos && nl > 0 && content[nl - 1] == '\r')
@@ -122,16 +123,16 @@ std::string eolOf(std::string_view content)
 enum class ReadResult { Whole, Missing, Failed };
 
 // Reads the whole file; Failed when it exists but could not be read to its end.
-ReadResult readWhole(const std::string &path, std::string *content)
+ReadResult ReadWhole(const std::string &path, std::string *content)
 {
     content->clear();
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    const suite::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd.IsValid())
         return errno == ENOENT ? ReadResult::Missing : ReadResult::Failed;
     char buf[16384];
     ReadResult result = ReadResult::Whole;
     for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof(buf));
+        ssize_t n = ::read(fd.Get(), buf, sizeof(buf));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
@@ -140,16 +141,15 @@ ReadResult readWhole(const std::string &path, std::string *content)
             break;
         content->append(buf, static_cast<size_t>(n));
     }
-    ::close(fd);
     return result;
 }
 
-bool readFile(const std::string &path, std::string *content)
+bool ReadFile(const std::string &path, std::string *content)
 {
-    return readWhole(path, content) != ReadResult::Missing;
+    return ReadWhole(path, content) != ReadResult::Missing;
 }
 
-std::string dirOf(const std::string &path)
+std::string DirOf(const std::string &path)
 {
     size_t slash = path.find_last_of('/');
     if (slash == std::string::npos)
@@ -157,7 +157,7 @@ std::string dirOf(const std::string &path)
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-std::string baseOf(const std::string &path)
+std::string BaseOf(const std::string &path)
 {
     size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -165,10 +165,10 @@ std::string baseOf(const std::string &path)
 
 // Temporary files of writers killed before their rename ("<file>.tmp<pid>_<n>").
 // Called with the folder lock held, so no live writer has one open.
-void removeStaleTemporaries(const std::string &path)
+void RemoveStaleTemporaries(const std::string &path)
 {
-    const std::string dir = dirOf(path);
-    const std::string prefix = baseOf(path) + ".tmp";
+    const std::string dir = DirOf(path);
+    const std::string prefix = BaseOf(path) + ".tmp";
     DIR *d = ::opendir(dir.c_str());
     if (!d)
         return;
@@ -186,22 +186,22 @@ void removeStaleTemporaries(const std::string &path)
     ::closedir(d);
 }
 
-bool writeFileAtomically(const std::string &path, const std::string &content, int dirFd)
+bool WriteFileAtomically(const std::string &path, const std::string &content, int dirFd)
 {
     std::string tmp = path + ".tmp" + std::to_string(::getpid()) + "_" +
                       std::to_string(std::hash<std::thread::id>()(std::this_thread::get_id()) % 1000000);
     mode_t mode = 0666;
     struct stat st;
     bool existed = ::stat(path.c_str(), &st) == 0;
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
-    if (fd < 0)
+    suite::UniqueFd fd(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode));
+    if (!fd.IsValid())
         return false;
     if (existed)
-        ::fchmod(fd, st.st_mode & 07777);
+        ::fchmod(fd.Get(), st.st_mode & 07777);
     size_t done = 0;
     bool ok = true;
     while (done < content.size()) {
-        ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+        ssize_t n = ::write(fd.Get(), content.data() + done, content.size() - done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
@@ -212,9 +212,9 @@ bool writeFileAtomically(const std::string &path, const std::string &content, in
     }
     // On disk before it takes the old file's name, so a power loss leaves
     // the old or the new settings, never an empty file.
-    if (ok && ::fsync(fd) != 0)
+    if (ok && ::fsync(fd.Get()) != 0)
         ok = false;
-    if (::close(fd) != 0)
+    if (!fd.Close())
         ok = false;
     if (ok && ::rename(tmp.c_str(), path.c_str()) != 0)
         ok = false;
@@ -225,7 +225,7 @@ bool writeFileAtomically(const std::string &path, const std::string &content, in
     return ok;
 }
 
-bool hasLineBreak(std::string_view s)
+bool HasLineBreak(std::string_view s)
 {
     return s.find_first_of("\r\n") != std::string_view::npos || s.find('\0') != std::string_view::npos;
 }
@@ -234,14 +234,14 @@ bool hasLineBreak(std::string_view s)
 
 bool FindProfileValue(std::string_view content, std::string_view app, std::string_view key, std::string *value)
 {
-    std::vector<Line> lines = splitLines(content);
+    std::vector<Line> lines = SplitLines(content);
     size_t first = 0, last = 0;
-    if (!findSection(lines, trim(app), &first, &last))
+    if (!FindSection(lines, Trim(app), &first, &last))
         return false;
-    std::string_view wanted = trim(key);
+    std::string_view wanted = Trim(key);
     for (size_t i = first; i < last; ++i) {
         std::string_view k, v;
-        if (keyValue(lines[i].text, &k, &v) && equalNoCase(k, wanted)) {
+        if (KeyValue(lines[i].text, &k, &v) && EqualNoCase(k, wanted)) {
             if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
                 v = v.substr(1, v.size() - 2);
             if (value)
@@ -254,21 +254,21 @@ bool FindProfileValue(std::string_view content, std::string_view app, std::strin
 
 bool SetProfileValue(std::string &content, std::string_view appIn, const char *keyIn, const char *valueIn)
 {
-    std::string_view app = trim(appIn);
-    if (app.empty() || hasLineBreak(app) || app.find(']') != std::string_view::npos)
+    std::string_view app = Trim(appIn);
+    if (app.empty() || HasLineBreak(app) || app.find(']') != std::string_view::npos)
         return false;
-    std::string_view key = keyIn ? trim(keyIn) : std::string_view();
-    if (keyIn && (key.empty() || hasLineBreak(key) || key.find('=') != std::string_view::npos || key.front() == ';' ||
+    std::string_view key = keyIn ? Trim(keyIn) : std::string_view();
+    if (keyIn && (key.empty() || HasLineBreak(key) || key.find('=') != std::string_view::npos || key.front() == ';' ||
                   key.front() == '['))
         return false;
     std::string_view value = valueIn ? std::string_view(valueIn) : std::string_view();
-    if (valueIn && hasLineBreak(value))
+    if (valueIn && HasLineBreak(value))
         return false;
 
-    const std::string eol = eolOf(content);
-    std::vector<Line> lines = splitLines(content);
+    const std::string eol = EolOf(content);
+    std::vector<Line> lines = SplitLines(content);
     size_t first = 0, last = 0;
-    bool found = findSection(lines, app, &first, &last);
+    bool found = FindSection(lines, app, &first, &last);
 
     if (!keyIn) { // remove the group with its lines
         if (!found)
@@ -282,7 +282,7 @@ bool SetProfileValue(std::string &content, std::string_view appIn, const char *k
     if (found) {
         for (size_t i = first; i < last; ++i) {
             std::string_view k, v;
-            if (keyValue(lines[i].text, &k, &v) && equalNoCase(k, key)) {
+            if (KeyValue(lines[i].text, &k, &v) && EqualNoCase(k, key)) {
                 size_t from = lines[i].begin;
                 size_t textEnd = from + lines[i].text.size();
                 if (!valueIn) {
@@ -298,7 +298,7 @@ bool SetProfileValue(std::string &content, std::string_view appIn, const char *k
         // After the group's last non-blank line.
         size_t at = first - 1;
         for (size_t i = first; i < last; ++i)
-            if (!trim(lines[i].text).empty())
+            if (!Trim(lines[i].text).empty())
                 at = i;
         size_t pos = lines[at].end;
         std::string insert = newLine + eol;
@@ -318,21 +318,21 @@ bool SetProfileValue(std::string &content, std::string_view appIn, const char *k
 std::vector<std::string> ProfileNames(std::string_view content, const char *app)
 {
     std::vector<std::string> names;
-    std::vector<Line> lines = splitLines(content);
+    std::vector<Line> lines = SplitLines(content);
     if (!app) {
         for (const auto &l : lines) {
             std::string_view name;
-            if (sectionName(l.text, &name))
+            if (SectionName(l.text, &name))
                 names.emplace_back(name);
         }
         return names;
     }
     size_t first = 0, last = 0;
-    if (!findSection(lines, trim(app), &first, &last))
+    if (!FindSection(lines, Trim(app), &first, &last))
         return names;
     for (size_t i = first; i < last; ++i) {
         std::string_view k, v;
-        if (keyValue(lines[i].text, &k, &v))
+        if (KeyValue(lines[i].text, &k, &v))
             names.emplace_back(k);
     }
     return names;
@@ -347,7 +347,7 @@ uint32_t GetPrivateProfileString(const char *app, const char *key, const char *d
         // The names of all groups (no app) or of all keys of a group, each
         // zero-terminated, with one more zero after the last.
         std::string content;
-        readFile(fileName, &content);
+        ReadFile(fileName, &content);
         std::string list;
         for (const auto &n : ProfileNames(content, app))
             list.append(n).push_back('\0');
@@ -370,7 +370,7 @@ uint32_t GetPrivateProfileString(const char *app, const char *key, const char *d
     bool found = false;
     if (app && key && fileName) {
         std::string content;
-        if (readFile(fileName, &content))
+        if (ReadFile(fileName, &content))
             found = FindProfileValue(content, app, key, &value);
     }
     if (!found) {
@@ -409,14 +409,14 @@ bool WritePrivateProfileString(const char *app, const char *key, const char *val
     std::lock_guard<std::mutex> guard(g_writeMutex);
     // Other processes (the download program) write the same file: hold an
     // exclusive lock on its folder around the read-modify-replace.
-    int dirFd = ::open(dirOf(fileName).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd < 0)
+    const suite::UniqueFd dirFd(::open(DirOf(fileName).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dirFd.IsValid())
         return false;
-    while (::flock(dirFd, LOCK_EX) != 0 && errno == EINTR) {}
-    removeStaleTemporaries(fileName);
+    while (::flock(dirFd.Get(), LOCK_EX) != 0 && errno == EINTR) {}
+    RemoveStaleTemporaries(fileName);
     std::string content;
     bool ok = false;
-    if (readWhole(fileName, &content) == ReadResult::Failed) {
+    if (ReadWhole(fileName, &content) == ReadResult::Failed) {
         // Writing back what could be read would lose the rest of the file.
         const int err = errno;
         static std::atomic<bool> logged{false};
@@ -427,17 +427,16 @@ bool WritePrivateProfileString(const char *app, const char *key, const char *val
         std::string before = content;
         ok = SetProfileValue(content, app, key, value);
         if (ok && content != before)
-            ok = writeFileAtomically(fileName, content, dirFd);
+            ok = WriteFileAtomically(fileName, content, dirFd.Get());
     }
-    ::flock(dirFd, LOCK_UN);
-    ::close(dirFd);
+    ::flock(dirFd.Get(), LOCK_UN);
     return ok;
 }
 
 bool ReadProfileValue(const std::string &fileName, const std::string &app, const std::string &key, std::string *value)
 {
     std::string content;
-    if (!readFile(fileName, &content))
+    if (!ReadFile(fileName, &content))
         return false;
     return FindProfileValue(content, app, key, value);
 }

@@ -53,7 +53,7 @@ private:
     uintptr_t m_next = 0x10000;
 };
 
-HandleTable &handles()
+HandleTable &TitleHandles()
 {
     static HandleTable table;
     return table;
@@ -61,7 +61,7 @@ HandleTable &handles()
 
 // The receiver's socket, connected and proved to be this user's, or an
 // invalid fd with the reason in *error.
-UniqueFd connectToReceiver(const std::string &title, DWORD *error)
+UniqueFd ConnectToReceiver(const std::string &title, DWORD *error)
 {
     std::string why;
     const std::string path = WindowMessageSocketPath(title, &why);
@@ -87,7 +87,7 @@ UniqueFd connectToReceiver(const std::string &title, DWORD *error)
 }
 
 // Waits until the socket is ready for `events`; false after the deadline.
-bool waitReady(int fd, short events, Clock::time_point deadline)
+bool WaitReady(int fd, short events, Clock::time_point deadline)
 {
     for (;;) {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
@@ -104,11 +104,11 @@ bool waitReady(int fd, short events, Clock::time_point deadline)
 
 enum class IoResult { Done, TimedOut, Broken };
 
-IoResult writeAll(int fd, const std::string &bytes, Clock::time_point deadline)
+IoResult WriteAll(int fd, const std::string &bytes, Clock::time_point deadline)
 {
     size_t done = 0;
     while (done < bytes.size()) {
-        if (!waitReady(fd, POLLOUT, deadline))
+        if (!WaitReady(fd, POLLOUT, deadline))
             return IoResult::TimedOut;
         ssize_t n = send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n < 0 && (errno == EINTR || errno == EAGAIN))
@@ -120,12 +120,12 @@ IoResult writeAll(int fd, const std::string &bytes, Clock::time_point deadline)
     return IoResult::Done;
 }
 
-IoResult readExactly(int fd, size_t size, std::string *out, Clock::time_point deadline)
+IoResult ReadExactly(int fd, size_t size, std::string *out, Clock::time_point deadline)
 {
     out->clear();
     char buffer[64];
     while (out->size() < size) {
-        if (!waitReady(fd, POLLIN, deadline))
+        if (!WaitReady(fd, POLLIN, deadline))
             return IoResult::TimedOut;
         ssize_t n = recv(fd, buffer, std::min(sizeof buffer, size - out->size()), MSG_DONTWAIT);
         if (n < 0 && (errno == EINTR || errno == EAGAIN))
@@ -138,7 +138,7 @@ IoResult readExactly(int fd, size_t size, std::string *out, Clock::time_point de
 }
 
 // One WM_COPYDATA round trip; false with the last error set on failure.
-bool sendCopyData(HWND window, UINT message, WPARAM wParam, LPARAM lParam, std::chrono::milliseconds bound,
+bool SendCopyData(HWND window, UINT message, WPARAM wParam, LPARAM lParam, std::chrono::milliseconds bound,
                   int64_t *result)
 {
     const auto *data = reinterpret_cast<const COPYDATASTRUCT *>(lParam);
@@ -147,14 +147,14 @@ bool sendCopyData(HWND window, UINT message, WPARAM wParam, LPARAM lParam, std::
         SetLastError(ERROR_INVALID_PARAMETER);
         return false;
     }
-    const std::string title = handles().TitleOf(window);
+    const std::string title = TitleHandles().TitleOf(window);
     if (title.empty()) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return false;
     }
     const Clock::time_point deadline = Clock::now() + bound;
     DWORD error = ERROR_SUCCESS;
-    UniqueFd fd = connectToReceiver(title, &error);
+    UniqueFd fd = ConnectToReceiver(title, &error);
     if (!fd.IsValid()) {
         SetLastError(error);
         return false;
@@ -166,9 +166,9 @@ bool sendCopyData(HWND window, UINT message, WPARAM wParam, LPARAM lParam, std::
     const auto *bytes = static_cast<const uint8_t *>(data->lpData);
     request.payload.assign(bytes, bytes + data->cbData);
     std::string reply;
-    IoResult io = writeAll(fd.Get(), EncodeWindowMessageRequest(request), deadline);
+    IoResult io = WriteAll(fd.Get(), EncodeWindowMessageRequest(request), deadline);
     if (io == IoResult::Done)
-        io = readExactly(fd.Get(), kWindowMessageReplySize, &reply, deadline);
+        io = ReadExactly(fd.Get(), kWindowMessageReplySize, &reply, deadline);
     if (io == IoResult::TimedOut) {
         TressicLog(TRESSIC_WARN, "win32", "window messages: no reply within %lld ms",
                    static_cast<long long>(bound.count()));
@@ -203,26 +203,26 @@ HWND FindWindowW(const wchar_t * /*className*/, const wchar_t *windowName)
     const std::string title = FromWide(CP_UTF8, windowName);
     DWORD error = ERROR_SUCCESS;
     // Connect and close: the receiver counts that as no message.
-    if (!connectToReceiver(title, &error).IsValid()) {
+    if (!ConnectToReceiver(title, &error).IsValid()) {
         SetLastError(error);
         return nullptr;
     }
-    return handles().HandleFor(title);
+    return TitleHandles().HandleFor(title);
 }
 
 BOOL IsWindow(HWND window)
 {
-    const std::string title = handles().TitleOf(window);
+    const std::string title = TitleHandles().TitleOf(window);
     if (title.empty())
         return 0;
     DWORD error = ERROR_SUCCESS;
-    return connectToReceiver(title, &error).IsValid() ? 1 : 0;
+    return ConnectToReceiver(title, &error).IsValid() ? 1 : 0;
 }
 
 LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     int64_t result = 0;
-    if (!sendCopyData(window, message, wParam, lParam, GetSendMessageTimeout(), &result))
+    if (!SendCopyData(window, message, wParam, lParam, GetSendMessageTimeout(), &result))
         return 0;
     return static_cast<LRESULT>(result);
 }
@@ -231,7 +231,7 @@ LRESULT SendMessageTimeoutW(HWND window, UINT message, WPARAM wParam, LPARAM lPa
                             PDWORD_PTR result)
 {
     int64_t answer = 0;
-    if (!sendCopyData(window, message, wParam, lParam, std::chrono::milliseconds(timeoutMs), &answer))
+    if (!SendCopyData(window, message, wParam, lParam, std::chrono::milliseconds(timeoutMs), &answer))
         return 0;
     if (result)
         *result = static_cast<DWORD_PTR>(answer);

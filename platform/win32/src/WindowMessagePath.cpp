@@ -21,19 +21,19 @@ struct TestFolder {
     bool check = true;
 };
 
-TestFolder &testFolder()
+TestFolder &CurrentTestFolder()
 {
     static TestFolder folder;
     return folder;
 }
 
-bool isKeptByte(unsigned char c)
+bool IsKeptByte(unsigned char c)
 {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
            c == '_' || c == '~';
 }
 
-void setError(std::string *error, const std::string &text)
+void SetError(std::string *error, const std::string &text)
 {
     if (error)
         *error = text;
@@ -46,7 +46,7 @@ std::string EncodeWindowTitle(const std::string &utf8Title)
     std::string out;
     out.reserve(utf8Title.size() * 3);
     for (unsigned char c : utf8Title) {
-        if (isKeptByte(c)) {
+        if (IsKeptByte(c)) {
             out.push_back(static_cast<char>(c));
         } else {
             out.push_back('%');
@@ -62,7 +62,7 @@ std::string WindowMessageDirectory(std::string *error)
     std::string dir;
     bool check = true;
     {
-        TestFolder &test = testFolder();
+        TestFolder &test = CurrentTestFolder();
         std::lock_guard<std::mutex> guard(test.lock);
         dir = test.dir;
         check = test.check;
@@ -71,7 +71,7 @@ std::string WindowMessageDirectory(std::string *error)
         std::string why;
         dir = ipc::SocketDirectory(kSubfolder, &why);
         if (dir.empty()) {
-            setError(error, why);
+            SetError(error, why);
             TressicLog(TRESSIC_WARN, "win32", "window messages: %s", why.c_str());
             return std::string();
         }
@@ -80,7 +80,7 @@ std::string WindowMessageDirectory(std::string *error)
     if (check && !tressic::IsPrivateDir(dir)) {
         const std::string why =
             "the window-message folder " + dir + " is not a private folder of this user (owner, mode 0700, no link)";
-        setError(error, why);
+        SetError(error, why);
         TressicLog(TRESSIC_WARN, "win32", "window messages refused: %s", why.c_str());
         return std::string();
     }
@@ -90,7 +90,7 @@ std::string WindowMessageDirectory(std::string *error)
 std::string WindowMessageSocketPath(const std::string &utf8Title, std::string *error)
 {
     if (utf8Title.empty()) {
-        setError(error, "empty window title");
+        SetError(error, "empty window title");
         return std::string();
     }
     std::string dir = WindowMessageDirectory(error);
@@ -99,7 +99,7 @@ std::string WindowMessageSocketPath(const std::string &utf8Title, std::string *e
     std::string path = dir + "/" + EncodeWindowTitle(utf8Title);
     // The lock file beside it needs five bytes more, but only as a file name.
     if (path.size() > kMaxSocketPath) {
-        setError(error, "the title's socket path does not fit a socket address");
+        SetError(error, "the title's socket path does not fit a socket address");
         return std::string();
     }
     return path;
@@ -112,7 +112,7 @@ uid_t WindowMessageOwnUid()
 
 void SetWindowMessageDirectoryForTest(const std::string &dir, bool checkFolder)
 {
-    TestFolder &test = testFolder();
+    TestFolder &test = CurrentTestFolder();
     std::lock_guard<std::mutex> guard(test.lock);
     test.dir = dir;
     test.check = checkFolder;

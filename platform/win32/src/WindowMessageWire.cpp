@@ -9,13 +9,13 @@ namespace {
 const char kRequestMagic[4] = {'W', 'M', 'C', 'D'};
 const char kReplyMagic[4] = {'W', 'M', 'C', 'R'};
 
-void putLe(std::string *out, uint64_t value, int bytes)
+void PutLe(std::string *out, uint64_t value, int bytes)
 {
     for (int i = 0; i < bytes; ++i)
         out->push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
 }
 
-uint64_t getLe(const std::string &in, size_t pos, int bytes)
+uint64_t GetLe(const std::string &in, size_t pos, int bytes)
 {
     uint64_t value = 0;
     for (int i = 0; i < bytes; ++i)
@@ -27,10 +27,10 @@ uint64_t getLe(const std::string &in, size_t pos, int bytes)
 std::string EncodeWindowMessageRequest(const WindowMessageRequest &request)
 {
     std::string out(kRequestMagic, sizeof kRequestMagic);
-    putLe(&out, request.message, 4);
-    putLe(&out, request.wParam, 8);
-    putLe(&out, request.dwData, 8);
-    putLe(&out, request.payload.size(), 4);
+    PutLe(&out, request.message, 4);
+    PutLe(&out, request.wParam, 8);
+    PutLe(&out, request.dwData, 8);
+    PutLe(&out, request.payload.size(), 4);
     out.append(reinterpret_cast<const char *>(request.payload.data()), request.payload.size());
     return out;
 }
@@ -38,7 +38,7 @@ std::string EncodeWindowMessageRequest(const WindowMessageRequest &request)
 std::string EncodeWindowMessageReply(int64_t result)
 {
     std::string out(kReplyMagic, sizeof kReplyMagic);
-    putLe(&out, static_cast<uint64_t>(result), 8);
+    PutLe(&out, static_cast<uint64_t>(result), 8);
     return out;
 }
 
@@ -46,7 +46,7 @@ bool DecodeWindowMessageReply(const std::string &bytes, int64_t *result)
 {
     if (bytes.size() != kWindowMessageReplySize || std::memcmp(bytes.data(), kReplyMagic, 4) != 0)
         return false;
-    *result = static_cast<int64_t>(getLe(bytes, 4, 8));
+    *result = static_cast<int64_t>(GetLe(bytes, 4, 8));
     return true;
 }
 
@@ -77,10 +77,10 @@ WindowMessageReader::State WindowMessageReader::Feed(const uint8_t *data, size_t
 
 WindowMessageReader::State WindowMessageReader::ParseHeader()
 {
-    m_request.message = static_cast<uint32_t>(getLe(m_header, 4, 4));
-    m_request.wParam = getLe(m_header, 8, 8);
-    m_request.dwData = getLe(m_header, 16, 8);
-    m_payloadSize = static_cast<uint32_t>(getLe(m_header, 24, 4));
+    m_request.message = static_cast<uint32_t>(GetLe(m_header, 4, 4));
+    m_request.wParam = GetLe(m_header, 8, 8);
+    m_request.dwData = GetLe(m_header, 16, 8);
+    m_payloadSize = static_cast<uint32_t>(GetLe(m_header, 24, 4));
     if (m_request.message != kWmCopyData)
         return State::BadMessage;
     if (m_payloadSize > kWindowMessageMaxPayload)

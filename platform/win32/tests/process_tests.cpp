@@ -1,5 +1,7 @@
 #include "win32/Process.h"
 
+#include "suite/testing/SpinUntil.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -15,7 +17,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // A copy of a system program under a name no other process has.
-std::string uniqueProgram(const char *source, const char *prefix)
+std::string UniqueProgram(const char *source, const char *prefix)
 {
     fs::path dir = fs::temp_directory_path() / ("w32proc_" + std::to_string(::getpid()));
     fs::create_directories(dir);
@@ -23,16 +25,6 @@ std::string uniqueProgram(const char *source, const char *prefix)
     fs::copy_file(source, p, fs::copy_options::overwrite_existing);
     fs::permissions(p, fs::perms::owner_all);
     return p.string();
-}
-
-bool waitUntil(const std::function<bool()> &cond)
-{
-    for (int i = 0; i < 300; ++i) {
-        if (cond())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
 }
 
 } // namespace
@@ -57,12 +49,12 @@ TEST(Process, AppDirAndDiskSpace)
 
 TEST(Process, StartFindAndEnd)
 {
-    std::string prog = uniqueProgram("/bin/sleep", "vwsleep");
+    std::string prog = UniqueProgram("/bin/sleep", "vwsleep");
     std::string name = fs::path(prog).filename().string();
     EXPECT_FALSE(win32::IsProcessRunning(name));
     pid_t pid = win32::StartProcess(prog, {"30"});
     ASSERT_GT(pid, 0);
-    ASSERT_TRUE(waitUntil([&] { return win32::IsProcessRunning(name); }));
+    ASSERT_TRUE(suite::SpinUntil([&] { return win32::IsProcessRunning(name); }));
     auto found = win32::FindProcessesByName(name + ".EXE"); // the Windows name finds it too
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0], pid);
@@ -73,7 +65,7 @@ TEST(Process, StartFindAndEnd)
 
 TEST(Process, KillsWhatIgnoresTheQuitRequest)
 {
-    std::string shell = uniqueProgram("/bin/sh", "vwstubborn");
+    std::string shell = UniqueProgram("/bin/sh", "vwstubborn");
     std::string name = fs::path(shell).filename().string();
     // The child says when its trap is set, so a loaded machine cannot end it early.
     fs::path ready = fs::temp_directory_path() / ("w32ready_" + std::to_string(::getpid()));
@@ -81,7 +73,7 @@ TEST(Process, KillsWhatIgnoresTheQuitRequest)
     pid_t pid =
         win32::StartProcess(shell, {"-c", "trap '' TERM; : > \"$0\"; while :; do sleep 0.05; done", ready.string()});
     ASSERT_GT(pid, 0);
-    ASSERT_TRUE(waitUntil([&] { return win32::IsProcessRunning(name) && fs::exists(ready); }));
+    ASSERT_TRUE(suite::SpinUntil([&] { return win32::IsProcessRunning(name) && fs::exists(ready); }));
     fs::remove(ready);
     auto t0 = std::chrono::steady_clock::now();
     EXPECT_TRUE(win32::EndProcess(pid, 200));
@@ -95,18 +87,19 @@ TEST(Process, StartsInWorkingFolder)
     fs::create_directories(dir);
     pid_t pid = win32::StartProcess("/bin/sh", {"-c", "pwd > out.txt"}, dir.string());
     ASSERT_GT(pid, 0);
-    ASSERT_TRUE(waitUntil([&] { return fs::exists(dir / "out.txt") && fs::file_size(dir / "out.txt") > 0; }));
+    ASSERT_TRUE(suite::SpinUntil([&] { return fs::exists(dir / "out.txt") && fs::file_size(dir / "out.txt") > 0; }));
     fs::remove_all(dir);
 }
 
 TEST(ExactProcessMatch, NameMustMatchWholeAndCaseSensitively)
 {
-    std::string prog = uniqueProgram("/bin/sleep", "VwExact");
+    std::string prog = UniqueProgram("/bin/sleep", "VwExact");
     std::string name = fs::path(prog).filename().string();
     EXPECT_EQ(win32::QueryProcessByExactName(name), win32::ProcessPresence::NotRunning);
     pid_t pid = win32::StartProcess(prog, {"30"});
     ASSERT_GT(pid, 0);
-    ASSERT_TRUE(waitUntil([&] { return win32::QueryProcessByExactName(name) == win32::ProcessPresence::Running; }));
+    ASSERT_TRUE(
+        suite::SpinUntil([&] { return win32::QueryProcessByExactName(name) == win32::ProcessPresence::Running; }));
 
     struct Case {
         std::string name;
@@ -146,8 +139,8 @@ TEST(ExactProcessMatch, UnreadableListIsUnknown)
 
 TEST(ExactProcessMatch, AsyncEndReportsTermAndKill)
 {
-    std::string quiet = uniqueProgram("/bin/sleep", "VwAsyncA");
-    std::string stubborn = uniqueProgram("/bin/sh", "VwAsyncB");
+    std::string quiet = UniqueProgram("/bin/sleep", "VwAsyncA");
+    std::string stubborn = UniqueProgram("/bin/sh", "VwAsyncB");
     fs::path ready = fs::temp_directory_path() / ("w32aready_" + std::to_string(::getpid()));
     fs::remove(ready);
     ASSERT_GT(win32::StartProcess(quiet, {"30"}), 0);
@@ -157,7 +150,7 @@ TEST(ExactProcessMatch, AsyncEndReportsTermAndKill)
         0);
     std::string quietName = fs::path(quiet).filename().string();
     std::string stubbornName = fs::path(stubborn).filename().string();
-    ASSERT_TRUE(waitUntil([&] {
+    ASSERT_TRUE(suite::SpinUntil([&] {
         auto found = win32::FindProcessesByExactName(quietName);
         return found && found->size() == 2 && fs::exists(ready);
     }));
@@ -183,7 +176,7 @@ TEST(ExactProcessMatch, OtherUsersProcessIsLeftAlone)
 {
     if (::getuid() != 0)
         GTEST_SKIP() << "needs root to start a process as another user";
-    std::string prog = uniqueProgram("/bin/sleep", "VwOther");
+    std::string prog = UniqueProgram("/bin/sleep", "VwOther");
     fs::permissions(prog, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                               fs::perms::others_read | fs::perms::others_exec);
     fs::permissions(fs::path(prog).parent_path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
@@ -199,7 +192,7 @@ TEST(ExactProcessMatch, OtherUsersProcessIsLeftAlone)
         ::_exit(4);
     }
     // The exec has happened once the child's executable carries the name.
-    ASSERT_TRUE(waitUntil([&] {
+    ASSERT_TRUE(suite::SpinUntil([&] {
         char buf[512];
         ssize_t n = ::readlink(("/proc/" + std::to_string(child) + "/exe").c_str(), buf, sizeof(buf) - 1);
         return n > 0 && std::string(buf, static_cast<size_t>(n)).find(name) != std::string::npos;

@@ -22,17 +22,17 @@ class ProfileFile : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dir_ = fs::temp_directory_path() / ("w32prof_" + std::to_string(::getpid()) + "_" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        file_ = (dir_ / "Vorla.ini").string();
+        m_dir = fs::temp_directory_path() / ("w32prof_" + std::to_string(::getpid()) + "_" +
+                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+        m_file = (m_dir / "Vorla.ini").string();
     }
-    void TearDown() override { fs::remove_all(dir_); }
-    void put(const std::string &content) { std::ofstream(file_, std::ios::binary) << content; }
+    void TearDown() override { fs::remove_all(m_dir); }
+    void put(const std::string &content) { std::ofstream(m_file, std::ios::binary) << content; }
     std::string content() const
     {
-        std::ifstream in(file_, std::ios::binary);
+        std::ifstream in(m_file, std::ios::binary);
         return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     }
     std::string read(const char *app, const char *key, const char *def = "", uint32_t size = 255,
@@ -40,14 +40,14 @@ protected:
     {
         char buf[1024];
         std::memset(buf, 'x', sizeof(buf));
-        uint32_t n = GetPrivateProfileString(app, key, def, buf, size, file_.c_str());
+        uint32_t n = GetPrivateProfileString(app, key, def, buf, size, m_file.c_str());
         if (count)
             *count = n;
         EXPECT_EQ(buf[n], '\0');
         return std::string(buf, n);
     }
-    fs::path dir_;
-    std::string file_;
+    fs::path m_dir;
+    std::string m_file;
 };
 
 } // namespace
@@ -93,8 +93,8 @@ TEST_F(ProfileFile, ReadCases)
 TEST_F(ProfileFile, MissingFileGivesDefault)
 {
     EXPECT_EQ(read("Path", "RecordPath", "fallback"), "fallback");
-    EXPECT_FALSE(HasProfileKey(file_, "Path", "RecordPath"));
-    EXPECT_EQ(GetPrivateProfileInt("Path", "x", 7, file_.c_str()), 7);
+    EXPECT_FALSE(HasProfileKey(m_file, "Path", "RecordPath"));
+    EXPECT_EQ(GetPrivateProfileInt("Path", "x", 7, m_file.c_str()), 7);
 }
 
 TEST_F(ProfileFile, LimitIsLoggedByNameOnly)
@@ -116,31 +116,31 @@ TEST_F(ProfileFile, LimitIsLoggedByNameOnly)
 
 TEST_F(ProfileFile, WriteCases)
 {
-    ASSERT_TRUE(WritePrivateProfileString("Path", "RecordPath", "/a", file_.c_str())); // creates file and group
+    ASSERT_TRUE(WritePrivateProfileString("Path", "RecordPath", "/a", m_file.c_str())); // creates file and group
     EXPECT_EQ(content(), "[Path]\r\nRecordPath=/a\r\n");
-    ASSERT_TRUE(WritePrivateProfileString("path", "recordpath", "/b", file_.c_str())); // replaces in place
-    ASSERT_TRUE(WritePrivateProfileString("Path", "SnapPath", "/s", file_.c_str()));
-    ASSERT_TRUE(WritePrivateProfileString("Quvex", "AuthAddr", "https://x", file_.c_str()));
+    ASSERT_TRUE(WritePrivateProfileString("path", "recordpath", "/b", m_file.c_str())); // replaces in place
+    ASSERT_TRUE(WritePrivateProfileString("Path", "SnapPath", "/s", m_file.c_str()));
+    ASSERT_TRUE(WritePrivateProfileString("Quvex", "AuthAddr", "https://x", m_file.c_str()));
     EXPECT_EQ(content(), "[Path]\r\nrecordpath=/b\r\nSnapPath=/s\r\n[Quvex]\r\nAuthAddr=https://x\r\n");
-    ASSERT_TRUE(WritePrivateProfileString("Path", "SnapPath", nullptr, file_.c_str())); // removes a key
-    ASSERT_TRUE(WritePrivateProfileString("Quvex", nullptr, nullptr, file_.c_str()));   // removes a group
+    ASSERT_TRUE(WritePrivateProfileString("Path", "SnapPath", nullptr, m_file.c_str())); // removes a key
+    ASSERT_TRUE(WritePrivateProfileString("Quvex", nullptr, nullptr, m_file.c_str()));   // removes a group
     EXPECT_EQ(content(), "[Path]\r\nrecordpath=/b\r\n");
 
     // Values that would break lines are refused and leave the file alone.
-    EXPECT_FALSE(WritePrivateProfileString("Quvex", "AuthAddr", "https://x\n[Quvex]\nPlatAddr=evil", file_.c_str()));
-    EXPECT_FALSE(WritePrivateProfileString("Quvex", "Auth=Addr", "v", file_.c_str()));
-    EXPECT_FALSE(WritePrivateProfileString("Qu]vex", "AuthAddr", "v", file_.c_str()));
-    EXPECT_FALSE(WritePrivateProfileString("Quvex", ";AuthAddr", "v", file_.c_str()));
-    EXPECT_FALSE(WritePrivateProfileString(nullptr, "k", "v", file_.c_str()));
+    EXPECT_FALSE(WritePrivateProfileString("Quvex", "AuthAddr", "https://x\n[Quvex]\nPlatAddr=evil", m_file.c_str()));
+    EXPECT_FALSE(WritePrivateProfileString("Quvex", "Auth=Addr", "v", m_file.c_str()));
+    EXPECT_FALSE(WritePrivateProfileString("Qu]vex", "AuthAddr", "v", m_file.c_str()));
+    EXPECT_FALSE(WritePrivateProfileString("Quvex", ";AuthAddr", "v", m_file.c_str()));
+    EXPECT_FALSE(WritePrivateProfileString(nullptr, "k", "v", m_file.c_str()));
     EXPECT_EQ(content(), "[Path]\r\nrecordpath=/b\r\n");
-    EXPECT_FALSE(WritePrivateProfileString("Path", "k", "v", (dir_ / "no/such/dir/x.ini").c_str()));
+    EXPECT_FALSE(WritePrivateProfileString("Path", "k", "v", (m_dir / "no/such/dir/x.ini").c_str()));
 }
 
 TEST_F(ProfileFile, WriteKeepsUnixLineEndsAndBom)
 {
     put("\xEF\xBB\xBF[A]\nx=1");
-    ASSERT_TRUE(WritePrivateProfileString("A", "y", "2", file_.c_str()));
-    ASSERT_TRUE(WritePrivateProfileString("B", "z", "3", file_.c_str()));
+    ASSERT_TRUE(WritePrivateProfileString("A", "y", "2", m_file.c_str()));
+    ASSERT_TRUE(WritePrivateProfileString("B", "z", "3", m_file.c_str()));
     EXPECT_EQ(content(), "\xEF\xBB\xBF[A]\nx=1\ny=2\n[B]\nz=3\n");
     EXPECT_EQ(read("A", "x"), "1");
 }
@@ -148,10 +148,10 @@ TEST_F(ProfileFile, WriteKeepsUnixLineEndsAndBom)
 TEST_F(ProfileFile, Utf8AndGb2312Files)
 {
     const std::string utf8 = "\xE6\x9C\xAA\xE5\xAE\x9A\xE4\xB9\x89"; // 未定义
-    ASSERT_TRUE(WritePrivateProfileString("Path", "RecordPath", ("/home/" + utf8).c_str(), file_.c_str()));
+    ASSERT_TRUE(WritePrivateProfileString("Path", "RecordPath", ("/home/" + utf8).c_str(), m_file.c_str()));
     EXPECT_EQ(read("Path", "RecordPath"), "/home/" + utf8);
 
-    std::string gbFile = (dir_ / "errConfig.ini").string();
+    std::string gbFile = (m_dir / "errConfig.ini").string();
     std::ofstream(gbFile, std::ios::binary)
         << "[ErrorMessages]\r\n1=" + ConvertCodePage(CP_UTF8, CP_GB2312, utf8) + "\r\n";
     std::string raw;
@@ -168,13 +168,13 @@ TEST_F(ProfileFile, ConcurrentWritersLoseNothing)
     auto writer = [&](const char *app) {
         for (int i = 0; i < kPerThread; ++i)
             ASSERT_TRUE(WritePrivateProfileString(app, ("k" + std::to_string(i)).c_str(), std::to_string(i).c_str(),
-                                                  file_.c_str()));
+                                                  m_file.c_str()));
     };
     std::thread reader([&] {
         while (!stopReader) {
             std::string v;
             // The file is replaced whole: a reader sees an old or new copy, never half.
-            if (ReadProfileValue(file_, "A", "k0", &v) && v != "0")
+            if (ReadProfileValue(m_file, "A", "k0", &v) && v != "0")
                 ++badReads;
         }
     });
@@ -188,7 +188,7 @@ TEST_F(ProfileFile, ConcurrentWritersLoseNothing)
         EXPECT_EQ(read("A", ("k" + std::to_string(i)).c_str(), "?"), std::to_string(i));
         EXPECT_EQ(read("B", ("k" + std::to_string(i)).c_str(), "?"), std::to_string(i));
     }
-    for (auto &e : fs::directory_iterator(dir_))
+    for (auto &e : fs::directory_iterator(m_dir))
         EXPECT_EQ(e.path().filename(), "Vorla.ini"); // no temporary file left behind
 }
 
@@ -198,7 +198,7 @@ TEST_F(ProfileFile, WritersInTwoProcessesLoseNothing)
     auto writeAll = [&](const char *app) {
         bool ok = true;
         for (int i = 0; i < kCount; ++i)
-            ok = WritePrivateProfileString(app, ("k" + std::to_string(i)).c_str(), "v", file_.c_str()) && ok;
+            ok = WritePrivateProfileString(app, ("k" + std::to_string(i)).c_str(), "v", m_file.c_str()) && ok;
         return ok;
     };
     pid_t child = ::fork();
@@ -210,8 +210,8 @@ TEST_F(ProfileFile, WritersInTwoProcessesLoseNothing)
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     for (int i = 0; i < kCount; ++i) {
-        EXPECT_TRUE(HasProfileKey(file_, "Parent", "k" + std::to_string(i))) << i;
-        EXPECT_TRUE(HasProfileKey(file_, "Child", "k" + std::to_string(i))) << i;
+        EXPECT_TRUE(HasProfileKey(m_file, "Parent", "k" + std::to_string(i))) << i;
+        EXPECT_TRUE(HasProfileKey(m_file, "Child", "k" + std::to_string(i))) << i;
     }
 }
 
@@ -220,23 +220,23 @@ TEST_F(ProfileFile, WritersInTwoProcessesLoseNothing)
 TEST_F(ProfileFile, NextWriteRemovesTemporariesOfKilledWriters)
 {
     put("[A]\nkeep=1\n");
-    std::ofstream(file_ + ".tmp999999_12") << "half";
+    std::ofstream(m_file + ".tmp999999_12") << "half";
     for (int round = 0; round < 3; ++round) {
         pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
             for (int i = 0;; ++i)
-                WritePrivateProfileString("Child", "k", std::to_string(i).c_str(), file_.c_str());
+                WritePrivateProfileString("Child", "k", std::to_string(i).c_str(), m_file.c_str());
         }
         // Let it get into its writes, then kill it at an arbitrary point.
-        for (int i = 0; i < 200 && !HasProfileKey(file_, "Child", "k"); ++i)
+        for (int i = 0; i < 200 && !HasProfileKey(m_file, "Child", "k"); ++i)
             std::this_thread::yield();
         ::usleep(2000 * (round + 1));
         ::kill(child, SIGKILL);
         ::waitpid(child, nullptr, 0);
     }
-    ASSERT_TRUE(WritePrivateProfileString("A", "after", "1", file_.c_str()));
-    for (auto &e : fs::directory_iterator(dir_))
+    ASSERT_TRUE(WritePrivateProfileString("A", "after", "1", m_file.c_str()));
+    for (auto &e : fs::directory_iterator(m_dir))
         EXPECT_EQ(e.path().filename(), "Vorla.ini");
     EXPECT_EQ(read("A", "keep"), "1");
     EXPECT_EQ(read("A", "after"), "1");
@@ -246,24 +246,24 @@ TEST_F(ProfileFile, NextWriteRemovesTemporariesOfKilledWriters)
 TEST_F(ProfileFile, ReadErrorRefusesTheWriteAndKeepsTheFile)
 {
     // Reading /proc/self/mem at offset 0 fails with EIO.
-    fs::create_symlink("/proc/self/mem", file_);
-    EXPECT_FALSE(WritePrivateProfileString("A", "k", "v", file_.c_str()));
-    EXPECT_TRUE(fs::is_symlink(file_));
-    EXPECT_EQ(fs::read_symlink(file_), "/proc/self/mem");
+    fs::create_symlink("/proc/self/mem", m_file);
+    EXPECT_FALSE(WritePrivateProfileString("A", "k", "v", m_file.c_str()));
+    EXPECT_TRUE(fs::is_symlink(m_file));
+    EXPECT_EQ(fs::read_symlink(m_file), "/proc/self/mem");
 }
 
 TEST_F(ProfileFile, ListsGroupsAndKeys)
 {
     put("[A]\nx=1\n y = 2\n;c=3\n[B]\n[C]\nz=\n");
     char buf[64];
-    uint32_t n = GetPrivateProfileString(nullptr, nullptr, "", buf, sizeof(buf), file_.c_str());
+    uint32_t n = GetPrivateProfileString(nullptr, nullptr, "", buf, sizeof(buf), m_file.c_str());
     EXPECT_EQ(std::string(buf, n + 1), std::string("A\0B\0C\0\0", 7));
-    n = GetPrivateProfileString("a", nullptr, "", buf, sizeof(buf), file_.c_str());
+    n = GetPrivateProfileString("a", nullptr, "", buf, sizeof(buf), m_file.c_str());
     EXPECT_EQ(std::string(buf, n + 1), std::string("x\0y\0\0", 5));
-    n = GetPrivateProfileString("B", nullptr, "", buf, sizeof(buf), file_.c_str());
+    n = GetPrivateProfileString("B", nullptr, "", buf, sizeof(buf), m_file.c_str());
     EXPECT_EQ(n, 0u);
     EXPECT_EQ(std::string(buf, 2), std::string("\0\0", 2));
-    n = GetPrivateProfileString(nullptr, nullptr, "", buf, 5, file_.c_str()); // cut list
+    n = GetPrivateProfileString(nullptr, nullptr, "", buf, 5, m_file.c_str()); // cut list
     EXPECT_EQ(n, 3u);
     EXPECT_EQ(std::string(buf, 5), std::string("A\0B\0\0", 5));
 }

@@ -10,7 +10,7 @@ namespace {
 
 using State = win32::WindowMessageReader::State;
 
-std::string request(uint32_t message, uint64_t code, const std::string &payload, uint32_t declaredSize)
+std::string RequestBytes(uint32_t message, uint64_t code, const std::string &payload, uint32_t declaredSize)
 {
     win32::WindowMessageRequest r;
     r.message = message;
@@ -41,19 +41,19 @@ TEST(WindowMessageWire, RequestLayoutIsLittleEndian)
 
 TEST(WindowMessageWire, ReaderCases)
 {
-    const std::string good = request(0x4A, 19801, "{\"a\":1}", 7);
+    const std::string good = RequestBytes(0x4A, 19801, "{\"a\":1}", 7);
     struct Case {
         const char *name;
         std::string bytes;
         State state;
     } cases[] = {
         {"good", good, State::Complete},
-        {"raise-only, no payload", request(0x4A, 19801, "", 0), State::Complete},
+        {"raise-only, no payload", RequestBytes(0x4A, 19801, "", 0), State::Complete},
         {"bad magic", "WMCX" + good.substr(4), State::BadMagic},
         {"bad magic seen before the header ends", "XMCD", State::BadMagic},
-        {"wrong message", request(0x4B, 19801, "", 0), State::BadMessage},
-        {"exactly 4 MiB announced", request(0x4A, 1, "", 4u << 20), State::NeedMore},
-        {"over 4 MiB", request(0x4A, 1, "", (4u << 20) + 1), State::TooLarge},
+        {"wrong message", RequestBytes(0x4B, 19801, "", 0), State::BadMessage},
+        {"exactly 4 MiB announced", RequestBytes(0x4A, 1, "", 4u << 20), State::NeedMore},
+        {"over 4 MiB", RequestBytes(0x4A, 1, "", (4u << 20) + 1), State::TooLarge},
         {"truncated header", good.substr(0, 10), State::NeedMore},
         {"closed before the payload", good.substr(0, win32::kWindowMessageHeaderSize + 3), State::NeedMore},
     };

@@ -5,6 +5,7 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavcodec/bsf.h>
 #include <libavformat/avformat.h>
 #include <libavutil/buffer.h>
 #include <libavutil/frame.h>
@@ -25,6 +26,7 @@ struct AvFree {
     void operator()(SwsContext *p) const { sws_freeContext(p); }
     void operator()(AVBufferRef *p) const { av_buffer_unref(&p); }
     void operator()(AVCodecParserContext *p) const { av_parser_close(p); }
+    void operator()(AVBSFContext *p) const { av_bsf_free(&p); }
     // Our own I/O context (avio_alloc_context) with the buffer it was given.
     void operator()(AVIOContext *p) const
     {

@@ -28,6 +28,13 @@ public:
     bool IsValid() const { return m_fd >= 0; }
     // Gives the descriptor up without closing it.
     int Release() { return std::exchange(m_fd, -1); }
+    // Closes now and reports what close said: a file's write-back error can
+    // first show here. The descriptor is gone either way.
+    bool Close()
+    {
+        const int fd = std::exchange(m_fd, -1);
+        return fd < 0 || ::close(fd) == 0;
+    }
     void Reset(int fd = -1)
     {
         if (m_fd >= 0 && m_fd != fd)

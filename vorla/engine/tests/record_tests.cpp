@@ -2,6 +2,7 @@
 // through the real converter into files that the player and libavformat open.
 #include "SingleWindowFixture.h"
 
+#include "suite/AvOwners.h"
 #include "tressic/Tressic.h"
 
 extern "C" {
@@ -32,13 +33,13 @@ unsigned PlayerSeconds(const QString &path)
 // Duration libavformat reads, in seconds (-1 when it does not open).
 double FormatSeconds(const QString &path)
 {
-    AVFormatContext *context = nullptr;
-    if (avformat_open_input(&context, path.toUtf8().constData(), nullptr, nullptr) != 0)
+    AVFormatContext *opened = nullptr;
+    if (avformat_open_input(&opened, path.toUtf8().constData(), nullptr, nullptr) != 0)
         return -1;
+    const suite::AvPtr<AVFormatContext> context(opened);
     double seconds = -1;
-    if (avformat_find_stream_info(context, nullptr) >= 0 && context->duration > 0)
+    if (avformat_find_stream_info(context.get(), nullptr) >= 0 && context->duration > 0)
         seconds = double(context->duration) / AV_TIME_BASE;
-    avformat_close_input(&context);
     return seconds;
 }
 

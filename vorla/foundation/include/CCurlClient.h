@@ -33,7 +33,7 @@ public:
     int PutSecure(std::string url, std::string body, std::string &response);
 
     // HTTP status of the last request's final response; 0 when none arrived.
-    long GetHttpStatus() const { return status_; }
+    long GetHttpStatus() const { return m_status; }
 
     static constexpr int kMaxRedirects = 10;
 
@@ -42,9 +42,9 @@ private:
     int perform(Method method, const std::string &url, const std::string &body, std::string &response,
                 long connectTimeoutSec);
 
-    std::vector<std::string> headers_;
-    std::string caPath_;
-    int timeoutSec_ = 20;
-    bool debug_ = false;
-    long status_ = 0;
+    std::vector<std::string> m_headers;
+    std::string m_caPath;
+    int m_timeoutSec = 20;
+    bool m_debug = false;
+    long m_status = 0;
 };

@@ -124,24 +124,24 @@ private:
     void setRootPath(const char *key, const QString &path);
     bool isOne(const char *group, const char *key, const char *defaultValue);
 
-    mutable std::recursive_mutex mutex_;
+    mutable std::recursive_mutex m_mutex;
 
     // Initialisation command.
-    std::atomic<int> videoLevel_{0};
-    QString appKey_, accessToken_, userName_, platformId_, authAddr_, platAddr_;
-    std::atomic<bool> record_{false}, ptzRight_{false}, waterMark_{false};
-    std::atomic<bool> supportNewPos_{true}, supportPick_{true}, supportChangLog_{true}, supportTOVEK_{true},
-        supportFastStream_{true};
-    std::atomic<int> previewHideItem_{0}, playBackHideItem_{0}, configItem_{0};
-    const int64_t keepLiveMs_ = 30000;
+    std::atomic<int> m_videoLevel{0};
+    QString m_appKey, m_accessToken, m_userName, m_platformId, m_authAddr, m_platAddr;
+    std::atomic<bool> m_record{false}, m_ptzRight{false}, m_waterMark{false};
+    std::atomic<bool> m_supportNewPos{true}, m_supportPick{true}, m_supportChangLog{true}, m_supportTOVEK{true},
+        m_supportFastStream{true};
+    std::atomic<int> m_previewHideItem{0}, m_playBackHideItem{0}, m_configItem{0};
+    const int64_t m_keepLiveMs = 30000;
 
     // Capture command.
-    QString ossAccessKeyId_, ossAccessKeySecret_, ossSecurityToken_, ossBucket_, ossObject_, ossEndpoint_, ossDomain_,
-        captureDeviceSerial_;
-    std::atomic<bool> ossCname_{false};
-    std::atomic<int> wsStsType_{0};
-    std::atomic<int> captureChannelNo_{0};
+    QString m_ossAccessKeyId, m_ossAccessKeySecret, m_ossSecurityToken, m_ossBucket, m_ossObject, m_ossEndpoint,
+        m_ossDomain, m_captureDeviceSerial;
+    std::atomic<bool> m_ossCname{false};
+    std::atomic<int> m_wsStsType{0};
+    std::atomic<int> m_captureChannelNo{0};
 
-    QString rsaPublicKey_;
-    std::string rsaPrivateKey_;
+    QString m_rsaPublicKey;
+    std::string m_rsaPrivateKey;
 };

@@ -28,11 +28,11 @@ public:
 private:
     void report(int ms, bool fromDestructor) const;
 
-    uint64_t start_;
-    int elapsed_ = 0;
-    std::string label_;
-    std::string tag_;
-    int threshold_ = 0;
-    int line_ = 0;
-    bool armed_ = false;
+    uint64_t m_start;
+    int m_elapsed = 0;
+    std::string m_label;
+    std::string m_tag;
+    int m_threshold = 0;
+    int m_line = 0;
+    bool m_armed = false;
 };

@@ -33,8 +33,8 @@ private:
     void cipher(const QByteArray &schedule, unsigned char *state) const;
     void invCipher(const QByteArray &schedule, unsigned char *state) const;
 
-    int nk_, keyLen_, nr_;
-    Mode mode_;
-    Padding padding_;
+    int m_nk, m_keyLen, m_nr;
+    Mode m_mode;
+    Padding m_padding;
     static constexpr int kBlock = 16;
 };

@@ -21,17 +21,17 @@ std::string Fun_Utf8ToAnsi(const char *text);
 // and nulls the variable when the holder goes out of scope.
 template <typename T> class smart_ptr_for_array {
 public:
-    explicit smart_ptr_for_array(T **variable) : variable_(variable) {}
+    explicit smart_ptr_for_array(T **variable) : m_variable(variable) {}
     virtual ~smart_ptr_for_array()
     {
-        if (variable_ && *variable_) {
-            delete[] * variable_;
-            *variable_ = nullptr;
+        if (m_variable && *m_variable) {
+            delete[] * m_variable;
+            *m_variable = nullptr;
         }
     }
     smart_ptr_for_array(const smart_ptr_for_array &) = delete;
     smart_ptr_for_array &operator=(const smart_ptr_for_array &) = delete;
 
 private:
-    T **variable_;
+    T **m_variable;
 };

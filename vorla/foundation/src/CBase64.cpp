@@ -5,7 +5,7 @@
 namespace {
 const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
-int valueOf(unsigned char c)
+int ValueOf(unsigned char c)
 {
     if (c >= 'A' && c <= 'Z')
         return c - 'A';
@@ -59,7 +59,7 @@ int CBase64::DecodeBase64(const char *text, int length, unsigned char *out)
             ++padding;
             continue;
         }
-        int v = valueOf(c);
+        int v = ValueOf(c);
         if (v < 0 || padding > 0) // nothing but padding after padding
             return -1;
         sextets.push_back(v);

@@ -9,13 +9,13 @@
 
 namespace {
 
-void globalInit()
+void GlobalInit()
 {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-size_t writeCallback(char *data, size_t size, size_t count, void *user)
+size_t WriteCallback(char *data, size_t size, size_t count, void *user)
 {
     if (!data || !user)
         return 0;
@@ -23,7 +23,7 @@ size_t writeCallback(char *data, size_t size, size_t count, void *user)
     return size * count;
 }
 
-int ignoreDebug(CURL *, curl_infotype, char *, size_t, void *)
+int IgnoreDebug(CURL *, curl_infotype, char *, size_t, void *)
 {
     return 0;
 }
@@ -33,7 +33,7 @@ struct Origin {
     bool operator==(const Origin &o) const { return scheme == o.scheme && host == o.host && port == o.port; }
 };
 
-bool originOf(const std::string &url, Origin *out)
+bool OriginOf(const std::string &url, Origin *out)
 {
     CURLU *u = curl_url();
     if (!u)
@@ -56,7 +56,7 @@ bool originOf(const std::string &url, Origin *out)
     return ok;
 }
 
-bool carriesSecret(const std::string &line)
+bool CarriesSecret(const std::string &line)
 {
     size_t colon = line.find(':');
     std::string name = line.substr(0, colon);
@@ -69,29 +69,29 @@ bool carriesSecret(const std::string &line)
 
 CCurlClient::CCurlClient()
 {
-    globalInit();
+    GlobalInit();
 }
 
 CCurlClient::~CCurlClient() = default;
 
 void CCurlClient::AddHeader(const std::string &line)
 {
-    headers_.push_back(line);
+    m_headers.push_back(line);
 }
 
 void CCurlClient::SetCaPath(const std::string &path)
 {
-    caPath_ = path;
+    m_caPath = path;
 }
 
 void CCurlClient::SetTimeout(int seconds)
 {
-    timeoutSec_ = seconds;
+    m_timeoutSec = seconds;
 }
 
 void CCurlClient::SetDebug(bool on)
 {
-    debug_ = on;
+    m_debug = on;
 }
 
 int CCurlClient::Get(std::string url, std::string &response)
@@ -127,32 +127,32 @@ int CCurlClient::PutSecure(std::string url, std::string body, std::string &respo
 int CCurlClient::perform(Method method, const std::string &url, const std::string &body, std::string &response,
                          long connectTimeoutSec)
 {
-    status_ = 0;
+    m_status = 0;
     Origin home;
-    bool homeKnown = originOf(url, &home);
-    const uint64_t deadline = win32::GetTickCount64() + static_cast<uint64_t>(std::max(timeoutSec_, 0)) * 1000u;
+    bool homeKnown = OriginOf(url, &home);
+    const uint64_t deadline = win32::GetTickCount64() + static_cast<uint64_t>(std::max(m_timeoutSec, 0)) * 1000u;
     std::string target = url;
     bool sendBody = method != Method::Get;
 
     for (int hop = 0;; ++hop) {
         uint64_t now = win32::GetTickCount64();
-        if (timeoutSec_ > 0 && now >= deadline)
+        if (m_timeoutSec > 0 && now >= deadline)
             return CURLE_OPERATION_TIMEDOUT;
-        long remainingMs = timeoutSec_ > 0 ? static_cast<long>(deadline - now) : 0;
+        long remainingMs = m_timeoutSec > 0 ? static_cast<long>(deadline - now) : 0;
 
         CURL *h = curl_easy_init();
         if (!h)
             return CURLE_FAILED_INIT;
-        if (debug_) {
+        if (m_debug) {
             curl_easy_setopt(h, CURLOPT_VERBOSE, 1L);
-            curl_easy_setopt(h, CURLOPT_DEBUGFUNCTION, ignoreDebug);
+            curl_easy_setopt(h, CURLOPT_DEBUGFUNCTION, IgnoreDebug);
         }
         // Secret header lines only for the host the caller addressed.
         Origin there;
-        bool sameHost = homeKnown && originOf(target, &there) && there == home;
+        bool sameHost = homeKnown && OriginOf(target, &there) && there == home;
         curl_slist *list = nullptr;
-        for (const auto &line : headers_)
-            if (sameHost || !carriesSecret(line))
+        for (const auto &line : m_headers)
+            if (sameHost || !CarriesSecret(line))
                 list = curl_slist_append(list, line.c_str());
         if (list)
             curl_easy_setopt(h, CURLOPT_HTTPHEADER, list);
@@ -169,13 +169,13 @@ int CCurlClient::perform(Method method, const std::string &url, const std::strin
             curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
         }
         std::string hopBody;
-        curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, writeCallback);
+        curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, WriteCallback);
         curl_easy_setopt(h, CURLOPT_WRITEDATA, &hopBody);
         curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-        if (!caPath_.empty())
-            curl_easy_setopt(h, CURLOPT_CAINFO, caPath_.c_str());
+        if (!m_caPath.empty())
+            curl_easy_setopt(h, CURLOPT_CAINFO, m_caPath.c_str());
         long connectMs = connectTimeoutSec * 1000;
         if (remainingMs > 0) {
             connectMs = std::min(connectMs, remainingMs);
@@ -200,7 +200,7 @@ int CCurlClient::perform(Method method, const std::string &url, const std::strin
             response += hopBody;
             return rc;
         }
-        status_ = code;
+        m_status = code;
         bool redirect = (code == 301 || code == 302 || code == 303 || code == 307 || code == 308) && !next.empty();
         if (!redirect) {
             response += hopBody;
@@ -209,7 +209,7 @@ int CCurlClient::perform(Method method, const std::string &url, const std::strin
         if (hop >= kMaxRedirects)
             return CURLE_TOO_MANY_REDIRECTS;
         Origin nextOrigin;
-        if (!originOf(next, &nextOrigin) || (nextOrigin.scheme != "http" && nextOrigin.scheme != "https"))
+        if (!OriginOf(next, &nextOrigin) || (nextOrigin.scheme != "http" && nextOrigin.scheme != "https"))
             return CURLE_UNSUPPORTED_PROTOCOL;
         if (code == 303 || ((code == 301 || code == 302) && method == Method::Post))
             sendBody = false;

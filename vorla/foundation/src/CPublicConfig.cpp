@@ -31,25 +31,25 @@ void CPublicConfig::SetInitParam(stInitParam param)
     const QString auth = CheckedCloudAddress(param.authAddr, DefaultCloudAuthAddr());
     const QString plat = CheckedCloudAddress(param.platAddr, DefaultCloudPlatAddr());
     {
-        Lock lock(mutex_);
-        videoLevel_ = param.videoLevel;
-        appKey_ = param.appKey;
-        accessToken_ = param.quvexToken;
-        userName_ = param.userName;
-        platformId_ = param.platformId;
-        authAddr_ = auth;
-        platAddr_ = plat;
-        record_ = param.isRecord;
-        ptzRight_ = param.isPtzRight == 1 || param.isPtzRight == -1;
-        waterMark_ = param.waterMark;
-        supportNewPos_ = param.supportNewPos;
-        supportPick_ = param.supportPick;
-        supportChangLog_ = param.supportChangLog;
-        supportTOVEK_ = param.supportTOVEK;
-        supportFastStream_ = param.supportFastStream;
-        previewHideItem_ = param.iPreviewHideItem;
-        playBackHideItem_ = param.iPlayBackHideItem;
-        configItem_ = param.iConfigItem;
+        Lock lock(m_mutex);
+        m_videoLevel = param.videoLevel;
+        m_appKey = param.appKey;
+        m_accessToken = param.quvexToken;
+        m_userName = param.userName;
+        m_platformId = param.platformId;
+        m_authAddr = auth;
+        m_platAddr = plat;
+        m_record = param.isRecord;
+        m_ptzRight = param.isPtzRight == 1 || param.isPtzRight == -1;
+        m_waterMark = param.waterMark;
+        m_supportNewPos = param.supportNewPos;
+        m_supportPick = param.supportPick;
+        m_supportChangLog = param.supportChangLog;
+        m_supportTOVEK = param.supportTOVEK;
+        m_supportFastStream = param.supportFastStream;
+        m_previewHideItem = param.iPreviewHideItem;
+        m_playBackHideItem = param.iPlayBackHideItem;
+        m_configItem = param.iConfigItem;
     }
     WriteConfigFile(QStringLiteral("Quvex"), QStringLiteral("AuthAddr"), auth);
     WriteConfigFile(QStringLiteral("Quvex"), QStringLiteral("PlatAddr"), plat);
@@ -57,98 +57,98 @@ void CPublicConfig::SetInitParam(stInitParam param)
 
 int CPublicConfig::GetVideoLevel() const
 {
-    return videoLevel_;
+    return m_videoLevel;
 }
 
 QString CPublicConfig::GetAppKey() const
 {
-    Lock lock(mutex_);
-    return appKey_;
+    Lock lock(m_mutex);
+    return m_appKey;
 }
 
 QString CPublicConfig::GetAccessToken() const
 {
-    Lock lock(mutex_);
-    return accessToken_;
+    Lock lock(m_mutex);
+    return m_accessToken;
 }
 
 QString CPublicConfig::GetUserName() const
 {
-    Lock lock(mutex_);
-    return userName_;
+    Lock lock(m_mutex);
+    return m_userName;
 }
 
 QString CPublicConfig::GetPlatformId() const
 {
-    Lock lock(mutex_);
-    return platformId_;
+    Lock lock(m_mutex);
+    return m_platformId;
 }
 
 QString CPublicConfig::GetAuthAddr() const
 {
-    Lock lock(mutex_);
-    return authAddr_;
+    Lock lock(m_mutex);
+    return m_authAddr;
 }
 
 QString CPublicConfig::GetPlatAddr() const
 {
-    Lock lock(mutex_);
-    return platAddr_;
+    Lock lock(m_mutex);
+    return m_platAddr;
 }
 
 bool CPublicConfig::IsRecord() const
 {
-    return record_;
+    return m_record;
 }
 
 bool CPublicConfig::IsPtzRight() const
 {
-    return ptzRight_;
+    return m_ptzRight;
 }
 
 bool CPublicConfig::IsWaterMark() const
 {
-    return waterMark_;
+    return m_waterMark;
 }
 
 bool CPublicConfig::IsSupportNewPos() const
 {
-    return supportNewPos_;
+    return m_supportNewPos;
 }
 
 bool CPublicConfig::IsSupportPick() const
 {
-    return supportPick_;
+    return m_supportPick;
 }
 
 bool CPublicConfig::IsSupportChangLog() const
 {
-    return supportChangLog_;
+    return m_supportChangLog;
 }
 
 bool CPublicConfig::IsSupportTOVEK() const
 {
-    return supportTOVEK_;
+    return m_supportTOVEK;
 }
 
 bool CPublicConfig::IsSupportFastStream() const
 {
-    return supportFastStream_;
+    return m_supportFastStream;
 }
 
 bool CPublicConfig::IsPreviewItemShown(int mask) const
 {
-    return (mask & previewHideItem_) == 0;
+    return (mask & m_previewHideItem) == 0;
 }
 
 bool CPublicConfig::IsPlaybackItemShown(int mask) const
 {
-    return (mask & playBackHideItem_) == 0;
+    return (mask & m_playBackHideItem) == 0;
 }
 
 bool CPublicConfig::HasConfigItem(int mask) const
 {
-    return (mask & configItem_) != 0;
+    return (mask & m_configItem) != 0;
 }
 
 bool CPublicConfig::IsPlayKeepLiveEnabled() const
@@ -158,104 +158,104 @@ bool CPublicConfig::IsPlayKeepLiveEnabled() const
 
 int64_t CPublicConfig::GetPlayKeepLiveTime() const
 {
-    return keepLiveMs_;
+    return m_keepLiveMs;
 }
 
 void CPublicConfig::SetCaptureParam(stCaptureParam param)
 {
-    Lock lock(mutex_);
-    ossAccessKeyId_ = param.accessKeyId;
-    ossAccessKeySecret_ = param.accessKeySecret;
-    ossSecurityToken_ = param.securityToken;
-    ossBucket_ = param.bucket;
-    ossObject_ = param.object;
-    ossEndpoint_ = param.endpoint;
-    ossDomain_ = param.domain;
-    ossCname_ = param.cname;
-    wsStsType_ = param.stsType == QLatin1String("ws") ? 1 : 0;
-    captureDeviceSerial_ = param.deviceSerial;
-    captureChannelNo_ = param.channelNo;
+    Lock lock(m_mutex);
+    m_ossAccessKeyId = param.accessKeyId;
+    m_ossAccessKeySecret = param.accessKeySecret;
+    m_ossSecurityToken = param.securityToken;
+    m_ossBucket = param.bucket;
+    m_ossObject = param.object;
+    m_ossEndpoint = param.endpoint;
+    m_ossDomain = param.domain;
+    m_ossCname = param.cname;
+    m_wsStsType = param.stsType == QLatin1String("ws") ? 1 : 0;
+    m_captureDeviceSerial = param.deviceSerial;
+    m_captureChannelNo = param.channelNo;
 }
 
 void CPublicConfig::SetCaptureDeviceSerial(const QString &serial)
 {
-    Lock lock(mutex_);
-    captureDeviceSerial_ = serial;
+    Lock lock(m_mutex);
+    m_captureDeviceSerial = serial;
 }
 
 void CPublicConfig::SetCaptureChannelNo(int channelNo)
 {
-    Lock lock(mutex_);
-    captureChannelNo_ = channelNo;
+    Lock lock(m_mutex);
+    m_captureChannelNo = channelNo;
 }
 
 QString CPublicConfig::GetOssAccessKeyId() const
 {
-    Lock lock(mutex_);
-    return ossAccessKeyId_;
+    Lock lock(m_mutex);
+    return m_ossAccessKeyId;
 }
 
 QString CPublicConfig::GetOssAccessKeySecret() const
 {
-    Lock lock(mutex_);
-    return ossAccessKeySecret_;
+    Lock lock(m_mutex);
+    return m_ossAccessKeySecret;
 }
 
 QString CPublicConfig::GetOssSecurityToken() const
 {
-    Lock lock(mutex_);
-    return ossSecurityToken_;
+    Lock lock(m_mutex);
+    return m_ossSecurityToken;
 }
 
 QString CPublicConfig::GetOssBucket() const
 {
-    Lock lock(mutex_);
-    return ossBucket_;
+    Lock lock(m_mutex);
+    return m_ossBucket;
 }
 
 QString CPublicConfig::GetOssObject() const
 {
-    Lock lock(mutex_);
-    return ossObject_;
+    Lock lock(m_mutex);
+    return m_ossObject;
 }
 
 QString CPublicConfig::GetOssEndpoint() const
 {
-    Lock lock(mutex_);
-    return ossEndpoint_;
+    Lock lock(m_mutex);
+    return m_ossEndpoint;
 }
 
 QString CPublicConfig::GetOssDomain() const
 {
-    Lock lock(mutex_);
-    return ossDomain_;
+    Lock lock(m_mutex);
+    return m_ossDomain;
 }
 
 bool CPublicConfig::IsOssCname() const
 {
-    return ossCname_;
+    return m_ossCname;
 }
 
 int CPublicConfig::IsWsStsType() const
 {
-    return wsStsType_;
+    return m_wsStsType;
 }
 
 QString CPublicConfig::GetCaptureDeviceSerial() const
 {
-    Lock lock(mutex_);
-    return captureDeviceSerial_;
+    Lock lock(m_mutex);
+    return m_captureDeviceSerial;
 }
 
 int CPublicConfig::GetCaptureChannelNo() const
 {
-    return captureChannelNo_;
+    return m_captureChannelNo;
 }
 
 QString CPublicConfig::GetDeviceProxyUrl() const
 {
-    Lock lock(mutex_);
-    return platAddr_ + QStringLiteral("/api/velloran");
+    Lock lock(m_mutex);
+    return m_platAddr + QStringLiteral("/api/velloran");
 }
 
 void CPublicConfig::AddImageFormatsLibraryPath()
@@ -268,27 +268,27 @@ void CPublicConfig::GenerateRsaKeyPair(std::string &publicKey, std::string &priv
 {
     if (!RSAHelper::GenerateRSAKey(publicKey, privateKey))
         return;
-    Lock lock(mutex_);
-    rsaPublicKey_ = QString::fromStdString(publicKey);
-    rsaPrivateKey_ = privateKey;
+    Lock lock(m_mutex);
+    m_rsaPublicKey = QString::fromStdString(publicKey);
+    m_rsaPrivateKey = privateKey;
 }
 
 QString CPublicConfig::GetRsaPublicKey() const
 {
-    Lock lock(mutex_);
-    return rsaPublicKey_;
+    Lock lock(m_mutex);
+    return m_rsaPublicKey;
 }
 
 void CPublicConfig::RsaDecrypt(std::string cipherText, std::string &plainText)
 {
-    Lock lock(mutex_);
+    Lock lock(m_mutex);
     std::string block;
     if (!CBase64::Decode(cipherText, &block)) {
         TRESSIC_LOGF(TRESSIC_INFO, "CVorla", "encrypted value is not base64 (%zu bytes)", cipherText.size());
         plainText.clear();
         return;
     }
-    plainText = RSAHelper::RSAPriDecrypt(block, rsaPrivateKey_);
+    plainText = RSAHelper::RSAPriDecrypt(block, m_rsaPrivateKey);
 }
 
 QString CPublicConfig::GetErrorMessage(int code)

@@ -12,22 +12,22 @@ uint64_t CTimePrint::Now()
     return win32::GetTickCount64();
 }
 
-CTimePrint::CTimePrint() : start_(Now()), label_("Test"), tag_("ZELM") {}
+CTimePrint::CTimePrint() : m_start(Now()), m_label("Test"), m_tag("ZELM") {}
 
 CTimePrint::CTimePrint(int lineNo, const char *function, std::string tag, int thresholdMs)
-    : start_(Now()), label_(function ? function : ""), tag_(std::move(tag)), threshold_(thresholdMs), line_(lineNo),
-      armed_(true)
+    : m_start(Now()), m_label(function ? function : ""), m_tag(std::move(tag)), m_threshold(thresholdMs),
+      m_line(lineNo), m_armed(true)
 {}
 
 CTimePrint::~CTimePrint()
 {
-    if (!armed_)
+    if (!m_armed)
         return;
     uint64_t now = Now();
-    uint64_t spent = now > start_ ? now - start_ : 0;
+    uint64_t spent = now > m_start ? now - m_start : 0;
     if (spent > static_cast<uint64_t>(INT_MAX))
         spent = INT_MAX;
-    if (static_cast<int64_t>(spent) > threshold_)
+    if (static_cast<int64_t>(spent) > m_threshold)
         report(spent > INT_MAX ? INT_MAX : static_cast<int>(spent), true);
 }
 
@@ -38,44 +38,44 @@ void CTimePrint::Begin(const std::string &function, const std::string &serial, i
 
 void CTimePrint::BeginAt(const std::string &function, const std::string &serial, int channelNo, uint64_t startTick)
 {
-    label_ = function + " Serial=" + serial + " chanNo=" + std::to_string(channelNo);
-    start_ = startTick;
-    elapsed_ = 0;
-    armed_ = true;
+    m_label = function + " Serial=" + serial + " chanNo=" + std::to_string(channelNo);
+    m_start = startTick;
+    m_elapsed = 0;
+    m_armed = true;
 }
 
 void CTimePrint::PrintCountTimes()
 {
-    if (!armed_)
+    if (!m_armed)
         return;
     uint64_t now = Now();
-    uint64_t spent = now > start_ ? now - start_ : 0;
-    elapsed_ = spent > INT_MAX ? INT_MAX : static_cast<int>(spent);
-    if (elapsed_ >= threshold_) {
-        report(elapsed_, false);
-        armed_ = false;
+    uint64_t spent = now > m_start ? now - m_start : 0;
+    m_elapsed = spent > INT_MAX ? INT_MAX : static_cast<int>(spent);
+    if (m_elapsed >= m_threshold) {
+        report(m_elapsed, false);
+        m_armed = false;
     }
 }
 
 void CTimePrint::ClearSpendTime()
 {
-    elapsed_ = 0;
+    m_elapsed = 0;
 }
 
 bool CTimePrint::GetSpendTime(int &out) const
 {
-    out = elapsed_;
+    out = m_elapsed;
     return true;
 }
 
 void CTimePrint::report(int ms, bool fromDestructor) const
 {
-    qDebug() << "Exit function:" << label_.c_str() << "Spend Time:" << ms;
-    std::string label = Fun_Utf8ToAnsi(label_.c_str());
+    qDebug() << "Exit function:" << m_label.c_str() << "Spend Time:" << ms;
+    std::string label = Fun_Utf8ToAnsi(m_label.c_str());
     if (fromDestructor)
         TRESSIC_LOGF(TRESSIC_INFO, "OpCountTimes", "Exit function:%s, lineNo = %d, str_logger_=%s, Spend Time: %d",
-                     label.c_str(), line_, tag_.c_str(), ms);
+                     label.c_str(), m_line, m_tag.c_str(), ms);
     else
         TRESSIC_LOGF(TRESSIC_INFO, "OpCountTimes", "Exit function:%s, lineNo = %d, Spend Time: %d", label.c_str(),
-                     line_, ms);
+                     m_line, ms);
 }

@@ -29,30 +29,30 @@ const bool g_invReady = [] {
 
 const unsigned char kRcon[11] = {0x8d, 0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80, 0x1b, 0x36};
 
-inline unsigned char xtime(unsigned char x)
+inline unsigned char Xtime(unsigned char x)
 {
     return static_cast<unsigned char>((x << 1) ^ ((x >> 7) * 0x1b));
 }
 
-inline unsigned char mul(unsigned char x, unsigned char y)
+inline unsigned char Mul(unsigned char x, unsigned char y)
 {
     unsigned char r = 0;
     while (y) {
         if (y & 1)
             r ^= x;
-        x = xtime(x);
+        x = Xtime(x);
         y >>= 1;
     }
     return r;
 }
 
-void addRoundKey(unsigned char *s, const unsigned char *rk)
+void AddRoundKey(unsigned char *s, const unsigned char *rk)
 {
     for (int i = 0; i < 16; ++i)
         s[i] ^= rk[i];
 }
 
-void shiftRows(unsigned char *s)
+void ShiftRows(unsigned char *s)
 {
     unsigned char t[16];
     for (int c = 0; c < 4; ++c)
@@ -61,7 +61,7 @@ void shiftRows(unsigned char *s)
     std::memcpy(s, t, 16);
 }
 
-void invShiftRows(unsigned char *s)
+void InvShiftRows(unsigned char *s)
 {
     unsigned char t[16];
     for (int c = 0; c < 4; ++c)
@@ -70,31 +70,31 @@ void invShiftRows(unsigned char *s)
     std::memcpy(s, t, 16);
 }
 
-void mixColumns(unsigned char *s)
+void MixColumns(unsigned char *s)
 {
     for (int c = 0; c < 4; ++c) {
         unsigned char *col = s + c * 4;
         unsigned char a0 = col[0], a1 = col[1], a2 = col[2], a3 = col[3];
-        col[0] = static_cast<unsigned char>(xtime(a0) ^ (xtime(a1) ^ a1) ^ a2 ^ a3);
-        col[1] = static_cast<unsigned char>(a0 ^ xtime(a1) ^ (xtime(a2) ^ a2) ^ a3);
-        col[2] = static_cast<unsigned char>(a0 ^ a1 ^ xtime(a2) ^ (xtime(a3) ^ a3));
-        col[3] = static_cast<unsigned char>((xtime(a0) ^ a0) ^ a1 ^ a2 ^ xtime(a3));
+        col[0] = static_cast<unsigned char>(Xtime(a0) ^ (Xtime(a1) ^ a1) ^ a2 ^ a3);
+        col[1] = static_cast<unsigned char>(a0 ^ Xtime(a1) ^ (Xtime(a2) ^ a2) ^ a3);
+        col[2] = static_cast<unsigned char>(a0 ^ a1 ^ Xtime(a2) ^ (Xtime(a3) ^ a3));
+        col[3] = static_cast<unsigned char>((Xtime(a0) ^ a0) ^ a1 ^ a2 ^ Xtime(a3));
     }
 }
 
-void invMixColumns(unsigned char *s)
+void InvMixColumns(unsigned char *s)
 {
     for (int c = 0; c < 4; ++c) {
         unsigned char *col = s + c * 4;
         unsigned char a0 = col[0], a1 = col[1], a2 = col[2], a3 = col[3];
-        col[0] = mul(a0, 14) ^ mul(a1, 11) ^ mul(a2, 13) ^ mul(a3, 9);
-        col[1] = mul(a0, 9) ^ mul(a1, 14) ^ mul(a2, 11) ^ mul(a3, 13);
-        col[2] = mul(a0, 13) ^ mul(a1, 9) ^ mul(a2, 14) ^ mul(a3, 11);
-        col[3] = mul(a0, 11) ^ mul(a1, 13) ^ mul(a2, 9) ^ mul(a3, 14);
+        col[0] = Mul(a0, 14) ^ Mul(a1, 11) ^ Mul(a2, 13) ^ Mul(a3, 9);
+        col[1] = Mul(a0, 9) ^ Mul(a1, 14) ^ Mul(a2, 11) ^ Mul(a3, 13);
+        col[2] = Mul(a0, 13) ^ Mul(a1, 9) ^ Mul(a2, 14) ^ Mul(a3, 11);
+        col[3] = Mul(a0, 11) ^ Mul(a1, 13) ^ Mul(a2, 9) ^ Mul(a3, 14);
     }
 }
 
-void xorBlock(unsigned char *dst, const unsigned char *src)
+void XorBlock(unsigned char *dst, const unsigned char *src)
 {
     for (int i = 0; i < 16; ++i)
         dst[i] ^= src[i];
@@ -102,44 +102,44 @@ void xorBlock(unsigned char *dst, const unsigned char *src)
 
 } // namespace
 
-QAESEncryption::QAESEncryption(Aes level, Mode mode, Padding padding) : mode_(mode), padding_(padding)
+QAESEncryption::QAESEncryption(Aes level, Mode mode, Padding padding) : m_mode(mode), m_padding(padding)
 {
     switch (level) {
     case AES_192:
-        nk_ = 6, keyLen_ = 24, nr_ = 12;
+        m_nk = 6, m_keyLen = 24, m_nr = 12;
         break;
     case AES_256:
-        nk_ = 8, keyLen_ = 32, nr_ = 14;
+        m_nk = 8, m_keyLen = 32, m_nr = 14;
         break;
     default:
-        nk_ = 4, keyLen_ = 16, nr_ = 10;
+        m_nk = 4, m_keyLen = 16, m_nr = 10;
         break;
     }
 }
 
 QByteArray QAESEncryption::BuildKeySchedule(const QByteArray &key) const
 {
-    if (key.size() != keyLen_)
+    if (key.size() != m_keyLen)
         return {};
-    const int words = 4 * (nr_ + 1);
+    const int words = 4 * (m_nr + 1);
     QByteArray w(words * 4, '\0');
     auto *p = reinterpret_cast<unsigned char *>(w.data());
-    std::memcpy(p, key.constData(), static_cast<size_t>(keyLen_));
-    for (int i = nk_; i < words; ++i) {
+    std::memcpy(p, key.constData(), static_cast<size_t>(m_keyLen));
+    for (int i = m_nk; i < words; ++i) {
         unsigned char t[4];
         std::memcpy(t, p + (i - 1) * 4, 4);
-        if (i % nk_ == 0) {
+        if (i % m_nk == 0) {
             unsigned char first = t[0];
-            t[0] = static_cast<unsigned char>(kSbox[t[1]] ^ kRcon[i / nk_]);
+            t[0] = static_cast<unsigned char>(kSbox[t[1]] ^ kRcon[i / m_nk]);
             t[1] = kSbox[t[2]];
             t[2] = kSbox[t[3]];
             t[3] = kSbox[first];
-        } else if (nk_ > 6 && i % nk_ == 4) {
+        } else if (m_nk > 6 && i % m_nk == 4) {
             for (auto &b : t)
                 b = kSbox[b];
         }
         for (int k = 0; k < 4; ++k)
-            p[i * 4 + k] = p[(i - nk_) * 4 + k] ^ t[k];
+            p[i * 4 + k] = p[(i - m_nk) * 4 + k] ^ t[k];
     }
     return w;
 }
@@ -147,41 +147,41 @@ QByteArray QAESEncryption::BuildKeySchedule(const QByteArray &key) const
 void QAESEncryption::cipher(const QByteArray &schedule, unsigned char *s) const
 {
     const auto *rk = reinterpret_cast<const unsigned char *>(schedule.constData());
-    addRoundKey(s, rk);
-    for (int round = 1; round < nr_; ++round) {
+    AddRoundKey(s, rk);
+    for (int round = 1; round < m_nr; ++round) {
         for (int i = 0; i < 16; ++i)
             s[i] = kSbox[s[i]];
-        shiftRows(s);
-        mixColumns(s);
-        addRoundKey(s, rk + round * 16);
+        ShiftRows(s);
+        MixColumns(s);
+        AddRoundKey(s, rk + round * 16);
     }
     for (int i = 0; i < 16; ++i)
         s[i] = kSbox[s[i]];
-    shiftRows(s);
-    addRoundKey(s, rk + nr_ * 16);
+    ShiftRows(s);
+    AddRoundKey(s, rk + m_nr * 16);
 }
 
 void QAESEncryption::invCipher(const QByteArray &schedule, unsigned char *s) const
 {
     const auto *rk = reinterpret_cast<const unsigned char *>(schedule.constData());
-    addRoundKey(s, rk + nr_ * 16);
-    for (int round = nr_ - 1; round > 0; --round) {
-        invShiftRows(s);
+    AddRoundKey(s, rk + m_nr * 16);
+    for (int round = m_nr - 1; round > 0; --round) {
+        InvShiftRows(s);
         for (int i = 0; i < 16; ++i)
             s[i] = g_invSbox[s[i]];
-        addRoundKey(s, rk + round * 16);
-        invMixColumns(s);
+        AddRoundKey(s, rk + round * 16);
+        InvMixColumns(s);
     }
-    invShiftRows(s);
+    InvShiftRows(s);
     for (int i = 0; i < 16; ++i)
         s[i] = g_invSbox[s[i]];
-    addRoundKey(s, rk);
+    AddRoundKey(s, rk);
 }
 
 QByteArray QAESEncryption::padding(int length) const
 {
     int r = (kBlock - length % kBlock) % kBlock;
-    switch (padding_) {
+    switch (m_padding) {
     case ZERO:
         return QByteArray(r, '\0');
     case PKCS7: {
@@ -198,9 +198,9 @@ QByteArray QAESEncryption::padding(int length) const
 
 QByteArray QAESEncryption::EncryptData(const QByteArray &text, const QByteArray &key, const QByteArray &iv)
 {
-    if (mode_ != ECB && iv.size() != kBlock)
+    if (m_mode != ECB && iv.size() != kBlock)
         return {};
-    if (mode_ < ECB || mode_ > OFB)
+    if (m_mode < ECB || m_mode > OFB)
         return {};
     QByteArray schedule = BuildKeySchedule(key);
     if (schedule.isEmpty())
@@ -209,9 +209,9 @@ QByteArray QAESEncryption::EncryptData(const QByteArray &text, const QByteArray 
     auto *d = reinterpret_cast<unsigned char *>(data.data());
     const int n = data.size();
     unsigned char prev[16];
-    if (mode_ != ECB)
+    if (m_mode != ECB)
         std::memcpy(prev, iv.constData(), 16);
-    if (mode_ == OFB) {
+    if (m_mode == OFB) {
         for (int off = 0; off < n; off += kBlock) {
             cipher(schedule, prev);
             for (int i = 0; i < kBlock && off + i < n; ++i)
@@ -221,15 +221,15 @@ QByteArray QAESEncryption::EncryptData(const QByteArray &text, const QByteArray 
     }
     for (int off = 0; off + kBlock <= n; off += kBlock) {
         unsigned char *b = d + off;
-        if (mode_ == ECB) {
+        if (m_mode == ECB) {
             cipher(schedule, b);
-        } else if (mode_ == CBC) {
-            xorBlock(b, prev);
+        } else if (m_mode == CBC) {
+            XorBlock(b, prev);
             cipher(schedule, b);
             std::memcpy(prev, b, 16);
         } else { // CFB
             cipher(schedule, prev);
-            xorBlock(b, prev);
+            XorBlock(b, prev);
             std::memcpy(prev, b, 16);
         }
     }
@@ -238,22 +238,22 @@ QByteArray QAESEncryption::EncryptData(const QByteArray &text, const QByteArray 
 
 QByteArray QAESEncryption::DecryptData(const QByteArray &cipherText, const QByteArray &key, const QByteArray &iv)
 {
-    if (mode_ != ECB && iv.size() != kBlock)
+    if (m_mode != ECB && iv.size() != kBlock)
         return {};
-    if (mode_ < ECB || mode_ > OFB)
+    if (m_mode < ECB || m_mode > OFB)
         return {};
     QByteArray schedule = BuildKeySchedule(key);
     if (schedule.isEmpty())
         return {};
     QByteArray data = cipherText;
-    if ((mode_ == ECB || mode_ == CBC || mode_ == CFB) && data.size() % kBlock != 0)
+    if ((m_mode == ECB || m_mode == CBC || m_mode == CFB) && data.size() % kBlock != 0)
         return {};
     auto *d = reinterpret_cast<unsigned char *>(data.data());
     const int n = data.size();
     unsigned char prev[16];
-    if (mode_ != ECB)
+    if (m_mode != ECB)
         std::memcpy(prev, iv.constData(), 16);
-    if (mode_ == OFB) {
+    if (m_mode == OFB) {
         for (int off = 0; off < n; off += kBlock) {
             cipher(schedule, prev);
             for (int i = 0; i < kBlock && off + i < n; ++i)
@@ -265,15 +265,15 @@ QByteArray QAESEncryption::DecryptData(const QByteArray &cipherText, const QByte
         unsigned char *b = d + off;
         unsigned char saved[16];
         std::memcpy(saved, b, 16);
-        if (mode_ == ECB) {
+        if (m_mode == ECB) {
             invCipher(schedule, b);
-        } else if (mode_ == CBC) {
+        } else if (m_mode == CBC) {
             invCipher(schedule, b);
-            xorBlock(b, prev);
+            XorBlock(b, prev);
             std::memcpy(prev, saved, 16);
         } else { // CFB
             cipher(schedule, prev);
-            xorBlock(b, prev);
+            XorBlock(b, prev);
             std::memcpy(prev, saved, 16);
         }
     }
@@ -282,7 +282,7 @@ QByteArray QAESEncryption::DecryptData(const QByteArray &cipherText, const QByte
 
 QByteArray QAESEncryption::StripPadding(const QByteArray &text) const
 {
-    return StripPaddingOnce(text, padding_);
+    return StripPaddingOnce(text, m_padding);
 }
 
 QByteArray QAESEncryption::StripPaddingOnce(const QByteArray &text, Padding padding)

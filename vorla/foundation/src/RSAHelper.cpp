@@ -22,12 +22,12 @@ struct Free {
 template <class T> using Ptr = std::unique_ptr<T, Free>;
 
 // Key material must never reach a prompt or a log: no pass phrase is asked.
-int noPassphrase(char *, int, int, void *)
+int NoPassphrase(char *, int, int, void *)
 {
     return -1;
 }
 
-std::string bioText(BIO *bio)
+std::string BioText(BIO *bio)
 {
     char *data = nullptr;
     long n = BIO_get_mem_data(bio, &data);
@@ -35,7 +35,7 @@ std::string bioText(BIO *bio)
 }
 
 // Drops the first and the last line (the PEM marker lines).
-std::string pemBody(const std::string &pem)
+std::string PemBody(const std::string &pem)
 {
     size_t first = pem.find('\n');
     if (first == std::string::npos)
@@ -48,18 +48,18 @@ std::string pemBody(const std::string &pem)
     return body.substr(0, end);
 }
 
-Ptr<EVP_PKEY> readPrivateKey(const std::string &pem)
+Ptr<EVP_PKEY> ReadPrivateKey(const std::string &pem)
 {
     Ptr<BIO> bio(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())));
     if (!bio)
         return nullptr;
-    Ptr<EVP_PKEY> key(PEM_read_bio_PrivateKey(bio.get(), nullptr, noPassphrase, nullptr));
+    Ptr<EVP_PKEY> key(PEM_read_bio_PrivateKey(bio.get(), nullptr, NoPassphrase, nullptr));
     if (key && !EVP_PKEY_is_a(key.get(), "RSA"))
         key.reset();
     return key;
 }
 
-Ptr<EVP_PKEY> readPublicKey(std::string text)
+Ptr<EVP_PKEY> ReadPublicKey(std::string text)
 {
     if (text.find("-----BEGIN") == std::string::npos)
         text = "-----BEGIN PUBLIC KEY-----\n" + text + (text.empty() || text.back() == '\n' ? "" : "\n") +
@@ -110,8 +110,8 @@ bool RSAHelper::GenerateRSAKey(std::string &publicKey, std::string &privateKey)
         TRESSIC_LOGF(TRESSIC_INFO, "CVorla", "pub_key error");
         return false;
     }
-    std::string body = pemBody(bioText(pub.get()));
-    std::string priText = bioText(pri.get());
+    std::string body = PemBody(BioText(pub.get()));
+    std::string priText = BioText(pri.get());
     if (body.empty() || priText.empty()) {
         TRESSIC_LOGF(TRESSIC_INFO, "CVorla", "pub_key error");
         return false;
@@ -123,7 +123,7 @@ bool RSAHelper::GenerateRSAKey(std::string &publicKey, std::string &privateKey)
 
 std::string RSAHelper::RSAPriDecrypt(const std::string &cipherText, const std::string &privateKey)
 {
-    Ptr<EVP_PKEY> key = readPrivateKey(privateKey);
+    Ptr<EVP_PKEY> key = ReadPrivateKey(privateKey);
     if (!key) {
         ERR_clear_error();
         TRESSIC_LOGF(TRESSIC_INFO, "CVorla", "PEM_read_bio_RSAPrivateKey Fail");
@@ -160,7 +160,7 @@ std::string RSAHelper::RSAPriDecrypt(const std::string &cipherText, const std::s
 
 std::string RSAHelper::RSAPubEncrypt(const std::string &plainText, const std::string &publicKey)
 {
-    Ptr<EVP_PKEY> key = readPublicKey(publicKey);
+    Ptr<EVP_PKEY> key = ReadPublicKey(publicKey);
     if (!key) {
         ERR_clear_error();
         TRESSIC_LOGF(TRESSIC_INFO, "CVorla", "PEM_read_bio_RSAPublicKey Fail");

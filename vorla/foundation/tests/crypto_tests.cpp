@@ -16,76 +16,76 @@ class Rsa : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        ASSERT_TRUE(RSAHelper::GenerateRSAKey(pub_, pri_));
-        dir_ = testtools::scratchDir("rsa").string();
-        testtools::writeFile(dir_ + "/pub.pem", "-----BEGIN PUBLIC KEY-----\n" + pub_ + "-----END PUBLIC KEY-----\n");
-        testtools::writeFile(dir_ + "/pri.pem", pri_);
+        ASSERT_TRUE(RSAHelper::GenerateRSAKey(m_pub, m_pri));
+        m_dir = testtools::scratchDir("rsa").string();
+        testtools::writeFile(m_dir + "/pub.pem", "-----BEGIN PUBLIC KEY-----\n" + m_pub + "-----END PUBLIC KEY-----\n");
+        testtools::writeFile(m_dir + "/pri.pem", m_pri);
     }
-    static void TearDownTestSuite() { std::filesystem::remove_all(dir_); }
-    static std::string pub_, pri_, dir_;
+    static void TearDownTestSuite() { std::filesystem::remove_all(m_dir); }
+    static std::string m_pub, m_pri, m_dir;
 };
-std::string Rsa::pub_, Rsa::pri_, Rsa::dir_;
+std::string Rsa::m_pub, Rsa::m_pri, Rsa::m_dir;
 
 } // namespace
 
 TEST_F(Rsa, KeyForms)
 {
-    EXPECT_NE(pub_.rfind("MI", 0), std::string::npos); // starts with the base64 body itself
-    EXPECT_EQ(pub_.back(), '\n');
-    EXPECT_EQ(pub_.find("-----"), std::string::npos);
-    EXPECT_EQ(pri_.rfind("-----BEGIN RSA PRIVATE KEY-----\n", 0), 0u); // PKCS#1 form
+    EXPECT_NE(m_pub.rfind("MI", 0), std::string::npos); // starts with the base64 body itself
+    EXPECT_EQ(m_pub.back(), '\n');
+    EXPECT_EQ(m_pub.find("-----"), std::string::npos);
+    EXPECT_EQ(m_pri.rfind("-----BEGIN RSA PRIVATE KEY-----\n", 0), 0u); // PKCS#1 form
     std::string text;
-    ASSERT_EQ(run("openssl pkey -pubin -in " + dir_ + "/pub.pem -noout -text", &text), 0) << text;
+    ASSERT_EQ(run("openssl pkey -pubin -in " + m_dir + "/pub.pem -noout -text", &text), 0) << text;
     EXPECT_NE(text.find("1024 bit"), std::string::npos) << text;
     EXPECT_NE(text.find("65537"), std::string::npos) << text;
-    ASSERT_EQ(run("openssl rsa -in " + dir_ + "/pri.pem -check -noout", &text), 0) << text;
+    ASSERT_EQ(run("openssl rsa -in " + m_dir + "/pri.pem -check -noout", &text), 0) << text;
 }
 
 TEST_F(Rsa, DecryptsWhatThePageEncrypts)
 {
     for (std::string plain : {std::string("abc"), std::string(117, 'k')}) { // up to the largest PKCS#1 v1.5 text
-        testtools::writeFile(dir_ + "/plain", plain);
+        testtools::writeFile(m_dir + "/plain", plain);
         std::string out;
-        ASSERT_EQ(run("openssl pkeyutl -encrypt -pubin -inkey " + dir_ +
-                          "/pub.pem -pkeyopt rsa_padding_mode:pkcs1 -in " + dir_ + "/plain -out " + dir_ + "/cipher",
+        ASSERT_EQ(run("openssl pkeyutl -encrypt -pubin -inkey " + m_dir +
+                          "/pub.pem -pkeyopt rsa_padding_mode:pkcs1 -in " + m_dir + "/plain -out " + m_dir + "/cipher",
                       &out),
                   0)
             << out;
-        std::string cipher = testtools::readFile(dir_ + "/cipher");
+        std::string cipher = testtools::readFile(m_dir + "/cipher");
         ASSERT_EQ(cipher.size(), 128u);
-        EXPECT_EQ(RSAHelper::RSAPriDecrypt(cipher, pri_), plain);
+        EXPECT_EQ(RSAHelper::RSAPriDecrypt(cipher, m_pri), plain);
     }
 }
 
 TEST_F(Rsa, EncryptsForTheOpensslSide)
 {
     std::string rsaPub;
-    ASSERT_EQ(run("openssl rsa -pubin -in " + dir_ + "/pub.pem -RSAPublicKey_out", &rsaPub), 0) << rsaPub;
+    ASSERT_EQ(run("openssl rsa -pubin -in " + m_dir + "/pub.pem -RSAPublicKey_out", &rsaPub), 0) << rsaPub;
     ASSERT_NE(rsaPub.find("BEGIN RSA PUBLIC KEY"), std::string::npos);
-    for (const std::string &key : {pub_, rsaPub, testtools::readFile(dir_ + "/pub.pem")}) {
+    for (const std::string &key : {m_pub, rsaPub, testtools::readFile(m_dir + "/pub.pem")}) {
         std::string cipher = RSAHelper::RSAPubEncrypt("hello page", key);
         ASSERT_EQ(cipher.size(), 128u);
-        testtools::writeFile(dir_ + "/c2", cipher);
+        testtools::writeFile(m_dir + "/c2", cipher);
         std::string plain;
-        ASSERT_EQ(run("openssl pkeyutl -decrypt -inkey " + dir_ + "/pri.pem -pkeyopt rsa_padding_mode:pkcs1 -in " +
-                          dir_ + "/c2",
+        ASSERT_EQ(run("openssl pkeyutl -decrypt -inkey " + m_dir + "/pri.pem -pkeyopt rsa_padding_mode:pkcs1 -in " +
+                          m_dir + "/c2",
                       &plain),
                   0);
         EXPECT_EQ(plain, "hello page");
-        EXPECT_EQ(RSAHelper::RSAPriDecrypt(cipher, pri_), "hello page");
+        EXPECT_EQ(RSAHelper::RSAPriDecrypt(cipher, m_pri), "hello page");
     }
     EXPECT_EQ(RSAHelper::RSAPubEncrypt("x", "not a key"), "");
-    EXPECT_EQ(RSAHelper::RSAPubEncrypt(std::string(118, 'x'), pub_), ""); // too long for one block
+    EXPECT_EQ(RSAHelper::RSAPubEncrypt(std::string(118, 'x'), m_pub), ""); // too long for one block
 }
 
 TEST_F(Rsa, RefusesWrongInputWithoutLeakingDetail)
 {
     std::vector<std::string> lines;
     tressic::SetLogSinkForTest([&](int, const std::string &, const std::string &t) { lines.push_back(t); });
-    std::string cipher = RSAHelper::RSAPubEncrypt("abc", pub_);
-    EXPECT_EQ(RSAHelper::RSAPriDecrypt(cipher.substr(0, 127), pri_), "");
-    EXPECT_EQ(RSAHelper::RSAPriDecrypt(cipher + "x", pri_), "");
-    EXPECT_EQ(RSAHelper::RSAPriDecrypt("", pri_), "");
+    std::string cipher = RSAHelper::RSAPubEncrypt("abc", m_pub);
+    EXPECT_EQ(RSAHelper::RSAPriDecrypt(cipher.substr(0, 127), m_pri), "");
+    EXPECT_EQ(RSAHelper::RSAPriDecrypt(cipher + "x", m_pri), "");
+    EXPECT_EQ(RSAHelper::RSAPriDecrypt("", m_pri), "");
     EXPECT_EQ(
         RSAHelper::RSAPriDecrypt(cipher, "-----BEGIN RSA PRIVATE KEY-----\nAAAA\n-----END RSA PRIVATE KEY-----\n"), "");
     std::string otherPub, otherPri;
@@ -93,10 +93,10 @@ TEST_F(Rsa, RefusesWrongInputWithoutLeakingDetail)
     EXPECT_EQ(RSAHelper::RSAPriDecrypt(cipher, otherPri), ""); // another key's block
     std::string garbled = cipher;
     garbled[5] ^= 0x55;
-    EXPECT_EQ(RSAHelper::RSAPriDecrypt(garbled, pri_), "");
+    EXPECT_EQ(RSAHelper::RSAPriDecrypt(garbled, m_pri), "");
     tressic::SetLogSinkForTest(nullptr);
     ASSERT_FALSE(lines.empty());
-    std::string keyLine = pri_.substr(pri_.find('\n') + 1, 40);
+    std::string keyLine = m_pri.substr(m_pri.find('\n') + 1, 40);
     for (const auto &l : lines) {
         EXPECT_EQ(l.find("PRIVATE KEY"), std::string::npos) << l;
         EXPECT_EQ(l.find(keyLine), std::string::npos) << l;
@@ -106,12 +106,12 @@ TEST_F(Rsa, RefusesWrongInputWithoutLeakingDetail)
 
 namespace {
 
-QByteArray hex(const char *h)
+QByteArray Hex(const char *h)
 {
     return QByteArray::fromHex(h);
 }
 
-QByteArray evp(const EVP_CIPHER *c, const QByteArray &key, const QByteArray &iv, const QByteArray &in)
+QByteArray Evp(const EVP_CIPHER *c, const QByteArray &key, const QByteArray &iv, const QByteArray &in)
 {
     EVP_CIPHER_CTX *ctx = EVP_CIPHER_CTX_new();
     EVP_EncryptInit_ex(ctx, c, nullptr, reinterpret_cast<const unsigned char *>(key.constData()),
@@ -130,7 +130,7 @@ QByteArray evp(const EVP_CIPHER *c, const QByteArray &key, const QByteArray &iv,
 
 TEST(Aes, KnownAnswers)
 {
-    const QByteArray plain = hex("00112233445566778899aabbccddeeff");
+    const QByteArray plain = Hex("00112233445566778899aabbccddeeff");
     struct Case {
         QAESEncryption::Aes level;
         const char *key, *cipher;
@@ -143,23 +143,23 @@ TEST(Aes, KnownAnswers)
     };
     for (const auto &c : cases) {
         QByteArray out =
-            QAESEncryption::EncryptOnce(c.level, QAESEncryption::ECB, plain, hex(c.key), {}, QAESEncryption::ZERO);
+            QAESEncryption::EncryptOnce(c.level, QAESEncryption::ECB, plain, Hex(c.key), {}, QAESEncryption::ZERO);
         EXPECT_EQ(out.toHex(), QByteArray(c.cipher));
-        EXPECT_EQ(QAESEncryption::DecryptOnce(c.level, QAESEncryption::ECB, out, hex(c.key), {}, QAESEncryption::ZERO),
+        EXPECT_EQ(QAESEncryption::DecryptOnce(c.level, QAESEncryption::ECB, out, Hex(c.key), {}, QAESEncryption::ZERO),
                   plain);
     }
     // Last word of the AES-256 key schedule (FIPS-197 appendix A.3).
     QByteArray schedule =
         QAESEncryption::KeyScheduleOnce(QAESEncryption::AES_256, QAESEncryption::ECB,
-                                        hex("603deb1015ca71be2b73aef0857d77811f352c073b6108d72d9810a30914dff4"));
+                                        Hex("603deb1015ca71be2b73aef0857d77811f352c073b6108d72d9810a30914dff4"));
     EXPECT_EQ(schedule.size(), 240);
     EXPECT_EQ(schedule.right(4).toHex(), QByteArray("706c631e"));
 }
 
 TEST(Aes, ModesMatchOpenssl)
 {
-    const QByteArray key = hex("2b7e151628aed2a6abf7158809cf4f3c");
-    const QByteArray iv = hex("000102030405060708090a0b0c0d0e0f");
+    const QByteArray key = Hex("2b7e151628aed2a6abf7158809cf4f3c");
+    const QByteArray iv = Hex("000102030405060708090a0b0c0d0e0f");
     const QByteArray text = "a text of forty-one bytes for the modes.!";
     struct Case {
         QAESEncryption::Mode mode;
@@ -172,7 +172,7 @@ TEST(Aes, ModesMatchOpenssl)
         QAESEncryption aes(QAESEncryption::AES_128, c.mode, QAESEncryption::PKCS7);
         QByteArray out = aes.EncryptData(text, key, iv);
         QByteArray padded = text + QByteArray(7, 7);
-        EXPECT_EQ(out.toHex(), evp(c.cipher, key, c.mode == QAESEncryption::ECB ? QByteArray() : iv, padded).toHex())
+        EXPECT_EQ(out.toHex(), Evp(c.cipher, key, c.mode == QAESEncryption::ECB ? QByteArray() : iv, padded).toHex())
             << c.mode;
         EXPECT_EQ(aes.StripPadding(aes.DecryptData(out, key, iv)), text) << c.mode;
     }

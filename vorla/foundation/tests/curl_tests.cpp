@@ -1,6 +1,8 @@
 #include "CCurlClient.h"
 #include "TestTools.h"
 
+#include "suite/UniqueFd.h"
+
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -52,31 +54,31 @@ struct Pki {
 class Server {
 public:
     Server(const Pki &pki, const std::string &name)
-        : srv_(pki.path(name + ".pem").c_str(), pki.path(name + ".key").c_str())
+        : m_srv(pki.path(name + ".pem").c_str(), pki.path(name + ".key").c_str())
     {}
-    httplib::SSLServer &http() { return srv_; }
+    httplib::SSLServer &http() { return m_srv; }
     void start()
     {
-        port_ = srv_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { srv_.listen_after_bind(); });
-        for (int i = 0; i < 500 && !srv_.is_running(); ++i)
+        m_port = m_srv.bind_to_any_port("127.0.0.1");
+        m_thread = std::thread([this] { m_srv.listen_after_bind(); });
+        for (int i = 0; i < 500 && !m_srv.is_running(); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     ~Server()
     {
-        srv_.stop();
-        if (thread_.joinable())
-            thread_.join();
+        m_srv.stop();
+        if (m_thread.joinable())
+            m_thread.join();
     }
-    int port() const { return port_; }
+    int port() const { return m_port; }
 
 private:
-    httplib::SSLServer srv_;
-    std::thread thread_;
-    int port_ = 0;
+    httplib::SSLServer m_srv;
+    std::thread m_thread;
+    int m_port = 0;
 };
 
-std::string headerDump(const httplib::Request &req)
+std::string HeaderDump(const httplib::Request &req)
 {
     std::string s;
     for (const auto &[k, v] : req.headers)
@@ -88,12 +90,12 @@ class Http : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        pki_ = new Pki;
-        ASSERT_TRUE(pki_->make());
-        server_ = new Server(*pki_, "server");
-        auto &h = server_->http();
+        m_pki = new Pki;
+        ASSERT_TRUE(m_pki->make());
+        m_server = new Server(*m_pki, "server");
+        auto &h = m_server->http();
         h.Get("/echo", [](const httplib::Request &req, httplib::Response &res) {
-            res.set_content("GET\n" + headerDump(req), "text/plain");
+            res.set_content("GET\n" + HeaderDump(req), "text/plain");
         });
         auto echoBody = [](const httplib::Request &req, httplib::Response &res) {
             res.set_content(req.method + "\n" + std::to_string(req.body.size()) + "\n" + req.body, "text/plain");
@@ -116,55 +118,55 @@ protected:
             res.set_content("late", "text/plain");
         });
         h.Get("/to-other-host", [](const httplib::Request &, httplib::Response &res) {
-            res.set_redirect("https://localhost:" + std::to_string(server_->port()) + "/capture");
+            res.set_redirect("https://localhost:" + std::to_string(m_server->port()) + "/capture");
         });
         h.Get("/to-same-host", [](const httplib::Request &, httplib::Response &res) { res.set_redirect("/echo"); });
         h.Post("/see-other", [](const httplib::Request &, httplib::Response &res) { res.set_redirect("/echo", 303); });
         h.Get("/loop", [](const httplib::Request &, httplib::Response &res) { res.set_redirect("/loop"); });
         h.Get("/capture", [](const httplib::Request &req, httplib::Response &res) {
             {
-                std::lock_guard<std::mutex> lock(captureMutex_);
-                captured_ = headerDump(req);
+                std::lock_guard<std::mutex> lock(m_captureMutex);
+                m_captured = HeaderDump(req);
             }
             res.set_content("captured", "text/plain");
         });
-        server_->start();
-        base_ = "https://127.0.0.1:" + std::to_string(server_->port());
+        m_server->start();
+        m_base = "https://127.0.0.1:" + std::to_string(m_server->port());
     }
     static void TearDownTestSuite()
     {
-        delete server_;
-        std::filesystem::remove_all(pki_->dir);
-        delete pki_;
+        delete m_server;
+        std::filesystem::remove_all(m_pki->dir);
+        delete m_pki;
     }
-    static void trust(CCurlClient &c) { c.SetCaPath(pki_->path("ca.pem")); }
-    static Pki *pki_;
-    static Server *server_;
-    static std::string base_;
-    static std::mutex captureMutex_;
-    static std::string captured_;
+    static void trust(CCurlClient &c) { c.SetCaPath(m_pki->path("ca.pem")); }
+    static Pki *m_pki;
+    static Server *m_server;
+    static std::string m_base;
+    static std::mutex m_captureMutex;
+    static std::string m_captured;
 };
-Pki *Http::pki_;
-Server *Http::server_;
-std::string Http::base_;
-std::mutex Http::captureMutex_;
-std::string Http::captured_;
+Pki *Http::m_pki;
+Server *Http::m_server;
+std::string Http::m_base;
+std::mutex Http::m_captureMutex;
+std::string Http::m_captured;
 
 } // namespace
 
 TEST_F(Http, MethodsWithHeaders)
 {
     CCurlClient c;
-    c.SetCaPath(pki_->path("ca.pem"));
+    c.SetCaPath(m_pki->path("ca.pem"));
     c.AddHeader("QVO-AccessToken:tok");
     c.AddHeader("QVO-DeviceSerial:ABC");
     std::string r1;
-    ASSERT_EQ(c.GetSecure(base_ + "/echo", r1), 0);
+    ASSERT_EQ(c.GetSecure(m_base + "/echo", r1), 0);
     EXPECT_EQ(c.GetHttpStatus(), 200);
     EXPECT_NE(r1.find("QVO-AccessToken:tok"), std::string::npos) << r1;
     EXPECT_NE(r1.find("QVO-DeviceSerial:ABC"), std::string::npos) << r1;
     std::string r2 = "kept:";
-    ASSERT_EQ(c.Get(base_ + "/echo", r2), 0); // lines stay for later requests; the response is appended to
+    ASSERT_EQ(c.Get(m_base + "/echo", r2), 0); // lines stay for later requests; the response is appended to
     EXPECT_EQ(r2.rfind("kept:GET\n", 0), 0u);
     EXPECT_NE(r2.find("QVO-DeviceSerial:ABC"), std::string::npos);
 
@@ -177,7 +179,7 @@ TEST_F(Http, MethodsWithHeaders)
                  {&CCurlClient::PutSecure, "PUT"}};
     for (const auto &k : cases) {
         std::string body("x\0y<xml/>", 9), response;
-        ASSERT_EQ((c.*k.call)(base_ + "/echo", body, response), 0) << k.method;
+        ASSERT_EQ((c.*k.call)(m_base + "/echo", body, response), 0) << k.method;
         // The whole body goes out, zero bytes included.
         EXPECT_EQ(response, std::string(k.method) + "\n9\n" + body) << k.method;
     }
@@ -188,11 +190,11 @@ TEST_F(Http, ErrorStatusesReturnBodyAndStatus)
     CCurlClient c;
     trust(c);
     std::string r;
-    EXPECT_EQ(c.GetSecure(base_ + "/missing", r), 0);
+    EXPECT_EQ(c.GetSecure(m_base + "/missing", r), 0);
     EXPECT_EQ(c.GetHttpStatus(), 404);
     EXPECT_EQ(r, "<ResponseStatus><statusCode>4</statusCode></ResponseStatus>");
     r.clear();
-    EXPECT_EQ(c.PutSecure(base_ + "/broken", "<a/>", r), 0);
+    EXPECT_EQ(c.PutSecure(m_base + "/broken", "<a/>", r), 0);
     EXPECT_EQ(c.GetHttpStatus(), 500);
     EXPECT_EQ(r, "server error body");
 }
@@ -202,7 +204,7 @@ TEST_F(Http, BodiesWithZeroBytes)
     CCurlClient c;
     trust(c);
     std::string r;
-    ASSERT_EQ(c.GetSecure(base_ + "/nul", r), 0);
+    ASSERT_EQ(c.GetSecure(m_base + "/nul", r), 0);
     EXPECT_EQ(r, std::string("a\0b\0c", 5));
 }
 
@@ -212,15 +214,15 @@ TEST_F(Http, TimeOut)
     trust(c);
     c.SetTimeout(1);
     std::string r;
-    EXPECT_EQ(c.GetSecure(base_ + "/slow", r), CURLE_OPERATION_TIMEDOUT);
+    EXPECT_EQ(c.GetSecure(m_base + "/slow", r), CURLE_OPERATION_TIMEDOUT);
     EXPECT_EQ(c.GetHttpStatus(), 0);
 }
 
 TEST_F(Http, RefusesUntrustedPeers)
 {
-    Server stranger(*pki_, "stranger");
+    Server stranger(*m_pki, "stranger");
     stranger.start();
-    Server wrongHost(*pki_, "wronghost");
+    Server wrongHost(*m_pki, "wronghost");
     wrongHost.start();
     std::string r;
     {
@@ -237,7 +239,7 @@ TEST_F(Http, RefusesUntrustedPeers)
     }
     {
         CCurlClient c; // the system store does not know the test CA
-        EXPECT_EQ(c.Post(base_ + "/echo", "b", r), CURLE_PEER_FAILED_VERIFICATION);
+        EXPECT_EQ(c.Post(m_base + "/echo", "b", r), CURLE_PEER_FAILED_VERIFICATION);
     }
     EXPECT_TRUE(r.empty());
 }
@@ -249,36 +251,36 @@ TEST_F(Http, RedirectsKeepTheTokenAtHome)
     c.AddHeader("QVO-AccessToken:secret-token");
     c.AddHeader("QVO-DeviceSerial:ABC");
     std::string r;
-    ASSERT_EQ(c.GetSecure(base_ + "/to-other-host", r), 0);
+    ASSERT_EQ(c.GetSecure(m_base + "/to-other-host", r), 0);
     EXPECT_EQ(r, "captured");
     EXPECT_EQ(c.GetHttpStatus(), 200);
     {
-        std::lock_guard<std::mutex> lock(captureMutex_);
-        EXPECT_EQ(captured_.find("secret-token"), std::string::npos) << captured_;
-        EXPECT_NE(captured_.find("QVO-DeviceSerial:ABC"), std::string::npos) << captured_;
+        std::lock_guard<std::mutex> lock(m_captureMutex);
+        EXPECT_EQ(m_captured.find("secret-token"), std::string::npos) << m_captured;
+        EXPECT_NE(m_captured.find("QVO-DeviceSerial:ABC"), std::string::npos) << m_captured;
     }
     r.clear();
-    ASSERT_EQ(c.GetSecure(base_ + "/to-same-host", r), 0);
+    ASSERT_EQ(c.GetSecure(m_base + "/to-same-host", r), 0);
     EXPECT_NE(r.find("QVO-AccessToken:secret-token"), std::string::npos) << r;
     r.clear();
-    ASSERT_EQ(c.PostSecure(base_ + "/see-other", "body", r), 0);
+    ASSERT_EQ(c.PostSecure(m_base + "/see-other", "body", r), 0);
     EXPECT_EQ(r.rfind("GET\n", 0), 0u); // 303: the body is not sent again
     r.clear();
-    EXPECT_EQ(c.GetSecure(base_ + "/loop", r), CURLE_TOO_MANY_REDIRECTS);
+    EXPECT_EQ(c.GetSecure(m_base + "/loop", r), CURLE_TOO_MANY_REDIRECTS);
 }
 
 TEST(HttpOffline, NothingListening)
 {
     // A port that was just free: the connection is refused at once.
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    suite::UniqueFd fd(::socket(AF_INET, SOCK_STREAM, 0));
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)), 0);
+    ASSERT_EQ(::bind(fd.Get(), reinterpret_cast<sockaddr *>(&addr), sizeof(addr)), 0);
     socklen_t len = sizeof(addr);
-    ::getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len);
+    ::getsockname(fd.Get(), reinterpret_cast<sockaddr *>(&addr), &len);
     int port = ntohs(addr.sin_port);
-    ::close(fd);
+    fd.Reset();
     CCurlClient c;
     std::string r;
     EXPECT_EQ(c.GetSecure("http://127.0.0.1:" + std::to_string(port) + "/", r), CURLE_COULDNT_CONNECT);

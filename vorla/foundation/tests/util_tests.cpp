@@ -131,10 +131,10 @@ class TimedLog : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        win32::SetTickSourceForTest([this] { return now_; });
+        win32::SetTickSourceForTest([this] { return m_now; });
         tressic::SetLogSinkForTest([this](int, const std::string &module, const std::string &text) {
             if (module == "OpCountTimes")
-                lines_.push_back(text);
+                m_lines.push_back(text);
         });
     }
     void TearDown() override
@@ -142,8 +142,8 @@ protected:
         tressic::SetLogSinkForTest(nullptr);
         win32::SetTickSourceForTest(nullptr);
     }
-    uint64_t now_ = 1000;
-    std::vector<std::string> lines_;
+    uint64_t m_now = 1000;
+    std::vector<std::string> m_lines;
 };
 
 } // namespace
@@ -156,14 +156,14 @@ TEST_F(TimedLog, ScopeReportsOnlyAboveThreshold)
     {
         CTimePrint same(12, "CPublicConfig::WriteConfigFile", "ZLEM", 0);
     } // 0 ms is not above 0
-    EXPECT_TRUE(lines_.empty());
+    EXPECT_TRUE(m_lines.empty());
     {
         CTimePrint scope(12, "CPublicConfig::WriteConfigFile", "ZLEM", 0);
-        now_ += 7;
+        m_now += 7;
     }
-    ASSERT_EQ(lines_.size(), 1u);
+    ASSERT_EQ(m_lines.size(), 1u);
     EXPECT_NE(
-        lines_[0].find("Exit function:CPublicConfig::WriteConfigFile, lineNo = 12, str_logger_=ZLEM, Spend Time: 7"),
+        m_lines[0].find("Exit function:CPublicConfig::WriteConfigFile, lineNo = 12, str_logger_=ZLEM, Spend Time: 7"),
         std::string::npos);
 }
 
@@ -175,37 +175,37 @@ TEST_F(TimedLog, MemberScopeSteps)
     ASSERT_TRUE(t.GetSpendTime(spent));
     EXPECT_EQ(spent, 0);
     t.PrintCountTimes(); // 0 ms reaches the threshold 0
-    ASSERT_EQ(lines_.size(), 1u);
-    EXPECT_NE(lines_[0].find("Exit function:OpenStream Serial=C123 chanNo=2, lineNo = 0, Spend Time: 0"),
+    ASSERT_EQ(m_lines.size(), 1u);
+    EXPECT_NE(m_lines[0].find("Exit function:OpenStream Serial=C123 chanNo=2, lineNo = 0, Spend Time: 0"),
               std::string::npos);
 
-    t.BeginAt("Play", "C1", 1, now_ - 40);
-    now_ += 5;
+    t.BeginAt("Play", "C1", 1, m_now - 40);
+    m_now += 5;
     t.PrintCountTimes();
     t.GetSpendTime(spent);
     EXPECT_EQ(spent, 45);
     t.ClearSpendTime();
     t.GetSpendTime(spent);
     EXPECT_EQ(spent, 0);
-    now_ += 100;
-    lines_.clear();
+    m_now += 100;
+    m_lines.clear();
     // Disarmed once reported: no further line, not even from the destructor.
     t.PrintCountTimes();
-    EXPECT_TRUE(lines_.empty());
+    EXPECT_TRUE(m_lines.empty());
 }
 
 TEST_F(TimedLog, ClockGoingNowhereDoesNotUnderflow)
 {
     CTimePrint t;
-    t.BeginAt("X", "S", 0, now_ + 50); // a start later than now
+    t.BeginAt("X", "S", 0, m_now + 50); // a start later than now
     t.PrintCountTimes();
     int spent = -1;
     t.GetSpendTime(spent);
     EXPECT_EQ(spent, 0);
-    lines_.clear();
+    m_lines.clear();
     {
         CTimePrint scope(1, "Y", "ZLEM", 0);
-        scope.BeginAt("Y", "S", 0, now_ + 50);
+        scope.BeginAt("Y", "S", 0, m_now + 50);
     }
-    EXPECT_TRUE(lines_.empty()); // no huge time from a wrapped subtraction
+    EXPECT_TRUE(m_lines.empty()); // no huge time from a wrapped subtraction
 }

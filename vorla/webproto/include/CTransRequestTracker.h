@@ -44,7 +44,7 @@ private:
     };
     void expire(uint64_t now);
 
-    std::mutex mutex_;
-    std::deque<Pending> pending_; // oldest first
-    const uint64_t timeoutMs_;
+    std::mutex m_mutex;
+    std::deque<Pending> m_pending; // oldest first
+    const uint64_t m_timeoutMs;
 };

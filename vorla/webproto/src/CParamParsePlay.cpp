@@ -2,30 +2,12 @@
 #include "CParamParse.h"
 
 #include "CTimePrint.h"
+#include "CameraRow.h"
 #include "ParseHelpers.h"
-
-#include "win32/Clock.h"
 
 #include <QJsonValue>
 
-namespace {
-
-// The validate code is the stream key; it arrives encrypted unless the page
-// says otherwise.
-QString ReadValidateCode(const QJsonObject &data)
-{
-    const QString code = ReadString(data, QStringLiteral("validateCode"), QString());
-    if (ReadInt(data, QStringLiteral("codeIsEncrypt"), 1) != 0)
-        return CParamParse::DecryptValue(code);
-    return code;
-}
-
-int ParseTick()
-{
-    return static_cast<int>(win32::GetTickCount64());
-}
-
-} // namespace
+using webproto::CameraSource;
 
 bool CParamParse::ParsePreviewParam(QString arguments, stCameraInfo *camera)
 {
@@ -36,21 +18,10 @@ bool CParamParse::ParsePreviewParam(QString arguments, stCameraInfo *camera)
     if (!webproto::ReadResponseData(arguments, data))
         return false;
 
-    stCameraInfo &c = *camera;
-    c.strStoreName = ReadString(data, QStringLiteral("storeName"), QString());
-    c.strDeviceSerial = ReadString(data, QStringLiteral("deviceSerial"), QString());
-    c.iChannelNo = ReadInt(data, QStringLiteral("channelNo"), 0);
-    c.strChannelName = ReadString(data, QStringLiteral("channelName"), QString());
-    c.strChannelId = ReadString(data, QStringLiteral("channelId"), QString());
-    c.strStoreId = ReadString(data, QStringLiteral("storeId"), QString());
-    c.iDeviceType = ReadInt(data, QStringLiteral("deviceType"), 0);
-    c.strDeviceType = ReadString(data, QStringLiteral("deviceType"), QString());
-    c.strDeviceModel = ReadString(data, QStringLiteral("deviceModel"), QString());
-    c.bIsEncrypt = ReadInt(data, QStringLiteral("isEncrypt"), 0) != 0;
-    c.strValidateCode = ReadValidateCode(data);
-    c.strChannelCode = ReadString(data, QStringLiteral("channelCode"), QString());
-    c.iDeviceClass = webproto::DecimalTextToInt(ReadString(data, QStringLiteral("deviceClass"), QString()));
-    c.iParseTick = ParseTick();
+    webproto::ReadCamera(data, CameraSource::Arguments, *camera);
+    // Live view takes the device type in both forms.
+    camera->iDeviceType = ReadInt(data, QStringLiteral("deviceType"), 0);
+    camera->strDeviceType = ReadString(data, QStringLiteral("deviceType"), QString());
     return true;
 }
 
@@ -63,14 +34,9 @@ bool CParamParse::ParsePlaybackParam(QString arguments, stCameraInfo *camera)
         return false;
 
     stCameraInfo &c = *camera;
-    c.strStoreName = ReadString(data, QStringLiteral("storeName"), QString());
-    c.strStoreId = ReadString(data, QStringLiteral("storeId"), QString());
-    c.strDeviceSerial = ReadString(data, QStringLiteral("deviceSerial"), QString());
+    webproto::ReadCamera(data, CameraSource::Arguments, c);
+    // Playback takes the device type as a number only.
     c.iDeviceType = ReadInt(data, QStringLiteral("deviceType"), 0);
-    c.iChannelNo = ReadInt(data, QStringLiteral("channelNo"), 0);
-    c.strChannelName = ReadString(data, QStringLiteral("channelName"), QString());
-    c.strChannelId = ReadString(data, QStringLiteral("channelId"), QString());
-    c.strDeviceModel = ReadString(data, QStringLiteral("deviceModel"), QString());
     c.strStartTime = ReadString(data, QStringLiteral("startTime"), QString());
     c.strEndTime = ReadString(data, QStringLiteral("endTime"), QString());
 
@@ -84,11 +50,6 @@ bool CParamParse::ParsePlaybackParam(QString arguments, stCameraInfo *camera)
     c.tLimitedStart =
         webproto::LimitSeconds(ReadString(data, QStringLiteral("Limited_start"), QStringLiteral("-1")), -1);
     c.tLimitedEnd = webproto::LimitSeconds(ReadString(data, QStringLiteral("Limited_end"), QStringLiteral("-1")), -1);
-    c.bIsEncrypt = ReadInt(data, QStringLiteral("isEncrypt"), 0) != 0;
-    c.strValidateCode = ReadValidateCode(data);
-    c.strChannelCode = ReadString(data, QStringLiteral("channelCode"), QString());
-    c.iDeviceClass = webproto::DecimalTextToInt(ReadString(data, QStringLiteral("deviceClass"), QStringLiteral("0")));
-    c.iParseTick = ParseTick();
     return true;
 }
 

@@ -1,9 +1,8 @@
 // Answers of the business REST calls that the page made for the program.
 #include "CParamParse.h"
 
+#include "CameraRow.h"
 #include "ParseHelpers.h"
-
-#include "win32/Clock.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -59,6 +58,29 @@ bool Success(const QJsonObject &top)
     return v.isBool() && v.toBool();
 }
 
+// Calls read(row) for each object of a JSON list; other values are skipped.
+template <typename Read> void ForEachObject(const QJsonValue &list, Read read)
+{
+    for (const QJsonValue &item : list.toArray())
+        if (item.isObject())
+            read(item.toObject());
+}
+
+// An answer whose "data" is a list of rows: its code, each object row, then
+// its message. False without a code or a list; else whether it succeeded.
+template <typename Read> bool ReadListAnswer(const QString &response, stTransResponseBase &result, Read read)
+{
+    const auto top = ResponseObject(response);
+    if (!top || !ReadCode(*top, result))
+        return false;
+    const QJsonValue data = top->value(QStringLiteral("data"));
+    if (!data.isArray())
+        return false;
+    ForEachObject(data, read);
+    ReadMessage(*top, result);
+    return Success(*top);
+}
+
 void SetText(const QJsonObject &obj, const char *key, QString &out)
 {
     const QJsonValue v = obj.value(QLatin1String(key));
@@ -73,6 +95,13 @@ void SetInt(const QJsonObject &obj, const char *key, int &out)
         out = webproto::JsonNumberToInt(v);
 }
 
+// A channel row names its device, channel and store; other rows are dropped.
+bool IsChannelRow(const QJsonObject &row)
+{
+    return row.value(QStringLiteral("deviceSerial")).isString() && row.value(QStringLiteral("channelNo")).isDouble() &&
+           row.value(QStringLiteral("channelId")).isString() && row.value(QStringLiteral("storeId")).isString();
+}
+
 stPosOrderInfo ReadPosOrder(const QJsonObject &row)
 {
     stPosOrderInfo order;
@@ -84,11 +113,9 @@ stPosOrderInfo ReadPosOrder(const QJsonObject &row)
     return order;
 }
 
-void ReadPosOrders(const QJsonArray &rows, std::vector<stPosOrderInfo> &orders)
+void ReadPosOrders(const QJsonValue &rows, std::vector<stPosOrderInfo> &orders)
 {
-    for (const QJsonValue &item : rows)
-        if (item.isObject())
-            orders.push_back(ReadPosOrder(item.toObject()));
+    ForEachObject(rows, [&orders](const QJsonObject &row) { orders.push_back(ReadPosOrder(row)); });
 }
 
 // Milliseconds of a JSON number as whole seconds; nullopt when it is no time.
@@ -168,47 +195,21 @@ bool CParamParse::ParseChannelsByPage(QString response, stChannelPageInfo &page,
     SetInt(data, "pageSize", page.pageSize);
     SetInt(data, "total", page.total);
     SetInt(data, "totalPage", page.totalPage);
-    const QJsonValue rows = data.value(QStringLiteral("rows"));
-    if (!rows.isArray())
-        return true;
-    for (const QJsonValue &item : rows.toArray()) {
-        if (!item.isObject())
-            continue;
-        const QJsonObject row = item.toObject();
+    ForEachObject(data.value(QStringLiteral("rows")), [&page, videoLevel](const QJsonObject &row) {
+        if (!IsChannelRow(row))
+            return;
         stCameraInfo c;
-        SetText(row, "storeName", c.strStoreName);
-        const QJsonValue serial = row.value(QStringLiteral("deviceSerial"));
-        const QJsonValue channelNo = row.value(QStringLiteral("channelNo"));
-        const QJsonValue channelId = row.value(QStringLiteral("channelId"));
-        const QJsonValue storeId = row.value(QStringLiteral("storeId"));
-        if (!serial.isString() || !channelNo.isDouble() || !channelId.isString() || !storeId.isString())
-            continue;
-        c.strDeviceSerial = serial.toString();
-        c.iChannelNo = webproto::JsonNumberToInt(channelNo);
-        SetText(row, "channelName", c.strChannelName);
-        c.strChannelId = channelId.toString();
-        c.strStoreId = storeId.toString();
+        webproto::ReadCamera(row, webproto::CameraSource::AnswerRow, c);
+        // A channel row carries the device type as decimal text.
         const QJsonValue type = row.value(QStringLiteral("deviceType"));
         if (type.isString()) {
             c.strDeviceType = type.toString();
             c.iDeviceType = webproto::DecimalTextToInt(c.strDeviceType);
         }
-        const QJsonValue encrypt = row.value(QStringLiteral("isEncrypt"));
-        if (encrypt.isDouble())
-            c.bIsEncrypt = webproto::JsonNumberToInt(encrypt) != 0;
-        const QJsonValue code = row.value(QStringLiteral("validateCode"));
-        if (code.isString())
-            c.strValidateCode = DecryptValue(code.toString());
-        const QJsonValue deviceClass = row.value(QStringLiteral("deviceClass"));
-        if (deviceClass.isString())
-            c.iDeviceClass = webproto::DecimalTextToInt(deviceClass.toString());
-        SetText(row, "deviceModel", c.strDeviceModel);
-        SetText(row, "channelCode", c.strChannelCode);
         if (videoLevel >= 0)
             c.iVideoLevel = videoLevel;
-        c.iParseTick = static_cast<int>(win32::GetTickCount64());
         page.rows.push_back(c);
-    }
+    });
     return true;
 }
 
@@ -223,13 +224,10 @@ bool CParamParse::ParsePresetList(QString response, PresetInfoMap &presets, stTr
     if (!data.isArray())
         return false;
     int position = 0;
-    for (const QJsonValue &item : data.toArray()) {
-        if (!item.isObject())
-            continue;
-        const QJsonObject obj = item.toObject();
+    ForEachObject(data, [&presets, &position](const QJsonObject &obj) {
         const QJsonValue index = obj.value(QStringLiteral("presetIndex"));
         if (!index.isDouble())
-            continue;
+            return;
         stPresetInfo preset;
         preset.presetIndex = webproto::JsonNumberToInt(index);
         SetText(obj, "presetId", preset.presetId);
@@ -239,7 +237,7 @@ bool CParamParse::ParsePresetList(QString response, PresetInfoMap &presets, stTr
         if (park.isDouble())
             preset.isPark = webproto::JsonNumberToInt(park) != 0 ? 1 : 0;
         presets[position++] = preset;
-    }
+    });
     return true;
 }
 
@@ -276,13 +274,7 @@ bool CParamParse::ParseDayOfResult(QString response, stMonthRecordInfo &month, s
     const QJsonValue year = data.value(QStringLiteral("year"));
     if (year.isString())
         month.year = webproto::DecimalTextToInt(year.toString());
-    const QJsonValue days = data.value(QStringLiteral("dayList"));
-    if (!days.isArray())
-        return true;
-    for (const QJsonValue &item : days.toArray()) {
-        if (!item.isObject())
-            continue;
-        const QJsonObject obj = item.toObject();
+    ForEachObject(data.value(QStringLiteral("dayList")), [&month](const QJsonObject &obj) {
         stDayRecordInfo day;
         SetInt(obj, "dayOfMonth", day.dayOfMonth);
         if (obj.contains(QStringLiteral("id")))
@@ -290,7 +282,7 @@ bool CParamParse::ParseDayOfResult(QString response, stMonthRecordInfo &month, s
         if (obj.contains(QStringLiteral("record")))
             day.record = obj.value(QStringLiteral("record")).toBool(false);
         month.days.push_back(day);
-    }
+    });
     return true;
 }
 
@@ -337,7 +329,7 @@ bool CParamParse::ParsePagedTimeOrders(QString response, stPosOrderPage &page, s
             number("pageSize", fresh.pageSize);
             number("total", fresh.total);
             number("totalPage", fresh.totalPage);
-            ReadPosOrders(pages.value(QStringLiteral("rows")).toArray(), fresh.rows);
+            ReadPosOrders(pages.value(QStringLiteral("rows")), fresh.rows);
             ReadMessage(*top, outcome);
             complete = Success(*top);
         }
@@ -364,59 +356,29 @@ bool CParamParse::ParsePagedTimeOrders(QString response, stPosOrderPage &page, s
 bool CParamParse::ParsePlainTimeOrders(QString response, std::vector<stPosOrderInfo> &orders,
                                        stTransResponseBase &result)
 {
-    const auto top = ResponseObject(response);
-    if (!top || !ReadCode(*top, result))
-        return false;
-    const QJsonValue data = top->value(QStringLiteral("data"));
-    if (!data.isArray())
-        return false;
-    ReadPosOrders(data.toArray(), orders);
-    ReadMessage(*top, result);
-    return Success(*top);
+    return ReadListAnswer(response, result, [&orders](const QJsonObject &row) { orders.push_back(ReadPosOrder(row)); });
 }
 
 bool CParamParse::ParseAlarmTypes(QString response, std::vector<stAlarmTypeInfo> &types, stTransResponseBase &result)
 {
-    const auto top = ResponseObject(response);
-    if (!top || !ReadCode(*top, result))
-        return false;
-    const QJsonValue data = top->value(QStringLiteral("data"));
-    if (!data.isArray())
-        return false;
-    for (const QJsonValue &item : data.toArray()) {
-        if (!item.isObject())
-            continue;
-        const QJsonObject obj = item.toObject();
+    return ReadListAnswer(response, result, [&types](const QJsonObject &row) {
         stAlarmTypeInfo type;
-        type.alarmType = QString::number(ReadInt(obj, QStringLiteral("alarmType"), 0));
-        type.alarmName = ReadString(obj, QStringLiteral("alarmName"), QString());
+        type.alarmType = QString::number(ReadInt(row, QStringLiteral("alarmType"), 0));
+        type.alarmName = ReadString(row, QStringLiteral("alarmName"), QString());
         types.push_back(type);
-    }
-    ReadMessage(*top, result);
-    return Success(*top);
+    });
 }
 
 bool CParamParse::ParseAlarmMsgOrders(QString response, std::vector<stTimeEventInfo> &events,
                                       stTransResponseBase &result)
 {
-    const auto top = ResponseObject(response);
-    if (!top || !ReadCode(*top, result))
-        return false;
-    const QJsonValue data = top->value(QStringLiteral("data"));
-    if (!data.isArray())
-        return false;
-    for (const QJsonValue &item : data.toArray()) {
-        if (!item.isObject())
-            continue;
-        const QJsonObject obj = item.toObject();
+    return ReadListAnswer(response, result, [&events](const QJsonObject &row) {
         stTimeEventInfo ev;
-        ev.time = QString::number(static_cast<qlonglong>(Readll(obj, QStringLiteral("alarmTime"), 0)));
-        ev.type = QString::number(ReadInt(obj, QStringLiteral("alarmType"), 0));
-        ev.name = ReadString(obj, QStringLiteral("alarmName"), QStringLiteral("陌生人入侵报警"));
+        ev.time = QString::number(static_cast<qlonglong>(Readll(row, QStringLiteral("alarmTime"), 0)));
+        ev.type = QString::number(ReadInt(row, QStringLiteral("alarmType"), 0));
+        ev.name = ReadString(row, QStringLiteral("alarmName"), QStringLiteral("陌生人入侵报警"));
         events.push_back(ev);
-    }
-    ReadMessage(*top, result);
-    return Success(*top);
+    });
 }
 
 bool CParamParse::ParseLimitedTime(QString response, RecordFrameVector &limited)
@@ -427,23 +389,20 @@ bool CParamParse::ParseLimitedTime(QString response, RecordFrameVector &limited)
     const QJsonValue data = top->value(QStringLiteral("data"));
     if (!data.isArray())
         return false;
-    for (const QJsonValue &item : data.toArray()) {
-        if (!item.isObject())
-            continue;
-        const QJsonObject obj = item.toObject();
+    ForEachObject(data, [&limited](const QJsonObject &obj) {
         const QJsonValue startMs = obj.value(QStringLiteral("startTime"));
         const QJsonValue endMs = obj.value(QStringLiteral("endTime"));
         if (!startMs.isDouble() || !endMs.isDouble())
-            continue;
+            return;
         const auto start = MsToSeconds(startMs);
         const auto end = MsToSeconds(endMs);
         if (!start || !end)
-            continue;
+            return;
         stRecordFrame frame;
         frame.tStartTime = static_cast<time_t>(*start);
         frame.tEndTime = static_cast<time_t>(*end);
         qCDebug(lcResults) << QDateTime::fromSecsSinceEpoch(*start) << QDateTime::fromSecsSinceEpoch(*end);
         limited.push_back(frame);
-    }
+    });
     return true;
 }

@@ -34,7 +34,7 @@ QJsonObject TopObject(const QString &text)
 
 } // namespace
 
-CTransRequestTracker::CTransRequestTracker(uint64_t timeoutMs) : timeoutMs_(timeoutMs) {}
+CTransRequestTracker::CTransRequestTracker(uint64_t timeoutMs) : m_timeoutMs(timeoutMs) {}
 
 bool CTransRequestTracker::Register(const QString &requestText)
 {
@@ -50,12 +50,12 @@ bool CTransRequestTracker::Register(const QString &requestText)
 
 void CTransRequestTracker::Register(const QString &callBack, const QString &url)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(m_mutex);
     const uint64_t now = win32::GetTickCount64();
     expire(now);
-    if (pending_.size() >= kMaxPending)
-        pending_.pop_front();
-    pending_.push_back({callBack, url, now});
+    if (m_pending.size() >= kMaxPending)
+        m_pending.pop_front();
+    m_pending.push_back({callBack, url, now});
 }
 
 bool CTransRequestTracker::Accept(const QString &arguments)
@@ -68,36 +68,36 @@ bool CTransRequestTracker::Accept(const QString &arguments)
 
 bool CTransRequestTracker::Accept(const QString &callBack, const QString &url)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(m_mutex);
     expire(win32::GetTickCount64());
-    const auto it = std::find_if(pending_.begin(), pending_.end(),
+    const auto it = std::find_if(m_pending.begin(), m_pending.end(),
                                  [&](const Pending &p) { return p.callBack == callBack && p.url == url; });
-    if (it == pending_.end())
+    if (it == m_pending.end())
         return false;
-    pending_.erase(it);
+    m_pending.erase(it);
     return true;
 }
 
 void CTransRequestTracker::Forget(const QString &callBack)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    pending_.erase(
-        std::remove_if(pending_.begin(), pending_.end(), [&](const Pending &p) { return p.callBack == callBack; }),
-        pending_.end());
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_pending.erase(
+        std::remove_if(m_pending.begin(), m_pending.end(), [&](const Pending &p) { return p.callBack == callBack; }),
+        m_pending.end());
 }
 
 size_t CTransRequestTracker::PendingCount()
 {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(m_mutex);
     expire(win32::GetTickCount64());
-    return pending_.size();
+    return m_pending.size();
 }
 
 bool CTransRequestTracker::CheckInvariants()
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    const bool ok = pending_.size() <= kMaxPending &&
-                    std::is_sorted(pending_.begin(), pending_.end(),
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const bool ok = m_pending.size() <= kMaxPending &&
+                    std::is_sorted(m_pending.begin(), m_pending.end(),
                                    [](const Pending &a, const Pending &b) { return a.sentMs < b.sentMs; });
     assert(ok);
     return ok;
@@ -105,6 +105,6 @@ bool CTransRequestTracker::CheckInvariants()
 
 void CTransRequestTracker::expire(uint64_t now)
 {
-    while (!pending_.empty() && now >= pending_.front().sentMs && now - pending_.front().sentMs >= timeoutMs_)
-        pending_.pop_front();
+    while (!m_pending.empty() && now >= m_pending.front().sentMs && now - m_pending.front().sentMs >= m_timeoutMs)
+        m_pending.pop_front();
 }

@@ -39,6 +39,12 @@ public:
     QModelIndex MapToSource(const QModelIndex& index) const;
     QModelIndex MapFromSource(const QModelIndex& sourceIndex) const;
 
+    // Between changes: one row count per distinct source, each as the source
+    // has it; every mapping node belongs to a listed source, at most one top
+    // node per source, and the node lookup set matches the nodes. Asserts in
+    // debug builds; tests check it after every operation.
+    bool CheckInvariants() const;
+
     QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
     QModelIndex parent(const QModelIndex& child) const override;
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;

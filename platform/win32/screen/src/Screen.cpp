@@ -25,13 +25,13 @@ struct ScreenDC {
 
 namespace {
 
-bool isHeadlessPlatform(const QString &platform)
+bool IsHeadlessPlatform(const QString &platform)
 {
     return platform.startsWith(QLatin1String("offscreen")) || platform.startsWith(QLatin1String("minimal"));
 }
 
 // "Xft.dpi" as desktops set it; 0 when absent or not a number.
-int xftDpi(Display *display)
+int XftDpi(Display *display)
 {
     const char *resources = XResourceManagerString(display);
     if (!resources)
@@ -49,14 +49,14 @@ int xftDpi(Display *display)
     return dpi > 0 ? dpi : 0;
 }
 
-int dpiFromSize(int pixels, int millimetres)
+int DpiFromSize(int pixels, int millimetres)
 {
     if (millimetres <= 0)
         return kDefaultDpi;
     return static_cast<int>(std::lround(pixels * 25.4 / millimetres));
 }
 
-bool queryXServer(const char *name, ScreenDC &out)
+bool QueryXServer(const char *name, ScreenDC &out)
 {
     Display *display = XOpenDisplay(name);
     if (!display)
@@ -64,11 +64,11 @@ bool queryXServer(const char *name, ScreenDC &out)
     const int screen = DefaultScreen(display);
     out.width = DisplayWidth(display, screen);
     out.height = DisplayHeight(display, screen);
-    if (const int dpi = xftDpi(display)) {
+    if (const int dpi = XftDpi(display)) {
         out.dpiX = out.dpiY = dpi;
     } else {
-        out.dpiX = dpiFromSize(out.width, DisplayWidthMM(display, screen));
-        out.dpiY = dpiFromSize(out.height, DisplayHeightMM(display, screen));
+        out.dpiX = DpiFromSize(out.width, DisplayWidthMM(display, screen));
+        out.dpiY = DpiFromSize(out.height, DisplayHeightMM(display, screen));
     }
     XCloseDisplay(display);
     return true;
@@ -77,7 +77,7 @@ bool queryXServer(const char *name, ScreenDC &out)
 // The X server named by DISPLAY, before Qt has connected to it. Read once per
 // display: a server that resets when its last client leaves refuses a quick
 // second connection.
-bool readXServer(ScreenDC &out)
+bool ReadXServer(ScreenDC &out)
 {
     const char *name = std::getenv("DISPLAY");
     if (!name || !*name)
@@ -90,7 +90,7 @@ bool readXServer(ScreenDC &out)
         out = it->second;
         return true;
     }
-    if (!queryXServer(name, out))
+    if (!QueryXServer(name, out))
         return false;
     known.emplace(name, out);
     return true;
@@ -98,9 +98,9 @@ bool readXServer(ScreenDC &out)
 
 // The primary screen of the running application, in physical pixels: Qt's
 // own high-DPI scaling divides both sizes and DPI by the pixel ratio.
-bool readQtScreen(ScreenDC &out)
+bool ReadQtScreen(ScreenDC &out)
 {
-    if (isHeadlessPlatform(QGuiApplication::platformName()))
+    if (IsHeadlessPlatform(QGuiApplication::platformName()))
         return false;
     const QScreen *screen = QGuiApplication::primaryScreen();
     if (!screen)
@@ -113,17 +113,17 @@ bool readQtScreen(ScreenDC &out)
     return true;
 }
 
-ScreenDC readScreen()
+ScreenDC ReadScreen()
 {
     ScreenDC values;
     if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
-        if (!readQtScreen(values))
+        if (!ReadQtScreen(values))
             values = ScreenDC();
         return values;
     }
     // The program will run on the platform Qt is told to use; a headless one
     // never sees the X server.
-    if (isHeadlessPlatform(QString::fromLocal8Bit(qgetenv("QT_QPA_PLATFORM"))) || !readXServer(values))
+    if (IsHeadlessPlatform(QString::fromLocal8Bit(qgetenv("QT_QPA_PLATFORM"))) || !ReadXServer(values))
         values = ScreenDC();
     return values;
 }
@@ -137,7 +137,7 @@ bool SetProcessDPIAware()
 
 HDC GetDC(HWND)
 {
-    return new ScreenDC(readScreen());
+    return new ScreenDC(ReadScreen());
 }
 
 int ReleaseDC(HWND, HDC dc)
@@ -170,7 +170,7 @@ int GetSystemMetrics(int index)
 {
     if (index != SM_CXSCREEN && index != SM_CYSCREEN)
         return 0;
-    const ScreenDC values = readScreen();
+    const ScreenDC values = ReadScreen();
     return index == SM_CXSCREEN ? values.width : values.height;
 }
 

@@ -78,7 +78,7 @@ template <typename Fn> auto whileServing(Fn work) -> decltype(work())
 
 // Writes `bytes` (then shuts the writing side) and returns all that comes
 // back before the receiver closes.
-std::string rawExchange(const std::string &path, const std::string &bytes)
+std::string RawExchange(const std::string &path, const std::string &bytes)
 {
     suite::UniqueFd fd(ipc::ConnectUnixSocket(path));
     if (!fd.IsValid())
@@ -94,7 +94,7 @@ std::string rawExchange(const std::string &path, const std::string &bytes)
     return answer;
 }
 
-std::string requestBytes(uint32_t message, uint64_t code, const std::string &payload)
+std::string RequestBytes(uint32_t message, uint64_t code, const std::string &payload)
 {
     win32::WindowMessageRequest r;
     r.message = message;
@@ -104,7 +104,7 @@ std::string requestBytes(uint32_t message, uint64_t code, const std::string &pay
     return win32::EncodeWindowMessageRequest(r);
 }
 
-win32::HWND findTitle(const QString &title)
+win32::HWND FindTitle(const QString &title)
 {
     const std::wstring wide = title.toStdWString();
     return win32::FindWindowW(L"QWidget", wide.c_str());
@@ -140,8 +140,8 @@ TEST_F(WindowMessageLink, RequestTableAgainstTheReceiver)
     widget.answer = 7;
     win32::WindowMessageReceiver *receiver = win32::WindowMessageReceiver::Attach(&widget);
     ASSERT_TRUE(receiver->IsServing());
-    const std::string good = requestBytes(0x4A, 19801, "{\"strIndex\":\"1\"}");
-    std::string oversize = requestBytes(0x4A, 19801, "");
+    const std::string good = RequestBytes(0x4A, 19801, "{\"strIndex\":\"1\"}");
+    std::string oversize = RequestBytes(0x4A, 19801, "");
     const uint32_t tooLarge = (4u << 20) + 1;
     std::memcpy(&oversize[24], &tooLarge, 4);
     struct Case {
@@ -151,7 +151,7 @@ TEST_F(WindowMessageLink, RequestTableAgainstTheReceiver)
     } cases[] = {
         {"good", good, true},
         {"bad magic", "WMCX" + good.substr(4), false},
-        {"wrong message", requestBytes(0x4B, 19801, ""), false},
+        {"wrong message", RequestBytes(0x4B, 19801, ""), false},
         {"over 4 MiB", oversize, false},
         {"truncated header", good.substr(0, 10), false},
         {"closed before the payload", good.substr(0, win32::kWindowMessageHeaderSize + 2), false},
@@ -161,7 +161,7 @@ TEST_F(WindowMessageLink, RequestTableAgainstTheReceiver)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         widget.seen.clear();
-        const std::string answer = whileServing([&] { return rawExchange(path, c.bytes); });
+        const std::string answer = whileServing([&] { return RawExchange(path, c.bytes); });
         if (c.replied) {
             EXPECT_EQ(answer, win32::EncodeWindowMessageReply(7));
             ASSERT_EQ(widget.seen.size(), 1);
@@ -182,7 +182,7 @@ TEST_F(WindowMessageLink, SendCallsRoundTripInProcessAndTheEmptyForm)
     widget.setWindowTitle(kTitle);
     widget.answer = -3;
     win32::WindowMessageReceiver::Attach(&widget);
-    win32::HWND window = whileServing([] { return findTitle(kTitle); });
+    win32::HWND window = whileServing([] { return FindTitle(kTitle); });
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(whileServing([&] { return win32::IsWindow(window); }));
     EXPECT_TRUE(widget.seen.isEmpty()) << "finding is not a message";
@@ -257,7 +257,7 @@ TEST_F(WindowMessageLink, TimeOutAgainstAPeerThatNeverReplies)
         suite::UniqueFd peer3(::accept(server.Get(), nullptr, nullptr));
         done.get_future().wait();
     });
-    win32::HWND window = findTitle(QStringLiteral("mute"));
+    win32::HWND window = FindTitle(QStringLiteral("mute"));
     ASSERT_NE(window, nullptr);
     win32::COPYDATASTRUCT raise{19801, 0, nullptr};
     win32::SetSendMessageTimeout(std::chrono::milliseconds(100));
@@ -281,7 +281,7 @@ TEST_F(WindowMessageLink, StaleSocketIsReplacedAndLiveOneIsNotTakenOver)
         // A socket file whose server is gone.
         int lock = -1;
         suite::UniqueFd dead(ipc::ListenUnixSocket(path, &lock));
-        ::close(lock);
+        const suite::UniqueFd lockFd(lock);
     }
     ReceivingWidget first;
     first.setWindowTitle(kTitle);
@@ -289,13 +289,13 @@ TEST_F(WindowMessageLink, StaleSocketIsReplacedAndLiveOneIsNotTakenOver)
     ReceivingWidget second;
     second.setWindowTitle(kTitle);
     EXPECT_FALSE(win32::WindowMessageReceiver::Attach(&second)->IsServing());
-    EXPECT_NE(whileServing([] { return findTitle(kTitle); }), nullptr);
+    EXPECT_NE(whileServing([] { return FindTitle(kTitle); }), nullptr);
     // Withdrawn with the widget: the title is free again.
     auto *third = new ReceivingWidget;
     third->setWindowTitle(QStringLiteral("short-lived"));
     EXPECT_TRUE(win32::WindowMessageReceiver::Attach(third)->IsServing());
     delete third;
-    EXPECT_EQ(findTitle(QStringLiteral("short-lived")), nullptr);
+    EXPECT_EQ(FindTitle(QStringLiteral("short-lived")), nullptr);
 }
 
 TEST_F(WindowMessageLink, UnsafeFolderIsRefused)
@@ -322,7 +322,7 @@ TEST_F(WindowMessageLink, UnsafeFolderIsRefused)
         ReceivingWidget widget;
         widget.setWindowTitle(kTitle);
         EXPECT_FALSE(win32::WindowMessageReceiver::Attach(&widget)->IsServing());
-        EXPECT_EQ(findTitle(kTitle), nullptr);
+        EXPECT_EQ(FindTitle(kTitle), nullptr);
         tressic::SetExpectedOwnerForTest(0);
     }
 }
@@ -333,7 +333,7 @@ TEST_F(WindowMessageLink, TitleTooLongForASocketAddressIsNeitherServedNorFound)
     ReceivingWidget widget;
     widget.setWindowTitle(title);
     EXPECT_FALSE(win32::WindowMessageReceiver::Attach(&widget)->IsServing());
-    EXPECT_EQ(findTitle(title), nullptr);
+    EXPECT_EQ(FindTitle(title), nullptr);
 }
 
 // Root only: an unprivileged peer in a folder open to everyone.
@@ -357,13 +357,13 @@ TEST_F(WindowMessageOtherUser, ReceiverRefusesAnotherUsersConnection)
     ASSERT_TRUE(win32::WindowMessageReceiver::Attach(&widget)->IsServing());
     const std::string path = SocketPath(kTitle);
     ::chmod(path.c_str(), 0666);
-    const std::string bytes = requestBytes(0x4A, 19802, "");
+    const std::string bytes = RequestBytes(0x4A, 19802, "");
     int status = whileServing([&] {
         pid_t child = ::fork();
         if (child == 0) {
             if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
                 ::_exit(10);
-            const std::string answer = rawExchange(path, bytes);
+            const std::string answer = RawExchange(path, bytes);
             ::_exit(answer.empty() ? 0 : answer == "<no connection>" ? 11 : 12);
         }
         int st = 0;
@@ -398,7 +398,7 @@ TEST_F(WindowMessageOtherUser, SenderRefusesAnotherUsersReceiver)
     char c = 0;
     ASSERT_EQ(::read(ready[0], &c, 1), 1);
     ASSERT_EQ(c, 'y');
-    EXPECT_EQ(findTitle(QStringLiteral("foreign")), nullptr);
+    EXPECT_EQ(FindTitle(QStringLiteral("foreign")), nullptr);
     EXPECT_EQ(win32::GetLastError(), win32::ERROR_ACCESS_DENIED);
     (void)!::write(quit[1], "q", 1);
     int st = 0;
