@@ -205,8 +205,12 @@ TEST_F(PlaybackTest, SpeedPacesTheRecording)
     // The first data's own re-apply may land late, so count from here.
     const size_t before = PickKinds().size();
     Engine(0)->RequestSpeedReapply();
-    Engine(0)->slot_ReportDevinfo();
-    ASSERT_TRUE(SpinUntil([&] { return PickKinds().size() > before; }));
+    // The report slot takes one result a call, and a device-detail result
+    // may still be queued ahead of the re-apply.
+    ASSERT_TRUE(SpinUntil([&] {
+        Engine(0)->slot_ReportDevinfo();
+        return PickKinds().size() > before;
+    }));
     EXPECT_EQ("setPlayBackSpeed", PickKinds().back());
     EXPECT_EQ(2, Engine(0)->GetPlaySpeed());
 }
