@@ -12,7 +12,6 @@ using ferrow::TransCommand;
 namespace {
 
 const char kModule[] = "Ferrow";
-constexpr std::chrono::milliseconds kIdlePoll(6);
 constexpr unsigned int kHeaderSize = 40;
 constexpr int kConverterQueueBytes = 0x1400000;
 
@@ -87,7 +86,8 @@ void CTransThread::run()
             if (m_queue.empty()) {
                 if (m_quitWhenDrained)
                     break;
-                m_queueCv.wait_for(lock, kIdlePoll);
+                // Every change of the queue and of the flags notifies: no polling.
+                m_queueCv.wait(lock);
                 continue;
             }
             cmd = std::move(m_queue.front());

@@ -1,5 +1,7 @@
 #include "Faults.h"
 
+#include "halvane/PtzScene.h"
+
 #include <map>
 #include <mutex>
 
@@ -65,6 +67,7 @@ void SetLatencyMs(int ms)
 
 void Reset()
 {
+    ptz::ResetViews();
     std::lock_guard<std::mutex> lock(g_mutex);
     g_calls.clear();
     g_streams.clear();

@@ -2,6 +2,7 @@
 
 #include "Faults.h"
 #include "halvane/HalvaneSettings.h"
+#include "halvane/PtzScene.h"
 #include "streamfmt/StreamHeader.h"
 #include "streamfmt/TimeSei.h"
 
@@ -33,12 +34,12 @@ int64_t MsOfFrame(int64_t frame, int fps)
     return int64_t(std::ceil(double(frame) * 1000.0 / fps));
 }
 
-std::string ClipLabel(const ChannelInfo &ch, const QualityLevel &level)
+std::string ClipLabel(const ChannelInfo &ch, const QualityLevel &level, const ptz::View &view)
 {
     char buf[96];
     std::snprintf(buf, sizeof buf, "%s CH%02d L%d %dX%d%s%s", ch.serial.c_str(), ch.channelNo, level.videoLevel,
                   level.width, level.height, ch.fisheye ? " FISHEYE" : "", ch.overlay ? " OVERLAY" : "");
-    return buf;
+    return ch.ptz ? buf + ptz::ClipSuffix(view) : buf;
 }
 
 } // namespace
@@ -125,9 +126,17 @@ bool Session::LoadClip(int level, std::string *error)
             q = &l;
     if (!q)
         q = &m_channel.levels.front();
+    // Live view shows where the camera points; recordings keep the home view.
+    const ptz::View view =
+        m_kind == Kind::Live && m_channel.ptz ? ptz::CurrentView(m_channel.serial, m_channel.channelNo) : ptz::View();
+    auto clip =
+        TestClip::Get(ClipLabel(m_channel, *q, view), q->width, q->height, q->frameRate, kGop, kClipSeconds, error);
+    if (!clip)
+        return false;
     m_level = q->videoLevel;
-    m_clip = TestClip::Get(ClipLabel(m_channel, *q), q->width, q->height, q->frameRate, kGop, kClipSeconds, error);
-    return m_clip != nullptr;
+    m_view = view;
+    m_clip = std::move(clip);
+    return true;
 }
 
 int Session::StartLive(const ChannelInfo &channel)
@@ -135,9 +144,12 @@ int Session::StartLive(const ChannelInfo &channel)
     std::unique_lock<std::mutex> lock(m_mutex);
     m_channel = channel;
     std::string error;
-    if (!LoadClip(CurrentVideoLevel(channel), &error))
-        return HALVANE_ERR_ENCODER;
+    const Kind before = m_kind;
     m_kind = Kind::Live;
+    if (!LoadClip(CurrentVideoLevel(channel), &error)) {
+        m_kind = before;
+        return HALVANE_ERR_ENCODER;
+    }
     m_liveOpen = true;
     m_frame = 0;
     m_speed = 1.0;
@@ -153,9 +165,12 @@ int Session::StartPlayback(const ChannelInfo &channel, const std::vector<RecordS
         return HALVANE_ERR_NO_RECORDING;
     m_channel = channel;
     std::string error;
-    if (!LoadClip(CurrentVideoLevel(channel), &error))
-        return HALVANE_ERR_ENCODER;
+    const Kind before = m_kind;
     m_kind = Kind::Playback;
+    if (!LoadClip(CurrentVideoLevel(channel), &error)) {
+        m_kind = before;
+        return HALVANE_ERR_ENCODER;
+    }
     m_playbackOpen = true;
     m_segments = segments;
     m_segment = 0;
@@ -402,6 +417,12 @@ bool Session::NextBlock(std::unique_lock<std::mutex> &lock, int *type, std::stri
                 m_headerDue = true;
                 return NextBlock(lock, type, block, wake);
             }
+        }
+        // The camera turned: its new view from this key frame on, same size and timeline.
+        if (m_channel.ptz && m_frame % m_clip->gop == 0 &&
+            ptz::CurrentView(m_channel.serial, m_channel.channelNo) != m_view) {
+            std::string error;
+            LoadClip(m_level, &error);
         }
         const ClipFrame &cf = m_clip->frames[size_t(m_frame % n)];
         p.timestampMs = LiveStamp();

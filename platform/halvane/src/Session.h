@@ -4,6 +4,7 @@
 
 #include "halvane/Catalogue.h"
 #include "halvane/Halvane.h"
+#include "halvane/PtzScene.h"
 #include "TestClip.h"
 #include "streamfmt/CallbackGate.h"
 #include "streamfmt/PayloadCipher.h"
@@ -107,6 +108,7 @@ private:
     ChannelInfo m_channel;
     int m_level = 0;
     std::shared_ptr<const Clip> m_clip;
+    ptz::View m_view; // the view m_clip shows (PTZ channels)
     bool m_headerDue = false;
     bool m_startDue = false;
     streamfmt::PayloadCipher m_cipher;

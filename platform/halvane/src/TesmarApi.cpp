@@ -8,6 +8,7 @@
 #include "TimeText.h"
 #include "halvane/Catalogue.h"
 #include "halvane/HalvaneSettings.h"
+#include "halvane/PtzScene.h"
 #include "suite/HandleTable.h"
 
 #include <json/json.h>
@@ -492,6 +493,7 @@ int Tesmar_PTZCtrlEx(TESMAR_SESSION session, const char *serial, int channelNo, 
     if (command < 0 || command > 11 || (action != 0 && action != 1))
         return Fail(HALVANE_ERR_INVALID_ARGUMENT, "bad PTZ command");
     RecordPtz(ch.serial, ch.channelNo, command, action, speed);
+    ptz::Command(ch.serial, ch.channelNo, command, action, speed);
     return Ok();
 }
 

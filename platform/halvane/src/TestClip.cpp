@@ -5,6 +5,7 @@
 #include "GlyphFont.h"
 #include "halvane/FisheyeScene.h"
 #include "halvane/OverlayPlan.h"
+#include "halvane/PtzScene.h"
 #include "halvane/HalvaneSettings.h"
 #include "streamfmt/PacketParser.h"
 
@@ -84,14 +85,28 @@ void DrawPicture(AVFrame *f, const std::string &label, int index, int fps, uint6
     }
     const int w = f->width, h = f->height;
     uint8_t *y = f->data[0];
-    for (int r = 0; r < h; ++r)
-        for (int c = 0; c < w; ++c)
-            y[r * f->linesize[0] + c] = uint8_t(40 + ((c + r + index * 3) % 128) / 2);
     const int cu = int(64 + tint % 128), cv = int(64 + (tint >> 8) % 128);
+    // A PTZ channel shows the part of the wide scene its camera points at.
+    ptz::View view;
+    const bool ptzView = ptz::FromClipLabel(label, &view);
+    for (int r = 0; r < h; ++r)
+        for (int c = 0; c < w; ++c) {
+            int x = c, yy = r;
+            if (ptzView)
+                ptz::ScenePixel(view, c, r, w, h, &x, &yy);
+            y[r * f->linesize[0] + c] = uint8_t(40 + ((((x + yy + index * 3) % 128) + 128) % 128) / 2);
+        }
     for (int r = 0; r < h / 2; ++r)
         for (int c = 0; c < w / 2; ++c) {
-            f->data[1][r * f->linesize[1] + c] = uint8_t(cu);
-            f->data[2][r * f->linesize[2] + c] = uint8_t(cv);
+            uint8_t blue = uint8_t(cu), red = uint8_t(cv);
+            if (ptzView) {
+                double u = 0, v = 0;
+                ptz::PixelToScene(view, 2 * c + 1, 2 * r + 1, w, h, &u, &v);
+                blue = ptz::SceneBlue(cu, v);
+                red = ptz::SceneRed(cv, u);
+            }
+            f->data[1][r * f->linesize[1] + c] = blue;
+            f->data[2][r * f->linesize[2] + c] = red;
         }
     // A box that moves across the picture.
     const int box = std::max(8, h / 6);
@@ -237,7 +252,8 @@ std::shared_ptr<Clip> TestClip::Encode(const std::string &label, int width, int 
     frame->height = height;
     av_frame_get_buffer(frame.get(), 0);
     const int total = ((fps * seconds + gop - 1) / gop) * gop;
-    const uint64_t tint = Fnv(label);
+    // One colour per channel and level, wherever its camera points.
+    const uint64_t tint = Fnv(label.substr(0, label.find(" PTZ ")));
     auto drain = [&]() {
         while (avcodec_receive_packet(ctx.get(), pkt.get()) == 0) {
             clip->frames.push_back({(pkt->flags & AV_PKT_FLAG_KEY) != 0,

@@ -2,10 +2,12 @@
 #include "halvane/Halvane.h"
 #include "halvane/HalvaneFaults.h"
 #include "halvane/HalvaneSettings.h"
+#include "halvane/PtzScene.h"
 #include "streamfmt/PacketParser.h"
 #include "streamfmt/testing/FreeWaitCheck.h"
 #include "streamfmt/PayloadCipher.h"
 #include "streamfmt/TimeSei.h"
+#include "suite/AvOwners.h"
 #include "suite/testing/SpinUntil.h"
 
 #include <gtest/gtest.h>
@@ -679,4 +681,144 @@ TEST_F(HalvaneTest, FaultFileSetsTheFaultsOfTheTestInterface)
     EXPECT_FALSE(halvane::faults::LoadFaultFile(path));
     EXPECT_FALSE(halvane::faults::LoadFaultFile(path + ".missing"));
     std::remove(path.c_str());
+}
+
+namespace {
+
+// What the last picture of the packets shows: its mean red and blue
+// chroma, and the wraps of its luma ramp in the band between the top text
+// and the moving box (fewer when the picture is enlarged).
+struct Look {
+    double red = 0;
+    double blue = 0;
+    int wraps = 0;
+};
+
+bool LookOf(const std::vector<streamfmt::StreamPacket> &packets, Look *look)
+{
+    size_t first = packets.size();
+    while (first > 0 && !packets[first - 1].IsKey())
+        --first;
+    if (first == 0)
+        return false;
+    --first;
+    suite::AvPtr<AVCodecContext> decoder(avcodec_alloc_context3(avcodec_find_decoder(AV_CODEC_ID_H264)));
+    suite::AvPtr<AVPacket> packet(av_packet_alloc());
+    suite::AvPtr<AVFrame> frame(av_frame_alloc());
+    if (!decoder || avcodec_open2(decoder.get(), decoder->codec, nullptr) < 0)
+        return false;
+    bool have = false;
+    auto measure = [&] {
+        const AVFrame *f = frame.get();
+        Look seen;
+        for (int r = f->height / 8; r < f->height / 3; ++r)
+            for (int c = 1; c < f->width; ++c)
+                seen.wraps += f->data[0][r * f->linesize[0] + c - 1] - f->data[0][r * f->linesize[0] + c] > 20;
+        double red = 0, blue = 0;
+        for (int r = 0; r < f->height / 2; ++r)
+            for (int c = 0; c < f->width / 2; ++c) {
+                blue += f->data[1][r * f->linesize[1] + c];
+                red += f->data[2][r * f->linesize[2] + c];
+            }
+        const double count = double(f->height / 2) * (f->width / 2);
+        seen.red = red / count;
+        seen.blue = blue / count;
+        *look = seen;
+        have = true;
+    };
+    for (size_t i = first; i < packets.size(); ++i) {
+        packet->data = reinterpret_cast<uint8_t *>(const_cast<char *>(packets[i].payload.data()));
+        packet->size = int(packets[i].payload.size());
+        if (avcodec_send_packet(decoder.get(), packet.get()) < 0)
+            return false;
+        while (avcodec_receive_frame(decoder.get(), frame.get()) == 0)
+            measure();
+    }
+    avcodec_send_packet(decoder.get(), nullptr);
+    while (avcodec_receive_frame(decoder.get(), frame.get()) == 0)
+        measure();
+    return have;
+}
+
+} // namespace
+
+TEST_F(HalvaneTest, PtzCameraTurnsAndZoomsTheLivePicture)
+{
+    namespace ptz = halvane::ptz;
+    ASSERT_TRUE(halvane::Catalogue::Current()->FindChannel(kNvr, 1)->ptz);
+    std::atomic<int64_t> now{1000};
+    ptz::SetClockForTest([&] { return now.load(); });
+    struct ClockBack {
+        ~ClockBack() { halvane::ptz::SetClockForTest({}); }
+    } clockBack;
+    ASSERT_EQ(0, Tesmar_SetVideoLevel(kNvr, 1, 0));
+    ASSERT_EQ(0, Tesmar_StartRealPlayEx(session, 0, kNvr, 1, ""));
+    // The look of the first picture sent from the next key frame on.
+    auto lookAfterNextKey = [&](Look *look) {
+        size_t from = 0;
+        {
+            std::lock_guard<std::mutex> lock(rx.mutex);
+            from = rx.packets.size();
+        }
+        bool keySeen = false;
+        if (!rx.WaitFor([&] {
+                for (size_t i = from; i < rx.packets.size(); ++i)
+                    if (rx.packets[i].IsKey() && i + 1 < rx.packets.size())
+                        return keySeen = true;
+                return false;
+            }))
+            return false;
+        std::lock_guard<std::mutex> lock(rx.mutex);
+        return keySeen && LookOf(rx.packets, look);
+    };
+    Look home;
+    ASSERT_TRUE(lookAfterNextKey(&home));
+
+    // Each command runs for one second at its speed, then stops.
+    const struct {
+        const char *what;
+        int command, speed;
+        ptz::View view;
+    } steps[] = {
+        {"right", 3, 4, {4, 0, 0}},
+        {"down-left", 5, 2, {2, 2, 0}},
+        {"zoom in", 8, 4, {2, 2, 2}},
+        {"zoom out", 9, 7, {2, 2, 0}},
+    };
+    Look before = home;
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.what);
+        ASSERT_EQ(0, Tesmar_PTZCtrlEx(session, kNvr, 1, step.command, 0, step.speed));
+        now += 1000;
+        ASSERT_EQ(0, Tesmar_PTZCtrlEx(session, kNvr, 1, step.command, 1, step.speed));
+        now += 1000; // stopped: no further movement
+        EXPECT_EQ(step.view, ptz::CurrentView(kNvr, 1));
+        Look after;
+        ASSERT_TRUE(lookAfterNextKey(&after));
+        if (step.command == 3)
+            EXPECT_GT(after.red, before.red + 15); // redder to the right
+        if (step.command == 5) {
+            EXPECT_LT(after.red, before.red - 7);   // less red to the left
+            EXPECT_GT(after.blue, before.blue + 7); // bluer further down
+        }
+        if (step.command == 8)
+            EXPECT_LT(after.wraps, before.wraps * 0.7); // the ramp spread wider
+        if (step.command == 9)
+            EXPECT_GT(after.wraps, before.wraps * 1.3);
+        before = after;
+    }
+
+    // A preset keeps a view and brings the camera back to it.
+    ptz::SetPreset(kNvr, 1, 2);
+    ASSERT_EQ(0, Tesmar_PTZCtrlEx(session, kNvr, 1, 0, 0, 7));
+    now += 3000;
+    ASSERT_EQ(0, Tesmar_PTZCtrlEx(session, kNvr, 1, 0, 1, 7));
+    EXPECT_EQ((ptz::View{2, -4, 0}), ptz::CurrentView(kNvr, 1)); // stops at the end of its range
+    EXPECT_TRUE(ptz::CallPreset(kNvr, 1, 2));
+    EXPECT_EQ((ptz::View{2, 2, 0}), ptz::CurrentView(kNvr, 1));
+    EXPECT_FALSE(ptz::CallPreset(kNvr, 1, 9));
+    Look back;
+    ASSERT_TRUE(lookAfterNextKey(&back));
+    EXPECT_NEAR(before.red, back.red, 4.0);
+    EXPECT_NEAR(before.blue, back.blue, 4.0);
 }

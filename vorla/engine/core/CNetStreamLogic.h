@@ -503,6 +503,8 @@ public slots:
     void slot_GetRecordStatus(bool &bRecord);
     bool slot_GetDevDetailInfo(stDevDetailInfo &stDevDetail, bool bFlash);
     bool slot_SyncGetChannelResolution(long &lW, long &lH);
+    bool slot_SyncCorridorEnable(bool bEnable);
+    bool slot_GetIsSupportCorridor();
     void slot_startFishPlay(HWND hd);
     void slot_stopFishPlay();
     void slot_setcontrolParam(stFisheyeParam stParam);
@@ -527,7 +529,6 @@ private:
     void jumpPlayback(int step, time_t when);
     QString chooseSavePath(const QString &proposed);
     // The shown picture's time (the player's for ordinary devices, else the SDK's).
-    bool readShownTime(DAVO_SYSTEM_TIME &shown);
 
     std::unique_ptr<CInstancePlay> m_pInstant{std::make_unique<CInstancePlay>()};
     // A child of the engine, so it lives on the engine's thread.

@@ -8,6 +8,7 @@
 #include "CNetStreamLogic.h"
 
 #include "CBase64.h"
+#include "CInstancePlay.h"
 #include "CPublicConfig.h"
 #include "CTimePrint.h"
 #include "EngineWait.h"
@@ -155,7 +156,12 @@ bool CNetStreamLogic::DoStartScreenCapture(const QString &path)
 
 bool CNetStreamLogic::takePicture(const QString &path, int mode)
 {
-    return !path.isEmpty() && CaptureByMode(path, mode);
+    if (path.isEmpty())
+        return false;
+    // While the replay plays, its picture is the one the user sees.
+    if (m_pInstant && m_pInstant->IsInstantPlaying())
+        return m_pInstant->DoInsPlayCapture(path);
+    return CaptureByMode(path, mode);
 }
 
 bool CNetStreamLogic::DoLocalCapture(QString &out)

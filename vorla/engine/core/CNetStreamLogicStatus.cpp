@@ -50,26 +50,14 @@ void CNetStreamLogic::slot_GetPlayOperStatus(stPlayOperStatus &stParam)
     stParam.bDownloading = m_bDownloading;
     if (m_iPlayModel != MODEL_PLAYBACK || !m_bFirstData)
         return;
-    DAVO_SYSTEM_TIME shown{};
-    if (!readShownTime(shown))
+    int shown[6] = {};
+    if (!GetCurrentOsdTime(shown))
         return;
-    const QDateTime when(QDate(shown.nYear, shown.nMonth, shown.nDay),
-                         QTime(shown.nHour, shown.nMinute, shown.nSecond));
+    const QDateTime when(QDate(shown[0], shown[1], shown[2]), QTime(shown[3], shown[4], shown[5]));
     if (!when.isValid())
         return;
     m_tPlayTime = when.toSecsSinceEpoch();
     stParam.tPlayTime = m_tPlayTime;
-}
-
-bool CNetStreamLogic::readShownTime(DAVO_SYSTEM_TIME &shown)
-{
-    if (GetBoundChannel().iDeviceClass == VEL_DEV)
-        return m_pDavo->GetOsdTime(shown);
-    int time6[6] = {};
-    if (m_tesmar.Tesmar_GetOSDTime_SDK(time6) != 0)
-        return false;
-    shown = DAVO_SYSTEM_TIME{time6[0], time6[1], time6[2], time6[3], time6[4], time6[5]};
-    return true;
 }
 
 void CNetStreamLogic::slot_SetDownloadStatus(bool bIsDownload)
@@ -95,7 +83,7 @@ bool CNetStreamLogic::DoGetDevDetailInfo(stDevDetailInfo &stDevDetail)
         stDevDetail.bSupportCorridor = m_iCorridorState >= 1;
     }
     if (stDevDetail.bSupportCorridor)
-        stDevDetail.bCorridorEnable = GetDevDetail().bCorridorEnable;
+        stDevDetail.bCorridorEnable = GetCorridorEnable();
     const stBoundChannel bound = GetBoundChannel();
     bool result = false;
     {
@@ -138,7 +126,27 @@ bool CNetStreamLogic::GetDevDetail(stDevDetailInfo &stDevDetail)
 bool CNetStreamLogic::GetCachedDevDetail(stDevDetailInfo &stDevDetail)
 {
     stDevDetail = GetDevDetail();
+    // The corridor can be switched from elsewhere: its state is read live.
+    if (stDevDetail.bSupportCorridor)
+        stDevDetail.bCorridorEnable = GetCorridorEnable();
     return true;
+}
+
+bool CNetStreamLogic::slot_GetIsSupportCorridor()
+{
+    const bool supported = GetDevCapabilities();
+    const bool enabled = supported && GetCorridorEnable();
+    m_iCorridorState = supported ? 1 : 0;
+    std::lock_guard<std::mutex> lock(m_bindMutex);
+    m_stDevDetail.bSupportCorridor = supported;
+    if (supported)
+        m_stDevDetail.bCorridorEnable = enabled;
+    return supported;
+}
+
+bool CNetStreamLogic::slot_SyncCorridorEnable(bool bEnable)
+{
+    return DoCorridorEnable(bEnable);
 }
 
 bool CNetStreamLogic::slot_GetDevDetailInfo(stDevDetailInfo &stDevDetail, bool bFlash)
@@ -157,6 +165,10 @@ bool CNetStreamLogic::slot_GetDevDetailInfo(stDevDetailInfo &stDevDetail, bool b
             stDevDetailInfo fresh = GetDevDetail();
             result = DoGetDevDetailInfo(fresh);
             m_bDeviceChanged = false;
+        } else if (GetDevDetail().bSupportCorridor) {
+            const bool enabled = GetCorridorEnable();
+            std::lock_guard<std::mutex> lock(m_bindMutex);
+            m_stDevDetail.bCorridorEnable = enabled;
         }
         stDevDetail = GetDevDetail();
     } else {

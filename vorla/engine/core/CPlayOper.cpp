@@ -74,6 +74,10 @@ void CPlayOper::setUpEngine()
             Qt::DirectConnection);
     connect(this, &CPlayOper::sig_SyncGetChannelResolution, m_pEngine, &CNetStreamLogic::slot_SyncGetChannelResolution,
             Qt::DirectConnection);
+    connect(this, &CPlayOper::sig_SyncGetIsSupportCorridor, m_pEngine, &CNetStreamLogic::slot_GetIsSupportCorridor,
+            Qt::DirectConnection);
+    connect(this, &CPlayOper::sig_SyncCorridorEnable, m_pEngine, &CNetStreamLogic::slot_SyncCorridorEnable,
+            Qt::DirectConnection);
     connect(this, &CPlayOper::sig_SetDownloadStatus, m_pEngine, &CNetStreamLogic::slot_SetDownloadStatus,
             Qt::DirectConnection);
     connect(this, &CPlayOper::sig_SyncGetRecordStatus, m_pEngine, &CNetStreamLogic::slot_GetRecordStatus,

@@ -1,5 +1,6 @@
 #include "QtQDownloadClass.h"
 
+#include "CNetStreamLogic.h"
 #include "CPublicConfig.h"
 #include "PictureFiles.h"
 #include "tressic/Tressic.h"
@@ -8,23 +9,11 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <atomic>
 
 namespace {
 
 const char kModule[] = "CVorla";
 const char kDownloadModule[] = "CVorla_Download";
-constexpr int kSequenceLimit = 100;
-
-// Running number of the download's file name.
-int NextSequence()
-{
-    static std::atomic<int> sequence{0};
-    int current = sequence.load();
-    while (!sequence.compare_exchange_weak(current, (current + 1) % kSequenceLimit)) {}
-    return current;
-}
-
 QString LastErrorText()
 {
     return QString("Tesmar LastErrorCode:%1,ErrorDescibe:%2")
@@ -130,7 +119,7 @@ void QtQDownloadClass::SetDownloadParam(const QString &leading, const QString &s
         m_strSavePath = CPublicConfig::GetInstance()->GetRecordPath();
     }
     QMutexLocker lock(&m_nameMutex);
-    m_strFileName = MakeFileName(leading, channelName, NextSequence());
+    m_strFileName = MakeFileName(leading, channelName, CNetStreamLogic::GetFileSequence());
 }
 
 QString QtQDownloadClass::MakeFileName(const QString &leading, const QString &channelName, int sequence)

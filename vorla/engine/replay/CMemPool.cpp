@@ -96,10 +96,9 @@ double CMemPool::ResizeThreshold(int capacity)
 
 bool CMemPool::allocate(int capacity)
 {
-    std::unique_ptr<char[]> ring(new (std::nothrow) char[static_cast<size_t>(capacity)]);
+    std::unique_ptr<char[], FreeRing> ring(static_cast<char *>(std::calloc(static_cast<size_t>(capacity), 1)));
     if (!ring)
         return false;
-    memset(ring.get(), 0, static_cast<size_t>(capacity));
     m_pRing = std::move(ring);
     m_iCapacity = capacity;
     m_iWritePos = 0;
@@ -131,7 +130,7 @@ std::string CMemPool::Content() const
 
 bool CMemPool::reallocate(int capacity)
 {
-    std::unique_ptr<char[]> ring(new (std::nothrow) char[static_cast<size_t>(capacity)]);
+    std::unique_ptr<char[], FreeRing> ring(static_cast<char *>(std::calloc(static_cast<size_t>(capacity), 1)));
     if (!ring)
         return false;
     Stretch older, newer;
@@ -141,8 +140,6 @@ bool CMemPool::reallocate(int capacity)
     const int keepOlder = std::min(older.length, capacity - keepNewer);
     memcpy(ring.get(), older.data + older.length - keepOlder, static_cast<size_t>(keepOlder));
     memcpy(ring.get() + keepOlder, newer.data + newer.length - keepNewer, static_cast<size_t>(keepNewer));
-    if (keepOlder + keepNewer < capacity)
-        memset(ring.get() + keepOlder + keepNewer, 0, static_cast<size_t>(capacity - keepOlder - keepNewer));
     m_pRing = std::move(ring);
     m_iWritePos = keepOlder + keepNewer;
     m_iCapacity = capacity;
@@ -227,8 +224,9 @@ void CMemPool::SetGrowable(bool growable)
 
 void CMemPool::Clear()
 {
+    // Past the write position of a ring that never wrapped, the bytes are still zero.
     if (m_pRing)
-        memset(m_pRing.get(), 0, static_cast<size_t>(m_iCapacity));
+        memset(m_pRing.get(), 0, static_cast<size_t>(m_bWrapped ? m_iCapacity : m_iWritePos));
     m_iWritePos = 0;
     m_bWrapped = false;
 }

@@ -16,6 +16,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -98,7 +99,12 @@ private:
 
     bool m_bInit = false;
     int m_iWritePos = 0;
-    std::unique_ptr<char[]> m_pRing;
+    struct FreeRing {
+        void operator()(char *ring) const { std::free(ring); }
+    };
+    // Zero-filled by calloc: the system hands out zero pages as they are
+    // first written, so a fresh ring costs nothing until data arrives.
+    std::unique_ptr<char[], FreeRing> m_pRing;
     int m_iCapacity = 0;
     bool m_bGrowable = false;
     bool m_bWaterMark = false;

@@ -3,11 +3,14 @@
 #include "SingleWindowFixture.h"
 
 #include "CBase64.h"
+#include "CInstancePlay.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <map>
 #include <thread>
@@ -147,6 +150,55 @@ TEST_F(CaptureTest, PictureDataIsTheJpegAsBase64)
     const QImage picture = QImage::fromData(reinterpret_cast<const uchar *>(bytes.data()), int(bytes.size()), "JPG");
     EXPECT_FALSE(picture.isNull());
     EXPECT_TRUE(TempPictures().isEmpty());
+}
+
+QByteArray FileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TEST_F(CaptureTest, CapturesDuringAReplayTakeTheReplaysPicture)
+{
+    ASSERT_TRUE(Play());
+    CInstancePlay *replay = Engine()->GetInstantPlay();
+    ASSERT_TRUE(SpinUntil([&] { return replay->GetTableSeconds() >= 2; }, 15000));
+    stInstantRequst start(1);
+    m_oper->HandleInstantRequest(start);
+    ASSERT_TRUE(SpinUntil([&] { return replay->IsInstantPlaying(); }));
+    ASSERT_TRUE(SpinUntil([&] { return replay->GetCurrentFrameNum() > 0; }));
+    ASSERT_TRUE(replay->PauseInstantPlay(true));
+    // The paused replay's picture, once it no longer changes.
+    QTemporaryDir dir;
+    const QString own = dir.filePath("own.jpg");
+    QByteArray shown;
+    ASSERT_TRUE(SpinUntil([&] {
+        const QByteArray before = shown;
+        if (!replay->DoInsPlayCapture(own))
+            return false;
+        shown = FileBytes(own);
+        return !shown.isEmpty() && shown == before;
+    }));
+
+    // The snapshot and the picture data are that picture, not the live one.
+    m_oper->StartCapture(CAPTURE_TO_FILE, 0);
+    const stPlayResultParam saved = WaitFor(PLAYRESULT_CAPTURE_SAVED);
+    EXPECT_TRUE(FileBytes(saved.stFileInfo.strFile) == shown);
+    m_oper->StartCapture(CAPTURE_WEB_DATA, 0);
+    WaitFor(PLAYRESULT_CAPTURE_DATA_DONE);
+    ASSERT_TRUE(SpinUntil([&] { return m_pictureData.size() == 1; }));
+    std::string bytes;
+    ASSERT_TRUE(CBase64::Decode(m_pictureData[0].toStdString(), &bytes));
+    EXPECT_TRUE(QByteArray::fromStdString(bytes) == shown);
+
+    // Once the replay stops, the live picture is taken again.
+    stInstantRequst stop(4);
+    m_oper->HandleInstantRequest(stop);
+    ASSERT_TRUE(SpinUntil([&] { return !replay->IsInstantPlaying(); }));
+    m_oper->StartCapture(CAPTURE_TO_FILE, 0);
+    const stPlayResultParam live = WaitFor(PLAYRESULT_CAPTURE_SAVED, 2);
+    EXPECT_FALSE(FileBytes(live.stFileInfo.strFile).isEmpty());
+    EXPECT_FALSE(FileBytes(live.stFileInfo.strFile) == shown);
 }
 
 TEST_F(CaptureTest, Base64TextHasALimit)

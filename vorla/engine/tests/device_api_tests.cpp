@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -38,6 +39,10 @@ public:
                                   req.get_header_value("QVO-DeviceSerial"), req.get_header_value("Content-Type"),
                                   req.body});
                 answer = m_answer;
+                for (const auto &[suffix, text] : m_byPath)
+                    if (req.path.size() >= suffix.size() &&
+                        req.path.compare(req.path.size() - suffix.size(), suffix.size(), suffix) == 0)
+                        answer = text;
                 if (!m_redirect.empty()) {
                     res.status = 307;
                     res.set_header("Location", m_redirect + req.path);
@@ -66,6 +71,12 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         m_answer = xml;
     }
+    // An answer for the paths ending in suffix, before the common one.
+    void AnswerFor(const std::string &suffix, const std::string &xml)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_byPath[suffix] = xml;
+    }
     void RedirectTo(const std::string &base)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -88,6 +99,7 @@ private:
     int m_port = 0;
     std::mutex m_mutex;
     std::string m_answer;
+    std::map<std::string, std::string> m_byPath;
     std::string m_redirect;
     std::vector<SeenRequest> m_seen;
 };
@@ -264,6 +276,55 @@ TEST_F(DeviceApiTest, TokenStaysWithThePassthroughHostOnRedirect)
     EXPECT_TRUE(seen[0].token.empty());
     EXPECT_EQ("ABC", seen[0].serial);
     EXPECT_EQ(std::string::npos, logged.find("tok-123"));
+}
+
+TEST_F(DeviceApiTest, CorridorSlotsAskTheDeviceAndKeepItsAnswer)
+{
+    m_engine.slot_UpdateDeviceInfo(stDevDetailInfo()); // details known: no SDK fetch below
+    m_server->AnswerFor("/capabilities", "<ImageCap><corridor><enabled/></corridor></ImageCap>");
+    m_server->AnswerFor("/corridor", "<corridor><enabled>true</enabled></corridor>");
+    EXPECT_TRUE(m_engine.slot_GetIsSupportCorridor());
+    auto seen = m_server->Seen();
+    ASSERT_EQ(2u, seen.size());
+    EXPECT_EQ(Base() + "/Image/channels/12/capabilities", seen[0].path);
+    EXPECT_EQ(Base() + "/Image/channels/12/corridor", seen[1].path);
+    EXPECT_TRUE(m_engine.GetDevDetail().bSupportCorridor);
+    EXPECT_TRUE(m_engine.GetDevDetail().bCorridorEnable);
+
+    // A cached answer still reads the corridor state live: one request, no SDK fetch.
+    m_server->Clear();
+    m_server->AnswerFor("/corridor", "<corridor><enabled>false</enabled></corridor>");
+    stDevDetailInfo detail;
+    EXPECT_TRUE(m_engine.slot_GetDevDetailInfo(detail, false));
+    EXPECT_TRUE(detail.bSupportCorridor);
+    EXPECT_FALSE(detail.bCorridorEnable);
+    seen = m_server->Seen();
+    ASSERT_EQ(1u, seen.size());
+    EXPECT_EQ("GET", seen[0].method);
+
+    // A fresh request without a device change refreshes only the corridor state.
+    m_server->Clear();
+    m_server->AnswerFor("/corridor", "<corridor><enabled>true</enabled></corridor>");
+    m_engine.slot_GetDevDetailInfo(detail, true);
+    EXPECT_TRUE(detail.bCorridorEnable);
+    EXPECT_EQ(1u, m_server->Seen().size());
+
+    m_server->Clear();
+    EXPECT_TRUE(m_engine.slot_SyncCorridorEnable(false));
+    seen = m_server->Seen();
+    ASSERT_EQ(1u, seen.size());
+    EXPECT_EQ("PUT", seen[0].method);
+    EXPECT_NE(std::string::npos, seen[0].body.find("<enabled>false</enabled>"));
+
+    // Not supported: its state is not asked for, then or later.
+    m_server->Clear();
+    m_server->AnswerFor("/capabilities", "<ImageCap><other/></ImageCap>");
+    EXPECT_FALSE(m_engine.slot_GetIsSupportCorridor());
+    EXPECT_EQ(1u, m_server->Seen().size());
+    EXPECT_FALSE(m_engine.GetDevDetail().bSupportCorridor);
+    m_server->Clear();
+    EXPECT_TRUE(m_engine.slot_GetDevDetailInfo(detail, false));
+    EXPECT_TRUE(m_server->Seen().empty());
 }
 
 TEST(DownloadRequest, EmitsTheBoundChannel)

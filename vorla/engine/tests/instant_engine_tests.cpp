@@ -136,12 +136,14 @@ TEST_F(InstantEngineTest, LiveReplayThroughRequests)
     EXPECT_TRUE(SpinUntil([&] { return Count(PLAYRESULT_INSTANT_SAVED) >= 1; }));
     EXPECT_EQ(QDir(dest.path()), QDir(CPublicConfig::GetInstance()->GetLastSavePath()));
 
+    const int buffered = replay->GetBufferedBytes();
     stInstantRequst stop(4);
     m_manager->HandleInstantRequest(0, stop);
     ASSERT_TRUE(SpinUntil([&] { return Count(PLAYRESULT_INSTANT_STOPPED) == 1; }));
     EXPECT_FALSE(QFile::exists(QString::fromStdString(dataPath)));
     EXPECT_FALSE(QFile::exists(QString::fromStdString(copyPath)));
-    EXPECT_EQ(0, replay->GetBufferedBytes());
+    // The ring was emptied; live view goes on filling it, a few pictures by now.
+    EXPECT_LT(replay->GetBufferedBytes(), buffered / 2) << buffered;
 }
 
 TEST_F(InstantEngineTest, TeardownWithAReplayRunningFreesEverything)
@@ -224,6 +226,25 @@ TEST_F(InstantEngineTest, DisplayRequests)
         oper->GetPlayOperStatus(status);
         EXPECT_EQ(c.expected, status.bIntelligent) << c.open << c.fail;
     }
+    // The overlay is in the picture: the targets' green frames come and go with it.
+    auto targetPixels = [&] {
+        const QImage picture = m_surfaces[0].grab().toImage();
+        int count = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) {
+                const QRgb pixel = picture.pixel(x, y);
+                if (qGreen(pixel) > 200 && qRed(pixel) < 60 && qBlue(pixel) < 60)
+                    ++count;
+            }
+        return count;
+    };
+    EXPECT_TRUE(SpinUntil([&] { return targetPixels() < 5; }));
+    oper->OpenIntelligent(true);
+    EXPECT_TRUE(SpinUntil([&] { return targetPixels() > 50; }));
+    m_surfaces[0].grab().save(TestOutputDir() + "/engine-overlay-on.png");
+    oper->OpenIntelligent(false);
+    EXPECT_TRUE(SpinUntil([&] { return targetPixels() < 5; }));
+
     long width = 0, height = 0;
     EXPECT_TRUE(oper->GetChannelResolution(width, height));
     EXPECT_EQ(320, width);
@@ -253,6 +274,25 @@ TEST_F(InstantEngineTest, FisheyeStartsOnlyWhileShowing)
     oper->StartFishPlay(HWND(m_surfaces[1].winId()));
     EXPECT_TRUE(SpinUntil([&] { return Count(PLAYRESULT_FISHEYE_FAILED) == 1; }));
     (void)engine;
+}
+
+TEST(ResolutionChange, SendsTheSizeInOneValue)
+{
+    CNetStreamLogic engine;
+    engine.SetWndIndex(5);
+    QSignalSpy messages(&engine, &CNetStreamLogic::sigSendMessage);
+    const struct {
+        int width, height;
+        long value;
+    } cases[] = {{1920, 1080, 1920 | 1080L << 16}, {320, 180, 320 | 180L << 16}, {0, 0, 0}};
+    for (const auto &c : cases) {
+        messages.clear();
+        engine.slot_ResolutionChange(c.width, c.height);
+        ASSERT_EQ(1, messages.count());
+        EXPECT_EQ(1, messages.at(0).at(0).toInt());
+        EXPECT_EQ(5, messages.at(0).at(1).toInt());
+        EXPECT_EQ(c.value, messages.at(0).at(2).value<long>()) << c.width << "x" << c.height;
+    }
 }
 
 class DetailOnRequestTest : public ::testing::Test {

@@ -1,6 +1,7 @@
-// A seeded random run of play requests on a wall of sixteen windows against a
-// simulated cloud with latency, stalls and broken streams, with the engines'
-// timer slots driven fast; then the manager is destroyed. Nothing may crash or
+// A seeded random run of play, instant-replay, recording, capture, talk and
+// volume requests on a wall of sixteen windows against a simulated cloud with
+// latency, stalls and broken streams, with the engines' timer slots driven
+// fast; then the manager is destroyed. Nothing may crash or
 // hang, and no thread, player port or SDK session may be left. Meant to run
 // under the sanitizers as well.
 #include "PlayWindowFixture.h"
@@ -8,6 +9,8 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
+#include <QThreadPool>
 #include <QElapsedTimer>
 
 #include <list>
@@ -23,6 +26,18 @@ constexpr qint64 kStepBoundMs = 10000;
 int ThreadCount()
 {
     return int(QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
+// The names of the process's threads, for a failure message.
+std::string ThreadNames()
+{
+    std::string names;
+    for (const QString &task : QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm("/proc/self/task/" + task + "/comm");
+        if (comm.open(QIODevice::ReadOnly))
+            names += " " + comm.readAll().trimmed().toStdString();
+    }
+    return names;
 }
 
 stCameraInfo StressCamera(int pick)
@@ -124,6 +139,41 @@ TEST(EngineStress, RandomRequestsOnSixteenWindows)
             halvane::faults::SetStreamFault(camera.strDeviceSerial.toStdString(), 1, kFaults[pick(3)]);
             break;
         }
+        case 10: {
+            // Instant replay: start, pause, resume, stop, steps, position, state, save (cancelled).
+            stInstantRequst request(1 + pick(9));
+            request.fPos = float(pick(11)) / 10.0f;
+            request.hFishWnd = HWND(surfaces[size_t(pick(kWindows))]->winId());
+            manager->HandleInstantRequest(wnd, request);
+            break;
+        }
+        case 11:
+            for (auto &entry : operators()) {
+                if (entry.first != wnd)
+                    continue;
+                CPlayOper *oper = entry.second;
+                switch (pick(6)) {
+                case 0:
+                    oper->StartRecord();
+                    break;
+                case 1:
+                    oper->StopRecord();
+                    break;
+                case 2:
+                    oper->StartCapture(pick(2) ? CAPTURE_TO_FILE : CAPTURE_WEB_DATA, 0);
+                    break;
+                case 3:
+                    oper->StartVoiceTalk(TAG_TALK_MODE(pick(3)));
+                    break;
+                case 4:
+                    oper->StopVoiceTalk();
+                    break;
+                default:
+                    oper->SetVolume(pick(140) - 20);
+                    break;
+                }
+            }
+            break;
         default:
             break;
         }
@@ -150,7 +200,11 @@ TEST(EngineStress, RandomRequestsOnSixteenWindows)
     EXPECT_GT(steps, 100);
     EXPECT_EQ(sessionsBefore, halvane::faults::OpenSessionCount());
     EXPECT_EQ(0, mavro::faults::OpenPortCount());
-    EXPECT_TRUE(SpinUntil([&] { return ThreadCount() <= threadsBefore; })) << ThreadCount() << " " << threadsBefore;
+    // The replay's copy tasks ran on the global pool, whose idle threads stay
+    // for a while: they end here (the engines already waited for the tasks).
+    QThreadPool::globalInstance()->waitForDone();
+    EXPECT_TRUE(SpinUntil([&] { return ThreadCount() <= threadsBefore; }))
+        << ThreadCount() << " " << threadsBefore << ":" << ThreadNames();
     CNetStreamLogic::SetTimersEnabledForTest(true);
 }
 

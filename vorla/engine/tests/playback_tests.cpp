@@ -1,6 +1,7 @@
 // Playback end to end through the preview manager (search, seek, pause,
 // resume, speed, stop, end of a recording), the play statistics events, and
 // the speed and dump-name tables.
+#include "CInstancePlay.h"
 #include "CNetStreamLogic.h"
 #include "PlayWindowFixture.h"
 
@@ -204,8 +205,12 @@ TEST_F(PlaybackTest, SpeedPacesTheRecording)
     // The first data's own re-apply may land late, so count from here.
     const size_t before = PickKinds().size();
     Engine(0)->RequestSpeedReapply();
-    Engine(0)->slot_ReportDevinfo();
-    ASSERT_TRUE(SpinUntil([&] { return PickKinds().size() > before; }));
+    // The report slot takes one result a call, and a device-detail result
+    // may still be queued ahead of the re-apply.
+    ASSERT_TRUE(SpinUntil([&] {
+        Engine(0)->slot_ReportDevinfo();
+        return PickKinds().size() > before;
+    }));
     EXPECT_EQ("setPlayBackSpeed", PickKinds().back());
     EXPECT_EQ(2, Engine(0)->GetPlaySpeed());
 }
@@ -321,6 +326,140 @@ TEST_F(PlaybackTest, InjectedMessagesGiveTheirResults)
     halvane::faults::SendMessage("ENG00000001", 1, 19, -12);
     ASSERT_TRUE(WaitForCodes(0, {PLAYRESULT_PTZ_FAILED}));
     EXPECT_EQ(-12, m_results.back().iErrorCode);
+}
+
+TEST_F(PlaybackTest, InstantReplayHandsBackToPlayback)
+{
+    m_manager->GetPlayOper(0)->SeekPlayByTime(RecordedTime(Search(0)), 0, 0);
+    ASSERT_TRUE(WaitForPicture(0));
+    ASSERT_TRUE(WaitForPlaying(0));
+    CNetStreamLogic *engine = Engine(0);
+    CInstancePlay *replay = engine->GetInstantPlay();
+    ASSERT_TRUE(SpinUntil([&] { return replay->GetTableSeconds() >= 2; }, 15000));
+
+    // A stop that no request asked for: 55, and playback stays paused.
+    m_results.clear();
+    ASSERT_TRUE(m_manager->GetPlayOper(0)->PlayBackPause());
+    ASSERT_TRUE(SpinUntil([&] { return Count(0, PLAYRESULT_PLAYBACK_PAUSED) == 1; }));
+    m_results.clear();
+    engine->slot_StopInstantPlay();
+    ASSERT_TRUE(WaitForCodes(0, {PLAYRESULT_INSTANT_STOPPED}));
+    EXPECT_EQ(int(CNetStreamLogic::STATE_PAUSED), engine->GetPlayState());
+
+    // Started by a request: 53 and the flag; a stalled replay stops itself,
+    // reports 58 and playback goes on.
+    m_results.clear();
+    stInstantRequst start(1);
+    start.hFishWnd = HWND(m_surfaces[1].winId());
+    m_manager->HandleInstantRequest(0, start);
+    ASSERT_TRUE(WaitForCodes(0, {PLAYRESULT_INSTANT_ANSWER_A}));
+    stPlayOperStatus status;
+    m_manager->GetPlayOperStatus(0, status);
+    EXPECT_TRUE(status.bInstantFlag);
+    EXPECT_TRUE(status.bInstantPlaying);
+    ASSERT_TRUE(WaitForPicture(1));
+    stInstantRequst pause(2);
+    m_manager->HandleInstantRequest(0, pause);
+    replay->slot_PlayPosUpdate();
+    replay->slot_PlayPosUpdate();
+    ASSERT_TRUE(SpinUntil([&] { return Count(0, PLAYRESULT_INSTANT_STOPPED_RESUMED) == 1; }));
+    EXPECT_FALSE(replay->IsInstantPlaying());
+    EXPECT_EQ(int(CNetStreamLogic::STATE_PLAYING), engine->GetPlayState());
+    m_manager->GetPlayOperStatus(0, status);
+    EXPECT_FALSE(status.bInstantFlag);
+
+    // Stopped by a request: 55, and the buffered seconds stay for the next one.
+    m_results.clear();
+    m_manager->HandleInstantRequest(0, start);
+    ASSERT_TRUE(WaitForCodes(0, {PLAYRESULT_INSTANT_ANSWER_A}));
+    const int buffered = replay->GetBufferedBytes();
+    stInstantRequst stop(4);
+    m_manager->HandleInstantRequest(0, stop);
+    ASSERT_TRUE(WaitForCodes(0, {PLAYRESULT_INSTANT_ANSWER_A, PLAYRESULT_INSTANT_STOPPED}));
+    EXPECT_GE(replay->GetBufferedBytes(), buffered);
+    EXPECT_GT(buffered, 0);
+}
+
+TEST_F(PlaybackTest, InstantJumpSeeksTenSecondsAside)
+{
+    const time_t at = RecordedTime(Search(0));
+    m_manager->GetPlayOper(0)->SeekPlayByTime(at, 0, 0);
+    ASSERT_TRUE(WaitForPlaying(0));
+    ASSERT_TRUE(SpinUntil([&] { return Count(0, PLAYRESULT_PLAYBACK_STARTED) == 1; }));
+    auto jump = [&](int step, time_t when) {
+        stInstantRequst request(1);
+        request.iDirection = step;
+        request.iStepValue1 = static_cast<int>(when);
+        m_manager->HandleInstantRequest(0, request);
+    };
+    m_results.clear();
+    // No time, or one still to come: nothing is queued.
+    jump(0, 0);
+    jump(1, time(nullptr) + 3600);
+    const struct {
+        int step;
+        time_t when;
+        time_t expected;
+    } cases[] = {{0, at, at - 10}, {1, at - 60, at - 50}};
+    int seeks = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.step);
+        jump(c.step, c.when);
+        ++seeks;
+        ASSERT_TRUE(SpinUntil([&] { return Count(0, PLAYRESULT_PLAYBACK_STARTING) >= seeks; }));
+        EXPECT_EQ(seeks, Count(0, PLAYRESULT_PLAYBACK_STARTING));
+        EXPECT_TRUE(SpinUntil([&] { return std::abs(double(ShownTime(0) - c.expected)) <= 2.0; }))
+            << ShownTime(0) - c.expected;
+    }
+}
+
+TEST_F(PlaybackTest, StatusInPlayback)
+{
+    // Searched but not yet playing: the play time is left as given.
+    Search(1);
+    stPlayOperStatus status;
+    status.tPlayTime = 1234;
+    m_manager->GetPlayOperStatus(1, status);
+    EXPECT_EQ(1, status.iModel);
+    EXPECT_FALSE(status.bFirstData);
+    EXPECT_EQ(1234, status.tPlayTime);
+
+    const time_t at = RecordedTime(Search(0));
+    m_manager->GetPlayOper(0)->SeekPlayByTime(at, 0, 0);
+    ASSERT_TRUE(WaitForPicture(0));
+    ASSERT_TRUE(WaitForPlaying(0));
+    ASSERT_TRUE(SpinUntil([&] { return ShownTime(0) != 0; }));
+    status = stPlayOperStatus();
+    m_manager->GetPlayOperStatus(0, status);
+    EXPECT_EQ(1, status.iModel);
+    EXPECT_TRUE(status.bFirstData);
+    EXPECT_NEAR(double(at), double(status.tPlayTime), 3.0);
+    EXPECT_EQ(status.tPlayTime, Engine(0)->GetCurrentPlayTime());
+    EXPECT_FALSE(status.bAnyRecording);
+    m_manager->GetPlayOper(0)->PlayBackPause();
+    m_manager->GetPlayOperStatus(0, status);
+    EXPECT_EQ(int(CNetStreamLogic::STATE_PAUSED), status.iPlayState);
+    m_manager->GetPlayOper(0)->PlayBackResume();
+
+    // A recording in playback carries the playback time the status stored;
+    // every window's status sees that some window records.
+    m_results.clear();
+    m_manager->GetPlayOperStatus(0, status);
+    const time_t stored = Engine(0)->GetCurrentPlayTime();
+    m_manager->GetPlayOper(0)->StartRecord();
+    ASSERT_TRUE(SpinUntil([&] { return Count(0, PLAYRESULT_RECORD_STARTED) == 1; }));
+    const auto started = std::find_if(m_results.begin(), m_results.end(), [](const stPlayResultParam &r) {
+        return r.enMsgType == PLAYRESULT_RECORD_STARTED;
+    });
+    EXPECT_NEAR(double(stored), double(started->stFileInfo.llValue), 1.0);
+    stPlayOperStatus other;
+    m_manager->GetPlayOperStatus(1, other);
+    EXPECT_TRUE(other.bAnyRecording);
+    m_manager->GetPlayOper(0)->StopRecord();
+    ASSERT_TRUE(SpinUntil([&] { return Count(0, PLAYRESULT_RECORD_SAVED) + Count(0, PLAYRESULT_RECORD_EMPTY) == 1; }));
+    stPlayOperStatus after;
+    m_manager->GetPlayOperStatus(1, after);
+    EXPECT_FALSE(after.bAnyRecording);
 }
 
 TEST_F(PlaybackTest, EachSourceHasItsOwnRecordings)

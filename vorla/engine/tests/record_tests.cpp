@@ -1,13 +1,9 @@
 // Local recording of a play window end to end: the simulated cloud's stream
 // through the real converter into files that the player and libavformat open.
+#include "MediaFiles.h"
 #include "SingleWindowFixture.h"
 
-#include "suite/AvOwners.h"
 #include "tressic/Tressic.h"
-
-extern "C" {
-#include <libavformat/avformat.h>
-}
 
 #include <QDir>
 #include <QFileInfo>
@@ -15,33 +11,6 @@ extern "C" {
 #include <QThread>
 
 namespace {
-
-// Seconds of a file as the player sees it (0 when it does not open).
-unsigned PlayerSeconds(const QString &path)
-{
-    int port = -1;
-    if (!Davo_GetPort(&port))
-        return 0;
-    unsigned seconds = 0;
-    if (Davo_OpenFile(port, path.toUtf8().constData()))
-        seconds = Davo_GetFileTime(port);
-    Davo_CloseFile(port);
-    Davo_FreePort(port);
-    return seconds;
-}
-
-// Duration libavformat reads, in seconds (-1 when it does not open).
-double FormatSeconds(const QString &path)
-{
-    AVFormatContext *opened = nullptr;
-    if (avformat_open_input(&opened, path.toUtf8().constData(), nullptr, nullptr) != 0)
-        return -1;
-    const suite::AvPtr<AVFormatContext> context(opened);
-    double seconds = -1;
-    if (avformat_find_stream_info(context.get(), nullptr) >= 0 && context->duration > 0)
-        seconds = double(context->duration) / AV_TIME_BASE;
-    return seconds;
-}
 
 class RecordTest : public PlayWindowFixture {
 protected:
@@ -196,43 +165,11 @@ TEST_F(RecordTest, StopMessageEndsTheRecording)
     m_oper->StartRecord();
     WaitFor(PLAYRESULT_RECORD_STARTED);
     Run(2000);
-    // The SDK's stop message on its own thread while data flows.
-    std::thread sdk([&] { CNetStreamLogic::Tesmar_MsgHandlerCB("s", 4, 0, "", Engine()); });
-    sdk.join();
+    // The cloud's stop message, on the session's own thread while data flows.
+    ASSERT_EQ(1, halvane::faults::SendMessage("ENG00000001", 1, TESMAR_MSG_PLAY_STOP, 0));
     const stPlayResultParam saved = WaitFor(PLAYRESULT_RECORD_SAVED);
     EXPECT_FALSE(Engine()->IsRecording());
     EXPECT_GT(PlayerSeconds(saved.stFileInfo.strFile), 0u);
-}
-
-// The first picture of a recorded file, decoded by the player.
-QImage FirstPicture(const QString &path)
-{
-    int port = -1;
-    if (!Davo_GetPort(&port))
-        return QImage();
-    QWidget surface;
-    surface.resize(320, 180);
-    surface.show();
-    std::vector<unsigned char> jpeg(8 << 20);
-    unsigned used = 0;
-    if (Davo_OpenFile(port, path.toUtf8().constData()) && Davo_Play(port, DAVO_HWND(surface.winId())))
-        SpinUntil([&] { return Davo_GetJPEG(port, jpeg.data(), unsigned(jpeg.size()), &used) && used > 0; });
-    Davo_Stop(port);
-    Davo_CloseFile(port);
-    Davo_FreePort(port);
-    return used ? QImage::fromData(jpeg.data(), int(used), "JPG") : QImage();
-}
-
-// Sharp steps between neighbouring pixels away from the simulator's text
-// lines: the clip is smooth apart from its square, the mark's text is not.
-int SharpEdges(const QImage &picture)
-{
-    int edges = 0;
-    for (int y = 16; y < picture.height() - 16; ++y)
-        for (int x = 1; x < picture.width(); ++x)
-            if (std::abs(qGray(picture.pixel(x, y)) - qGray(picture.pixel(x - 1, y))) > 30)
-                ++edges;
-    return edges;
 }
 
 TEST_F(RecordTest, WatermarkIsBurntIntoThePicture)

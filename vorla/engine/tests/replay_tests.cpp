@@ -4,6 +4,7 @@
 #include "CInstancePlay.h"
 #include "CMemPool.h"
 #include "EngineTestEnv.h"
+#include "MediaFiles.h"
 #include "PictureCompare.h"
 #include "ReplayFiles.h"
 
@@ -430,6 +431,33 @@ TEST_F(InstantPlayTest, SaveRightAfterTheStartWaitsForTheWholeCopy)
     EXPECT_TRUE(ReadAll(QString::fromStdString(replay.GetCopyPath())) == ReadAll(saved));
     EXPECT_GT(ReadAll(saved).size(), Recording().header.size());
     replay.StopInstantPlay();
+}
+
+TEST_F(InstantPlayTest, SavedStandardMp4HasTheDurationAndTheWatermark)
+{
+    const bool standardMp4 = CPublicConfig::GetInstance()->IsStandardMp4();
+    CPublicConfig::GetInstance()->SetStandardMp4(true);
+    QTemporaryDir dest;
+    int edges[2] = {};
+    for (bool mark : {false, true}) {
+        SCOPED_TRACE(mark);
+        CInstancePlay replay;
+        replay.SetPlayWnd(HWND(m_surface.winId()));
+        replay.SetWatermarkInfo("用户", 320, 180);
+        Feed(replay);
+        ASSERT_TRUE(replay.StartInstantPlay(-1, 0, mark, ""));
+        const QString saved = dest.filePath(mark ? "marked.mp4" : "plain.mp4");
+        ASSERT_TRUE(replay.SaveInstantFile(saved.toStdString()));
+        EXPECT_NEAR(4.0, FormatSeconds(saved), 1.0);
+        const QImage picture = FirstPicture(saved);
+        ASSERT_FALSE(picture.isNull());
+        if (mark)
+            picture.save(TestOutputDir() + "/engine-instant-saved-watermark.png");
+        edges[mark] = SharpEdges(picture);
+        replay.StopInstantPlay();
+    }
+    CPublicConfig::GetInstance()->SetStandardMp4(standardMp4);
+    EXPECT_GT(edges[1], edges[0] + 200) << edges[0];
 }
 
 // Feeding on the data thread races starts, saves, stops, clears and the end

@@ -1,8 +1,12 @@
 // Sound, volume, voice talk and PTZ of a play window against the simulated
 // cloud and the real player.
+#include "PictureCompare.h"
 #include "SingleWindowFixture.h"
 
 #include "halvane/Catalogue.h"
+#include "halvane/PtzScene.h"
+
+#include <atomic>
 
 namespace {
 
@@ -193,6 +197,44 @@ TEST_F(PtzTest, StartStopAndRefusals)
     m_oper->PTZCtrl(param);
     EXPECT_EQ(-31, WaitFor(PLAYRESULT_PTZ_FAILED).iErrorCode);
     EXPECT_EQ(2, Count(PLAYRESULT_PTZ_DONE));
+}
+
+double MeanRed(const QImage &picture)
+{
+    double sum = 0;
+    int count = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x, ++count)
+            sum += qRed(picture.pixel(x, y));
+    return count ? sum / count : 0;
+}
+
+TEST_F(PtzTest, ThePictureFollowsTheCamera)
+{
+    std::atomic<int64_t> now{0};
+    halvane::ptz::SetClockForTest([&] { return now.load(); });
+    struct ClockBack {
+        ~ClockBack() { halvane::ptz::SetClockForTest({}); }
+    } clockBack;
+    ASSERT_TRUE(Play());
+    ASSERT_TRUE(SpinUntil([&] { return DistinctColours(m_surface.grab().toImage()) > 16; }));
+    const QImage home = m_surface.grab().toImage();
+    stPTZCtrlParam param;
+    param.iCommand = 3; // right
+    param.iSpeed = 6;
+    param.iAction = 0;
+    m_oper->PTZCtrl(param);
+    WaitFor(PLAYRESULT_PTZ_DONE);
+    now += 1000;
+    param.iAction = 1;
+    m_oper->PTZCtrl(param);
+    WaitFor(PLAYRESULT_PTZ_DONE, 2);
+    EXPECT_EQ((halvane::ptz::View{6, 0, 0}), halvane::ptz::CurrentView("ENG00000001", 1));
+    // The scene reddens to the right: six steps of an eighth of a picture.
+    EXPECT_TRUE(SpinUntil([&] { return MeanRed(m_surface.grab().toImage()) > MeanRed(home) + 25; }))
+        << MeanRed(home) << " " << MeanRed(m_surface.grab().toImage());
+    home.save(TestOutputDir() + "/engine-ptz-home.png");
+    m_surface.grab().save(TestOutputDir() + "/engine-ptz-right.png");
 }
 
 } // namespace

@@ -24,7 +24,7 @@ void SetLatencyMs(int ms);
 // false, and nothing set, when it cannot be read. A program reads the file
 // named by HALVANE_FAULT_FILE once, at its first Tesmar_InitLib.
 bool LoadFaultFile(const std::string &path);
-// Clears every fault.
+// Clears every fault and points every PTZ camera home.
 void Reset();
 // Sessions allocated and not yet freed.
 int OpenSessionCount();
