@@ -1,0 +1,67 @@
+// The main window in the test process, linked over a real pipe to the
+// in-process fixture that plays the host and the page.
+#include "CInProcessHost.h"
+
+#include "CMainWindow.h"
+#include "proto/Commands.h"
+#include "win32/Process.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// Each test gets its own application folder (settings) and window.
+class InProcessWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_appDir.isValid());
+        win32::SetAppDirForTest(m_appDir.path().toStdString());
+        ASSERT_TRUE(m_host.IsServing());
+        m_window = std::make_unique<CMainWindow>();
+        ASSERT_TRUE(m_host.WaitConnected()) << "the window did not link to the fixture's pipe";
+    }
+    void TearDown() override
+    {
+        m_host.ReleaseHeldNotices();
+        m_window.reset();
+    }
+
+    QTemporaryDir m_appDir;
+    CInProcessHost m_host;
+    std::unique_ptr<CMainWindow> m_window;
+};
+
+TEST_F(InProcessWindow, ShowWindowCommandBringsTheStartUpReport)
+{
+    ASSERT_TRUE(m_host.Send(ocx::kCmdShowWindow));
+    const QJsonObject init = m_host.WaitForEvent("FireInitResult");
+    ASSERT_FALSE(init.isEmpty());
+    EXPECT_TRUE(init["arguments"].toObject()["bSuccess"].toBool());
+}
+
+// Commands that are no JSON, or JSON of the wrong shape, reach the window
+// like any other and are taken (the pipe answers), never crash it.
+TEST_F(InProcessWindow, MalformedPageCommandsAreTaken)
+{
+    const QString texts[] = {"", "not json", "[1,2]", R"({"funcName":5})", R"({"funcName":"Init","arguments":7})"};
+    for (const QString &text : texts)
+        EXPECT_TRUE(m_host.SendPageText(text)) << text.toStdString();
+    ASSERT_TRUE(m_host.Send(ocx::kCmdShowWindow));
+    EXPECT_FALSE(m_host.WaitForEvent("FireInitResult").isEmpty());
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    // The window reads the fixture's pipe id from the application's arguments.
+    char **args = CInProcessHost::ApplicationArguments(argc, argv);
+    QApplication app(argc, args);
+    return RUN_ALL_TESTS();
+}
