@@ -228,6 +228,8 @@ void CDraxelHost::Run(const ST_SCRIPT_LINE &line)
         ok = CallControl("OCX_Release", QString());
     } else if (verb == "status") {
         Status();
+    } else if (verb == "screenshot") {
+        SaveScreenshot(line.strArg);
     } else if (verb == "wait") {
         m_bWaiting = true;
         m_stepTimer.start(qMax(0, line.strArg.toInt()));
@@ -313,18 +315,26 @@ void CDraxelHost::Status()
                {"elapsedMs", static_cast<double>(m_clock.elapsed())}});
 }
 
+void CDraxelHost::SaveScreenshot(const QString &strFile)
+{
+    // From the screen: the embedded program draws in a window of its own.
+    bool saved = false;
+    if (m_pWindow) {
+        QScreen *screen = m_pWindow->screen();
+        const QPixmap shot = screen ? screen->grabWindow(m_pWindow->winId()) : m_pWindow->grab();
+        saved = shot.save(strFile);
+    }
+    PrintLine({{"host", "screenshot"}, {"file", strFile}, {"saved", saved}});
+}
+
 void CDraxelHost::Quit()
 {
     if (m_bQuitting)
         return;
     m_bQuitting = true;
     m_stepTimer.stop();
-    if (!m_strScreenshot.isEmpty() && m_pWindow) {
-        QScreen *screen = m_pWindow->screen();
-        const QPixmap shot = screen ? screen->grabWindow(m_pWindow->winId()) : m_pWindow->grab();
-        const bool saved = shot.save(m_strScreenshot);
-        PrintLine({{"host", "screenshot"}, {"file", m_strScreenshot}, {"saved", saved}});
-    }
+    if (!m_strScreenshot.isEmpty())
+        SaveScreenshot(m_strScreenshot);
     CallControl("OCX_Release", QString());
     PrintLine({{"host", "quit"}});
     QCoreApplication::quit();

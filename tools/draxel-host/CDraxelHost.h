@@ -51,6 +51,7 @@ private:
     void SendPageAnswer(const ST_PAGE_ANSWER &answer);
     void Quit();
     void Status();
+    void SaveScreenshot(const QString &strFile);
     bool CallControl(const char *slot, const QString &arg);
 
     using CreateWndFn = int (*)(int);

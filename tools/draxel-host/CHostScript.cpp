@@ -2,9 +2,9 @@
 
 QStringList CHostScript::Verbs()
 {
-    return {"init",  "preview", "playback", "snap",   "stoppreview", "stopplayback", "mode",  "request",
-            "frame", "release", "status",   "wait",   "expect",      "quit",         "delay", "drop",
-            "error", "empty",   "stale",    "normal", "page",        "posinterval"};
+    return {"init",  "preview", "playback", "snap",   "stoppreview", "stopplayback", "mode",      "request",
+            "frame", "release", "status",   "wait",   "expect",      "quit",         "delay",     "drop",
+            "error", "empty",   "stale",    "normal", "page",        "posinterval",  "screenshot"};
 }
 
 QString CHostScript::PageRuleProblem(const QString &verb, const QString &arg)
@@ -25,6 +25,9 @@ QString CHostScript::PageRuleProblem(const QString &verb, const QString &arg)
     } else if (verb == "page") {
         if (arg != "on" && arg != "off")
             return QStringLiteral("\"page\" takes on or off");
+    } else if (verb == "screenshot") {
+        if (arg.isEmpty())
+            return QStringLiteral("\"screenshot\" needs a file name");
     } else if (verb == "posinterval") {
         const int seconds = arg.toInt(&ok);
         if (!ok || seconds <= 0)

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QFile>
+#include <QFileInfo>
 #include <QTextStream>
 #include <QTimer>
 
@@ -43,7 +44,7 @@ int main(int argc, char *argv[])
 
     if (parser.isSet(catalogueOption)) {
         // The program, started later, inherits the setting.
-        const QString file = parser.value(catalogueOption);
+        const QString file = QFileInfo(parser.value(catalogueOption)).absoluteFilePath();
         std::string error;
         if (!halvane::SetCatalogueFile(file.toStdString(), &error)) {
             CDraxelHost::PrintLine({{"host", "error"}, {"message", QString::fromStdString(error)}});

@@ -252,6 +252,28 @@ bool CE2eHarness::VorlaRunning() const
     return VorlaPid() != 0;
 }
 
+bool CE2eHarness::WaitVorlaGone(int timeoutMs)
+{
+    constexpr int kLookEveryMs = 50; // the process table has no signal to wait on
+    QDeadlineTimer deadline(timeoutMs);
+    while (VorlaRunning()) {
+        if (deadline.hasExpired())
+            return false;
+        if (m_host && m_host->state() != QProcess::NotRunning)
+            m_host->waitForReadyRead(kLookEveryMs);
+        Poll();
+    }
+    return true;
+}
+
+int CE2eHarness::IndexOf(const Match &match, int fromIndex) const
+{
+    for (int i = fromIndex; i < m_lines.size(); ++i)
+        if (match(m_lines[i]))
+            return i;
+    return -1;
+}
+
 int CE2eHarness::Finish(int timeoutMs)
 {
     if (!m_host)

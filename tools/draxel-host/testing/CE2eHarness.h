@@ -58,6 +58,10 @@ public:
     // The video program's log so far, and whether it is running now.
     QString VorlaLog() const;
     bool VorlaRunning() const;
+    // Waits (reading the host's lines meanwhile) until no program runs.
+    bool WaitVorlaGone(int timeoutMs = kDefaultWaitMs);
+    // Index of the first line at or after fromIndex that matches; -1 if none.
+    int IndexOf(const Match &match, int fromIndex = 0) const;
     // Ends the script ("quit" unless already sent) and waits for the host;
     // its exit code, or -1 when it had to be killed.
     int Finish(int timeoutMs = kDefaultWaitMs);

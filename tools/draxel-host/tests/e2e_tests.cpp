@@ -148,6 +148,13 @@ TEST(DraxelHostEndToEnd, BadScriptLinesAndTimeoutAreClearErrors)
         {"expect\nquit\n", {}, "needs an event name"},
         {"expect FireInitResult soon\nquit\n", {}, "time-out in milliseconds"},
         {"wait -5\nquit\n", {}, "needs a number"},
+        {"delay GetAlarmTypes soon\nquit\n", {}, "callback name and milliseconds"},
+        {"drop\nquit\n", {}, "needs a callback name"},
+        {"error GetAlarmTypes\nquit\n", {}, "a code and a message"},
+        {"empty A B\nquit\n", {}, "takes one callback name"},
+        {"page maybe\nquit\n", {}, "takes on or off"},
+        {"posinterval 0\nquit\n", {}, "seconds above 0"},
+        {"quit\n", {"--catalogue", "/no/such/catalogue.json"}, "catalogue"},
         {"quit\n", {"--timeout", "abc"}, "--timeout needs a number"},
         {"quit\n", {"--timeout", "0"}, "--timeout needs a number"},
     };

@@ -1,40 +1,12 @@
 // The main window in the test process, linked over a real pipe to the
 // in-process fixture that plays the host and the page.
-#include "CInProcessHost.h"
+#include "InProcessWindow.h"
 
-#include "CMainWindow.h"
 #include "proto/Commands.h"
-#include "win32/Process.h"
 
 #include <QApplication>
-#include <QTemporaryDir>
-#include <gtest/gtest.h>
-
-#include <memory>
 
 namespace {
-
-// Each test gets its own application folder (settings) and window.
-class InProcessWindow : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_appDir.isValid());
-        win32::SetAppDirForTest(m_appDir.path().toStdString());
-        ASSERT_TRUE(m_host.IsServing());
-        m_window = std::make_unique<CMainWindow>();
-        ASSERT_TRUE(m_host.WaitConnected()) << "the window did not link to the fixture's pipe";
-    }
-    void TearDown() override
-    {
-        m_host.ReleaseHeldNotices();
-        m_window.reset();
-    }
-
-    QTemporaryDir m_appDir;
-    CInProcessHost m_host;
-    std::unique_ptr<CMainWindow> m_window;
-};
 
 TEST_F(InProcessWindow, ShowWindowCommandBringsTheStartUpReport)
 {
