@@ -1,65 +1,133 @@
 #include "CMainWindow.h"
 
+#include "DetailSearchRecordoThread.h"
+#include "MainWidget.h"
+#include "StartupPicks.h"
+
+#include "CMultiPlayWndManger.h"
+#include "CPickMgr.h"
+#include "CPublicConfig.h"
+#include "MsgBoxPop.h"
+#include "PreviewManager.h"
+#include "brantel/CModalTipDialog.h"
+#include "garrow/GarrowInterface.h"
 #include "hostlink/CommunicationWithOcx.h"
-
+#include "objstore/OssApi.h"
+#include "stMonthRecordInfo.h"
 #include "tressic/Tressic.h"
+#include "win32/Clock.h"
 
+#include <QCoreApplication>
 #include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QLabel>
-#include <QListWidget>
+#include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <new>
 
 namespace {
 const char *kModule = "CVorla";
 const int kCreatedReportDelayMs = 100;
+const int kLoggedTextMax = 512;
+const char *kProxy3DZoomTypes = "10242,10251";
+const char *kDirect3DZoomTypes = "10240,10222,10221,10224,10225,10226,10227,20200";
 } // namespace
+
+void Ui_MainWindowClass::setupUi(QMainWindow *window)
+{
+    if (window->objectName().isEmpty())
+        window->setObjectName(QStringLiteral("MainWindowClass"));
+    window->resize(1111, 830);
+    window->setMouseTracking(true);
+    window->setStyleSheet(QStringLiteral("QWidget { background-color: rgb(0, 0, 0); font-family: \"MicrosoftYaHei\"; "
+                                         "font-size: 12px; color: #FFFFFF; }"));
+    centralWidget = new QWidget(window);
+    centralWidget->setObjectName(QStringLiteral("centralWidget"));
+    window->setCentralWidget(centralWidget);
+    window->setWindowTitle(QCoreApplication::translate("MainWindowClass", "Vorla"));
+    QMetaObject::connectSlotsByName(window);
+}
 
 CMainWindow::CMainWindow(QWidget *parent) : QMainWindow(parent)
 {
-    qRegisterMetaType<std::string>("std::string");
+    m_pMsgBoxPop = MsgBoxPop::GetInstance();
+    m_pGarrow = GarrowInterface::GetGarrowInterface();
+    CPublicConfig *config = CPublicConfig::GetInstance();
+    m_iPreviewLayout = config->GetLayout(false);
+    m_iPlaybackLayout = config->GetLayout(true);
+    RegisterMetaTypes();
+    m_llCreateClock = qint64(win32::GetTickCount64());
     m_strCommandLog = qEnvironmentVariable("VORLA_COMMAND_LOG");
 
     m_pCommunication = new CommunicationWithOcx(this);
-    connect(m_pCommunication, &CommunicationWithOcx::SigShowWindow, this, &CMainWindow::InitMainWindow,
-            Qt::QueuedConnection);
-    connect(m_pCommunication, &CommunicationWithOcx::SigStartPreview, this, &CMainWindow::webStartPreview,
-            Qt::QueuedConnection);
-    connect(m_pCommunication, &CommunicationWithOcx::SigStartPlayback, this, &CMainWindow::webStartPlayback,
-            Qt::QueuedConnection);
-    connect(m_pCommunication, &CommunicationWithOcx::SigCaptureJPG, this, &CMainWindow::webCaptureJPG,
-            Qt::QueuedConnection);
-    connect(m_pCommunication, &CommunicationWithOcx::SigChangeMode, this, &CMainWindow::webChangeMode,
-            Qt::QueuedConnection);
-    connect(m_pCommunication, &CommunicationWithOcx::SigInitParam, this, &CMainWindow::webInitParam,
-            Qt::QueuedConnection);
-    connect(m_pCommunication, &CommunicationWithOcx::SigStopAllPreview, this, &CMainWindow::webStopAllPreview,
-            Qt::QueuedConnection);
-    connect(m_pCommunication, &CommunicationWithOcx::SigStopAllPlayback, this, &CMainWindow::webStopAllPlayback,
-            Qt::QueuedConnection);
-    connect(m_pCommunication, &CommunicationWithOcx::SigWebRequest, this, &CMainWindow::webRequest,
-            Qt::QueuedConnection);
+    ConnectLink();
+    SetupForm();
+}
 
-    setWindowTitle(tr("Vorla"));
+void CMainWindow::RegisterMetaTypes()
+{
+    qRegisterMetaType<ENUM_CAPTURE_TYPE>("ENUM_CAPTURE_TYPE");
+    qRegisterMetaType<ENUM_PLAYRESULT>("ENUM_PLAYRESULT");
+    qRegisterMetaType<std::string>("std::string");
+    qRegisterMetaType<stCameraInfo>("stCameraInfo");
+    qRegisterMetaType<stPTZCtrlParam>("stPTZCtrlParam");
+    qRegisterMetaType<stPlayResultParam>("stPlayResultParam");
+    qRegisterMetaType<RecordFrameVector>("RecordFrameVector");
+    qRegisterMetaType<stPointFrame>("stPointFrame");
+    qRegisterMetaType<stLocationPos>("stLocationPos");
+    qRegisterMetaType<stFisheyeParam>("stFisheyeParam");
+    qRegisterMetaType<stVideoParam>("stVideoParam");
+    qRegisterMetaType<stTransResponseBase>("stTransResponseBase");
+    qRegisterMetaType<stDevDetailInfo>("stDevDetailInfo");
+}
+
+void CMainWindow::ConnectLink()
+{
+    auto *link = m_pCommunication;
+    // Every command is noted as it arrives; the page's commands wait while
+    // the initialisation runs (see RunOrHoldPageCommand).
+    auto text = [this](int cmd, void (CMainWindow::*slot)(std::string)) {
+        return [this, cmd, slot](std::string param) {
+            NoteCommand(cmd, param);
+            RunOrHoldPageCommand([this, slot, param] { (this->*slot)(param); });
+        };
+    };
+    auto plain = [this](int cmd, void (CMainWindow::*slot)()) {
+        return [this, cmd, slot] {
+            NoteCommand(cmd, std::string());
+            RunOrHoldPageCommand([this, slot] { (this->*slot)(); });
+        };
+    };
+    const auto queued = Qt::QueuedConnection;
+    connect(
+        link, &CommunicationWithOcx::SigShowWindow, this,
+        [this] {
+            NoteCommand(11, std::string());
+            if (!m_bInitStarted)
+                InitMainWindow();
+        },
+        queued);
+    connect(link, &CommunicationWithOcx::SigStartPreview, this, text(13, &CMainWindow::webStartPreview), queued);
+    connect(link, &CommunicationWithOcx::SigStartPlayback, this, text(14, &CMainWindow::webStartPlayback), queued);
+    connect(link, &CommunicationWithOcx::SigCaptureJPG, this, text(17, &CMainWindow::webCaptureJPG), queued);
+    connect(
+        link, &CommunicationWithOcx::SigChangeMode, this,
+        [this](int mode) {
+            NoteCommand(18, std::to_string(mode));
+            RunOrHoldPageCommand([this, mode] { webChangeMode(mode); });
+        },
+        queued);
+    connect(link, &CommunicationWithOcx::SigInitParam, this, text(12, &CMainWindow::webInitParam), queued);
+    connect(link, &CommunicationWithOcx::SigStopAllPreview, this, plain(15, &CMainWindow::webStopAllPreview), queued);
+    connect(link, &CommunicationWithOcx::SigStopAllPlayback, this, plain(16, &CMainWindow::webStopAllPlayback), queued);
+    connect(link, &CommunicationWithOcx::SigWebRequest, this, text(19, &CMainWindow::webRequest), queued);
+}
+
+void CMainWindow::SetupForm()
+{
+    ui.setupUi(this);
     setAutoFillBackground(true);
-    if (objectName().isEmpty())
-        setObjectName(QStringLiteral("MainWindowClass"));
-    resize(1111, 830);
     setMouseTracking(true);
-    setStyleSheet(QStringLiteral("QWidget { background-color: rgb(0, 0, 0); font-family: \"MicrosoftYaHei\"; "
-                                 "font-size: 12px; color: #FFFFFF; }"));
-    auto *central = new QWidget(this);
-    central->setObjectName(QStringLiteral("centralWidget"));
-    auto *layout = new QVBoxLayout(central);
-    m_pTitle = new QLabel(tr("Vorla: waiting for the host's commands"), central);
-    m_pTitle->setStyleSheet(QStringLiteral("font-size: 20px; color: #7FD0FF;"));
-    m_pCommandList = new QListWidget(central);
-    layout->addWidget(m_pTitle);
-    layout->addWidget(m_pCommandList, 1);
-    setCentralWidget(central);
-
     setAttribute(Qt::WA_Hover);
     setFocusPolicy(Qt::StrongFocus);
     // Embedded by the host without a frame; the host needs the native id.
@@ -67,6 +135,8 @@ CMainWindow::CMainWindow(QWidget *parent) : QMainWindow(parent)
     if (m_pCommunication->IsLinked())
         setWindowFlags(Qt::FramelessWindowHint);
     setAttribute(Qt::WA_NativeWindow);
+    raise();
+    activateWindow();
 }
 
 void CMainWindow::ShowAtStart()
@@ -79,107 +149,186 @@ void CMainWindow::ShowAtStart()
                  m_pCommunication->IsLinked() ? "host linked" : "no host");
 }
 
-CMainWindow::~CMainWindow()
-{
-    // An event or notice waiting for a host that does not answer ends with
-    // the link, so quitting does not wait out the call's time-out. The sender
-    // uses the link object: stop it before the object goes.
-    m_pCommunication->CloseLink();
-    m_webRequest.StopSendThread();
-    delete m_pCommunication;
-    m_pCommunication = nullptr;
-    NoteCommand(0, "quit");
-}
-
-QString CMainWindow::BuildWebEvent(const QString &strName, const QJsonObject &arguments)
-{
-    QJsonObject obj;
-    obj.insert(QStringLiteral("eventName"), strName);
-    obj.insert(QStringLiteral("arguments"), arguments);
-    return QString::fromUtf8(QJsonDocument(obj).toJson(QJsonDocument::Indented));
-}
-
-void CMainWindow::SendRequestToWeb(const QString &strEvent)
-{
-    if (!m_bSendThreadStarted) {
-        m_webRequest.StartSendThread();
-        m_bSendThreadStarted = true;
-    }
-    m_webRequest.PushRequest(m_pCommunication, strEvent);
-}
-
 void CMainWindow::NoteCommand(int cmd, const std::string &strText)
 {
-    const std::string masked = tressic::MaskSecrets(strText);
-    TRESSIC_LOGF(TRESSIC_INFO, kModule, "host command %d: %s", cmd, masked.c_str());
-    QString line = cmd ? QStringLiteral("%1 %2").arg(cmd).arg(QString::fromStdString(masked).simplified())
-                       : QString::fromStdString(masked);
-    if (m_pCommandList && cmd)
-        m_pCommandList->addItem(line);
-    if (!m_strCommandLog.isEmpty()) {
-        QFile file(m_strCommandLog);
-        if (file.open(QIODevice::Append | QIODevice::Text))
-            file.write(line.toUtf8() + '\n');
-    }
+    const std::string masked = tressic::MaskSecrets(strText.substr(0, kLoggedTextMax));
+    TRESSIC_LOGF(TRESSIC_INFO, kModule, "host command %d (%zu bytes): %s", cmd, strText.size(), masked.c_str());
+    if (m_strCommandLog.isEmpty())
+        return;
+    const QString line = cmd ? QStringLiteral("%1 %2").arg(cmd).arg(QString::fromStdString(masked).simplified())
+                             : QString::fromStdString(masked);
+    QFile file(m_strCommandLog);
+    if (file.open(QIODevice::Append | QIODevice::Text))
+        file.write(line.toUtf8() + '\n');
+}
+
+void CMainWindow::RunOrHoldPageCommand(std::function<void()> command)
+{
+    m_commandHold.RunOrHold(std::move(command));
 }
 
 void CMainWindow::InitMainWindow()
 {
-    NoteCommand(11, std::string());
-    if (m_bInitialised)
+    // The guard is set before the question: its event loop may deliver a
+    // second show-window command.
+    if (m_bInitStarted)
         return;
-    m_bInitialised = true;
+    m_bInitStarted = true;
+    m_commandHold.Begin();
     show();
-    raise();
-    m_pTitle->setText(tr("Vorla: play area ready"));
-    if (!m_bCreatedFinished)
+    ShowOpenSoundDialog();
+    aos_http_io_initialize(nullptr, 0);
+    if (BuildMainWidget()) {
+        m_previewManger = new (std::nothrow) PreviewManager(m_pMainWidget);
+        if (m_previewManger) {
+            ConnectPreviewManager();
+            m_previewManger->LoadOpenSoundSetting();
+        }
+        CreatePlayArea(0);
+    }
+    CreateTimers();
+    StartSearchThread();
+    m_strProxy3DZoomTypes = QString::fromLatin1(kProxy3DZoomTypes);
+    m_strDirect3DZoomTypes = QString::fromLatin1(kDirect3DZoomTypes);
+    if (!m_bCreatedFinished && m_pEventTimer)
         QTimer::singleShot(kCreatedReportDelayMs, this, &CMainWindow::SlotCreatedFinshed);
+    UncheckFullScreen();
+    StartPickCollector();
+    AddStartupPicks();
+    TRESSIC_LOGF(TRESSIC_INFO, kModule, "main window initialised (%zu page commands held)", m_commandHold.HeldCount());
+    m_commandHold.Release();
 }
 
-void CMainWindow::SlotCreatedFinshed()
+bool CMainWindow::BuildMainWidget()
 {
-    if (m_bCreatedFinished)
+    m_pMainWidget = new (std::nothrow) MainWidget(this);
+    if (!m_pMainWidget)
+        return false;
+    m_pMainWidget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    m_pMainWidget->setUpdatesEnabled(true);
+    m_pMainLayout = new (std::nothrow) QVBoxLayout(m_pMainWidget);
+    if (!m_pMainLayout)
+        return false;
+    m_pMainLayout->setSpacing(0);
+    m_pMainLayout->setContentsMargins(0, 0, 0, 0);
+    m_pMainWidget->showNormal();
+    setCentralWidget(m_pMainWidget); // deletes the form's placeholder
+    ui.centralWidget = m_pMainWidget;
+    return true;
+}
+
+void CMainWindow::ConnectPreviewManager()
+{
+    // The play results, record searches, pictures, messages, downloads and
+    // reports are wired by the parts that handle them.
+}
+
+void CMainWindow::CreateTimers()
+{
+    // Started and stopped by the play-message and tool-bar handlers.
+    m_pUpdateStatusTimer = new (std::nothrow) QTimer(this);
+    m_pJudgePlayTimeTimer = new (std::nothrow) QTimer(this);
+}
+
+void CMainWindow::StartSearchThread()
+{
+    if (m_pSearchThread)
         return;
-    m_bCreatedFinished = true;
-    SendRequestToWeb(BuildWebEvent(QStringLiteral("FireInitResult"), QJsonObject{{"bSuccess", true}}));
+    m_bQuitSearchThread = false;
+    m_pSearchThread =
+        new DetailSearchRecordoThread(this, &m_bQuitSearchThread, [this](int index, RecordFrameVector frames) {
+            // Computed on the GUI thread, which owns the maps.
+            QMetaObject::invokeMethod(
+                this, [this, index, frames] { SearchRecordDetailWithThread(index, frames); }, Qt::QueuedConnection);
+        });
+    m_pSearchThread->start(QThread::InheritPriority);
 }
 
-void CMainWindow::webInitParam(std::string strParam)
+void CMainWindow::StartPickCollector()
 {
-    NoteCommand(12, strParam);
+    CPickMgr *picks = CPickMgr::GetInstance();
+    if (!picks)
+        return;
+    connect(
+        picks, &CPickMgr::sendPick, this,
+        [this](QString text) {
+            if (!text.isEmpty())
+                SendRequestToWeb(text);
+        },
+        Qt::QueuedConnection);
+    if (!picks->isRunning())
+        picks->start(QThread::InheritPriority);
 }
 
-void CMainWindow::webStartPreview(std::string strParam)
+void CMainWindow::AddStartupPicks()
 {
-    NoteCommand(13, strParam);
+    CPickMgr *picks = CPickMgr::GetInstance();
+    for (int id : startup::StartupPickIds(m_iPreviewLayout, m_iPlaybackLayout, m_iChannelRatio))
+        picks->AddPick(id);
 }
 
-void CMainWindow::webStartPlayback(std::string strParam)
+int CMainWindow::ShowOpenSoundDialog()
 {
-    NoteCommand(14, strParam);
+    CPublicConfig *config = CPublicConfig::GetInstance();
+    if (config->HasOpenSoundKey())
+        return 0;
+    Brantel::CModalTipDialog dialog;
+    dialog.setWindowFlags(dialog.windowFlags() | Qt::WindowStaysOnTopHint);
+    dialog.setDialogModel(3);
+    dialog.SetConfirmBtnText(QStringLiteral("开启"));
+    dialog.SetCancelBtnText(QStringLiteral("关闭"));
+    dialog.setContentText(QStringLiteral("需要默认开启声音吗？"));
+    connect(dialog.GetConfirmBtn(), &QPushButton::clicked, this, &CMainWindow::SlotOpenSoundDlg_Ok);
+    connect(dialog.GetCancelBtn(), &QPushButton::clicked, this, &CMainWindow::SlotOpenSoundDlg_Cancel);
+    dialog.setFixedSize(320, 180);
+    dialog.move(500, 300);
+    if (s_soundDialogHook)
+        s_soundDialogHook(&dialog);
+    const int answer = dialog.exec();
+    // Closed some other way: the question stays for the next start.
+    return answer;
 }
 
-void CMainWindow::webStopAllPreview()
+std::function<void(QDialog *)> CMainWindow::s_soundDialogHook;
+
+void CMainWindow::SetSoundDialogHookForTest(std::function<void(QDialog *)> hook)
 {
-    NoteCommand(15, std::string());
+    s_soundDialogHook = std::move(hook);
 }
 
-void CMainWindow::webStopAllPlayback()
+void CMainWindow::SlotOpenSoundDlg_Ok()
 {
-    NoteCommand(16, std::string());
+    CPublicConfig::GetInstance()->SetOpenSound(true);
 }
 
-void CMainWindow::webCaptureJPG(std::string strParam)
+void CMainWindow::SlotOpenSoundDlg_Cancel()
 {
-    NoteCommand(17, strParam);
+    CPublicConfig::GetInstance()->SetOpenSound(false);
 }
 
-void CMainWindow::webChangeMode(int iParam)
+void CMainWindow::GetPlayOperStatus(int index, stPlayOperStatus *status)
 {
-    NoteCommand(18, std::to_string(iParam));
+    if (m_previewManger && status)
+        m_previewManger->GetPlayOperStatus(index, *status);
 }
 
-void CMainWindow::webRequest(std::string strParam)
+int CMainWindow::GetLayoutWndNum()
 {
-    NoteCommand(19, strParam);
+    if (!m_mulitPlayWnd)
+        return 0;
+    return m_mulitPlayWnd->GetLayoutWndNum(m_mulitPlayWnd->GetLayoutType());
+}
+
+void CMainWindow::GetDevDetailInfo(int index, stDevDetailInfo *detail)
+{
+    // Called on the device-information threads: the engine's read for other
+    // threads keeps the window's operator alive for the call and makes none.
+    if (m_previewManger && detail)
+        m_previewManger->ReadDevDetailInfo(index, *detail);
+}
+
+void CMainWindow::ShowTip(const QString &text, int ms, int kind)
+{
+    if (m_pGarrow)
+        m_pGarrow->ShowTip(kind, "", "", text.toUtf8().constData(), ms);
 }

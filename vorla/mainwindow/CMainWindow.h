@@ -1,21 +1,80 @@
-// The video program's main window. For now it holds the link to the host
-// control and a list of the commands it received; the play area is built by
-// the show-window command.
+// The video program's main window: the hub between the host control's link,
+// the play engine, the grid of play windows, the tool bars and the page.
+//
+// It is built in two steps: the constructor makes the link, the event sender
+// and the tip interface; the host's first show-window command builds the play
+// area, the engine front end, the timers and the worker threads
+// (InitMainWindow). Page commands that arrive while that initialisation runs
+// (it asks a modal question on a first start) are held and carried out in
+// order once it has finished.
+//
+// Sources, by responsibility:
+//   CMainWindow.cpp          construction, initialisation, sound question
+//   CMainWindowTeardown.cpp  the destructor's order
+//   CMainWindowArea.cpp      play area, tool bars, time line, levels
+//   CMainWindowEvents.cpp    event overrides, key forwarding, pop-up dialogs
+//   CMainWindowThreads.cpp   worker threads' wiring
+//   CMainWindowPlayState.cpp play-state operations and page reports
+//   CMainWindowTalk.cpp      voice talk, tool visibility, start-up report
+//   CMainWindowPage.cpp / CMainWindowRest.cpp  page commands and REST calls
+//
+// Thread contract: GUI thread, except the members the worker threads read
+// (m_bQuitSearchThread, atomic; m_mapRecordFrame and m_mapLimitedObj under
+// m_mutexRecord).
 #pragma once
 
+#include "CCommandHold.h"
+#include "EngineRecords.h"
+#include "MainWindowRecords.h"
+#include "QtQDownloadClass.h"
 #include "hostlink/QProcessRquest2Web.h"
+#include "stCmd.h"
 
+#include <QJsonObject>
 #include <QMainWindow>
+#include <QMap>
+#include <QMutex>
+#include <QPointer>
 #include <QString>
 
+#include <atomic>
+#include <ctime>
+#include <functional>
+#include <map>
 #include <string>
+#include <vector>
 
+class CAnimationProgressBar;
+class CExternLinks;
+class CMainToolBar;
+class CMultiPlayWndManger;
 class CommunicationWithOcx;
-class QLabel;
-class QListWidget;
+class ConfigPath;
+class CplaybackToolBar;
+class DetailSearchRecordoThread;
+class DownloadTimeCheck;
+class GarrowInterface;
+class GetDeviceInfoThread;
+class MainWidget;
+class MsgBoxPop;
+class PreviewManager;
+class QDialog;
+class QTimer;
+class QVBoxLayout;
+namespace Brantel {
+class CDialogWithBottom;
+}
+
+// The form: one plain central widget, replaced by the play area.
+struct Ui_MainWindowClass {
+    QWidget *centralWidget = nullptr;
+    void setupUi(QMainWindow *window);
+};
 
 class CMainWindow : public QMainWindow {
     Q_OBJECT
+    friend class CMainWindowTest;
+
 public:
     explicit CMainWindow(QWidget *parent = nullptr);
     ~CMainWindow() override;
@@ -23,11 +82,87 @@ public:
     CommunicationWithOcx *Communication() const { return m_pCommunication; }
     // Shows the window as the program starts, with or without a host.
     void ShowAtStart();
-    // Queues one event for the page.
+
+    // ---- Construction and initialisation ----
+    int ShowOpenSoundDialog();
+    void GetPlayOperStatus(int index, stPlayOperStatus *status);
+    int GetLayoutWndNum();
+    // Any thread: the device-information threads read through this.
+    void GetDevDetailInfo(int index, stDevDetailInfo *detail);
+    // True while the one-time initialisation runs; page commands are held.
+    bool IsInitialising() const { return m_commandHold.IsHolding(); }
+    // Runs the command now, or holds it while the initialisation runs; the
+    // held ones run in order when it has finished.
+    void RunOrHoldPageCommand(std::function<void()> command);
+
+    // ---- Play area and window events ----
+    void CreatePlayArea(int mode);
+    void CreateMulitPlayWnd(int layout);
+    void CreateMainToolBar(int toolMode);
+    void CreateTimeBar(bool visible);
+    void CreatePlaybackToolBar();
+    void ResetPlayMode(int mode);
+    void OnChangelVideoLevel();
+    void setFullScreen();
+    void ShowSwitchModeTip();
+    void OnGlobalKeyPress(QEvent *event);
+    void SetPopupsVisible(bool visible);
+    void SetDateRangeDlgVisible(bool visible);
+    void SetConfigDlgVisible(bool visible);
+    void CloseWndWithTalkCheck(int index);
+
+    // ---- Worker threads ----
+    void StartGetDeviceInfo(int index);
+    // Any thread: whether the record-search worker is asked to leave.
+    bool IsQuitSearchThread() const { return m_bQuitSearchThread.load(); }
+
+    // ---- Play-state operations and page reports ----
+    void UpdatePlaybackStatus(int index, stPlayOperStatus *status);
+    void FindPlayingWnd(int *index);
+    int GetWndState(int index);
+    void ReportCapture(QString picUrl, QString title, QString channelId, QString storeName, QString storeId);
+    void ReportWndInfo(int index);
+    void ReportWndClose(int index);
+    void ReportPlayKeepLive(stPlayResultParam *result);
+    void ReportPlayError(stPlayResultParam *result, QString text);
+    void SetWndVolume(int index, int volume);
+    void SubToolCommandPreview(int type, int index);
+    void SubToolCommandPlayback(int type, int index);
+    void SetWndZoomMode(int index, int mode, bool flag);
+    void SetWndRecordIndicator(int index, bool show, int third, bool fourth);
+    void ApplyPresetList(std::map<int, stPresetInfo> presets);
+    void ApplyMonthRecordDays(stMonthRecordInfo days);
+    void ApplyVideoParam(stVideoParam param);
+    void ShowResultError(int code, QString message);
+    // The text ShowResultError shows: the message as it stands, each "%d"
+    // replaced by the code.
+    static QString ResultErrorText(int code, const QString &message);
+
+    // ---- Voice talk and tool-bar visibility ----
+    void StartTalk(stCmd &request);
+    void StopTalk(int nIndex);
+    void ShowMainTool(bool show);
+    void ShowSmallTool(bool show);
+
+    // ---- Page side the window's own code calls (bodies with the page
+    // commands and the REST calls) ----
     void SendRequestToWeb(const QString &strEvent);
-    static QString BuildWebEvent(const QString &strName, const QJsonObject &arguments);
+    void GetRSAPubKey();
+    void ReportClientInfo();
+
+    // Read access for tests and the later parts' helpers.
+    PreviewManager *PreviewMgr() const { return m_previewManger; }
+    CMultiPlayWndManger *Grid() const { return m_mulitPlayWnd; }
+    CMainToolBar *MainToolBar() const { return m_pMainToolBar; }
+    CplaybackToolBar *PlaybackToolBar() const { return m_pPlaybackToolBar; }
+    CAnimationProgressBar *TimeBar() const { return m_pTimeBar; }
+    MainWidget *PlayArea() const { return m_pMainWidget; }
+    int PlayMode() const { return m_ePlayMode; }
+    // Tests: sees the sound question before it runs (to answer it).
+    static void SetSoundDialogHookForTest(std::function<void(QDialog *)> hook);
 
 public slots:
+    // Pipe commands (bodies with the page commands).
     void webInitParam(std::string strParam);
     void webStartPreview(std::string strParam);
     void webStartPlayback(std::string strParam);
@@ -36,18 +171,156 @@ public slots:
     void webCaptureJPG(std::string strParam);
     void webChangeMode(int iParam);
     void webRequest(std::string strParam);
+
     void InitMainWindow();
     void SlotCreatedFinshed();
+    void SlotOpenSoundDlg_Ok();
+    void SlotOpenSoundDlg_Cancel();
+    // The record-limit computation of one window's search result, on the GUI
+    // thread (the worker hands it over queued).
+    void SearchRecordDetailWithThread(int index, RecordFrameVector frames);
+    void SlotGetVideoQuality(int index, stDevDetailInfo detail);
+
+protected:
+    bool event(QEvent *e) override;
+    void mousePressEvent(QMouseEvent *e) override;
+    void wheelEvent(QWheelEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
+    void showEvent(QShowEvent *e) override;
+    void changeEvent(QEvent *e) override;
 
 private:
+    void RegisterMetaTypes();
+    void ConnectLink();
     void NoteCommand(int cmd, const std::string &strText);
+    void UncheckFullScreen();
+    void SetupForm();
+    bool BuildMainWidget();
+    void ConnectPreviewManager();
+    void CreateTimers();
+    void StartSearchThread();
+    void StartPickCollector();
+    void AddStartupPicks();
+    void ConnectGrid();
+    void WaitForDeviceThreads();
+    void StopEventFeeders();
+    void ShowTip(const QString &text, int ms, int kind = 6);
+    int SelectedWnd() const;
+    void TogglePlayPauseOfSelected();
+    static bool IsReportedPlayError(int code);
 
-    CommunicationWithOcx *m_pCommunication = nullptr;
+    // ---- Members (declaration order matters for nothing but reading; the
+    // destructor sets the order of teardown) ----
+    QtQDownloadClass m_qDownloadClass{this};
+    Ui_MainWindowClass ui;
+    MainWidget *m_pMainWidget = nullptr;
+    Brantel::CDialogWithBottom *m_pConfigDlg = nullptr;
+    bool m_bConfigDlgShow = false;
+    ConfigPath *m_pConfigPath = nullptr;
+    QVBoxLayout *m_pMainLayout = nullptr;
     QProcessRquest2Web m_webRequest;
-    bool m_bSendThreadStarted = false;
-    bool m_bInitialised = false;
+    MsgBoxPop *m_pMsgBoxPop = nullptr;
+    GarrowInterface *m_pGarrow = nullptr;
     bool m_bCreatedFinished = false;
-    QLabel *m_pTitle = nullptr;
-    QListWidget *m_pCommandList = nullptr;
-    QString m_strCommandLog; // file the commands are also appended to (diagnostics)
+    int m_ePlayMode = 0;
+    int m_iPreviewLayout = 0;
+    int m_iPlaybackLayout = 0;
+    int m_iPlaybackPageCount = 0;
+    int m_iPlaybackPageNo = 0;
+    int m_iPreviewPageCount = 0;
+    int m_iPreviewPageNo = 0;
+    std::map<int, RecordFrameVector> m_mapRecordFrame;
+    std::map<int, time_t> m_mapPlayEndTime;
+    stTimeOrdersParam m_stTimeOrdersParam;
+    std::map<int, stCameraInfo> m_mapPreviewCameraInfo;
+    std::map<int, stCameraInfo> m_mapPlaybackCameraInfo;
+    std::map<int, stDevDetailInfo> m_mapDevDetailInfo;
+    stPlayOperStatus m_stPlayOperStatus;
+    stChannelPageParam m_stPreviewPageParam;
+    stChannelPageParam m_stPlaybackPageParam;
+    stChannelPageInfo m_stPlaybackPageInfo;
+    stChannelPageInfo m_stPreviewPageInfo;
+    QString m_strInitType;
+    bool m_bShowPlayStopTip = true;
+    bool m_bIsRecord = true;
+    bool m_bToolBarVisible = true;
+    CommunicationWithOcx *m_pCommunication = nullptr;
+    PreviewManager *m_previewManger = nullptr;
+    CMultiPlayWndManger *m_mulitPlayWnd = nullptr;
+    int m_iChannelRatio = 1;
+    CAnimationProgressBar *m_pTimeBar = nullptr;
+    CMainToolBar *m_pMainToolBar = nullptr;
+    CplaybackToolBar *m_pPlaybackToolBar = nullptr;
+    CExternLinks *m_pExternLinks = nullptr;
+    QTimer *m_pEventTimer = nullptr;
+    bool m_bSyncPlay = false;
+    QTimer *m_pUpdateStatusTimer = nullptr;
+    QTimer *m_pJudgePlayTimeTimer = nullptr;
+    time_t m_tSeekTime = 0;
+    time_t m_tPlayBeginTime = 0;
+    time_t m_tShownPlayTime = 0;
+    bool m_bPageTurning = false;
+    bool m_bPreviewPaged = false;
+    bool m_bPlaybackPaged = false;
+    bool m_bPlayBackAlarmOverlying = false;
+    int m_iWndType = 0;
+    int m_iSetPos = 0;
+    int m_iWndTypeCur = 0;
+    time_t m_tPlayStartTime = 0;
+    time_t m_tPlayEndTime = 0; // 0: none
+    int m_iMouseEnterIndex = -1;
+    int m_iPtzWndIndex = -1;
+    int m_iDownloadWndIndex = -1;
+    int m_iTalkWndIndex = -1;
+    int m_iTalkWndIndex2 = -1;
+    bool m_bSendThreadStarted = false;
+    bool m_bTalking = false;
+    time_t m_tLimitedStart = 0;
+    time_t m_tLimitedEnd = 0;
+    qint64 m_llCreateClock = 0; // monotonic ms
+    int m_iLayout = 3;
+    bool m_bShowMainTool = false;
+    bool m_bShowSubTool = false;
+    int m_iZoomState = 0;
+    std::map<QString, int> m_mapZoomState;
+    bool m_bVolumeSet = false;
+    int m_ePrevPlayMode = 0;
+    std::string m_strPubKey;
+    std::string m_strPriKey;
+    std::string m_strPreviewParam;
+    std::string m_strPlaybackParam;
+    bool m_bFisheye = false;
+    std::vector<stPosOrderInfo> m_vecPosOrders;
+    stPosOrderPage m_stPosOrderPage;
+    std::vector<stTimeEventInfo> m_vecAlarmMsg;
+    std::vector<stTimeEventInfo> m_vecTimeRecordOrders;
+    std::vector<stAlarmTypeInfo> m_vecAlarmTypes;
+    time_t m_tLimitCheckTime = 0;
+    QMutex m_mutexRecord;
+    std::atomic<bool> m_bQuitSearchThread{false};
+    DetailSearchRecordoThread *m_pSearchThread = nullptr;
+    bool m_bDownloading = false;
+    // The dialog deletes its content with itself: both are guarded, so the
+    // content pointer reads null once the dialog has gone.
+    QPointer<Brantel::CDialogWithBottom> m_pDateRangeDlg;
+    QPointer<DownloadTimeCheck> m_pDownloadTimeCheck;
+    bool m_bDateRangeDlgShow = false;
+    QString m_strProxy3DZoomTypes;
+    QString m_strDirect3DZoomTypes;
+    QJsonObject m_jsonDownloadTask;
+    RecordFrameVector m_vecDownloadFrames;
+    QMap<QString, CLimitedObj *> m_mapLimitedObj;
+    int m_iLimitRequestType = 0;
+    std::map<int, int> m_mapHandlePlayMsg;
+    int m_iFindDownloaderTimes = 0;
+
+    // Beyond the table: the held page commands, the running device threads.
+    CCommandHold m_commandHold;
+    bool m_bInitStarted = false;
+    std::vector<QPointer<GetDeviceInfoThread>> m_deviceThreads;
+    QString m_strCommandLog; // diagnostics: every host command, masked
+    static std::function<void(QDialog *)> s_soundDialogHook;
+
+    // Page commands, initialisation and REST calls
 };

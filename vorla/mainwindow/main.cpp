@@ -2,29 +2,56 @@
 // as the only argument.
 #include "CMainWindow.h"
 #include "CQuitOnSignal.h"
+#include "CocoaNativeEventFilter.h"
+#include "GlobalApplication.h"
+#include "ProgramStart.h"
 
+#include "CPublicConfig.h"
+#include "brantel/BrantelResource.h"
 #include "fontmap/FontMap.h"
 #include "qtstart/QtStart.h"
 #include "tressic/Tressic.h"
 
-#include <QApplication>
+#include <QIcon>
+#include <QTranslator>
 
 int main(int argc, char *argv[])
 {
     qtstart::WithoutGl();
     // First, so a host that ends us during start-up still gets a clean exit.
     CQuitOnSignal::InstallHandlers();
-    QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
-    QApplication app(argc, argv);
+    QApplication::setAttribute(Qt::AA_EnableHighDpiScaling, true);
+    QApplication::setAttribute(Qt::AA_UseHighDpiPixmaps, true);
+    startup::ApplyScaleFactor();
+    GlobalApplication app(argc, argv);
     // The style sheets name Windows faces; map them before any widget exists.
     fontmap::InstallFontSubstitutions();
     TressicInit("log4cxx.properties");
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/action/image/playtool/nor/icon.ico")));
+
+    // Lives until the process ends.
+    auto *translator = new QTranslator();
+    if (translator->load(QStringLiteral("vorla_zh.qm"), QCoreApplication::applicationDirPath())) {
+        QCoreApplication::installTranslator(translator);
+        QCoreApplication::processEvents();
+    }
+    QString styleSheet;
+    Brantel::InitResource(QCoreApplication::applicationDirPath() + QStringLiteral("/rcc/guiresourceDark.rcc"),
+                          styleSheet, false);
+    app.setStyleSheet(styleSheet);
+
     int rc = 0;
     {
         CQuitOnSignal quitOnSignal;
         CMainWindow window;
+        app.SetMainWindow(&window);
         window.ShowAtStart();
+        startup::StartCrashReports(CPublicConfig::GetInstance()->IsDumpSwitch());
+        CocoaNativeEventFilter filter(&window);
+        app.installNativeEventFilter(&filter);
         rc = app.exec();
+        app.removeNativeEventFilter(&filter);
+        app.SetMainWindow(nullptr);
         TRESSIC_LOGF(TRESSIC_INFO, "CVorla", "event loop left (%d)", rc);
     }
     TressicShutdown();

@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "win32/Profile.h"
+
 namespace {
 
 struct HostRun {
@@ -27,6 +29,11 @@ HostRun RunHost(const QByteArray &script, const QStringList &extraArgs, QTempora
     HostRun run;
     const QString bin = qEnvironmentVariable("SUITE_BIN_DIR");
     const QString scriptPath = dir.path() + "/test.script";
+    // The program asks its sound question on a first start; answered before,
+    // so nothing waits for a click.
+    const std::string ini = (bin + "/Vorla.ini").toStdString();
+    if (!win32::HasProfileKey(ini, "Ability", "openSound"))
+        win32::WritePrivateProfileString("Ability", "openSound", "1", ini.c_str());
     QFile file(scriptPath);
     file.open(QIODevice::WriteOnly);
     file.write(script);

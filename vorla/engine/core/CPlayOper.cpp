@@ -501,6 +501,13 @@ bool CPlayOper::SyncGetDevDetailInfo(stDevDetailInfo &detail, bool flash)
     return result;
 }
 
+bool CPlayOper::ReadCachedDevDetailInfo(stDevDetailInfo &detail)
+{
+    if (!m_pEngine)
+        return false;
+    return emit sig_SyncGetDevDetailInfo(detail, false);
+}
+
 bool CPlayOper::IsSupportCorridor()
 {
     if (!m_pEngine)

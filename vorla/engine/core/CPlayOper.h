@@ -86,6 +86,9 @@ public:
     bool GetCorridorStatus() const;
 
     // The bound channel.
+    // Any thread (the caller keeps the operator alive): the engine's cached
+    // device details, under the engine's binding lock; changes nothing here.
+    bool ReadCachedDevDetailInfo(stDevDetailInfo &detail);
     bool HasDevSerial() const;
     QString GetChannelId() const;
     std::string GetDevSerial() const;

@@ -458,6 +458,15 @@ void PreviewManager::GetDevDetailInfo(int index, stDevDetailInfo &detail, bool b
         oper->SyncGetDevDetailInfo(detail, bFlash);
 }
 
+bool PreviewManager::ReadDevDetailInfo(int index, stDevDetailInfo &detail)
+{
+    QMutexLocker lock(&m_operMutex);
+    auto it = m_opers.find(index < 0 ? 0 : index);
+    if (it == m_opers.end() || !it->second)
+        return false;
+    return it->second->ReadCachedDevDetailInfo(detail);
+}
+
 void PreviewManager::GetPlayOperStatus(int index, stPlayOperStatus &status)
 {
     CPlayOper *oper = GetPlayOper(index);

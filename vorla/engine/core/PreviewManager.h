@@ -84,6 +84,11 @@ public:
     int Start3DZoom(int index, stPointFrame &point);
     void RefreshDevInfo(int index, const std::string &serial, int channelNo, bool bFlash);
     void GetDevDetailInfo(int index, stDevDetailInfo &detail, bool bFlash);
+    // Any thread: the window's cached device details, read while the
+    // operator mutex keeps the operator in the map (so it cannot be handed to
+    // a delete thread meanwhile); makes no operator and asks no device.
+    // False when the window has no operator.
+    bool ReadDevDetailInfo(int index, stDevDetailInfo &detail);
     void GetPlayOperStatus(int index, stPlayOperStatus &status);
     void SetDownloadStatus(int index, bool downloading);
     void QDownloadControl(int index, const QString &startTime, const QString &endTime, bool bStart);

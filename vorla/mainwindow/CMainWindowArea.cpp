@@ -1,0 +1,175 @@
+// The play area: the grid, the tool bar of live view, the time line and the
+// tool bar of playback in the central MainWidget; the switch between the two
+// arrangements; the stream level by window count; full screen.
+#include "CMainWindow.h"
+
+#include "MainWidget.h"
+
+#include "CAnimationProgressBar.h"
+#include "CMultiPlayWndManger.h"
+#include "CPickMgr.h"
+#include "CPlayOper.h"
+#include "CPublicConfig.h"
+#include "PreviewManager.h"
+#include "tressic/Tressic.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <new>
+
+namespace {
+const char *kModule = "CVorla";
+const int kGridStretch = 8;
+const int kTimeBarHeight = 48;
+const int kManyWindows = 4;
+} // namespace
+
+void CMainWindow::CreatePlayArea(int mode)
+{
+    CPublicConfig *config = CPublicConfig::GetInstance();
+    if (mode == 0) {
+        CreateMulitPlayWnd(config->GetLayout(false));
+        CreateMainToolBar(0);
+    } else if (mode == 1) {
+        CreateMulitPlayWnd(config->GetLayout(true));
+        CreateTimeBar(true);
+        CreatePlaybackToolBar();
+        ResetPlayMode(1);
+        if (m_mulitPlayWnd)
+            m_mulitPlayWnd->SetSubToolMode(1, -1);
+    }
+    m_ePlayMode = mode;
+}
+
+void CMainWindow::CreateMulitPlayWnd(int layout)
+{
+    if (!m_mulitPlayWnd && m_pMainLayout) {
+        m_mulitPlayWnd = new (std::nothrow) CMultiPlayWndManger(m_pMainWidget);
+        if (m_mulitPlayWnd) {
+            ConnectGrid();
+            m_pMainLayout->addWidget(m_mulitPlayWnd, kGridStretch);
+            m_mulitPlayWnd->show();
+            m_mulitPlayWnd->disabledTool(m_bShowSubTool);
+            TRESSIC_LOGF(TRESSIC_INFO, kModule, "ShowSubTool=%d, bShowMainTool=%d", int(m_bShowSubTool),
+                         int(m_bShowMainTool));
+        }
+    }
+    if (m_mulitPlayWnd)
+        m_mulitPlayWnd->SetLayout(LAYOUT(layout), 0);
+}
+
+void CMainWindow::ConnectGrid()
+{
+    // The grid's other signals are wired by the parts that serve them.
+    connect(m_mulitPlayWnd, &CMultiPlayWndManger::SigClosePlay, this, &CMainWindow::CloseWndWithTalkCheck,
+            Qt::DirectConnection);
+}
+
+void CMainWindow::CloseWndWithTalkCheck(int index)
+{
+    CPickMgr::GetInstance()->AddPick(m_ePlayMode == 0 ? 14 : 46);
+    if (m_ePlayMode == 0) {
+        stPlayOperStatus status;
+        GetPlayOperStatus(index, &status);
+        if (status.bTalking) {
+            ShowTip(QStringLiteral("请先退出对讲!"), 5000);
+            return;
+        }
+    }
+    TRESSIC_LOGF(TRESSIC_INFO, kModule, "close of window %d: not yet served", index);
+}
+
+void CMainWindow::CreateTimeBar(bool visible)
+{
+    if (m_pTimeBar || !m_pMainLayout)
+        return;
+    m_pTimeBar = new (std::nothrow) CAnimationProgressBar(m_pMainWidget);
+    if (!m_pTimeBar)
+        return;
+    m_pMainLayout->addWidget(m_pTimeBar, 0);
+    m_pTimeBar->setFixedHeight(kTimeBarHeight);
+    m_pTimeBar->setVisible(visible);
+}
+
+void CMainWindow::ResetPlayMode(int mode)
+{
+    // The playback request starts afresh: requested times, limits and the
+    // limit-check time as at construction, no segments or segment ends.
+    TRESSIC_LOGF(TRESSIC_INFO, kModule, "reset of the play state for mode %d", mode);
+    m_tPlayStartTime = 0;
+    m_tPlayEndTime = 0;
+    m_tLimitedStart = 0;
+    m_tLimitedEnd = 0;
+    m_tLimitCheckTime = 0;
+    QMutexLocker lock(&m_mutexRecord);
+    m_mapRecordFrame.clear();
+    m_mapPlayEndTime.clear();
+}
+
+void CMainWindow::OnChangelVideoLevel()
+{
+    if (!m_previewManger)
+        return;
+    const int windows = GetLayoutWndNum();
+    PreviewManager::OperMap *opers = nullptr;
+    m_previewManger->GetPlayOperMap(opers);
+    if (!opers)
+        return;
+    // A copy: SetVideoLevel may touch the map.
+    const PreviewManager::OperMap entries = *opers;
+    for (const auto &entry : entries) {
+        if (!entry.second)
+            continue;
+        stPlayOperStatus status;
+        entry.second->GetPlayOperStatus(status);
+        if (status.iPlayState != 1 && !entry.second->HasDevSerial())
+            continue;
+        int index = entry.first;
+        if (index < 0 && m_mulitPlayWnd)
+            index = m_mulitPlayWnd->GetSelWndIndex();
+        const int devClass = m_previewManger->GetDevClass(index);
+        const int level = windows > kManyWindows ? 0 : CPublicConfig::GetInstance()->GetVideoLevel();
+        TRESSIC_LOGF(TRESSIC_INFO, kModule, "nLevel=%d, iLayoutNum=%d，nWndIndex=%d", level, windows, index);
+        if (devClass != 0 || level == status.iVideoLevel)
+            continue;
+        m_previewManger->SetVideoLevel(index, level);
+        if (m_iMouseEnterIndex == index && windows == 1) {
+            TRESSIC_LOGF(TRESSIC_INFO, kModule, "Sel:nLevel=%d, iLayoutNum=%d，nWndIndex=%d", level, windows, index);
+            return;
+        }
+        TRESSIC_LOGF(TRESSIC_INFO, kModule, "NoSel:nLevel=%d, iLayoutNum=%d，nWndIndex=%d", level, windows, index);
+    }
+}
+
+void CMainWindow::setFullScreen()
+{
+    if (!m_pMainWidget)
+        return;
+    if (m_pMainWidget->isFullScreen()) {
+        TRESSIC_LOGF(TRESSIC_INFO, kModule, "showNormal");
+        m_pMainWidget->setWindowFlags(Qt::SubWindow);
+        m_pMainWidget->showNormal();
+        raise();
+        activateWindow();
+    } else {
+        TRESSIC_LOGF(TRESSIC_INFO, kModule, "showFullScreen");
+        m_pMainWidget->setWindowFlags(Qt::Window);
+        m_pMainWidget->showFullScreen();
+    }
+    if (m_mulitPlayWnd)
+        m_mulitPlayWnd->EnableIdleWndUpdates();
+    QCoreApplication::processEvents();
+}
+
+void CMainWindow::ShowSwitchModeTip()
+{
+    if (m_pJudgePlayTimeTimer)
+        m_pJudgePlayTimeTimer->stop();
+    if (m_pUpdateStatusTimer)
+        m_pUpdateStatusTimer->stop();
+    ShowTip(m_ePlayMode == 1 ? QStringLiteral("正在为您切换至预览模式,请稍候......")
+                             : QStringLiteral("正在为您切换至回放模式,请稍候......"),
+            3000);
+}

@@ -1,0 +1,82 @@
+// The main window's teardown. Order matters:
+//  1. the timers;
+//  2. the threads that feed events to the page: the record-search worker,
+//     the usage-event collector and the device-information threads;
+//  3. the event sender (after the link is closed, so a send waiting for a
+//     host that stopped answering ends at once), then the link itself;
+//  4. the saved-file notice and the tip interface;
+//  5. the engine front end, which joins its operators (they may upload),
+//     and only then the object-storage layer's shutdown;
+//  6. the remaining children with the QMainWindow base.
+#include "CMainWindow.h"
+
+#include "DetailSearchRecordoThread.h"
+#include "GetDeviceInfoThread.h"
+
+#include "CPickMgr.h"
+#include "MsgBoxPop.h"
+#include "PreviewManager.h"
+#include "garrow/GarrowInterface.h"
+#include "hostlink/CommunicationWithOcx.h"
+#include "objstore/OssApi.h"
+#include "tressic/Tressic.h"
+
+#include <QTimer>
+
+namespace {
+const char *kModule = "CVorla";
+}
+
+CMainWindow::~CMainWindow()
+{
+    delete m_pJudgePlayTimeTimer;
+    m_pJudgePlayTimeTimer = nullptr;
+    delete m_pUpdateStatusTimer;
+    m_pUpdateStatusTimer = nullptr;
+
+    StopEventFeeders();
+
+    m_pCommunication->CloseLink();
+    m_webRequest.StopSendThread();
+    delete m_pCommunication;
+    m_pCommunication = nullptr;
+
+    if (m_pMsgBoxPop) {
+        MsgBoxPop::ReleaseInstance();
+        m_pMsgBoxPop = nullptr;
+    }
+    if (m_pGarrow) {
+        GarrowInterface::DestroyGarrowInterface(m_pGarrow);
+        m_pGarrow = nullptr;
+    }
+
+    delete m_previewManger;
+    m_previewManger = nullptr;
+    if (m_bInitStarted)
+        aos_http_io_deinitialize();
+    NoteCommand(0, "quit");
+}
+
+void CMainWindow::StopEventFeeders()
+{
+    if (m_pSearchThread) {
+        m_bQuitSearchThread = true;
+        TRESSIC_LOGF(TRESSIC_INFO, kModule, "start quit thread 0");
+        m_pSearchThread->Wake();
+        m_pSearchThread->quit();
+        TRESSIC_LOGF(TRESSIC_INFO, kModule, "start quit thread 1");
+        m_pSearchThread->wait();
+    }
+    if (m_bInitStarted)
+        CPickMgr::DestroyInstance();
+    WaitForDeviceThreads();
+}
+
+void CMainWindow::WaitForDeviceThreads()
+{
+    // A running QThread destroyed with its parent aborts the program.
+    for (const QPointer<GetDeviceInfoThread> &thread : m_deviceThreads)
+        if (thread)
+            thread->wait();
+    m_deviceThreads.clear();
+}

@@ -1,0 +1,35 @@
+#include "ProgramStart.h"
+
+#include "ScaleFactorRule.h"
+
+#include "rellik/Rellik.h"
+#include "win32/Screen.h"
+
+#include <QtGlobal>
+
+namespace startup {
+
+QString ApplyScaleFactor()
+{
+    win32::SetProcessDPIAware();
+    win32::HDC dc = win32::GetDC(nullptr);
+    const int dpiX = win32::GetDeviceCaps(dc, win32::LOGPIXELSX);
+    const int dpiY = win32::GetDeviceCaps(dc, win32::LOGPIXELSY);
+    win32::ReleaseDC(nullptr, dc);
+    const int width = win32::GetSystemMetrics(win32::SM_CXSCREEN);
+    const QString factor = ScaleFactorText(dpiX, dpiY, width);
+    if (!factor.isEmpty())
+        qputenv("QT_SCALE_FACTOR", factor.toLatin1());
+    return factor;
+}
+
+void StartCrashReports(bool dumpSwitchOn)
+{
+    rellik::start();
+    rellik::setDumpFolder(kDumpFolder);
+    rellik::setOption(kCrashOption);
+    if (!dumpSwitchOn)
+        rellik::stop();
+}
+
+} // namespace startup

@@ -1,0 +1,22 @@
+// Steps of the video program's start that need no window: the scale factor
+// from the screen before the application object exists, and crash reports.
+#pragma once
+
+#include <QString>
+
+namespace startup {
+
+// Reads the screen's DPI and width through the screen layer and, when the
+// rule gives a value, puts QT_SCALE_FACTOR into the process environment.
+// Returns the value set (empty: none).
+QString ApplyScaleFactor();
+
+// The dump folder and option every start passes.
+inline const char kDumpFolder[] = "./dump";
+constexpr int kCrashOption = 39783;
+
+// Starts crash reports into kDumpFolder and stops them again at once unless
+// dumps are switched on ([Switch] dump "1").
+void StartCrashReports(bool dumpSwitchOn);
+
+} // namespace startup

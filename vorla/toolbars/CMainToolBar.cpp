@@ -1,0 +1,293 @@
+#include "CMainToolBar.h"
+
+#include "CLayout.h"
+#include "CPickMgr.h"
+#include "CPtz.h"
+#include "CPublicConfig.h"
+#include "CRadioSelect.h"
+#include "ui_CMainToolBar.h"
+
+#include <QMouseEvent>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+const char kHideBit[] = "previewHideBit";
+
+} // namespace
+
+CMainToolBar::CMainToolBar(QWidget *parent)
+    : QWidget(parent), ui(std::make_unique<Ui::CMainToolBar>()), m_layout(std::make_unique<CLayout>()),
+      m_ptz(std::make_unique<CPtz>())
+{
+    ui->setupUi(this);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    InitButtons();
+}
+
+CMainToolBar::~CMainToolBar() = default;
+
+void CMainToolBar::InitButtons()
+{
+    for (QToolButton *button : findChildren<QToolButton *>())
+        connect(button, &QToolButton::clicked, this, &CMainToolBar::slotMainToolBtns, Qt::QueuedConnection);
+
+    m_ratio = std::make_unique<CRadioSelect>();
+    connect(m_ratio.get(), &CRadioSelect::sigChangeChannelRatioBtns, this, &CMainToolBar::sigChangeChannelRatioBtns);
+    m_ratio->hide();
+    connect(m_ptz.get(), &CPtz::SigPtzParam, this, &CMainToolBar::SigPtzCmd);
+    connect(m_layout.get(), &CLayout::SigSetLayout, this, &CMainToolBar::SigSetLayout);
+
+    struct Item {
+        QWidget *widget;
+        int type; // -1: no button
+        int hideBit;
+    };
+    const Item items[] = {
+        {ui->tBtn_RecordAll, kRecordAll, 512}, {ui->tBtn_SnapAll, kSnapAll, 1024},
+        {ui->tBtn_CloseAll, kCloseAll, 16384}, {ui->tBtn_NextPage, kNextPage, 0},
+        {ui->tBtn_PrevPage, kPrevPage, 0},     {ui->tBtn_ChgLayout, kChgLayout, 8192},
+        {ui->tBtn_MaxMin, kMaxMin, 65536},     {ui->tBtn_Ptz, kPtz, 2048},
+        {ui->tBtn_Ratio, kRatio, 4096},        {ui->tBtn_Setting, kSetting, 32768},
+        {ui->tBtn_Fec, kFisheye, 0},           {ui->frame_Center, -1, 4194304},
+    };
+    for (const Item &item : items) {
+        if (item.type >= 0)
+            m_buttons[item.widget] = item.type;
+        item.widget->setProperty(kHideBit, item.hideBit);
+        if (item.hideBit)
+            ShowPreviewItem(item.widget, true);
+    }
+    ui->tBtn_RecordAll->setToolTip(tr("Record all"));
+    for (QToolButton *button : {ui->tBtn_RecordAll, ui->tBtn_MaxMin, ui->tBtn_Fec})
+        button->setCheckable(true);
+    ui->tBtn_Fec->hide();
+
+    // The main window keeps a plain pointer to the bar: no delete on close.
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_X11DoNotAcceptFocus);
+    setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
+    SetPlayButtonsEnabled(false);
+    qRegisterMetaType<stPTZCtrlParam>("stPTZCtrlParam");
+    SetRatioText(1);
+
+    m_pageLockTimer = new QTimer(this);
+    m_pageLockTimer->setSingleShot(true);
+    m_pageLockTimer->setInterval(kPageLockMs);
+    connect(m_pageLockTimer, &QTimer::timeout, this, &CMainToolBar::EnablePageButtons);
+    m_pageUnlockTimer = new QTimer(this);
+    m_pageUnlockTimer->setSingleShot(true);
+    m_pageUnlockTimer->setInterval(kPageUnlockDelayMs);
+    connect(m_pageUnlockTimer, &QTimer::timeout, this, &CMainToolBar::EnablePageButtons);
+}
+
+void CMainToolBar::ShowPreviewItem(QWidget *item, bool visible)
+{
+    if (!item)
+        return;
+    const int bit = item->property(kHideBit).toInt();
+    item->setVisible(visible && CPublicConfig::GetInstance()->IsPreviewItemShown(bit));
+}
+
+void CMainToolBar::SetToolMode(int mode)
+{
+    if (mode != kModeLive && mode != kModePool)
+        return;
+    for (QWidget *item : {static_cast<QWidget *>(ui->tBtn_RecordAll), static_cast<QWidget *>(ui->tBtn_SnapAll),
+                          static_cast<QWidget *>(ui->tBtn_CloseAll), static_cast<QWidget *>(ui->tBtn_Ptz),
+                          static_cast<QWidget *>(ui->tBtn_ChgLayout), static_cast<QWidget *>(ui->tBtn_MaxMin)})
+        ShowPreviewItem(item, true);
+    if (mode == kModeLive) {
+        ui->frame_Center->hide();
+        return;
+    }
+    ShowPreviewItem(ui->frame_Center, true);
+    for (QWidget *item : {static_cast<QWidget *>(ui->tBtn_PrevPage), static_cast<QWidget *>(ui->tBtn_NextPage),
+                          static_cast<QWidget *>(ui->label_PageNo)})
+        ShowPreviewItem(item, true);
+}
+
+void CMainToolBar::ApplyHideItems()
+{
+    for (QWidget *item : {static_cast<QWidget *>(ui->tBtn_RecordAll), static_cast<QWidget *>(ui->tBtn_CloseAll),
+                          static_cast<QWidget *>(ui->tBtn_SnapAll), static_cast<QWidget *>(ui->tBtn_ChgLayout),
+                          static_cast<QWidget *>(ui->tBtn_MaxMin), static_cast<QWidget *>(ui->tBtn_Ptz),
+                          static_cast<QWidget *>(ui->tBtn_Ratio), static_cast<QWidget *>(ui->tBtn_Setting)})
+        ShowPreviewItem(item, true);
+}
+
+void CMainToolBar::SetPageText(int page, int count)
+{
+    ui->label_PageNo->setText(QStringLiteral("%1/%2").arg(page).arg(count));
+}
+
+void CMainToolBar::SetPageFrameVisible(bool visible)
+{
+    ui->frame_Center->setVisible(visible);
+}
+
+void CMainToolBar::DelayEnablePageButtons()
+{
+    m_pageUnlockTimer->start();
+}
+
+void CMainToolBar::DisablePageButtons()
+{
+    ui->tBtn_NextPage->setEnabled(false);
+    ui->tBtn_PrevPage->setEnabled(false);
+    m_pageLockTimer->start();
+}
+
+void CMainToolBar::EnablePageButtons()
+{
+    ui->tBtn_NextPage->setEnabled(true);
+    ui->tBtn_PrevPage->setEnabled(true);
+}
+
+void CMainToolBar::SetPlayButtonsEnabled(bool enable)
+{
+    ui->tBtn_SnapAll->setEnabled(enable);
+    ui->tBtn_RecordAll->setEnabled(enable);
+    ui->tBtn_Fec->setEnabled(enable);
+}
+
+void CMainToolBar::SetRecordAllChecked(bool checked)
+{
+    ui->tBtn_RecordAll->setChecked(checked);
+}
+
+void CMainToolBar::SetFisheyeChecked(bool checked)
+{
+    ui->tBtn_Fec->setChecked(checked);
+}
+
+void CMainToolBar::SetFullScreenChecked(bool checked)
+{
+    ui->tBtn_MaxMin->setChecked(checked);
+}
+
+void CMainToolBar::SetRatioText(int ratio)
+{
+    static const char *const texts[] = {"拉伸", "4:3", "16:9", "原比例"};
+    ui->tBtn_Ratio->setText(ratio >= 1 && ratio <= 4 ? QString::fromUtf8(texts[ratio - 1]) : QString());
+}
+
+QPoint CMainToolBar::PopupAnchor() const
+{
+    const QWidget *parent = parentWidget();
+    return mapToGlobal(parent ? parent->pos() : QPoint());
+}
+
+void CMainToolBar::TogglePtzPanel()
+{
+    m_ptz->setVisible(!m_ptz->isVisible());
+    const QPoint anchor = PopupAnchor();
+    m_ptz->move(kPtzPanelX, anchor.y() - m_layout->height() - kPtzPanelLift);
+}
+
+void CMainToolBar::HidePtzPanel()
+{
+    m_ptz->hide();
+}
+
+void CMainToolBar::SetPtz3DZoomActive(bool active)
+{
+    m_ptz->SetActive(active);
+}
+
+void CMainToolBar::SetPresetList(std::map<int, stPresetInfo> presets)
+{
+    m_ptz->SetPresetList(std::move(presets));
+}
+
+void CMainToolBar::SetPtzChannel(QString channelCode, QString deviceSerial)
+{
+    m_ptz->SetChannelParam(channelCode, deviceSerial);
+}
+
+void CMainToolBar::ToggleLayoutPopup()
+{
+    if (m_layout->isVisible()) {
+        m_layout->ShowPopup(false);
+        return;
+    }
+    m_layout->ShowPopup(true);
+    const QPoint anchor = PopupAnchor();
+    m_layout->SetPopupGeometry(anchor.x() + width() - m_layout->width() - 5, anchor.y() - m_layout->height() - 5, -1,
+                               -1);
+}
+
+void CMainToolBar::ShowRatioPopup()
+{
+    const QWidget *frame = ui->tBtn_Ratio->parentWidget();
+    const QRect r = ui->tBtn_Ratio->geometry();
+    const int d = frame->width() - (r.x() + r.width() / 2);
+    const QPoint anchor = PopupAnchor();
+    m_ratio->setGeometry(anchor.x() + width() - m_ratio->width() / 2 - d, anchor.y() - m_ratio->height(), 80, 128);
+    m_ratio->show();
+}
+
+void CMainToolBar::slotMainToolBtns()
+{
+    auto it = m_buttons.find(sender());
+    if (it == m_buttons.end()) {
+        update();
+        return;
+    }
+    const int type = it->second;
+    auto *button = qobject_cast<QToolButton *>(sender());
+    int pick = 0;
+    bool press = true;
+    bool emitCommand = true;
+    switch (type) {
+    case kRecordAll:
+        press = button->isChecked();
+        pick = 87;
+        break;
+    case kSnapAll:
+        pick = 88;
+        break;
+    case kCloseAll:
+        pick = 89;
+        break;
+    case kNextPage:
+        DisablePageButtons();
+        break;
+    case kPrevPage:
+        DisablePageButtons();
+        press = false;
+        break;
+    case kChgLayout:
+        ToggleLayoutPopup();
+        emitCommand = false;
+        break;
+    case kMaxMin:
+        pick = 90;
+        break;
+    case kFisheye:
+        press = button->isChecked();
+        break;
+    case kRatio:
+        ShowRatioPopup();
+        emitCommand = false;
+        break;
+    case kSetting:
+        emit sigShowConfigPathDlg();
+        break;
+    default:
+        break;
+    }
+    if (emitCommand)
+        emit SigMainToolBtns(type, press);
+    if (pick)
+        CPickMgr::GetInstance()->AddPick(pick);
+    update();
+}
+
+void CMainToolBar::mousePressEvent(QMouseEvent *event)
+{
+    if (m_layout->isVisible())
+        m_layout->ShowPopup(false);
+    QWidget::mousePressEvent(event);
+}
