@@ -6,6 +6,7 @@
 
 #include "CMainWindow.h"
 #include "win32/Process.h"
+#include "win32/Profile.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -18,6 +19,9 @@ protected:
     {
         ASSERT_TRUE(m_appDir.isValid());
         win32::SetAppDirForTest(m_appDir.path().toStdString());
+        // Answered before, so the start-up sound question waits for no click.
+        win32::WritePrivateProfileString("Ability", "openSound", "1",
+                                         (m_appDir.path() + "/Vorla.ini").toUtf8().constData());
         ASSERT_TRUE(m_host.IsServing());
         m_window = std::make_unique<CMainWindow>();
         ASSERT_TRUE(m_host.WaitConnected()) << "the window did not link to the fixture's pipe";

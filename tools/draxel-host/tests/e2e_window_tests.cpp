@@ -16,6 +16,9 @@
 
 namespace {
 
+const char *const kWaitsForDispatch = "waits for the main window's page command dispatch (webRequest, Init, "
+                                      "ChangeModel, GetLayout)";
+
 QString Compact(const QJsonObject &obj)
 {
     return QString::fromUtf8(QJsonDocument(obj).toJson(QJsonDocument::Compact));
@@ -75,7 +78,6 @@ class EmbeddedWindow : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        GTEST_SKIP() << "waits for the main window's start-up report and page dispatch";
         ASSERT_TRUE(m_run.IsValid()) << m_run.Why().toStdString();
         ASSERT_TRUE(m_run.Start());
         m_run.Send("init"); // no parameters, then the show-window command
@@ -130,6 +132,7 @@ TEST_F(EmbeddedWindow, StartUpReportComesBeforeTheVersionAndTheKey)
 // asked for and answered, the layout is kept, the token never logged.
 TEST_F(EmbeddedWindow, EncryptedInitAsksForAlarmTypesKeepsTheLayoutAndLogsNoToken)
 {
+    GTEST_SKIP() << kWaitsForDispatch;
     const QString token = QStringLiteral("plain-token-") + QUuid::createUuid().toString(QUuid::Id128);
     SendInit(token, 4);
     ASSERT_TRUE(m_run.WaitFor(PageAnswer("GetAlarmTypes"))) << "the alarm types were not asked for";
@@ -143,6 +146,7 @@ TEST_F(EmbeddedWindow, EncryptedInitAsksForAlarmTypesKeepsTheLayoutAndLogsNoToke
 // 3. The layout's window count, before and after the page changes it.
 TEST_F(EmbeddedWindow, LayoutCountFollowsThePagesLayout)
 {
+    GTEST_SKIP() << kWaitsForDispatch;
     SendInit("t", 4);
     const int before = WndCount();
     EXPECT_GT(before, 0);
@@ -155,6 +159,7 @@ TEST_F(EmbeddedWindow, LayoutCountFollowsThePagesLayout)
 // 4. Playback arrangement and back (pictures of both kept as artifacts).
 TEST_F(EmbeddedWindow, ModelChangeBuildsPlaybackAndTheModeCommandGoesBack)
 {
+    GTEST_SKIP() << kWaitsForDispatch;
     SendInit("t", 4);
     EXPECT_GT(WndCount(), 0);
     const QString live = ArtifactDir() + "/live.png";
@@ -176,6 +181,7 @@ TEST_F(EmbeddedWindow, ModelChangeBuildsPlaybackAndTheModeCommandGoesBack)
 // 5. Names the window does not know, or knows in another case, do nothing.
 TEST_F(EmbeddedWindow, UnknownAndMiscasedNamesBringNothing)
 {
+    GTEST_SKIP() << kWaitsForDispatch;
     SendInit("t", 4);
     EXPECT_GT(WndCount(), 0);
     const int from = m_run.LineCount();
@@ -196,6 +202,7 @@ TEST_F(EmbeddedWindow, UnknownAndMiscasedNamesBringNothing)
 // queued for it: the program ends cleanly.
 TEST_F(EmbeddedWindow, ReleaseWithEventsQueuedEndsTheProgramCleanly)
 {
+    GTEST_SKIP() << kWaitsForDispatch;
     SendInit("t", 4);
     EXPECT_GT(WndCount(), 0);
     for (int i = 0; i < 50; ++i)

@@ -46,18 +46,11 @@ ST_WINDOW_SHAPE ShapeOf(QWidget &window)
     return shape;
 }
 
-int PlayModeOf(CMainWindow &window)
-{
-    int mode = -1;
-    QMetaObject::invokeMethod(&window, "GetPlayMode", Qt::DirectConnection, Q_RETURN_ARG(int, mode));
-    return mode;
-}
-
 // Empty when the window's shape holds; else what is wrong.
 QString ShapeProblem(CMainWindow &window)
 {
     const ST_WINDOW_SHAPE s = ShapeOf(window);
-    const int mode = PlayModeOf(window);
+    const int mode = window.PlayMode();
     if (s.grids > 1 || s.mainBars > 1 || s.timeLines > 1 || s.playbackBars > 1)
         return QStringLiteral("%1 grids, %2 main bars, %3 time lines, %4 playback bars")
             .arg(s.grids)
@@ -103,19 +96,24 @@ protected:
             ASSERT_TRUE(problem.isEmpty()) << "seed " << seed << " step " << step << " ("
                                            << command.Describe().toStdString() << "): " << problem.toStdString();
         }
+        // The sequence reached the window's page commands at all.
+        EXPECT_FALSE(m_host.Events("FireWndCount").empty()) << "seed " << seed << ": no GetLayout was served";
+        EXPECT_GT(m_host.PageAnswersSent(), 0u) << "seed " << seed << ": the window asked the page for nothing";
     }
 };
 
+const char *const kWaitsForDispatch = "waits for the main window's page command dispatch (webRequest)";
+
 TEST_F(RandomSequence, TwoThousandPageCommandsKeepTheWindowsShape)
 {
-    GTEST_SKIP() << "waits for the main window's page dispatch and play area";
+    GTEST_SKIP() << kWaitsForDispatch;
     Run(qEnvironmentVariableIsSet("RANDOM_SEQUENCE_SEED") ? qEnvironmentVariableIntValue("RANDOM_SEQUENCE_SEED")
                                                           : kSeed);
 }
 
 TEST_F(RandomSequence, FormerlyFailingSeeds)
 {
-    GTEST_SKIP() << "waits for the main window's page dispatch and play area";
+    GTEST_SKIP() << kWaitsForDispatch;
     for (unsigned seed : kRegressionSeeds)
         Run(seed);
 }
