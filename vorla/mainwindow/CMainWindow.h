@@ -137,6 +137,11 @@ public:
     // The text ShowResultError shows: the message as it stands, each "%d"
     // replaced by the code.
     static QString ResultErrorText(int code, const QString &message);
+    // Presets of a class-1 (national-code) live-view channel take that
+    // channel's device serial and channel code.
+    static void FillPresetChannels(std::map<int, stPresetInfo> &presets, const std::map<int, stCameraInfo> &channels);
+    // The usage report of a play failure; empty for codes not reported.
+    static QString BuildPlayErrorReport(const stPlayResultParam &result, const QString &text);
 
     // ---- Voice talk and tool-bar visibility ----
     void StartTalk(stCmd &request);
@@ -208,6 +213,8 @@ private:
     void ShowTip(const QString &text, int ms, int kind = 6);
     int SelectedWnd() const;
     void TogglePlayPauseOfSelected();
+    void ApplyPlaybackTime(int index, const stPlayOperStatus &status);
+    void ApplyPlaybackButtons(int index, const stPlayOperStatus &status, bool anyPlaying);
     static bool IsReportedPlayError(int code);
 
     // ---- Members (declaration order matters for nothing but reading; the

@@ -32,7 +32,8 @@ bool CMainWindow::event(QEvent *e)
             m_pGarrow->SetTipPos(pos().x() + width() / 2, pos().y() + height() / 2 - kTipAboveCentre);
         break;
     case QEvent::Hide:
-        if (m_pDateRangeDlg) {
+        // Minimising hides the window too; that only hides the dialog.
+        if (m_pDateRangeDlg && !(windowState() & Qt::WindowMinimized)) {
             m_pDateRangeDlg->close();
             // Its content goes with it; both guarded pointers read null now.
             delete m_pDateRangeDlg.data();

@@ -101,23 +101,30 @@ bool CMainWindow::IsReportedPlayError(int code)
     return std::find(std::begin(kCodes), std::end(kCodes), code) != std::end(kCodes);
 }
 
-void CMainWindow::ReportPlayError(stPlayResultParam *result, QString text)
+QString CMainWindow::BuildPlayErrorReport(const stPlayResultParam &result, const QString &text)
 {
-    if (!result || !IsReportedPlayError(result->enMsgType))
-        return;
+    if (!IsReportedPlayError(result.enMsgType))
+        return QString();
     stVideoInfoCollection info;
     info.strLc = QStringLiteral("9_4_%1").arg(kPlayErrorId, 4, 10, QLatin1Char('0'));
     info.strEty = QStringLiteral("error");
     info.strRt = QString::number(QDateTime::currentMSecsSinceEpoch());
     info.strEt = text;
-    info.iValue = result->iErrorCode;
-    info.stError.iErrorCode = result->iErrorCode;
-    info.stError.strErrorMsg = result->strMsg;
-    info.stError.strDeviceSerial = result->stDevDetail.strDevSerial;
-    info.stError.strDeviceModel = result->stDevDetail.strCapability;
-    info.stError.iChannelNo = result->stDevDetail.iChannelNo;
-    info.stError.iPlayType = result->iParam;
-    const QString report = CParamParse::BuildFireVideoInfoError(info);
+    info.iValue = result.iErrorCode;
+    info.stError.iErrorCode = result.iErrorCode;
+    info.stError.strErrorMsg = result.strMsg;
+    info.stError.strDeviceSerial = result.stDevDetail.strDevSerial;
+    info.stError.strDeviceModel = result.stDevDetail.strCapability;
+    info.stError.iChannelNo = result.stDevDetail.iChannelNo;
+    info.stError.iPlayType = result.iParam;
+    return CParamParse::BuildFireVideoInfoError(info);
+}
+
+void CMainWindow::ReportPlayError(stPlayResultParam *result, QString text)
+{
+    if (!result)
+        return;
+    const QString report = BuildPlayErrorReport(*result, text);
     if (!report.isEmpty())
         SendRequestToWeb(report);
 }

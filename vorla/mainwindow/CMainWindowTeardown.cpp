@@ -55,6 +55,10 @@ CMainWindow::~CMainWindow()
     if (m_bInitStarted)
         aos_http_io_deinitialize();
     NoteCommand(0, "quit");
+    // Made without parent by the first event; last, since deleting children
+    // above still delivers events here.
+    delete m_pEventTimer;
+    m_pEventTimer = nullptr;
 }
 
 void CMainWindow::StopEventFeeders()

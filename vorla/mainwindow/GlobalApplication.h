@@ -5,14 +5,20 @@
 
 #include <QApplication>
 
+#include <functional>
+
 class CMainWindow;
 
 class GlobalApplication : public QApplication {
 public:
     GlobalApplication(int &argc, char **argv);
-    void SetMainWindow(CMainWindow *window) { m_pMainWindow = window; }
+    void SetMainWindow(CMainWindow *window);
     bool notify(QObject *receiver, QEvent *event) override;
+    // Tests: where the forwarded presses go instead of the main window
+    // (only while a main window is set).
+    void SetKeyForwarderForTest(std::function<void(QEvent *)> forward) { m_forward = std::move(forward); }
 
 private:
     CMainWindow *m_pMainWindow = nullptr;
+    std::function<void(QEvent *)> m_forward;
 };

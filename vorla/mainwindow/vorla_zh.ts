@@ -54,6 +54,52 @@
         </message>
     </context>
     <context>
+        <name>CMainToolBar</name>
+        <message>
+            <source>Record all</source>
+            <translation>全部录像</translation>
+        </message>
+    </context>
+    <context>
+        <name>CplaybackToolBar</name>
+        <message>
+            <source>pausePlay</source>
+            <translation>播放/暂停</translation>
+        </message>
+        <message>
+            <source>stop all</source>
+            <translation>全部停止</translation>
+        </message>
+        <message>
+            <source>snap all</source>
+            <translation>全部抓图</translation>
+        </message>
+        <message>
+            <source>close all</source>
+            <translation>全部关闭</translation>
+        </message>
+        <message>
+            <source>change layout</source>
+            <translation>布局</translation>
+        </message>
+        <message>
+            <source>syncPlay</source>
+            <translation>同步回放</translation>
+        </message>
+        <message>
+            <source>pre day</source>
+            <translation>前一天</translation>
+        </message>
+        <message>
+            <source>next day</source>
+            <translation>后一天</translation>
+        </message>
+        <message>
+            <source>fullscreen</source>
+            <translation>全屏</translation>
+        </message>
+    </context>
+    <context>
         <name>CSubToolBar</name>
         <message>
             <source>即时回放</source>

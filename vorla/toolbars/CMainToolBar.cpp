@@ -5,6 +5,7 @@
 #include "CPtz.h"
 #include "CPublicConfig.h"
 #include "CRadioSelect.h"
+#include "ToolBarPopups.h"
 #include "ui_CMainToolBar.h"
 
 #include <QMouseEvent>
@@ -22,6 +23,8 @@ CMainToolBar::CMainToolBar(QWidget *parent)
       m_ptz(std::make_unique<CPtz>())
 {
     ui->setupUi(this);
+    // The form's background rule paints only with a styled background.
+    setAttribute(Qt::WA_StyledBackground);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     InitButtons();
 }
@@ -72,14 +75,8 @@ void CMainToolBar::InitButtons()
     qRegisterMetaType<stPTZCtrlParam>("stPTZCtrlParam");
     SetRatioText(1);
 
-    m_pageLockTimer = new QTimer(this);
-    m_pageLockTimer->setSingleShot(true);
-    m_pageLockTimer->setInterval(kPageLockMs);
-    connect(m_pageLockTimer, &QTimer::timeout, this, &CMainToolBar::EnablePageButtons);
-    m_pageUnlockTimer = new QTimer(this);
-    m_pageUnlockTimer->setSingleShot(true);
-    m_pageUnlockTimer->setInterval(kPageUnlockDelayMs);
-    connect(m_pageUnlockTimer, &QTimer::timeout, this, &CMainToolBar::EnablePageButtons);
+    m_pageLockTimer = toolbar::MakeOwnedSingleShot(this, kPageLockMs, [this] { EnablePageButtons(); });
+    m_pageUnlockTimer = toolbar::MakeOwnedSingleShot(this, kPageUnlockDelayMs, [this] { EnablePageButtons(); });
 }
 
 void CMainToolBar::ShowPreviewItem(QWidget *item, bool visible)
@@ -134,15 +131,13 @@ void CMainToolBar::DelayEnablePageButtons()
 
 void CMainToolBar::DisablePageButtons()
 {
-    ui->tBtn_NextPage->setEnabled(false);
-    ui->tBtn_PrevPage->setEnabled(false);
+    toolbar::SetPageButtonsEnabled(ui->tBtn_NextPage, ui->tBtn_PrevPage, false);
     m_pageLockTimer->start();
 }
 
 void CMainToolBar::EnablePageButtons()
 {
-    ui->tBtn_NextPage->setEnabled(true);
-    ui->tBtn_PrevPage->setEnabled(true);
+    toolbar::SetPageButtonsEnabled(ui->tBtn_NextPage, ui->tBtn_PrevPage, true);
 }
 
 void CMainToolBar::SetPlayButtonsEnabled(bool enable)
@@ -169,20 +164,13 @@ void CMainToolBar::SetFullScreenChecked(bool checked)
 
 void CMainToolBar::SetRatioText(int ratio)
 {
-    static const char *const texts[] = {"拉伸", "4:3", "16:9", "原比例"};
-    ui->tBtn_Ratio->setText(ratio >= 1 && ratio <= 4 ? QString::fromUtf8(texts[ratio - 1]) : QString());
-}
-
-QPoint CMainToolBar::PopupAnchor() const
-{
-    const QWidget *parent = parentWidget();
-    return mapToGlobal(parent ? parent->pos() : QPoint());
+    ui->tBtn_Ratio->setText(toolbar::RatioText(ratio));
 }
 
 void CMainToolBar::TogglePtzPanel()
 {
     m_ptz->setVisible(!m_ptz->isVisible());
-    const QPoint anchor = PopupAnchor();
+    const QPoint anchor = toolbar::PopupAnchor(this);
     m_ptz->move(kPtzPanelX, anchor.y() - m_layout->height() - kPtzPanelLift);
 }
 
@@ -204,28 +192,6 @@ void CMainToolBar::SetPresetList(std::map<int, stPresetInfo> presets)
 void CMainToolBar::SetPtzChannel(QString channelCode, QString deviceSerial)
 {
     m_ptz->SetChannelParam(channelCode, deviceSerial);
-}
-
-void CMainToolBar::ToggleLayoutPopup()
-{
-    if (m_layout->isVisible()) {
-        m_layout->ShowPopup(false);
-        return;
-    }
-    m_layout->ShowPopup(true);
-    const QPoint anchor = PopupAnchor();
-    m_layout->SetPopupGeometry(anchor.x() + width() - m_layout->width() - 5, anchor.y() - m_layout->height() - 5, -1,
-                               -1);
-}
-
-void CMainToolBar::ShowRatioPopup()
-{
-    const QWidget *frame = ui->tBtn_Ratio->parentWidget();
-    const QRect r = ui->tBtn_Ratio->geometry();
-    const int d = frame->width() - (r.x() + r.width() / 2);
-    const QPoint anchor = PopupAnchor();
-    m_ratio->setGeometry(anchor.x() + width() - m_ratio->width() / 2 - d, anchor.y() - m_ratio->height(), 80, 128);
-    m_ratio->show();
 }
 
 void CMainToolBar::slotMainToolBtns()
@@ -259,7 +225,7 @@ void CMainToolBar::slotMainToolBtns()
         press = false;
         break;
     case kChgLayout:
-        ToggleLayoutPopup();
+        toolbar::ToggleLayoutPopup(m_layout.get(), this);
         emitCommand = false;
         break;
     case kMaxMin:
@@ -269,7 +235,7 @@ void CMainToolBar::slotMainToolBtns()
         press = button->isChecked();
         break;
     case kRatio:
-        ShowRatioPopup();
+        toolbar::ShowRatioPopup(m_ratio.get(), this, ui->tBtn_Ratio);
         emitCommand = false;
         break;
     case kSetting:

@@ -104,10 +104,6 @@ private:
     static void ShowPreviewItem(QWidget *item, bool visible);
     void DisablePageButtons();
     void EnablePageButtons();
-    void ToggleLayoutPopup();
-    void ShowRatioPopup();
-    // Global point the pop-ups are placed from.
-    QPoint PopupAnchor() const;
 
     std::unique_ptr<Ui::CMainToolBar> ui;
     std::map<QObject *, int> m_buttons;

@@ -9,6 +9,7 @@
 #include "QtPlayBackScale.h"
 #include "ShowPopupTip.h"
 #include "tressic/Tressic.h"
+#include "ToolBarPopups.h"
 #include "ui_CplaybackToolBar.h"
 #include "win32/Clock.h"
 #include "win32/Process.h"
@@ -42,7 +43,10 @@ CplaybackToolBar::CplaybackToolBar(QWidget *parent, bool flag)
       m_defaultLauncher(std::make_unique<CProgramLauncher>())
 {
     m_launcher = m_defaultLauncher.get();
+    qRegisterMetaType<time_t>("time_t");
     ui->setupUi(this);
+    // The form's background rule paints only with a styled background.
+    setAttribute(Qt::WA_StyledBackground);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     setWindowFlags(Qt::FramelessWindowHint);
     const QString bound = CPublicConfig::GetInstance()->ReadConfigFile(
@@ -51,14 +55,8 @@ CplaybackToolBar::CplaybackToolBar(QWidget *parent, bool flag)
     const int ms = bound.toInt(&ok);
     SetRaiseTimeout(ok ? ms : kDefaultRaiseTimeoutMs);
 
-    m_pageLockTimer = new QTimer(this);
-    m_pageLockTimer->setSingleShot(true);
-    m_pageLockTimer->setInterval(kPageLockMs);
-    connect(m_pageLockTimer, &QTimer::timeout, this, &CplaybackToolBar::EnablePageButtons);
-    m_pageUnlockTimer = new QTimer(this);
-    m_pageUnlockTimer->setSingleShot(true);
-    m_pageUnlockTimer->setInterval(kPageUnlockDelayMs);
-    connect(m_pageUnlockTimer, &QTimer::timeout, this, &CplaybackToolBar::EnablePageButtons);
+    m_pageLockTimer = toolbar::MakeOwnedSingleShot(this, kPageLockMs, [this] { EnablePageButtons(); });
+    m_pageUnlockTimer = toolbar::MakeOwnedSingleShot(this, kPageUnlockDelayMs, [this] { EnablePageButtons(); });
 
     InitButtons();
     UpdatePlayButtons(false);
@@ -67,7 +65,16 @@ CplaybackToolBar::CplaybackToolBar(QWidget *parent, bool flag)
     show();
 }
 
-CplaybackToolBar::~CplaybackToolBar() = default;
+CplaybackToolBar::~CplaybackToolBar()
+{
+    if (m_speed && !m_speed->parent())
+        delete m_speed;
+}
+
+QtPlayBackScale *CplaybackToolBar::SpeedPopup() const
+{
+    return m_speed;
+}
 
 void CplaybackToolBar::InitButtons()
 {
@@ -287,21 +294,18 @@ void CplaybackToolBar::DelayEnablePageButtons()
 
 void CplaybackToolBar::DisablePageButtons()
 {
-    ui->tBtn_NextPage->setEnabled(false);
-    ui->tBtn_PrevPage->setEnabled(false);
+    toolbar::SetPageButtonsEnabled(ui->tBtn_NextPage, ui->tBtn_PrevPage, false);
     m_pageLockTimer->start();
 }
 
 void CplaybackToolBar::EnablePageButtons()
 {
-    ui->tBtn_NextPage->setEnabled(true);
-    ui->tBtn_PrevPage->setEnabled(true);
+    toolbar::SetPageButtonsEnabled(ui->tBtn_NextPage, ui->tBtn_PrevPage, true);
 }
 
 void CplaybackToolBar::SetRatioText(int ratio)
 {
-    static const char *const texts[] = {"拉伸", "4:3", "16:9", "原比例"};
-    ui->tBtn_Ratio->setText(ratio >= 1 && ratio <= 4 ? QString::fromUtf8(texts[ratio - 1]) : QString());
+    ui->tBtn_Ratio->setText(toolbar::RatioText(ratio));
 }
 
 void CplaybackToolBar::SetRecordFrameImage(bool cloud)
@@ -432,38 +436,8 @@ void CplaybackToolBar::sendMessage()
                    "CplaybackToolBar::sendMessage", __LINE__, win32::GetLastError());
 }
 
-QPoint CplaybackToolBar::PopupAnchor() const
-{
-    const QWidget *parent = parentWidget();
-    return mapToGlobal(parent ? parent->pos() : QPoint());
-}
-
-void CplaybackToolBar::ToggleLayoutPopup()
-{
-    if (m_layout->isVisible()) {
-        m_layout->ShowPopup(false);
-        return;
-    }
-    m_layout->ShowPopup(true);
-    const QPoint anchor = PopupAnchor();
-    m_layout->SetPopupGeometry(anchor.x() + width() - m_layout->width() - 5, anchor.y() - m_layout->height() - 5, -1,
-                               -1);
-}
-
-void CplaybackToolBar::ShowRatioPopup()
-{
-    const QWidget *frame = ui->tBtn_Ratio->parentWidget();
-    const QRect r = ui->tBtn_Ratio->geometry();
-    const int d = frame->width() - (r.x() + r.width() / 2);
-    const QPoint anchor = PopupAnchor();
-    m_ratio->setGeometry(anchor.x() + width() - m_ratio->width() / 2 - d, anchor.y() - m_ratio->height(), 80, 128);
-    m_ratio->show();
-}
-
 void CplaybackToolBar::ShowSpeedPopup()
 {
-    // The pop-up is a child of the bar's parent: its geometry is in that
-    // parent's coordinates when it has one.
     const QPoint p = ui->tBtn_PBScale->mapToGlobal(ui->tBtn_PBScale->pos());
     m_speed->setGeometry(p.x(), p.y() - m_speed->height(), 232, 76);
     m_speed->show();
@@ -528,7 +502,7 @@ void CplaybackToolBar::slotPlaybackToolBtns()
         pickFirst = true;
         break;
     case kChgLayout:
-        ToggleLayoutPopup();
+        toolbar::ToggleLayoutPopup(m_layout.get(), this);
         emitCommand = false;
         break;
     case kSynchronous:
@@ -593,7 +567,7 @@ void CplaybackToolBar::slotPlaybackToolBtns()
         emitCommand = false;
         break;
     case kRatio:
-        ShowRatioPopup();
+        toolbar::ShowRatioPopup(m_ratio.get(), this, ui->tBtn_Ratio);
         emitCommand = false;
         break;
     case kSpeed:

@@ -14,6 +14,7 @@
 
 #include <QDateTime>
 #include <QMap>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -124,7 +125,7 @@ public:
     // For the owner's tests.
     CLayout *LayoutPopup() const { return m_layout.get(); }
     CRadioSelect *RatioPopup() const { return m_ratio.get(); }
-    QtPlayBackScale *SpeedPopup() const { return m_speed; }
+    QtPlayBackScale *SpeedPopup() const;
     CComplexCalendarTimePopup *CalendarPopup() const { return m_calendar; }
     QTimer *PageLockTimer() const { return m_pageLockTimer; }
     QTimer *PageUnlockTimer() const { return m_pageUnlockTimer; }
@@ -159,16 +160,14 @@ private:
     static void SetItemHidden(QWidget *item, bool hidden);
     void DisablePageButtons();
     void EnablePageButtons();
-    void ToggleLayoutPopup();
     void ToggleCalendarPopup();
-    void ShowRatioPopup();
     void ShowSpeedPopup();
     void SetRecordFrameImage(bool cloud);
     void SetStepBackStyle();
-    QPoint PopupAnchor() const;
 
     std::unique_ptr<CRadioSelect> m_ratio;
-    QtPlayBackScale *m_speed = nullptr;
+    // A child of the bar's parent; the bar deletes it when there is none.
+    QPointer<QtPlayBackScale> m_speed;
     std::unique_ptr<Ui::PlaybackToolBar> ui;
     CComplexCalendarTimePopup *m_calendar = nullptr;
     std::map<QObject *, int> m_buttons;

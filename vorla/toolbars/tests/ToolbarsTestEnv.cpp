@@ -7,9 +7,12 @@
 #include <QEnterEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTest>
+#include <QTimer>
 #include <QWheelEvent>
 #include <QWidget>
 #include <QWindow>
+#include <gtest/gtest.h>
 
 void SaveShot(const QImage &image, const QString &name)
 {
@@ -33,6 +36,8 @@ QImage Compose(const std::vector<QWidget *> &windows, const QColor &backdrop)
 
 PickWatch::PickWatch()
 {
+    // Events that earlier tests left unsent are not this test's.
+    CPickMgr::DestroyInstance();
     QObject::connect(
         CPickMgr::GetInstance(), &CPickMgr::sendPick, CPickMgr::GetInstance(),
         [this](const QString &text) {
@@ -87,4 +92,30 @@ void SendWheel(QWidget *widget, const QPoint &pos, int angleDelta)
     QWheelEvent event(pos, widget->mapToGlobal(pos), QPoint(), QPoint(0, angleDelta), Qt::NoButton, Qt::NoModifier,
                       Qt::NoScrollPhase, false);
     QApplication::sendEvent(widget, &event);
+}
+
+void FireTimer(QTimer *timer)
+{
+    if (!timer->isActive()) {
+        ADD_FAILURE() << "the timer is not running";
+        return;
+    }
+    timer->stop();
+    QMetaObject::invokeMethod(timer, "timeout");
+}
+
+BarWindow::BarWindow(const QRect &geometry) : window(std::make_unique<QWidget>()), area(new QWidget(window.get()))
+{
+    window->setGeometry(geometry);
+    QPalette dark = window->palette();
+    dark.setColor(QPalette::Window, QColor(32, 32, 32));
+    window->setPalette(dark);
+    window->setAutoFillBackground(true);
+    area->setGeometry(0, 0, geometry.width(), geometry.height());
+}
+
+bool BarWindow::Show()
+{
+    window->show();
+    return QTest::qWaitForWindowExposed(window.get());
 }

@@ -1,0 +1,193 @@
+// The main window's widget-free pieces: the start-up rules, the held page
+// commands and the record-search worker (with its pause replaced).
+#include "CCommandHold.h"
+#include "DetailSearchRecordoThread.h"
+#include "ProgramStart.h"
+#include "ScaleFactorRule.h"
+#include "StartupPicks.h"
+
+#include "rellik/Rellik.h"
+
+#include <QSemaphore>
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct ScaleCase {
+    const char *what;
+    int dpiX, dpiY, width;
+    const char *expected; // "" : not set
+};
+
+TEST(ScaleFactorRule, WideScreensOnlyAndFromTheHorizontalDpi)
+{
+    const ScaleCase cases[] = {
+        {"width 2500", 96, 96, 2500, ""},
+        {"2501 px at 96 DPI", 96, 96, 2501, "1.3"},
+        {"72 DPI", 72, 72, 2560, "0.975"},
+        {"120 DPI", 120, 120, 2560, "1.375"},
+        {"144 DPI", 144, 144, 2560, ""},
+        {"192 DPI", 192, 192, 2560, ""},
+        {"96/120 averages to scale 1.0", 96, 120, 2560, "1.3"},
+        {"119 DPI stays at scale 1.0", 119, 119, 2560, "1.61146"},
+    };
+    for (const ScaleCase &c : cases)
+        EXPECT_EQ(startup::ScaleFactorText(c.dpiX, c.dpiY, c.width).toStdString(), c.expected) << c.what;
+}
+
+TEST(StartupPicks, OneEventPerSettingWithAnId)
+{
+    struct Case {
+        int preview, playback, ratio;
+        std::vector<int> expected;
+    } cases[] = {
+        {14, 3, 0, {96}},        // live layout 14; playback 3 and ratio 0 give none
+        {0, 0, 1, {86}},         // ratio 1
+        {16, 0, 0, {}},          // beyond the kinds
+        {1, 1, 2, {26, 79, 83}}, // one of each, in order
+        {15, 6, 4, {31, 81, 85}}, {12, 2, 5, {29, 80}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(startup::StartupPickIds(c.preview, c.playback, c.ratio), c.expected)
+            << c.preview << "/" << c.playback << "/" << c.ratio;
+}
+
+TEST(ProgramStart, DumpSwitchKeepsCrashReportsOnOrStopsThem)
+{
+    startup::StartCrashReports(false);
+    EXPECT_FALSE(rellik::isStarted());
+    EXPECT_EQ(rellik::dumpFolder(), "./dump");
+    EXPECT_EQ(rellik::option(), 39783);
+    startup::StartCrashReports(true);
+    EXPECT_TRUE(rellik::isStarted());
+    rellik::stop();
+}
+
+TEST(CommandHold, HeldCommandsRunInOrderAfterTheHold)
+{
+    CCommandHold hold;
+    std::vector<int> ran;
+    hold.RunOrHold([&] { ran.push_back(1); });
+    EXPECT_EQ(ran, std::vector<int>({1})) << "no hold: at once";
+
+    hold.Begin();
+    hold.RunOrHold([&] { ran.push_back(2); });
+    // A held command that itself brings a new one (a nested event loop):
+    // the new one waits its turn.
+    hold.RunOrHold([&] {
+        ran.push_back(3);
+        hold.RunOrHold([&] { ran.push_back(5); });
+    });
+    hold.RunOrHold([&] { ran.push_back(4); });
+    EXPECT_EQ(hold.HeldCount(), 3u);
+    EXPECT_EQ(ran, std::vector<int>({1}));
+    hold.Release();
+    EXPECT_EQ(ran, std::vector<int>({1, 2, 3, 4, 5}));
+    EXPECT_FALSE(hold.IsHolding());
+    hold.RunOrHold([&] { ran.push_back(6); });
+    EXPECT_EQ(ran.back(), 6);
+}
+
+RecordFrameVector Frames(int count)
+{
+    RecordFrameVector frames(count);
+    for (int i = 0; i < count; ++i)
+        frames[i].tStartTime = 1000 + i;
+    return frames;
+}
+
+// The worker with its pause replaced by a gate the test opens step by step.
+struct SteppedWorker {
+    std::atomic<bool> quit{false};
+    std::mutex mutex;
+    std::vector<std::pair<int, std::size_t>> handed; // index, segment count
+    QSemaphore paused;                               // one per pause entered
+    QSemaphore steps;                                // one per pause allowed to end
+    DetailSearchRecordoThread thread{nullptr, &quit, [this](int index, RecordFrameVector frames) {
+                                         std::lock_guard<std::mutex> lock(mutex);
+                                         handed.emplace_back(index, frames.size());
+                                     }};
+
+    SteppedWorker()
+    {
+        thread.SetPacer([this](const std::atomic<bool> &) {
+            paused.release();
+            steps.acquire();
+        });
+    }
+    ~SteppedWorker()
+    {
+        quit = true;
+        steps.release(1000);
+        thread.wait();
+    }
+    std::vector<std::pair<int, std::size_t>> Handed()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return handed;
+    }
+};
+
+TEST(DetailSearchRecordoThread, OneResultPerStepLowestWindowFirst)
+{
+    SteppedWorker worker;
+    worker.thread.PushSearchResult(2, Frames(2));
+    worker.thread.PushSearchResult(0, Frames(0)); // an empty list is handed on too
+    worker.thread.PushSearchResult(1, Frames(1));
+    worker.thread.start();
+    using Handed = std::vector<std::pair<int, std::size_t>>;
+    worker.paused.acquire();
+    EXPECT_EQ(worker.Handed(), (Handed{{0, 0}}));
+    worker.steps.release();
+    worker.paused.acquire();
+    EXPECT_EQ(worker.Handed(), (Handed{{0, 0}, {1, 1}}));
+    worker.steps.release();
+    worker.paused.acquire();
+    EXPECT_EQ(worker.Handed(), (Handed{{0, 0}, {1, 1}, {2, 2}}));
+    worker.steps.release();
+    worker.paused.acquire();
+    EXPECT_EQ(worker.Handed().size(), 3u) << "an empty queue hands nothing";
+}
+
+TEST(DetailSearchRecordoThread, ANewerResultReplacesTheWaitingOne)
+{
+    SteppedWorker worker;
+    worker.thread.PushSearchResult(5, Frames(1));
+    worker.thread.PushSearchResult(5, Frames(4));
+    EXPECT_EQ(worker.thread.PendingCount(), 1u);
+    worker.thread.start();
+    worker.paused.acquire();
+    worker.steps.release();
+    worker.paused.acquire();
+    using Handed = std::vector<std::pair<int, std::size_t>>;
+    EXPECT_EQ(worker.Handed(), (Handed{{5, 4}}));
+}
+
+TEST(DetailSearchRecordoThread, QuitDuringAPauseEndsWithoutWaitingItOut)
+{
+    std::atomic<bool> quit{false};
+    QSemaphore handed;
+    DetailSearchRecordoThread thread(nullptr, &quit, [&](int, RecordFrameVector) { handed.release(); });
+    thread.SetStepMs(10 * 60 * 1000);
+    thread.PushSearchResult(0, Frames(1));
+    thread.start();
+    handed.acquire(); // the pause follows at once
+    quit = true;
+    thread.Wake();
+    EXPECT_TRUE(thread.wait(5000)) << "the pause ends on the wake";
+}
+
+TEST(DetailSearchRecordoThread, WithoutHandlerTheThreadEndsAtOnce)
+{
+    std::atomic<bool> quit{false};
+    DetailSearchRecordoThread thread(nullptr, &quit, nullptr);
+    thread.PushSearchResult(0, Frames(1));
+    thread.start();
+    EXPECT_TRUE(thread.wait(5000));
+}
+
+} // namespace

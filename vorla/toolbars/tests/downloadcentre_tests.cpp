@@ -1,0 +1,263 @@
+// The playback bar's download-centre button: the right check, starting the
+// download program through the launcher with its start guard on an injected
+// clock, and the bounded raise message over the window-message link.
+#include "CProgramLauncher.h"
+#include "CPublicConfig.h"
+#include "CplaybackToolBar.h"
+#include "ToolbarsTestEnv.h"
+
+#include "garrow/GarrowTestHooks.h"
+#include "mossen/UnixSocket.h"
+#include "win32/Clock.h"
+#include "win32/Process.h"
+#include "win32/WindowMessage.h"
+#include "win32/WindowMessageWire.h"
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+class RecordingLauncher : public CProgramLauncher {
+public:
+    struct Call {
+        QString program;
+        QStringList args;
+        QString workingDir;
+    };
+    bool Start(const QString &program, const QStringList &args, const QString &workingDir) override
+    {
+        calls.push_back({program, args, workingDir});
+        return false;
+    }
+    bool OpenLocal(const QString &) override { return false; }
+    std::vector<Call> calls;
+};
+
+// The download program's end of the link on a thread of its own, since the
+// bar's send blocks the GUI thread: it reads each request and answers it, or
+// with `answer` false holds the connection open without a word.
+class FakeDownloader {
+public:
+    explicit FakeDownloader(bool answer) : m_answer(answer)
+    {
+        m_path = win32::WindowMessageSocketPath("下载中心");
+        m_listen = ipc::ListenUnixSocket(m_path, &m_lock);
+        m_thread = std::thread([this] { Serve(); });
+    }
+    ~FakeDownloader()
+    {
+        m_stop = true;
+        m_thread.join();
+        for (int fd : m_held)
+            ::close(fd);
+        ::close(m_listen);
+        ::unlink(m_path.c_str());
+        ::close(m_lock);
+    }
+    bool Listening() const { return m_listen >= 0; }
+    std::vector<win32::WindowMessageRequest> Requests()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_requests;
+    }
+
+private:
+    void Serve()
+    {
+        while (!m_stop) {
+            pollfd p{m_listen, POLLIN, 0};
+            if (::poll(&p, 1, 20) <= 0)
+                continue;
+            const int fd = ::accept(m_listen, nullptr, nullptr);
+            if (fd < 0)
+                continue;
+            win32::WindowMessageReader reader;
+            uint8_t buffer[256];
+            while (!m_stop && reader.GetState() == win32::WindowMessageReader::State::NeedMore) {
+                pollfd q{fd, POLLIN, 0};
+                if (::poll(&q, 1, 20) <= 0)
+                    continue;
+                const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+                if (n <= 0)
+                    break; // a look-up connects and closes
+                reader.Feed(buffer, size_t(n));
+            }
+            if (reader.GetState() != win32::WindowMessageReader::State::Complete) {
+                ::close(fd);
+                continue;
+            }
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_requests.push_back(reader.Request());
+            }
+            if (!m_answer) {
+                m_held.push_back(fd);
+                continue;
+            }
+            const std::string reply = win32::EncodeWindowMessageReply(1);
+            ::send(fd, reply.data(), reply.size(), MSG_NOSIGNAL);
+            ::close(fd);
+        }
+    }
+
+    bool m_answer;
+    std::string m_path;
+    int m_listen = -1;
+    int m_lock = -1;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+    std::mutex m_mutex;
+    std::vector<win32::WindowMessageRequest> m_requests;
+    std::vector<int> m_held;
+};
+
+class DownloadCentreTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        ::chmod(m_dir.path().toUtf8().constData(), 0700);
+        win32::SetWindowMessageDirectoryForTest(m_dir.path().toStdString());
+        win32::SetTickSourceForTest([this] { return m_now; });
+        SetRecordRight(true);
+        bar = std::make_unique<CplaybackToolBar>();
+        bar->SetLauncher(&launcher);
+        garrow_test::ClearTipHistory();
+    }
+    void TearDown() override
+    {
+        win32::SetTickSourceForTest({});
+        win32::SetWindowMessageDirectoryForTest(std::string());
+        SetRecordRight(true);
+    }
+    static void SetRecordRight(bool on)
+    {
+        stInitParam param;
+        param.isRecord = on;
+        CPublicConfig::GetInstance()->SetInitParam(param);
+    }
+    void Click()
+    {
+        QTest::mouseClick(bar->findChild<QToolButton *>(QStringLiteral("tBtn_Download")), Qt::LeftButton);
+        QCoreApplication::processEvents();
+    }
+    QStringList Tips() const
+    {
+        QStringList texts;
+        for (const garrow_test::ShownTip &tip : garrow_test::TipHistory())
+            texts << tip.text;
+        return texts;
+    }
+
+    QTemporaryDir m_dir;
+    uint64_t m_now = 1000000;
+    RecordingLauncher launcher;
+    std::unique_ptr<CplaybackToolBar> bar;
+};
+
+TEST_F(DownloadCentreTest, WithoutTheRightOnlyATip)
+{
+    PickWatch picks;
+    SetRecordRight(false);
+    Click();
+    EXPECT_TRUE(launcher.calls.empty());
+    EXPECT_EQ(Tips(), QStringList({QStringLiteral("当前账号无下载录像权限!")}));
+    EXPECT_EQ(garrow_test::TipHistory().at(0).milliseconds, 3000);
+    EXPECT_EQ(picks.Ids(1), QList<int>({82}));
+}
+
+TEST_F(DownloadCentreTest, StartsTheProgramOnceWithinFiveSeconds)
+{
+    PickWatch picks;
+    const QString folder = QString::fromStdString(win32::GetAppDir());
+    Click();
+    ASSERT_EQ(launcher.calls.size(), 1u);
+    EXPECT_EQ(launcher.calls[0].program, folder + QStringLiteral("/Downloader"));
+    EXPECT_TRUE(launcher.calls[0].args.isEmpty());
+    EXPECT_EQ(launcher.calls[0].workingDir, folder);
+    EXPECT_TRUE(Tips().isEmpty());
+
+    // A failed start still arms the guard: the next try waits five seconds.
+    m_now += 4999;
+    Click();
+    EXPECT_EQ(launcher.calls.size(), 1u);
+    EXPECT_EQ(Tips(), QStringList({QStringLiteral("请稍后启动中...")}));
+    m_now += 1;
+    Click();
+    EXPECT_EQ(launcher.calls.size(), 2u);
+    EXPECT_EQ(picks.Ids(3), QList<int>({82, 82, 82}));
+}
+
+TEST_F(DownloadCentreTest, AFolderWithSpacesAndQuotesIsPassedAsItIs)
+{
+    const std::string saved = win32::GetAppDir();
+    const QString folder = m_dir.path() + QStringLiteral("/my \"app\" 'dir'");
+    win32::SetAppDirForTest(folder.toStdString());
+    Click();
+    win32::SetAppDirForTest(saved);
+    ASSERT_EQ(launcher.calls.size(), 1u);
+    EXPECT_EQ(launcher.calls[0].program, folder + QStringLiteral("/Downloader"));
+    EXPECT_EQ(launcher.calls[0].workingDir, folder);
+}
+
+TEST_F(DownloadCentreTest, ARunningProgramGetsTheEmptyRaise)
+{
+    PickWatch picks;
+    FakeDownloader downloader(true);
+    ASSERT_TRUE(downloader.Listening());
+    Click();
+    EXPECT_TRUE(launcher.calls.empty());
+    const std::vector<win32::WindowMessageRequest> requests = downloader.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].message, win32::WM_COPYDATA);
+    EXPECT_EQ(requests[0].dwData, 19801u);
+    EXPECT_TRUE(requests[0].payload.empty());
+    EXPECT_EQ(requests[0].wParam, uint64_t(bar->effectiveWinId()));
+    EXPECT_EQ(picks.Ids(1), QList<int>({82}));
+}
+
+TEST_F(DownloadCentreTest, AHungProgramCostsOnlyTheBound)
+{
+    FakeDownloader downloader(false);
+    ASSERT_TRUE(downloader.Listening());
+    bar->SetRaiseTimeout(100);
+    QElapsedTimer clock;
+    clock.start();
+    Click();
+    // Far below the link's own 30 s default.
+    EXPECT_LT(clock.elapsed(), 10000);
+    EXPECT_EQ(downloader.Requests().size(), 1u);
+    EXPECT_TRUE(launcher.calls.empty());
+}
+
+TEST_F(DownloadCentreTest, TheBoundComesFromTheSettings)
+{
+    const struct {
+        const char *value; // null: no setting
+        int bound;
+    } cases[] = {{nullptr, 2000}, {"500", 500}, {"abc", 2000}, {"0", 100}, {"999999", 30000}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.value ? c.value : "none");
+        CPublicConfig::GetInstance()->WriteConfigFile(QStringLiteral("Download"), QStringLiteral("raisetimeout"),
+                                                      c.value ? QString::fromLatin1(c.value) : QString());
+        CplaybackToolBar fresh;
+        EXPECT_EQ(fresh.RaiseTimeout(), c.bound);
+    }
+    CPublicConfig::GetInstance()->WriteConfigFile(QStringLiteral("Download"), QStringLiteral("raisetimeout"),
+                                                  QString());
+}
+
+} // namespace
