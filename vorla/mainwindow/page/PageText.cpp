@@ -32,10 +32,4 @@ std::string LogText(const QString &text, size_t limit)
     return LogText(text.toStdString(), limit);
 }
 
-QString ResultErrorText(const QString &message, int code)
-{
-    QString shown = message;
-    return shown.replace(QLatin1String("%d"), QString::number(code));
-}
-
 } // namespace page

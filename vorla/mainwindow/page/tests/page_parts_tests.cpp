@@ -88,27 +88,6 @@ TEST(TalkGate, QuietForThreeSecondsAfterCreation)
     win32::SetTickSourceForTest(nullptr);
 }
 
-TEST(ResultErrorText, MessageShownLiterallyWithCodeForPercentD)
-{
-    struct Case {
-        const char *message;
-        int code;
-        const char *shown;
-    } cases[] = {
-        {"%s%n%x", 5, "%s%n%x"},
-        {"error %d: %s", 12, "error 12: %s"},
-        {"%d/%d", -1, "-1/-1"},
-        {"100%", 3, "100%"},
-        {"%%d", 7, "%7"},
-        {"预置点已存在", 5, "预置点已存在"},
-        {"", 0, ""},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.message);
-        EXPECT_EQ(page::ResultErrorText(QString::fromUtf8(c.message), c.code).toStdString(), c.shown);
-    }
-}
-
 TEST(LogText, BoundedAndWithoutSecrets)
 {
     const std::string picture(2 * 1024 * 1024, 'Q');
