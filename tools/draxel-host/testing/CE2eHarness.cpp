@@ -228,6 +228,21 @@ QString CE2eHarness::VorlaLog() const
     return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
 }
 
+QStringList CE2eHarness::Tips() const
+{
+    // The tip layer logs each tip as "ShowTip kind=K time=Tms text=TEXT".
+    static const QLatin1String kMark("ShowTip kind=");
+    static const QLatin1String kText(" text=");
+    QStringList tips;
+    for (const QString &line : VorlaLog().split(QLatin1Char('\n'))) {
+        const int mark = line.indexOf(kMark);
+        const int text = mark < 0 ? -1 : line.indexOf(kText, mark);
+        if (text >= 0)
+            tips.push_back(line.mid(text + kText.size()));
+    }
+    return tips;
+}
+
 qint64 CE2eHarness::VorlaPid() const
 {
     if (!m_host || m_host->state() == QProcess::NotRunning)

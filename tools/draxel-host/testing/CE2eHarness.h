@@ -57,6 +57,9 @@ public:
 
     // The video program's log so far, and whether it is running now.
     QString VorlaLog() const;
+    // The texts of the message tips the program has shown so far, as its
+    // log has them.
+    QStringList Tips() const;
     bool VorlaRunning() const;
     // Waits (reading the host's lines meanwhile) until no program runs.
     bool WaitVorlaGone(int timeoutMs = kDefaultWaitMs);

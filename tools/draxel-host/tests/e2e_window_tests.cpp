@@ -16,9 +16,6 @@
 
 namespace {
 
-const char *const kWaitsForDispatch = "waits for the main window's page command dispatch (webRequest, Init, "
-                                      "ChangeModel, GetLayout)";
-
 QString Compact(const QJsonObject &obj)
 {
     return QString::fromUtf8(QJsonDocument(obj).toJson(QJsonDocument::Compact));
@@ -132,7 +129,6 @@ TEST_F(EmbeddedWindow, StartUpReportComesBeforeTheVersionAndTheKey)
 // asked for and answered, the layout is kept, the token never logged.
 TEST_F(EmbeddedWindow, EncryptedInitAsksForAlarmTypesKeepsTheLayoutAndLogsNoToken)
 {
-    GTEST_SKIP() << kWaitsForDispatch;
     const QString token = QStringLiteral("plain-token-") + QUuid::createUuid().toString(QUuid::Id128);
     SendInit(token, 4);
     ASSERT_TRUE(m_run.WaitFor(PageAnswer("GetAlarmTypes"))) << "the alarm types were not asked for";
@@ -146,7 +142,6 @@ TEST_F(EmbeddedWindow, EncryptedInitAsksForAlarmTypesKeepsTheLayoutAndLogsNoToke
 // 3. The layout's window count, before and after the page changes it.
 TEST_F(EmbeddedWindow, LayoutCountFollowsThePagesLayout)
 {
-    GTEST_SKIP() << kWaitsForDispatch;
     SendInit("t", 4);
     const int before = WndCount();
     EXPECT_GT(before, 0);
@@ -156,10 +151,10 @@ TEST_F(EmbeddedWindow, LayoutCountFollowsThePagesLayout)
     EXPECT_NE(after, before);
 }
 
-// 4. Playback arrangement and back (pictures of both kept as artifacts).
-TEST_F(EmbeddedWindow, ModelChangeBuildsPlaybackAndTheModeCommandGoesBack)
+// 4. Playback arrangement through the page and back through the pipe's mode
+// command (pictures of both kept as artifacts).
+TEST_F(EmbeddedWindow, ModelChangeBuildsPlaybackAndTheModeCommandGoesBackWithoutATip)
 {
-    GTEST_SKIP() << kWaitsForDispatch;
     SendInit("t", 4);
     EXPECT_GT(WndCount(), 0);
     const QString live = ArtifactDir() + "/live.png";
@@ -168,22 +163,47 @@ TEST_F(EmbeddedWindow, ModelChangeBuildsPlaybackAndTheModeCommandGoesBack)
     m_run.Send(PageCommand("ChangeModel", QJsonObject{{"model", 1}}));
     EXPECT_GT(WndCount(), 0) << "the window answers after the switch";
     m_run.Send("screenshot " + playback);
-    const int before = m_run.VorlaLog().size();
+    const QStringList tipsBefore = m_run.Tips();
+    EXPECT_TRUE(tipsBefore.filter("切换至回放模式").size() == 1) << tipsBefore.join('\n').toStdString();
     m_run.Send("mode 0");
     EXPECT_GT(WndCount(), 0);
-    EXPECT_FALSE(m_run.VorlaLog().mid(before).contains("ShowTip")) << "a tip on the way back";
+    EXPECT_EQ(m_run.Tips(), tipsBefore) << "a tip on the way back";
     ASSERT_EQ(m_run.Finish(), 0);
-    EXPECT_FALSE(QImage(live).isNull());
-    EXPECT_FALSE(QImage(playback).isNull());
-    EXPECT_NE(QImage(live), QImage(playback)) << "the arrangement did not change";
+    const QImage liveShot(live);
+    const QImage playbackShot(playback);
+    ASSERT_FALSE(liveShot.isNull());
+    ASSERT_FALSE(playbackShot.isNull());
+    EXPECT_NE(liveShot, playbackShot) << "the arrangement did not change";
+}
+
+// The script's rules reach the window: an answer for another address is
+// refused by its request tracker, a dropped one never comes.
+TEST_F(EmbeddedWindow, StaleAndDroppedAnswersAreNotTaken)
+{
+    m_run.Send("stale GetAlarmTypes");
+    SendInit("t", 4);
+    ASSERT_TRUE(m_run.WaitFor(PageAnswer("GetAlarmTypes")));
+    EXPECT_GT(WndCount(), 0); // the answer has been handled by now
+    EXPECT_TRUE(m_run.VorlaLog().contains("answer not awaited, dropped: GetAlarmTypes"))
+        << m_run.VorlaLog().split('\n').filter("AlarmType").join('\n').toStdString();
+
+    m_run.Send("normal GetAlarmTypes"); // its own rule would hold over the one for all
+    m_run.Send("drop *");
+    const int from = m_run.LineCount();
+    SendInit("t", 4);
+    EXPECT_TRUE(m_run.WaitFor(
+        [](const QJsonObject &l) { return l["page"].toString() == "dropped" && l["callBack"] == "GetAlarmTypes"; },
+        CE2eHarness::kDefaultWaitMs, from));
+    EXPECT_GT(WndCount(), 0);
+    EXPECT_TRUE(m_run.PageLines("answer", "GetAlarmTypes", from).isEmpty());
 }
 
 // 5. Names the window does not know, or knows in another case, do nothing.
 TEST_F(EmbeddedWindow, UnknownAndMiscasedNamesBringNothing)
 {
-    GTEST_SKIP() << kWaitsForDispatch;
     SendInit("t", 4);
     EXPECT_GT(WndCount(), 0);
+    const QStringList tips = m_run.Tips();
     const int from = m_run.LineCount();
     for (const char *name : {"NoSuchCommand", "getlayout", "GETLAYOUT", "Getlayout", "init", ""})
         m_run.Send(PageCommand(name));
@@ -195,6 +215,7 @@ TEST_F(EmbeddedWindow, UnknownAndMiscasedNamesBringNothing)
             ++wndCounts;
         }
     EXPECT_EQ(wndCounts, 1);
+    EXPECT_EQ(m_run.Tips(), tips);
     EXPECT_TRUE(m_run.VorlaRunning());
 }
 
@@ -202,7 +223,6 @@ TEST_F(EmbeddedWindow, UnknownAndMiscasedNamesBringNothing)
 // queued for it: the program ends cleanly.
 TEST_F(EmbeddedWindow, ReleaseWithEventsQueuedEndsTheProgramCleanly)
 {
-    GTEST_SKIP() << kWaitsForDispatch;
     SendInit("t", 4);
     EXPECT_GT(WndCount(), 0);
     for (int i = 0; i < 50; ++i)

@@ -102,18 +102,14 @@ protected:
     }
 };
 
-const char *const kWaitsForDispatch = "waits for the main window's page command dispatch (webRequest)";
-
 TEST_F(RandomSequence, TwoThousandPageCommandsKeepTheWindowsShape)
 {
-    GTEST_SKIP() << kWaitsForDispatch;
     Run(qEnvironmentVariableIsSet("RANDOM_SEQUENCE_SEED") ? qEnvironmentVariableIntValue("RANDOM_SEQUENCE_SEED")
                                                           : kSeed);
 }
 
 TEST_F(RandomSequence, FormerlyFailingSeeds)
 {
-    GTEST_SKIP() << kWaitsForDispatch;
     for (unsigned seed : kRegressionSeeds)
         Run(seed);
 }
