@@ -30,11 +30,6 @@ bool IsKnownMode(int mode)
 {
     return mode >= 0 && mode <= 2;
 }
-
-void NotYetServed(const char *what)
-{
-    TRESSIC_LOGF(TRESSIC_INFO, kModule, "%s: not yet served", what);
-}
 } // namespace
 
 void CMainWindow::webInitParam(std::string strParam)
@@ -126,7 +121,7 @@ void CMainWindow::webChangeMode(int t)
 
 void CMainWindow::LeaveMode(int oldMode)
 {
-    NotYetServed(oldMode == 0 ? "StopAllPreviewAndClear" : "StopAllPlaybackAndClear");
+    page::LogNotYetServed(oldMode == 0 ? "StopAllPreviewAndClear" : "StopAllPlaybackAndClear");
 }
 
 // The play area of a mode. `full` is the page's "ChangeModel", which also
@@ -138,7 +133,7 @@ void CMainWindow::BuildModeArea(int model, bool full)
         const int layout = config->GetLayout(false);
         CreateMulitPlayWnd(layout);
         CreateMainToolBar(model);
-        NotYetServed("SwitchPlayModel");
+        page::LogNotYetServed("SwitchPlayModel");
         if (m_mulitPlayWnd) {
             m_mulitPlayWnd->SetSubToolMode(0, -1);
             if (full && model == 0)
@@ -151,7 +146,7 @@ void CMainWindow::BuildModeArea(int model, bool full)
         CreateMulitPlayWnd(layout);
         CreateTimeBar(true);
         CreatePlaybackToolBar();
-        NotYetServed("SwitchPlayModel");
+        page::LogNotYetServed("SwitchPlayModel");
         if (m_mulitPlayWnd) {
             m_mulitPlayWnd->SetSubToolMode(1, -1);
             if (full)

@@ -8,18 +8,18 @@
 
 #include "CAnimationProgressBar.h"
 #include "CMultiPlayWndManger.h"
+#include "CplaybackToolBar.h"
 #include "CParamParse.h"
 #include "CPublicConfig.h"
 #include "stInitParam.h"
 #include "tressic/Tressic.h"
 #include "win32/Clock.h"
-#include "win32/Process.h"
 
-#include <QApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTemporaryDir>
+#include <QCoreApplication>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -30,18 +30,16 @@
 
 class CMainWindowPageTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_dir = std::make_unique<QTemporaryDir>();
-        ASSERT_TRUE(s_dir->isValid());
-        win32::SetAppDirForTest(s_dir->path().toStdString());
-        // Nothing waits for the sound question.
-        CPublicConfig::GetInstance()->WriteValue("Ability", "openSound", "1");
-    }
-    static void TearDownTestSuite() { s_dir.reset(); }
+    // The settings file is the program's; each test leaves it as it found it.
+    static QString IniPath() { return CPublicConfig::GetInstance()->GetConfigFilePath(); }
 
     void SetUp() override
     {
+        QFile ini(IniPath());
+        m_savedIni = ini.open(QIODevice::ReadOnly) ? ini.readAll() : QByteArray();
+        m_hadIni = ini.exists();
+        // Nothing waits for the sound question.
+        CPublicConfig::GetInstance()->WriteValue("Ability", "openSound", "1");
         m_now = 1000000;
         win32::SetTickSourceForTest([this] { return m_now; });
         tressic::SetLogSinkForTest([this](int, const std::string &module, const std::string &text) {
@@ -61,6 +59,12 @@ protected:
         m_window.reset();
         tressic::SetLogSinkForTest(nullptr);
         win32::SetTickSourceForTest(nullptr);
+        CPublicConfig::GetInstance()->SetInitParam(stInitParam());
+        QFile ini(IniPath());
+        if (!m_hadIni)
+            ini.remove();
+        else if (ini.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            ini.write(m_savedIni);
     }
 
     CMainWindow &W() { return *m_window; }
@@ -149,7 +153,8 @@ protected:
         PlaybackCameras()[index] = camera;
     }
 
-    static inline std::unique_ptr<QTemporaryDir> s_dir;
+    QByteArray m_savedIni;
+    bool m_hadIni = false;
     uint64_t m_now = 0;
     std::unique_ptr<CMainWindow> m_window;
     std::vector<QString> m_events;
@@ -309,6 +314,10 @@ TEST_F(CMainWindowPageTest, InitWithPlaybackWindowTypeSwitchesToOnePlaybackWindo
     EXPECT_EQ(W().Grid()->GetCurLayoutWndNum(), 1);
     EXPECT_EQ(CPublicConfig::GetInstance()->ReadValue("Layout", "Preview"), "4");
     EXPECT_EQ(Requests("GetAlarmTypes").size(), 1u);
+    ASSERT_NE(W().PlaybackToolBar(), nullptr);
+    const QWidget *pageFrame = W().PlaybackToolBar()->findChild<QWidget *>("frame_Page");
+    ASSERT_NE(pageFrame, nullptr);
+    EXPECT_TRUE(pageFrame->isHidden());
 
     // A text that does not read changes nothing, yet asks for the alarm types.
     Clear();
@@ -342,14 +351,23 @@ TEST_F(CMainWindowPageTest, ModeCommands)
 
 TEST_F(CMainWindowPageTest, RecordSourceSetting)
 {
+    // Each entry into playback applies the setting; an unknown value leaves
+    // the bar as it was.
     struct Case {
         const char *value;
         int source;
-    } cases[] = {{"1", 1}, {"0", 2}, {"", 1}, {"-1", 1}};
+        bool cloudShown;
+    } cases[] = {{"0", 2, true}, {"1", 1, false}, {"", 1, false}, {"0", 2, true}, {"-1", 1, true}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.value);
         CPublicConfig::GetInstance()->WriteValue("Record", "RecordType", c.value);
         EXPECT_EQ(W().GetRecordSourceSetting(), c.source);
+        W().webChangeMode(1);
+        ASSERT_NE(W().PlaybackToolBar(), nullptr);
+        const QWidget *cloud = W().PlaybackToolBar()->findChild<QWidget *>("tBtn_Cloud");
+        ASSERT_NE(cloud, nullptr);
+        EXPECT_EQ(cloud->styleSheet().contains("#000000"), c.cloudShown);
+        W().webChangeMode(0);
     }
 }
 
@@ -587,10 +605,3 @@ TEST_F(CMainWindowPageTest, LogLinesStayBoundedAndWithoutSecrets)
 }
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
