@@ -146,6 +146,8 @@ void CDraxelHost::OnEvent(int wnd, const QByteArray &text)
     else
         line.insert("text", QString::fromUtf8(text));
     PrintLine(line);
+    if (doc.isObject())
+        AnswerPage(doc.object());
     if (!m_strExpect.isEmpty() && doc.object().value("eventName").toString() == m_strExpect) {
         m_strExpect.clear();
         m_bWaiting = false;
@@ -226,6 +228,8 @@ void CDraxelHost::Run(const ST_SCRIPT_LINE &line)
         ok = CallControl("OCX_Release", QString());
     } else if (verb == "status") {
         Status();
+    } else if (verb == "screenshot") {
+        SaveScreenshot(line.strArg);
     } else if (verb == "wait") {
         m_bWaiting = true;
         m_stepTimer.start(qMax(0, line.strArg.toInt()));
@@ -238,9 +242,59 @@ void CDraxelHost::Run(const ST_SCRIPT_LINE &line)
         m_stepTimer.start(static_cast<int>(qMax<qint64>(1, m_expectDeadline.remainingTime())));
     } else if (verb == "quit") {
         Quit();
+    } else {
+        RunPageRule(line);
     }
     if (!ok)
         Fail(QStringLiteral("line %1: the control did not take \"%2\"").arg(line.iLine).arg(verb), 1);
+}
+
+void CDraxelHost::RunPageRule(const ST_SCRIPT_LINE &line)
+{
+    // The script reader has checked the arguments.
+    const QString &verb = line.strVerb;
+    const QStringList parts = line.strArg.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const QString name = parts.value(0);
+    if (verb == "delay")
+        m_page.SetDelay(name, parts.value(1).toInt());
+    else if (verb == "drop")
+        m_page.SetFault(name, EPageFault::Drop);
+    else if (verb == "error")
+        m_page.SetFault(name, EPageFault::Error, parts.value(1).toInt(), parts.mid(2).join(QLatin1Char(' ')));
+    else if (verb == "empty")
+        m_page.SetFault(name, EPageFault::Empty);
+    else if (verb == "stale")
+        m_page.SetFault(name, EPageFault::StaleKey);
+    else if (verb == "normal")
+        m_page.ClearRules(name);
+    else if (verb == "page")
+        m_bPageOn = line.strArg == "on";
+    else if (verb == "posinterval")
+        m_page.SetPosIntervalSeconds(line.strArg.toInt());
+}
+
+void CDraxelHost::AnswerPage(const QJsonObject &event)
+{
+    ST_PAGE_ANSWER answer;
+    if (!m_page.OnEvent(event, &answer) || !m_bPageOn)
+        return;
+    PrintLine({{"page", answer.bAnswered ? "request" : "dropped"},
+               {"callBack", answer.strCallBack},
+               {"url", answer.strUrl},
+               {"delayMs", answer.iDelayMs}});
+    if (answer.bAnswered)
+        QTimer::singleShot(answer.iDelayMs, this, [this, answer] { SendPageAnswer(answer); });
+}
+
+void CDraxelHost::SendPageAnswer(const ST_PAGE_ANSWER &answer)
+{
+    if (m_bQuitting || !m_pRequestInterface)
+        return;
+    m_pRequestInterface(m_iControlWnd, answer.EncodedCommandText().constData());
+    PrintLine({{"page", "answer"},
+               {"callBack", answer.strCallBack},
+               {"url", answer.request.value("url").toString()},
+               {"response", answer.response}});
 }
 
 void CDraxelHost::Status()
@@ -261,18 +315,26 @@ void CDraxelHost::Status()
                {"elapsedMs", static_cast<double>(m_clock.elapsed())}});
 }
 
+void CDraxelHost::SaveScreenshot(const QString &strFile)
+{
+    // From the screen: the embedded program draws in a window of its own.
+    bool saved = false;
+    if (m_pWindow) {
+        QScreen *screen = m_pWindow->screen();
+        const QPixmap shot = screen ? screen->grabWindow(m_pWindow->winId()) : m_pWindow->grab();
+        saved = shot.save(strFile);
+    }
+    PrintLine({{"host", "screenshot"}, {"file", strFile}, {"saved", saved}});
+}
+
 void CDraxelHost::Quit()
 {
     if (m_bQuitting)
         return;
     m_bQuitting = true;
     m_stepTimer.stop();
-    if (!m_strScreenshot.isEmpty() && m_pWindow) {
-        QScreen *screen = m_pWindow->screen();
-        const QPixmap shot = screen ? screen->grabWindow(m_pWindow->winId()) : m_pWindow->grab();
-        const bool saved = shot.save(m_strScreenshot);
-        PrintLine({{"host", "screenshot"}, {"file", m_strScreenshot}, {"saved", saved}});
-    }
+    if (!m_strScreenshot.isEmpty())
+        SaveScreenshot(m_strScreenshot);
     CallControl("OCX_Release", QString());
     PrintLine({{"host", "quit"}});
     QCoreApplication::quit();

@@ -1,9 +1,12 @@
 // A small embedding host: loads the host control library from its own
 // folder, makes a control in its window, drives it with script lines and
 // prints every event of the control as one JSON line on standard output.
+// It plays the page too: the program's business requests are answered by
+// the page simulator, each request and answer printed as a JSON line.
 #pragma once
 
 #include "CHostScript.h"
+#include "CPageSimulator.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -43,8 +46,12 @@ public slots:
 
 private:
     void Run(const ST_SCRIPT_LINE &line);
+    void RunPageRule(const ST_SCRIPT_LINE &line);
+    void AnswerPage(const QJsonObject &event);
+    void SendPageAnswer(const ST_PAGE_ANSWER &answer);
     void Quit();
     void Status();
+    void SaveScreenshot(const QString &strFile);
     bool CallControl(const char *slot, const QString &arg);
 
     using CreateWndFn = int (*)(int);
@@ -70,4 +77,6 @@ private:
     QElapsedTimer m_clock; // since the host started; status lines report it
     QString m_strScreenshot;
     int m_iExitCode = 0;
+    CPageSimulator m_page;
+    bool m_bPageOn = true;
 };

@@ -2,8 +2,38 @@
 
 QStringList CHostScript::Verbs()
 {
-    return {"init",    "preview", "playback", "snap",   "stoppreview", "stopplayback", "mode",
-            "request", "frame",   "release",  "status", "wait",        "expect",       "quit"};
+    return {"init",  "preview", "playback", "snap",   "stoppreview", "stopplayback", "mode",      "request",
+            "frame", "release", "status",   "wait",   "expect",      "quit",         "delay",     "drop",
+            "error", "empty",   "stale",    "normal", "page",        "posinterval",  "screenshot"};
+}
+
+QString CHostScript::PageRuleProblem(const QString &verb, const QString &arg)
+{
+    const QStringList parts = arg.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    bool ok = true;
+    if (verb == "delay" || verb == "drop" || verb == "error" || verb == "empty" || verb == "stale" ||
+        verb == "normal") {
+        if (parts.isEmpty())
+            return QStringLiteral("\"%1\" needs a callback name or *").arg(verb);
+        const int number = parts.size() > 1 ? parts[1].toInt(&ok) : 0;
+        if (verb == "delay" && (parts.size() != 2 || !ok || number < 0))
+            return QStringLiteral("\"delay\" takes a callback name and milliseconds");
+        if (verb == "error" && (parts.size() < 2 || !ok))
+            return QStringLiteral("\"error\" takes a callback name, a code and a message");
+        if (verb != "delay" && verb != "error" && parts.size() != 1)
+            return QStringLiteral("\"%1\" takes one callback name").arg(verb);
+    } else if (verb == "page") {
+        if (arg != "on" && arg != "off")
+            return QStringLiteral("\"page\" takes on or off");
+    } else if (verb == "screenshot") {
+        if (arg.isEmpty())
+            return QStringLiteral("\"screenshot\" needs a file name");
+    } else if (verb == "posinterval") {
+        const int seconds = arg.toInt(&ok);
+        if (!ok || seconds <= 0)
+            return QStringLiteral("\"posinterval\" needs a number of seconds above 0");
+    }
+    return QString();
 }
 
 bool CHostScript::ParseLine(const QString &strText, int iLine, ST_SCRIPT_LINE &out, QString *pError)
@@ -36,6 +66,8 @@ bool CHostScript::ParseLine(const QString &strText, int iLine, ST_SCRIPT_LINE &o
         else if (parts.size() > 2 || !ok || ms <= 0)
             problem = QStringLiteral("\"expect\" takes an event name and a time-out in milliseconds");
     }
+    if (problem.isEmpty())
+        problem = PageRuleProblem(out.strVerb, out.strArg);
     if (!problem.isEmpty()) {
         if (pError)
             *pError = QStringLiteral("line %1: %2").arg(iLine).arg(problem);

@@ -2,11 +2,13 @@
 // program in its window and drives it from a script or standard input.
 #include "CDraxelHost.h"
 
+#include "halvane/HalvaneSettings.h"
 #include "qtstart/QtStart.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QFile>
+#include <QFileInfo>
 #include <QTextStream>
 #include <QTimer>
 
@@ -26,7 +28,9 @@ int main(int argc, char *argv[])
     QCommandLineOption scriptOption("script", "Script file (default: standard input).", "FILE");
     QCommandLineOption shotOption("screenshot", "Save a picture of the host window before quitting.", "FILE");
     QCommandLineOption timeoutOption("timeout", "Give up after MS milliseconds (default 60000).", "MS", "60000");
-    parser.addOptions({scriptOption, shotOption, timeoutOption});
+    QCommandLineOption catalogueOption("catalogue",
+                                       "Catalogue of the simulated cloud (JSON) for the page and the program.", "FILE");
+    parser.addOptions({scriptOption, shotOption, timeoutOption, catalogueOption});
     parser.process(app);
 
     bool timeoutOk = false;
@@ -36,6 +40,17 @@ int main(int argc, char *argv[])
                                 {"message", "--timeout needs a number of milliseconds above 0, not \"" +
                                                 parser.value(timeoutOption) + "\""}});
         return 1;
+    }
+
+    if (parser.isSet(catalogueOption)) {
+        // The program, started later, inherits the setting.
+        const QString file = QFileInfo(parser.value(catalogueOption)).absoluteFilePath();
+        std::string error;
+        if (!halvane::SetCatalogueFile(file.toStdString(), &error)) {
+            CDraxelHost::PrintLine({{"host", "error"}, {"message", QString::fromStdString(error)}});
+            return 1;
+        }
+        qputenv("HALVANE_CATALOGUE", file.toLocal8Bit());
     }
 
     CDraxelHost host;

@@ -1,6 +1,8 @@
 // Runs draxel-host with a script and checks what the host printed and what
 // the video program received.
 #include <QByteArray>
+#include <QDeadlineTimer>
+#include <QThread>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -24,7 +26,8 @@ struct HostRun {
     QString stderrText;
 };
 
-HostRun RunHost(const QByteArray &script, const QStringList &extraArgs, QTemporaryDir &dir)
+// waitProgramEnd: also wait for the program's last note ("quit").
+HostRun RunHost(const QByteArray &script, const QStringList &extraArgs, QTemporaryDir &dir, bool waitProgramEnd = false)
 {
     HostRun run;
     const QString bin = qEnvironmentVariable("SUITE_BIN_DIR");
@@ -57,9 +60,19 @@ HostRun RunHost(const QByteArray &script, const QStringList &extraArgs, QTempora
         else if (!line.trimmed().isEmpty())
             run.notJson.push_back(line);
     }
-    QFile log(dir.path() + "/commands.log");
-    if (log.open(QIODevice::ReadOnly | QIODevice::Text))
-        run.commands = QString::fromUtf8(log.readAll()).split('\n', Qt::SkipEmptyParts);
+    // The host's exit does not wait for the program's: the control ends it
+    // in the background. Its last note comes when its destructors have run.
+    constexpr int kProgramEndMs = 20000;
+    constexpr int kLookEveryMs = 20; // a file has no signal to wait on
+    QDeadlineTimer deadline(kProgramEndMs);
+    do {
+        QFile log(dir.path() + "/commands.log");
+        if (log.open(QIODevice::ReadOnly | QIODevice::Text))
+            run.commands = QString::fromUtf8(log.readAll()).split('\n', Qt::SkipEmptyParts);
+        if (!waitProgramEnd || run.commands.value(run.commands.size() - 1) == "quit")
+            break;
+        QThread::msleep(kLookEveryMs);
+    } while (!deadline.hasExpired());
     return run;
 }
 
@@ -86,7 +99,7 @@ stoppreview
 wait 300
 quit
 )";
-    const HostRun run = RunHost(script, {"--screenshot", dir.path() + "/shot.png"}, dir);
+    const HostRun run = RunHost(script, {"--screenshot", dir.path() + "/shot.png"}, dir, true);
     ASSERT_EQ(run.exitCode, 0) << run.stderrText.toStdString();
     // Standard output is the host's JSON lines alone: no diagnostics of the
     // pipe link on either side.
@@ -155,6 +168,13 @@ TEST(DraxelHostEndToEnd, BadScriptLinesAndTimeoutAreClearErrors)
         {"expect\nquit\n", {}, "needs an event name"},
         {"expect FireInitResult soon\nquit\n", {}, "time-out in milliseconds"},
         {"wait -5\nquit\n", {}, "needs a number"},
+        {"delay GetAlarmTypes soon\nquit\n", {}, "callback name and milliseconds"},
+        {"drop\nquit\n", {}, "needs a callback name"},
+        {"error GetAlarmTypes\nquit\n", {}, "a code and a message"},
+        {"empty A B\nquit\n", {}, "takes one callback name"},
+        {"page maybe\nquit\n", {}, "takes on or off"},
+        {"posinterval 0\nquit\n", {}, "seconds above 0"},
+        {"quit\n", {"--catalogue", "/no/such/catalogue.json"}, "catalogue"},
         {"quit\n", {"--timeout", "abc"}, "--timeout needs a number"},
         {"quit\n", {"--timeout", "0"}, "--timeout needs a number"},
     };
@@ -228,7 +248,10 @@ quit
 TEST(DraxelHostEndToEnd, MissingEventFailsTheRun)
 {
     QTemporaryDir dir;
-    const HostRun run = RunHost("expect NoSuchEvent 1500\n", {}, dir);
+    // Once the program is up (a loaded machine may take its time to start
+    // it), so that it ends through its destructors, not by a signal's
+    // default action.
+    const HostRun run = RunHost("init {}\nexpect FireInitResult 30000\nexpect NoSuchEvent 1500\n", {}, dir, true);
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_EQ(run.commands.value(run.commands.size() - 1), "quit");
 }

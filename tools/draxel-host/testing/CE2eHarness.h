@@ -1,0 +1,89 @@
+// End-to-end harness of the tests: runs the test host, which embeds the video
+// program, under xvfb-run in a fresh temporary application folder (its own
+// "Vorla.ini", log folder and XDG_RUNTIME_DIR, so parallel runs never meet
+// on a pipe or a settings file). Script lines go to the host's standard
+// input; its JSON lines (events, page requests and answers, status) are
+// read as they come, and every wait is bounded.
+//
+// One test thread uses it; no event loop is needed.
+#pragma once
+
+#include <QJsonObject>
+#include <QList>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class CE2eHarness {
+public:
+    static constexpr int kDefaultWaitMs = 30000;
+
+    CE2eHarness();
+    ~CE2eHarness();
+
+    // The application folder is ready (binaries linked, settings written).
+    bool IsValid() const { return m_bValid; }
+    QString AppDir() const { return m_appDir ? m_appDir->path() : QString(); }
+    QString Why() const { return m_strWhy; }
+
+    // Writes one key of the program's "Vorla.ini" (before Start). The
+    // constructor writes [Ability] openSound, so no start-up question waits
+    // for a click.
+    void WriteSetting(const QString &group, const QString &key, const QString &value);
+    QString ReadSetting(const QString &group, const QString &key) const;
+
+    // Starts the host reading its script from standard input.
+    bool Start(const QStringList &hostArgs = {});
+    void Send(const QString &scriptLine);
+
+    using Match = std::function<bool(const QJsonObject &line)>;
+    // The first line from the index on that matches, waiting up to the bound;
+    // nothing when it does not come (or the host ends first).
+    std::optional<QJsonObject> WaitFor(const Match &match, int timeoutMs = kDefaultWaitMs, int fromIndex = 0);
+    std::optional<QJsonObject> WaitForEvent(const QString &eventName, int timeoutMs = kDefaultWaitMs,
+                                            int fromIndex = 0);
+    // Reads what has come so far without waiting.
+    void Poll();
+    const QList<QJsonObject> &Lines() const { return m_lines; }
+    int LineCount() const { return m_lines.size(); }
+    QList<QJsonObject> Events(const QString &eventName, int fromIndex = 0) const;
+    // Lines of the host's page simulator: kind "request", "dropped" or "answer".
+    QList<QJsonObject> PageLines(const QString &kind, const QString &callBack, int fromIndex = 0) const;
+
+    // The video program's log so far, and whether it is running now.
+    QString VorlaLog() const;
+    // The texts of the message tips the program has shown so far, as its
+    // log has them.
+    QStringList Tips() const;
+    bool VorlaRunning() const;
+    // Waits (reading the host's lines meanwhile) until no program runs.
+    bool WaitVorlaGone(int timeoutMs = kDefaultWaitMs);
+    // Index of the first line at or after fromIndex that matches; -1 if none.
+    int IndexOf(const Match &match, int fromIndex = 0) const;
+    // Ends the script ("quit" unless already sent) and waits for the host;
+    // its exit code, or -1 when it had to be killed.
+    int Finish(int timeoutMs = kDefaultWaitMs);
+    QString HostStderr() const { return m_strStderr; }
+
+    static QString EventName(const QJsonObject &line);
+
+private:
+    bool LinkBinaries(const QString &binDir);
+    void ReadLines();
+    qint64 VorlaPid() const;
+    void KillAll();
+
+    std::unique_ptr<QTemporaryDir> m_appDir;
+    std::unique_ptr<QProcess> m_host;
+    QList<QJsonObject> m_lines;
+    QByteArray m_partial;
+    QString m_strStderr;
+    QString m_strWhy;
+    bool m_bValid = false;
+    bool m_bQuitSent = false;
+};
