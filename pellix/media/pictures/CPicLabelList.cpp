@@ -57,12 +57,16 @@ unsigned int CPicLabelList::AddPic(const QString& path)
     return InsertRecord(m_listPics.size(), path);
 }
 
-QList<unsigned int> CPicLabelList::AddPics(const QList<QString>& paths)
+QList<unsigned int> CPicLabelList::AddPics(const QList<QString>& paths) { return AppendPics(paths, m_uiLastLsh + 1); }
+
+QList<unsigned int> CPicLabelList::AppendPics(const QList<QString>& paths, unsigned int firstSerial)
 {
     QList<unsigned int> serials;
+    unsigned int next = firstSerial;
     for (const QString& path : paths) {
         tagPicInfo info;
-        info.uiLsh = ++m_uiLastLsh;
+        info.uiLsh = next++;
+        m_uiLastLsh = qMax(m_uiLastLsh, info.uiLsh);
         info.strPath = path;
         m_listPics.append(info);
         AddModelItem(info.uiLsh);
@@ -92,8 +96,8 @@ unsigned int CPicLabelList::InsertRecord(int index, const QString& path)
     m_listPics.insert(index, info);
     AddModelItem(info.uiLsh);
     m_uiPicCount = m_listPics.size();
-    DoPaging();
     m_uiLastLsh = info.uiLsh;
+    DoPaging();
     return info.uiLsh;
 }
 
@@ -224,7 +228,9 @@ bool CPicLabelList::ShowPage(unsigned int page)
     m_uiCurPage = page;
     for (tagPicGroupInfo& record : m_listPages) {
         if (record.iPageNO == int(page)) {
+            // One record per page; building it may run a slot that changes the records.
             PutPicture(&record);
+            break;
         }
     }
     return true;

@@ -97,6 +97,8 @@ protected:
     };
 
     virtual void DoPaging();
+    // Appends pictures numbered from firstSerial on; the caller keeps numbers unique.
+    QList<unsigned int> AppendPics(const QList<QString>& paths, unsigned int firstSerial);
     void ClearAllPics();
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
