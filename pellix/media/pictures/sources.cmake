@@ -40,6 +40,8 @@ set(_pellix_media_pictures
     ${CMAKE_CURRENT_LIST_DIR}/tests/PictureFixtures.h)
 list(APPEND PELLIX_TEST_SOURCES ${_pellix_media_pictures})
 set(_pellix_media_pictures
+    ${CMAKE_CURRENT_LIST_DIR}/gallery/PictureArt.h
+    ${CMAKE_CURRENT_LIST_DIR}/gallery/PictureGroupsPage.cpp
     ${CMAKE_CURRENT_LIST_DIR}/gallery/PicturesPage.cpp)
 list(APPEND PELLIX_GALLERY_SOURCES ${_pellix_media_pictures})
 # A host rebuilding the page from a cell's or title bar's own click must not
