@@ -220,15 +220,8 @@ void CPicLabelBufferList::PutPicture(tagPicGroupInfo* record)
     QGridLayout* grid = PageGrid(m_iGap);
     const int perRow = qMax(1, record->iPerRow);
     for (int i = m_listLabels.size(); i < record->iCount; ++i) {
-        auto* label =
-            m_bDefaultMargin ? new CPicLabel(this) : new CPicLabel(m_iLeft, m_iTop, m_iRight, m_iBottom, this);
+        CPicLabel* label = NewLabel(false);
         label->SetAnimationState(1);
-        if (label->GetSelColor() != m_colorBoxSel) {
-            label->SetSelColor(m_colorBoxSel);
-        }
-        m_listLabels.append(label);
-        connect(label, &CPicLabel::SignalDoubleClicked, this, &CPicLabelList::SignalLabelDbClicked);
-        connect(label, &CPicLabel::SignalPicLabelClicked, this, &CPicLabelList::SignalLabelClicked);
         const int index = IndexOfLsh(record->listLsh.value(i, kNoPic));
         if (index < 0) {
             label->hide();

@@ -495,21 +495,26 @@ void CPicLabelList::FinishPageGrid(const tagPicGroupInfo& record)
                      record.iCount / qMax(1, record.iPerRow) + 1, 0);
 }
 
+CPicLabel* CPicLabelList::NewLabel(bool withBackground)
+{
+    auto* label = m_bDefaultMargin ? new CPicLabel(this) : new CPicLabel(m_iLeft, m_iTop, m_iRight, m_iBottom, this);
+    if (label->GetSelColor() != m_colorBoxSel) {
+        label->SetSelColor(m_colorBoxSel);
+    }
+    if (withBackground && !m_pixLabelBackground.isNull()) {
+        label->SetBackgroundPixmap(m_pixLabelBackground);
+    }
+    m_listLabels.append(label);
+    connect(label, &CPicLabel::SignalDoubleClicked, this, &CPicLabelList::SignalLabelDbClicked);
+    connect(label, &CPicLabel::SignalPicLabelClicked, this, &CPicLabelList::SignalLabelClicked);
+    return label;
+}
+
 void CPicLabelList::PutPicture(tagPicGroupInfo* record)
 {
     PageGrid(m_iGap);
     for (int i = 0; i < record->iCount; ++i) {
-        auto* label =
-            m_bDefaultMargin ? new CPicLabel(this) : new CPicLabel(m_iLeft, m_iTop, m_iRight, m_iBottom, this);
-        if (label->GetSelColor() != m_colorBoxSel) {
-            label->SetSelColor(m_colorBoxSel);
-        }
-        if (!m_pixLabelBackground.isNull()) {
-            label->SetBackgroundPixmap(m_pixLabelBackground);
-        }
-        m_listLabels.append(label);
-        connect(label, &CPicLabel::SignalDoubleClicked, this, &CPicLabelList::SignalLabelDbClicked);
-        connect(label, &CPicLabel::SignalPicLabelClicked, this, &CPicLabelList::SignalLabelClicked);
+        CPicLabel* label = NewLabel(true);
         const int index = IndexOfLsh(record->listLsh.value(i, kNoPic));
         if (index < 0) {
             label->hide();
