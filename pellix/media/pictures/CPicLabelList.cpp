@@ -57,12 +57,16 @@ unsigned int CPicLabelList::AddPic(const QString& path)
     return InsertRecord(m_listPics.size(), path);
 }
 
-QList<unsigned int> CPicLabelList::AddPics(const QList<QString>& paths)
+QList<unsigned int> CPicLabelList::AddPics(const QList<QString>& paths) { return AppendPics(paths, m_uiLastLsh + 1); }
+
+QList<unsigned int> CPicLabelList::AppendPics(const QList<QString>& paths, unsigned int firstSerial)
 {
     QList<unsigned int> serials;
+    unsigned int next = firstSerial;
     for (const QString& path : paths) {
         tagPicInfo info;
-        info.uiLsh = ++m_uiLastLsh;
+        info.uiLsh = next++;
+        m_uiLastLsh = qMax(m_uiLastLsh, info.uiLsh);
         info.strPath = path;
         m_listPics.append(info);
         AddModelItem(info.uiLsh);
@@ -92,8 +96,8 @@ unsigned int CPicLabelList::InsertRecord(int index, const QString& path)
     m_listPics.insert(index, info);
     AddModelItem(info.uiLsh);
     m_uiPicCount = m_listPics.size();
-    DoPaging();
     m_uiLastLsh = info.uiLsh;
+    DoPaging();
     return info.uiLsh;
 }
 
@@ -224,7 +228,9 @@ bool CPicLabelList::ShowPage(unsigned int page)
     m_uiCurPage = page;
     for (tagPicGroupInfo& record : m_listPages) {
         if (record.iPageNO == int(page)) {
+            // One record per page; building it may run a slot that changes the records.
             PutPicture(&record);
+            break;
         }
     }
     return true;
@@ -489,21 +495,26 @@ void CPicLabelList::FinishPageGrid(const tagPicGroupInfo& record)
                      record.iCount / qMax(1, record.iPerRow) + 1, 0);
 }
 
+CPicLabel* CPicLabelList::NewLabel(bool withBackground)
+{
+    auto* label = m_bDefaultMargin ? new CPicLabel(this) : new CPicLabel(m_iLeft, m_iTop, m_iRight, m_iBottom, this);
+    if (label->GetSelColor() != m_colorBoxSel) {
+        label->SetSelColor(m_colorBoxSel);
+    }
+    if (withBackground && !m_pixLabelBackground.isNull()) {
+        label->SetBackgroundPixmap(m_pixLabelBackground);
+    }
+    m_listLabels.append(label);
+    connect(label, &CPicLabel::SignalDoubleClicked, this, &CPicLabelList::SignalLabelDbClicked);
+    connect(label, &CPicLabel::SignalPicLabelClicked, this, &CPicLabelList::SignalLabelClicked);
+    return label;
+}
+
 void CPicLabelList::PutPicture(tagPicGroupInfo* record)
 {
     PageGrid(m_iGap);
     for (int i = 0; i < record->iCount; ++i) {
-        auto* label =
-            m_bDefaultMargin ? new CPicLabel(this) : new CPicLabel(m_iLeft, m_iTop, m_iRight, m_iBottom, this);
-        if (label->GetSelColor() != m_colorBoxSel) {
-            label->SetSelColor(m_colorBoxSel);
-        }
-        if (!m_pixLabelBackground.isNull()) {
-            label->SetBackgroundPixmap(m_pixLabelBackground);
-        }
-        m_listLabels.append(label);
-        connect(label, &CPicLabel::SignalDoubleClicked, this, &CPicLabelList::SignalLabelDbClicked);
-        connect(label, &CPicLabel::SignalPicLabelClicked, this, &CPicLabelList::SignalLabelClicked);
+        CPicLabel* label = NewLabel(true);
         const int index = IndexOfLsh(record->listLsh.value(i, kNoPic));
         if (index < 0) {
             label->hide();

@@ -1,56 +1,27 @@
 // Gallery page: a paged label list of a few hundred generated pictures with
 // its page bar, and an editable label to draw on.
 #include "GalleryPage.h"
+#include "PictureArt.h"
 
-#include "pellix/foundation/Utility.h"
 #include "pellix/itemviews/CPageInfo.h"
 #include "pellix/media/pictures/CEditablePicLabel.h"
 #include "pellix/media/pictures/CPicFrameList.h"
 #include "pellix/media/pictures/CPicLabelList.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
 namespace {
 
 using namespace Pellix;
-
-// A numbered snapshot-like picture in one hue.
-QImage MakeSnapshot(int number, const QSize& size)
-{
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(QColor::fromHsv((number * 37) % 360, 120, 210));
-    QPainter painter(&image);
-    painter.setPen(QColor(43, 50, 58));
-    QFont font = painter.font();
-    font.setPixelSize(size.height() / 3);
-    font.setBold(true);
-    painter.setFont(font);
-    painter.drawText(image.rect(), Qt::AlignCenter, QString::number(number));
-    painter.drawRect(image.rect().adjusted(0, 0, -1, -1));
-    return image;
-}
-
-// The host's default picture beside the program; the gallery draws a stand-in.
-void EnsureDefaultPicture()
-{
-    const QString file = GetTargetPathFile(QStringLiteral("ChannelCapture/example_pic.png"));
-    if (!QFile::exists(file)) {
-        QDir().mkpath(QFileInfo(file).absolutePath());
-        QImage image(160, 120, QImage::Format_RGB32);
-        image.fill(QColor(238, 241, 245));
-        image.save(file);
-    }
-}
+using PictureArt::EnsureDefaultPicture;
+using PictureArt::MakeSnapshot;
 
 // A page bar under the list: the list's paging shows the current page, the
 // bar's clicks show theirs.

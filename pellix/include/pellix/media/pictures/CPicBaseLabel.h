@@ -30,6 +30,12 @@ public:
     virtual void SetPicTitle(const QString& title);
     virtual void AddRowTexts(const QStringList& titles, const QStringList& values);
 
+    // Names the picture without loading it (lists that load it later).
+    void SetPicRecord(unsigned int serial, const QString& path)
+    {
+        m_uiLsh = serial;
+        m_strPath = path;
+    }
     bool IsAnimating() const { return m_bAnimating; }
     // Frame number shown while animating (1 ... 8), 0 when stopped.
     int GetAnimationFrame() const { return m_bAnimating ? m_iFrame : 0; }

@@ -17,6 +17,7 @@ namespace Pellix {
 class CDataItem;
 class CPicBaseLabel;
 class CPicDataModel;
+class CPicLabel;
 
 // Grid of equally sized picture labels, page by page, with click, Ctrl-click
 // and rubber-band selection. Pictures are records addressed by serial number;
@@ -97,6 +98,8 @@ protected:
     };
 
     virtual void DoPaging();
+    // Appends pictures numbered from firstSerial on; the caller keeps numbers unique.
+    QList<unsigned int> AppendPics(const QList<QString>& paths, unsigned int firstSerial);
     void ClearAllPics();
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -139,6 +142,8 @@ protected:
     // Items this list created, by serial: deleted with their picture.
     QMap<unsigned int, CDataItem*> m_mapOwnItems;
 
+    // A new label of this list, in the label collection and wired to its signals.
+    CPicLabel* NewLabel(bool withBackground);
     // Builds the cells of one page record.
     virtual void PutPicture(tagPicGroupInfo* record);
     // The page's grid (created when missing) with the given spacing.
