@@ -36,7 +36,7 @@ private Q_SLOTS:
     void ClickedPrior();
 
 private:
-    static const unsigned int kGroupSize = 10;
+    static constexpr unsigned int kGroupSize = 10;
 
     CSelfDrawnButton* m_pPageButtons = nullptr;
     CPushButton* m_pPreviousButton = nullptr;

@@ -31,7 +31,7 @@ class PELLIX_EXPORT CPicLabelList : public QFrame {
     Q_PROPERTY(QColor m_colorBoxSel READ GetBoxSelColor WRITE SetBoxSelColor)
 public:
     enum ShowMode { ShowByPage = 0, ShowAllInOne = 1 };
-    static const unsigned int kNoPic = 0xFFFFFFFFu;
+    static constexpr unsigned int kNoPic = 0xFFFFFFFFu;
 
     CPicLabelList(unsigned int picWidth, unsigned int picHeight, QWidget* parent = nullptr);
     ~CPicLabelList() override;
