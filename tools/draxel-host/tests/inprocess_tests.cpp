@@ -5,6 +5,7 @@
 #include "proto/Commands.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 
 namespace {
 
@@ -25,6 +26,22 @@ TEST_F(InProcessWindow, MalformedPageCommandsAreTaken)
         EXPECT_TRUE(m_host.SendPageText(text)) << text.toStdString();
     ASSERT_TRUE(m_host.Send(ocx::kCmdShowWindow));
     EXPECT_FALSE(m_host.WaitForEvent("FireInitResult").isEmpty());
+}
+
+// The window goes while its sender still has events that a slow host has not
+// answered: the sender is stopped before the link is deleted, so nothing is
+// sent through a freed link and the destructor does not wait out the queue.
+TEST_F(InProcessWindow, DestroyedWhileASlowHostHoldsQueuedEvents)
+{
+    ASSERT_TRUE(m_host.Send(ocx::kCmdShowWindow));
+    ASSERT_FALSE(m_host.WaitForEvent("FireInitResult").isEmpty());
+    m_host.SetAnswerDelayMs(400);
+    for (int i = 0; i < 50; ++i)
+        m_window->SendRequestToWeb(QStringLiteral(R"({"eventName":"Queued%1","arguments":{}})").arg(i));
+    QElapsedTimer timer;
+    timer.start();
+    m_window.reset();
+    EXPECT_LT(timer.elapsed(), 50 * 400 / 2) << "the destructor waited for the host to answer the whole queue";
 }
 
 } // namespace
