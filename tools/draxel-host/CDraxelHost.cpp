@@ -1,5 +1,7 @@
 #include "CDraxelHost.h"
 
+#include "suite/UniqueFd.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QJsonDocument>
@@ -51,14 +53,13 @@ void CDraxelHost::KeepStdoutForEvents()
     // The pipe framework (in the library and in the program, which inherits
     // our descriptors) prints diagnostics on standard output; those go to
     // standard error so that standard output carries only our JSON lines.
-    const int fd = ::dup(STDOUT_FILENO);
-    if (fd < 0)
+    suite::UniqueFd copy(::dup(STDOUT_FILENO));
+    if (copy.Get() < 0)
         return;
-    FILE *out = ::fdopen(fd, "w");
-    if (!out) {
-        ::close(fd);
+    FILE *out = ::fdopen(copy.Get(), "w");
+    if (!out)
         return;
-    }
+    copy.Release(); // the stream owns it now
     std::fflush(stdout);
     ::dup2(STDERR_FILENO, STDOUT_FILENO);
     g_pOut = out;

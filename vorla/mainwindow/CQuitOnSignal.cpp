@@ -49,6 +49,7 @@ CQuitOnSignal::~CQuitOnSignal()
     ::signal(SIGINT, SIG_DFL);
     delete m_pNotifier;
     m_pNotifier = nullptr;
+    // Plain descriptors: the signal handler writes to them.
     ::close(g_fds[0]);
     ::close(g_fds[1]);
     g_fds[0] = g_fds[1] = -1;

@@ -3,6 +3,7 @@
 #include "CPublicConfig.h"
 #include "CTimePrint.h"
 #include "tressic/Tressic.h"
+#include "suite/UniqueFd.h"
 #include "win32/Clock.h"
 
 #include <algorithm>
@@ -21,29 +22,6 @@ const char kBadParamFeed[] = "CreateFile Error Bad Param ";
 constexpr unsigned kTargetContainer = 2;
 constexpr unsigned kTargetMp4 = 5;
 constexpr int kStreamData = 2;
-
-// A small owner of a file descriptor.
-class Fd {
-public:
-    explicit Fd(int fd) : m_fd(fd) {}
-    ~Fd()
-    {
-        if (m_fd >= 0)
-            close(m_fd);
-    }
-    Fd(const Fd &) = delete;
-    Fd &operator=(const Fd &) = delete;
-    int get() const { return m_fd; }
-    bool Close()
-    {
-        const int fd = m_fd;
-        m_fd = -1;
-        return fd < 0 || close(fd) == 0;
-    }
-
-private:
-    int m_fd;
-};
 
 bool WriteAll(int fd, const char *data, size_t length)
 {
@@ -252,18 +230,18 @@ bool CMemPool::WriteToFile(const char *header, int headerLength, const std::stri
         TressicLog(TRESSIC_ERROR, kModule, "%s", kBadParam);
         return false;
     }
-    Fd file(OpenForWrite(path, O_TRUNC));
-    if (file.get() < 0) {
+    suite::UniqueFd file(OpenForWrite(path, O_TRUNC));
+    if (file.Get() < 0) {
         TressicLog(TRESSIC_ERROR, kModule, "CreateFile Error [%s][%d]", path.c_str(), errno);
         return false;
     }
-    bool ok = WriteAll(file.get(), header, static_cast<size_t>(headerLength));
+    bool ok = WriteAll(file.Get(), header, static_cast<size_t>(headerLength));
     TressicLog(TRESSIC_ERROR, kModule, "是否覆盖内存%d", m_bWrapped ? 1 : 0);
     if (m_pRing) {
         Stretch older, newer;
         Stretches(m_pRing.get(), m_iCapacity, m_iWritePos, m_bWrapped, older, newer);
-        ok = ok && WriteAll(file.get(), older.data, static_cast<size_t>(older.length)) &&
-             WriteAll(file.get(), newer.data, static_cast<size_t>(newer.length));
+        ok = ok && WriteAll(file.Get(), older.data, static_cast<size_t>(older.length)) &&
+             WriteAll(file.Get(), newer.data, static_cast<size_t>(newer.length));
     }
     return file.Close() && ok;
 }
@@ -426,9 +404,9 @@ void CMemPool::appendOutput(const unsigned char *data, unsigned int length)
 {
     std::lock_guard<std::mutex> lock(m_copyMutex);
     if (!m_strCopyPath.empty()) {
-        Fd file(OpenForWrite(m_strCopyPath, O_APPEND));
-        if (file.get() >= 0)
-            WriteAll(file.get(), reinterpret_cast<const char *>(data), length);
+        suite::UniqueFd file(OpenForWrite(m_strCopyPath, O_APPEND));
+        if (file.Get() >= 0)
+            WriteAll(file.Get(), reinterpret_cast<const char *>(data), length);
     }
     m_lastOutput = win32::GetTickCount64();
 }

@@ -1,5 +1,7 @@
 #include "ReplayFiles.h"
 
+#include "suite/UniqueFd.h"
+
 #include <QStandardPaths>
 #include <cerrno>
 #include <fcntl.h>
@@ -46,10 +48,9 @@ std::string CreateUniqueFile(const QString &stem, const QString &suffix)
         return std::string();
     const QByteArray suffixBytes = suffix.toLocal8Bit();
     QByteArray name = (dir + "/" + stem + "-XXXXXX").toLocal8Bit() + suffixBytes;
-    const int fd = mkostemps(name.data(), suffixBytes.size(), O_CLOEXEC);
-    if (fd < 0)
+    suite::UniqueFd file(mkostemps(name.data(), suffixBytes.size(), O_CLOEXEC));
+    if (file.Get() < 0)
         return std::string();
-    close(fd);
     return name.toStdString();
 }
 
