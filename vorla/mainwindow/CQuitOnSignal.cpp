@@ -1,5 +1,6 @@
 #include "CQuitOnSignal.h"
 
+#include "suite/UniqueFd.h"
 #include "tressic/Tressic.h"
 
 #include <QCoreApplication>
@@ -11,17 +12,20 @@
 #include <unistd.h>
 
 namespace {
-int g_fds[2] = {-1, -1};
-}
+// The handler writes to the first, the notifier reads the second.
+suite::UniqueFd g_signalEnd;
+suite::UniqueFd g_readEnd;
+} // namespace
 
 bool CQuitOnSignal::InstallHandlers()
 {
-    if (g_fds[0] >= 0)
+    if (g_signalEnd.Get() >= 0)
         return true;
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_fds) != 0) {
-        g_fds[0] = g_fds[1] = -1;
+    int fds[2] = {-1, -1};
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, fds) != 0)
         return false;
-    }
+    g_signalEnd.Reset(fds[0]);
+    g_readEnd.Reset(fds[1]);
     struct sigaction sa = {};
     sa.sa_handler = &CQuitOnSignal::Handler;
     sigemptyset(&sa.sa_mask);
@@ -37,7 +41,7 @@ CQuitOnSignal::CQuitOnSignal(QObject *parent) : QObject(parent)
         TRESSIC_LOGF(TRESSIC_ERROR, "CVorla", "quit signal watcher not installed");
         return;
     }
-    m_pNotifier = new QSocketNotifier(g_fds[1], QSocketNotifier::Read, this);
+    m_pNotifier = new QSocketNotifier(g_readEnd.Get(), QSocketNotifier::Read, this);
     connect(m_pNotifier, &QSocketNotifier::activated, this, &CQuitOnSignal::OnReadable);
 }
 
@@ -49,23 +53,21 @@ CQuitOnSignal::~CQuitOnSignal()
     ::signal(SIGINT, SIG_DFL);
     delete m_pNotifier;
     m_pNotifier = nullptr;
-    // Plain descriptors: the signal handler writes to them.
-    ::close(g_fds[0]);
-    ::close(g_fds[1]);
-    g_fds[0] = g_fds[1] = -1;
+    g_signalEnd.Reset();
+    g_readEnd.Reset();
 }
 
 void CQuitOnSignal::Handler(int signalNumber)
 {
     const char byte = static_cast<char>(signalNumber);
-    ssize_t n = ::write(g_fds[0], &byte, 1);
+    ssize_t n = ::write(g_signalEnd.Get(), &byte, 1);
     (void)n;
 }
 
 void CQuitOnSignal::OnReadable()
 {
     char byte = 0;
-    while (::read(g_fds[1], &byte, 1) == 1) {
+    while (::read(g_readEnd.Get(), &byte, 1) == 1) {
         TRESSIC_LOGF(TRESSIC_INFO, "CVorla", "signal %d: quitting", static_cast<int>(byte));
         emit SigQuitRequested(byte);
     }
