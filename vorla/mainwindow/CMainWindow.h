@@ -24,6 +24,10 @@
 #pragma once
 
 #include "CCommandHold.h"
+#include "CNameTable.h"
+#include "CPosOrderSequence.h"
+#include "CRepeatFilter.h"
+#include "CTransRequestTracker.h"
 #include "EngineRecords.h"
 #include "MainWindowRecords.h"
 #include "QtQDownloadClass.h"
@@ -31,6 +35,7 @@
 #include "stCmd.h"
 
 #include <QJsonObject>
+#include <QDateTime>
 #include <QMainWindow>
 #include <QMap>
 #include <QMutex>
@@ -41,6 +46,7 @@
 #include <ctime>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -74,6 +80,7 @@ struct Ui_MainWindowClass {
 class CMainWindow : public QMainWindow {
     Q_OBJECT
     friend class CMainWindowTest;
+    friend class CMainWindowPageTest;
 
 public:
     explicit CMainWindow(QWidget *parent = nullptr);
@@ -330,4 +337,77 @@ private:
     static std::function<void(QDialog *)> s_soundDialogHook;
 
     // Page commands, initialisation and REST calls
+public slots:
+    void webStartPoolPlay(std::string strParam);
+    void webCaptureJPGNotReportOSS();
+    void webSetLayout(std::string strJson);
+    void webGetLayout();
+    void webShowMainTool(std::string strJson);
+    void webShowSmalTool(std::string strJson);
+    void webChangePosType(std::string strParam);
+    void webSwitchVolume(std::string strParam);
+    void webGetVolume();
+    void webGetVolume(std::string strParam);
+    void webStopTalk(std::string strParam);
+    void webStartTalk(std::string strParam);
+    void webTimesOrders(std::string strArgJson);
+    void webChangeMode(std::string strParam);
+    void webTransResult(std::string strJson);
+
+public:
+    // Requests to the page's REST calls ("FireTransFunction").
+    void updatePresetInfo();
+    void updateVideoParam(int index);
+    void setDeviceVideoParam(stVideoParam param);
+    void AddDevicePreset(QString name, int index);
+    void ModDevicePreset(QString name, int index);
+    void DelDevicePreset(int index);
+    void InvokeDevicePreset(int index);
+    void InvokeDevicePresetEx(stPresetInfo preset);
+    void SetKeepWatch(QString, int index);
+    void DelKeepWatch(QString, int index);
+    void getMonthOfDayRecord(QDateTime month, int index);
+    void RequestAlarmType();
+    void RequestAlarmMsgOrders(bool playing, int index, time_t t);
+    void RequestAlarmMsgOrdersInRange(QString start, QString end, QString channelId);
+    void OnResultManualWiper(QString response);
+    // Record source of the [Record] RecordType setting: 2 cloud, 1 local.
+    int GetRecordSourceSetting();
+    // The playback channel id of a window (-1: the selected one) and its day
+    // as "yyyy-MM-dd hh:mm:ss" texts; empty without such a channel.
+    QString GetWndDayRange(bool useTime, time_t *t, QString &start, QString &end, int index);
+    // Tests see every event as it is queued for the page.
+    void SetEventTapForTest(std::function<void(const QString &)> tap) { m_eventTap = std::move(tap); }
+
+private:
+    struct TransAnswer {
+        QString callBack;
+        QString url;
+        QString response;
+    };
+    void BuildPageCommands();
+    void BuildTransCallbacks();
+    bool HasSelectedVideo() const;
+    bool CaptureTargetReady();
+    void LeaveMode(int oldMode);
+    void BuildModeArea(int model, bool full);
+    void ApplyRecordSourceSetting();
+    void ApplyInitToPlayArea();
+    void SendPresetRequest(const char *what, const QString &request, const QString &channelId);
+    QString SelectedLiveChannelId() const;
+    void StartPosOrders(const QString &channelId, const QString &day, int type);
+    void OnTimeOrders(const TransAnswer &answer);
+    void OnPresetChanged(const TransAnswer &answer);
+    void OnResultCodeTip(const TransAnswer &answer);
+    void OnChannelsByPage(const TransAnswer &answer);
+    void ClearAlarmMarks();
+
+    CNameTable<const std::string &> m_pageCommands;
+    CNameTable<const TransAnswer &> m_transCallbacks;
+    CTransRequestTracker m_transTracker;
+    CRepeatFilter m_previewRepeat{m_strPreviewParam};
+    CRepeatFilter m_playbackRepeat{m_strPlaybackParam};
+    CPosOrderSequence m_posSequence{m_stTimeOrdersParam, m_stPosOrderPage};
+    std::mutex m_sendStartMutex; // the sender starts once, also from the worker thread
+    std::function<void(const QString &)> m_eventTap;
 };

@@ -1,80 +1,338 @@
-// Interim bodies of the page side (page commands, start-up client report,
-// event sending), replaced as a whole by the page-command work.
+// The page's commands: the dispatch of "funcName" to the slots, and the
+// slots that act directly on the play area (start and stop, snapshots,
+// layout, tool flags, POS order type, volume, talk, time-line events).
 #include "CMainWindow.h"
 
+#include "CAnimationProgressBar.h"
+#include "CMainToolBar.h"
+#include "CMultiPlayWndManger.h"
 #include "CParamParse.h"
 #include "CPublicConfig.h"
-#include "hostlink/CommunicationWithOcx.h"
+#include "CTalkGate.h"
+#include "PageText.h"
+#include "PreviewManager.h"
+#include "stCaptureParam.h"
 #include "tressic/Tressic.h"
+#include "win32/Clock.h"
+
+#include <QDateTime>
 
 namespace {
 const char *kModule = "CVorla";
+const char *kTimesModule = "OpCountTimes";
+const int kTipMs = 5000;
+const int kWndPlaying = 1;
 
 void NotYetServed(const char *what)
 {
     TRESSIC_LOGF(TRESSIC_INFO, kModule, "%s: not yet served", what);
 }
+
+QString Q(const std::string &text)
+{
+    return QString::fromStdString(text);
+}
 } // namespace
+
+void CMainWindow::BuildPageCommands()
+{
+    using Arg = const std::string &;
+    auto text = [this](void (CMainWindow::*slot)(std::string)) {
+        return [this, slot](Arg arguments) { (this->*slot)(arguments); };
+    };
+    auto plain = [this](void (CMainWindow::*slot)()) { return [this, slot](Arg) { (this->*slot)(); }; };
+    // Compared in this order; the first whole, case-sensitive match wins.
+    m_pageCommands.Add("Init", text(&CMainWindow::webInitParam));
+    m_pageCommands.Add("StartPreview", text(&CMainWindow::webStartPreview));
+    m_pageCommands.Add("StartPlayback", text(&CMainWindow::webStartPlayback));
+    m_pageCommands.Add("ChangeModel", [this](Arg arguments) { webChangeMode(std::string(arguments)); });
+    m_pageCommands.Add("StopAllPreview", plain(&CMainWindow::webStopAllPreview));
+    m_pageCommands.Add("StopAllPlayback", plain(&CMainWindow::webStopAllPlayback));
+    m_pageCommands.Add("TransFunctionResult", text(&CMainWindow::webTransResult));
+    m_pageCommands.Add("StartMultiPreview", text(&CMainWindow::webStartPoolPlay));
+    m_pageCommands.Add("CaptureJPG", text(&CMainWindow::webCaptureJPG));
+    m_pageCommands.Add("CaptureJPGEx", plain(&CMainWindow::webCaptureJPGNotReportOSS));
+    m_pageCommands.Add("GetOCXVersion", plain(&CMainWindow::ReportClientInfo));
+    m_pageCommands.Add("OPen_SetLayout", text(&CMainWindow::webSetLayout));
+    m_pageCommands.Add("OPen_ShowMainTool", text(&CMainWindow::webShowMainTool));
+    m_pageCommands.Add("Open_ShowSmallTool", text(&CMainWindow::webShowSmalTool));
+    m_pageCommands.Add("GetLayout", plain(&CMainWindow::webGetLayout));
+    m_pageCommands.Add("ChangeOrderType", text(&CMainWindow::webChangePosType));
+    m_pageCommands.Add("OperationVolume", text(&CMainWindow::webSwitchVolume));
+    m_pageCommands.Add("GetVolumeInfo", [this](Arg arguments) { webGetVolume(std::string(arguments)); });
+    m_pageCommands.Add("StopTalk", text(&CMainWindow::webStopTalk));
+    m_pageCommands.Add("StartTalk", text(&CMainWindow::webStartTalk));
+    m_pageCommands.Add("TimeRecordOrders", text(&CMainWindow::webTimesOrders));
+}
+
+void CMainWindow::webRequest(std::string strParam)
+{
+    if (m_pageCommands.Names().empty())
+        BuildPageCommands();
+    std::string funcName;
+    std::string arguments;
+    if (!CParamParse::ParseWebRequest(strParam, funcName, arguments))
+        return;
+    // Another name does nothing, and is not logged.
+    m_pageCommands.Call(Q(funcName), arguments);
+}
 
 void CMainWindow::SendRequestToWeb(const QString &strEvent)
 {
     if (strEvent.isEmpty())
         return;
-    if (!m_bSendThreadStarted) {
-        m_webRequest.StartSendThread();
-        m_bSendThreadStarted = true;
+    const std::string shown = page::LogText(strEvent);
+    TRESSIC_LOGF(TRESSIC_INFO, kModule, "SendRequestToWeb strJson:[%s]", shown.c_str());
+    // Only business requests are awaited; the test spares a parse of every
+    // picture event.
+    if (strEvent.contains(QLatin1String("FireTransFunction")))
+        m_transTracker.Register(strEvent);
+    {
+        std::lock_guard<std::mutex> lock(m_sendStartMutex);
+        if (!m_bSendThreadStarted) {
+            m_webRequest.StartSendThread();
+            m_bSendThreadStarted = true;
+        }
     }
+    if (m_eventTap)
+        m_eventTap(strEvent);
     m_webRequest.PushRequest(m_pCommunication, strEvent);
 }
 
-void CMainWindow::GetRSAPubKey()
+bool CMainWindow::HasSelectedVideo() const
 {
-    if (m_strPubKey.empty())
-        CPublicConfig::GetInstance()->GenerateRsaKeyPair(m_strPubKey, m_strPriKey);
+    const std::map<int, int> states = m_mulitPlayWnd->GetWndStateMap();
+    const auto it = states.find(m_mulitPlayWnd->GetSelWndIndex());
+    return it != states.end() && it->second == kWndPlaying;
 }
 
-void CMainWindow::ReportClientInfo()
+void CMainWindow::webStartPreview(std::string strPlayParam)
 {
-    SendRequestToWeb(
-        CParamParse::BuildFireOcxVersion(CParamParse::ProgramVersion(), QString::fromStdString(m_strPubKey)));
+    if (strPlayParam.empty())
+        return;
+    const std::string shown = page::LogText(strPlayParam);
+    TRESSIC_LOGF(TRESSIC_INFO, kModule, "web webStartPreview param %s", shown.c_str());
+    stCameraInfo camera;
+    if (!CParamParse::ParsePreviewParam(Q(strPlayParam), camera)) {
+        TRESSIC_LOGF(TRESSIC_INFO, kModule, "[error]ParsePreviewParam failed! strPlayParam= [%s]", shown.c_str());
+        return;
+    }
+    if (!m_previewRepeat.Accept(strPlayParam)) {
+        TRESSIC_LOGF(TRESSIC_INFO, kModule, "the same preview param");
+        return;
+    }
+    TRESSIC_LOGF(TRESSIC_INFO, kModule, "new preview param");
+    NotYetServed("startPreview");
 }
 
-void CMainWindow::webInitParam(std::string)
+void CMainWindow::webStartPlayback(std::string strParam)
 {
-    NotYetServed("Init");
-}
-
-void CMainWindow::webStartPreview(std::string)
-{
-    NotYetServed("StartPreview");
-}
-
-void CMainWindow::webStartPlayback(std::string)
-{
-    NotYetServed("StartPlayback");
+    const std::string shown = page::LogText(strParam);
+    TRESSIC_LOGF(TRESSIC_INFO, kModule, "web webStartPlayback param %s", shown.c_str());
+    TRESSIC_LOGF(TRESSIC_INFO, kTimesModule, "webStartPlayback start %llu",
+                 static_cast<unsigned long long>(win32::GetTickCount64()));
+    if (strParam.empty())
+        return;
+    if (!m_playbackRepeat.Accept(strParam)) {
+        TRESSIC_LOGF(TRESSIC_INFO, kModule, "the same playback param");
+    } else {
+        TRESSIC_LOGF(TRESSIC_INFO, kModule, "new playback param");
+        NotYetServed("startPlayback");
+    }
+    TRESSIC_LOGF(TRESSIC_INFO, kTimesModule, "webStartPlayback end %llu",
+                 static_cast<unsigned long long>(win32::GetTickCount64()));
 }
 
 void CMainWindow::webStopAllPreview()
 {
-    NotYetServed("StopAllPreview");
+    if (!m_previewManger || !m_pMainToolBar)
+        return;
+    m_previewManger->StopAllPreview();
+    m_pMainToolBar->SetToolMode(1);
+    if (m_mulitPlayWnd)
+        m_mulitPlayWnd->SelectFirstWnd();
 }
 
 void CMainWindow::webStopAllPlayback()
 {
-    NotYetServed("StopAllPlayback");
+    // Playbacks, not live views; the windows keep their last pictures.
+    if (m_previewManger)
+        m_previewManger->StopAllPlayBack(false);
 }
 
-void CMainWindow::webCaptureJPG(std::string)
+void CMainWindow::webStartPoolPlay(std::string strParam)
 {
-    NotYetServed("CaptureJPG");
+    if (strParam.empty())
+        return;
+    stChannelPageParam param;
+    if (!CParamParse::ParsePoolPlayParam(Q(strParam), param))
+        return;
+    if (m_ePlayMode == 1)
+        NotYetServed("pool playback");
+    else if (m_ePlayMode == 0)
+        NotYetServed("pool live view");
 }
 
-void CMainWindow::webChangeMode(int)
+bool CMainWindow::CaptureTargetReady()
 {
-    NotYetServed("ChangeMode");
+    if (!m_mulitPlayWnd || !m_pGarrow)
+        return false;
+    if (HasSelectedVideo())
+        return true;
+    // The page's request is answered, empty.
+    ReportCapture(QString(), QString(), QString(), QString(), QString());
+    ShowTip(QStringLiteral("请选择有视频的窗口进行抓图 "), kTipMs);
+    return false;
 }
 
-void CMainWindow::webRequest(std::string)
+void CMainWindow::webCaptureJPG(std::string strParam)
 {
-    NotYetServed("page request");
+    if (!CaptureTargetReady())
+        return;
+    stCaptureParam param;
+    if (!CParamParse::ParseCaptureParam(Q(strParam), param))
+        return;
+    CPublicConfig::GetInstance()->SetCaptureParam(param);
+    if (m_previewManger)
+        m_previewManger->StartCaptureJPG(m_mulitPlayWnd->GetSelWndIndex(), param.captureMode);
+}
+
+void CMainWindow::webCaptureJPGNotReportOSS()
+{
+    if (!CaptureTargetReady())
+        return;
+    if (m_previewManger)
+        m_previewManger->StartWebCaptureNotReportOSS(m_mulitPlayWnd->GetSelWndIndex());
+}
+
+void CMainWindow::webSetLayout(std::string strJson)
+{
+    if (strJson.empty())
+        return;
+    int kind = -1;
+    if (!CParamParse::ParseSetLayout(Q(strJson), &kind) || !m_mulitPlayWnd || kind == m_mulitPlayWnd->GetLayoutType())
+        return;
+    m_mulitPlayWnd->SetLayout(LAYOUT(kind), m_mulitPlayWnd->GetSelWndIndex());
+    m_mulitPlayWnd->EnableIdleWndUpdates();
+    // The grid refuses a kind it cannot show; only a kind on screen is kept.
+    if (m_mulitPlayWnd->GetLayoutType() == kind)
+        CPublicConfig::GetInstance()->SetLayout(kind, m_ePlayMode != 0);
+}
+
+void CMainWindow::webGetLayout()
+{
+    if (!m_mulitPlayWnd)
+        return;
+    const int count = m_mulitPlayWnd->GetCurLayoutWndNum();
+    const QString event = CParamParse::BuildFireWndCount(count);
+    SendRequestToWeb(event);
+    TRESSIC_LOGF(TRESSIC_INFO, kModule, "strSendInfo %s; wndCount = %d", page::LogText(event).c_str(), count);
+}
+
+void CMainWindow::webShowMainTool(std::string strJson)
+{
+    int show = 0;
+    if (!strJson.empty() && CParamParse::ParseShowMainTool(Q(strJson), &show))
+        ShowMainTool(show != 0);
+}
+
+void CMainWindow::webShowSmalTool(std::string strJson)
+{
+    int show = 0;
+    if (!strJson.empty() && CParamParse::ParseShowSmallTool(Q(strJson), &show))
+        ShowSmallTool(show != 0);
+}
+
+void CMainWindow::webChangePosType(std::string strParam)
+{
+    stOrderTypeParam order;
+    if (!CParamParse::ParseChangePosType(Q(strParam), &order) || !m_mulitPlayWnd)
+        return;
+    const int index = m_mulitPlayWnd->GetSelWndIndex();
+    const auto it = m_mapPlaybackCameraInfo.find(index);
+    if (it == m_mapPlaybackCameraInfo.end() || it->second.strChannelId.isEmpty())
+        return;
+    const stCameraInfo camera = it->second;
+    const bool playing = m_stPlayOperStatus.iPlayState == 1;
+    RequestAlarmMsgOrders(playing, index, time_t(camera.tStartTime));
+    if (m_iSetPos != 1)
+        return;
+    const QString day =
+        playing ? QDateTime::fromSecsSinceEpoch(qint64(m_tPlayBeginTime)).toString(QStringLiteral("yyyy-MM-dd"))
+                : camera.strStartTime.left(10);
+    StartPosOrders(camera.strChannelId, day, order.orderType);
+}
+
+void CMainWindow::webSwitchVolume(std::string strParam)
+{
+    if (!m_mulitPlayWnd || !m_pGarrow)
+        return;
+    if (!HasSelectedVideo()) {
+        ShowTip(QStringLiteral("请选择有视频的窗口打开声音 "), kTipMs);
+        return;
+    }
+    stCmd command;
+    if (!CParamParse::ParseVolumeParam(Q(strParam), command))
+        return;
+    if (command.iWndIndex < 0)
+        command.iWndIndex = std::max(0, m_mulitPlayWnd->GetSelWndIndex());
+    if (m_previewManger)
+        m_previewManger->SwitchVolume(command);
+    webGetVolume(std::string());
+}
+
+void CMainWindow::webGetVolume()
+{
+    webGetVolume(std::string());
+}
+
+void CMainWindow::webGetVolume(std::string strParam)
+{
+    if (!m_mulitPlayWnd || !m_pGarrow)
+        return;
+    stCmd command;
+    if (!strParam.empty()) {
+        CParamParse::ParseVolumeParam(Q(strParam), command); // a failed parse does not stop the read
+        if (command.iWndIndex < 0 && HasSelectedVideo())
+            command.iWndIndex = m_mulitPlayWnd->GetSelWndIndex();
+    }
+    command.iKind = 1;
+    if (m_previewManger)
+        m_previewManger->SwitchVolume(command);
+    const QString event = CParamParse::BuildFireOcxVolumeInfo(command);
+    SendRequestToWeb(event);
+    TRESSIC_LOGF(TRESSIC_INFO, kModule, "strSendInfo %s; ", page::LogText(event).c_str());
+}
+
+void CMainWindow::webStopTalk(std::string)
+{
+    if (!CTalkGate(uint64_t(m_llCreateClock)).IsOpen())
+        return;
+    StopTalk(m_iTalkWndIndex >= 0 ? m_iTalkWndIndex : m_iTalkWndIndex2);
+}
+
+void CMainWindow::webStartTalk(std::string strParam)
+{
+    if (!CTalkGate(uint64_t(m_llCreateClock)).IsOpen() || strParam.empty())
+        return;
+    stCmd command;
+    if (!CParamParse::ParseTalkParam(Q(strParam), command))
+        return;
+    if (command.iWndIndex < 0) {
+        for (const auto &entry : m_mapPreviewCameraInfo) {
+            if (entry.second.strDeviceSerial == command.strParam1 && entry.second.iChannelNo == command.iValue) {
+                command.iWndIndex = entry.first;
+                break;
+            }
+        }
+    }
+    StartTalk(command);
+}
+
+void CMainWindow::webTimesOrders(std::string strArgJson)
+{
+    m_vecTimeRecordOrders.clear();
+    stCmd title;
+    if (CParamParse::ParseTimeRecordOrders(Q(strArgJson), title, m_vecTimeRecordOrders) && m_pTimeBar)
+        m_pTimeBar->SetTimeEvents(m_vecTimeRecordOrders, title);
 }

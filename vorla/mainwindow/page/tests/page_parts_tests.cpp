@@ -1,0 +1,152 @@
+#include "CNameTable.h"
+#include "CRepeatFilter.h"
+#include "CTalkGate.h"
+#include "PageDays.h"
+#include "PageText.h"
+
+#include "win32/Clock.h"
+
+#include <QDateTime>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+TEST(NameTable, WholeNameExactCaseFirstEntryWins)
+{
+    CNameTable<const std::string &> table;
+    std::vector<std::string> calls;
+    auto note = [&calls](const char *who) {
+        return [&calls, who](const std::string &arg) { calls.push_back(std::string(who) + ":" + arg); };
+    };
+    table.Add("Init", note("init"));
+    table.Add("StartPreview", note("preview"));
+    table.Add("Init", note("second init"));
+
+    struct Case {
+        const char *name;
+        bool found;
+        const char *call;
+    } cases[] = {
+        {"Init", true, "init:a"}, {"StartPreview", true, "preview:a"}, {"init", false, nullptr},
+        {"INIT", false, nullptr}, {"Init ", false, nullptr},           {"StartPrev", false, nullptr},
+        {"", false, nullptr},     {"Unknown", false, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        calls.clear();
+        EXPECT_EQ(table.Call(QString::fromUtf8(c.name), "a"), c.found);
+        EXPECT_EQ(table.Contains(QString::fromUtf8(c.name)), c.found);
+        if (c.call)
+            EXPECT_EQ(calls, std::vector<std::string>{c.call});
+        else
+            EXPECT_TRUE(calls.empty());
+    }
+    EXPECT_EQ(table.Names().size(), 3u);
+}
+
+TEST(RepeatFilter, RepeatDroppedOnceThenStartsAgain)
+{
+    std::string last;
+    CRepeatFilter filter(last);
+    struct Step {
+        const char *text;
+        bool starts;
+    } steps[] = {
+        {"A", true}, {"A", false}, {"A", true}, // the third identical text starts again
+        {"B", true}, {"A", true},  {"A", false}, {"B", true}, {"B", false},
+    };
+    int i = 0;
+    for (const Step &s : steps) {
+        SCOPED_TRACE(i++);
+        EXPECT_EQ(filter.Accept(s.text), s.starts);
+    }
+    // The owner forgets the text (its windows were cleared): it starts again.
+    filter.Accept("C");
+    EXPECT_EQ(last, "C");
+    last.clear();
+    EXPECT_TRUE(filter.Accept("C"));
+}
+
+TEST(TalkGate, QuietForThreeSecondsAfterCreation)
+{
+    uint64_t now = 50000;
+    win32::SetTickSourceForTest([&now] { return now; });
+    const CTalkGate gate;
+    struct Case {
+        uint64_t elapsed;
+        bool open;
+    } cases[] = {{0, false}, {1, false}, {2999, false}, {3000, true}, {3001, true}, {600000, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.elapsed);
+        now = 50000 + c.elapsed;
+        EXPECT_EQ(gate.IsOpen(), c.open);
+    }
+    win32::SetTickSourceForTest(nullptr);
+}
+
+TEST(LogText, BoundedAndWithoutSecrets)
+{
+    const std::string picture(2 * 1024 * 1024, 'Q');
+    const std::string capture = R"({"eventName": "FireCaptureData", "arguments": {"data": ")" + picture + R"("}})";
+    const std::string init = R"({"funcName": "Init", "arguments": {"accessToken": "tok-SECRET-1", "appKey": "APPKEY-2",
+        "ossSecret": ")" + std::string(900, 'S') +
+                             R"(", "layout": 4}})";
+    const std::string shortText = R"({"quvexToken": "abc", "layout": 1})";
+
+    struct Case {
+        const char *name;
+        const std::string &text;
+        std::vector<std::string> absent;
+        bool cut;
+    } cases[] = {
+        {"2 MB picture", capture, {}, true},
+        {"init text", init, {"tok-SECRET-1", "APPKEY-2", "SSSS"}, true},
+        {"short text", shortText, {"abc"}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string line = page::LogText(c.text);
+        EXPECT_LE(line.size(), page::kLogTextLimit + 32);
+        for (const std::string &secret : c.absent)
+            EXPECT_EQ(line.find(secret), std::string::npos) << line;
+        if (c.cut)
+            EXPECT_NE(line.find("(" + std::to_string(c.text.size()) + " bytes)"), std::string::npos) << line;
+        else
+            EXPECT_EQ(line.find("bytes)"), std::string::npos);
+    }
+    // A cut never ends inside a UTF-8 sequence.
+    const std::string chinese = std::string(511, 'a') + "预置点";
+    const std::string line = page::LogText(chinese);
+    EXPECT_EQ(line.substr(0, 512), std::string(511, 'a') + ".");
+}
+
+TEST(PageDays, DayRangeAndRecordSource)
+{
+    const time_t now = QDateTime(QDate(2024, 5, 10), QTime(12, 0)).toSecsSinceEpoch();
+    struct Case {
+        QDateTime when;
+        const char *day;
+    } cases[] = {
+        {QDateTime(QDate(2024, 5, 3), QTime(0, 0)), "2024-05-03"},
+        {QDateTime(QDate(2024, 5, 3), QTime(23, 59, 59)), "2024-05-03"},
+        {QDateTime(QDate(2024, 5, 10), QTime(23, 0)), "2024-05-10"},
+        {QDateTime(QDate(2024, 5, 11), QTime(1, 0)), "2024-05-10"}, // never after today
+        {QDateTime(QDate(2030, 1, 1), QTime(1, 0)), "2024-05-10"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.day);
+        QString start, end;
+        page::DayRangeOf(c.when.toSecsSinceEpoch(), now, start, end);
+        EXPECT_EQ(start.toStdString(), std::string(c.day) + " 00:00:00");
+        EXPECT_EQ(end.toStdString(), std::string(c.day) + " 23:59:59");
+    }
+    EXPECT_EQ(page::RecordSourceFromSetting("0"), 2);
+    for (const char *other : {"1", "-1", "", "2", " 0"})
+        EXPECT_EQ(page::RecordSourceFromSetting(other), 1) << other;
+}
+
+} // namespace
