@@ -30,11 +30,6 @@ bool IsKnownMode(int mode)
 {
     return mode >= 0 && mode <= 2;
 }
-
-void NotYetServed(const char *what)
-{
-    TRESSIC_LOGF(TRESSIC_INFO, kModule, "%s: not yet served", what);
-}
 } // namespace
 
 void CMainWindow::webInitParam(std::string strParam)
@@ -126,7 +121,11 @@ void CMainWindow::webChangeMode(int t)
 
 void CMainWindow::LeaveMode(int oldMode)
 {
-    NotYetServed(oldMode == 0 ? "StopAllPreviewAndClear" : "StopAllPlaybackAndClear");
+    // The compact live view (2) plays live views too.
+    if (oldMode == 1)
+        StopAllPlaybackAndClear();
+    else
+        StopAllPreviewAndClear();
 }
 
 // The play area of a mode. `full` is the page's "ChangeModel", which also
@@ -138,7 +137,7 @@ void CMainWindow::BuildModeArea(int model, bool full)
         const int layout = config->GetLayout(false);
         CreateMulitPlayWnd(layout);
         CreateMainToolBar(model);
-        NotYetServed("SwitchPlayModel");
+        SwitchPlayModel(0);
         if (m_mulitPlayWnd) {
             m_mulitPlayWnd->SetSubToolMode(0, -1);
             if (full && model == 0)
@@ -151,7 +150,7 @@ void CMainWindow::BuildModeArea(int model, bool full)
         CreateMulitPlayWnd(layout);
         CreateTimeBar(true);
         CreatePlaybackToolBar();
-        NotYetServed("SwitchPlayModel");
+        SwitchPlayModel(1);
         if (m_mulitPlayWnd) {
             m_mulitPlayWnd->SetSubToolMode(1, -1);
             if (full)
