@@ -4,6 +4,7 @@
 #include "CMainWindow.h"
 
 #include "MainWidget.h"
+#include "VideoLevelRule.h"
 
 #include "CAnimationProgressBar.h"
 #include "CMultiPlayWndManger.h"
@@ -23,7 +24,6 @@ namespace {
 const char *kModule = "CVorla";
 const int kGridStretch = 8;
 const int kTimeBarHeight = 48;
-const int kManyWindows = 4;
 } // namespace
 
 void CMainWindow::CreatePlayArea(int mode)
@@ -118,29 +118,25 @@ void CMainWindow::OnChangelVideoLevel()
     m_previewManger->GetPlayOperMap(opers);
     if (!opers)
         return;
-    // A copy: SetVideoLevel may touch the map.
-    const PreviewManager::OperMap entries = *opers;
-    for (const auto &entry : entries) {
-        if (!entry.second)
+    std::vector<videolevel::Entry> entries;
+    for (const auto &oper : *opers) {
+        if (!oper.second)
             continue;
         stPlayOperStatus status;
-        entry.second->GetPlayOperStatus(status);
-        if (status.iPlayState != 1 && !entry.second->HasDevSerial())
-            continue;
-        int index = entry.first;
-        if (index < 0 && m_mulitPlayWnd)
-            index = m_mulitPlayWnd->GetSelWndIndex();
-        const int devClass = m_previewManger->GetDevClass(index);
-        const int level = windows > kManyWindows ? 0 : CPublicConfig::GetInstance()->GetVideoLevel();
-        TRESSIC_LOGF(TRESSIC_INFO, kModule, "nLevel=%d, iLayoutNum=%d，nWndIndex=%d", level, windows, index);
-        if (devClass != 0 || level == status.iVideoLevel)
-            continue;
-        m_previewManger->SetVideoLevel(index, level);
-        if (m_iMouseEnterIndex == index && windows == 1) {
-            TRESSIC_LOGF(TRESSIC_INFO, kModule, "Sel:nLevel=%d, iLayoutNum=%d，nWndIndex=%d", level, windows, index);
-            return;
-        }
-        TRESSIC_LOGF(TRESSIC_INFO, kModule, "NoSel:nLevel=%d, iLayoutNum=%d，nWndIndex=%d", level, windows, index);
+        oper.second->GetPlayOperStatus(status);
+        videolevel::Entry entry;
+        entry.index = oper.first < 0 && m_mulitPlayWnd ? m_mulitPlayWnd->GetSelWndIndex() : oper.first;
+        entry.playing = status.iPlayState == 1;
+        entry.hasDevice = oper.second->HasDevSerial();
+        entry.deviceClass = m_previewManger->GetDevClass(entry.index);
+        entry.currentLevel = status.iVideoLevel;
+        entries.push_back(entry);
+    }
+    const int initLevel = CPublicConfig::GetInstance()->GetVideoLevel();
+    for (const auto &change : videolevel::LevelChanges(windows, initLevel, m_iMouseEnterIndex, entries)) {
+        TRESSIC_LOGF(TRESSIC_INFO, kModule, "nLevel=%d, iLayoutNum=%d，nWndIndex=%d", change.second, windows,
+                     change.first);
+        m_previewManger->SetVideoLevel(change.first, change.second);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "ProgramStart.h"
 #include "ScaleFactorRule.h"
 #include "StartupPicks.h"
+#include "VideoLevelRule.h"
 
 #include "rellik/Rellik.h"
 
@@ -188,6 +189,30 @@ TEST(DetailSearchRecordoThread, WithoutHandlerTheThreadEndsAtOnce)
     thread.PushSearchResult(0, Frames(1));
     thread.start();
     EXPECT_TRUE(thread.wait(5000));
+}
+
+} // namespace
+
+namespace {
+
+TEST(VideoLevelRule, ManyWindowsGoLowFewBackToTheInitLevel)
+{
+    using videolevel::Entry;
+    using Changes = std::vector<std::pair<int, int>>;
+    // index, playing, device bound, device class, current level
+    const std::vector<Entry> entries = {
+        {0, true, true, 0, 2},   // playing, class 0
+        {1, false, true, 0, 2},  // bound, not playing yet
+        {2, true, true, 1, 2},   // class 1: its level is not ours to change
+        {3, false, false, 0, 2}, // idle
+        {4, true, true, 0, 0},   // already at level 0
+    };
+    EXPECT_EQ(videolevel::LevelChanges(5, 2, -1, entries), (Changes{{0, 0}, {1, 0}}));
+    EXPECT_EQ(videolevel::LevelChanges(4, 2, -1, entries), (Changes{{4, 2}}));
+    EXPECT_EQ(videolevel::LevelChanges(4, 3, -1, entries), (Changes{{0, 3}, {1, 3}, {4, 3}}));
+    // The hovered window of a one-window layout ends the pass.
+    EXPECT_EQ(videolevel::LevelChanges(1, 3, 0, entries), (Changes{{0, 3}}));
+    EXPECT_EQ(videolevel::LevelChanges(1, 3, 1, entries), (Changes{{0, 3}, {1, 3}}));
 }
 
 } // namespace
