@@ -397,6 +397,7 @@ private:
     void ApplyInitToPlayArea();
     void SendPresetRequest(const char *what, const QString &request, const QString &channelId);
     QString SelectedLiveChannelId() const;
+    stPresetInfo SelectedPreset(const QString &name, int index) const;
     void StartPosOrders(const QString &channelId, const QString &day, int type);
     void OnTimeOrders(const TransAnswer &answer);
     void OnPresetChanged(const TransAnswer &answer);

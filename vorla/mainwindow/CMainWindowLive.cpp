@@ -11,7 +11,9 @@
 #include "CTimePrint.h"
 #include "CplaybackToolBar.h"
 #include "LiveRules.h"
+#include "PageText.h"
 #include "PreviewManager.h"
+#include "VideoLevelRule.h"
 #include "tressic/Tressic.h"
 #include "win32/Clock.h"
 
@@ -38,7 +40,7 @@ void CMainWindow::SetLiveStartGapsForTest(int poolMs, int restoreMs)
 
 int CMainWindow::LiveStreamLevel(int wndCount) const
 {
-    return live::StreamLevel(wndCount, CPublicConfig::GetInstance()->GetVideoLevel());
+    return videolevel::WantedLevel(wndCount, CPublicConfig::GetInstance()->GetVideoLevel());
 }
 
 void CMainWindow::RegisterWndHandles(int index, bool withFisheye)
@@ -217,7 +219,7 @@ void CMainWindow::SwitchPlayModel(int mode)
             m_mapRecordFrame.clear();
         }
         RestorePageDisplay(1);
-        TRESSIC_LOGF(TRESSIC_INFO, kModule, "StartPlayback: not yet served");
+        page::LogNotYetServed("StartPlayback");
     }
 }
 

@@ -23,11 +23,6 @@ const char *kTimesModule = "OpCountTimes";
 const int kTipMs = 5000;
 const int kWndPlaying = 1;
 
-void NotYetServed(const char *what)
-{
-    TRESSIC_LOGF(TRESSIC_INFO, kModule, "%s: not yet served", what);
-}
-
 QString Q(const std::string &text)
 {
     return QString::fromStdString(text);
@@ -137,7 +132,7 @@ void CMainWindow::webStartPlayback(std::string strParam)
         TRESSIC_LOGF(TRESSIC_INFO, kModule, "the same playback param");
     } else {
         TRESSIC_LOGF(TRESSIC_INFO, kModule, "new playback param");
-        NotYetServed("startPlayback");
+        page::LogNotYetServed("startPlayback");
     }
     TRESSIC_LOGF(TRESSIC_INFO, kTimesModule, "webStartPlayback end %llu",
                  static_cast<unsigned long long>(win32::GetTickCount64()));
@@ -169,7 +164,7 @@ void CMainWindow::webStartPoolPlay(std::string strParam)
     if (!CParamParse::ParsePoolPlayParam(Q(strParam), param))
         return;
     if (m_ePlayMode == 1) {
-        NotYetServed("pool playback");
+        page::LogNotYetServed("pool playback");
     } else if (m_ePlayMode == 0) {
         // Only the group and store: the requests fill page number and size.
         m_stPreviewPageParam.groupId = param.groupId;

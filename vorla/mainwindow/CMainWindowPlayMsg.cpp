@@ -9,14 +9,13 @@
 #include "CplaybackToolBar.h"
 #include "MainWindowUtils.h"
 #include "MsgBoxPop.h"
+#include "PageText.h"
 #include "PreviewManager.h"
-#include "tressic/Tressic.h"
 
 #include <QDateTime>
 #include <QTimer>
 
 namespace {
-const char *kModule = "CVorla";
 const int kStatusTimerMs = 1000;
 const int kToolBarShowMs = 5000;
 const int kPlayStatePlaying = 1;
@@ -176,7 +175,7 @@ void CMainWindow::RunPlayFollow(CPlayMsgTable::Follow follow, stPlayResultParam 
         m_previewManger->GetPlayOperStatus(index, m_stPlayOperStatus);
         break;
     case CPlayMsgTable::kNextSegment:
-        TRESSIC_LOGF(TRESSIC_INFO, kModule, "next segment of window %d: not yet served", index);
+        page::LogNotYetServed("PlayNextSegment");
         break;
     case CPlayMsgTable::kTalkStarted:
         m_bTalking = true;

@@ -22,11 +22,6 @@ namespace {
 const char *kModule = "CVorla";
 const int kConfigEventOrders = 4; // the page fetches alarm events itself
 const int kTipMs = 5000;
-
-void NotYetServed(const char *what)
-{
-    TRESSIC_LOGF(TRESSIC_INFO, kModule, "%s: not yet served", what);
-}
 } // namespace
 
 QString CMainWindow::SelectedLiveChannelId() const
@@ -76,45 +71,43 @@ void CMainWindow::setDeviceVideoParam(stVideoParam param)
     SendPresetRequest("set video param", CParamParse::BuildSetVideoParam(param), param.channelId);
 }
 
-void CMainWindow::AddDevicePreset(QString name, int index)
+stPresetInfo CMainWindow::SelectedPreset(const QString &name, int index) const
 {
     stPresetInfo preset;
     preset.channelId = SelectedLiveChannelId();
     preset.presetName = name;
     preset.presetIndex = index;
+    return preset;
+}
+
+void CMainWindow::AddDevicePreset(QString name, int index)
+{
+    const stPresetInfo preset = SelectedPreset(name, index);
     SendPresetRequest("add preset", CParamParse::BuildAddPreset(preset), preset.channelId);
 }
 
 void CMainWindow::ModDevicePreset(QString name, int index)
 {
-    stPresetInfo preset;
-    preset.channelId = SelectedLiveChannelId();
-    preset.presetName = name;
-    preset.presetIndex = index;
+    const stPresetInfo preset = SelectedPreset(name, index);
     SendPresetRequest("mod preset", CParamParse::BuildUpdatePreset(preset), preset.channelId);
 }
 
 void CMainWindow::DelDevicePreset(int index)
 {
-    stPresetInfo preset;
-    preset.channelId = SelectedLiveChannelId();
-    preset.presetIndex = index;
+    const stPresetInfo preset = SelectedPreset(QString(), index);
     SendPresetRequest("del preset", CParamParse::BuildDeletePreset(preset), preset.channelId);
 }
 
+// The keep-watch position's name is not sent.
 void CMainWindow::SetKeepWatch(QString, int index)
 {
-    stPresetInfo preset;
-    preset.channelId = SelectedLiveChannelId();
-    preset.presetIndex = index;
+    const stPresetInfo preset = SelectedPreset(QString(), index);
     SendPresetRequest("set keepwatch", CParamParse::BuildSetKeepWatch(preset), preset.channelId);
 }
 
 void CMainWindow::DelKeepWatch(QString, int index)
 {
-    stPresetInfo preset;
-    preset.channelId = SelectedLiveChannelId();
-    preset.presetIndex = index;
+    const stPresetInfo preset = SelectedPreset(QString(), index);
     SendPresetRequest("del keepwatch", CParamParse::BuildDelKeepWatch(preset), preset.channelId);
 }
 
@@ -279,7 +272,7 @@ void CMainWindow::BuildTransCallbacks()
     });
     m_transCallbacks.Add("SetVideoParamResult", codeTip);
     m_transCallbacks.Add("PTZ_3DZoomResult", codeTip);
-    m_transCallbacks.Add("LimitedTime", [](A) { NotYetServed("LimitedTime"); });
+    m_transCallbacks.Add("LimitedTime", [](A) { page::LogNotYetServed("LimitedTime"); });
     m_transCallbacks.Add("ManualWiper", [this](A answer) { OnResultManualWiper(answer.response); });
     m_transCallbacks.Add("GetTimeOrders", [this](A answer) { OnTimeOrders(answer); });
     m_transCallbacks.Add("GetAlarmTypes", [this](A answer) {
@@ -344,7 +337,7 @@ void CMainWindow::OnChannelsByPage(const TransAnswer &answer)
         return;
     }
     if (m_ePlayMode == 1) {
-        NotYetServed("StartPoolPlayback");
+        page::LogNotYetServed("StartPoolPlayback");
     } else if (m_ePlayMode == 0) {
         m_bPreviewPaged = true;
         m_stPreviewPageInfo = page;

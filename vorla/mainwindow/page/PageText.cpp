@@ -32,4 +32,9 @@ std::string LogText(const QString &text, size_t limit)
     return LogText(text.toStdString(), limit);
 }
 
+void LogNotYetServed(const char *what)
+{
+    TRESSIC_LOGF(TRESSIC_INFO, "CVorla", "%s: not yet served", what);
+}
+
 } // namespace page

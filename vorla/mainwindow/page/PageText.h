@@ -18,4 +18,8 @@ constexpr size_t kLogTextLimit = 512;
 std::string LogText(const std::string &text, size_t limit = kLogTextLimit);
 std::string LogText(const QString &text, size_t limit = kLogTextLimit);
 
+// One log line for a page command whose target comes with a later part of
+// the window: the command is dropped, and nothing reports it as served.
+void LogNotYetServed(const char *what);
+
 } // namespace page

@@ -2,11 +2,6 @@
 
 namespace live {
 
-int StreamLevel(int wndCount, int initLevel)
-{
-    return wndCount > kMainStreamMaxWnds ? 0 : initLevel;
-}
-
 int NextPageNo(int current, bool forward, int totalPage)
 {
     if (current <= 0)

@@ -1,5 +1,4 @@
-// Rules of starting live view that need no widget: the stream level of a
-// layout, the page numbers of the pool live view, and the restore order
+// Rules of starting live view that need no widget: the page numbers of the pool live view, and the restore order
 // after a change of mode.
 //
 // Thread contract: none (pure functions).
@@ -11,12 +10,6 @@
 #include <vector>
 
 namespace live {
-
-// Layouts with more windows than this play the sub stream (level 0).
-constexpr int kMainStreamMaxWnds = 4;
-
-// The stream level for a layout of `wndCount` windows.
-int StreamLevel(int wndCount, int initLevel);
 
 // The page the next pool request asks for: 0 (never asked) becomes 1;
 // forward goes up by one and wraps to 1 past `totalPage`; backward goes

@@ -8,6 +8,7 @@
 
 #include "CAnimationProgressBar.h"
 #include "CMultiPlayWndManger.h"
+#include "CplaybackToolBar.h"
 #include "CParamParse.h"
 #include "CPublicConfig.h"
 #include "stInitParam.h"
@@ -313,6 +314,10 @@ TEST_F(CMainWindowPageTest, InitWithPlaybackWindowTypeSwitchesToOnePlaybackWindo
     EXPECT_EQ(W().Grid()->GetCurLayoutWndNum(), 1);
     EXPECT_EQ(CPublicConfig::GetInstance()->ReadValue("Layout", "Preview"), "4");
     EXPECT_EQ(Requests("GetAlarmTypes").size(), 1u);
+    ASSERT_NE(W().PlaybackToolBar(), nullptr);
+    const QWidget *pageFrame = W().PlaybackToolBar()->findChild<QWidget *>("frame_Page");
+    ASSERT_NE(pageFrame, nullptr);
+    EXPECT_TRUE(pageFrame->isHidden());
 
     // A text that does not read changes nothing, yet asks for the alarm types.
     Clear();
@@ -346,14 +351,23 @@ TEST_F(CMainWindowPageTest, ModeCommands)
 
 TEST_F(CMainWindowPageTest, RecordSourceSetting)
 {
+    // Each entry into playback applies the setting; an unknown value leaves
+    // the bar as it was.
     struct Case {
         const char *value;
         int source;
-    } cases[] = {{"1", 1}, {"0", 2}, {"", 1}, {"-1", 1}};
+        bool cloudShown;
+    } cases[] = {{"0", 2, true}, {"1", 1, false}, {"", 1, false}, {"0", 2, true}, {"-1", 1, true}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.value);
         CPublicConfig::GetInstance()->WriteValue("Record", "RecordType", c.value);
         EXPECT_EQ(W().GetRecordSourceSetting(), c.source);
+        W().webChangeMode(1);
+        ASSERT_NE(W().PlaybackToolBar(), nullptr);
+        const QWidget *cloud = W().PlaybackToolBar()->findChild<QWidget *>("tBtn_Cloud");
+        ASSERT_NE(cloud, nullptr);
+        EXPECT_EQ(cloud->styleSheet().contains("#000000"), c.cloudShown);
+        W().webChangeMode(0);
     }
 }
 

@@ -14,17 +14,6 @@
 #include <string>
 #include <vector>
 
-TEST(LiveRules, StreamLevelIsSubStreamAboveFourWindows)
-{
-    struct Case {
-        int wnds, init, expected;
-    } cases[] = {{1, 2, 2}, {4, 1, 1}, {4, 0, 0}, {6, 2, 0}, {9, 1, 0}, {16, 2, 0}};
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.wnds);
-        EXPECT_EQ(c.expected, live::StreamLevel(c.wnds, c.init));
-    }
-}
-
 TEST(LiveRules, PoolPageNumbersWrapForwardAndStopBackward)
 {
     struct Case {
