@@ -220,7 +220,9 @@ QString CMainWindow::GetWndDayRange(bool useTime, time_t *t, QString &start, QSt
         return QString();
     const time_t now = QDateTime::currentSecsSinceEpoch();
     page::DayRangeOf(it->second.tStartTime, now, start, end);
-    if (t && *t != -1) {
+    // 0 is "no time" as well (nothing played yet): it must not become the
+    // channel's day.
+    if (t && *t > 0) {
         it->second.tStartTime = *t;
         if (useTime)
             page::DayRangeOf(*t, now, start, end);

@@ -26,6 +26,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 class CMainWindowPageTest : public ::testing::Test {
@@ -42,9 +43,14 @@ protected:
         CPublicConfig::GetInstance()->WriteValue("Ability", "openSound", "1");
         m_now = 1000000;
         win32::SetTickSourceForTest([this] { return m_now; });
+        // The window's slots log on this thread; the worker threads' lines
+        // (pick collector, sender, engine) are kept apart.
+        m_mainThread = std::this_thread::get_id();
         tressic::SetLogSinkForTest([this](int, const std::string &module, const std::string &text) {
             std::lock_guard<std::mutex> lock(m_logMutex);
-            m_logs.push_back(module + "|" + text);
+            m_allLogs.push_back(module + "|" + text);
+            if (std::this_thread::get_id() == m_mainThread)
+                m_logs.push_back(module + "|" + text);
         });
         stInitParam defaults;
         CPublicConfig::GetInstance()->SetInitParam(defaults);
@@ -73,6 +79,7 @@ protected:
         m_events.clear();
         std::lock_guard<std::mutex> lock(m_logMutex);
         m_logs.clear();
+        m_allLogs.clear();
     }
     void Page(const QString &funcName, const QJsonObject &arguments)
     {
@@ -83,10 +90,16 @@ protected:
     {
         W().webRequest(QJsonDocument(QJsonObject{{"funcName", funcName}}).toJson().toStdString());
     }
+    // Lines of this thread.
     std::vector<std::string> Logs()
     {
         std::lock_guard<std::mutex> lock(m_logMutex);
         return m_logs;
+    }
+    std::vector<std::string> AllLogs()
+    {
+        std::lock_guard<std::mutex> lock(m_logMutex);
+        return m_allLogs;
     }
     // Lines that mention the text.
     int LogCount(const std::string &text)
@@ -160,6 +173,8 @@ protected:
     std::vector<QString> m_events;
     std::mutex m_logMutex;
     std::vector<std::string> m_logs;
+    std::vector<std::string> m_allLogs;
+    std::thread::id m_mainThread;
 };
 
 namespace {
@@ -249,7 +264,7 @@ TEST_F(CMainWindowPageTest, CaptureOnAnIdleWindowAnswersEmptyAndTips)
     ASSERT_EQ(captures.size(), 1u);
     EXPECT_EQ(captures[0].value("picUrl").toString(), "");
     EXPECT_EQ(TipCount("请选择有视频的窗口进行抓图 "), 1);
-    for (const std::string &line : Logs())
+    for (const std::string &line : AllLogs())
         EXPECT_EQ(line.find("SK-2"), std::string::npos) << line;
 }
 
@@ -389,7 +404,7 @@ TEST_F(CMainWindowPageTest, ClientReportCarriesTheKeyOnceMade)
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0].value("pubkey").toString().toStdString(), PubKey());
     EXPECT_FALSE(PubKey().empty());
-    for (const std::string &line : Logs())
+    for (const std::string &line : AllLogs())
         EXPECT_EQ(line.find("PRIVATE KEY"), std::string::npos) << line;
 }
 
@@ -547,6 +562,41 @@ TEST_F(CMainWindowPageTest, MonthRecordsOnlyForClassZeroDevices)
     }
 }
 
+TEST_F(CMainWindowPageTest, WindowDayRange)
+{
+    const int sel = W().Grid()->GetSelWndIndex();
+    const time_t may3 = QDateTime(QDate(2024, 5, 3), QTime(10, 0)).toSecsSinceEpoch();
+    const time_t future = QDateTime::currentSecsSinceEpoch() + 3 * 86400;
+    const QString today = QDate::currentDate().toString("yyyy-MM-dd");
+    struct Case {
+        const char *name;
+        bool useTime;
+        time_t t;
+        QString day;
+        QString cameraDayAfter;
+    } cases[] = {
+        {"the channel's day", false, -1, "2024-05-01", "2024-05-01"},
+        {"no time yet", true, 0, "2024-05-01", "2024-05-01"},
+        {"the given day", true, may3, "2024-05-03", "2024-05-03"},
+        {"a given time moves the channel only", false, may3, "2024-05-01", "2024-05-03"},
+        {"never after today", true, future, today, QDateTime::fromSecsSinceEpoch(future).date().toString("yyyy-MM-dd")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        AddPlaybackCamera(sel, "ch-1");
+        time_t t = c.t;
+        QString start, end;
+        EXPECT_EQ(W().GetWndDayRange(c.useTime, &t, start, end, -1), "ch-1");
+        EXPECT_EQ(start, c.day + " 00:00:00");
+        EXPECT_EQ(end, c.day + " 23:59:59");
+        EXPECT_EQ(QDateTime::fromSecsSinceEpoch(PlaybackCameras()[sel].tStartTime).date().toString("yyyy-MM-dd"),
+                  c.cameraDayAfter);
+    }
+    PlaybackCameras().clear();
+    QString start, end;
+    EXPECT_TRUE(W().GetWndDayRange(true, nullptr, start, end, -1).isEmpty());
+}
+
 TEST_F(CMainWindowPageTest, EmptyEventStartsNothing)
 {
     // A window the host has not shown yet: nothing has been sent.
@@ -595,8 +645,8 @@ TEST_F(CMainWindowPageTest, LogLinesStayBoundedAndWithoutSecrets)
     const QJsonObject data{{"accessToken", "TOKEN-PLAIN-77"}, {"appKey", "APPKEY-PLAIN-88"}, {"quvexToken", "QT-99"}};
     Page("Init", QJsonObject{{"layout", 4}, {"response", QJsonObject{{"data", data}}}});
     EXPECT_EQ(CPublicConfig::GetInstance()->ReadValue("Layout", "Preview"), "4"); // the Init was taken
-    ASSERT_FALSE(Logs().empty());
-    for (const std::string &line : Logs()) {
+    ASSERT_FALSE(AllLogs().empty());
+    for (const std::string &line : AllLogs()) {
         EXPECT_LT(line.size(), 2048u);
         EXPECT_EQ(line.find("TOKEN-PLAIN-77"), std::string::npos) << line;
         EXPECT_EQ(line.find("APPKEY-PLAIN-88"), std::string::npos) << line;

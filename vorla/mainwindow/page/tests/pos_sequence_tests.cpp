@@ -13,7 +13,7 @@ using Outcome = CPosOrderSequence::Outcome;
 
 enum class Key { Current, Other, Missing };
 
-struct PageSpec {
+struct PageShape {
     Key key = Key::Current;
     int rows = 2;
     bool lastPage = false;
@@ -26,22 +26,22 @@ struct Expect {
     size_t rowsHeld;
 };
 
-QString Answer(const PageSpec &spec, const QString &currentKey, int firstRow)
+QString Answer(const PageShape &shape, const QString &currentKey, int firstRow)
 {
-    if (spec.broken)
+    if (shape.broken)
         return QStringLiteral("{\"code\": 0, \"data\": [");
     QJsonArray rows;
-    for (int i = 0; i < spec.rows; ++i) {
+    for (int i = 0; i < shape.rows; ++i) {
         const int n = firstRow + i;
         rows.append(QJsonObject{{"rowKey", QStringLiteral("r%1").arg(n)},
                                 {"dateTime", QString::number(1700000000000LL + n)},
                                 {"tradeNo", QStringLiteral("t%1").arg(n)}});
     }
-    QJsonObject pages{{"lastPage", spec.lastPage}, {"totalPage", spec.totalPage}, {"rows", rows}};
+    QJsonObject pages{{"lastPage", shape.lastPage}, {"totalPage", shape.totalPage}, {"rows", rows}};
     QJsonObject data{{"pages", pages}};
-    if (spec.key == Key::Current)
+    if (shape.key == Key::Current)
         data.insert("key", currentKey);
-    else if (spec.key == Key::Other)
+    else if (shape.key == Key::Other)
         data.insert("key", QStringLiteral("an-earlier-request"));
     const QJsonObject top{{"code", 0}, {"success", true}, {"data", data}};
     return QString::fromUtf8(QJsonDocument(top).toJson(QJsonDocument::Compact));
@@ -66,7 +66,7 @@ TEST_F(PosSequence, PagingCases)
     struct Case {
         const char *name;
         int maxPages;
-        std::vector<PageSpec> answers;
+        std::vector<PageShape> answers;
         std::vector<Expect> expect;
     } cases[] = {
         {"three pages, the third the last",
