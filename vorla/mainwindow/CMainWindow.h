@@ -472,11 +472,10 @@ private:
     void StartOneOfPool(const stCameraInfo &row, bool multiRow);
     void RestoreOneLiveView(int k, stCameraInfo camera, int level, std::map<int, stCameraInfo> *restored);
     std::map<int, stCameraInfo> *CameraMapOfMode(int mode);
-    CPlayMsgTable::Input PlayMsgInput(const stPlayResultParam &stParam, int index, int code, int errorCode,
-                                      const stCameraInfo &camera) const;
-    void ApplyPlayReaction(int index, int errorCode, const CPlayMsgTable::Reaction &r, const stCameraInfo &camera);
+    CPlayMsgTable::Input PlayMsgInput(int index, int code, int errorCode, const QString &title) const;
+    void ApplyPlayReaction(int index, int errorCode, const CPlayMsgTable::Reaction &r, const QString &title);
     void RunPlayFollow(CPlayMsgTable::Follow follow, stPlayResultParam &stParam, int index, const QString &path,
-                       const QString &address, const stCameraInfo &camera);
+                       const QString &address, const stCameraInfo &camera, const QString &title);
     void FinishPlayMsg(stPlayResultParam &stParam, int index, const QString &reportText);
     void ShowSavedFileNotice(int kind, const QString &path);
 

@@ -56,16 +56,14 @@ std::map<int, stCameraInfo> *CMainWindow::CameraMapOfMode(int mode)
     return nullptr;
 }
 
-CPlayMsgTable::Input CMainWindow::PlayMsgInput(const stPlayResultParam &, int index, int code, int errorCode,
-                                               const stCameraInfo &camera) const
+CPlayMsgTable::Input CMainWindow::PlayMsgInput(int index, int code, int errorCode, const QString &title) const
 {
     CPlayMsgTable::Input in;
     in.code = code;
     in.mode = m_ePlayMode;
     in.errorCode = errorCode;
     in.errorText = CPublicConfig::GetInstance()->GetErrorMessage(errorCode);
-    if (!camera.strStoreName.isNull() || !camera.strChannelName.isNull())
-        in.title = camera.strStoreName + QLatin1Char(' ') + camera.strChannelName;
+    in.title = title;
     in.syncPlay = m_bSyncPlay;
     in.showPlayStopTip = m_bShowPlayStopTip;
     in.talkTipShown = m_mulitPlayWnd->IsWndTalkTipShown(index);
@@ -84,18 +82,14 @@ void CMainWindow::SlotProcessPlayMsg(stPlayResultParam &stParam, int iwndIndex, 
     // The window's channel; a window without one gets an empty record while
     // the mode's map holds others, and empty texts while it is empty.
     stCameraInfo camera;
-    bool known = false;
+    QString title;
     if (std::map<int, stCameraInfo> *cameras = CameraMapOfMode(m_ePlayMode)) {
         if (!cameras->empty()) {
             camera = (*cameras)[iwndIndex];
-            known = true;
+            title = camera.strStoreName + QLatin1Char(' ') + camera.strChannelName;
         }
     }
-    CPlayMsgTable::Input in = PlayMsgInput(stParam, iwndIndex, ptype, iErrorCode, camera);
-    if (!known)
-        in.title.clear();
-    else
-        in.title = camera.strStoreName + QLatin1Char(' ') + camera.strChannelName;
+    CPlayMsgTable::Input in = PlayMsgInput(iwndIndex, ptype, iErrorCode, title);
     // Code 4 reads the state after the window has been given back.
     if (ptype == PLAYRESULT_REALPLAY_STOPPED && in.mode == 0) {
         m_mulitPlayWnd->SetWndUpdatesEnabled(iwndIndex, true, 0);
@@ -105,16 +99,15 @@ void CMainWindow::SlotProcessPlayMsg(stPlayResultParam &stParam, int iwndIndex, 
     }
     const CPlayMsgTable::Reaction r = CPlayMsgTable::React(in);
     if (r.applies) {
-        ApplyPlayReaction(iwndIndex, iErrorCode, r, camera);
-        RunPlayFollow(r.follow, stParam, iwndIndex, param, param2, known ? camera : stCameraInfo());
+        ApplyPlayReaction(iwndIndex, iErrorCode, r, title);
+        RunPlayFollow(r.follow, stParam, iwndIndex, param, param2, camera, title);
     }
     if (r.endEarly)
         return;
     FinishPlayMsg(stParam, iwndIndex, r.reportText);
 }
 
-void CMainWindow::ApplyPlayReaction(int index, int errorCode, const CPlayMsgTable::Reaction &r,
-                                    const stCameraInfo &camera)
+void CMainWindow::ApplyPlayReaction(int index, int errorCode, const CPlayMsgTable::Reaction &r, const QString &title)
 {
     if (r.timer == CPlayMsgTable::kOn && m_pUpdateStatusTimer)
         m_pUpdateStatusTimer->start(kStatusTimerMs);
@@ -140,8 +133,7 @@ void CMainWindow::ApplyPlayReaction(int index, int errorCode, const CPlayMsgTabl
         break;
     }
     if (r.setCaption)
-        m_mulitPlayWnd->SetWndChannelName(index, camera.strStoreName + QLatin1Char(' ') + camera.strChannelName,
-                                          r.caption);
+        m_mulitPlayWnd->SetWndChannelName(index, title, r.caption);
     if (r.recordIndicatorOff)
         SetWndRecordIndicator(index, false, 0, false);
     if (r.tipKind)
@@ -149,11 +141,9 @@ void CMainWindow::ApplyPlayReaction(int index, int errorCode, const CPlayMsgTabl
 }
 
 void CMainWindow::RunPlayFollow(CPlayMsgTable::Follow follow, stPlayResultParam &stParam, int index,
-                                const QString &path, const QString &address, const stCameraInfo &camera)
+                                const QString &path, const QString &address, const stCameraInfo &camera,
+                                const QString &title)
 {
-    const QString title = camera.strStoreName.isEmpty() && camera.strChannelName.isEmpty()
-                              ? QString()
-                              : camera.strStoreName + QLatin1Char(' ') + camera.strChannelName;
     switch (follow) {
     case CPlayMsgTable::kLiveStarted:
         m_mulitPlayWnd->SetWndUpdatesEnabled(index, false, kPlayStatePlaying);
