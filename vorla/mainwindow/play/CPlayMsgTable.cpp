@@ -103,7 +103,10 @@ QString Translated(const char *text)
     return text ? QCoreApplication::translate("CMainWindow", text) : QString();
 }
 
-bool IsPtzLimit(const CPlayMsgTable::Input &in);
+bool IsPtzLimit(const CPlayMsgTable::Input &in)
+{
+    return in.code == 47 && in.errorCode >= T::kPtzLimitFirst && in.errorCode <= T::kPtzLimitLast;
+}
 
 // The conditions a row alone cannot say.
 void ApplyConditions(const CPlayMsgTable::Input &in, CPlayMsgTable::Reaction &r)
@@ -142,11 +145,6 @@ void ApplyConditions(const CPlayMsgTable::Input &in, CPlayMsgTable::Reaction &r)
     default:
         break;
     }
-}
-
-bool IsPtzLimit(const CPlayMsgTable::Input &in)
-{
-    return in.code == 47 && in.errorCode >= T::kPtzLimitFirst && in.errorCode <= T::kPtzLimitLast;
 }
 } // namespace
 
