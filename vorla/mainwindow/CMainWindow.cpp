@@ -1,5 +1,7 @@
 #include "CMainWindow.h"
 
+#include "CExternLinks.h"
+
 #include "DetailSearchRecordoThread.h"
 #include "MainWidget.h"
 #include "StartupPicks.h"
@@ -187,6 +189,7 @@ void CMainWindow::InitMainWindow()
         CreatePlayArea(0);
     }
     CreateTimers();
+    m_pExternLinks = new (std::nothrow) CExternLinks();
     StartSearchThread();
     m_strProxy3DZoomTypes = QString::fromLatin1(kProxy3DZoomTypes);
     m_strDirect3DZoomTypes = QString::fromLatin1(kDirect3DZoomTypes);
@@ -219,8 +222,9 @@ bool CMainWindow::BuildMainWidget()
 
 void CMainWindow::ConnectPreviewManager()
 {
-    // The play results, record searches, pictures, messages, downloads and
-    // reports are wired by the parts that handle them.
+    // The record searches, downloads and reports are wired by the parts that
+    // handle them.
+    ConnectPlayResults();
 }
 
 void CMainWindow::CreateTimers()

@@ -25,6 +25,8 @@
 
 #include "CCommandHold.h"
 #include "CNameTable.h"
+#include "CPacedStarter.h"
+#include "CPlayMsgTable.h"
 #include "CPosOrderSequence.h"
 #include "CRepeatFilter.h"
 #include "CTransRequestTracker.h"
@@ -411,4 +413,74 @@ private:
     CPosOrderSequence m_posSequence{m_stTimeOrdersParam, m_stPosOrderPage};
     std::mutex m_sendStartMutex; // the sender starts once, also from the worker thread
     std::function<void(const QString &)> m_eventTap;
+
+    // Live view, play results and notifications
+    friend class CMainWindowLiveTest;
+
+public:
+    // Starts one channel from the page's StartPreview arguments.
+    void startPreview(std::string strPlayParam);
+    // Asks the page for the first, next or previous page of the pool.
+    void GetPoolPreviewParam();
+    // Plays a received page, one channel per window, paced.
+    void StartPoolPreview(stChannelPageInfo page);
+    // Restores the remembered live views into windows 0, 1, ... (paced).
+    void StartPreview();
+    void SwitchPlayModel(int mode);
+    void StopAllPreviewAndClear();
+    void StopAllPlaybackAndClear();
+    void ReleaseWnd(int index, bool flag);
+    void ForgetWndCamera(int index, int mode);
+    void LeavePaging();
+    void RestorePageDisplay(int mode);
+    void ChangeLayoutKind(int kind);
+    void ReportTalkStatus(int code, stPlayResultParam &stParam);
+    // Drops the live-view starts still waiting in a paced chain.
+    void CancelLiveStarts() { m_liveStarter.Cancel(); }
+    bool IsStartingLiveViews() const { return m_liveStarter.IsRunning(); }
+    // Tests: the gaps between two starts of a page and of a restore.
+    void SetLiveStartGapsForTest(int poolMs, int restoreMs);
+    CExternLinks *ExternLinks() const { return m_pExternLinks; }
+    const std::map<int, stCameraInfo> &PreviewCameras() const { return m_mapPreviewCameraInfo; }
+
+    // Gaps between two starts: a page of the pool, and the restore after a
+    // change of mode, ms.
+    static constexpr int kPoolStartGapMs = 150;
+    static constexpr int kRestoreStartGapMs = 10;
+
+public slots:
+    void slot_ReportPlayResult(stPlayResultParam stParam);
+    void SlotProcessPlayMsg(stPlayResultParam &stParam, int iwndIndex, int ptype, int iErrorCode,
+                            QString param = QString(), QString param2 = QString());
+    void SlotHandlePlayMsg(stPlayResultParam &stPlayMsg);
+    void webSendLog(int index, int nMode);
+    void webSendSucessLog(int index, int eMode);
+    void webSendTalkSucessLog(ST_VIDEO_LOG &stLog);
+    void webSendCtrlLog(int iWndIndex, int eMode, int eLogType, QString strStartTime = QString(),
+                        QString strEndTime = QString());
+    void SlotReportPicData(QString strData);
+    void SlotSetVideoQuality(int type);
+    void SlotSendMessage(long lCmd, long lParam, long wParam);
+    void SlotDateRangeOk();
+    void SlotDateRangeClosed();
+
+private:
+    void ConnectPlayResults();
+    void RegisterWndHandles(int index, bool withFisheye);
+    void ShowConnecting(int index, const stCameraInfo &camera);
+    int LiveStreamLevel(int wndCount) const;
+    void StartOneOfPool(const stCameraInfo &row, bool multiRow);
+    void RestoreOneLiveView(int k, stCameraInfo camera, int level, std::map<int, stCameraInfo> *restored);
+    std::map<int, stCameraInfo> *CameraMapOfMode(int mode);
+    CPlayMsgTable::Input PlayMsgInput(int index, int code, int errorCode, const QString &title) const;
+    void ApplyPlayReaction(int index, int errorCode, const CPlayMsgTable::Reaction &r, const QString &title);
+    void RunPlayFollow(CPlayMsgTable::Follow follow, stPlayResultParam &stParam, int index, const QString &path,
+                       const QString &address, const stCameraInfo &camera, const QString &title);
+    void FinishPlayMsg(stPlayResultParam &stParam, int index, const QString &reportText);
+    void ShowSavedFileNotice(int kind, const QString &path);
+
+    int m_iPoolStartGapMs = kPoolStartGapMs;
+    int m_iRestoreStartGapMs = kRestoreStartGapMs;
+    // Last: destroyed first, so no paced start runs on a window being torn down.
+    CPacedStarter m_liveStarter;
 };

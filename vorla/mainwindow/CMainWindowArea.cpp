@@ -65,6 +65,7 @@ void CMainWindow::ConnectGrid()
     // The grid's other signals are wired by the parts that serve them.
     connect(m_mulitPlayWnd, &CMultiPlayWndManger::SigClosePlay, this, &CMainWindow::CloseWndWithTalkCheck,
             Qt::DirectConnection);
+    connect(m_mulitPlayWnd, &CMultiPlayWndManger::SigQualityAction, this, &CMainWindow::SlotSetVideoQuality);
 }
 
 void CMainWindow::CloseWndWithTalkCheck(int index)

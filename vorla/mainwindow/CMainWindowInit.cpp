@@ -121,7 +121,11 @@ void CMainWindow::webChangeMode(int t)
 
 void CMainWindow::LeaveMode(int oldMode)
 {
-    page::LogNotYetServed(oldMode == 0 ? "StopAllPreviewAndClear" : "StopAllPlaybackAndClear");
+    // The compact live view (2) plays live views too.
+    if (oldMode == 1)
+        StopAllPlaybackAndClear();
+    else
+        StopAllPreviewAndClear();
 }
 
 // The play area of a mode. `full` is the page's "ChangeModel", which also
@@ -133,7 +137,7 @@ void CMainWindow::BuildModeArea(int model, bool full)
         const int layout = config->GetLayout(false);
         CreateMulitPlayWnd(layout);
         CreateMainToolBar(model);
-        page::LogNotYetServed("SwitchPlayModel");
+        SwitchPlayModel(0);
         if (m_mulitPlayWnd) {
             m_mulitPlayWnd->SetSubToolMode(0, -1);
             if (full && model == 0)
@@ -146,7 +150,7 @@ void CMainWindow::BuildModeArea(int model, bool full)
         CreateMulitPlayWnd(layout);
         CreateTimeBar(true);
         CreatePlaybackToolBar();
-        page::LogNotYetServed("SwitchPlayModel");
+        SwitchPlayModel(1);
         if (m_mulitPlayWnd) {
             m_mulitPlayWnd->SetSubToolMode(1, -1);
             if (full)

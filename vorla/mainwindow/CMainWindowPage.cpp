@@ -117,7 +117,7 @@ void CMainWindow::webStartPreview(std::string strPlayParam)
         return;
     }
     TRESSIC_LOGF(TRESSIC_INFO, kModule, "new preview param");
-    page::LogNotYetServed("startPreview");
+    startPreview(strPlayParam);
 }
 
 void CMainWindow::webStartPlayback(std::string strParam)
@@ -142,6 +142,7 @@ void CMainWindow::webStopAllPreview()
 {
     if (!m_previewManger || !m_pMainToolBar)
         return;
+    CancelLiveStarts();
     m_previewManger->StopAllPreview();
     m_pMainToolBar->SetToolMode(1);
     if (m_mulitPlayWnd)
@@ -162,10 +163,14 @@ void CMainWindow::webStartPoolPlay(std::string strParam)
     stChannelPageParam param;
     if (!CParamParse::ParsePoolPlayParam(Q(strParam), param))
         return;
-    if (m_ePlayMode == 1)
+    if (m_ePlayMode == 1) {
         page::LogNotYetServed("pool playback");
-    else if (m_ePlayMode == 0)
-        page::LogNotYetServed("pool live view");
+    } else if (m_ePlayMode == 0) {
+        // Only the group and store: the requests fill page number and size.
+        m_stPreviewPageParam.groupId = param.groupId;
+        m_stPreviewPageParam.storeId = param.storeId;
+        GetPoolPreviewParam();
+    }
 }
 
 bool CMainWindow::CaptureTargetReady()

@@ -185,14 +185,6 @@ void CMainWindow::ShowResultError(int code, QString message)
     ShowTip(ResultErrorText(code, message), 5000);
 }
 
-void CMainWindow::SlotGetVideoQuality(int index, stDevDetailInfo detail)
-{
-    // Kept for the right-click menu and the quality list; applying the list
-    // to the window belongs to the play-message handling.
-    m_mapDevDetailInfo[index] = detail;
-    TRESSIC_LOGF(TRESSIC_INFO, kModule, "device details of window %d: quality list not yet served", index);
-}
-
 void CMainWindow::SearchRecordDetailWithThread(int index, RecordFrameVector frames)
 {
     TRESSIC_LOGF(TRESSIC_INFO, kModule, "record limits of window %d (%zu segments): not yet served", index,

@@ -338,7 +338,15 @@ void CMainWindow::OnChannelsByPage(const TransAnswer &answer)
         ShowResultError(result.code, result.message);
         return;
     }
-    page::LogNotYetServed(m_ePlayMode == 1 ? "StartPoolPlayback" : "StartPoolPreview");
+    if (m_ePlayMode == 1) {
+        page::LogNotYetServed("StartPoolPlayback");
+    } else if (m_ePlayMode == 0) {
+        m_bPreviewPaged = true;
+        m_stPreviewPageInfo = page;
+        StartPoolPreview(page);
+        if (m_pMainToolBar)
+            m_pMainToolBar->DelayEnablePageButtons();
+    }
 }
 
 void CMainWindow::OnTimeOrders(const TransAnswer &answer)

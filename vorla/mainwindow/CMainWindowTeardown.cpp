@@ -10,6 +10,8 @@
 //  6. the remaining children with the QMainWindow base.
 #include "CMainWindow.h"
 
+#include "CExternLinks.h"
+
 #include "DetailSearchRecordoThread.h"
 #include "GetDeviceInfoThread.h"
 
@@ -29,6 +31,9 @@ const char *kModule = "CVorla";
 
 CMainWindow::~CMainWindow()
 {
+    m_liveStarter.Cancel();
+    delete m_pExternLinks;
+    m_pExternLinks = nullptr;
     delete m_pJudgePlayTimeTimer;
     m_pJudgePlayTimeTimer = nullptr;
     delete m_pUpdateStatusTimer;

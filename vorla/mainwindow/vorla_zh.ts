@@ -251,4 +251,47 @@
             <translation>关闭</translation>
         </message>
     </context>
+    <context>
+        <name>CMainWindow</name>
+        <message>
+            <source>Connecting</source>
+            <translation>连接中</translation>
+        </message>
+        <message>
+            <source>Previewing</source>
+            <translation>预览中</translation>
+        </message>
+        <message>
+            <source>Reconnecting</source>
+            <translation>重连中</translation>
+        </message>
+        <message>
+            <source>Searching</source>
+            <translation>录像搜索中</translation>
+        </message>
+        <message>
+            <source>Seeking</source>
+            <translation>定位中</translation>
+        </message>
+        <message>
+            <source>Syncing</source>
+            <translation>同步中</translation>
+        </message>
+        <message>
+            <source>Playbacking</source>
+            <translation>回放中</translation>
+        </message>
+        <message>
+            <source>Playback reconnecting</source>
+            <translation>回放重连中</translation>
+        </message>
+        <message>
+            <source>Start Talk</source>
+            <translation>开始对讲</translation>
+        </message>
+        <message>
+            <source>Stop Talk</source>
+            <translation>结束对讲</translation>
+        </message>
+    </context>
 </TS>

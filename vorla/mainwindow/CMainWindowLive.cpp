@@ -1,0 +1,339 @@
+// Starting live view: one channel from the page, a page of the pool, and the
+// restore after a change of mode; the operations that stop, empty and
+// forget windows, which playback shares.
+#include "CMainWindow.h"
+
+#include "CAnimationProgressBar.h"
+#include "CMainToolBar.h"
+#include "CMultiPlayWndManger.h"
+#include "CParamParse.h"
+#include "CPublicConfig.h"
+#include "CTimePrint.h"
+#include "CplaybackToolBar.h"
+#include "LiveRules.h"
+#include "PageText.h"
+#include "PreviewManager.h"
+#include "VideoLevelRule.h"
+#include "tressic/Tressic.h"
+#include "win32/Clock.h"
+
+#include <algorithm>
+
+namespace {
+const char *kModule = "CVorla";
+const char *kTimesModule = "OpCountTimes";
+const int kSingleLayout = 1;
+const int kTalkTipMs = 5000;
+const int kStateBusy = 2;
+
+int ParseTick()
+{
+    return int(win32::GetTickCount64());
+}
+} // namespace
+
+void CMainWindow::SetLiveStartGapsForTest(int poolMs, int restoreMs)
+{
+    m_iPoolStartGapMs = poolMs;
+    m_iRestoreStartGapMs = restoreMs;
+}
+
+int CMainWindow::LiveStreamLevel(int wndCount) const
+{
+    return videolevel::WantedLevel(wndCount, CPublicConfig::GetInstance()->GetVideoLevel());
+}
+
+void CMainWindow::RegisterWndHandles(int index, bool withFisheye)
+{
+    m_previewManger->SetPlayHwnd(index, m_mulitPlayWnd->GetPlayHwnd(index));
+    if (withFisheye)
+        m_previewManger->SetFishPlayHwnd(index, m_mulitPlayWnd->GetFishPlayHwnd(index));
+}
+
+void CMainWindow::ShowConnecting(int index, const stCameraInfo &camera)
+{
+    m_mulitPlayWnd->SetWndStatusText(index, camera.strChannelName + QLatin1Char(' ') + tr("Connecting"), true, false,
+                                     kStateBusy);
+}
+
+void CMainWindow::startPreview(std::string strPlayParam)
+{
+    CTimePrint timing(__LINE__, "CMainWindow::startPreview", "ZLEM", 0);
+    if (!m_mulitPlayWnd || !m_previewManger || !m_bCreatedFinished)
+        return;
+    const int index = std::max(0, m_mulitPlayWnd->GetSelWndIndex());
+    RegisterWndHandles(index, true);
+    stCameraInfo camera;
+    if (!CParamParse::ParsePreviewParam(QString::fromStdString(strPlayParam), camera))
+        return;
+    const int wnds = GetLayoutWndNum();
+    camera.iVideoLevel = LiveStreamLevel(wnds);
+    TRESSIC_LOGF(TRESSIC_INFO, kModule, "[%s (%d)] : nLevel=%d, iLayoutNum=%d", __FUNCTION__, __LINE__,
+                 camera.iVideoLevel, wnds);
+    const std::string serial = camera.strDeviceSerial.toStdString();
+    m_previewManger->RefreshDevInfo(index, serial, camera.iChannelNo, true);
+    TRESSIC_LOGF(TRESSIC_INFO, kTimesModule, "[%s (%d)] : ParsePreviewParam:%d", __FUNCTION__, __LINE__, ParseTick());
+    camera.iParseTick = ParseTick();
+
+    const bool single = m_mulitPlayWnd->GetLayoutType() == kSingleLayout;
+    const int playing =
+        m_previewManger->FindWndByDevice(serial, camera.iChannelNo, camera.strChannelCode.toStdString());
+    if (playing >= 0 && !single) {
+        // One channel never plays twice: show where it plays.
+        m_mulitPlayWnd->SelectWnd(playing, true);
+        return;
+    }
+    if (m_stPlayOperStatus.bTalking) {
+        ShowTip(QStringLiteral("请先退出对讲!"), kTalkTipMs);
+        return;
+    }
+    m_previewManger->StartPreView(index, camera, false);
+    m_mapPreviewCameraInfo[index] = camera;
+    if (single)
+        m_mulitPlayWnd->SelectWnd(index, true);
+    else
+        m_mulitPlayWnd->SelectNextWnd(true);
+    if (playing >= 0)
+        return; // a restart in the single window shows no waiting
+    m_mulitPlayWnd->ShowWndWaiting(true, index);
+    ShowConnecting(index, camera);
+}
+
+void CMainWindow::GetPoolPreviewParam()
+{
+    if (!m_pCommunication || !m_mulitPlayWnd)
+        return;
+    m_bToolBarVisible = true;
+    m_stPreviewPageParam.pageSize = GetLayoutWndNum();
+    m_stPreviewPageParam.pageNo =
+        live::NextPageNo(m_stPreviewPageParam.pageNo, m_bPageTurning, m_stPreviewPageInfo.totalPage);
+    const QString request = CParamParse::BuildGetChannelsByPage(m_stPreviewPageParam);
+    TRESSIC_LOGF(TRESSIC_INFO, kModule, "[%s (%d)] : get pool preview param form web,the request :<%s>", __FUNCTION__,
+                 __LINE__, request.toUtf8().constData());
+    SendRequestToWeb(request);
+}
+
+void CMainWindow::StartPoolPreview(stChannelPageInfo page)
+{
+    TRESSIC_LOGF(TRESSIC_INFO, kModule, "[%s (%d)] : ---------------start pool preview-----------", __FUNCTION__,
+                 __LINE__);
+    StopAllPreviewAndClear();
+    ReleaseWnd(-1, false);
+    m_mapPreviewCameraInfo.clear();
+    if (m_pMainToolBar) {
+        const int pageNo = live::ShownPageNo(page.pageNo, page.totalPage);
+        m_pMainToolBar->SetPageText(pageNo, page.totalPage);
+        m_iPreviewPageNo = pageNo;
+        m_iPreviewPageCount = page.totalPage;
+        m_pMainToolBar->SetToolMode(CMainToolBar::kModePool);
+    }
+    if (!m_mulitPlayWnd || !m_previewManger)
+        return;
+    const bool multiRow = page.rows.size() >= 2;
+    std::deque<CPacedStarter::Step> steps;
+    for (const stCameraInfo &row : page.rows)
+        steps.push_back([this, row, multiRow] { StartOneOfPool(row, multiRow); });
+    m_liveStarter.Run(std::move(steps), m_iPoolStartGapMs, [this] {
+        if (m_mulitPlayWnd)
+            m_mulitPlayWnd->SelectWnd(0, true);
+    });
+}
+
+void CMainWindow::StartOneOfPool(const stCameraInfo &row, bool multiRow)
+{
+    if (!m_mulitPlayWnd || !m_previewManger)
+        return;
+    stCameraInfo camera = row;
+    camera.iParseTick = ParseTick();
+    const int index = std::max(0, m_mulitPlayWnd->GetSelWndIndex());
+    ShowConnecting(index, camera);
+    RegisterWndHandles(index, true);
+    m_previewManger->StartPreView(index, camera, true);
+    m_mulitPlayWnd->ShowWndWaiting(true, index);
+    m_mapPreviewCameraInfo[index] = camera;
+    m_mulitPlayWnd->SelectWnd(index, false);
+    if (multiRow)
+        m_mulitPlayWnd->SelectNextWnd(false);
+}
+
+void CMainWindow::StartPreview()
+{
+    TRESSIC_LOGF(TRESSIC_INFO, kModule, "[%s (%d)] : pool StartPreview", __FUNCTION__, __LINE__);
+    StopAllPlaybackAndClear();
+    m_bShowPlayStopTip = false;
+    m_bSyncPlay = false;
+    if (!m_mulitPlayWnd || !m_previewManger)
+        return;
+    m_mulitPlayWnd->SetLayout(LAYOUT(m_iPreviewLayout), 0);
+    for (int i = 0; i < m_mulitPlayWnd->WndCount(); ++i)
+        m_mulitPlayWnd->ShowWndErrorTip(i, false, 0, false);
+    if (m_mapPreviewCameraInfo.empty())
+        return;
+    if (m_pMainToolBar)
+        m_pMainToolBar->SetPageText(m_iPreviewPageNo, m_iPreviewPageCount);
+    CPublicConfig *config = CPublicConfig::GetInstance();
+    const int wnds = m_mulitPlayWnd->GetLayoutWndNum(LAYOUT(config->GetLayout(false)));
+    const int level = LiveStreamLevel(wnds);
+    TRESSIC_LOGF(TRESSIC_INFO, kModule, "[%s (%d)] : nLevel=%d, iLayoutNum=%d", __FUNCTION__, __LINE__, level, wnds);
+
+    // The new map is built as the chain runs and replaces the old one at
+    // its end; until then the old one stays what a further change restores.
+    auto restored = std::make_shared<std::map<int, stCameraInfo>>();
+    const std::vector<stCameraInfo> order = live::RestoreOrder(m_mapPreviewCameraInfo);
+    std::deque<CPacedStarter::Step> steps;
+    for (int k = 0; k < int(order.size()); ++k)
+        steps.push_back(
+            [this, k, camera = order[k], level, restored] { RestoreOneLiveView(k, camera, level, restored.get()); });
+    m_liveStarter.Run(std::move(steps), m_iRestoreStartGapMs,
+                      [this, restored] { m_mapPreviewCameraInfo = std::move(*restored); });
+}
+
+void CMainWindow::RestoreOneLiveView(int k, stCameraInfo camera, int level, std::map<int, stCameraInfo> *restored)
+{
+    if (!m_mulitPlayWnd || !m_previewManger)
+        return;
+    RegisterWndHandles(k, false);
+    ShowConnecting(k, camera);
+    camera.iParseTick = ParseTick();
+    camera.iVideoLevel = level;
+    m_previewManger->StartPreView(k, camera, false);
+    (*restored)[k] = camera;
+    m_mulitPlayWnd->SelectNextWnd(true);
+}
+
+void CMainWindow::SwitchPlayModel(int mode)
+{
+    // Only playback needs the time line: live views come back without it.
+    if (!m_previewManger || !m_mulitPlayWnd || (mode == 1 && !m_pTimeBar))
+        return;
+    m_mulitPlayWnd->SetWndUpdatesEnabled(-1, true, 0);
+    m_previewManger->ChangePlayModelAll(mode);
+    m_previewManger->DeleteOper(-1);
+    if (mode == 0) {
+        RestorePageDisplay(0);
+        StartPreview();
+    } else if (mode == 1) {
+        m_pTimeBar->ClearRecords();
+        {
+            QMutexLocker lock(&m_mutexRecord);
+            m_mapRecordFrame.clear();
+        }
+        RestorePageDisplay(1);
+        page::LogNotYetServed("StartPlayback");
+    }
+}
+
+void CMainWindow::StopAllPreviewAndClear()
+{
+    m_liveStarter.Cancel();
+    if (!m_previewManger || !m_mulitPlayWnd)
+        return;
+    m_previewManger->StopAllPreview();
+    if (m_mulitPlayWnd->GetLayoutType() != kSingleLayout)
+        m_mulitPlayWnd->SetSelWndIndex(0);
+    m_mulitPlayWnd->ClearWnd(-1);
+}
+
+void CMainWindow::StopAllPlaybackAndClear()
+{
+    m_liveStarter.Cancel();
+    if (!m_previewManger || !m_mulitPlayWnd)
+        return;
+    m_previewManger->StopAllPlayBack(true);
+    if (m_mulitPlayWnd->GetLayoutType() != kSingleLayout)
+        m_mulitPlayWnd->SetSelWndIndex(0);
+    m_mulitPlayWnd->ClearWnd(-1);
+}
+
+void CMainWindow::ReleaseWnd(int index, bool)
+{
+    if (m_mulitPlayWnd) {
+        m_mulitPlayWnd->SelectWndByIndex(index);
+        m_mulitPlayWnd->ClearWnd(index);
+        m_mulitPlayWnd->SetWndUpdatesEnabled(index, true, 0);
+    }
+    ForgetWndCamera(index, m_ePlayMode);
+}
+
+void CMainWindow::ForgetWndCamera(int index, int mode)
+{
+    if (mode == 0) {
+        if (index == -1) {
+            for (const auto &entry : m_mapPreviewCameraInfo) {
+                if (m_previewManger)
+                    m_previewManger->DeleteOper(entry.first);
+            }
+            m_mapPreviewCameraInfo.clear();
+        } else {
+            if (m_mulitPlayWnd) {
+                m_mulitPlayWnd->ClearWnd(index);
+                m_mulitPlayWnd->SetWndUpdatesEnabled(index, true, 0);
+            }
+            if (m_previewManger)
+                m_previewManger->DeleteOper(index);
+            m_mapPreviewCameraInfo.erase(index);
+        }
+        m_strPreviewParam.clear();
+    } else if (mode == 1) {
+        std::vector<int> segmentWnds;
+        {
+            QMutexLocker lock(&m_mutexRecord);
+            for (const auto &entry : m_mapRecordFrame) {
+                if (index == -1 || entry.first == index)
+                    segmentWnds.push_back(entry.first);
+            }
+            for (const int wnd : segmentWnds)
+                m_mapRecordFrame.erase(wnd);
+        }
+        for (auto it = m_mapPlaybackCameraInfo.begin(); it != m_mapPlaybackCameraInfo.end();) {
+            if (index != -1 && it->first != index) {
+                ++it;
+                continue;
+            }
+            if (m_previewManger)
+                m_previewManger->DeleteOper(it->first);
+            it = m_mapPlaybackCameraInfo.erase(it);
+        }
+        if (index == -1 && m_mulitPlayWnd) {
+            for (const int wnd : segmentWnds) {
+                m_mulitPlayWnd->ClearWnd(wnd);
+                m_mulitPlayWnd->SetWndUpdatesEnabled(wnd, true, 0);
+            }
+        }
+        if (m_pTimeBar)
+            m_pTimeBar->ClearRecords();
+        m_strPlaybackParam.clear();
+    }
+}
+
+void CMainWindow::LeavePaging()
+{
+    if (m_ePlayMode == 1) {
+        m_stPlaybackPageInfo = stChannelPageInfo();
+        m_bPlaybackPaged = false;
+    } else if (m_ePlayMode == 0) {
+        m_stPreviewPageInfo = stChannelPageInfo();
+        m_bPreviewPaged = false;
+    }
+}
+
+void CMainWindow::RestorePageDisplay(int mode)
+{
+    if (mode == 0 && m_bPreviewPaged && m_pMainToolBar) {
+        m_pMainToolBar->SetPageText(m_stPreviewPageInfo.pageNo, m_stPreviewPageInfo.totalPage);
+        m_pMainToolBar->SetToolMode(CMainToolBar::kModePool);
+    } else if (mode == 1 && m_bPlaybackPaged && m_pPlaybackToolBar) {
+        m_pPlaybackToolBar->SetPageText(m_stPlaybackPageInfo.pageNo, m_stPlaybackPageInfo.totalPage);
+        m_pPlaybackToolBar->SetPageFrameVisible(true);
+    }
+}
+
+void CMainWindow::ChangeLayoutKind(int kind)
+{
+    if (m_ePlayMode == 0) {
+        m_iPreviewLayout = kind;
+        OnChangelVideoLevel();
+    } else if (m_ePlayMode == 1) {
+        m_iPlaybackLayout = kind;
+    }
+}

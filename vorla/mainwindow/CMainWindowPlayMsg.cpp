@@ -1,0 +1,311 @@
+// Every result the engine reports for a play window: the reaction of the
+// code's row (CPlayMsgTable), the code's own follow-up step and the common
+// ending; and the recording and instant-replay results handled at once.
+#include "CMainWindow.h"
+
+#include "CExternLinks.h"
+#include "CMultiPlayWndManger.h"
+#include "CPublicConfig.h"
+#include "CplaybackToolBar.h"
+#include "MainWindowUtils.h"
+#include "MsgBoxPop.h"
+#include "PageText.h"
+#include "PreviewManager.h"
+
+#include <QDateTime>
+#include <QTimer>
+
+namespace {
+const int kStatusTimerMs = 1000;
+const int kToolBarShowMs = 5000;
+const int kPlayStatePlaying = 1;
+const int kPlayStatePaused = 3;
+const int kNoticePicture = 1;
+const int kNoticeRecording = 2;
+const int kCtrlLogRecording = 1;
+const int kTalkStarted = 1;
+const int kTalkStopped = 0;
+const int kTalkFailed = 2;
+const char *kLogTimeFormat = "yyyy-MM-dd HH:mm:ss";
+} // namespace
+
+void CMainWindow::ConnectPlayResults()
+{
+    connect(m_previewManger, &PreviewManager::sig_ReportPlayResult, this, &CMainWindow::slot_ReportPlayResult,
+            Qt::QueuedConnection);
+    connect(m_previewManger, &PreviewManager::SigHandlePlayMsg, this, &CMainWindow::SlotHandlePlayMsg);
+    connect(m_previewManger, &PreviewManager::sig_ReportPictureData, this, &CMainWindow::SlotReportPicData,
+            Qt::QueuedConnection);
+    connect(m_previewManger, &PreviewManager::sigSendMessage, this, &CMainWindow::SlotSendMessage,
+            Qt::QueuedConnection);
+}
+
+void CMainWindow::slot_ReportPlayResult(stPlayResultParam stParam)
+{
+    const QString path = stParam.stFileInfo.strFile;
+    const QString address = stParam.stFileInfo.strText;
+    SlotProcessPlayMsg(stParam, stParam.iWndIndex, stParam.enMsgType, stParam.iErrorCode, path, address);
+}
+
+std::map<int, stCameraInfo> *CMainWindow::CameraMapOfMode(int mode)
+{
+    if (mode == 0)
+        return &m_mapPreviewCameraInfo;
+    if (mode == 1)
+        return &m_mapPlaybackCameraInfo;
+    return nullptr;
+}
+
+CPlayMsgTable::Input CMainWindow::PlayMsgInput(int index, int code, int errorCode, const QString &title) const
+{
+    CPlayMsgTable::Input in;
+    in.code = code;
+    in.mode = m_ePlayMode;
+    in.errorCode = errorCode;
+    in.errorText = CPublicConfig::GetInstance()->GetErrorMessage(errorCode);
+    in.title = title;
+    in.syncPlay = m_bSyncPlay;
+    in.showPlayStopTip = m_bShowPlayStopTip;
+    in.talkTipShown = m_mulitPlayWnd->IsWndTalkTipShown(index);
+    const std::map<int, int> states = m_mulitPlayWnd->GetWndStateMap();
+    const auto state = states.find(index);
+    in.gridPlaying = state != states.end() && state->second == kPlayStatePlaying;
+    in.paused = m_stPlayOperStatus.iPlayState == kPlayStatePaused;
+    return in;
+}
+
+void CMainWindow::SlotProcessPlayMsg(stPlayResultParam &stParam, int iwndIndex, int ptype, int iErrorCode,
+                                     QString param, QString param2)
+{
+    if (!m_mulitPlayWnd || !m_previewManger)
+        return;
+    // The window's channel; a window without one gets an empty record while
+    // the mode's map holds others, and empty texts while it is empty.
+    stCameraInfo camera;
+    QString title;
+    if (std::map<int, stCameraInfo> *cameras = CameraMapOfMode(m_ePlayMode)) {
+        if (!cameras->empty()) {
+            camera = (*cameras)[iwndIndex];
+            title = camera.strStoreName + QLatin1Char(' ') + camera.strChannelName;
+        }
+    }
+    CPlayMsgTable::Input in = PlayMsgInput(iwndIndex, ptype, iErrorCode, title);
+    // Code 4 reads the state after the window has been given back.
+    if (ptype == PLAYRESULT_REALPLAY_STOPPED && in.mode == 0) {
+        m_mulitPlayWnd->SetWndUpdatesEnabled(iwndIndex, true, 0);
+        const std::map<int, int> states = m_mulitPlayWnd->GetWndStateMap();
+        const auto state = states.find(iwndIndex);
+        in.gridPlaying = state != states.end() && state->second == kPlayStatePlaying;
+    }
+    const CPlayMsgTable::Reaction r = CPlayMsgTable::React(in);
+    if (r.applies) {
+        ApplyPlayReaction(iwndIndex, iErrorCode, r, title);
+        RunPlayFollow(r.follow, stParam, iwndIndex, param, param2, camera, title);
+    }
+    if (r.endEarly)
+        return;
+    FinishPlayMsg(stParam, iwndIndex, r.reportText);
+}
+
+void CMainWindow::ApplyPlayReaction(int index, int errorCode, const CPlayMsgTable::Reaction &r, const QString &title)
+{
+    if (r.timer == CPlayMsgTable::kOn && m_pUpdateStatusTimer)
+        m_pUpdateStatusTimer->start(kStatusTimerMs);
+    else if (r.timer == CPlayMsgTable::kOff && m_pUpdateStatusTimer)
+        m_pUpdateStatusTimer->stop();
+    if (r.waiting != CPlayMsgTable::kKeep)
+        m_mulitPlayWnd->ShowWndWaiting(r.waiting == CPlayMsgTable::kOn, index);
+    if (r.errorTipOff)
+        m_mulitPlayWnd->ShowWndErrorTip(index, false, 0, false);
+    if (r.setStatus)
+        m_mulitPlayWnd->SetWndStatusText(index, r.status, r.statusPlaying, false, r.state);
+    switch (r.errorTip) {
+    case CPlayMsgTable::kErrorTipWithCode:
+        m_mulitPlayWnd->ShowWndErrorTip(index, true, errorCode, false);
+        break;
+    case CPlayMsgTable::kErrorTipZero:
+        m_mulitPlayWnd->ShowWndErrorTip(index, true, 0, false);
+        break;
+    case CPlayMsgTable::kErrorTipStopped:
+        m_mulitPlayWnd->ShowWndErrorTip(index, true, -1, false);
+        break;
+    case CPlayMsgTable::kNoErrorTip:
+        break;
+    }
+    if (r.setCaption)
+        m_mulitPlayWnd->SetWndChannelName(index, title, r.caption);
+    if (r.recordIndicatorOff)
+        SetWndRecordIndicator(index, false, 0, false);
+    if (r.tipKind)
+        ShowTip(r.tip, r.tipMs, r.tipKind);
+}
+
+void CMainWindow::RunPlayFollow(CPlayMsgTable::Follow follow, stPlayResultParam &stParam, int index,
+                                const QString &path, const QString &address, const stCameraInfo &camera,
+                                const QString &title)
+{
+    switch (follow) {
+    case CPlayMsgTable::kLiveStarted:
+        m_mulitPlayWnd->SetWndUpdatesEnabled(index, false, kPlayStatePlaying);
+        m_mulitPlayWnd->SetSubToolMode(0, index);
+        if (m_bShowSubTool)
+            m_mulitPlayWnd->ShowWndToolBarTimed(index, kToolBarShowMs);
+        webSendSucessLog(index, 0);
+        break;
+    case CPlayMsgTable::kPlaybackStarted:
+        m_mulitPlayWnd->ShowWndToolBarTimed(index, kToolBarShowMs);
+        m_mulitPlayWnd->SetSubToolMode(1, index);
+        if (m_bShowSubTool)
+            m_mulitPlayWnd->ShowWndToolBarTimed(index, 0);
+        break;
+    case CPlayMsgTable::kPlaybackStopped:
+        m_mulitPlayWnd->EnableWndUpdates(true, index);
+        break;
+    case CPlayMsgTable::kRefreshStatus:
+        m_previewManger->GetPlayOperStatus(index, m_stPlayOperStatus);
+        break;
+    case CPlayMsgTable::kNextSegment:
+        page::LogNotYetServed("PlayNextSegment");
+        break;
+    case CPlayMsgTable::kTalkStarted:
+        m_bTalking = true;
+        m_iTalkWndIndex = index;
+        ReportTalkStatus(PLAYRESULT_TALK_STARTED, stParam);
+        break;
+    case CPlayMsgTable::kTalkStopped:
+        m_bTalking = false;
+        ReportTalkStatus(PLAYRESULT_TALK_STOPPED, stParam);
+        break;
+    case CPlayMsgTable::kTalkFailed:
+        m_bTalking = false;
+        m_iTalkWndIndex2 = index;
+        ReportTalkStatus(PLAYRESULT_TALK_EXCEPTION, stParam);
+        break;
+    case CPlayMsgTable::kPictureSaved:
+        ShowSavedFileNotice(kNoticePicture, path);
+        m_mulitPlayWnd->SetWndToolBarVisible(index, true);
+        break;
+    case CPlayMsgTable::kReportCapture:
+        ReportCapture(address, title, camera.strChannelId, camera.strStoreName, camera.strStoreId);
+        break;
+    case CPlayMsgTable::kReportEmptyCapture:
+        ReportCapture(QString(), QString(), QString(), QString(), QString());
+        break;
+    case CPlayMsgTable::kVolumeSet:
+        m_bVolumeSet = false;
+        break;
+    case CPlayMsgTable::kSoundSwitched:
+        webGetVolume();
+        m_bVolumeSet = false;
+        break;
+    case CPlayMsgTable::kRefreshDevice:
+        StartGetDeviceInfo(index);
+        break;
+    case CPlayMsgTable::kFisheyeFailed:
+        m_bFisheye = false;
+        m_mulitPlayWnd->SetSelWndFisheye(false);
+        m_mulitPlayWnd->SetSubToolMode(m_ePlayMode == 1 ? 1 : 0, index);
+        if (m_pExternLinks)
+            m_pExternLinks->show();
+        break;
+    case CPlayMsgTable::kKeepLive:
+        ReportPlayKeepLive(&stParam);
+        break;
+    case CPlayMsgTable::kLiveStopped:
+    case CPlayMsgTable::kNoFollow:
+        break;
+    }
+}
+
+void CMainWindow::FinishPlayMsg(stPlayResultParam &stParam, int index, const QString &reportText)
+{
+    ReportPlayError(&stParam, reportText);
+    stPlayOperStatus status;
+    m_previewManger->GetPlayOperStatus(index, status);
+    if (status.iPlayState == kPlayStatePlaying) {
+        // The player paints the surface.
+        m_mulitPlayWnd->SetWndUpdatesEnabled(index, false, kPlayStatePlaying);
+        m_mulitPlayWnd->EnableWndUpdates(false, index);
+    } else {
+        m_mulitPlayWnd->EnableWndUpdates(true, index);
+    }
+}
+
+void CMainWindow::ShowSavedFileNotice(int kind, const QString &path)
+{
+    const mainwnd::SplitPath split = mainwnd::SplitSavedPath(path);
+    if (m_pMsgBoxPop)
+        m_pMsgBoxPop->ShowNotice(kind, split.folder, split.fileName);
+}
+
+void CMainWindow::ReportTalkStatus(int code, stPlayResultParam &stParam)
+{
+    ST_VIDEO_LOG log;
+    switch (code) {
+    case PLAYRESULT_TALK_STARTED:
+        log.optResult = kTalkStarted;
+        break;
+    case PLAYRESULT_TALK_STOPPED:
+        log.optResult = kTalkStopped;
+        break;
+    case PLAYRESULT_TALK_EXCEPTION:
+        log.optResult = kTalkFailed;
+        break;
+    default:
+        return;
+    }
+    log.index = stParam.iWndIndex;
+    log.channelId = stParam.stDevDetail.strExtra2;
+    log.channelNo = stParam.stDevDetail.iChannelNo;
+    log.devSerial = stParam.stDevDetail.strDevSerial;
+    log.playMode = m_ePlayMode;
+    webSendTalkSucessLog(log);
+}
+
+void CMainWindow::SlotHandlePlayMsg(stPlayResultParam &stPlayMsg)
+{
+    if (!m_mulitPlayWnd || !m_previewManger)
+        return;
+    const int index = stPlayMsg.iWndIndex;
+    const int code = stPlayMsg.enMsgType;
+    switch (code) {
+    case PLAYRESULT_RECORD_STARTED:
+        m_mapHandlePlayMsg[index] = int(stPlayMsg.stFileInfo.llValue);
+        break;
+    case PLAYRESULT_RECORD_SAVED: {
+        ShowSavedFileNotice(kNoticeRecording, stPlayMsg.stFileInfo.strFile);
+        const auto started = m_mapHandlePlayMsg.find(index);
+        if (started == m_mapHandlePlayMsg.end())
+            break;
+        const qint64 start = started->second;
+        const qint64 end = stPlayMsg.stFileInfo.llValue;
+        if (end - start > 0 && start > 0)
+            webSendCtrlLog(index, m_ePlayMode, kCtrlLogRecording,
+                           QDateTime::fromSecsSinceEpoch(start).toString(kLogTimeFormat),
+                           QDateTime::fromSecsSinceEpoch(end).toString(kLogTimeFormat));
+        break;
+    }
+    case PLAYRESULT_INSTANT_ANSWER_A:
+        m_mulitPlayWnd->SetWndStatusText(index, QString(), true, false, kPlayStatePlaying);
+        m_mulitPlayWnd->HandleInstantPlayMsg(index, code, stPlayMsg.stInstantInfo, m_ePlayMode);
+        break;
+    case PLAYRESULT_INSTANT_ANSWER_B:
+    case PLAYRESULT_INSTANT_STOPPED:
+    case PLAYRESULT_INSTANT_POSITION:
+    case PLAYRESULT_INSTANT_END:
+        m_mulitPlayWnd->HandleInstantPlayMsg(index, code, stPlayMsg.stInstantInfo, m_ePlayMode);
+        break;
+    case PLAYRESULT_INSTANT_STOPPED_RESUMED:
+        if (m_pUpdateStatusTimer && m_pPlaybackToolBar) {
+            m_pUpdateStatusTimer->start(m_pUpdateStatusTimer->interval());
+            m_pPlaybackToolBar->SetControlsEnabled(true);
+            m_mulitPlayWnd->HandleInstantPlayMsg(index, code, stPlayMsg.stInstantInfo, m_ePlayMode);
+        }
+        break;
+    case PLAYRESULT_ALL_STOPPED:
+        m_mulitPlayWnd->StopWnd(index);
+        break;
+    default:
+        break;
+    }
+}

@@ -1,0 +1,480 @@
+// The window's live-view starts, play results, notifications to the page,
+// quality and range slots and the graphics-runtime notice, in process and
+// offscreen, on the real engine front end and grid. Events to the page are
+// taken off as they are queued, tips through the tip layer's history.
+#include "CMainWindow.h"
+
+#include "CExternLinks.h"
+#include "CMultiPlayWndManger.h"
+#include "CPlayWidget.h"
+#include "CSinglePlayWnd.h"
+#include "CPublicConfig.h"
+#include "DownloadTimeCheck.h"
+#include "LayoutManager.h"
+#include "PreviewManager.h"
+#include "garrow/GarrowTestHooks.h"
+#include "stInitParam.h"
+#include "suite/testing/SpinUntil.h"
+#include "win32/Clock.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QPointer>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class CMainWindowLiveTest : public ::testing::Test {
+protected:
+    static QString IniPath() { return CPublicConfig::GetInstance()->GetConfigFilePath(); }
+
+    void SetUp() override
+    {
+        QFile ini(IniPath());
+        m_savedIni = ini.open(QIODevice::ReadOnly) ? ini.readAll() : QByteArray();
+        m_hadIni = ini.exists();
+        CPublicConfig::GetInstance()->WriteValue("Ability", "openSound", "1");
+        win32::SetTickSourceForTest([this] { return m_now; });
+        Init(stInitParam());
+        m_window = std::make_unique<CMainWindow>();
+        m_window->SetEventTapForTest([this](const QString &event) { m_events.push_back(event); });
+        m_window->InitMainWindow();
+        m_window->m_bCreatedFinished = true;
+        m_window->SetLiveStartGapsForTest(1, 1);
+        QCoreApplication::processEvents();
+        m_events.clear();
+        garrow_test::ClearTipHistory();
+    }
+    void TearDown() override
+    {
+        m_window.reset();
+        win32::SetTickSourceForTest(nullptr);
+        CPublicConfig::GetInstance()->SetInitParam(stInitParam());
+        QFile ini(IniPath());
+        if (!m_hadIni)
+            ini.remove();
+        else if (ini.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            ini.write(m_savedIni);
+    }
+    static void Init(stInitParam param) { CPublicConfig::GetInstance()->SetInitParam(param); }
+
+    CMainWindow &W() { return *m_window; }
+    CMultiPlayWndManger &Grid() { return *W().Grid(); }
+    // The first layout kind with `count` windows.
+    static int KindWith(int count)
+    {
+        for (int kind = LayoutManager::kFirstKind; kind <= LayoutManager::kLastKind; ++kind)
+            if (LayoutManager::GetWndCount(kind) == count)
+                return kind;
+        return -1;
+    }
+    void Layout(int count)
+    {
+        Grid().SetLayout(KindWith(count), 0);
+        Grid().SelectWnd(0, false);
+    }
+    static std::string Camera(const QString &serial, int channelNo = 1, const QString &name = "cam")
+    {
+        const QJsonObject data{
+            {"deviceSerial", serial}, {"channelNo", channelNo}, {"channelId", "id-" + serial},    {"channelName", name},
+            {"storeName", "store"},   {"storeId", "st1"},       {"channelCode", "code-" + serial}};
+        return QJsonDocument(QJsonObject{{"response", QJsonObject{{"data", data}}}}).toJson().toStdString();
+    }
+    static stCameraInfo Row(const QString &serial)
+    {
+        stCameraInfo c;
+        c.strDeviceSerial = serial;
+        c.iChannelNo = 1;
+        c.strChannelId = "id-" + serial;
+        c.strChannelName = serial;
+        return c;
+    }
+    int State(int index)
+    {
+        const std::map<int, int> states = Grid().GetWndStateMap();
+        const auto it = states.find(index);
+        return it == states.end() ? -1 : it->second;
+    }
+    static QJsonObject Obj(const QString &text) { return QJsonDocument::fromJson(text.toUtf8()).object(); }
+    std::vector<QJsonObject> Events(const QString &name)
+    {
+        std::vector<QJsonObject> found;
+        for (const QString &e : m_events)
+            if (Obj(e).value("eventName").toString() == name)
+                found.push_back(Obj(e).value("arguments").toObject());
+        return found;
+    }
+    std::vector<QString> Tips()
+    {
+        std::vector<QString> texts;
+        for (const garrow_test::ShownTip &tip : garrow_test::TipHistory())
+            texts.push_back(tip.text);
+        return texts;
+    }
+    std::map<int, stCameraInfo> &LiveCameras() { return W().m_mapPreviewCameraInfo; }
+    std::map<int, stCameraInfo> &PlaybackCameras() { return W().m_mapPlaybackCameraInfo; }
+    stPlayOperStatus &OperStatus() { return W().m_stPlayOperStatus; }
+    int &PlayMode() { return W().m_ePlayMode; }
+    stChannelPageParam &PageParam() { return W().m_stPreviewPageParam; }
+    stChannelPageInfo &PageInfo() { return W().m_stPreviewPageInfo; }
+    bool &PageTurning() { return W().m_bPageTurning; }
+    int PageNoShown() { return W().m_iPreviewPageNo; }
+    int PageCountShown() { return W().m_iPreviewPageCount; }
+    bool &Talking() { return W().m_bTalking; }
+    std::map<int, int> &RecordStarts() { return W().m_mapHandlePlayMsg; }
+    QPointer<DownloadTimeCheck> &RangeCheck() { return W().m_pDownloadTimeCheck; }
+    bool &RangeDlgShown() { return W().m_bDateRangeDlgShow; }
+    void Result(int code, int index, int errorCode = 0, const QString &path = QString())
+    {
+        stPlayResultParam result(code, index, errorCode);
+        result.stFileInfo.strFile = path;
+        W().SlotProcessPlayMsg(result, index, code, errorCode, path, QString());
+    }
+    void RunChain()
+    {
+        ASSERT_TRUE(suite::SpinUntil([this] { return !W().IsStartingLiveViews(); }));
+    }
+
+    std::unique_ptr<CMainWindow> m_window;
+    std::vector<QString> m_events;
+    uint64_t m_now = 1000000;
+    QByteArray m_savedIni;
+    bool m_hadIni = false;
+};
+
+// ---- Starting live view ----
+
+TEST_F(CMainWindowLiveTest, ChannelPlayingElsewhereIsSelectedNotStartedTwice)
+{
+    Layout(4);
+    Grid().SelectWnd(3, false);
+    W().startPreview(Camera("A"));
+    ASSERT_EQ(1u, LiveCameras().count(3));
+    Grid().SelectWnd(0, false);
+    W().startPreview(Camera("A"));
+    EXPECT_EQ(3, Grid().GetSelWndIndex());
+    EXPECT_EQ(0u, LiveCameras().count(0)) << "nothing starts in window 0";
+
+    // In the one-window layout the channel starts again in the selected window.
+    Layout(1);
+    W().startPreview(Camera("A"));
+    EXPECT_EQ(1u, LiveCameras().count(0));
+}
+
+TEST_F(CMainWindowLiveTest, StartsFollowTheGridsSelectionOrder)
+{
+    Layout(4);
+    for (const char *serial : {"A", "B", "C", "D", "E"})
+        W().startPreview(Camera(serial));
+    ASSERT_EQ(4u, LiveCameras().size());
+    // The fifth went to the window the fourth start's move left selected.
+    EXPECT_EQ("E", LiveCameras()[0].strDeviceSerial);
+    EXPECT_EQ("B", LiveCameras()[1].strDeviceSerial);
+    EXPECT_EQ("D", LiveCameras()[3].strDeviceSerial);
+    EXPECT_EQ(2, State(1)) << "a started window shows connecting (busy)";
+}
+
+TEST_F(CMainWindowLiveTest, RunningTalkRefusesAStart)
+{
+    Layout(4);
+    OperStatus().bTalking = true;
+    W().startPreview(Camera("A"));
+    EXPECT_TRUE(LiveCameras().empty());
+    ASSERT_FALSE(Tips().empty());
+    EXPECT_EQ(QStringLiteral("请先退出对讲!"), Tips().back());
+    EXPECT_EQ(5000, garrow_test::TipHistory().back().milliseconds);
+}
+
+TEST_F(CMainWindowLiveTest, StreamLevelFollowsTheLayout)
+{
+    stInitParam init;
+    init.videoLevel = 2;
+    Init(init);
+    struct Case {
+        int wnds, level;
+    } cases[] = {{9, 0}, {4, 2}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.wnds);
+        LiveCameras().clear();
+        Layout(c.wnds);
+        W().startPreview(Camera(QString("S%1").arg(c.wnds)));
+        ASSERT_EQ(1u, LiveCameras().count(0));
+        EXPECT_EQ(c.level, LiveCameras()[0].iVideoLevel);
+    }
+}
+
+TEST_F(CMainWindowLiveTest, PoolPageRequestsAndPageText)
+{
+    Layout(4);
+    auto pageNoOfLastRequest = [this] {
+        const std::vector<QJsonObject> requests = Events("FireTransFunction");
+        const QJsonObject request = requests.back().value("request").toObject();
+        EXPECT_EQ("GetChannelsByPageResult", request.value("callBack").toString());
+        return QJsonDocument(request).toJson();
+    };
+    W().webStartPoolPlay(R"({"storeId":"st1"})");
+    ASSERT_FALSE(Events("FireTransFunction").empty());
+    EXPECT_EQ(1, PageParam().pageNo);
+    EXPECT_EQ(4, PageParam().pageSize);
+    EXPECT_FALSE(pageNoOfLastRequest().isEmpty());
+
+    PageInfo().totalPage = 2;
+    PageTurning() = true;
+    W().GetPoolPreviewParam();
+    EXPECT_EQ(2, PageParam().pageNo);
+    W().GetPoolPreviewParam();
+    EXPECT_EQ(1, PageParam().pageNo) << "next past the last page asks for the first";
+    PageTurning() = false;
+    W().GetPoolPreviewParam();
+    EXPECT_EQ(1, PageParam().pageNo) << "previous stops at the first";
+
+    stChannelPageInfo empty;
+    empty.pageNo = 1;
+    empty.totalPage = 0;
+    W().StartPoolPreview(empty);
+    RunChain();
+    EXPECT_EQ(0, PageNoShown());
+    EXPECT_EQ(0, PageCountShown());
+}
+
+TEST_F(CMainWindowLiveTest, PageOfSixteenStartsInOrderWithEventsBetween)
+{
+    Layout(16);
+    stChannelPageInfo page;
+    page.pageNo = 1;
+    page.totalPage = 1;
+    for (int i = 0; i < 16; ++i)
+        page.rows.push_back(Row(QString("P%1").arg(i)));
+    // Another GUI event source: records how many channels had started.
+    std::vector<size_t> seen;
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout, [&] { seen.push_back(LiveCameras().size()); });
+    probe.start(0);
+    W().SetLiveStartGapsForTest(5, 1);
+    W().StartPoolPreview(page);
+    EXPECT_EQ(1u, LiveCameras().size()) << "the first channel starts at once, the rest wait";
+    RunChain();
+    probe.stop();
+    ASSERT_EQ(16u, LiveCameras().size());
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(QString("P%1").arg(i), LiveCameras()[i].strDeviceSerial) << i;
+    for (size_t started = 1; started < 16; ++started)
+        EXPECT_NE(std::find(seen.begin(), seen.end(), started), seen.end()) << "no event served after " << started;
+    EXPECT_EQ(0, Grid().GetSelWndIndex());
+}
+
+TEST_F(CMainWindowLiveTest, ChangeToPlaybackAndBackRestoresInOrder)
+{
+    Layout(9);
+    LiveCameras()[2] = Row("A");
+    LiveCameras()[5] = Row("B");
+    LiveCameras()[6] = Row("");
+    W().webChangeMode(1);
+    W().webChangeMode(0);
+    RunChain();
+    ASSERT_EQ(2u, LiveCameras().size());
+    EXPECT_EQ("A", LiveCameras()[0].strDeviceSerial);
+    EXPECT_EQ("B", LiveCameras()[1].strDeviceSerial);
+}
+
+TEST_F(CMainWindowLiveTest, CompactLiveViewBeforeAnyPlaybackRestoresLiveViews)
+{
+    // No time line exists before the first playback: the live views still
+    // come back.
+    ASSERT_EQ(nullptr, W().TimeBar());
+    LiveCameras()[1] = Row("A");
+    W().webChangeMode(std::string(R"({"model":2})"));
+    RunChain();
+    ASSERT_EQ(1u, LiveCameras().size());
+    EXPECT_EQ("A", LiveCameras()[0].strDeviceSerial);
+}
+
+// ---- Play results ----
+
+TEST_F(CMainWindowLiveTest, FailureShowsOnTheWindowAndLiveStartReportsToThePage)
+{
+    Layout(4);
+    LiveCameras()[1] = Row("A");
+    Result(PLAYRESULT_REALPLAY_START_FAILED, 1, 7);
+    EXPECT_EQ(2, State(1));
+    EXPECT_TRUE(Tips().empty());
+
+    Result(PLAYRESULT_REALPLAY_STARTED, 1);
+    EXPECT_EQ(1, State(1));
+    const std::vector<QJsonObject> notify = Events("NotifyEvent");
+    ASSERT_GE(notify.size(), 2u);
+    EXPECT_EQ("id-A", notify[0].value("channelId").toString());
+}
+
+TEST_F(CMainWindowLiveTest, TipsOfSingleCodes)
+{
+    Layout(4);
+    struct Case {
+        int code, errorCode;
+        const char *tip;
+        int ms;
+    } cases[] = {
+        {PLAYRESULT_PTZ_FAILED, 510517, "云台旋转已达到最大限制", 2000},
+        {PLAYRESULT_PTZ_FAILED, 9, "云台控制失败,请确认设备是否支持云台控制(9)", 2000},
+        {PLAYRESULT_CAPTURE_FAILED, 3, "抓图失败(3)", 5000},
+        {PLAYRESULT_RECORD_EMPTY, 0, "录像失败:录像文件内容为空", 5000},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.tip);
+        garrow_test::ClearTipHistory();
+        Result(c.code, 0, c.errorCode);
+        ASSERT_EQ(1u, garrow_test::TipHistory().size());
+        EXPECT_EQ(QString::fromUtf8(c.tip), garrow_test::TipHistory()[0].text);
+        EXPECT_EQ(c.ms, garrow_test::TipHistory()[0].milliseconds);
+    }
+}
+
+TEST_F(CMainWindowLiveTest, TalkStopWithTheStripUpShowsNoTipYetReports)
+{
+    stInitParam init;
+    init.iConfigItem = 2;
+    Init(init);
+    Layout(4);
+    Talking() = true;
+    Grid().ShowWndTalkTip(0, true);
+    Result(PLAYRESULT_TALK_STOPPED, 0);
+    EXPECT_TRUE(Tips().empty());
+    EXPECT_FALSE(Talking());
+    ASSERT_EQ(1u, Events("NotifyEvent").size());
+    EXPECT_NE(QJsonDocument(Events("NotifyEvent")[0]).toJson().indexOf("TalkStatus"), -1);
+}
+
+TEST_F(CMainWindowLiveTest, ResultBeforeTheManagersIsDropped)
+{
+    CMainWindow bare;
+    bare.SetEventTapForTest([this](const QString &event) { m_events.push_back(event); });
+    stPlayResultParam result(PLAYRESULT_REALPLAY_START_FAILED, 0, 7);
+    bare.SlotProcessPlayMsg(result, 0, result.enMsgType, 7);
+    stPlayResultParam saved(PLAYRESULT_RECORD_SAVED, 0, 0);
+    bare.SlotHandlePlayMsg(saved);
+    EXPECT_TRUE(m_events.empty());
+    EXPECT_TRUE(Tips().empty());
+}
+
+TEST_F(CMainWindowLiveTest, RecordingLogNeedsAStartBefore)
+{
+    Layout(4);
+    LiveCameras()[0] = Row("A");
+    auto saved = [this](int64_t startValue, int64_t endValue) {
+        m_events.clear();
+        RecordStarts().clear();
+        if (startValue >= 0) {
+            stPlayResultParam started(PLAYRESULT_RECORD_STARTED, 0, 0);
+            started.stFileInfo.llValue = startValue;
+            W().SlotHandlePlayMsg(started);
+        }
+        stPlayResultParam done(PLAYRESULT_RECORD_SAVED, 0, 0);
+        done.stFileInfo.llValue = endValue;
+        done.stFileInfo.strFile = "/tmp/rec/a.mp4";
+        W().SlotHandlePlayMsg(done);
+        return Events("FireVideoEventLog").size();
+    };
+    EXPECT_EQ(0u, saved(-1, 2000)) << "no start seen";
+    EXPECT_EQ(0u, saved(0, 2000)) << "start 0";
+    EXPECT_EQ(1u, saved(1000, 2000));
+}
+
+TEST_F(CMainWindowLiveTest, HandledAtOnceBeforeTheQueuedResult)
+{
+    Layout(4);
+    std::vector<std::string> order;
+    PreviewManager *engine = W().PreviewMgr();
+    QObject::connect(engine, &PreviewManager::SigHandlePlayMsg, [&](stPlayResultParam &) {
+        order.push_back(RecordStarts().count(2) ? "handled" : "not handled");
+    });
+    QObject::connect(
+        engine, &PreviewManager::sig_ReportPlayResult, &W(), [&](stPlayResultParam) { order.push_back("queued"); },
+        Qt::QueuedConnection);
+    stPlayResultParam started(PLAYRESULT_RECORD_STARTED, 2, 0);
+    started.stFileInfo.llValue = 5;
+    emit engine->SigHandlePlayMsg(started);
+    emit engine->sig_ReportPlayResult(started);
+    EXPECT_EQ(1u, RecordStarts().count(2)) << "handled within the emission";
+    QCoreApplication::processEvents();
+    ASSERT_EQ(2u, order.size());
+    EXPECT_EQ("queued", order[1]);
+}
+
+// ---- Notifications ----
+
+TEST_F(CMainWindowLiveTest, NotificationsToThePage)
+{
+    PlaybackCameras().clear();
+    W().webSendLog(0, 1);
+    EXPECT_TRUE(m_events.empty()) << "a playback window without channel sends nothing";
+
+    LiveCameras()[0] = Row("A");
+    W().webSendSucessLog(0, 0);
+    ASSERT_EQ(2u, Events("NotifyEvent").size());
+    EXPECT_EQ(-1, QJsonDocument(Events("NotifyEvent")[0]).toJson().indexOf("PlaySucess"));
+    EXPECT_NE(-1, QJsonDocument(Events("NotifyEvent")[1]).toJson().indexOf("PlaySucess"));
+
+    W().webSendCtrlLog(0, 0, 3, "2024-01-01 00:00:00", "2024-01-01 00:01:00");
+    ASSERT_EQ(1u, Events("FireVideoEventLog").size());
+    EXPECT_EQ(-1, QJsonDocument(Events("FireVideoEventLog")[0]).toJson().indexOf("2024-01-01"));
+
+    m_events.clear();
+    ST_VIDEO_LOG talk;
+    talk.channelId = "id-A";
+    W().webSendTalkSucessLog(talk);
+    EXPECT_TRUE(m_events.empty()) << "configuration mask 0";
+}
+
+// ---- Quality, resolution and range ----
+
+TEST_F(CMainWindowLiveTest, QualitySwitchShowsItsTextAndBusyState)
+{
+    Layout(4);
+    Grid().SelectWnd(2, false);
+    W().SlotSetVideoQuality(1);
+    EXPECT_EQ(2, State(2));
+    EXPECT_EQ(QStringLiteral("清晰度切换中,请稍后......"), Grid().Wnd(2)->VideoSurface()->ShowText());
+}
+
+TEST_F(CMainWindowLiveTest, RefusedRangeKeepsTheDialogMarkedOpen)
+{
+    auto *check = new DownloadTimeCheck();
+    RangeCheck() = check;
+    RangeDlgShown() = true;
+    // A start in the future is refused.
+    check->SetClock([] { return QDateTime(QDate(2000, 1, 1), QTime(0, 0)); });
+    W().SlotDateRangeOk();
+    EXPECT_TRUE(RangeDlgShown());
+    W().SlotDateRangeClosed();
+    EXPECT_FALSE(RangeDlgShown());
+    delete check;
+}
+
+// ---- Graphics-runtime notice ----
+
+TEST_F(CMainWindowLiveTest, NoticeShowsOnceAndAgainAfterClosing)
+{
+    CExternLinks *notice = W().ExternLinks();
+    ASSERT_NE(nullptr, notice);
+    EXPECT_TRUE(notice->isHidden());
+    EXPECT_NE(-1, notice->LinkLabel()->text().indexOf(CExternLinks::LinkAddress()));
+    Result(PLAYRESULT_FISHEYE_FAILED, 0);
+    EXPECT_TRUE(notice->isVisible());
+    const QRect where = notice->geometry();
+    Result(PLAYRESULT_FISHEYE_FAILED, 0);
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_EQ(where, notice->geometry());
+    EXPECT_EQ(notice, W().ExternLinks());
+    notice->CloseButton()->click();
+    EXPECT_TRUE(notice->isHidden());
+    Result(PLAYRESULT_FISHEYE_FAILED, 0);
+    EXPECT_TRUE(notice->isVisible());
+}
