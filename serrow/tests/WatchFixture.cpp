@@ -1,6 +1,7 @@
 #include "WatchFixture.h"
 
 #include "portprobe/PortProbe.h"
+#include "suite/UniqueFd.h"
 #include "win32/Process.h"
 
 #include <QDir>
@@ -21,16 +22,15 @@ std::atomic<int> g_serial{0};
 
 uint16_t freePort()
 {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    const suite::UniqueFd fd(::socket(AF_INET, SOCK_STREAM, 0));
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t len = sizeof(a);
     uint16_t port = 0;
-    if (::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof(a)) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr *>(&a), &len) == 0)
+    if (::bind(fd.Get(), reinterpret_cast<sockaddr *>(&a), sizeof(a)) == 0 &&
+        ::getsockname(fd.Get(), reinterpret_cast<sockaddr *>(&a), &len) == 0)
         port = ntohs(a.sin_port);
-    ::close(fd);
     return port;
 }
 

@@ -1,6 +1,7 @@
 // Stream bytes through Davo_InputData and the same bytes as a file through
 // Davo_OpenFile with frame stepping.
 #include "mavro/Mavro.h"
+#include "suite/UniqueFd.h"
 
 #include <chrono>
 #include <cstdint>
@@ -27,11 +28,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         Davo_FreePort(port);
     }
     char path[] = "/tmp/davo-fuzz-XXXXXX";
-    const int fd = mkstemp(path);
-    if (fd < 0)
+    suite::UniqueFd fd(mkstemp(path));
+    if (!fd.IsValid())
         return 0;
-    const bool written = write(fd, data, size) == ssize_t(size);
-    close(fd);
+    const bool written = write(fd.Get(), data, size) == ssize_t(size);
+    fd.Reset();
     if (written && Davo_GetPort(&port)) {
         Davo_SetSecretKey(port, 1, key, 128);
         if (Davo_OpenFile(port, path)) {

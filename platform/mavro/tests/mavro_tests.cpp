@@ -11,6 +11,7 @@
 #include "streamfmt/StreamHeader.h"
 #include "streamfmt/testing/FreeWaitCheck.h"
 #include "streamfmt/StreamPacket.h"
+#include "suite/UniqueFd.h"
 #include "tressic/FfmpegLog.h"
 #include "tressic/Tressic.h"
 
@@ -811,19 +812,19 @@ template <class Run> std::string StderrOf(Run run)
 {
     std::fflush(stderr);
     char name[] = "/tmp/mavro-stderr-XXXXXX";
-    const int fd = mkstemp(name);
-    const int saved = dup(2);
-    dup2(fd, 2);
+    suite::UniqueFd fd(mkstemp(name));
+    suite::UniqueFd saved(dup(2));
+    dup2(fd.Get(), 2);
     run();
     std::fflush(stderr);
-    dup2(saved, 2);
-    close(saved);
+    dup2(saved.Get(), 2);
+    saved.Reset();
     std::string text;
     char buf[4096];
-    lseek(fd, 0, SEEK_SET);
-    for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;)
+    lseek(fd.Get(), 0, SEEK_SET);
+    for (ssize_t n; (n = read(fd.Get(), buf, sizeof buf)) > 0;)
         text.append(buf, size_t(n));
-    close(fd);
+    fd.Reset();
     unlink(name);
     return text;
 }

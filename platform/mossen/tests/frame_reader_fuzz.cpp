@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "FrameSocket.h"
+#include "suite/UniqueFd.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -21,22 +22,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     int fds[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0)
         abort();
+    suite::UniqueFd reading(fds[0]);
+    suite::UniqueFd writing(fds[1]);
     int buffer = 1 << 20;
-    setsockopt(fds[1], SOL_SOCKET, SO_SNDBUF, &buffer, sizeof buffer);
+    setsockopt(writing.Get(), SOL_SOCKET, SO_SNDBUF, &buffer, sizeof buffer);
     // Sent in uneven pieces before reading: the socket holds them all, and
     // the reader meets frames cut across its reads.
     size_t at = 0;
     size_t piece = 1;
     while (at < streamSize) {
         size_t n = piece < streamSize - at ? piece : streamSize - at;
-        ssize_t w = send(fds[1], stream + at, n, MSG_NOSIGNAL | MSG_DONTWAIT);
+        ssize_t w = send(writing.Get(), stream + at, n, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (w <= 0)
             abort();
         at += size_t(w);
         piece = piece * 3 + 1;
     }
-    shutdown(fds[1], SHUT_WR);
-    ipc::FrameReader reader(fds[0], maxLength);
+    shutdown(writing.Get(), SHUT_WR);
+    ipc::FrameReader reader(reading.Get(), maxLength);
     size_t offset = 0;
     const char *frame = nullptr;
     uint32_t length = 0;
@@ -50,8 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         offset += 4 + length;
     }
     // The reader stopped at the end, at a cut frame, or at a refused length.
-    close(fds[0]);
-    close(fds[1]);
+    reading.Reset();
+    writing.Reset();
     if (streamSize - offset >= 4) {
         uint32_t prefix = uint32_t(stream[offset]) | uint32_t(stream[offset + 1]) << 8 |
                           uint32_t(stream[offset + 2]) << 16 | uint32_t(stream[offset + 3]) << 24;

@@ -2,6 +2,8 @@
 // Copied under a unique name, it appends one line per start to "<exe>.log"
 // (pid, folder, arguments), listens on the port named in "<exe>.port" when
 // that file exists, and on SIGTERM appends "term <pid>" and exits 0.
+#include "suite/UniqueFd.h"
+
 #include <arpa/inet.h>
 #include <climits>
 #include <csignal>
@@ -34,19 +36,17 @@ void appendLine(const std::string &file, const std::string &line)
     std::ofstream(file, std::ios::app) << line << '\n';
 }
 
-int listenOn(int port)
+suite::UniqueFd listenOn(int port)
 {
-    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    suite::UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
     int one = 1;
-    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
+    ::setsockopt(fd.Get(), SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_port = htons(static_cast<uint16_t>(port));
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof(a)) != 0 || ::listen(fd, 16) != 0) {
-        ::close(fd);
-        return -1;
-    }
+    if (::bind(fd.Get(), reinterpret_cast<sockaddr *>(&a), sizeof(a)) != 0 || ::listen(fd.Get(), 16) != 0)
+        return suite::UniqueFd();
     return fd;
 }
 
@@ -68,17 +68,16 @@ int main(int argc, char *argv[])
 
     int port = 0;
     std::ifstream(self + ".port") >> port;
-    int listener = port > 0 ? listenOn(port) : -1;
-    appendLine(self + ".log", line + (port > 0 && listener < 0 ? " listen-failed" : ""));
+    const suite::UniqueFd listener = port > 0 ? listenOn(port) : suite::UniqueFd();
+    appendLine(self + ".log", line + (port > 0 && !listener.IsValid() ? " listen-failed" : ""));
 
     // A stand-in that a failed test leaves behind must not outlive the run.
     constexpr int kMaxLifeTicks = 120 * 20;
     for (int tick = 0; !g_term && tick < kMaxLifeTicks; ++tick) {
-        pollfd p{listener, POLLIN, 0};
-        if (::poll(&p, listener >= 0 ? 1 : 0, 50) > 0 && (p.revents & POLLIN)) {
-            int c = ::accept(listener, nullptr, nullptr);
-            if (c >= 0)
-                ::close(c);
+        pollfd p{listener.Get(), POLLIN, 0};
+        if (::poll(&p, listener.IsValid() ? 1 : 0, 50) > 0 && (p.revents & POLLIN)) {
+            // Closed at once: a connection is all a caller looks for.
+            const suite::UniqueFd accepted(::accept(listener.Get(), nullptr, nullptr));
         }
     }
     appendLine(self + ".log", "term " + std::to_string(::getpid()));

@@ -14,6 +14,7 @@
 #include "EngineWait.h"
 #include "OssUpload.h"
 #include "PictureFiles.h"
+#include "suite/UniqueFd.h"
 #include "tollan/Tollan.h"
 #include "tressic/Tressic.h"
 
@@ -64,11 +65,9 @@ QString SnapshotFolder(int playModel)
 // Creates path exclusively (it must not exist yet).
 bool CreateExclusive(const QString &path)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
-    if (fd < 0)
-        return false;
-    ::close(fd);
-    return true;
+    const suite::UniqueFd fd(
+        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600));
+    return fd.IsValid();
 }
 
 } // namespace

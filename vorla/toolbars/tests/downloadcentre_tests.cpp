@@ -8,6 +8,7 @@
 
 #include "garrow/GarrowTestHooks.h"
 #include "mossen/UnixSocket.h"
+#include "suite/UniqueFd.h"
 #include "win32/Clock.h"
 #include "win32/Process.h"
 #include "win32/WindowMessage.h"
@@ -26,6 +27,7 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -54,20 +56,21 @@ public:
     explicit FakeDownloader(bool answer) : m_answer(answer)
     {
         m_path = win32::WindowMessageSocketPath("下载中心");
-        m_listen = ipc::ListenUnixSocket(m_path, &m_lock);
+        int lock = -1;
+        m_listen.Reset(ipc::ListenUnixSocket(m_path, &lock));
+        m_lock.Reset(lock);
         m_thread = std::thread([this] { Serve(); });
     }
     ~FakeDownloader()
     {
         m_stop = true;
         m_thread.join();
-        for (int fd : m_held)
-            ::close(fd);
-        ::close(m_listen);
+        m_held.clear();
+        m_listen.Reset();
         ::unlink(m_path.c_str());
-        ::close(m_lock);
+        m_lock.Reset();
     }
-    bool Listening() const { return m_listen >= 0; }
+    bool Listening() const { return m_listen.IsValid(); }
     std::vector<win32::WindowMessageRequest> Requests()
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -78,50 +81,48 @@ private:
     void Serve()
     {
         while (!m_stop) {
-            pollfd p{m_listen, POLLIN, 0};
+            pollfd p{m_listen.Get(), POLLIN, 0};
             if (::poll(&p, 1, 20) <= 0)
                 continue;
-            const int fd = ::accept(m_listen, nullptr, nullptr);
-            if (fd < 0)
+            suite::UniqueFd fd(::accept(m_listen.Get(), nullptr, nullptr));
+            if (!fd.IsValid())
                 continue;
             win32::WindowMessageReader reader;
             uint8_t buffer[256];
             while (!m_stop && reader.GetState() == win32::WindowMessageReader::State::NeedMore) {
-                pollfd q{fd, POLLIN, 0};
+                pollfd q{fd.Get(), POLLIN, 0};
                 if (::poll(&q, 1, 20) <= 0)
                     continue;
-                const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+                const ssize_t n = ::recv(fd.Get(), buffer, sizeof buffer, 0);
                 if (n <= 0)
                     break; // a look-up connects and closes
                 reader.Feed(buffer, size_t(n));
             }
-            if (reader.GetState() != win32::WindowMessageReader::State::Complete) {
-                ::close(fd);
+            if (reader.GetState() != win32::WindowMessageReader::State::Complete)
                 continue;
-            }
             {
                 std::lock_guard<std::mutex> lock(m_mutex);
                 m_requests.push_back(reader.Request());
             }
             if (!m_answer) {
-                m_held.push_back(fd);
+                m_held.push_back(std::move(fd));
                 continue;
             }
             const std::string reply = win32::EncodeWindowMessageReply(1);
-            ::send(fd, reply.data(), reply.size(), MSG_NOSIGNAL);
-            ::close(fd);
+            ::send(fd.Get(), reply.data(), reply.size(), MSG_NOSIGNAL);
         }
     }
 
     bool m_answer;
     std::string m_path;
-    int m_listen = -1;
-    int m_lock = -1;
+    suite::UniqueFd m_listen;
+    suite::UniqueFd m_lock;
     std::atomic<bool> m_stop{false};
     std::thread m_thread;
     std::mutex m_mutex;
     std::vector<win32::WindowMessageRequest> m_requests;
-    std::vector<int> m_held;
+    // Connections kept open without an answer.
+    std::vector<suite::UniqueFd> m_held;
 };
 
 class DownloadCentreTest : public ::testing::Test {

@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 
 extern char **environ;
 
@@ -92,23 +93,26 @@ bool RunProgram(const std::vector<std::string> &args, std::string *output)
     int pipefd[2];
     if (pipe2(pipefd, O_CLOEXEC) != 0)
         return false;
+    suite::UniqueFd readEnd(pipefd[0]);
+    suite::UniqueFd writeEnd(pipefd[1]);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipefd[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, pipefd[1], 2);
+    posix_spawn_file_actions_adddup2(&actions, writeEnd.Get(), 1);
+    posix_spawn_file_actions_adddup2(&actions, writeEnd.Get(), 2);
     pid_t pid = -1;
     auto argv = Argv(args);
     int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    close(pipefd[1]);
+    // Our copy of the write end goes first, so the read sees the end.
+    writeEnd.Reset();
     std::string text;
     char buf[4096];
     ssize_t n;
-    while ((n = read(pipefd[0], buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR)) {
+    while ((n = read(readEnd.Get(), buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR)) {
         if (n > 0)
             text.append(buf, static_cast<size_t>(n));
     }
-    close(pipefd[0]);
+    readEnd.Reset();
     if (output)
         *output = text;
     if (rc != 0)
@@ -197,26 +201,34 @@ bool TestS3Server::Start(const std::vector<std::string> &buckets, std::string &e
     mkdir((m_dir + "/data").c_str(), 0700);
 
     int in[2], out[2];
-    if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) {
+    if (pipe2(in, O_CLOEXEC) != 0) {
         error = "pipe failed";
         return false;
     }
+    suite::UniqueFd inRead(in[0]);
+    suite::UniqueFd inWrite(in[1]);
+    if (pipe2(out, O_CLOEXEC) != 0) {
+        error = "pipe failed";
+        return false;
+    }
+    suite::UniqueFd outRead(out[0]);
+    suite::UniqueFd outWrite(out[1]);
     std::vector<std::string> args = {"node",          LaunchScript(),        S3rverModuleDir(),
                                      m_dir + "/data", m_dir + "/server.key", m_dir + "/server.pem"};
     args.insert(args.end(), buckets.begin(), buckets.end());
     auto argv = Argv(args);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, inRead.Get(), 0);
+    posix_spawn_file_actions_adddup2(&actions, outWrite.Get(), 1);
     int rc = posix_spawnp(&m_pid, "node", &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    close(in[0]);
-    close(out[1]);
-    m_stdin = in[1];
+    inRead.Reset();
+    outWrite.Reset();
+    m_stdin = std::move(inWrite);
     if (rc != 0) {
         m_pid = -1;
-        close(out[0]);
+        outRead.Reset();
         error = "cannot start node";
         return false;
     }
@@ -226,16 +238,16 @@ bool TestS3Server::Start(const std::vector<std::string> &buckets, std::string &e
     while (line.find('\n') == std::string::npos) {
         auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
-        pollfd p{out[0], POLLIN, 0};
+        pollfd p{outRead.Get(), POLLIN, 0};
         if (left <= 0 || poll(&p, 1, static_cast<int>(left)) <= 0)
             break;
         char buf[256];
-        ssize_t n = read(out[0], buf, sizeof buf);
+        ssize_t n = read(outRead.Get(), buf, sizeof buf);
         if (n <= 0)
             break;
         line.append(buf, static_cast<size_t>(n));
     }
-    close(out[0]);
+    outRead.Reset();
     if (line.compare(0, 10, "LISTENING ") != 0) {
         error = "the test server did not start: " + line;
         Stop();
@@ -247,10 +259,7 @@ bool TestS3Server::Start(const std::vector<std::string> &buckets, std::string &e
 
 void TestS3Server::Stop()
 {
-    if (m_stdin >= 0) {
-        close(m_stdin);
-        m_stdin = -1;
-    }
+    m_stdin.Reset();
     if (m_pid > 0) {
         kill(m_pid, SIGTERM);
         int status = 0;

@@ -2,6 +2,8 @@
 // a CA made for the test, started and stopped by the test.
 #pragma once
 
+#include "suite/UniqueFd.h"
+
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -40,7 +42,7 @@ private:
     std::string m_caFile;
     std::vector<std::string> m_dnsNames;
     pid_t m_pid = -1;
-    int m_stdin = -1;
+    suite::UniqueFd m_stdin;
     int m_port = 0;
 };
 

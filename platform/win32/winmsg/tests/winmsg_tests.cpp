@@ -378,10 +378,11 @@ TEST_F(WindowMessageOtherUser, ReceiverRefusesAnotherUsersConnection)
 TEST_F(WindowMessageOtherUser, SenderRefusesAnotherUsersReceiver)
 {
     const std::string path = SocketPath(QStringLiteral("foreign"));
-    int ready[2];
-    int quit[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    ASSERT_EQ(::pipe(quit), 0);
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const suite::UniqueFd ready[2] = {suite::UniqueFd(fds[0]), suite::UniqueFd(fds[1])};
+    ASSERT_EQ(::pipe(fds), 0);
+    const suite::UniqueFd quit[2] = {suite::UniqueFd(fds[0]), suite::UniqueFd(fds[1])};
     pid_t child = ::fork();
     if (child == 0) {
         if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
@@ -389,22 +390,20 @@ TEST_F(WindowMessageOtherUser, SenderRefusesAnotherUsersReceiver)
         int lock = -1;
         int fd = ipc::ListenUnixSocket(path, &lock);
         char c = fd >= 0 ? 'y' : 'n';
-        (void)!::write(ready[1], &c, 1);
+        (void)!::write(ready[1].Get(), &c, 1);
         // Accept whatever comes and report whether any byte arrived.
         char got = 0;
-        (void)!::read(quit[0], &got, 1);
+        (void)!::read(quit[0].Get(), &got, 1);
         ::_exit(0);
     }
     char c = 0;
-    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    ASSERT_EQ(::read(ready[0].Get(), &c, 1), 1);
     ASSERT_EQ(c, 'y');
     EXPECT_EQ(FindTitle(QStringLiteral("foreign")), nullptr);
     EXPECT_EQ(win32::GetLastError(), win32::ERROR_ACCESS_DENIED);
-    (void)!::write(quit[1], "q", 1);
+    (void)!::write(quit[1].Get(), "q", 1);
     int st = 0;
     ::waitpid(child, &st, 0);
-    for (int fd : {ready[0], ready[1], quit[0], quit[1]})
-        ::close(fd);
 }
 
 } // namespace
