@@ -18,6 +18,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 void SetToken(const QString &token)
@@ -73,7 +76,13 @@ TEST_F(DownloadClassTest, StartPathDownloadsTheRecordingThatPlays)
     CPublicConfig::GetInstance()->SetRecordPath(folder.path());
     halvane::SetDownloadPace(0);
     QtQDownloadClass download;
-    QSignalSpy messages(&download, &QtQDownloadClass::sigMsgHandle);
+    // The session's thread sends the messages: taken queued, as the owner
+    // does, so only this thread touches the list.
+    QObject receiver;
+    std::vector<int> codes;
+    QObject::connect(
+        &download, &QtQDownloadClass::sigMsgHandle, &receiver,
+        [&codes](int iMsgType, int, const QByteArray &) { codes.push_back(iMsgType); }, Qt::QueuedConnection);
     ASSERT_EQ(0, download.Tesmar_AllocSessionEx_SDK());
     ASSERT_EQ(0, download.Tesmar_SetDataCallBack_SDK());
     ASSERT_EQ(0, download.Tesmar_SetAccessToken_SDK());
@@ -85,12 +94,7 @@ TEST_F(DownloadClassTest, StartPathDownloadsTheRecordingThatPlays)
     const QString day = QDate::currentDate().addDays(-1).toString("yyyy-MM-dd");
     ASSERT_EQ(0, download.Tesmar_StartSearchExtend_SDK(day + " 12:00:00", day + " 12:00:04"));
     // Message 20 reaches slot_RecordFile, which starts the download; message 5 ends it.
-    auto seen = [&](int code) {
-        for (const auto &args : messages)
-            if (args.at(0).toInt() == code)
-                return true;
-        return false;
-    };
+    auto seen = [&](int code) { return std::find(codes.begin(), codes.end(), code) != codes.end(); };
     ASSERT_TRUE(SpinUntil([&] { return seen(2); }, 30000));
     EXPECT_TRUE(seen(0));
     const QString file = download.GetFullFileName();
