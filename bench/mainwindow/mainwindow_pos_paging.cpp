@@ -77,7 +77,7 @@ void PosPage(benchmark::State &state)
         timer.start();
         const auto step = sequence.OnAnswer(answer);
         const qint64 answered = timer.nsecsElapsed();
-        bar.SetPosOrders(sequence.Rows());
+        bar.UpdatePosOrders(sequence.Rows(), sequence.PagesTaken() > 1);
         const double ns = double(timer.nsecsElapsed());
         timelineNs += ns - double(answered);
         pageNs += ns;

@@ -276,8 +276,12 @@ void CDraxelHost::RunPageRule(const ST_SCRIPT_LINE &line)
 
 void CDraxelHost::AnswerPage(const QJsonObject &event)
 {
+    if (!m_bPageOn) {
+        m_page.OnEvent(event, nullptr); // still learns the public key, answers nothing
+        return;
+    }
     ST_PAGE_ANSWER answer;
-    if (!m_page.OnEvent(event, &answer) || !m_bPageOn)
+    if (!m_page.OnEvent(event, &answer))
         return;
     PrintLine({{"page", answer.bAnswered ? "request" : "dropped"},
                {"callBack", answer.strCallBack},

@@ -366,7 +366,7 @@ void CMainWindow::OnTimeOrders(const TransAnswer &answer)
     if (step.outcome == CPosOrderSequence::Outcome::Next)
         SendRequestToWeb(step.nextRequest);
     if (m_pTimeBar)
-        m_pTimeBar->SetPosOrders(m_posSequence.Rows());
+        m_pTimeBar->UpdatePosOrders(m_posSequence.Rows(), m_posSequence.PagesTaken() > 1);
 }
 
 void CMainWindow::OnResultManualWiper(QString response)

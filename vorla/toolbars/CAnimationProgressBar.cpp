@@ -150,6 +150,16 @@ void CAnimationProgressBar::SetPosOrders(const std::vector<stPosOrderInfo> &orde
     MarkDirty();
 }
 
+void CAnimationProgressBar::UpdatePosOrders(const std::vector<stPosOrderInfo> &rows, bool sameSequence)
+{
+    if (!sameSequence || m_vecPosOrders.size() > rows.size()) {
+        SetPosOrders(rows);
+        return;
+    }
+    m_vecPosOrders.insert(m_vecPosOrders.end(), rows.begin() + std::ptrdiff_t(m_vecPosOrders.size()), rows.end());
+    MarkDirty();
+}
+
 void CAnimationProgressBar::SetAlarmEvents(const std::vector<stTimeEventInfo> &events)
 {
     m_strPopoverTitle = QStringLiteral("报警信息");

@@ -78,6 +78,10 @@ public:
 
     void SetRecordFrames(const RecordFrameVector &frames);
     void SetPosOrders(const std::vector<stPosOrderInfo> &orders);
+    // Rows of a paged answer as they grow: a further page of the same
+    // sequence adds only the rows past those shown, so a day of pages stays
+    // linear; anything else replaces the marks.
+    void UpdatePosOrders(const std::vector<stPosOrderInfo> &rows, bool sameSequence);
     void SetAlarmEvents(const std::vector<stTimeEventInfo> &events);
     void SetTimeEvents(const std::vector<stTimeEventInfo> &events, const stCmd &param);
     void ClearRecords();

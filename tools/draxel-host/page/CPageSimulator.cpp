@@ -181,12 +181,14 @@ QJsonObject CPageSimulator::Channels(Context &c)
     const int pageNo = std::max(1, c.Query("pageNo").toInt());
     const int total = static_cast<int>(all.size());
     QJsonArray rows;
-    for (int i = (pageNo - 1) * pageSize; i < std::min(total, pageNo * pageSize); ++i)
+    // The page's numbers are outside input: no product of them may overflow.
+    const qint64 first = qint64(pageNo - 1) * pageSize;
+    for (qint64 i = first; i < std::min<qint64>(total, first + pageSize); ++i)
         rows.append(ChannelRow(catalogue, *all[static_cast<size_t>(i)]));
     const QJsonObject data{{"pageNo", pageNo},
                            {"pageSize", pageSize},
                            {"total", total},
-                           {"totalPage", (total + pageSize - 1) / pageSize},
+                           {"totalPage", int((qint64(total) + pageSize - 1) / pageSize)},
                            {"rows", rows}};
     return pagesim::WithData(pagesim::Reply(kCodeOk), data);
 }

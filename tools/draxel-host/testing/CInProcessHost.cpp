@@ -102,8 +102,12 @@ void CInProcessHost::OnFireInfo(int cmd, const char *strMsg, int, void *user)
 
 void CInProcessHost::OnWebEvent(const QJsonObject &event)
 {
+    if (!m_bPageOn) {
+        m_page.OnEvent(event, nullptr); // still learns the public key, answers nothing
+        return;
+    }
     ST_PAGE_ANSWER answer;
-    if (!m_page.OnEvent(event, &answer) || !m_bPageOn || !answer.bAnswered)
+    if (!m_page.OnEvent(event, &answer) || !answer.bAnswered)
         return;
     // The page's answers come back as page commands, on the page's time.
     QPointer<CInProcessHost> guard(this);

@@ -145,10 +145,10 @@ bool CEnvelopeCodec::Decode(const char *data, size_t length, EnvelopeView *out)
 
 bool CEnvelopeCodec::Decode(const iovec *parts, unsigned int count, size_t length, EnvelopeView *out)
 {
-    if (count == 1)
-        return parts[0].iov_len == length && Decode(static_cast<const char *>(parts[0].iov_base), length, out);
     if (!parts || length > INT_MAX)
         return false;
+    if (count == 1)
+        return parts[0].iov_len == length && Decode(static_cast<const char *>(parts[0].iov_base), length, out);
     CPieceInputStream pieces(parts, count);
     size_t at = 0;
     {
