@@ -414,6 +414,14 @@ private:
     std::mutex m_sendStartMutex; // the sender starts once, also from the worker thread
     std::function<void(const QString &)> m_eventTap;
 
+    // Playback start, allowed replay times and record segments
+
+    // Synchronised playback, status polling and tool-bar commands
+
+    // Download hand-off, download messages and the settings dialog
+
+    // Play-window commands
+
     // Live view, play results and notifications
     friend class CMainWindowLiveTest;
 
