@@ -403,6 +403,7 @@ TEST_F(LiveView, ASnapshotOfAPlayingWindowIsReportedAndOfAnIdleOneRefused)
     ASSERT_TRUE(empty);
     EXPECT_TRUE((*empty)["event"]["arguments"]["picUrl"].toString().isEmpty());
     EXPECT_TRUE((*empty)["event"]["arguments"]["channelId"].toString().isEmpty());
+    EXPECT_EQ(WndCount(), 1); // the capture command has been handled whole
     EXPECT_EQ(m_run.Tips().mid(tipsBefore.size()), QStringList{"请选择有视频的窗口进行抓图 "});
 
     from = m_run.LineCount();
@@ -424,14 +425,18 @@ TEST_F(LiveView, ASnapshotOfAPlayingWindowIsReportedAndOfAnIdleOneRefused)
     EXPECT_FALSE((*data)["event"]["arguments"]["data"].toString().isEmpty());
 }
 
-// 6. The page switches the sound and reads it back: each brings the
-// volume event (the switch's own read-back names no window of its own).
+// 6. The page switches the sound of the playing window and reads it back:
+// each brings the volume event (the switch's own read-back names no window
+// of its own), the read-back has the volume set.
 TEST_F(LiveView, VolumeCommandsReportTheVolume)
 {
     InitLive(kOneWindow);
     const int started = m_run.LineCount();
     StartPreview(1);
     ASSERT_TRUE(WaitPlayEvents(1, started));
+    // The player takes commands once it has pictures.
+    const QImage shot = ScreenshotShowing("live-volume.png", 1, {0});
+    ASSERT_TRUE(ShowsPicture(shot, GridCells(shot, 1)[0]));
     int from = m_run.LineCount();
     m_run.Send(PageCommand("OperationVolume", QJsonObject{{"volumeSwitch", 1}, {"volume", 60}}));
     EXPECT_TRUE(m_run.WaitForEvent("FireOcxVolumeInfo", CE2eHarness::kDefaultWaitMs, from));
@@ -442,8 +447,8 @@ TEST_F(LiveView, VolumeCommandsReportTheVolume)
     const QJsonObject args = (*read)["event"]["arguments"].toObject();
     EXPECT_EQ(args["index"].toInt(), 0);
     EXPECT_EQ(args["volumeSwitch"].toInt(), 1);
-    EXPECT_GT(args["volume"].toInt(), 0);
-    EXPECT_LE(args["volume"].toInt(), 100);
+    // 60 % comes back through the player's 16-bit scale as 59 or 60.
+    EXPECT_NEAR(args["volume"].toInt(), 60, 1);
 }
 
 // 7. Voice talk on the playing window once the program's quiet time has
