@@ -27,6 +27,14 @@ const int kTalkStarted = 1;
 const int kTalkStopped = 0;
 const int kTalkFailed = 2;
 const char *kLogTimeFormat = "yyyy-MM-dd HH:mm:ss";
+const int kCompactLiveMode = 2;
+
+// The compact live view plays live views: their results react as in live
+// view, with its channels.
+int ResultMode(int playMode)
+{
+    return playMode == kCompactLiveMode ? 0 : playMode;
+}
 } // namespace
 
 void CMainWindow::ConnectPlayResults()
@@ -60,7 +68,7 @@ CPlayMsgTable::Input CMainWindow::PlayMsgInput(int index, int code, int errorCod
 {
     CPlayMsgTable::Input in;
     in.code = code;
-    in.mode = m_ePlayMode;
+    in.mode = ResultMode(m_ePlayMode);
     in.errorCode = errorCode;
     in.errorText = CPublicConfig::GetInstance()->GetErrorMessage(errorCode);
     in.title = title;
@@ -83,7 +91,7 @@ void CMainWindow::SlotProcessPlayMsg(stPlayResultParam &stParam, int iwndIndex, 
     // the mode's map holds others, and empty texts while it is empty.
     stCameraInfo camera;
     QString title;
-    if (std::map<int, stCameraInfo> *cameras = CameraMapOfMode(m_ePlayMode)) {
+    if (std::map<int, stCameraInfo> *cameras = CameraMapOfMode(ResultMode(m_ePlayMode))) {
         if (!cameras->empty()) {
             camera = (*cameras)[iwndIndex];
             title = camera.strStoreName + QLatin1Char(' ') + camera.strChannelName;

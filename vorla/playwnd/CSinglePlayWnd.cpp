@@ -38,6 +38,18 @@ QString ElapsedText(int64_t seconds)
         .arg(seconds % 60, 2, 10, QLatin1Char('0'));
 }
 
+// The stack sizes only the surface it shows: a hidden one keeps Qt's
+// default child size (100 x 30), and so would the native window made for it
+// when the surfaces' ids are handed out to the player.
+void SizeHiddenSurfaces(QStackedWidget *stack)
+{
+    for (int i = 0; i < stack->count(); ++i) {
+        QWidget *surface = stack->widget(i);
+        if (surface != stack->currentWidget() && surface->size() != stack->size())
+            surface->setGeometry(stack->rect());
+    }
+}
+
 } // namespace
 
 CSinglePlayWnd::CSinglePlayWnd(QWidget *parent, int nWndIndex)
@@ -211,14 +223,20 @@ HWND CSinglePlayWnd::GetVideoHwnd()
 {
     if (!m_video)
         return 0;
-    if (!m_videoHwnd)
+    if (!m_videoHwnd) {
+        // Qt makes the sibling surfaces native along with this one.
+        SizeHiddenSurfaces(m_stack);
         m_videoHwnd = HWND(m_video->winId());
+    }
     return m_videoHwnd;
 }
 
 HWND CSinglePlayWnd::GetFishHwnd()
 {
-    return m_fish ? HWND(m_fish->winId()) : 0;
+    if (!m_fish)
+        return 0;
+    SizeHiddenSurfaces(m_stack);
+    return HWND(m_fish->winId());
 }
 
 void CSinglePlayWnd::ShowTopBar(bool show, qint64 timeout)

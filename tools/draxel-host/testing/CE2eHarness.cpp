@@ -114,6 +114,11 @@ QString CE2eHarness::ReadSetting(const QString &group, const QString &key) const
     return QString::fromUtf8(buf);
 }
 
+void CE2eHarness::SetEnvironment(const QString &name, const QString &value)
+{
+    m_environment.push_back({name, value});
+}
+
 bool CE2eHarness::Start(const QStringList &hostArgs)
 {
     if (!m_bValid)
@@ -125,6 +130,8 @@ bool CE2eHarness::Start(const QStringList &hostArgs)
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.insert(QStringLiteral("QT_XCB_GL_INTEGRATION"), QStringLiteral("none"));
     env.remove(QStringLiteral("DISPLAY"));
+    for (const auto &entry : m_environment)
+        env.insert(entry.first, entry.second);
     m_host = std::make_unique<QProcess>();
     m_host->setProcessEnvironment(env);
     m_host->setWorkingDirectory(root);
@@ -265,6 +272,21 @@ qint64 CE2eHarness::VorlaPid() const
 bool CE2eHarness::VorlaRunning() const
 {
     return VorlaPid() != 0;
+}
+
+QProcessEnvironment CE2eHarness::VorlaEnvironment() const
+{
+    QProcessEnvironment env;
+    const qint64 pid = VorlaPid();
+    QFile file(QStringLiteral("/proc/%1/environ").arg(pid));
+    if (pid == 0 || !file.open(QIODevice::ReadOnly))
+        return env;
+    for (const QByteArray &entry : file.readAll().split('\0')) {
+        const int equals = entry.indexOf('=');
+        if (equals > 0)
+            env.insert(QString::fromUtf8(entry.left(equals)), QString::fromUtf8(entry.mid(equals + 1)));
+    }
+    return env;
 }
 
 bool CE2eHarness::WaitVorlaGone(int timeoutMs)

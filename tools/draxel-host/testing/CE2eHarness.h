@@ -10,7 +10,9 @@
 
 #include <QJsonObject>
 #include <QList>
+#include <QPair>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -37,6 +39,10 @@ public:
     void WriteSetting(const QString &group, const QString &key, const QString &value);
     QString ReadSetting(const QString &group, const QString &key) const;
 
+    // An environment variable of the host and the program (before Start),
+    // e.g. the simulated cloud's start-up fault file.
+    void SetEnvironment(const QString &name, const QString &value);
+
     // Starts the host reading its script from standard input.
     bool Start(const QStringList &hostArgs = {});
     void Send(const QString &scriptLine);
@@ -61,6 +67,9 @@ public:
     // log has them.
     QStringList Tips() const;
     bool VorlaRunning() const;
+    // The running program's environment (its X display and authority, as
+    // xvfb-run gave them); empty when none runs.
+    QProcessEnvironment VorlaEnvironment() const;
     // Waits (reading the host's lines meanwhile) until no program runs.
     bool WaitVorlaGone(int timeoutMs = kDefaultWaitMs);
     // Index of the first line at or after fromIndex that matches; -1 if none.
@@ -80,6 +89,7 @@ private:
 
     std::unique_ptr<QTemporaryDir> m_appDir;
     std::unique_ptr<QProcess> m_host;
+    QList<QPair<QString, QString>> m_environment;
     QList<QJsonObject> m_lines;
     QByteArray m_partial;
     QString m_strStderr;

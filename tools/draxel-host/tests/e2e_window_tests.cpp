@@ -1,47 +1,20 @@
 // End to end through the harness: the test host embedding the video program
 // under its own X server, in a fresh application folder, with the page
 // simulator answering.
-#include "CE2eHarness.h"
-#include "PageCipher.h"
+#include "E2eWindow.h"
 
 #include "CParamParse.h"
 
-#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QUuid>
-#include <gtest/gtest.h>
 
 namespace {
 
-QString Compact(const QJsonObject &obj)
-{
-    return QString::fromUtf8(QJsonDocument(obj).toJson(QJsonDocument::Compact));
-}
-
-QString PageCommand(const QString &funcName, const QJsonObject &arguments = QJsonObject())
-{
-    QJsonObject command{{"funcName", funcName}};
-    if (!arguments.isEmpty())
-        command.insert("arguments", arguments);
-    return QStringLiteral("request ") + Compact(command);
-}
-
-QString ArtifactDir()
-{
-    const QString dir = qEnvironmentVariable("SUITE_BIN_DIR") + QStringLiteral("/../artifacts/draxel_host");
-    QDir().mkpath(dir);
-    return QDir(dir).absolutePath();
-}
-
-CE2eHarness::Match PageAnswer(const QString &callBack)
-{
-    return [callBack](const QJsonObject &line) {
-        return line["page"].toString() == "answer" && line["callBack"].toString() == callBack;
-    };
-}
+using e2e::ArtifactDir;
+using e2e::PageAnswer;
+using e2e::PageCommand;
 
 TEST(E2eHarness, RunsTheHostAndTheProgramInAFolderOfTheirOwn)
 {
@@ -69,49 +42,6 @@ TEST(E2eHarness, AMissingEventEndsTheWaitAtItsBound)
     EXPECT_FALSE(run.WaitForEvent("NoSuchEvent", 1500));
     EXPECT_EQ(run.Finish(), 0);
 }
-
-// The window embedded and shown, the start-up report answered.
-class EmbeddedWindow : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_run.IsValid()) << m_run.Why().toStdString();
-        ASSERT_TRUE(m_run.Start());
-        m_run.Send("init"); // no parameters, then the show-window command
-        const auto version = m_run.WaitForEvent("FireOcxVersion");
-        ASSERT_TRUE(version) << "no FireOcxVersion; host's errors:\n" << m_run.HostStderr().toStdString();
-        m_publicKey = (*version)["event"]["arguments"]["pubkey"].toString();
-    }
-    void TearDown() override
-    {
-        if (m_run.VorlaRunning())
-            EXPECT_EQ(m_run.Finish(), 0);
-    }
-
-    // "Init" as the page sends it, secrets encrypted with the program's key.
-    void SendInit(const QString &token, int layout)
-    {
-        PageCipher cipher(m_publicKey.toStdString());
-        const QJsonObject data{{"isEncrypt", 1},
-                               {"appKey", cipher.Encrypt("e2e-app-key")},
-                               {"quvexToken", cipher.Encrypt(token.toStdString())},
-                               {"userName", "e2e"}};
-        m_run.Send(PageCommand("Init", QJsonObject{{"layout", layout},
-                                                   {"playBackAlarmOverlyingEnable", 1},
-                                                   {"response", QJsonObject{{"data", data}}}}));
-    }
-
-    int WndCount()
-    {
-        const int from = m_run.LineCount();
-        m_run.Send(PageCommand("GetLayout"));
-        const auto count = m_run.WaitForEvent("FireWndCount", CE2eHarness::kDefaultWaitMs, from);
-        return count ? (*count)["event"]["arguments"]["wndNum"].toInt() : -1;
-    }
-
-    CE2eHarness m_run;
-    QString m_publicKey;
-};
 
 // 1. The report of the start comes first, then the version and the key.
 TEST_F(EmbeddedWindow, StartUpReportComesBeforeTheVersionAndTheKey)

@@ -299,6 +299,24 @@ TEST_F(CMainWindowLiveTest, CompactLiveViewBeforeAnyPlaybackRestoresLiveViews)
 
 // ---- Play results ----
 
+TEST_F(CMainWindowLiveTest, CompactLiveViewResultsReactAsInLiveView)
+{
+    // The compact live view plays live views: a start shows on its window
+    // and reaches the page, a failure shows too.
+    Layout(4);
+    PlayMode() = 2;
+    LiveCameras()[0] = Row("A");
+    LiveCameras()[1] = Row("B");
+    Result(PLAYRESULT_REALPLAY_STARTED, 0);
+    EXPECT_EQ(1, State(0));
+    const std::vector<QJsonObject> notify = Events("NotifyEvent");
+    ASSERT_EQ(2u, notify.size());
+    EXPECT_EQ("id-A", notify[0].value("channelId").toString());
+    EXPECT_EQ("preview", notify[1].value("PlaySucess").toObject().value("playMode").toString());
+    Result(PLAYRESULT_REALPLAY_START_FAILED, 1, 7);
+    EXPECT_EQ(2, State(1));
+}
+
 TEST_F(CMainWindowLiveTest, FailureShowsOnTheWindowAndLiveStartReportsToThePage)
 {
     Layout(4);
