@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <memory>
 #include <string>
 
 namespace bench {
@@ -24,10 +25,10 @@ inline double PlayerCpu()
 {
     double total = 0;
     const std::string self = std::to_string(getpid());
-    DIR *dir = opendir("/proc/self/task");
+    const std::unique_ptr<DIR, int (*)(DIR *)> dir(opendir("/proc/self/task"), closedir);
     if (!dir)
         return 0;
-    while (dirent *e = readdir(dir)) {
+    while (dirent *e = readdir(dir.get())) {
         if (e->d_name[0] == '.')
             continue;
         const std::string tid = e->d_name;
@@ -36,7 +37,6 @@ inline double PlayerCpu()
         if (tid == self || comm == "davo-port")
             total += ThreadCpu(tid);
     }
-    closedir(dir);
     return total;
 }
 
