@@ -1,8 +1,9 @@
 // CPU figures the player benchmarks share: time of the GUI thread and of the
-// player's port threads, and the machine's load.
+// player's port threads, of the whole process, and the machine's load.
 #pragma once
 
 #include <dirent.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -38,6 +39,14 @@ inline double PlayerCpu()
             total += ThreadCpu(tid);
     }
     return total;
+}
+
+// CPU seconds of the whole process, every thread counted.
+inline double ProcessCpu()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
 }
 
 inline double LoadAverage()

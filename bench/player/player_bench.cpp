@@ -67,15 +67,9 @@ namespace {
 
 using bench::LoadAverage;
 using bench::PlayerCpu;
+using bench::ProcessCpu;
 
 constexpr double kMeasureSeconds = 8.0;
-
-double ProcessCpu()
-{
-    timespec ts;
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
-}
 
 struct Stream {
     TESMAR_SESSION session = nullptr;
