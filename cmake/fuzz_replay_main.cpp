@@ -11,7 +11,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
 
-static void runFile(const std::filesystem::path &p, size_t &count)
+static void RunFile(const std::filesystem::path &p, size_t &count)
 {
     std::ifstream in(p, std::ios::binary);
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -39,9 +39,9 @@ int main(int argc, char **argv)
         if (std::filesystem::is_directory(p)) {
             for (auto &e : std::filesystem::recursive_directory_iterator(p))
                 if (e.is_regular_file())
-                    runFile(e.path(), count);
+                    RunFile(e.path(), count);
         } else if (std::filesystem::exists(p)) {
-            runFile(p, count);
+            RunFile(p, count);
         }
     }
     std::printf("replayed %zu inputs\n", count);

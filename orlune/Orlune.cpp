@@ -11,7 +11,7 @@
 
 namespace {
 
-QFont formFont(const char *family, int points)
+QFont FormFont(const char *family, int points)
 {
     QFont f(QString::fromUtf8(family));
     f.setPointSize(points);
@@ -53,7 +53,7 @@ void Orlune::SetupUi()
     m_pLabel->setObjectName("label");
     m_pLabel->setLayoutDirection(Qt::RightToLeft);
     m_pLabel->setAlignment(Qt::AlignCenter);
-    m_pLabel->setFont(formFont("微软雅黑", 12));
+    m_pLabel->setFont(FormFont("微软雅黑", 12));
     m_pLabel->setStyleSheet("color:rgb(0, 170, 255);border-color:#131517;border:2px;");
 
     auto *horizontalLayout_4 = new QHBoxLayout();
@@ -62,7 +62,7 @@ void Orlune::SetupUi()
     m_pConfrim = new QToolButton(this);
     m_pConfrim->setObjectName("confrim");
     m_pConfrim->setMinimumSize(96, 32);
-    m_pConfrim->setFont(formFont("微软雅黑", 10));
+    m_pConfrim->setFont(FormFont("微软雅黑", 10));
     m_pConfrim->setStyleSheet("border:none;background-color:#e96e3a;");
     m_pConfrim->setText(QString::fromUtf8("确定"));
     horizontalLayout_4->addWidget(m_pConfrim);

@@ -7,7 +7,7 @@
 #include <QIcon>
 
 // Q_INIT_RESOURCE must be called outside any namespace.
-static void initResources()
+static void InitResources()
 {
     Q_INIT_RESOURCE(orlune);
 }
@@ -16,7 +16,7 @@ int main(int argc, char *argv[])
 {
     qtstart::WithoutGl();
     QApplication app(argc, argv);
-    initResources();
+    InitResources();
     QApplication::setWindowIcon(QIcon(":/toolimage/res/app.ico"));
     Orlune notice;
     notice.show();

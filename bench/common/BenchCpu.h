@@ -1,11 +1,13 @@
 // CPU figures the player benchmarks share: time of the GUI thread and of the
-// player's port threads, and the machine's load.
+// player's port threads, of the whole process, and the machine's load.
 #pragma once
 
 #include <dirent.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <fstream>
+#include <memory>
 #include <string>
 
 namespace bench {
@@ -24,10 +26,10 @@ inline double PlayerCpu()
 {
     double total = 0;
     const std::string self = std::to_string(getpid());
-    DIR *dir = opendir("/proc/self/task");
+    const std::unique_ptr<DIR, int (*)(DIR *)> dir(opendir("/proc/self/task"), closedir);
     if (!dir)
         return 0;
-    while (dirent *e = readdir(dir)) {
+    while (dirent *e = readdir(dir.get())) {
         if (e->d_name[0] == '.')
             continue;
         const std::string tid = e->d_name;
@@ -36,8 +38,15 @@ inline double PlayerCpu()
         if (tid == self || comm == "davo-port")
             total += ThreadCpu(tid);
     }
-    closedir(dir);
     return total;
+}
+
+// CPU seconds of the whole process, every thread counted.
+inline double ProcessCpu()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
 }
 
 inline double LoadAverage()

@@ -28,11 +28,8 @@
 #include "qtstart/QtStart.h"
 #include "streamfmt/PacketParser.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavutil/frame.h>
-#include <libswscale/swscale.h>
-}
+#include "suite/AvOwners.h"
+#include "suite/UniqueFd.h"
 
 #include "../common/BenchCpu.h"
 
@@ -70,15 +67,9 @@ namespace {
 
 using bench::LoadAverage;
 using bench::PlayerCpu;
+using bench::ProcessCpu;
 
 constexpr double kMeasureSeconds = 8.0;
-
-double ProcessCpu()
-{
-    timespec ts;
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
-}
 
 struct Stream {
     TESMAR_SESSION session = nullptr;
@@ -150,13 +141,13 @@ double PacedFloor(const ClipUnits &clip, int n, double seconds)
         threads.emplace_back([&, k]() {
             const double c0 = ThreadCpu();
             const AVCodec *codec = avcodec_find_decoder(AV_CODEC_ID_H264);
-            AVCodecContext *ctx = avcodec_alloc_context3(codec);
+            suite::AvPtr<AVCodecContext> ctx(avcodec_alloc_context3(codec));
             ctx->thread_count = 1;
             ctx->flags2 |= AV_CODEC_FLAG2_FAST;
-            avcodec_open2(ctx, codec, nullptr);
-            AVPacket *packet = av_packet_alloc();
-            AVFrame *frame = av_frame_alloc();
-            SwsContext *sws = nullptr;
+            avcodec_open2(ctx.get(), codec, nullptr);
+            suite::AvPtr<AVPacket> packet(av_packet_alloc());
+            suite::AvPtr<AVFrame> frame(av_frame_alloc());
+            suite::AvPtr<SwsContext> sws;
             std::vector<uint8_t> converted, shown;
             const auto start = std::chrono::steady_clock::now();
             const auto period = std::chrono::duration<double>(1.0 / clip.fps);
@@ -164,28 +155,24 @@ double PacedFloor(const ClipUnits &clip, int n, double seconds)
                 std::this_thread::sleep_until(
                     start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(period * double(i)));
                 const std::string &unit = clip.units[i % clip.units.size()];
-                av_new_packet(packet, int(unit.size()));
+                av_new_packet(packet.get(), int(unit.size()));
                 std::memcpy(packet->data, unit.data(), unit.size());
-                avcodec_send_packet(ctx, packet);
-                av_packet_unref(packet);
-                while (avcodec_receive_frame(ctx, frame) == 0) {
+                avcodec_send_packet(ctx.get(), packet.get());
+                av_packet_unref(packet.get());
+                while (avcodec_receive_frame(ctx.get(), frame.get()) == 0) {
                     const int w = frame->width, h = frame->height;
-                    sws = sws_getCachedContext(sws, w, h, AVPixelFormat(frame->format), w, h, AV_PIX_FMT_BGRA,
-                                               SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
+                    sws.reset(sws_getCachedContext(sws.release(), w, h, AVPixelFormat(frame->format), w, h,
+                                                   AV_PIX_FMT_BGRA, SWS_FAST_BILINEAR, nullptr, nullptr, nullptr));
                     converted.resize(size_t(w) * h * 4);
                     shown.resize(converted.size());
                     uint8_t *dst[4] = {converted.data(), nullptr, nullptr, nullptr};
                     int stride[4] = {w * 4, 0, 0, 0};
-                    sws_scale(sws, frame->data, frame->linesize, 0, h, dst, stride);
+                    sws_scale(sws.get(), frame->data, frame->linesize, 0, h, dst, stride);
                     std::memcpy(shown.data(), converted.data(), converted.size());
                     benchmark::DoNotOptimize(shown.data());
-                    av_frame_unref(frame);
+                    av_frame_unref(frame.get());
                 }
             }
-            sws_freeContext(sws);
-            av_frame_free(&frame);
-            av_packet_free(&packet);
-            avcodec_free_context(&ctx);
             cpu[size_t(k)] = ThreadCpu() - c0;
         });
     const auto t0 = std::chrono::steady_clock::now();
@@ -381,16 +368,19 @@ std::string WriteClip(int level, int seconds, int repeat, double *videoSeconds, 
     for (const std::string &unit : clip.units)
         raw += unit;
     char path[] = "/tmp/player-bench-XXXXXX";
-    const int fd = mkstemp(path);
-    if (fd < 0)
+    suite::UniqueFd fd(mkstemp(path));
+    if (!fd.IsValid())
         return {};
     for (int i = 0; i < repeat; ++i)
-        if (raw.empty() || write(fd, raw.data(), raw.size()) != ssize_t(raw.size())) {
-            close(fd);
+        if (raw.empty() || write(fd.Get(), raw.data(), raw.size()) != ssize_t(raw.size())) {
+            fd.Reset();
             std::remove(path);
             return {};
         }
-    close(fd);
+    if (!fd.Close()) {
+        std::remove(path);
+        return {};
+    }
     *fps = clip.fps;
     *videoSeconds = double(clip.units.size()) * repeat / clip.fps;
     return path;
@@ -402,21 +392,22 @@ void PresentPaths(benchmark::State &state)
 {
     const QSize picture(int(state.range(0)), int(state.range(1)));
     const QSize cell(int(state.range(2)), int(state.range(3)));
-    AVFrame *frame = av_frame_alloc();
+    suite::AvPtr<AVFrame> frame(av_frame_alloc());
     frame->format = AV_PIX_FMT_YUV420P;
     frame->width = picture.width();
     frame->height = picture.height();
-    av_frame_get_buffer(frame, 32);
+    av_frame_get_buffer(frame.get(), 32);
     for (int p = 0; p < 3; ++p)
         for (int y = 0; y < (p ? picture.height() / 2 : picture.height()); ++y)
             for (int x = 0; x < (p ? picture.width() / 2 : picture.width()); ++x)
                 frame->data[p][y * frame->linesize[p] + x] = uint8_t((x * 3 + y * 5 + p * 40) & 0xff);
     QImage own(picture, QImage::Format_RGB32), scaled(cell, QImage::Format_RGB32), target(cell, QImage::Format_RGB32);
-    SwsContext *ownSws =
-        sws_getContext(picture.width(), picture.height(), AV_PIX_FMT_YUV420P, picture.width(), picture.height(),
-                       AV_PIX_FMT_BGRA, SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
-    SwsContext *cellSws = sws_getContext(picture.width(), picture.height(), AV_PIX_FMT_YUV420P, cell.width(),
-                                         cell.height(), AV_PIX_FMT_BGRA, SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
+    const suite::AvPtr<SwsContext> ownSws(sws_getContext(picture.width(), picture.height(), AV_PIX_FMT_YUV420P,
+                                                         picture.width(), picture.height(), AV_PIX_FMT_BGRA,
+                                                         SWS_FAST_BILINEAR, nullptr, nullptr, nullptr));
+    const suite::AvPtr<SwsContext> cellSws(sws_getContext(picture.width(), picture.height(), AV_PIX_FMT_YUV420P,
+                                                          cell.width(), cell.height(), AV_PIX_FMT_BGRA,
+                                                          SWS_FAST_BILINEAR, nullptr, nullptr, nullptr));
     auto convert = [&](SwsContext *sws, QImage &into) {
         uint8_t *dst[4] = {into.bits(), nullptr, nullptr, nullptr};
         int stride[4] = {int(into.bytesPerLine()), 0, 0, 0};
@@ -427,13 +418,13 @@ void PresentPaths(benchmark::State &state)
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
         for (int i = 0; i < kRounds; ++i) {
-            convert(ownSws, own);
+            convert(ownSws.get(), own);
             QPainter painter(&target);
             painter.drawImage(target.rect(), own);
         }
         auto t1 = std::chrono::steady_clock::now();
         for (int i = 0; i < kRounds; ++i) {
-            convert(cellSws, scaled);
+            convert(cellSws.get(), scaled);
             QPainter painter(&target);
             painter.drawImage(QPoint(0, 0), scaled);
         }
@@ -447,9 +438,6 @@ void PresentPaths(benchmark::State &state)
     state.counters["cell_vs_painter"] = cellUs / painterUs;
     std::printf("%dx%d into %dx%d: convert to cell %.1f us vs painter scale %.1f us = %.2fx\n", picture.width(),
                 picture.height(), cell.width(), cell.height(), cellUs, painterUs, cellUs / painterUs);
-    sws_freeContext(ownSws);
-    sws_freeContext(cellSws);
-    av_frame_free(&frame);
 }
 
 // The simulated catalogue with the 640x360 level at 25 pictures a second.

@@ -12,6 +12,9 @@
 #include "halvane/Halvane.h"
 #include "mavro/Mavro.h"
 
+#include "../common/BenchCpu.h"
+#include "../common/BenchLive.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -38,12 +41,8 @@ constexpr int kLowestLevel = 0;
 // the reference case of its size.
 std::map<int, double> g_reference;
 
-double ProcessCpu()
-{
-    timespec ts;
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
-}
+using bench::ProcessCpu;
+using bench::Pump;
 
 struct Feed {
     TESMAR_SESSION session = nullptr;
@@ -88,13 +87,6 @@ std::vector<const halvane::ChannelInfo *> PickChannels(int count)
         }
     }
     return out;
-}
-
-void Pump(double seconds)
-{
-    QEventLoop loop;
-    QTimer::singleShot(int(seconds * 1000), &loop, &QEventLoop::quit);
-    loop.exec();
 }
 
 std::vector<std::unique_ptr<Feed>> StartFeeds(const std::vector<DAVO_HWND> &windows,

@@ -32,6 +32,7 @@
 #include "ipc/IRpcClient.h"
 #include "ipc/IRpcService.h"
 #include "proto/Tovric.pb.h"
+#include "suite/UniqueFd.h"
 
 namespace {
 
@@ -241,14 +242,15 @@ int main(int argc, char **argv)
     int sv[2];
     if (socketpair(AF_UNIX, SOCK_STREAM, 0, sv) != 0)
         return 1;
+    suite::UniqueFd raw(sv[0]), peer(sv[1]);
     // Fork before any thread exists.
     g_child = fork();
     if (g_child == 0) {
-        close(sv[0]);
-        RunChild(sv[1]);
+        raw.Reset();
+        RunChild(peer.Release());
     }
-    close(sv[1]);
-    g_rawFd = sv[0];
+    peer.Reset();
+    g_rawFd = raw.Get();
 
     ipc::SetRpcDiagnostics(false);
     Host host;
@@ -267,7 +269,7 @@ int main(int argc, char **argv)
     PrintRatios();
 
     host.frame.Uninit();
-    close(g_rawFd);
+    raw.Reset();
     kill(g_child, SIGTERM);
     waitpid(g_child, nullptr, 0);
     rmdir(dir.c_str());

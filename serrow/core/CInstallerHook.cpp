@@ -16,13 +16,13 @@ namespace {
 
 const char *const kModule = "CSerrow";
 
-bool trustedFile(int fd)
+bool TrustedFile(int fd)
 {
     struct stat st;
     return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::getuid() && !(st.st_mode & S_IWOTH);
 }
 
-QString sha256(int fd)
+QString Sha256(int fd)
 {
     QCryptographicHash hash(QCryptographicHash::Sha256);
     char buf[65536];
@@ -39,7 +39,7 @@ QString sha256(int fd)
     return QString::fromLatin1(hash.result().toHex());
 }
 
-bool startDetached(const QString &program, const QString &argument)
+bool StartDetached(const QString &program, const QString &argument)
 {
     return win32::StartProcess(program.toStdString(), {argument.toStdString()}) > 0;
 }
@@ -47,7 +47,7 @@ bool startDetached(const QString &program, const QString &argument)
 } // namespace
 
 CInstallerHook::CInstallerHook(const CWatchSettings &settings, Starter starter)
-    : m_settings(settings), m_starter(starter ? std::move(starter) : Starter(startDetached))
+    : m_settings(settings), m_starter(starter ? std::move(starter) : Starter(StartDetached))
 {}
 
 QString CInstallerHook::InstallerPath() const
@@ -70,11 +70,11 @@ CInstallerHook::Outcome CInstallerHook::LaunchDownloadedInstaller()
     suite::UniqueFd fd(::open(native.constData(), O_RDONLY | O_NOFOLLOW));
     if (fd.Get() < 0)
         return Outcome::NoFile;
-    if (!trustedFile(fd.Get())) {
+    if (!TrustedFile(fd.Get())) {
         TRESSIC_LOGF(TRESSIC_WARN, kModule, "installer refused: not a file of this user or writable by others");
         return Outcome::Refused;
     }
-    const QString digest = sha256(fd.Get());
+    const QString digest = Sha256(fd.Get());
     if (m_settings.installerSha256.isEmpty() || digest != m_settings.installerSha256) {
         TRESSIC_LOGF(TRESSIC_WARN, kModule, "installer refused: SHA-256 %s does not match the setting",
                      digest.toLatin1().constData());

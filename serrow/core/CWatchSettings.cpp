@@ -11,7 +11,7 @@ namespace {
 const char *const kWatchGroup = "Watch";
 const char *const kInstallerGroup = "Installer";
 
-QString readText(const std::string &file, const char *group, const char *key, const QString &fallback)
+QString ReadText(const std::string &file, const char *group, const char *key, const QString &fallback)
 {
     std::string value;
     if (!win32::ReadProfileValue(file, group, key, &value) || value.empty())
@@ -19,7 +19,7 @@ QString readText(const std::string &file, const char *group, const char *key, co
     return QString::fromStdString(value);
 }
 
-int readInt(const std::string &file, const char *group, const char *key, int fallback, int min, int max)
+int ReadInt(const std::string &file, const char *group, const char *key, int fallback, int min, int max)
 {
     int v = win32::GetPrivateProfileInt(group, key, fallback, file.c_str());
     return v < min || v > max ? fallback : v;
@@ -27,7 +27,7 @@ int readInt(const std::string &file, const char *group, const char *key, int fal
 
 // The names become file paths and process names: a folder part or a
 // relative step would point the watchdog at another program.
-QString plainName(const QString &name, const QString &fallback)
+QString PlainName(const QString &name, const QString &fallback)
 {
     if (name.isEmpty() || name.contains('/') || name == "." || name == "..")
         return fallback;
@@ -40,21 +40,21 @@ CWatchSettings CWatchSettings::Load(const QString &iniPath)
 {
     CWatchSettings s;
     const std::string f = iniPath.toStdString();
-    s.videoProgram = plainName(readText(f, kWatchGroup, "VideoProgram", s.videoProgram), s.videoProgram);
-    s.siblingProgram = plainName(readText(f, kWatchGroup, "SiblingProgram", s.siblingProgram), s.siblingProgram);
-    s.port = static_cast<uint16_t>(readInt(f, kWatchGroup, "Port", s.port, 1, 65535));
-    s.killTimeoutMs = readInt(f, kWatchGroup, "KillTimeoutMs", s.killTimeoutMs, 0, 600000);
-    s.checkIntervalMs = readInt(f, kWatchGroup, "CheckIntervalMs", s.checkIntervalMs, 1, 3600000);
-    s.repairDelayMs = readInt(f, kWatchGroup, "RepairDelayMs", s.repairDelayMs, 0, 600000);
-    s.retryBaseMs = readInt(f, kWatchGroup, "RetryBaseMs", s.retryBaseMs, 1, 3600000);
-    s.retryMaxMs = readInt(f, kWatchGroup, "RetryMaxMs", s.retryMaxMs, s.retryBaseMs, 3600000);
-    s.maxRestartAttempts = readInt(f, kWatchGroup, "MaxRestartAttempts", s.maxRestartAttempts, 1, 1000);
+    s.videoProgram = PlainName(ReadText(f, kWatchGroup, "VideoProgram", s.videoProgram), s.videoProgram);
+    s.siblingProgram = PlainName(ReadText(f, kWatchGroup, "SiblingProgram", s.siblingProgram), s.siblingProgram);
+    s.port = static_cast<uint16_t>(ReadInt(f, kWatchGroup, "Port", s.port, 1, 65535));
+    s.killTimeoutMs = ReadInt(f, kWatchGroup, "KillTimeoutMs", s.killTimeoutMs, 0, 600000);
+    s.checkIntervalMs = ReadInt(f, kWatchGroup, "CheckIntervalMs", s.checkIntervalMs, 1, 3600000);
+    s.repairDelayMs = ReadInt(f, kWatchGroup, "RepairDelayMs", s.repairDelayMs, 0, 600000);
+    s.retryBaseMs = ReadInt(f, kWatchGroup, "RetryBaseMs", s.retryBaseMs, 1, 3600000);
+    s.retryMaxMs = ReadInt(f, kWatchGroup, "RetryMaxMs", s.retryMaxMs, s.retryBaseMs, 3600000);
+    s.maxRestartAttempts = ReadInt(f, kWatchGroup, "MaxRestartAttempts", s.maxRestartAttempts, 1, 1000);
 
-    s.installerEnabled = readInt(f, kInstallerGroup, "Enabled", 0, 0, 1) == 1;
+    s.installerEnabled = ReadInt(f, kInstallerGroup, "Enabled", 0, 0, 1) == 1;
     s.installerFolder =
-        readText(f, kInstallerGroup, "Folder", QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
-    s.installerFileName = plainName(readText(f, kInstallerGroup, "FileName", s.installerFileName), s.installerFileName);
-    s.installerSha256 = readText(f, kInstallerGroup, "Sha256", QString()).toLower();
+        ReadText(f, kInstallerGroup, "Folder", QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
+    s.installerFileName = PlainName(ReadText(f, kInstallerGroup, "FileName", s.installerFileName), s.installerFileName);
+    s.installerSha256 = ReadText(f, kInstallerGroup, "Sha256", QString()).toLower();
     return s;
 }
 

@@ -15,7 +15,7 @@ const char *const kUnknown = "未知";
 // The sibling lies in the folder above the watchdog's own, which has this name.
 const QString kWatchdogFolder = QStringLiteral("/vashe");
 
-QByteArray utf8(const QString &s)
+QByteArray Utf8(const QString &s)
 {
     return s.toUtf8();
 }
@@ -115,7 +115,7 @@ bool CWatchdog::RunCheck()
         if (key != kVideoKey && presence == win32::ProcessPresence::NotRunning)
             siblingDown = true;
         if (presence == win32::ProcessPresence::Unknown)
-            TRESSIC_LOGF(TRESSIC_WARN, kModule, "process list unreadable, %s left as it is", utf8(name).constData());
+            TRESSIC_LOGF(TRESSIC_WARN, kModule, "process list unreadable, %s left as it is", Utf8(name).constData());
     }
     IsPortInUse();
     emit SigRecordsChanged();
@@ -139,7 +139,7 @@ bool CWatchdog::SlotchechProcessExist()
 void CWatchdog::KillProcess(const QString &name, std::function<void()> then)
 {
     m_control->EndAsync(name, this, [name, then = std::move(then)](const win32::EndResult &r) {
-        TRESSIC_LOGF(TRESSIC_INFO, kModule, "%s ended: %d on request, %d killed, %d left", utf8(name).constData(),
+        TRESSIC_LOGF(TRESSIC_INFO, kModule, "%s ended: %d on request, %d killed, %d left", Utf8(name).constData(),
                      r.terminated, r.killed, r.remaining);
         then();
     });
@@ -159,7 +159,7 @@ void CWatchdog::StartSiblingAndVerify()
 {
     const QString path = SiblingStartPath();
     bool started = m_control->StartDetached(path);
-    TRESSIC_LOGF(TRESSIC_INFO, kModule, "restart attempt %d: %s %s", m_attempt, utf8(path).constData(),
+    TRESSIC_LOGF(TRESSIC_INFO, kModule, "restart attempt %d: %s %s", m_attempt, Utf8(path).constData(),
                  started ? "started" : "could not be started");
     RunCheck();
     const stProcessInfo &sibling = m_records[kSiblingKey];

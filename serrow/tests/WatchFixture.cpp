@@ -20,7 +20,7 @@ namespace {
 
 std::atomic<int> g_serial{0};
 
-uint16_t freePort()
+uint16_t FreePort()
 {
     const suite::UniqueFd fd(::socket(AF_INET, SOCK_STREAM, 0));
     sockaddr_in a{};
@@ -34,7 +34,7 @@ uint16_t freePort()
     return port;
 }
 
-bool copyProgram(const QString &from, const QString &to)
+bool CopyProgram(const QString &from, const QString &to)
 {
     QFile::remove(to);
     return QFile::copy(from, to) && QFile::setPermissions(to, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -48,10 +48,10 @@ WatchFixture::WatchFixture()
     const int serial = g_serial++;
     m_video = QString("SvV%1x%2").arg(::getpid()).arg(serial);
     m_sibling = QString("SvD%1x%2").arg(::getpid()).arg(serial);
-    m_port = freePort();
+    m_port = FreePort();
     const QString standin = BinPath("serrow-standin");
-    m_valid = m_dir.isValid() && QDir().mkpath(AppDir()) && m_port != 0 && copyProgram(standin, VideoPath()) &&
-              copyProgram(standin, SiblingPath()) && copyProgram(BinPath("Serrow"), AppDir() + "/Serrow");
+    m_valid = m_dir.isValid() && QDir().mkpath(AppDir()) && m_port != 0 && CopyProgram(standin, VideoPath()) &&
+              CopyProgram(standin, SiblingPath()) && CopyProgram(BinPath("Serrow"), AppDir() + "/Serrow");
     QFile port(SiblingPath() + ".port");
     m_valid = m_valid && port.open(QIODevice::WriteOnly) && port.write(QByteArray::number(m_port)) > 0;
 }

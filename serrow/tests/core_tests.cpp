@@ -40,7 +40,7 @@ struct Watch {
     QString Name(int key) const { return QString::fromStdString(dog->Records().at(key).name); }
 };
 
-bool writeFile(const QString &path, const QByteArray &bytes, QFile::Permissions perms)
+bool WriteFile(const QString &path, const QByteArray &bytes, QFile::Permissions perms)
 {
     QFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && (f.close(), f.setPermissions(perms));
@@ -262,7 +262,7 @@ void WatchdogTest::settingsFromFile()
     QVERIFY(!defaults.installerEnabled);
     QCOMPARE(defaults.installerFileName, QString("VelTenvossSetup.exe"));
 
-    QVERIFY(writeFile(ini,
+    QVERIFY(WriteFile(ini,
                       "[Watch]\nVideoProgram=MyVideo\nSiblingProgram=../evil\nPort=70000\nKillTimeoutMs=500\n"
                       "[Installer]\nEnabled=1\nSha256=ABCDEF\nFileName=sub/x.exe\n",
                       QFile::ReadOwner | QFile::WriteOwner));
@@ -282,7 +282,7 @@ void WatchdogTest::installerHook()
     const QString script = "#!/bin/sh\necho ran > \"$(dirname \"$1\")/marker\"\n";
     const QString path = dir.path() + "/VelTenvossSetup.exe";
     const QFile::Permissions mine = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
-    QVERIFY(writeFile(path, script.toUtf8(), mine));
+    QVERIFY(WriteFile(path, script.toUtf8(), mine));
     const QString digest = QCryptographicHash::hash(script.toUtf8(), QCryptographicHash::Sha256).toHex();
 
     CWatchSettings s;

@@ -24,18 +24,18 @@
 
 namespace {
 
-QString screenshotDir()
+QString ScreenshotDir()
 {
     QDir().mkpath("screenshots");
     return QDir("screenshots").absolutePath();
 }
 
-void saveShot(QWidget *w, const QString &name)
+void SaveShot(QWidget *w, const QString &name)
 {
-    QVERIFY(w->grab().save(screenshotDir() + "/" + name));
+    QVERIFY(w->grab().save(ScreenshotDir() + "/" + name));
 }
 
-QString cell(QStandardItemModel *m, int row, int column)
+QString Cell(QStandardItemModel *m, int row, int column)
 {
     QStandardItem *item = m->item(row, column);
     return item ? item->text() : QString("<none>");
@@ -90,7 +90,7 @@ void SerrowUiTest::garrowKinds()
         QCOMPARE(info->text(), QString::fromUtf8(s.text));
         QCOMPARE(ok->isVisible(), s.okShown);
         QCOMPARE(cancle->text(), QString::fromUtf8(s.cancleText));
-        saveShot(&g, QString("garrow-kind%1.png").arg(s.kind));
+        SaveShot(&g, QString("garrow-kind%1.png").arg(s.kind));
     }
     g.showMsgBox(2, false);
     QVERIFY(g.isHidden());
@@ -216,7 +216,7 @@ void SerrowUiTest::windowShowsBothRows()
     QCOMPARE(m->columnCount(), 4);
     QCOMPARE(m->rowCount(), 2);
     QCOMPARE(m->horizontalHeaderItem(3)->text(), QString::fromUtf8("端口是否占用"));
-    QCOMPARE(cell(m, 0, 0), QString());
+    QCOMPARE(Cell(m, 0, 0), QString());
     QVERIFY(w.Watchdog()->CheckTimer()->isActive());
     QCOMPARE(w.Watchdog()->CheckTimer()->interval(), 5000);
 
@@ -227,11 +227,11 @@ void SerrowUiTest::windowShowsBothRows()
     const QStringList row0 = {f.Video(), QString::fromUtf8("正在运行"), version, QString::fromUtf8("未使用")};
     const QStringList row1 = {f.Sibling(), QString::fromUtf8("正在运行"), version, QString("1(%1)").arg(f.Port())};
     for (int c = 0; c < 4; ++c) {
-        QCOMPARE(cell(m, 0, c), row0[c]);
-        QCOMPARE(cell(m, 1, c), row1[c]);
+        QCOMPARE(Cell(m, 0, c), row0[c]);
+        QCOMPARE(Cell(m, 1, c), row1[c]);
     }
     QVERIFY(trace->events.isEmpty());
-    saveShot(&w, "serrow.png");
+    SaveShot(&w, "serrow.png");
 
     // The confirmation window opens where it can be used.
     QTest::mouseClick(w.findChild<QToolButton *>("tb_recover"), Qt::LeftButton);
@@ -248,7 +248,7 @@ void SerrowUiTest::windowShowsBothRows()
     QVERIFY(area.contains(w.ConfirmWindow()->geometry()));
     QCOMPARE(trace->events.first(), "end " + f.Sibling());
     QCOMPARE(trace->events.last(), "start " + f.SiblingPath());
-    QCOMPARE(cell(m, 1, 1), QString::fromUtf8("正在运行"));
+    QCOMPARE(Cell(m, 1, 1), QString::fromUtf8("正在运行"));
     w.ConfirmWindow()->hide();
 }
 

@@ -16,14 +16,14 @@ namespace {
 
 const char *const kModule = "CVorla";
 
-QFont formFont(const char *family, int points)
+QFont FormFont(const char *family, int points)
 {
     QFont f(QString::fromUtf8(family));
     f.setPointSize(points);
     return f;
 }
 
-QToolButton *imageButton(QWidget *parent, const char *name, const char *image)
+QToolButton *ImageButton(QWidget *parent, const char *name, const char *image)
 {
     auto *b = new QToolButton(parent);
     b->setObjectName(name);
@@ -77,12 +77,12 @@ void QGarrow::SetupUi()
     horizontalLayout_4->setContentsMargins(5, 1, 5, 1);
     auto *label = new QLabel(QString::fromUtf8("提示"), horizontalLayoutWidget);
     label->setObjectName("label");
-    label->setFont(formFont("新宋体", 12));
+    label->setFont(FormFont("新宋体", 12));
     label->setStyleSheet("color:#ffffff;");
     horizontalLayout_4->addWidget(label);
     horizontalLayout_4->addItem(new QSpacerItem(40, 30, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    m_pMin = imageButton(horizontalLayoutWidget, "min", ":/toolimage/res/mini.png");
-    m_pClose = imageButton(horizontalLayoutWidget, "close", ":/toolimage/res/close.png");
+    m_pMin = ImageButton(horizontalLayoutWidget, "min", ":/toolimage/res/mini.png");
+    m_pClose = ImageButton(horizontalLayoutWidget, "close", ":/toolimage/res/close.png");
     horizontalLayout_4->addWidget(m_pMin);
     horizontalLayout_4->addWidget(m_pClose);
 
@@ -94,7 +94,7 @@ void QGarrow::SetupUi()
     m_pMsgIcon->setStyleSheet("image: url(:/toolimage/res/Icon_tips.png);background-color:#ffffff;");
     m_pMessageInfo = new QLabel(QString::fromUtf8("确认要恢复吗？"), this);
     m_pMessageInfo->setObjectName("messageInfo");
-    m_pMessageInfo->setFont(formFont("新宋体", 11));
+    m_pMessageInfo->setFont(FormFont("新宋体", 11));
     m_pMessageInfo->setStyleSheet("background-color:#ffffff;color:#e96e3a;");
     horizontalLayout_2->addWidget(m_pMsgIcon, 2);
     horizontalLayout_2->addWidget(m_pMessageInfo, 4);
@@ -106,13 +106,13 @@ void QGarrow::SetupUi()
     m_pOk = new QToolButton(this);
     m_pOk->setObjectName("ok");
     m_pOk->setMinimumSize(60, 32);
-    m_pOk->setFont(formFont("微软雅黑", 10));
+    m_pOk->setFont(FormFont("微软雅黑", 10));
     m_pOk->setStyleSheet("border:none;background-color:#e96e3a;");
     m_pOk->setText(QString::fromUtf8("确认"));
     m_pCancle = new QToolButton(this);
     m_pCancle->setObjectName("cancle");
     m_pCancle->setMinimumSize(64, 32);
-    m_pCancle->setFont(formFont("微软雅黑", 10));
+    m_pCancle->setFont(FormFont("微软雅黑", 10));
     m_pCancle->setStyleSheet("border:none;background-color:rgb(227, 227, 227);");
     m_pCancle->setText(QString::fromUtf8("取消"));
     horizontalLayout->addWidget(m_pOk);

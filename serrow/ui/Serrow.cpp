@@ -22,7 +22,7 @@ namespace {
 constexpr int kColumns = 4;
 const char *const kVideoPortCell = "未使用";
 
-QFont formFont(const char *family, int points)
+QFont FormFont(const char *family, int points)
 {
     QFont f(QString::fromUtf8(family));
     f.setPointSize(points);
@@ -104,7 +104,7 @@ void Serrow::SetupUi()
     label_2->setStyleSheet("image: url(:/toolimage/res/app.ico);");
     auto *label = new QLabel(QString::fromUtf8("视频检测工具(V1.0.2)"), horizontalLayoutWidget);
     label->setObjectName("label");
-    label->setFont(formFont("新宋体", 12));
+    label->setFont(FormFont("新宋体", 12));
     label->setLayoutDirection(Qt::RightToLeft);
     m_pHide = new QToolButton(horizontalLayoutWidget);
     m_pHide->setObjectName("tBtn_hide");
@@ -130,7 +130,7 @@ void Serrow::SetupUi()
     m_pRecover->setObjectName("tb_recover");
     m_pRecover->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     m_pRecover->setMinimumHeight(48);
-    m_pRecover->setFont(formFont("宋体", 14));
+    m_pRecover->setFont(FormFont("宋体", 14));
     m_pRecover->setStyleSheet("border:none;color:#a0a0a0;background-color:#e96e3a;");
     m_pRecover->setText(QString::fromUtf8("一键修复"));
     horizontalLayout_10->addWidget(m_pRecover);

@@ -3,12 +3,12 @@
 #include <QtGlobal>
 
 // Q_INIT_RESOURCE must be called outside any namespace.
-static void initSerrowQrc()
+static void InitSerrowQrc()
 {
     Q_INIT_RESOURCE(serrow);
 }
 
 void InitSerrowResources()
 {
-    initSerrowQrc();
+    InitSerrowQrc();
 }

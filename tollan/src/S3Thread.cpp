@@ -36,6 +36,12 @@ void S3Thread::Push(const tagHandle &task)
     m_pendingChanged.wakeOne();
 }
 
+int S3Thread::PendingCount()
+{
+    QMutexLocker lock(&m_pendingMutex);
+    return m_pending.size();
+}
+
 bool S3Thread::PopFinished(tagHandle &task)
 {
     QMutexLocker lock(&m_finishedMutex);

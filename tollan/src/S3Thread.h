@@ -26,6 +26,8 @@ public:
 
     void Push(const tagHandle &task);
     bool PopFinished(tagHandle &task);
+    // Tasks still waiting (not the one being uploaded).
+    int PendingCount();
 
 protected:
     void run() override;

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <thread>
 
 namespace {
@@ -53,16 +52,17 @@ TEST(S3Thread, FinishDropsPendingTasksAndReturns)
     std::atomic<int> started{0};
     S3Thread worker([&](tagHandle &) {
         ++started;
-        while (!release)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        suite::SpinUntil([&] { return release.load(); });
         return false;
     });
     worker.Begin();
     for (int i = 0; i < 5; ++i)
         worker.Push(Named(i));
     ASSERT_TRUE(suite::SpinUntil([&] { return started > 0; }));
+    ASSERT_EQ(worker.PendingCount(), 4);
+    // The running upload ends only once Finish has dropped the waiting ones.
     std::thread releaser([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        suite::SpinUntil([&] { return worker.PendingCount() == 0; });
         release = true;
     });
     worker.Finish(); // waits for the running upload only

@@ -4,6 +4,7 @@
 #include "objstore/HttpTransport.h"
 
 #include "S3ServerTest.h"
+#include "suite/testing/SpinUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,6 @@
 #include <ctime>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 using objstore_test::S3ServerTest;
@@ -90,13 +90,7 @@ protected:
 
     static bool PopWithin(Tollan &t, tagHandle &out, int ms)
     {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (t.PopTask(out))
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return false;
+        return suite::SpinUntil([&] { return t.PopTask(out); }, ms);
     }
 
     std::string Fetch(const std::string &url)

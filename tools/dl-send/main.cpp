@@ -20,13 +20,13 @@ constexpr win32::ULONG_PTR kCodeTask = 19801;
 constexpr win32::ULONG_PTR kCodeClose = 19802;
 const char kDefaultTitle[] = "下载中心";
 
-int usage()
+int Usage()
 {
     std::fprintf(stderr, "usage: dl-send [--title TITLE] [--timeout MS] (--task FILE | --raise | --close)\n");
     return 1;
 }
 
-bool readFile(const std::string &path, std::string *out)
+bool ReadFile(const std::string &path, std::string *out)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in)
@@ -55,12 +55,12 @@ int main(int argc, char **argv)
         else if (arg == "--close")
             mode = 3;
         else
-            return usage();
+            return Usage();
     }
     if (mode == 0)
-        return usage();
+        return Usage();
     std::string payload;
-    if (mode == 1 && !readFile(taskFile, &payload)) {
+    if (mode == 1 && !ReadFile(taskFile, &payload)) {
         std::fprintf(stderr, "dl-send: cannot read %s\n", taskFile.c_str());
         return 1;
     }

@@ -4,7 +4,7 @@
 // and hovered window, shows and hides the windows' bars as the mouse moves,
 // relays every window's signals under its own names, passes the main
 // window's per-window operations on, and opens the right-click menu.
-// GUI thread only; the mutex orders SetWndStatusText calls alone.
+// GUI thread only.
 #pragma once
 
 #include "EngineTypes.h"
@@ -20,7 +20,6 @@
 #include "stVideoParam.h"
 
 #include <QMap>
-#include <QMutex>
 #include <QString>
 #include <QWidget>
 
@@ -176,5 +175,4 @@ private:
     std::unique_ptr<QMenu> m_menu;
     bool m_toolsEnabled = true;
     bool m_hoverSuppressed = false;
-    QMutex m_statusMutex;
 };

@@ -7,7 +7,6 @@
 
 #include <QCursor>
 #include <QMenu>
-#include <QMutexLocker>
 
 namespace {
 
@@ -47,7 +46,6 @@ std::map<int, int> CMultiPlayWndManger::GetWndStateMap() const
 
 void CMultiPlayWndManger::SetWndStatusText(int iwndIndex, const QString &text, bool playing, bool, int state)
 {
-    QMutexLocker lock(&m_statusMutex);
     if (iwndIndex != -1) {
         if (CSinglePlayWnd *wnd = Wnd(iwndIndex))
             wnd->SetShowText(text, playing);
@@ -55,15 +53,15 @@ void CMultiPlayWndManger::SetWndStatusText(int iwndIndex, const QString &text, b
         return;
     }
     // Every playing window takes the text; the others leave the table.
-    std::map<int, int> playing_;
+    std::map<int, int> kept;
     for (const auto &entry : m_playStates) {
         if (entry.second != kPlaying)
             continue;
         if (CSinglePlayWnd *wnd = Wnd(entry.first))
             wnd->SetShowText(text, playing);
-        playing_[entry.first] = state;
+        kept[entry.first] = state;
     }
-    m_playStates.swap(playing_);
+    m_playStates.swap(kept);
 }
 
 void CMultiPlayWndManger::ShowWndWaiting(bool show, int iwndIndex)

@@ -1,6 +1,7 @@
 #include "CRadioSelect.h"
 
 #include "CPickMgr.h"
+#include "ToolBarPopups.h"
 #include "ui_CRadioSelect.h"
 
 #include <QEvent>
@@ -9,16 +10,15 @@ namespace {
 
 struct RatioButton {
     const char *object;
-    int ratio;
-    const char *text; // UTF-8, shown untranslated
+    int ratio; // its text is the bars' RatioText, shown untranslated
     int pick;
 };
 // Top to bottom; the ratio numbers run stretch 1, 4:3 2, 16:9 3, native 4.
 constexpr RatioButton kRatios[] = {
-    {"tbtn_4_3", 2, "4:3", 83},
-    {"tbtn_16_9", 3, "16:9", 84},
-    {"tbtn_Or", 4, "原比例", 85},
-    {"tbtn_Fill", 1, "拉伸", 86},
+    {"tbtn_4_3", 2, 83},
+    {"tbtn_16_9", 3, 84},
+    {"tbtn_Or", 4, 85},
+    {"tbtn_Fill", 1, 86},
 };
 
 int PickOf(int ratio)
@@ -48,7 +48,7 @@ void CRadioSelect::InitButtons()
     for (const RatioButton &ratio : kRatios) {
         auto *button = findChild<QToolButton *>(QLatin1String(ratio.object));
         m_buttons[button] = ratio.ratio;
-        button->setText(QString::fromUtf8(ratio.text));
+        button->setText(toolbar::RatioText(ratio.ratio));
     }
 }
 

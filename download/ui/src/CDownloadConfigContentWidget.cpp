@@ -1,16 +1,13 @@
 #include "download/ui/CDownloadConfigContentWidget.h"
 
-#include <QVBoxLayout>
-
-CDownloadConfigContentWidget::CDownloadConfigContentWidget(QWidget *parent)
-    : QWidget(parent), m_pLayout(new QVBoxLayout(this))
+CDownloadConfigContentWidget::CDownloadConfigContentWidget(QWidget *parent) : CLayoutWidget<QVBoxLayout>(parent)
 {
-    m_pLayout->setContentsMargins(0, 16, 0, 16);
-    m_pLayout->setSpacing(16);
+    GetLayout()->setContentsMargins(0, 16, 0, 16);
+    GetLayout()->setSpacing(16);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 }
 
 void CDownloadConfigContentWidget::AddWidget(QWidget *widget)
 {
-    m_pLayout->addWidget(widget);
+    GetLayout()->addWidget(widget);
 }

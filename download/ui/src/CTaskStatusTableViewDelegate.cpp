@@ -36,13 +36,13 @@ constexpr int kPausedStatusTop = 22;
 constexpr int kFillOverhang = 16;
 constexpr int kToolTipTail = 42;
 
-ptr_task_info taskOf(const QModelIndex &index)
+ptr_task_info TaskOf(const QModelIndex &index)
 {
     return index.data(Qt::DisplayRole).value<ptr_task_info>();
 }
 
 // The row's separator along the cell's bottom edge.
-void drawSeparator(QPainter *painter, const QRect &cell, int column)
+void DrawSeparator(QPainter *painter, const QRect &cell, int column)
 {
     int left = cell.left();
     int right = cell.right();
@@ -56,12 +56,12 @@ void drawSeparator(QPainter *painter, const QRect &cell, int column)
     painter->drawLine(left, cell.bottom(), right, cell.bottom());
 }
 
-QString percentText(int percent)
+QString PercentText(int percent)
 {
     return QString::number(percent) + QLatin1Char('%');
 }
 
-int percentLabelWidth(const QString &text)
+int PercentLabelWidth(const QString &text)
 {
     return QFontMetrics(QFont(QStringLiteral("Microsoft YaHei"), 12, QFont::Normal)).horizontalAdvance(text);
 }
@@ -181,9 +181,9 @@ void CTaskStatusTableViewDelegate::paint(QPainter *painter, const QStyleOptionVi
 void CTaskStatusTableViewDelegate::PaintName(QPainter *painter, const QStyleOptionViewItem &option,
                                              const QModelIndex &index) const
 {
-    const ptr_task_info task = taskOf(index);
+    const ptr_task_info task = TaskOf(index);
     painter->save();
-    drawSeparator(painter, option.rect, 0);
+    DrawSeparator(painter, option.rect, 0);
     if (task) {
         QString text = task->strFileName;
         if (text.isEmpty()) {
@@ -201,9 +201,9 @@ void CTaskStatusTableViewDelegate::PaintName(QPainter *painter, const QStyleOpti
 void CTaskStatusTableViewDelegate::PaintSize(QPainter *painter, const QStyleOptionViewItem &option,
                                              const QModelIndex &index) const
 {
-    const ptr_task_info task = taskOf(index);
+    const ptr_task_info task = TaskOf(index);
     painter->save();
-    drawSeparator(painter, option.rect, 1);
+    DrawSeparator(painter, option.rect, 1);
     if (task) {
         const uint64_t total = task->statusInfo.total_size;
         const QString text = total == 0 ? QStringLiteral("UNKNOWN")
@@ -218,9 +218,9 @@ void CTaskStatusTableViewDelegate::PaintSize(QPainter *painter, const QStyleOpti
 void CTaskStatusTableViewDelegate::PaintStatus(QPainter *painter, const QStyleOptionViewItem &option,
                                                const QModelIndex &index) const
 {
-    const ptr_task_info task = taskOf(index);
+    const ptr_task_info task = TaskOf(index);
     painter->save();
-    drawSeparator(painter, option.rect, 2);
+    DrawSeparator(painter, option.rect, 2);
     if (!task) {
         painter->restore();
         return;
@@ -229,7 +229,7 @@ void CTaskStatusTableViewDelegate::PaintStatus(QPainter *painter, const QStyleOp
     const int width = r.width();
     const int status = task->statusInfo.status;
     const int percent = static_cast<int>(std::floor(100.0 * task->statusInfo.percent));
-    const QString percentLabel = percentText(percent);
+    const QString percentLabel = PercentText(percent);
     if (status == quol_downloader::DL_STATUS_WAITING || status == quol_downloader::DL_STATUS_FINISHED ||
         status == quol_downloader::DL_STATUS_FAILED) {
         DrawColouredStatus(painter, option, status);
@@ -263,7 +263,7 @@ void CTaskStatusTableViewDelegate::PaintStatus(QPainter *painter, const QStyleOp
         }
         DrawProgress(painter, QRect(r.left() + kLeftOffset, r.top() + kBarTop, bar, kBarHeight), percent,
                      &m_carriers->progress);
-        const int labelWidth = width < limit ? 0 : percentLabelWidth(percentLabel);
+        const int labelWidth = width < limit ? 0 : PercentLabelWidth(percentLabel);
         DrawButtonText(
             painter,
             QRect(r.left() + kLeftOffset + bar + kBarPercentGap, r.top() + kPercentTop, labelWidth, kPercentHeight),
@@ -271,7 +271,7 @@ void CTaskStatusTableViewDelegate::PaintStatus(QPainter *painter, const QStyleOp
     } else if (status == quol_downloader::DL_STATUS_NO_JOB) {
         DrawProgress(painter, QRect(r.left() + kLeftOffset, r.top() + kBarTop, kBarWidth, kBarHeight), percent,
                      &m_carriers->progressGray);
-        const int labelWidth = width < kNarrowLimit ? 0 : percentLabelWidth(percentLabel);
+        const int labelWidth = width < kNarrowLimit ? 0 : PercentLabelWidth(percentLabel);
         DrawButtonText(painter,
                        QRect(r.left() + kLeftOffset + kBarWidth + kBarPercentGap, r.top() + kPercentTop, labelWidth,
                              kPercentHeight),
@@ -312,9 +312,9 @@ void CTaskStatusTableViewDelegate::DrawColouredStatus(QPainter *painter, const Q
 void CTaskStatusTableViewDelegate::PaintOperation(QPainter *painter, const QStyleOptionViewItem &option,
                                                   const QModelIndex &index) const
 {
-    const ptr_task_info task = taskOf(index);
+    const ptr_task_info task = TaskOf(index);
     painter->save();
-    drawSeparator(painter, option.rect, 3);
+    DrawSeparator(painter, option.rect, 3);
     if (task) {
         const QRect operation = OperationRect(option.rect);
         const QRect remove = DeleteRect(option.rect);
@@ -356,7 +356,7 @@ void CTaskStatusTableViewDelegate::DrawProgress(QPainter *painter, const QRect &
     bar.minimum = 0;
     bar.maximum = 100;
     bar.progress = percent;
-    bar.text = percentText(percent);
+    bar.text = PercentText(percent);
     bar.textVisible = false;
     QApplication::style()->drawControl(QStyle::CE_ProgressBar, &bar, painter, carrier);
 }
@@ -390,7 +390,7 @@ void CTaskStatusTableViewDelegate::updateEditorGeometry(QWidget *editor, const Q
 bool CTaskStatusTableViewDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,
                                                const QStyleOptionViewItem &option, const QModelIndex &index)
 {
-    const ptr_task_info task = taskOf(index);
+    const ptr_task_info task = TaskOf(index);
     const QEvent::Type type = event->type();
     const bool mouse = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
                        type == QEvent::MouseButtonDblClick || type == QEvent::MouseMove;

@@ -6,7 +6,7 @@
 
 namespace {
 // Views and testers that read the display role as text see the file name.
-void registerTextConversion()
+void RegisterTextConversion()
 {
     static const bool registered = QMetaType::registerConverter<quol_downloader::ptr_task_info, QString>(
         [](const quol_downloader::ptr_task_info &task) { return task ? task->strFileName : QString(); });
@@ -17,7 +17,7 @@ void registerTextConversion()
 CTaskTableViewModel::CTaskTableViewModel(QObject *parent) : QAbstractTableModel(parent)
 {
     quol_downloader::RegisterMetaTypes();
-    registerTextConversion();
+    RegisterTextConversion();
 }
 
 void CTaskTableViewModel::SetHorizontalHeaderLabels(const QStringList &labels)

@@ -6,7 +6,7 @@
 #include <QTest>
 
 namespace {
-CONFIRM_INFO info(const QString &text, int type, const std::string &data, bool question)
+CONFIRM_INFO Info(const QString &text, int type, const std::string &data, bool question)
 {
     CONFIRM_INFO i;
     i.strText = text;
@@ -24,13 +24,13 @@ void ConfirmDialogTest::modes()
     QCOMPARE(dialog.windowFlags() & Qt::WindowType_Mask, Qt::Window);
     QVERIFY(dialog.windowFlags() & Qt::FramelessWindowHint);
     QCOMPARE(dialog.Form().label_Text->text(), QStringLiteral("退出"));
-    QCOMPARE(dialog.ShowConfirm(info("删除?", 1, "idx", true)), -1);
+    QCOMPARE(dialog.ShowConfirm(Info("删除?", 1, "idx", true)), -1);
     QVERIFY(dialog.isVisible());
     QVERIFY(!dialog.isModal());
     QVERIFY(dialog.Form().OkBtn->isVisible());
     QCOMPARE(dialog.Form().canelBtn->text(), QStringLiteral("取消"));
     QVERIFY(!dialog.Form().label->pixmap(Qt::ReturnByValue).isNull());
-    dialog.ShowConfirm(info("文件不存在", 0, "", false));
+    dialog.ShowConfirm(Info("文件不存在", 0, "", false));
     QVERIFY(!dialog.Form().OkBtn->isVisible());
     QCOMPARE(dialog.Form().canelBtn->text(), QStringLiteral("关闭"));
     QSignalSpy cancel(&dialog, &ConfirmDialog::sigCancel);
@@ -54,7 +54,7 @@ void ConfirmDialogTest::typesShownOrOnlyStored()
     QFETCH(int, type);
     QFETCH(bool, shown);
     ConfirmDialog dialog;
-    dialog.ShowConfirm(info("text", type, "data" + std::to_string(type), true));
+    dialog.ShowConfirm(Info("text", type, "data" + std::to_string(type), true));
     QCOMPARE(dialog.isVisible(), shown);
     QCOMPARE(dialog.GetType(), type);
     QCOMPARE(dialog.GetData(), "data" + std::to_string(type));
@@ -64,7 +64,7 @@ void ConfirmDialogTest::typesShownOrOnlyStored()
 void ConfirmDialogTest::okHidesThenEmits()
 {
     ConfirmDialog dialog;
-    dialog.ShowConfirm(info("q", 5, "", true));
+    dialog.ShowConfirm(Info("q", 5, "", true));
     bool visibleAtSignal = true;
     connect(&dialog, &ConfirmDialog::sigOk, this, [&] { visibleAtSignal = dialog.isVisible(); });
     QSignalSpy ok(&dialog, &ConfirmDialog::sigOk);
@@ -76,7 +76,7 @@ void ConfirmDialogTest::okHidesThenEmits()
 void ConfirmDialogTest::escapeEmitsNoCancel()
 {
     ConfirmDialog dialog;
-    dialog.ShowConfirm(info("q", 2, "", true));
+    dialog.ShowConfirm(Info("q", 2, "", true));
     QSignalSpy cancel(&dialog, &ConfirmDialog::sigCancel);
     QTest::keyClick(&dialog, Qt::Key_Escape);
     QVERIFY(!dialog.isVisible());
@@ -86,8 +86,8 @@ void ConfirmDialogTest::escapeEmitsNoCancel()
 void ConfirmDialogTest::secondQuestionReplacesTheFirst()
 {
     ConfirmDialog dialog;
-    dialog.ShowConfirm(info("first", 1, "task-1", true));
-    dialog.ShowConfirm(info("second", 4, "all", false));
+    dialog.ShowConfirm(Info("first", 1, "task-1", true));
+    dialog.ShowConfirm(Info("second", 4, "all", false));
     QCOMPARE(dialog.Form().label_Text->text(), QStringLiteral("second"));
     QCOMPARE(dialog.GetType(), 4);
     QCOMPARE(dialog.GetData(), std::string("all"));

@@ -50,12 +50,12 @@ public:
     }
 };
 
-RecordingStyle *recorder()
+RecordingStyle *Recorder()
 {
     return static_cast<RecordingStyle *>(QApplication::style());
 }
 
-QList<Drawn> paintCell(const quol_downloader::ptr_task_info &task, int column, const QRect &rect)
+QList<Drawn> PaintCell(const quol_downloader::ptr_task_info &task, int column, const QRect &rect)
 {
     CTaskTableViewModel model;
     model.SetTaskList({task});
@@ -64,17 +64,17 @@ QList<Drawn> paintCell(const quol_downloader::ptr_task_info &task, int column, c
     option.rect = rect;
     QImage image(rect.right() + 60, rect.bottom() + 10, QImage::Format_ARGB32);
     QPainter painter(&image);
-    recorder()->drawn.clear();
+    Recorder()->drawn.clear();
     delegate.paint(&painter, option, model.index(0, column));
-    return recorder()->drawn;
+    return Recorder()->drawn;
 }
 
-int percentWidth(const QString &text)
+int PercentWidth(const QString &text)
 {
     return QFontMetrics(QFont(QStringLiteral("Microsoft YaHei"), 12, QFont::Normal)).horizontalAdvance(text);
 }
 
-QMouseEvent mouse(QEvent::Type type, const QPoint &pos)
+QMouseEvent Mouse(QEvent::Type type, const QPoint &pos)
 {
     return QMouseEvent(type, pos, pos, Qt::LeftButton,
                        type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
@@ -111,7 +111,7 @@ void DelegateTest::paintStatusColumn()
     const int T = cell.top();
     const double speed = status == 2 && width >= 192 ? 0.0 : 300.0 * 1024;
     auto task = MakeTask(status, QString(), 0.29, speed, 80u << 20, 20u << 20);
-    const QList<Drawn> drawn = paintCell(task, 2, cell);
+    const QList<Drawn> drawn = PaintCell(task, 2, cell);
     if (status == 1 || status == 8 || status == 16) {
         QVERIFY2(drawn.isEmpty(), "coloured statuses are drawn as text, not through carriers");
         return;
@@ -132,14 +132,14 @@ void DelegateTest::paintStatusColumn()
         QCOMPARE(drawn[1].progress, 28);
         QCOMPARE(drawn[2].carrier, QStringLiteral("DL_button_percent_blue"));
         QCOMPARE(drawn[2].text, percent);
-        QCOMPARE(drawn[2].rect, QRect(L + 32 + bar + 6, T + 13, width < 160 ? 0 : percentWidth(percent), 12));
+        QCOMPARE(drawn[2].rect, QRect(L + 32 + bar + 6, T + 13, width < 160 ? 0 : PercentWidth(percent), 12));
     } else if (status == 4) {
         QCOMPARE(text.text, QObject::tr("zelm_client_dl_pause"));
         QCOMPARE(drawn.size(), 3);
         QCOMPARE(drawn[1].carrier, QStringLiteral("DL_progress_gray"));
         QCOMPARE(drawn[1].rect, QRect(L + 32, T + 16, 128, 6));
         QCOMPARE(drawn[2].carrier, QStringLiteral("DL_button_percent_gray"));
-        QCOMPARE(drawn[2].rect, QRect(L + 32 + 134, T + 13, width < 192 ? 0 : percentWidth(percent), 12));
+        QCOMPARE(drawn[2].rect, QRect(L + 32 + 134, T + 13, width < 192 ? 0 : PercentWidth(percent), 12));
     } else {
         QCOMPARE(text.text, status == 3 ? QStringLiteral("暂停") : QString());
         QCOMPARE(drawn.size(), 1);
@@ -153,18 +153,18 @@ void DelegateTest::paintOtherColumns()
     auto unnamed = MakeTask(2);
     unnamed->strFileName.clear();
     unnamed->request.path.filePath = QStringLiteral("/videos/file.mp4");
-    QList<Drawn> drawn = paintCell(unnamed, 0, kCell);
+    QList<Drawn> drawn = PaintCell(unnamed, 0, kCell);
     QCOMPARE(drawn.size(), 1);
     QCOMPARE(drawn[0].carrier, QStringLiteral("DL_button_name"));
     QCOMPARE(drawn[0].text, QStringLiteral("/videos/file.mp4"));
     QCOMPARE(drawn[0].rect, QRect(L + 32, T + 20, 300, 16));
     unnamed->request.device.strFileBaseName = "通道1_";
-    QCOMPARE(paintCell(unnamed, 0, kCell)[0].text, QStringLiteral("通道1_"));
+    QCOMPARE(PaintCell(unnamed, 0, kCell)[0].text, QStringLiteral("通道1_"));
 
-    drawn = paintCell(MakeTask(2, QString(), 0.1, 0, 0), 1, kCell);
+    drawn = PaintCell(MakeTask(2, QString(), 0.1, 0, 0), 1, kCell);
     QCOMPARE(drawn[0].carrier, QStringLiteral("DL_button_file_size"));
     QCOMPARE(drawn[0].text, QStringLiteral("UNKNOWN"));
-    QCOMPARE(paintCell(MakeTask(2, QString(), 0.1, 0, 2048), 1, kCell)[0].text,
+    QCOMPARE(PaintCell(MakeTask(2, QString(), 0.1, 0, 2048), 1, kCell)[0].text,
              QString::fromStdString(FormatFileSize(2048)));
 
     struct Case {
@@ -175,7 +175,7 @@ void DelegateTest::paintOtherColumns()
                  {8, QStringLiteral("打开文件夹")},           {16, QObject::tr("zelm_client_dl_retry")},
                  {64, QObject::tr("zelm_client_dl_unknown")}};
     for (const Case &c : cases) {
-        drawn = paintCell(MakeTask(c.status), 3, kCell);
+        drawn = PaintCell(MakeTask(c.status), 3, kCell);
         QCOMPARE(drawn.size(), 2);
         QCOMPARE(drawn[0].carrier, QStringLiteral("DL_button_oper"));
         QCOMPARE(drawn[0].text, c.label);
@@ -196,17 +196,17 @@ void DelegateTest::releaseOnOperationButton()
     QStyleOptionViewItem option;
     option.rect = kCell;
     const QPoint onOperation = delegate.OperationRect(kCell).center();
-    QMouseEvent press = mouse(QEvent::MouseButtonPress, onOperation);
+    QMouseEvent press = Mouse(QEvent::MouseButtonPress, onOperation);
     QVERIFY(delegate.editorEvent(&press, &model, option, model.index(0, 3)));
     QCOMPARE(oper.size(), 0);
-    QMouseEvent release = mouse(QEvent::MouseButtonRelease, onOperation);
+    QMouseEvent release = Mouse(QEvent::MouseButtonRelease, onOperation);
     QVERIFY(delegate.editorEvent(&release, &model, option, model.index(0, 3)));
     QCOMPARE(oper.size(), 1);
     QCOMPARE(oper.at(0).at(1).toInt(), 4);
     QCOMPARE(oper.at(0).at(0).value<QModelIndex>(), model.index(0, 3));
-    QMouseEvent move = mouse(QEvent::MouseMove, onOperation);
+    QMouseEvent move = Mouse(QEvent::MouseMove, onOperation);
     QVERIFY(delegate.editorEvent(&move, &model, option, model.index(0, 3)));
-    QMouseEvent away = mouse(QEvent::MouseMove, QPoint(kCell.left() + 5, kCell.top() + 5));
+    QMouseEvent away = Mouse(QEvent::MouseMove, QPoint(kCell.left() + 5, kCell.top() + 5));
     QVERIFY(!delegate.editorEvent(&away, &model, option, model.index(0, 3)));
     QVERIFY(!QGuiApplication::overrideCursor());
 }
@@ -232,7 +232,7 @@ void DelegateTest::releaseOnDeleteButtonEmitsFromPool()
         Qt::QueuedConnection);
     QStyleOptionViewItem option;
     option.rect = kCell;
-    QMouseEvent release = mouse(QEvent::MouseButtonRelease, delegate->DeleteRect(kCell).center());
+    QMouseEvent release = Mouse(QEvent::MouseButtonRelease, delegate->DeleteRect(kCell).center());
     QVERIFY(delegate->editorEvent(&release, &model, option, model.index(1, 3)));
     QTRY_COMPARE(received.size(), 1);
     QCOMPARE(received[0], model.index(1, 3));
@@ -250,11 +250,11 @@ void DelegateTest::doubleClickAndGapClicks()
     QSignalSpy del(&delegate, &CTaskStatusTableViewDelegate::signalDeleteData);
     QStyleOptionViewItem option;
     option.rect = kCell;
-    QMouseEvent dbl = mouse(QEvent::MouseButtonDblClick, delegate.OperationRect(kCell).center());
+    QMouseEvent dbl = Mouse(QEvent::MouseButtonDblClick, delegate.OperationRect(kCell).center());
     QVERIFY(delegate.editorEvent(&dbl, &model, option, model.index(0, 3)));
     const QPoint gap(delegate.OperationRect(kCell).right() + 10, delegate.OperationRect(kCell).center().y());
     for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-        QMouseEvent e = mouse(type, gap);
+        QMouseEvent e = Mouse(type, gap);
         QVERIFY(!delegate.editorEvent(&e, &model, option, model.index(0, 3)));
     }
     QEvent other(QEvent::KeyPress);

@@ -6,7 +6,7 @@
 
 namespace {
 // The members of Ui_Downloader in declaration order, by what they point to.
-QStringList memberNames(const Ui_Downloader &ui)
+QStringList MemberNames(const Ui_Downloader &ui)
 {
     auto name = [](QObject *o) { return o->objectName(); };
     auto spacer = [](QSpacerItem *s) { return s ? QStringLiteral("spacer") : QString(); };
@@ -89,7 +89,7 @@ void FormTest::membersInOrder()
     QCOMPARE(expected.size(), 45);
     // Every member is declared, and no other: the struct is 45 pointers.
     QCOMPARE(sizeof(Ui_Downloader), size_t(45) * sizeof(void *));
-    QCOMPARE(memberNames(ui), expected);
+    QCOMPARE(MemberNames(ui), expected);
     QCOMPARE(form.objectName(), QStringLiteral("Downloader"));
     QCOMPARE(form.windowTitle(), QStringLiteral("Downloader"));
     QCOMPARE(ui.all_start_Button_->parentWidget(), ui.widget);

@@ -14,7 +14,7 @@
 using quol_downloader::ptr_task_info;
 
 namespace {
-void moveTo(QWidget *viewport, const QPoint &pos)
+void MoveTo(QWidget *viewport, const QPoint &pos)
 {
     QMouseEvent move(QEvent::MouseMove, pos, viewport->mapToGlobal(pos), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(viewport, &move);
@@ -114,7 +114,7 @@ void TaskTableTest::viewTracksHoverAndPress()
     QVERIFY(QTest::qWaitForWindowExposed(&view));
     QWidget *viewport = view.viewport();
     const int rowTwoY = view.rowViewportPosition(2) + 10;
-    moveTo(viewport, QPoint(50, rowTwoY));
+    MoveTo(viewport, QPoint(50, rowTwoY));
     QCOMPARE(model.HoverRow(), 2);
     QCOMPARE(view.HoverRow(), 2);
     QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, QPoint(50, rowTwoY));
@@ -127,9 +127,9 @@ void TaskTableTest::viewTracksHoverAndPress()
     QCOMPARE(model.PressRow(), 2);
     QCOMPARE(view.PressRow(), 2);
     QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, empty);
-    moveTo(viewport, empty);
+    MoveTo(viewport, empty);
     QCOMPARE(model.HoverRow(), -1);
-    moveTo(viewport, QPoint(50, view.rowViewportPosition(0) + 5));
+    MoveTo(viewport, QPoint(50, view.rowViewportPosition(0) + 5));
     QCOMPARE(model.HoverRow(), 0);
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(&view, &leave);

@@ -219,7 +219,7 @@ TEST_F(ViewFixture, TouchDragScrollsByRows)
     EXPECT_EQ(view.verticalScrollBar()->value(), 30);
 }
 
-static int option_version_check() { return CStyleOptionViewItemV5().version; }
+static int OptionVersionCheck() { return CStyleOptionViewItemV5().version; }
 
 TEST(AbstractItemViewDelegate, GridLineFollowsTheSwitch)
 {
@@ -237,7 +237,7 @@ TEST(AbstractItemViewDelegate, GridLineFollowsTheSwitch)
         EXPECT_EQ(QColor(image.pixel(10, 9)), show ? QColor(214, 214, 214) : QColor(Qt::white));
         EXPECT_EQ(QColor(image.pixel(10, 5)), QColor(Qt::white));
     }
-    EXPECT_EQ(option_version_check(), 5);
+    EXPECT_EQ(OptionVersionCheck(), 5);
 }
 
 TEST(AbstractItemViewDelegate, ToolTipsAreBrokenIntoLines)

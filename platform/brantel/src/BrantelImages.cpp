@@ -4,7 +4,7 @@
 
 #include <mutex>
 
-static void initBrantelResource()
+static void InitBrantelResource()
 {
     Q_INIT_RESOURCE(brantel);
 }
@@ -12,5 +12,5 @@ static void initBrantelResource()
 void Brantel::InitBrantelImages()
 {
     static std::once_flag once;
-    std::call_once(once, initBrantelResource);
+    std::call_once(once, InitBrantelResource);
 }

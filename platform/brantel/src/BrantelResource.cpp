@@ -12,7 +12,7 @@ namespace {
 
 // The package is read under a private root first, so its own style sheet is
 // found even when another package at the root holds one at the same path.
-QString readOwnStyleSheet(const QString &path)
+QString ReadOwnStyleSheet(const QString &path)
 {
     static std::atomic<int> next{0};
     const QString root = QStringLiteral("/brantel-loading-%1").arg(next++);
@@ -34,7 +34,7 @@ bool InitResource(const QString &path, QString &styleSheet, bool append)
         styleSheet.clear();
     if (!QFileInfo(path).isFile() || !QResource::registerResource(path))
         return false;
-    styleSheet += readOwnStyleSheet(path);
+    styleSheet += ReadOwnStyleSheet(path);
     return true;
 }
 

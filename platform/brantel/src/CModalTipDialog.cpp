@@ -8,7 +8,7 @@
 namespace Brantel {
 
 namespace {
-QString iconPath(int model)
+QString IconPath(int model)
 {
     switch (model) {
     case CModalTipDialog::ModelInfo:
@@ -62,7 +62,7 @@ void CModalTipDialog::setDialogModel(int model)
     if (model != ModelInfo && model != ModelWarning)
         model = ModelQuestion;
     m_model = model;
-    m_pIconLabel->setPixmap(QIcon(iconPath(model)).pixmap(24, 24));
+    m_pIconLabel->setPixmap(QIcon(IconPath(model)).pixmap(24, 24));
     SetCancelBtnVisible(model == ModelQuestion);
 }
 

@@ -15,12 +15,12 @@ constexpr int kRadius = 4;
 // The arrow keeps clear of the rounded corners.
 constexpr int kArrowMargin = kRadius + CPopoverDialog::kArrowBase / 2;
 
-bool isVertical(CPopoverDialog::PopoverDirection d)
+bool IsVertical(CPopoverDialog::PopoverDirection d)
 {
     return d == CPopoverDialog::PopoverAbove || d == CPopoverDialog::PopoverBelow;
 }
 
-CPopoverDialog::PopoverDirection opposite(CPopoverDialog::PopoverDirection d)
+CPopoverDialog::PopoverDirection Opposite(CPopoverDialog::PopoverDirection d)
 {
     switch (d) {
     case CPopoverDialog::PopoverAbove:
@@ -35,7 +35,7 @@ CPopoverDialog::PopoverDirection opposite(CPopoverDialog::PopoverDirection d)
 }
 
 // Values the enum does not name stand above the target.
-CPopoverDialog::PopoverDirection known(CPopoverDialog::PopoverDirection d)
+CPopoverDialog::PopoverDirection Known(CPopoverDialog::PopoverDirection d)
 {
     switch (d) {
     case CPopoverDialog::PopoverLeft:
@@ -47,13 +47,13 @@ CPopoverDialog::PopoverDirection known(CPopoverDialog::PopoverDirection d)
     return CPopoverDialog::PopoverAbove;
 }
 
-int clampInto(int value, int low, int high)
+int ClampInto(int value, int low, int high)
 {
     return high < low ? low : qBound(low, value, high);
 }
 
 // The body's rectangle on side `d` of `target`, centred on it.
-QRect bodyBeside(const QRect &target, const QSize &size, CPopoverDialog::PopoverDirection d)
+QRect BodyBeside(const QRect &target, const QSize &size, CPopoverDialog::PopoverDirection d)
 {
     QRect body(QPoint(), size);
     body.moveCenter(target.center());
@@ -75,16 +75,16 @@ QRect bodyBeside(const QRect &target, const QSize &size, CPopoverDialog::Popover
     return body;
 }
 
-bool fitsAlongAxis(const QRect &body, const QRect &area, CPopoverDialog::PopoverDirection d)
+bool FitsAlongAxis(const QRect &body, const QRect &area, CPopoverDialog::PopoverDirection d)
 {
-    return isVertical(d) ? body.top() >= area.top() && body.bottom() <= area.bottom()
+    return IsVertical(d) ? body.top() >= area.top() && body.bottom() <= area.bottom()
                          : body.left() >= area.left() && body.right() <= area.right();
 }
 
 } // namespace
 
 CPopoverDialog::CPopoverDialog(QWidget *parent, PopoverDirection direction)
-    : QDialog(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus), m_direction(known(direction)),
+    : QDialog(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus), m_direction(Known(direction)),
       m_placed(m_direction), m_pArrow(new CPopoverArrow(this))
 {
     setAttribute(Qt::WA_TranslucentBackground);
@@ -101,7 +101,7 @@ QWidget *CPopoverDialog::ArrowWidget() const
 
 void CPopoverDialog::setPopoverDirection(PopoverDirection direction)
 {
-    m_direction = known(direction);
+    m_direction = Known(direction);
     Place();
 }
 
@@ -144,18 +144,18 @@ void CPopoverDialog::Place()
     const QRect target = m_target.toAlignedRect();
     const QRect area = ScreenArea();
     m_placed = m_direction;
-    QRect body = bodyBeside(target, size(), m_placed);
-    if (!fitsAlongAxis(body, area, m_placed)) {
-        const QRect flipped = bodyBeside(target, size(), opposite(m_placed));
-        if (fitsAlongAxis(flipped, area, opposite(m_placed))) {
-            m_placed = opposite(m_placed);
+    QRect body = BodyBeside(target, size(), m_placed);
+    if (!FitsAlongAxis(body, area, m_placed)) {
+        const QRect flipped = BodyBeside(target, size(), Opposite(m_placed));
+        if (FitsAlongAxis(flipped, area, Opposite(m_placed))) {
+            m_placed = Opposite(m_placed);
             body = flipped;
         }
     }
-    if (isVertical(m_placed))
-        body.moveLeft(clampInto(body.left(), area.left(), area.right() - body.width() + 1));
+    if (IsVertical(m_placed))
+        body.moveLeft(ClampInto(body.left(), area.left(), area.right() - body.width() + 1));
     else
-        body.moveTop(clampInto(body.top(), area.top(), area.bottom() - body.height() + 1));
+        body.moveTop(ClampInto(body.top(), area.top(), area.bottom() - body.height() + 1));
     move(body.topLeft());
     m_placing = false;
     PlaceArrow();
@@ -167,15 +167,15 @@ void CPopoverDialog::PlaceArrow()
     const QRect body(pos(), size());
     QRect arrow;
     CPopoverArrow::Points points = CPopoverArrow::PointsDown;
-    if (isVertical(m_placed)) {
-        const int x = clampInto(target.center().x(), body.left() + kArrowMargin, body.right() - kArrowMargin);
+    if (IsVertical(m_placed)) {
+        const int x = ClampInto(target.center().x(), body.left() + kArrowMargin, body.right() - kArrowMargin);
         const bool above = m_placed == PopoverAbove;
         arrow =
             QRect(x - kArrowBase / 2, above ? body.bottom() + 1 : body.top() - kArrowDepth, kArrowBase, kArrowDepth);
         points = above ? CPopoverArrow::PointsDown : CPopoverArrow::PointsUp;
         m_arrowTip = QPoint(x, above ? target.top() : target.bottom());
     } else {
-        const int y = clampInto(target.center().y(), body.top() + kArrowMargin, body.bottom() - kArrowMargin);
+        const int y = ClampInto(target.center().y(), body.top() + kArrowMargin, body.bottom() - kArrowMargin);
         const bool left = m_placed == PopoverLeft;
         arrow = QRect(left ? body.right() + 1 : body.left() - kArrowDepth, y - kArrowBase / 2, kArrowDepth, kArrowBase);
         points = left ? CPopoverArrow::PointsRight : CPopoverArrow::PointsLeft;

@@ -17,7 +17,7 @@ constexpr int kMinTextWidth = 80;
 constexpr int kRadius = 6;
 constexpr int kTextFlags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap;
 
-QList<CGarrowTip *> &liveTips()
+QList<CGarrowTip *> &TipList()
 {
     static QList<CGarrowTip *> tips;
     return tips;
@@ -46,17 +46,17 @@ CGarrowTip::CGarrowTip(int kind, const QString &text, int milliseconds)
 
     m_hideTimer.setSingleShot(true);
     connect(&m_hideTimer, &QTimer::timeout, this, &CGarrowTip::Expire);
-    liveTips().append(this);
+    TipList().append(this);
 }
 
 CGarrowTip::~CGarrowTip()
 {
-    liveTips().removeAll(this);
+    TipList().removeAll(this);
 }
 
 QList<CGarrowTip *> CGarrowTip::LiveTips()
 {
-    return liveTips();
+    return TipList();
 }
 
 void CGarrowTip::ShowCentredAt(const QPoint &centre)

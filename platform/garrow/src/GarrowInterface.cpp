@@ -28,7 +28,7 @@ struct GarrowInterface::Private {
 
 namespace {
 
-QString joinTexts(const char *text1, const char *text2, const char *message)
+QString JoinTexts(const char *text1, const char *text2, const char *message)
 {
     QStringList lines;
     for (const char *text : {text1, text2, message}) {
@@ -73,7 +73,7 @@ void GarrowInterface::SetTipPos(int x, int y)
 
 void GarrowInterface::ShowTip(int kind, const char *text1, const char *text2, const char *message, int milliseconds)
 {
-    const QString text = joinTexts(text1, text2, message);
+    const QString text = JoinTexts(text1, text2, message);
     const std::string logged = tressic::MaskSecrets(text.toStdString());
     TressicLog(TRESSIC_INFO, "Garrow", "ShowTip kind=%d time=%dms text=%s", kind, milliseconds, logged.c_str());
 

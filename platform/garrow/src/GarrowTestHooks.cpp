@@ -4,7 +4,7 @@
 #include "TipHistory.h"
 
 namespace {
-std::vector<garrow_test::ShownTip> &history()
+std::vector<garrow_test::ShownTip> &History()
 {
     static std::vector<garrow_test::ShownTip> tips;
     return tips;
@@ -13,19 +13,19 @@ std::vector<garrow_test::ShownTip> &history()
 
 void TipHistory::Record(int kind, const QString &text, int milliseconds, const QRect &geometry)
 {
-    history().push_back({kind, text, milliseconds, geometry});
+    History().push_back({kind, text, milliseconds, geometry});
 }
 
 namespace garrow_test {
 
 std::vector<ShownTip> TipHistory()
 {
-    return history();
+    return History();
 }
 
 void ClearTipHistory()
 {
-    history().clear();
+    History().clear();
 }
 
 std::vector<ShownTip> VisibleTips()

@@ -17,7 +17,7 @@ struct Layer {
     std::vector<SoundTask> tasks;
 };
 
-Layer &layer()
+Layer &Shared()
 {
     static Layer l;
     return l;
@@ -26,7 +26,7 @@ Layer &layer()
 
 int Sorvik_AddTask(const std::string &soundFile)
 {
-    Layer &l = layer();
+    Layer &l = Shared();
     std::lock_guard<std::mutex> guard(l.lock);
     l.initialised = true;
     l.tasks.push_back({l.nextId, soundFile});
@@ -35,25 +35,25 @@ int Sorvik_AddTask(const std::string &soundFile)
 
 size_t Sorvik_TaskCount()
 {
-    std::lock_guard<std::mutex> guard(layer().lock);
-    return layer().tasks.size();
+    std::lock_guard<std::mutex> guard(Shared().lock);
+    return Shared().tasks.size();
 }
 
 bool Sorvik_IsInitialised()
 {
-    std::lock_guard<std::mutex> guard(layer().lock);
-    return layer().initialised;
+    std::lock_guard<std::mutex> guard(Shared().lock);
+    return Shared().initialised;
 }
 
 void Sorvik_ClearTask()
 {
-    std::lock_guard<std::mutex> guard(layer().lock);
-    layer().tasks.clear();
+    std::lock_guard<std::mutex> guard(Shared().lock);
+    Shared().tasks.clear();
 }
 
 void Sorvik_UnInit()
 {
-    std::lock_guard<std::mutex> guard(layer().lock);
-    layer().tasks.clear();
-    layer().initialised = false;
+    std::lock_guard<std::mutex> guard(Shared().lock);
+    Shared().tasks.clear();
+    Shared().initialised = false;
 }

@@ -32,7 +32,7 @@ private:
     suite::UniqueFd m_fd;
 };
 
-bool waitConnected(int fd, int timeoutMs)
+bool WaitConnected(int fd, int timeoutMs)
 {
     pollfd p{fd, POLLOUT, 0};
     int rc;
@@ -59,7 +59,7 @@ bool IsLocalPortInUse(uint16_t port, int timeoutMs)
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (::connect(s.fd(), reinterpret_cast<sockaddr *>(&addr), sizeof(addr)) == 0)
         return true;
-    return errno == EINPROGRESS && waitConnected(s.fd(), timeoutMs);
+    return errno == EINPROGRESS && WaitConnected(s.fd(), timeoutMs);
 }
 
 } // namespace portprobe

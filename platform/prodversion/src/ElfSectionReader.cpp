@@ -14,7 +14,7 @@ constexpr unsigned char kDataLittle = 1, kDataBig = 2;
 constexpr uint32_t kTypeNoBits = 8;       // SHT_NOBITS: no bytes in the file
 constexpr uint32_t kIndexEscape = 0xffff; // SHN_XINDEX: real index in section 0
 
-uint64_t decode(const unsigned char *p, size_t size, bool bigEndian)
+uint64_t Decode(const unsigned char *p, size_t size, bool bigEndian)
 {
     uint64_t v = 0;
     for (size_t i = 0; i < size; ++i)
@@ -70,7 +70,7 @@ std::optional<ElfSectionReader::Layout> ElfSectionReader::ReadLayout() const
     l.bigEndian = h[5] == kDataBig;
     if (l.is64 && !Read(52, 12, h + 52))
         return std::nullopt;
-    auto at = [&](size_t off, size_t size) { return decode(h + off, size, l.bigEndian); };
+    auto at = [&](size_t off, size_t size) { return Decode(h + off, size, l.bigEndian); };
     if (l.is64) {
         l.tableOffset = at(0x28, 8);
         l.entrySize = at(0x3a, 2);
@@ -110,7 +110,7 @@ std::optional<ElfSectionReader::Section> ElfSectionReader::ReadSection(const Lay
     // index < 2^16 and entrySize < 2^16: no overflow before the bounds check.
     if (l.tableOffset > m_fileSize || !Read(l.tableOffset + index * l.entrySize, size, e))
         return std::nullopt;
-    auto at = [&](size_t off, size_t n) { return decode(e + off, n, l.bigEndian); };
+    auto at = [&](size_t off, size_t n) { return Decode(e + off, n, l.bigEndian); };
     Section s;
     s.nameOffset = static_cast<uint32_t>(at(0, 4));
     s.type = static_cast<uint32_t>(at(4, 4));

@@ -12,7 +12,7 @@ namespace prodversion {
 
 namespace {
 
-bool readAt(int fd, uint64_t offset, size_t size, unsigned char *out)
+bool ReadFileAt(int fd, uint64_t offset, size_t size, unsigned char *out)
 {
     while (size > 0) {
         ssize_t n = ::pread(fd, out, size, static_cast<off_t>(offset));
@@ -37,7 +37,7 @@ std::string ReadProductVersion(const std::string &path)
     if (fd.Get() < 0 || ::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode))
         return {};
     const int raw = fd.Get();
-    ElfSectionReader reader([raw](uint64_t off, size_t n, unsigned char *out) { return readAt(raw, off, n, out); },
+    ElfSectionReader reader([raw](uint64_t off, size_t n, unsigned char *out) { return ReadFileAt(raw, off, n, out); },
                             static_cast<uint64_t>(st.st_size));
     return reader.SectionText(kSectionName).value_or(std::string());
 }

@@ -14,13 +14,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<unsigned char> readAll(const fs::path &p)
+std::vector<unsigned char> ReadAll(const fs::path &p)
 {
     std::ifstream in(p, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-fs::path writeFile(const fs::path &dir, const std::string &name, const std::vector<unsigned char> &bytes)
+fs::path WriteFile(const fs::path &dir, const std::string &name, const std::vector<unsigned char> &bytes)
 {
     fs::path p = dir / name;
     std::ofstream(p, std::ios::binary)
@@ -28,12 +28,12 @@ fs::path writeFile(const fs::path &dir, const std::string &name, const std::vect
     return p;
 }
 
-fs::path selfExe()
+fs::path SelfExe()
 {
     return fs::read_symlink("/proc/self/exe");
 }
 
-fs::path corpus()
+fs::path Corpus()
 {
     return std::getenv("PRODVERSION_CORPUS");
 }
@@ -44,7 +44,7 @@ TEST(ReadProductVersion, FilesOfEveryKind)
 {
     fs::path dir = fs::temp_directory_path() / ("prodversion_" + std::to_string(::getpid()));
     fs::create_directories(dir);
-    std::vector<unsigned char> self = readAll(selfExe());
+    std::vector<unsigned char> self = ReadAll(SelfExe());
     ASSERT_GT(self.size(), 4096u);
 
     struct Case {
@@ -52,13 +52,13 @@ TEST(ReadProductVersion, FilesOfEveryKind)
         fs::path path;
         std::string version;
     } cases[] = {
-        {"our program with its section", selfExe(), PROJECT_VERSION_TEXT},
+        {"our program with its section", SelfExe(), PROJECT_VERSION_TEXT},
         {"a program without one", "/bin/sh", ""},
         // The section headers sit at the end of the file.
-        {"a truncated ELF", writeFile(dir, "truncated", {self.begin(), self.begin() + self.size() / 2}), ""},
-        {"an ELF header only", writeFile(dir, "header", {self.begin(), self.begin() + 64}), ""},
-        {"a non-ELF file", writeFile(dir, "text", {'h', 'e', 'l', 'l', 'o', '\n'}), ""},
-        {"an empty file", writeFile(dir, "empty", {}), ""},
+        {"a truncated ELF", WriteFile(dir, "truncated", {self.begin(), self.begin() + self.size() / 2}), ""},
+        {"an ELF header only", WriteFile(dir, "header", {self.begin(), self.begin() + 64}), ""},
+        {"a non-ELF file", WriteFile(dir, "text", {'h', 'e', 'l', 'l', 'o', '\n'}), ""},
+        {"an empty file", WriteFile(dir, "empty", {}), ""},
         {"a folder", dir, ""},
         {"a missing file", dir / "missing", ""},
     };
@@ -84,7 +84,7 @@ TEST(ElfSectionReader, ClassesByteOrdersAndOddSections)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.file);
-        std::vector<unsigned char> bytes = readAll(corpus() / c.file);
+        std::vector<unsigned char> bytes = ReadAll(Corpus() / c.file);
         ASSERT_FALSE(bytes.empty());
         auto reader = prodversion::ElfSectionReader::FromBuffer(bytes.data(), bytes.size());
         EXPECT_EQ(reader.SectionText(prodversion::kSectionName), c.text);
@@ -101,7 +101,7 @@ TEST(ElfSectionReader, ClassesByteOrdersAndOddSections)
 
 TEST(ElfSectionReader, HostileHeadersAreRefused)
 {
-    std::vector<unsigned char> base = readAll(corpus() / "elf64le.bin");
+    std::vector<unsigned char> base = ReadAll(Corpus() / "elf64le.bin");
     ASSERT_EQ(base.size(), 288u);
     auto patch = [&](size_t off, std::initializer_list<unsigned char> bytes) {
         std::vector<unsigned char> b = base;

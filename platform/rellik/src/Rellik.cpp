@@ -26,7 +26,7 @@ bool g_started = false;
 struct sigaction g_previous[kSignalCount];
 char g_altStack[64 * 1024];
 
-const char *signalName(int sig)
+const char *SignalName(int sig)
 {
     switch (sig) {
     case SIGSEGV:
@@ -77,7 +77,7 @@ private:
     size_t m_len = 0;
 };
 
-void writeDump(int sig)
+void WriteDump(int sig)
 {
     const long long now = static_cast<long long>(time(nullptr));
     Line path;
@@ -86,7 +86,7 @@ void writeDump(int sig)
     if (!fd.IsValid())
         return;
     Line head;
-    head.text("time: ").number(now).text("\nsignal: ").number(sig).text(" ").text(signalName(sig));
+    head.text("time: ").number(now).text("\nsignal: ").number(sig).text(" ").text(SignalName(sig));
     head.text("\nthread: ").number(static_cast<long long>(syscall(SYS_gettid)));
     head.text("\noption: ").number(g_option).text("\nbacktrace:\n");
     ssize_t ignored = write(fd.Get(), head.str(), head.size());
@@ -96,7 +96,7 @@ void writeDump(int sig)
     backtrace_symbols_fd(frames, count, fd.Get());
 }
 
-int indexOf(int sig)
+int IndexOf(int sig)
 {
     for (int i = 0; i < kSignalCount; ++i)
         if (kSignals[i] == sig)
@@ -104,13 +104,13 @@ int indexOf(int sig)
     return -1;
 }
 
-void onFatalSignal(int sig)
+void OnFatalSignal(int sig)
 {
     const int saved = errno;
-    writeDump(sig);
+    WriteDump(sig);
     // Give the signal its usual course: the earlier handler, else the
     // default action when the faulting instruction runs again (or on raise).
-    const int i = indexOf(sig);
+    const int i = IndexOf(sig);
     if (i >= 0)
         sigaction(sig, &g_previous[i], nullptr);
     else
@@ -133,7 +133,7 @@ bool start()
     stack.ss_size = sizeof g_altStack;
     sigaltstack(&stack, nullptr);
     struct sigaction action {};
-    action.sa_handler = onFatalSignal;
+    action.sa_handler = OnFatalSignal;
     action.sa_flags = SA_ONSTACK | SA_NODEFER;
     sigemptyset(&action.sa_mask);
     for (int i = 0; i < kSignalCount; ++i) {

@@ -16,7 +16,7 @@
 
 namespace {
 
-std::vector<std::string> dumpsIn(const std::string &dir)
+std::vector<std::string> DumpsIn(const std::string &dir)
 {
     std::vector<std::string> names;
     if (DIR *d = opendir(dir.c_str())) {
@@ -30,7 +30,7 @@ std::vector<std::string> dumpsIn(const std::string &dir)
 
 // Runs `crash` in a child with the handlers started (and stopped first when
 // asked); returns the signal that ended it.
-int crashChild(const std::string &dir, bool stopFirst, void (*crash)())
+int CrashChild(const std::string &dir, bool stopFirst, void (*crash)())
 {
     pid_t pid = fork();
     if (pid == 0) {
@@ -47,18 +47,18 @@ int crashChild(const std::string &dir, bool stopFirst, void (*crash)())
     return WIFSIGNALED(status) ? WTERMSIG(status) : 0;
 }
 
-void segfault()
+void Segfault()
 {
     volatile int *p = nullptr;
     *p = 1;
 }
 
-void abortNow()
+void AbortNow()
 {
     std::abort();
 }
 
-std::string readAll(const std::string &path)
+std::string ReadAll(const std::string &path)
 {
     std::ifstream in(path);
     std::stringstream s;
@@ -76,7 +76,7 @@ protected:
     }
     void TearDown() override
     {
-        for (const std::string &f : dumpsIn(m_dir))
+        for (const std::string &f : DumpsIn(m_dir))
             unlink(f.c_str());
         rmdir(m_dir.c_str());
     }
@@ -89,13 +89,13 @@ TEST_F(RellikDumps, CrashAfterStartLeavesOneDumpNamingItsSignal)
         void (*crash)();
         int sig;
         const char *name;
-    } cases[] = {{segfault, SIGSEGV, "SIGSEGV"}, {abortNow, SIGABRT, "SIGABRT"}};
+    } cases[] = {{Segfault, SIGSEGV, "SIGSEGV"}, {AbortNow, SIGABRT, "SIGABRT"}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(crashChild(m_dir, false, c.crash), c.sig) << "the signal keeps its usual course";
-        std::vector<std::string> dumps = dumpsIn(m_dir);
+        EXPECT_EQ(CrashChild(m_dir, false, c.crash), c.sig) << "the signal keeps its usual course";
+        std::vector<std::string> dumps = DumpsIn(m_dir);
         ASSERT_EQ(dumps.size(), 1u);
-        const std::string text = readAll(dumps[0]);
+        const std::string text = ReadAll(dumps[0]);
         EXPECT_NE(text.find(std::string("signal: ") + std::to_string(c.sig) + " " + c.name), std::string::npos);
         EXPECT_NE(text.find("thread: "), std::string::npos);
         EXPECT_NE(text.find("option: 39783"), std::string::npos);
@@ -106,8 +106,8 @@ TEST_F(RellikDumps, CrashAfterStartLeavesOneDumpNamingItsSignal)
 
 TEST_F(RellikDumps, NoDumpAfterStop)
 {
-    EXPECT_EQ(crashChild(m_dir, true, segfault), SIGSEGV);
-    EXPECT_TRUE(dumpsIn(m_dir).empty());
+    EXPECT_EQ(CrashChild(m_dir, true, Segfault), SIGSEGV);
+    EXPECT_TRUE(DumpsIn(m_dir).empty());
 }
 
 TEST(Rellik, StopRestoresThePreviousHandlerAndSettingsAreRecorded)

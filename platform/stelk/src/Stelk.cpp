@@ -14,7 +14,7 @@ struct State {
     std::string address;
 };
 
-State &state()
+State &Shared()
 {
     static State s;
     return s;
@@ -23,7 +23,7 @@ State &state()
 
 bool init(const std::string &moduleName, const std::string &collectorAddress)
 {
-    State &s = state();
+    State &s = Shared();
     {
         std::lock_guard<std::mutex> guard(s.lock);
         if (s.initialised)
@@ -39,20 +39,20 @@ bool init(const std::string &moduleName, const std::string &collectorAddress)
 
 bool isInitialised()
 {
-    std::lock_guard<std::mutex> guard(state().lock);
-    return state().initialised;
+    std::lock_guard<std::mutex> guard(Shared().lock);
+    return Shared().initialised;
 }
 
 std::string module()
 {
-    std::lock_guard<std::mutex> guard(state().lock);
-    return state().module;
+    std::lock_guard<std::mutex> guard(Shared().lock);
+    return Shared().module;
 }
 
 std::string address()
 {
-    std::lock_guard<std::mutex> guard(state().lock);
-    return state().address;
+    std::lock_guard<std::mutex> guard(Shared().lock);
+    return Shared().address;
 }
 
 } // namespace stelk

@@ -19,24 +19,24 @@ namespace {
 
 volatile std::sig_atomic_t g_term = 0;
 
-void onTerm(int)
+void OnTerm(int)
 {
     g_term = 1;
 }
 
-std::string selfPath()
+std::string SelfPath()
 {
     char buf[PATH_MAX];
     ssize_t n = ::readlink("/proc/self/exe", buf, sizeof(buf) - 1);
     return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
 }
 
-void appendLine(const std::string &file, const std::string &line)
+void AppendLine(const std::string &file, const std::string &line)
 {
     std::ofstream(file, std::ios::app) << line << '\n';
 }
 
-suite::UniqueFd listenOn(int port)
+suite::UniqueFd ListenOn(int port)
 {
     suite::UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
     int one = 1;
@@ -55,10 +55,10 @@ suite::UniqueFd listenOn(int port)
 int main(int argc, char *argv[])
 {
     struct sigaction sa = {};
-    sa.sa_handler = onTerm;
+    sa.sa_handler = OnTerm;
     ::sigaction(SIGTERM, &sa, nullptr);
 
-    const std::string self = selfPath();
+    const std::string self = SelfPath();
     char cwd[PATH_MAX] = "";
     if (!::getcwd(cwd, sizeof(cwd)))
         cwd[0] = 0;
@@ -68,8 +68,8 @@ int main(int argc, char *argv[])
 
     int port = 0;
     std::ifstream(self + ".port") >> port;
-    const suite::UniqueFd listener = port > 0 ? listenOn(port) : suite::UniqueFd();
-    appendLine(self + ".log", line + (port > 0 && !listener.IsValid() ? " listen-failed" : ""));
+    const suite::UniqueFd listener = port > 0 ? ListenOn(port) : suite::UniqueFd();
+    AppendLine(self + ".log", line + (port > 0 && !listener.IsValid() ? " listen-failed" : ""));
 
     // A stand-in that a failed test leaves behind must not outlive the run.
     constexpr int kMaxLifeTicks = 120 * 20;
@@ -80,6 +80,6 @@ int main(int argc, char *argv[])
             const suite::UniqueFd accepted(::accept(listener.Get(), nullptr, nullptr));
         }
     }
-    appendLine(self + ".log", "term " + std::to_string(::getpid()));
+    AppendLine(self + ".log", "term " + std::to_string(::getpid()));
     return 0;
 }

@@ -30,9 +30,7 @@ protected:
         if (!s_missing.empty())
             return;
         s_server = new TestS3Server;
-        // With the bucket in the host name and path-style addressing (the
-        // program's settings) the server takes the whole host for the bucket.
-        if (!s_server->Start({"shots", "shots.localhost"}, s_startError, {"localhost", "shots.localhost"}))
+        if (!s_server->Start({"shots"}, s_startError, {"localhost"}))
             return;
         ASSERT_EQ(aos_http_io_initialize(nullptr, 0), AOSE_OK);
         s_caFile = s_server->CaFile();
@@ -135,15 +133,17 @@ TEST_F(CaptureUploadTest, S3UploadGivesAPresignedUrlThatFetchesThePicture)
     m_oper->StartCapture(CAPTURE_WEB_UPLOAD, 0);
     const QString url = WaitFor(PLAYRESULT_UPLOAD_DONE).stFileInfo.strText;
     tressic::SetLogSinkForTest({});
-    // The bucket went into the host name, and path-style addressing puts it
-    // in the path too: the object is "shots/p/<name>" of bucket "shots.localhost".
+    // Path-style: the host is the endpoint's, the bucket appears once, in the
+    // path, and the object is "p/<name>" of bucket "shots".
     const QUrl presigned(url);
-    EXPECT_EQ("shots.localhost", presigned.host().toStdString());
-    ASSERT_TRUE(presigned.path().startsWith("/shots/p/")) << url.toStdString();
+    EXPECT_EQ("localhost", presigned.host().toStdString());
+    EXPECT_EQ(s_server->Port(), presigned.port());
+    const QString path = presigned.path();
+    ASSERT_TRUE(path.startsWith("/shots/p/")) << url.toStdString();
     const std::string picture = Fetch(url.toStdString());
     EXPECT_FALSE(
         QImage::fromData(reinterpret_cast<const uchar *>(picture.data()), int(picture.size()), "JPG").isNull());
-    EXPECT_EQ(picture, Stored("shots.localhost", presigned.path().mid(1).toStdString()));
+    EXPECT_EQ(picture, Stored("shots", path.mid(QString("/shots/").size()).toStdString()));
     EXPECT_EQ(std::string::npos, logged.find("sts-token-value"));
     EXPECT_EQ(std::string::npos, logged.find("X-Amz-Signature"));
     EXPECT_TRUE(TempPictures().isEmpty());

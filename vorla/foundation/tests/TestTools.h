@@ -10,7 +10,7 @@
 
 namespace testtools {
 
-inline std::filesystem::path scratchDir(const std::string &name)
+inline std::filesystem::path ScratchDir(const std::string &name)
 {
     auto dir = std::filesystem::temp_directory_path() / ("vfound_" + std::to_string(::getpid()) + "_" + name);
     std::filesystem::remove_all(dir);
@@ -18,19 +18,19 @@ inline std::filesystem::path scratchDir(const std::string &name)
     return dir;
 }
 
-inline void writeFile(const std::filesystem::path &p, const std::string &bytes)
+inline void WriteFile(const std::filesystem::path &p, const std::string &bytes)
 {
     std::ofstream(p, std::ios::binary) << bytes;
 }
 
-inline std::string readFile(const std::filesystem::path &p)
+inline std::string ReadFile(const std::filesystem::path &p)
 {
     std::ifstream in(p, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 // Runs a shell command; its exit status, with its output in *out.
-inline int run(const std::string &command, std::string *out = nullptr)
+inline int RunCommand(const std::string &command, std::string *out = nullptr)
 {
     FILE *p = ::popen((command + " 2>&1").c_str(), "r");
     if (!p)

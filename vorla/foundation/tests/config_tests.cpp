@@ -24,7 +24,7 @@ class Config : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_dir = testtools::scratchDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        m_dir = testtools::ScratchDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(m_dir / "app");
         fs::create_directories(m_dir / "home");
         win32::SetAppDirForTest((m_dir / "app").string());
@@ -144,7 +144,7 @@ TEST_F(Config, PathsOfTodayAndLastSavePath)
     EXPECT_EQ(m_cfg->GetCapturePath(), home() + "/Snap/" + Today());
 
     fs::create_directories(m_dir / "clips.old");
-    testtools::writeFile(m_dir / "clips.old" / "clip.mp4", "x");
+    testtools::WriteFile(m_dir / "clips.old" / "clip.mp4", "x");
     const std::string d = m_dir.string();
     struct Case {
         std::string in, stored;
@@ -167,7 +167,7 @@ TEST_F(Config, PathsOfTodayAndLastSavePath)
 TEST_F(Config, ErrorTextsFromGb2312File)
 {
     const std::string gb = win32::ConvertCodePage(win32::CP_UTF8, win32::CP_GB2312, "设备不在线");
-    testtools::writeFile(m_dir / "app" / "errConfig.ini", "[ErrorMessages]\r\n2003=" + gb + "\r\n2004=\r\n");
+    testtools::WriteFile(m_dir / "app" / "errConfig.ini", "[ErrorMessages]\r\n2003=" + gb + "\r\n2004=\r\n");
     EXPECT_EQ(m_cfg->GetErrorMessage(2003), QStringLiteral("设备不在线"));
     EXPECT_EQ(m_cfg->GetErrorMessage(2004), QStringLiteral("未定义的错误!"));
     EXPECT_EQ(m_cfg->GetErrorMessage(-1), QStringLiteral("未定义的错误!"));

@@ -8,7 +8,7 @@
 
 #include <vector>
 
-using testtools::run;
+using testtools::RunCommand;
 
 namespace {
 
@@ -17,9 +17,9 @@ protected:
     static void SetUpTestSuite()
     {
         ASSERT_TRUE(RSAHelper::GenerateRSAKey(m_pub, m_pri));
-        m_dir = testtools::scratchDir("rsa").string();
-        testtools::writeFile(m_dir + "/pub.pem", "-----BEGIN PUBLIC KEY-----\n" + m_pub + "-----END PUBLIC KEY-----\n");
-        testtools::writeFile(m_dir + "/pri.pem", m_pri);
+        m_dir = testtools::ScratchDir("rsa").string();
+        testtools::WriteFile(m_dir + "/pub.pem", "-----BEGIN PUBLIC KEY-----\n" + m_pub + "-----END PUBLIC KEY-----\n");
+        testtools::WriteFile(m_dir + "/pri.pem", m_pri);
     }
     static void TearDownTestSuite() { std::filesystem::remove_all(m_dir); }
     static std::string m_pub, m_pri, m_dir;
@@ -35,23 +35,24 @@ TEST_F(Rsa, KeyForms)
     EXPECT_EQ(m_pub.find("-----"), std::string::npos);
     EXPECT_EQ(m_pri.rfind("-----BEGIN RSA PRIVATE KEY-----\n", 0), 0u); // PKCS#1 form
     std::string text;
-    ASSERT_EQ(run("openssl pkey -pubin -in " + m_dir + "/pub.pem -noout -text", &text), 0) << text;
+    ASSERT_EQ(RunCommand("openssl pkey -pubin -in " + m_dir + "/pub.pem -noout -text", &text), 0) << text;
     EXPECT_NE(text.find("1024 bit"), std::string::npos) << text;
     EXPECT_NE(text.find("65537"), std::string::npos) << text;
-    ASSERT_EQ(run("openssl rsa -in " + m_dir + "/pri.pem -check -noout", &text), 0) << text;
+    ASSERT_EQ(RunCommand("openssl rsa -in " + m_dir + "/pri.pem -check -noout", &text), 0) << text;
 }
 
 TEST_F(Rsa, DecryptsWhatThePageEncrypts)
 {
     for (std::string plain : {std::string("abc"), std::string(117, 'k')}) { // up to the largest PKCS#1 v1.5 text
-        testtools::writeFile(m_dir + "/plain", plain);
+        testtools::WriteFile(m_dir + "/plain", plain);
         std::string out;
-        ASSERT_EQ(run("openssl pkeyutl -encrypt -pubin -inkey " + m_dir +
-                          "/pub.pem -pkeyopt rsa_padding_mode:pkcs1 -in " + m_dir + "/plain -out " + m_dir + "/cipher",
-                      &out),
+        ASSERT_EQ(RunCommand("openssl pkeyutl -encrypt -pubin -inkey " + m_dir +
+                                 "/pub.pem -pkeyopt rsa_padding_mode:pkcs1 -in " + m_dir + "/plain -out " + m_dir +
+                                 "/cipher",
+                             &out),
                   0)
             << out;
-        std::string cipher = testtools::readFile(m_dir + "/cipher");
+        std::string cipher = testtools::ReadFile(m_dir + "/cipher");
         ASSERT_EQ(cipher.size(), 128u);
         EXPECT_EQ(RSAHelper::RSAPriDecrypt(cipher, m_pri), plain);
     }
@@ -60,16 +61,16 @@ TEST_F(Rsa, DecryptsWhatThePageEncrypts)
 TEST_F(Rsa, EncryptsForTheOpensslSide)
 {
     std::string rsaPub;
-    ASSERT_EQ(run("openssl rsa -pubin -in " + m_dir + "/pub.pem -RSAPublicKey_out", &rsaPub), 0) << rsaPub;
+    ASSERT_EQ(RunCommand("openssl rsa -pubin -in " + m_dir + "/pub.pem -RSAPublicKey_out", &rsaPub), 0) << rsaPub;
     ASSERT_NE(rsaPub.find("BEGIN RSA PUBLIC KEY"), std::string::npos);
-    for (const std::string &key : {m_pub, rsaPub, testtools::readFile(m_dir + "/pub.pem")}) {
+    for (const std::string &key : {m_pub, rsaPub, testtools::ReadFile(m_dir + "/pub.pem")}) {
         std::string cipher = RSAHelper::RSAPubEncrypt("hello page", key);
         ASSERT_EQ(cipher.size(), 128u);
-        testtools::writeFile(m_dir + "/c2", cipher);
+        testtools::WriteFile(m_dir + "/c2", cipher);
         std::string plain;
-        ASSERT_EQ(run("openssl pkeyutl -decrypt -inkey " + m_dir + "/pri.pem -pkeyopt rsa_padding_mode:pkcs1 -in " +
-                          m_dir + "/c2",
-                      &plain),
+        ASSERT_EQ(RunCommand("openssl pkeyutl -decrypt -inkey " + m_dir +
+                                 "/pri.pem -pkeyopt rsa_padding_mode:pkcs1 -in " + m_dir + "/c2",
+                             &plain),
                   0);
         EXPECT_EQ(plain, "hello page");
         EXPECT_EQ(RSAHelper::RSAPriDecrypt(cipher, m_pri), "hello page");

@@ -15,7 +15,7 @@
 #include <mutex>
 #include <thread>
 
-using testtools::run;
+using testtools::RunCommand;
 
 namespace {
 
@@ -24,22 +24,23 @@ struct Pki {
     std::string dir;
     bool make()
     {
-        dir = testtools::scratchDir("pki").string();
+        dir = testtools::ScratchDir("pki").string();
         std::string out;
         auto ca = [&](const std::string &name) {
-            return run("openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 -subj /CN=" +
+            return RunCommand(
+                       "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 -subj /CN=" +
                            name + " -keyout " + dir + "/" + name + ".key -out " + dir + "/" + name + ".pem",
                        &out) == 0;
         };
         auto leaf = [&](const std::string &name, const std::string &caName, const std::string &san) {
-            testtools::writeFile(dir + "/" + name + ".ext", "subjectAltName=" + san + "\nbasicConstraints=CA:FALSE\n");
-            return run("openssl req -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -subj /CN=" + name +
-                           " -keyout " + dir + "/" + name + ".key -out " + dir + "/" + name + ".csr",
-                       &out) == 0 &&
-                   run("openssl x509 -req -days 2 -in " + dir + "/" + name + ".csr -CA " + dir + "/" + caName +
-                           ".pem -CAkey " + dir + "/" + caName + ".key -CAcreateserial -out " + dir + "/" + name +
-                           ".pem -extfile " + dir + "/" + name + ".ext",
-                       &out) == 0;
+            testtools::WriteFile(dir + "/" + name + ".ext", "subjectAltName=" + san + "\nbasicConstraints=CA:FALSE\n");
+            return RunCommand("openssl req -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -subj /CN=" + name +
+                                  " -keyout " + dir + "/" + name + ".key -out " + dir + "/" + name + ".csr",
+                              &out) == 0 &&
+                   RunCommand("openssl x509 -req -days 2 -in " + dir + "/" + name + ".csr -CA " + dir + "/" + caName +
+                                  ".pem -CAkey " + dir + "/" + caName + ".key -CAcreateserial -out " + dir + "/" +
+                                  name + ".pem -extfile " + dir + "/" + name + ".ext",
+                              &out) == 0;
         };
         bool ok = ca("ca") && ca("otherca") && leaf("server", "ca", "IP:127.0.0.1,DNS:localhost") &&
                   leaf("stranger", "otherca", "IP:127.0.0.1,DNS:localhost") &&

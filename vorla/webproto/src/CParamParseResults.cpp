@@ -11,6 +11,9 @@
 #include <QLoggingCategory>
 #include <cmath>
 
+using webproto::SetInt;
+using webproto::SetText;
+
 namespace {
 
 Q_LOGGING_CATEGORY(lcResults, "vorla.webproto.results")
@@ -79,20 +82,6 @@ template <typename Read> bool ReadListAnswer(const QString &response, stTransRes
     ForEachObject(data, read);
     ReadMessage(*top, result);
     return Success(*top);
-}
-
-void SetText(const QJsonObject &obj, const char *key, QString &out)
-{
-    const QJsonValue v = obj.value(QLatin1String(key));
-    if (v.isString())
-        out = v.toString();
-}
-
-void SetInt(const QJsonObject &obj, const char *key, int &out)
-{
-    const QJsonValue v = obj.value(QLatin1String(key));
-    if (v.isDouble())
-        out = webproto::JsonNumberToInt(v);
 }
 
 // A channel row names its device, channel and store; other rows are dropped.

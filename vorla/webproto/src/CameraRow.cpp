@@ -21,9 +21,7 @@ public:
             out = ReadString(m_obj, QLatin1String(key), QString());
             return;
         }
-        const QJsonValue v = m_obj.value(QLatin1String(key));
-        if (v.isString())
-            out = v.toString();
+        SetText(m_obj, key, out);
     }
 
     void Number(const char *key, int &out) const
@@ -32,9 +30,7 @@ public:
             out = ReadInt(m_obj, QLatin1String(key), 0);
             return;
         }
-        const QJsonValue v = m_obj.value(QLatin1String(key));
-        if (v.isDouble())
-            out = JsonNumberToInt(v);
+        SetInt(m_obj, key, out);
     }
 
     // A decimal number in text ("deviceClass").

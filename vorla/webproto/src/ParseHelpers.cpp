@@ -21,6 +21,20 @@ int JsonNumberToInt(const QJsonValue &value)
     return static_cast<int>(d);
 }
 
+void SetText(const QJsonObject &obj, const char *key, QString &out)
+{
+    const QJsonValue v = obj.value(QLatin1String(key));
+    if (v.isString())
+        out = v.toString();
+}
+
+void SetInt(const QJsonObject &obj, const char *key, int &out)
+{
+    const QJsonValue v = obj.value(QLatin1String(key));
+    if (v.isDouble())
+        out = JsonNumberToInt(v);
+}
+
 int64_t JsonNumberToInt64(const QJsonValue &value)
 {
     const double d = std::trunc(value.toDouble());

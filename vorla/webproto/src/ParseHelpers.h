@@ -19,6 +19,11 @@ int JsonNumberToInt(const QJsonValue &value);
 // A JSON number truncated toward zero to 64 bits; 0 when it does not fit.
 int64_t JsonNumberToInt64(const QJsonValue &value);
 
+// The value under key when it is a string (SetText) or a number as
+// JsonNumberToInt converts it (SetInt); out stays as it was otherwise.
+void SetText(const QJsonObject &obj, const char *key, QString &out);
+void SetInt(const QJsonObject &obj, const char *key, int &out);
+
 // Parses the argument text; nullopt when it is not JSON.
 std::optional<QJsonDocument> ParseDocument(const QString &text);
 

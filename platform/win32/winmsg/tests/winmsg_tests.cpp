@@ -68,7 +68,7 @@ protected:
 };
 
 // Runs `work` on another thread while this one serves the event loop.
-template <typename Fn> auto whileServing(Fn work) -> decltype(work())
+template <typename Fn> auto WhileServing(Fn work) -> decltype(work())
 {
     auto future = std::async(std::launch::async, work);
     while (future.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
@@ -161,7 +161,7 @@ TEST_F(WindowMessageLink, RequestTableAgainstTheReceiver)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         widget.seen.clear();
-        const std::string answer = whileServing([&] { return RawExchange(path, c.bytes); });
+        const std::string answer = WhileServing([&] { return RawExchange(path, c.bytes); });
         if (c.replied) {
             EXPECT_EQ(answer, win32::EncodeWindowMessageReply(7));
             ASSERT_EQ(widget.seen.size(), 1);
@@ -182,13 +182,13 @@ TEST_F(WindowMessageLink, SendCallsRoundTripInProcessAndTheEmptyForm)
     widget.setWindowTitle(kTitle);
     widget.answer = -3;
     win32::WindowMessageReceiver::Attach(&widget);
-    win32::HWND window = whileServing([] { return FindTitle(kTitle); });
+    win32::HWND window = WhileServing([] { return FindTitle(kTitle); });
     ASSERT_NE(window, nullptr);
-    EXPECT_TRUE(whileServing([&] { return win32::IsWindow(window); }));
+    EXPECT_TRUE(WhileServing([&] { return win32::IsWindow(window); }));
     EXPECT_TRUE(widget.seen.isEmpty()) << "finding is not a message";
 
     win32::COPYDATASTRUCT raise{19801, 0, nullptr};
-    win32::LRESULT result = whileServing(
+    win32::LRESULT result = WhileServing(
         [&] { return win32::SendMessageW(window, win32::WM_COPYDATA, 5, reinterpret_cast<win32::LPARAM>(&raise)); });
     EXPECT_EQ(result, -3);
     ASSERT_EQ(widget.seen.size(), 1);
@@ -199,7 +199,7 @@ TEST_F(WindowMessageLink, SendCallsRoundTripInProcessAndTheEmptyForm)
     std::string close;
     win32::COPYDATASTRUCT closeData{19802, 0, nullptr};
     win32::DWORD_PTR answer = 0;
-    EXPECT_NE(whileServing([&] {
+    EXPECT_NE(WhileServing([&] {
                   return win32::SendMessageTimeoutW(window, win32::WM_COPYDATA, 0,
                                                     reinterpret_cast<win32::LPARAM>(&closeData), win32::SMTO_NORMAL,
                                                     2000, &answer);
@@ -289,7 +289,7 @@ TEST_F(WindowMessageLink, StaleSocketIsReplacedAndLiveOneIsNotTakenOver)
     ReceivingWidget second;
     second.setWindowTitle(kTitle);
     EXPECT_FALSE(win32::WindowMessageReceiver::Attach(&second)->IsServing());
-    EXPECT_NE(whileServing([] { return FindTitle(kTitle); }), nullptr);
+    EXPECT_NE(WhileServing([] { return FindTitle(kTitle); }), nullptr);
     // Withdrawn with the widget: the title is free again.
     auto *third = new ReceivingWidget;
     third->setWindowTitle(QStringLiteral("short-lived"));
@@ -358,7 +358,7 @@ TEST_F(WindowMessageOtherUser, ReceiverRefusesAnotherUsersConnection)
     const std::string path = SocketPath(kTitle);
     ::chmod(path.c_str(), 0666);
     const std::string bytes = RequestBytes(0x4A, 19802, "");
-    int status = whileServing([&] {
+    int status = WhileServing([&] {
         pid_t child = ::fork();
         if (child == 0) {
             if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)

@@ -174,14 +174,6 @@ void CRpcCentreFrame::OnDataReceivedImp(ConnHandle connection, const char *data,
         }));
 }
 
-void CRpcCentreFrame::OnPayloadReceived(ConnHandle connection, const char *data, uint32_t length)
-{
-    if (!data)
-        return;
-    iovec whole{const_cast<char *>(data), length};
-    OnPayloadReceived(connection, &whole, 1, length);
-}
-
 void CRpcCentreFrame::OnPayloadReceived(ConnHandle connection, const iovec *parts, unsigned int count, uint32_t length)
 {
     if (!parts || length == 0)

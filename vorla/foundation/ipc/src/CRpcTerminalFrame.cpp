@@ -120,16 +120,6 @@ void CRpcTerminalFrame::OnDataReceivedImp(const char *data, uint32_t length)
             [this](const iovec *parts, unsigned int count, uint32_t n) { OnPayloadReceived(parts, count, n); }));
 }
 
-void CRpcTerminalFrame::OnPayloadReceived(const char *data, uint32_t length)
-{
-    if (!data) {
-        RpcDiagnostic("OnPayloadReceived:%d\n", static_cast<int>(length));
-        return;
-    }
-    iovec whole{const_cast<char *>(data), length};
-    OnPayloadReceived(&whole, 1, length);
-}
-
 void CRpcTerminalFrame::OnPayloadReceived(const iovec *parts, unsigned int count, uint32_t length)
 {
     RpcDiagnostic("OnPayloadReceived:%d\n", static_cast<int>(length));

@@ -2,17 +2,14 @@
 // Thread contract: GUI thread only.
 #pragma once
 
-#include <QWidget>
+#include "download/ui/CLayoutWidget.h"
 
-class QVBoxLayout;
+#include <QVBoxLayout>
 
-class CDownloadConfigContentWidget : public QWidget {
+class CDownloadConfigContentWidget : public CLayoutWidget<QVBoxLayout> {
     Q_OBJECT
 public:
     explicit CDownloadConfigContentWidget(QWidget *parent = nullptr);
 
     void AddWidget(QWidget *widget);
-
-private:
-    QVBoxLayout *m_pLayout;
 };

@@ -51,7 +51,6 @@ public:
     // One message from pieces (length bytes in all), sent without joining them.
     bool SendPieces(ConnHandle connection, const iovec *pieces, unsigned int count, uint32_t length);
     void OnDataReceivedImp(ConnHandle connection, const char *data, uint32_t length);
-    void OnPayloadReceived(ConnHandle connection, const char *data, uint32_t length);
     void OnPayloadReceived(ConnHandle connection, const iovec *parts, unsigned int count, uint32_t length);
 
     size_t ConnectionCount() const;

@@ -39,7 +39,6 @@ public:
     // One message from pieces (length bytes in all), sent without joining them.
     bool SendPieces(ConnHandle connection, const iovec *pieces, unsigned int count, uint32_t length);
     void OnDataReceivedImp(const char *data, uint32_t length);
-    void OnPayloadReceived(const char *data, uint32_t length);
     void OnPayloadReceived(const iovec *parts, unsigned int count, uint32_t length);
 
     // The last acknowledgement text, and a wait for the next one.
