@@ -705,8 +705,7 @@ void DownloadClass::AsyncStopAll()
 void DownloadClass::StopDownload(const std::string &index, bool keepState)
 {
     DL_LOG(TRESSIC_INFO, "[vrq]StopDownload index=%s  bSetStatus =%d\n", index.c_str(), keepState ? 1 : 0);
-    if (m_player)
-        m_player->StopPlay();
+    ClosePlayer(false);
     Lock lock(m_mutex);
     m_bHeaderPending = false;
     m_bStopping = true;

@@ -79,6 +79,8 @@ public:
     bool HasWriters() const;
     std::string TaskIndex() const;
     int Status() const;
+    // True while the job's player plays its plain copy (for the thumbnail).
+    bool PlayerPlays() const;
 
     // Writers.
     bool InputRecordData(int type, const unsigned char *data, unsigned int length);
@@ -155,7 +157,12 @@ private:
     // One player step per poll, on the pool: open the copy, or take the
     // thumbnail and close it.
     void StepThumbnail(const QString &copyPath);
-    void ClosePlayer();
+    // Ends the player's step; a player that opened after its close was
+    // asked for closes again.
+    void EndPlayerStep(bool open);
+    // Closes the player on the pool, or (onPool) at once; a running step
+    // closes it itself when it ends. Posts nothing when nothing is open.
+    void ClosePlayer(bool onPool = true);
     bool TakeThumbnail();
     bool ThumbnailTaken() const;
     void Finish();
@@ -221,10 +228,11 @@ private:
     QFile m_targetFile;
     char m_header[40] = {};
     int m_headerLength = 0;
-    int64_t m_lastFedMs = -1;   // timestamp of the last packet given to the writers
-    long long m_targetLost = 0; // blocks the last drained target writer lost
-    bool m_bPlayerBusy = false; // a player step runs on the pool
-    bool m_bPlayerOpen = false; // the player plays the copy
+    int64_t m_lastFedMs = -1;     // timestamp of the last packet given to the writers
+    long long m_targetLost = 0;   // blocks the last drained target writer lost
+    bool m_bPlayerBusy = false;   // a player step runs on the pool
+    bool m_bPlayerOpen = false;   // the player plays the copy
+    bool m_bPlayerWanted = false; // no close asked for since the last step began
     int m_iThumbnailFailures = 0;
     QList<QFuture<void>> m_work;
 
