@@ -8,8 +8,10 @@
 // hop, the poll, notices); Qt's global pool (search, record list, stream
 // requests, stops, the finish); the SDK's threads (message and data
 // callbacks); the writers' threads (their output callbacks). One lock guards
-// the job's state and files. It is never held while an SDK session is freed
-// or a writer is stopped and destroyed: both wait for callbacks that take it.
+// the job's state, a second one only the two files' handles and writes. The
+// data thread feeds the writers outside the first. It is never held while an
+// SDK session is freed or a writer is stopped and destroyed: both wait for
+// callbacks that take it.
 // Pool tasks never wait for other pool tasks.
 #pragma once
 
@@ -27,6 +29,7 @@
 #include <QString>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -146,6 +149,7 @@ private:
     void DrainWriters();
     void WriteCopy(const unsigned char *data, unsigned int length);
     void WriteTarget(const unsigned char *data, unsigned int length);
+    void WriteOut(QFile &file, bool target, const unsigned char *data, unsigned int length);
     void CloseFiles();
     QString PlainCopyPath() const;
     bool PacketIsNew(const unsigned char *data, unsigned int length);
@@ -242,7 +246,14 @@ private:
     // Made on the GUI thread; used by the job's pool tasks only.
     std::unique_ptr<CNolvex> m_player;
 
-    // Replaced whole under the lock; stopped and destroyed outside it.
-    std::unique_ptr<CFerrow> m_targetWriter;
-    std::unique_ptr<CFerrow> m_copyWriter;
+    // Set under the lock; a feed holds them outside it. DrainWriters takes
+    // them away under the lock, waits out the feeds in flight, and stops and
+    // destroys them outside it.
+    std::shared_ptr<CFerrow> m_targetWriter;
+    std::shared_ptr<CFerrow> m_copyWriter;
+    int m_feedsInFlight = 0;
+    std::condition_variable_any m_feedsDone;
+    // Guards the two files' handles and writes; taken after m_mutex, never
+    // before it, so the writers' output does not wait for the poll.
+    std::mutex m_fileMutex;
 };
