@@ -306,15 +306,7 @@ void DownloadClass::FinishDrained(const QString &copyPath, const QString &target
 
 QString DownloadClass::GetVedioTime()
 {
-    const QString copyPath = GetTempFilePath();
-    {
-        // The copy is written buffered: what a paused job's writer gave
-        // last is read too.
-        std::lock_guard<std::mutex> files(m_fileMutex);
-        if (m_copyFile.isOpen())
-            m_copyFile.flush();
-    }
-    const int64_t end = PlainCopyEnd::Seconds(copyPath);
+    const int64_t end = PlainCopyEnd::Seconds(GetTempFilePath());
     Lock lock(m_mutex);
     if (end < RecordSegments::ParseTime(m_qsStartTime) || end > RecordSegments::ParseTime(m_qsStopTime)) {
         DL_LOG(TRESSIC_INFO, "[vrq]File time is Err  %lld\n", static_cast<long long>(end));

@@ -203,6 +203,8 @@ void DownloadClass::WriteOut(QFile &file, bool target, const unsigned char *data
     }
     if (file.write(reinterpret_cast<const char *>(data), qint64(length)) < 0)
         DL_LOG(TRESSIC_INFO, "write error len =%u\n", length);
+    else if (m_bWriteThrough)
+        file.flush();
 }
 
 void DownloadClass::CloseFiles()
@@ -218,9 +220,10 @@ void DownloadClass::CloseFiles()
 namespace {
 
 // A fresh download truncates what an earlier run or task left under the
-// name; a resume appends. Buffered: a write call per converter output block
-// costs the download a good part of its speed; closing flushes, and the
-// poll's readers take whole packets only.
+// name; a resume appends. Buffered while the job streams: a write call per
+// converter output block costs the download a good part of its speed; the
+// poll's readers take whole packets only. A paused job writes through (its
+// copy's end is where a resume starts), and closing flushes.
 QIODevice::OpenMode WriteMode(bool append)
 {
     return QIODevice::WriteOnly | (append ? QIODevice::Append : QIODevice::Truncate);

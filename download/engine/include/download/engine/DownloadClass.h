@@ -256,4 +256,5 @@ private:
     // Guards the two files' handles and writes; taken after m_mutex, never
     // before it, so the writers' output does not wait for the poll.
     std::mutex m_fileMutex;
+    bool m_bWriteThrough = false; // under m_fileMutex: paused, every write goes to disk
 };
