@@ -3,8 +3,8 @@
 #include "download/engine/CCustomStyle.h"
 #include "download/engine/CDlHooks.h"
 #include "download/ui/CDownloader.h"
-#include "smart_ptr_for_function.h"
 
+#include "CDownloaderLifetime.h"
 #include "CQuitOnSignal.h"
 #include "fontmap/FontMap.h"
 #include "halvane/HalvaneSettings.h"
@@ -21,6 +21,7 @@
 #include <QResource>
 #include <QTranslator>
 
+#include <memory>
 #include <string>
 
 namespace {
@@ -85,8 +86,8 @@ int main(int argc, char *argv[])
     rellik::start();
     rellik::setDumpFolder(appDir.toLocal8Bit().toStdString());
     rellik::setOption(39783);
-    smart_ptr_for_function<void (*)()> tressicGuard(&ShutdownTressic);
-    smart_ptr_for_function<void (*)()> rellikGuard(&StopRellik);
+    // At the end: the window, then Rellik, then Tressic.
+    CDownloaderLifetime lifetime(&ShutdownTressic, &StopRellik);
     stelk::init("zelmclient.1", "127.0.0.1");
 
     if (RaiseRunningInstance(QObject::tr("zelm_client_dl_window_title")))
@@ -112,15 +113,16 @@ int main(int argc, char *argv[])
     CDlHooks::SetNoticeFunction(
         [](Pellix::InfoTipsData &tip) { Pellix::CInfoDlg::ShowInformationAtScreenRightBottom_V3(tip); });
 
-    int rc = 0;
-    {
-        CQuitOnSignal quitOnSignal;
-        CDownloader window;
-        // Logout, shutdown or kill: save and leave without the question.
-        QObject::connect(&quitOnSignal, &CQuitOnSignal::SigQuitRequested, &window,
-                         [&window](int) { window.SaveAndCloseNow(); });
-        window.show();
-        rc = app.exec();
-    }
-    return rc;
+    CQuitOnSignal quitOnSignal;
+    return lifetime.Run(
+        [&quitOnSignal] {
+            auto window = std::make_unique<CDownloader>();
+            // Logout, shutdown or kill: save and leave without the question.
+            CDownloader *shown = window.get();
+            QObject::connect(&quitOnSignal, &CQuitOnSignal::SigQuitRequested, shown,
+                             [shown](int) { shown->SaveAndCloseNow(); });
+            shown->show();
+            return window;
+        },
+        [&app] { return app.exec(); });
 }

@@ -1,9 +1,11 @@
 // Download throughput: a 30-minute recording of the simulated cloud, as fast
 // as the receiver takes it, through one download job (task layer, two
 // writers, the poll every 100 ms, until the finished file is reported)
-// beside the same stream fed straight into one MP4 writer in the same run.
-// Both include the writers' stop, which waits a second before it ends the
-// conversion.
+// beside the same stream fed straight into one MP4 writer, in the same
+// iteration (their order alternates). Both include the writers' stop, which
+// waits a second before it ends the conversion. One line: job_ms,
+// straight_ms and ratio (straight / job: the job's throughput as a fraction
+// of the straight writer's; goal at least 0.7).
 #include "BenchCloud.h"
 
 #include "download/engine/Appfun.h"
@@ -29,6 +31,7 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <memory>
@@ -46,49 +49,47 @@ std::pair<QString, QString> Range()
     return {start.toString("yyyy-MM-dd hh:mm:ss"), start.addSecs(kSeconds).toString("yyyy-MM-dd hh:mm:ss")};
 }
 
-void BM_DownloadJob(benchmark::State &state)
+double Seconds(std::chrono::steady_clock::time_point since)
 {
-    const auto range = Range();
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto setting = std::make_unique<bench::Setting>();
-        auto layer = std::make_unique<CDlTaskLayer>();
-        bool done = false;
-        QObject::connect(layer.get(), &CDlTaskLayer::signalUpdateTaskProc,
-                         [&](quol_downloader::UPDATE_RUNNINGINFO &info, std::string &) {
-                             // Finished: the file is complete and the window told.
-                             done = done || info.iDlstatus == quol_downloader::DL_STATUS_FINISHED ||
-                                    info.iDlstatus == quol_downloader::DL_STATUS_FAILED;
-                         });
-        quol_downloader::DL_TASKINFO task;
-        task.SetTaskIndex("bench");
-        task.strStartTime = range.first;
-        task.strEndTime = range.second;
-        task.strDeviceSerial = kSerial;
-        task.iChannelNo = 1;
-        task.strChannelName = "ch";
-        task.strStoreName = "store";
-        task.AccessToken = "token";
-        task.AppKey = "key";
-        task.strDownloadPath = setting->dir.path();
-        state.ResumeTiming();
-        layer->AddTask(&task);
-        // The poll on a timer, as the window runs it; the loop sleeps between.
-        QEventLoop loop;
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            layer->GetTaskInfo();
-            if (done)
-                loop.quit();
-        });
-        poll.start(100);
-        loop.exec();
-        state.PauseTiming();
-        layer.reset();
-        setting.reset();
-        state.ResumeTiming();
-    }
-    state.counters["recorded_s"] = kSeconds;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+// One task through the task layer until it is reported finished (or failed).
+double RunJob(const std::pair<QString, QString> &range)
+{
+    auto setting = std::make_unique<bench::Setting>();
+    auto layer = std::make_unique<CDlTaskLayer>();
+    bool done = false;
+    QObject::connect(layer.get(), &CDlTaskLayer::signalUpdateTaskProc,
+                     [&](quol_downloader::UPDATE_RUNNINGINFO &info, std::string &) {
+                         // Finished: the file is complete and the window told.
+                         done = done || info.iDlstatus == quol_downloader::DL_STATUS_FINISHED ||
+                                info.iDlstatus == quol_downloader::DL_STATUS_FAILED;
+                     });
+    quol_downloader::DL_TASKINFO task;
+    task.SetTaskIndex("bench");
+    task.strStartTime = range.first;
+    task.strEndTime = range.second;
+    task.strDeviceSerial = kSerial;
+    task.iChannelNo = 1;
+    task.strChannelName = "ch";
+    task.strStoreName = "store";
+    task.AccessToken = "token";
+    task.AppKey = "key";
+    task.strDownloadPath = setting->dir.path();
+    const auto start = std::chrono::steady_clock::now();
+    layer->AddTask(&task);
+    // The poll on a timer, as the window runs it; the loop sleeps between.
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        layer->GetTaskInfo();
+        if (done)
+            loop.quit();
+    });
+    poll.start(100);
+    loop.exec();
+    return Seconds(start);
 }
 
 // The reference: the same stream into one MP4 writer, output to a file.
@@ -130,40 +131,59 @@ struct Straight {
     }
 };
 
-void BM_StraightIntoOneWriter(benchmark::State &state)
+// The same range fed straight into one MP4 writer.
+double RunStraight(const std::pair<QString, QString> &range)
+{
+    auto setting = std::make_unique<bench::Setting>();
+    auto straight = std::make_unique<Straight>();
+    straight->out.setFileName(setting->dir.path() + "/straight.mp4");
+    straight->out.open(QIODevice::WriteOnly);
+    straight->writer.SetProcType(CFerrow::EN_PROC_QUEUED);
+    straight->writer.SetDataCallBack(&Straight::OnOutput, straight.get());
+    CTesmarWapper sdk;
+    sdk.Tesmar_SetAccessToken_SDK("token");
+    sdk.Tesmar_AllocSessionEx_SDK(&Straight::OnMessage, straight.get());
+    sdk.Tesmar_SetDataCallBack_SDK(&Straight::OnData, straight.get());
+    const auto start = std::chrono::steady_clock::now();
+    sdk.Tesmar_StartPlayBackEx_SDK(0, kSerial, 1, "", range.first.toLocal8Bit().constData(),
+                                   range.second.toLocal8Bit().constData());
+    {
+        std::unique_lock<std::mutex> lock(straight->mutex);
+        straight->cv.wait(lock, [&] { return straight->ended; });
+    }
+    sdk.Tesmar_StopPlayBackEx_SDK();
+    sdk.Tesmar_FreeSession_SDK();
+    straight->writer.Stop();
+    straight.reset(); // drains the writer
+    return Seconds(start);
+}
+
+void BM_DownloadJobBesideOneWriter(benchmark::State &state)
 {
     const auto range = Range();
+    double job = 0, straight = 0;
+    bool jobFirst = false;
     for (auto _ : state) {
-        state.PauseTiming();
-        auto setting = std::make_unique<bench::Setting>();
-        auto straight = std::make_unique<Straight>();
-        straight->out.setFileName(setting->dir.path() + "/straight.mp4");
-        straight->out.open(QIODevice::WriteOnly);
-        straight->writer.SetProcType(CFerrow::EN_PROC_QUEUED);
-        straight->writer.SetDataCallBack(&Straight::OnOutput, straight.get());
-        CTesmarWapper sdk;
-        sdk.Tesmar_SetAccessToken_SDK("token");
-        sdk.Tesmar_AllocSessionEx_SDK(&Straight::OnMessage, straight.get());
-        sdk.Tesmar_SetDataCallBack_SDK(&Straight::OnData, straight.get());
-        state.ResumeTiming();
-        sdk.Tesmar_StartPlayBackEx_SDK(0, kSerial, 1, "", range.first.toLocal8Bit().constData(),
-                                       range.second.toLocal8Bit().constData());
-        {
-            std::unique_lock<std::mutex> lock(straight->mutex);
-            straight->cv.wait(lock, [&] { return straight->ended; });
+        double j, s;
+        jobFirst = !jobFirst;
+        if (jobFirst) {
+            j = RunJob(range);
+            s = RunStraight(range);
+        } else {
+            s = RunStraight(range);
+            j = RunJob(range);
         }
-        sdk.Tesmar_StopPlayBackEx_SDK();
-        sdk.Tesmar_FreeSession_SDK();
-        straight->writer.Stop();
-        straight.reset(); // drains the writer
-        state.PauseTiming();
-        setting.reset();
-        state.ResumeTiming();
+        state.SetIterationTime(j);
+        job += j;
+        straight += s;
     }
+    const double n = double(state.iterations());
+    state.counters["job_ms"] = job * 1000 / n;
+    state.counters["straight_ms"] = straight * 1000 / n;
+    state.counters["ratio"] = job > 0 ? straight / job : 0;
     state.counters["recorded_s"] = kSeconds;
 }
 
 } // namespace
 
-BENCHMARK(BM_DownloadJob)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_StraightIntoOneWriter)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_DownloadJobBesideOneWriter)->Unit(benchmark::kMillisecond)->Iterations(4)->UseManualTime();

@@ -24,7 +24,9 @@ uint16_t U16At(const char *bytes, size_t offset)
 
 } // namespace
 
-CTransThread::CTransThread() : m_api(ferrow::CurrentBackend()), m_timing(ferrow::CurrentTiming()) {}
+CTransThread::CTransThread()
+    : m_api(ferrow::CurrentBackend()), m_timing(ferrow::CurrentTiming()), m_hooks(ferrow::CurrentTestHooks())
+{}
 
 CTransThread::~CTransThread()
 {
@@ -143,6 +145,10 @@ void CTransThread::Feed(const TransCommand &cmd)
 {
     if (cmd.dataType != 2)
         return;
+    if (HookRefusesBlock()) {
+        LogLoss("converter refused a data block", -1);
+        return;
+    }
     int result = -1;
     for (int attempt = 1;; ++attempt) {
         bool busy = false;
@@ -167,6 +173,20 @@ void CTransThread::Feed(const TransCommand &cmd)
         LogLoss("converter refused a data block", result);
     else
         ++m_fedTotal;
+}
+
+bool CTransThread::HookRefusesBlock()
+{
+    if (m_hooks.blockLatencyMs <= 0 && m_hooks.refuseAfterBlocks < 0)
+        return false;
+    {
+        std::lock_guard<std::mutex> lock(m_backendMutex);
+        if (m_hooks.targetType != 0 && m_hooks.targetType != m_targetType)
+            return false;
+    }
+    if (m_hooks.blockLatencyMs > 0 && !m_abortFeeds)
+        std::this_thread::sleep_for(std::chrono::milliseconds(m_hooks.blockLatencyMs));
+    return m_hooks.refuseAfterBlocks >= 0 && m_fedTotal >= m_hooks.refuseAfterBlocks;
 }
 
 long long CTransThread::LostBlocks()
@@ -244,6 +264,7 @@ int CTransThread::StartWork(const char *path, bool toFile, bool watermark, unsig
         StopWork(drainWait);
 
     std::lock_guard<std::mutex> lock(m_backendMutex);
+    m_targetType = targetType;
     // Our Hestra writes only the container, so MP4 always goes through Quennel.
     if (watermark || targetType == QN_TARGET_MP4)
         m_useQuennel = true;

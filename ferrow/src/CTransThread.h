@@ -57,6 +57,8 @@ protected:
 private:
     void Process(ferrow::TransCommand &cmd);
     void Feed(const ferrow::TransCommand &cmd);
+    // The test hooks' delay of one data block; true when they refuse it.
+    bool HookRefusesBlock();
     void WaitForDrain();
     void DropQueued(std::unique_lock<std::mutex> &lock);
     // Under the back-end mutex.
@@ -71,6 +73,7 @@ private:
 
     const ferrow::FerrowBackend &m_api;
     const ferrow::FerrowTiming m_timing;
+    const ferrow::FerrowTestHooks m_hooks;
 
     // Output callbacks.
     suite::CallbackSlot<CFerrow::TransformDataCallBack> m_transformSlot;
@@ -81,6 +84,7 @@ private:
     // Converter state and settings; every converter call runs under this mutex.
     std::mutex m_backendMutex;
     bool m_useQuennel = false;
+    unsigned int m_targetType = 0;
     unsigned int m_handle = 0;
     char m_header[40] = {};
     char m_key[128] = {};

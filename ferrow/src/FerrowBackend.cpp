@@ -8,6 +8,7 @@ namespace {
 std::mutex g_mutex;
 const FerrowBackend *g_backend = nullptr;
 FerrowTiming g_timing;
+FerrowTestHooks g_hooks;
 
 } // namespace
 
@@ -36,6 +37,18 @@ void SetTimingForTest(const FerrowTiming *timing)
 {
     std::lock_guard<std::mutex> lock(g_mutex);
     g_timing = timing ? *timing : FerrowTiming();
+}
+
+void SetTestHooks(const FerrowTestHooks *hooks)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_hooks = hooks ? *hooks : FerrowTestHooks();
+}
+
+FerrowTestHooks CurrentTestHooks()
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return g_hooks;
 }
 
 const FerrowBackend &CurrentBackend()

@@ -2,6 +2,7 @@
 // converter that misbehaves (stays busy, fails to start) in their place.
 #pragma once
 
+#include "ferrow/FerrowTestHooks.h"
 #include "hestra/Hestra.h"
 #include "quennel/Quennel.h"
 
@@ -47,5 +48,6 @@ void SetBackendForTest(const FerrowBackend *backend);
 void SetTimingForTest(const FerrowTiming *timing);
 const FerrowBackend &CurrentBackend();
 FerrowTiming CurrentTiming();
+FerrowTestHooks CurrentTestHooks();
 
 } // namespace ferrow

@@ -1,6 +1,7 @@
 #include "FerrowBackend.h"
 #include "WatermarkLayout.h"
 #include "ferrow/CFerrow.h"
+#include "ferrow/FerrowTestHooks.h"
 #include "streamfmt/PacketParser.h"
 #include "streamfmt/StreamPacket.h"
 #include "halvane/testing/CloudStreamCapture.h"
@@ -670,6 +671,48 @@ TEST_F(FerrowTest, SlowConverterIsWaitedForPastTheDrainLimit)
     const Mp4Info info = ReadMp4(path);
     EXPECT_EQ(150, info.frames);
     EXPECT_NEAR(10.0, info.duration, 0.2);
+}
+
+// The exported test hooks: a conversion of the hooked target breaks off
+// after the given blocks, or takes its latency per block; other targets are
+// left alone.
+TEST_F(FerrowTest, TestHooksSlowOrBreakOffOnlyTheirTarget)
+{
+    struct Case {
+        ferrow::FerrowTestHooks hooks;
+        unsigned target;
+        long long lost;
+        std::chrono::milliseconds atLeast;
+    } cases[] = {
+        {{0, 50, 5}, 5, 100, std::chrono::milliseconds(0)},
+        {{0, 50, 5}, 2, 0, std::chrono::milliseconds(0)},
+        {{3, -1, 0}, 5, 0, std::chrono::milliseconds(150 * 3)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.target);
+        ferrow::SetTestHooks(&c.hooks);
+        const std::string path = Path("hooked.mp4");
+        const auto begin = Clock::now();
+        long long lost = -1;
+        {
+            CFerrow writer;
+            ferrow::SetTestHooks(nullptr); // taken at construction
+            ST_FERROW_PARS pars = ParsFor(*stream, nullptr, false, c.target);
+            pars.strPath = path;
+            pars.bToFile = true;
+            ASSERT_EQ(0, writer.Start(pars));
+            for (const std::string &b : stream->blocks)
+                writer.InputData(2, b.data(), unsigned(b.size()));
+            writer.Stop();
+            writer.Drain();
+            lost = writer.LostBlocks();
+        }
+        EXPECT_EQ(c.lost, lost);
+        EXPECT_GE(Clock::now() - begin, c.atLeast);
+        if (c.target == 5) {
+            EXPECT_EQ(150 - c.lost, ReadMp4(path).frames);
+        }
+    }
 }
 
 TEST_F(FerrowTest, HeaderAndKeyReachTheConverterCutAndPadded)

@@ -89,6 +89,10 @@ void DownloadClass::ResetStreaming()
     m_bPaused = false;
     m_bFailNow = false;
     m_iSegmentStart = m_iSegmentEnd = 0;
+    {
+        std::lock_guard<std::mutex> files(m_fileMutex);
+        m_bWriteThrough = false;
+    }
     m_iThumbnailFailures = 0;
 }
 
@@ -705,8 +709,7 @@ void DownloadClass::AsyncStopAll()
 void DownloadClass::StopDownload(const std::string &index, bool keepState)
 {
     DL_LOG(TRESSIC_INFO, "[vrq]StopDownload index=%s  bSetStatus =%d\n", index.c_str(), keepState ? 1 : 0);
-    if (m_player)
-        m_player->StopPlay();
+    ClosePlayer(false);
     Lock lock(m_mutex);
     m_bHeaderPending = false;
     m_bStopping = true;
@@ -726,6 +729,11 @@ void DownloadClass::StopDownload(const std::string &index, bool keepState)
         // this job continues the same conversion.
         m_running.iDlstatus = quol_downloader::DL_STATUS_PAUSED;
         m_bPaused = true;
+        std::lock_guard<std::mutex> files(m_fileMutex);
+        m_bWriteThrough = true;
+        for (QFile *file : {&m_copyFile, &m_targetFile})
+            if (file->isOpen())
+                file->flush();
     }
     m_running.speed = 0;
     const STORED_TASK stored = MakeStored();

@@ -156,6 +156,7 @@ void DownloadClass::StepThumbnail(const QString &copyPath)
     if (!snapshot && m_iThumbnailFailures >= kMaxThumbnailFailures)
         return;
     m_bPlayerBusy = true;
+    m_bPlayerWanted = true;
     const unsigned long window = m_windowHandle.load();
     lock.unlock();
     RunOnPool([this, snapshot, copyPath, window] {
@@ -167,19 +168,45 @@ void DownloadClass::StepThumbnail(const QString &copyPath)
         } else {
             open = m_player->StartPlay(copyPath.toLocal8Bit().toStdString(), window, std::string());
         }
-        Lock inner(m_mutex);
-        m_bPlayerOpen = open;
-        m_bPlayerBusy = false;
+        EndPlayerStep(open);
     });
 }
 
-void DownloadClass::ClosePlayer()
+void DownloadClass::EndPlayerStep(bool open)
 {
-    RunOnPool([this] {
+    Lock lock(m_mutex);
+    if (open && !m_bPlayerWanted) {
+        // Closed while it opened.
+        lock.unlock();
         m_player->StopPlay();
-        Lock lock(m_mutex);
-        m_bPlayerOpen = false;
-    });
+        open = false;
+        lock.lock();
+    }
+    m_bPlayerOpen = open;
+    m_bPlayerBusy = false;
+}
+
+void DownloadClass::ClosePlayer(bool onPool)
+{
+    Lock lock(m_mutex);
+    m_bPlayerWanted = false;
+    if (m_bPlayerBusy || !m_bPlayerOpen)
+        return;
+    m_bPlayerBusy = true;
+    lock.unlock();
+    const auto close = [this] {
+        m_player->StopPlay();
+        EndPlayerStep(false);
+    };
+    if (onPool)
+        RunOnPool(close);
+    else
+        close();
+}
+
+bool DownloadClass::PlayerPlays() const
+{
+    return m_player && m_player->IsPlay();
 }
 
 bool DownloadClass::ThumbnailTaken() const

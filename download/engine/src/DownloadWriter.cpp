@@ -63,8 +63,16 @@ bool DownloadClass::InputRecordData(int type, const unsigned char *data, unsigne
             return false;
         if (!PacketIsNew(data, length))
             return true;
-        m_copyWriter->InputData(type, data, length);
-        const int ret = m_targetWriter->InputData(type, data, length);
+        // Copying the block into both queues happens outside the lock, so
+        // the poll and the writers' output do not wait for it.
+        const std::shared_ptr<CFerrow> copy = m_copyWriter, target = m_targetWriter;
+        ++m_feedsInFlight;
+        lock.unlock();
+        copy->InputData(type, data, length);
+        const int ret = target->InputData(type, data, length);
+        lock.lock();
+        if (--m_feedsInFlight == 0)
+            m_feedsDone.notify_all();
         if (ret != 0) {
             DL_LOG(TRESSIC_INFO, "InputData %s failed ret=%d\n", m_strWriterFileName.toLocal8Bit().constData(), ret);
             return false;
@@ -124,12 +132,14 @@ bool DownloadClass::StartRecord()
 
 void DownloadClass::DrainWriters()
 {
-    std::unique_ptr<CFerrow> target, copy;
+    std::shared_ptr<CFerrow> target, copy;
     {
         Lock lock(m_mutex);
         DL_LOG(TRESSIC_INFO, "StopRecord vecSize=%zu\n", m_segments.size());
         target = std::move(m_targetWriter);
         copy = std::move(m_copyWriter);
+        // A block being fed still goes in before the stop.
+        m_feedsDone.wait(lock, [this] { return m_feedsInFlight == 0; });
     }
     // Outside the lock: the writers' last output reaches the files through
     // callbacks that take it.
@@ -170,25 +180,37 @@ void DownloadClass::TargetCallBack16(unsigned short, unsigned short, unsigned ch
 
 void DownloadClass::WriteCopy(const unsigned char *data, unsigned int length)
 {
-    Lock lock(m_mutex);
-    if (GetTempFilePath().isEmpty() || !m_copyFile.isOpen())
-        return;
-    if (m_copyFile.write(reinterpret_cast<const char *>(data), qint64(length)) < 0)
-        DL_LOG(TRESSIC_INFO, "write error len =%u\n", length);
+    WriteOut(m_copyFile, false, data, length);
 }
 
 void DownloadClass::WriteTarget(const unsigned char *data, unsigned int length)
 {
-    Lock lock(m_mutex);
-    if (GetTargetFilePath().isEmpty() || !m_targetFile.isOpen())
-        return;
-    if (m_targetFile.write(reinterpret_cast<const char *>(data), qint64(length)) < 0)
+    WriteOut(m_targetFile, true, data, length);
+}
+
+void DownloadClass::WriteOut(QFile &file, bool target, const unsigned char *data, unsigned int length)
+{
+    std::unique_lock<std::mutex> files(m_fileMutex);
+    if (!file.isOpen()) {
+        files.unlock();
+        // Not open yet: taking the path opens it, under the job's lock.
+        Lock lock(m_mutex);
+        if ((target ? GetTargetFilePath() : GetTempFilePath()).isEmpty())
+            return;
+        files.lock();
+        if (!file.isOpen())
+            return;
+    }
+    if (file.write(reinterpret_cast<const char *>(data), qint64(length)) < 0)
         DL_LOG(TRESSIC_INFO, "write error len =%u\n", length);
+    else if (m_bWriteThrough)
+        file.flush();
 }
 
 void DownloadClass::CloseFiles()
 {
     Lock lock(m_mutex);
+    std::lock_guard<std::mutex> files(m_fileMutex);
     if (m_copyFile.isOpen())
         m_copyFile.close();
     if (m_targetFile.isOpen())
@@ -198,10 +220,13 @@ void DownloadClass::CloseFiles()
 namespace {
 
 // A fresh download truncates what an earlier run or task left under the
-// name; a resume appends.
+// name; a resume appends. Buffered while the job streams: a write call per
+// converter output block costs the download a good part of its speed; the
+// poll's readers take whole packets only. A paused job writes through (its
+// copy's end is where a resume starts), and closing flushes.
 QIODevice::OpenMode WriteMode(bool append)
 {
-    return QIODevice::WriteOnly | QIODevice::Unbuffered | (append ? QIODevice::Append : QIODevice::Truncate);
+    return QIODevice::WriteOnly | (append ? QIODevice::Append : QIODevice::Truncate);
 }
 
 } // namespace
@@ -225,6 +250,7 @@ QString DownloadClass::GetTempFilePath()
     Lock lock(m_mutex);
     if (m_strTempFilePath.isEmpty() && !m_strFileName.isEmpty()) {
         m_strTempFilePath = PlainCopyPath();
+        std::lock_guard<std::mutex> files(m_fileMutex);
         m_copyFile.setFileName(m_strTempFilePath);
         if (!m_copyFile.open(WriteMode(m_bAppendMode)))
             DL_LOG(TRESSIC_WARN, "cannot open the plain copy\n");
@@ -239,9 +265,10 @@ QString DownloadClass::GetTargetFilePath()
     if (m_strTargetFilePath.isEmpty() && !m_strFileName.isEmpty()) {
         m_strTargetFilePath = m_strFolder + QLatin1Char('/') + m_strFileName;
         m_strWriterFileName = m_strFileName;
+        QDir().mkpath(m_strFolder);
+        std::lock_guard<std::mutex> files(m_fileMutex);
         if (m_targetFile.isOpen())
             m_targetFile.close();
-        QDir().mkpath(m_strFolder);
         m_targetFile.setFileName(m_strTargetFilePath);
         if (!m_targetFile.open(WriteMode(m_bAppendMode)))
             DL_LOG(TRESSIC_WARN, "cannot open the target file\n");

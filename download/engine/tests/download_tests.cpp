@@ -4,6 +4,7 @@
 #include "download/engine/DownloadClass.h"
 #include "download/engine/RecordSegments.h"
 #include "download/engine/StoredTaskRecord.h"
+#include "ferrow/FerrowTestHooks.h"
 #include "nolvex/CNolvex.h"
 
 #include <QFileInfo>
@@ -225,6 +226,35 @@ TEST_F(DownloadTest, DeletingAPausedTaskEndsItsWriters)
     ASSERT_TRUE(layer->WaitForPendingStops(10000));
     EXPECT_FALSE(job->IsPausedWithWriters());
     EXPECT_FALSE(job->HasWriters());
+}
+
+// A target writer that breaks off mid-stream: the MP4 it leaves is not the
+// whole range, so the task fails (no finish row, no saved notice) and keeps
+// its row, from which a restart fetches the whole range again.
+TEST_F(DownloadTest, ADownloadWhoseTargetLostBlocksEndsFailed)
+{
+    struct Hooks {
+        Hooks()
+        {
+            ferrow::FerrowTestHooks hooks;
+            hooks.refuseAfterBlocks = 20;
+            hooks.targetType = 5; // the target; the plain copy stays whole
+            ferrow::SetTestHooks(&hooks);
+        }
+        ~Hooks() { ferrow::SetTestHooks(nullptr); }
+    } hooks;
+    const DL_TASKINFO task = Task("L1", 10);
+    ASSERT_EQ(layer->AddTask(&task), 1);
+    ASSERT_TRUE(PollUntil([&] { return Reported("L1", DL_STATUS_FAILED); }));
+    ASSERT_TRUE(layer->WaitForPendingStops(10000));
+    EXPECT_FALSE(Reported("L1", DL_STATUS_FINISHED));
+    EXPECT_FALSE(Reported("L1", DL_STATUS_REPORTED));
+    EXPECT_NE(Log().find("target writer lost"), std::string::npos);
+    EXPECT_TRUE(Rows(SqlMgr::FINISH_DB).isEmpty());
+    for (const auto &n : NoticeTexts())
+        EXPECT_FALSE(n.startsWith(Folder())) << n.toStdString();
+    STORED_TASK stored;
+    EXPECT_TRUE(StoredTaskRecord::Load("L1", stored));
 }
 
 TEST_F(DownloadTest, WithStandardMp4OffTheTargetIsAPlainCopyToo)

@@ -6,8 +6,10 @@
 #include "win32/Clock.h"
 
 #include <QTextCodec>
+#include <QtConcurrent>
 
 #include <atomic>
+#include <condition_variable>
 
 using namespace quol_downloader;
 
@@ -23,6 +25,45 @@ public:
     ~FakeClock() { win32::SetTickSourceForTest(nullptr); }
     void Advance(uint64_t ms) { now += ms; }
     std::atomic<uint64_t> now{1000000};
+};
+
+// Occupies every thread of Qt's global pool until released, so that pool
+// work posted meanwhile is seen queued.
+class PoolBlocker {
+public:
+    PoolBlocker()
+    {
+        const int threads = QThreadPool::globalInstance()->maxThreadCount();
+        for (int i = 0; i < threads; ++i)
+            m_tasks.append(QtConcurrent::run([this] {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                ++m_running;
+                m_cv.notify_all();
+                m_cv.wait(lock, [this] { return m_released; });
+            }));
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_blocking = m_cv.wait_for(lock, std::chrono::seconds(10), [&] { return m_running == threads; });
+    }
+    ~PoolBlocker() { Release(); }
+    bool Blocking() const { return m_blocking; }
+    void Release()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_released = true;
+        }
+        m_cv.notify_all();
+        for (QFuture<void> &task : m_tasks)
+            task.waitForFinished();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    int m_running = 0;
+    bool m_released = false;
+    bool m_blocking = false;
+    QList<QFuture<void>> m_tasks;
 };
 
 } // namespace
@@ -266,4 +307,46 @@ TEST_F(TaskLayerTest, TheFastEndRuleOfClassOneSkipsOneSegmentPerSilence)
     EXPECT_EQ(requested(), 3);
     ASSERT_TRUE(PollUntil([&] { return Reported("F1", DL_STATUS_REPORTED); }));
     EXPECT_TRUE(QFile::exists(ReportedPath("F1")));
+}
+
+// A stop that comes while the poll's step opens the player: the step closes
+// the player again when it ends, rather than leaving it playing the copy.
+TEST_F(TaskLayerTest, AStopWhileThePlayerOpensLeavesItClosed)
+{
+    halvane::SetDownloadPace(4);
+    const DL_TASKINFO task = Task("V1", 60);
+    ASSERT_EQ(layer->AddTask(&task), 1);
+    DownloadClass *job = layer->JobOf("V1");
+    const QString copy = job->GetTempFilePath();
+    ASSERT_TRUE(SpinUntil([&] { return QFileInfo(copy).size() > 20000; }, 20000));
+    PoolBlocker pool;
+    ASSERT_TRUE(pool.Blocking());
+    UPDATE_RUNNINGINFO status;
+    job->GetDownloadStatus(status); // queues the step that opens the copy
+    ASSERT_TRUE(job->HasPendingWork());
+    job->StopDownload("V1", false);
+    ASSERT_TRUE(QFile::exists(copy)); // the step can still open it
+    pool.Release();
+    ASSERT_TRUE(job->WaitForPendingWork(20000));
+    EXPECT_FALSE(job->PlayerPlays());
+}
+
+// A failed job reports its state at every poll, but only a player that is
+// open needs closing: nothing is posted when none is.
+TEST_F(TaskLayerTest, PollsOfAFailedJobPostNothingWhenNoPlayerIsOpen)
+{
+    halvane::faults::FailNextSearch(HALVANE_ERR_SEARCH_FAILED);
+    const DL_TASKINFO task = Task("V2", 60);
+    ASSERT_EQ(layer->AddTask(&task), 1);
+    DownloadClass *job = layer->JobOf("V2");
+    ASSERT_TRUE(SpinUntil([&] { return HasNotice(QString::fromUtf8("录像搜索失败")); }, 10000));
+    ASSERT_TRUE(job->WaitForPendingWork(10000));
+    PoolBlocker pool;
+    ASSERT_TRUE(pool.Blocking());
+    for (int poll = 0; poll < 3; ++poll) {
+        UPDATE_RUNNINGINFO status;
+        job->GetDownloadStatus(status);
+        EXPECT_EQ(status.iDlstatus, DL_STATUS_FAILED);
+    }
+    EXPECT_FALSE(job->HasPendingWork());
 }

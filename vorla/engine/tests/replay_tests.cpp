@@ -8,6 +8,7 @@
 #include "PictureCompare.h"
 #include "ReplayFiles.h"
 
+#include "ferrow/FerrowTestHooks.h"
 #include "halvane/testing/CloudStreamCapture.h"
 #include "mavro/MavroFaults.h"
 #include "win32/Clock.h"
@@ -431,6 +432,33 @@ TEST_F(InstantPlayTest, SaveRightAfterTheStartWaitsForTheWholeCopy)
     EXPECT_TRUE(ReadAll(QString::fromStdString(replay.GetCopyPath())) == ReadAll(saved));
     EXPECT_GT(ReadAll(saved).size(), Recording().header.size());
     replay.StopInstantPlay();
+}
+
+// The watermarked copy lags behind (its converter slowed by the writer
+// library's test hooks): a save asked for meanwhile waits for the copy to
+// finish and then copies all of it.
+TEST_F(InstantPlayTest, SaveWhileASlowedCopyIsWrittenWaitsForTheWholeFile)
+{
+    const bool standardMp4 = CPublicConfig::GetInstance()->IsStandardMp4();
+    CPublicConfig::GetInstance()->SetStandardMp4(true);
+    ferrow::FerrowTestHooks hooks;
+    hooks.blockLatencyMs = 300;
+    hooks.targetType = 5; // the copy; the replay's own conversion keeps its pace
+    ferrow::SetTestHooks(&hooks);
+    auto replay = std::make_unique<CInstancePlay>();
+    ferrow::SetTestHooks(nullptr); // taken by the writers as they are made
+    replay->SetPlayWnd(HWND(m_surface.winId()));
+    Feed(*replay);
+    ASSERT_TRUE(replay->StartInstantPlay(-1, 0, false, ""));
+    QTemporaryDir dest;
+    const QString saved = dest.filePath("slowed.mp4");
+    ASSERT_TRUE(replay->SaveInstantFile(saved.toStdString()));
+    ASSERT_TRUE(replay->IsMarkFileReady());
+    EXPECT_TRUE(ReadAll(QString::fromStdString(replay->GetCopyPath())) == ReadAll(saved));
+    EXPECT_NEAR(4.0, FormatSeconds(saved), 1.0);
+    replay->StopInstantPlay();
+    replay.reset();
+    CPublicConfig::GetInstance()->SetStandardMp4(standardMp4);
 }
 
 TEST_F(InstantPlayTest, SavedStandardMp4HasTheDurationAndTheWatermark)

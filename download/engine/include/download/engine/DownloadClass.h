@@ -8,8 +8,10 @@
 // hop, the poll, notices); Qt's global pool (search, record list, stream
 // requests, stops, the finish); the SDK's threads (message and data
 // callbacks); the writers' threads (their output callbacks). One lock guards
-// the job's state and files. It is never held while an SDK session is freed
-// or a writer is stopped and destroyed: both wait for callbacks that take it.
+// the job's state, a second one only the two files' handles and writes. The
+// data thread feeds the writers outside the first. It is never held while an
+// SDK session is freed or a writer is stopped and destroyed: both wait for
+// callbacks that take it.
 // Pool tasks never wait for other pool tasks.
 #pragma once
 
@@ -27,6 +29,7 @@
 #include <QString>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -79,6 +82,8 @@ public:
     bool HasWriters() const;
     std::string TaskIndex() const;
     int Status() const;
+    // True while the job's player plays its plain copy (for the thumbnail).
+    bool PlayerPlays() const;
 
     // Writers.
     bool InputRecordData(int type, const unsigned char *data, unsigned int length);
@@ -144,6 +149,7 @@ private:
     void DrainWriters();
     void WriteCopy(const unsigned char *data, unsigned int length);
     void WriteTarget(const unsigned char *data, unsigned int length);
+    void WriteOut(QFile &file, bool target, const unsigned char *data, unsigned int length);
     void CloseFiles();
     QString PlainCopyPath() const;
     bool PacketIsNew(const unsigned char *data, unsigned int length);
@@ -155,7 +161,12 @@ private:
     // One player step per poll, on the pool: open the copy, or take the
     // thumbnail and close it.
     void StepThumbnail(const QString &copyPath);
-    void ClosePlayer();
+    // Ends the player's step; a player that opened after its close was
+    // asked for closes again.
+    void EndPlayerStep(bool open);
+    // Closes the player on the pool, or (onPool) at once; a running step
+    // closes it itself when it ends. Posts nothing when nothing is open.
+    void ClosePlayer(bool onPool = true);
     bool TakeThumbnail();
     bool ThumbnailTaken() const;
     void Finish();
@@ -221,10 +232,11 @@ private:
     QFile m_targetFile;
     char m_header[40] = {};
     int m_headerLength = 0;
-    int64_t m_lastFedMs = -1;   // timestamp of the last packet given to the writers
-    long long m_targetLost = 0; // blocks the last drained target writer lost
-    bool m_bPlayerBusy = false; // a player step runs on the pool
-    bool m_bPlayerOpen = false; // the player plays the copy
+    int64_t m_lastFedMs = -1;     // timestamp of the last packet given to the writers
+    long long m_targetLost = 0;   // blocks the last drained target writer lost
+    bool m_bPlayerBusy = false;   // a player step runs on the pool
+    bool m_bPlayerOpen = false;   // the player plays the copy
+    bool m_bPlayerWanted = false; // no close asked for since the last step began
     int m_iThumbnailFailures = 0;
     QList<QFuture<void>> m_work;
 
@@ -234,7 +246,15 @@ private:
     // Made on the GUI thread; used by the job's pool tasks only.
     std::unique_ptr<CNolvex> m_player;
 
-    // Replaced whole under the lock; stopped and destroyed outside it.
-    std::unique_ptr<CFerrow> m_targetWriter;
-    std::unique_ptr<CFerrow> m_copyWriter;
+    // Set under the lock; a feed holds them outside it. DrainWriters takes
+    // them away under the lock, waits out the feeds in flight, and stops and
+    // destroys them outside it.
+    std::shared_ptr<CFerrow> m_targetWriter;
+    std::shared_ptr<CFerrow> m_copyWriter;
+    int m_feedsInFlight = 0;
+    std::condition_variable_any m_feedsDone;
+    // Guards the two files' handles and writes; taken after m_mutex, never
+    // before it, so the writers' output does not wait for the poll.
+    std::mutex m_fileMutex;
+    bool m_bWriteThrough = false; // under m_fileMutex: paused, every write goes to disk
 };
