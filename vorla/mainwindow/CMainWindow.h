@@ -17,6 +17,8 @@
 //   CMainWindowPlayState.cpp play-state operations and page reports
 //   CMainWindowTalk.cpp      voice talk, tool visibility, start-up report
 //   CMainWindowPage.cpp / CMainWindowRest.cpp  page commands and REST calls
+//   CMainWindowPlayback.cpp  playback starts, day, record source and seek
+//   CMainWindowSegments.cpp  search results, segments, allowed replay times
 //
 // Thread contract: GUI thread, except m_bQuitSearchThread (atomic), which
 // the record-search worker reads; the worker hands its results to the GUI
