@@ -226,6 +226,7 @@ void CMainWindow::ConnectPreviewManager()
     // handle them.
     ConnectPlayResults();
     ConnectDownload();
+    ConnectPlayback();
 }
 
 void CMainWindow::CreateTimers()

@@ -9,7 +9,7 @@
 // the program is missing or the send failed.
 #include "CMainWindow.h"
 
-#include "CBusiness.h"
+#include "CLimitedObj.h"
 #include "CMultiPlayWndManger.h"
 #include "CProgramLauncher.h"
 #include "CPublicConfig.h"
@@ -208,32 +208,26 @@ void CMainWindow::slot_StartQDownload(QString strStartTime, QString strEndTime, 
         StartDownload();
         return;
     }
-    m_iLimitRequestType = 1;
+    // An earlier task's allowed-time requests no longer count.
+    CancelLimitedTime(iWndiwndIndex, CLimitedObj::kPurposeDownload);
     m_vecDownloadDays = DownloadDayLimits::Days(QDateTime::fromString(strStartTime, QString::fromLatin1(kTimeFormat)),
                                                 QDateTime::fromString(strEndTime, QString::fromLatin1(kTimeFormat)));
     m_downloadDayLimits.Reset(m_vecDownloadDays);
     const QString taskIndex = m_jsonDownloadTask.value(QStringLiteral("strTaskIndex")).toString();
-    for (const QDate &day : m_vecDownloadDays) {
-        QString request;
-        QString url;
-        CBusiness::GetInstance()->GetLimitedRecord_url(iWndiwndIndex, QDateTime(day, QTime(0, 0, 0)),
-                                                       m_mapPlaybackCameraInfo, request, url);
-        if (url.isEmpty()) {
+    const std::vector<QDate> days = m_vecDownloadDays;
+    for (const QDate &day : days) {
+        CLimitedObj *pending = RequestLimitedTime(CLimitedObj::kPurposeDownload, iWndiwndIndex,
+                                                  time_t(QDateTime(day, QTime(0, 0, 0)).toSecsSinceEpoch()));
+        if (!pending) {
             // Nothing to ask for this channel: the day is not restricted.
             EndDownloadDay(day, {});
             continue;
         }
-        auto *pending = new CLimitedObj(this);
-        pending->m_iWndIndex = iWndiwndIndex;
+        // Allowed segments, or none (no restriction, also after the time-out).
         connect(pending, &CLimitedObj::SigWebRqFinished, this, [this, day, taskIndex](RecordFrameVector allowed) {
             if (m_jsonDownloadTask.value(QStringLiteral("strTaskIndex")).toString() == taskIndex)
                 EndDownloadDay(day, allowed);
         });
-        {
-            QMutexLocker lock(&m_mutexRecord);
-            m_mapLimitedObj.insert(url, pending);
-        }
-        SendRequestToWeb(request);
     }
 }
 

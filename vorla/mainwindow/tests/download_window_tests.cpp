@@ -6,7 +6,10 @@
 // played by a small receiver on the window-message link.
 #include "CMainWindow.h"
 
+#include "CBusiness.h"
 #include "CDownloadHandOff.h"
+#include "CLimitedRequests.h"
+#include "win32/Clock.h"
 #include "CMultiPlayWndManger.h"
 #include "CProgramLauncher.h"
 #include "CPublicConfig.h"
@@ -128,6 +131,7 @@ protected:
     {
         ASSERT_TRUE(m_linkDir.isValid());
         win32::SetWindowMessageDirectoryForTest(m_linkDir.path().toStdString());
+        win32::SetTickSourceForTest([this] { return m_now; });
         QFile ini(Config()->GetConfigFilePath());
         m_hadIni = ini.exists();
         m_savedIni = ini.open(QIODevice::ReadOnly) ? ini.readAll() : QByteArray();
@@ -154,6 +158,7 @@ protected:
     {
         m_window.reset();
         tressic::SetLogSinkForTest(nullptr);
+        win32::SetTickSourceForTest(nullptr);
         win32::SetWindowMessageDirectoryForTest(std::string());
         Config()->SetInitParam(stInitParam());
         QFile ini(Config()->GetConfigFilePath());
@@ -185,8 +190,7 @@ protected:
     QJsonObject &StoredTask() { return m_window->m_jsonDownloadTask; }
     std::map<int, stCameraInfo> &PlaybackCams() { return m_window->m_mapPlaybackCameraInfo; }
     QString &InitType() { return m_window->m_strInitType; }
-    int &LimitType() { return m_window->m_iLimitRequestType; }
-    QMap<QString, CLimitedObj *> &Pending() { return m_window->m_mapLimitedObj; }
+    CLimitedRequests &Pending() { return m_window->m_mapLimitedObj; }
     bool &Downloading() { return m_window->m_bDownloading; }
     int &DownloadWnd() { return m_window->m_iDownloadWndIndex; }
     QtQDownloadClass &DownloadClass() { return m_window->m_qDownloadClass; }
@@ -227,14 +231,15 @@ protected:
         }
         return states;
     }
-    // The URL of the window's allowed-time request for a day.
-    CLimitedObj *PendingOf(const QDate &day)
+    // The page answers the window's allowed-time request of a day.
+    void AnswerDay(const QDate &day, const RecordFrameVector &allowed, int index = 0)
     {
-        const QString ms = QString::number(QDateTime(day, QTime(0, 0)).toSecsSinceEpoch() * 1000);
-        for (auto it = Pending().begin(); it != Pending().end(); ++it)
-            if (it.key().contains(ms))
-                return it.value();
-        return nullptr;
+        QString request;
+        QString url;
+        CBusiness::GetInstance()->GetLimitedRecord_url(index, QDateTime(day, QTime(0, 0)), PlaybackCams(), request,
+                                                       url);
+        ASSERT_FALSE(url.isEmpty());
+        EXPECT_GT(Pending().Answer(url, allowed), 0);
     }
     static QJsonObject Task(const Receiver::Message &m) { return QJsonDocument::fromJson(m.data).object(); }
     static time_t At(const char *text) { return QDateTime::fromString(text, "yyyy-MM-dd hh:mm:ss").toSecsSinceEpoch(); }
@@ -243,6 +248,7 @@ protected:
     std::unique_ptr<CMainWindow> m_window;
     RecordingLauncher m_launcher;
     std::vector<QString> m_events;
+    uint64_t m_now = 5000000;
     std::mutex m_logMutex;
     std::string m_log;
     QByteArray m_savedIni;
@@ -394,15 +400,14 @@ TEST_F(CMainWindowDownloadTest, OneDayOfVasheWaitsForItsAnswer)
     Receiver receiver;
     PlaybackChannel(0, 0);
     Answer("2026-03-01 10:00:00", "2026-03-01 10:05:00");
-    ASSERT_EQ(Pending().size(), 1);
-    EXPECT_EQ(LimitType(), 1);
+    ASSERT_EQ(Pending().PendingCount(), 1);
     QCoreApplication::processEvents();
     EXPECT_TRUE(receiver.messages.empty()) << "not before the answer";
 
     stRecordFrame allowed;
     allowed.tStartTime = At("2026-03-01 09:00:00");
     allowed.tEndTime = At("2026-03-01 11:00:00");
-    emit PendingOf(QDate(2026, 3, 1))->SigWebRqFinished({allowed});
+    AnswerDay(QDate(2026, 3, 1), {allowed});
     ASSERT_TRUE(suite::SpinUntil([&] { return !receiver.messages.empty(); }));
     const QJsonArray limits = Task(receiver.messages.front()).value("LimitTime").toArray();
     ASSERT_EQ(limits.size(), 1);
@@ -416,23 +421,21 @@ TEST_F(CMainWindowDownloadTest, TwoDaysOfVasheGoOnceAfterTheLastEnds)
     Receiver receiver;
     PlaybackChannel(0, 0);
     Answer("2026-03-01 23:50:00", "2026-03-02 00:20:00");
-    ASSERT_EQ(Pending().size(), 2);
-    CLimitedObj *second = PendingOf(QDate(2026, 3, 2));
-    CLimitedObj *first = PendingOf(QDate(2026, 3, 1));
-    ASSERT_TRUE(first && second);
+    ASSERT_EQ(Pending().PendingCount(), 2);
 
     stRecordFrame allowed;
     allowed.tStartTime = At("2026-03-01 23:55:00");
     allowed.tEndTime = At("2026-03-01 23:59:00");
-    emit first->SigWebRqFinished({allowed});
+    AnswerDay(QDate(2026, 3, 1), {allowed});
     QCoreApplication::processEvents();
     EXPECT_TRUE(receiver.messages.empty());
-    // The second day's request timed out: it ends without restriction.
-    emit second->SigWebRqFinished({});
+    // The second day's request times out: it ends without restriction.
+    m_now += CLimitedRequests::kDefaultTimeoutMs + 1;
+    W().CheckLimitedTimeouts();
     ASSERT_TRUE(suite::SpinUntil([&] { return !receiver.messages.empty(); }));
-    emit second->SigWebRqFinished({});
     QCoreApplication::processEvents();
-    EXPECT_EQ(receiver.messages.size(), 1u) << "a late answer sends nothing";
+    EXPECT_EQ(receiver.messages.size(), 1u) << "sent once";
+    EXPECT_EQ(Pending().PendingCount(), 0);
 
     const QJsonArray limits = Task(receiver.messages.front()).value("LimitTime").toArray();
     ASSERT_EQ(limits.size(), 2);
