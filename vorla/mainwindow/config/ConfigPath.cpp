@@ -37,6 +37,7 @@ const int kBoxMinHeight = 25;
 const int kCompactWidth = 680;
 const int kCompactHeight = 412;
 const int kCompactContentsHeight = 400;
+const int kCompactSpacing = 12;
 
 } // namespace
 
@@ -92,6 +93,8 @@ void ConfigPath::SetAlarmTypes(const std::vector<stAlarmTypeInfo> &types)
     m_bShowAlarmTypes = true;
     for (QLabel *label : {ui->lbAlarmType, ui->lbTips, ui->lbChkTips, ui->lbGernal})
         label->show();
+    ui->widget->show();
+    ui->widget_2->show();
 
     const QStringList saved = StoredSlots();
     // A type the page no longer lists is neither shown nor kept by the next
@@ -125,11 +128,21 @@ void ConfigPath::SetAlarmTypes(const std::vector<stAlarmTypeInfo> &types)
 
 void ConfigPath::SetCompactLayout()
 {
+    // No alarm section: its rows would squeeze the others out of the
+    // smaller page.
+    ui->widget->hide();
+    ui->widget_2->hide();
     setFixedSize(kCompactWidth, kCompactHeight);
     ui->scrollAreaWidgetContents->setFixedSize(kCompactWidth, kCompactContentsHeight);
     QMargins margins = ui->verticalLayout_8->contentsMargins();
     margins.setTop(0);
     ui->verticalLayout_8->setContentsMargins(margins);
+    // The rows stay together at the top, inside what the dialog shows.
+    if (!m_bCompactStretch) {
+        ui->verticalLayout_8->setSpacing(kCompactSpacing);
+        ui->verticalLayout_8->addStretch();
+        m_bCompactStretch = true;
+    }
 }
 
 void ConfigPath::SetPaths(QString picPath, QString videoPath)

@@ -72,6 +72,7 @@ private:
     QList<QCheckBox *> m_listAlarmChk;
     bool m_bShowAlarmTypes = false;
     bool m_bAlarmTypesChanged = false;
+    bool m_bCompactStretch = false;
 
     std::unique_ptr<CFolderChooser> m_defaultChooser;
     CFolderChooser *m_pChooser = nullptr;

@@ -25,6 +25,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -285,4 +286,33 @@ TEST_F(CMainWindowConfigTest, SavedSoundReachesTheEngineFrontEnd)
     Form()->rBtnOpen->setChecked(true);
     Ok();
     EXPECT_TRUE(W().PreviewMgr()->IsDefaultSoundOn()) << "windows opened later follow the sound setting";
+}
+
+// The dialog as the user sees it, with and without the alarm section
+// (written beside the test as screenshots/, for the documentation).
+TEST_F(CMainWindowConfigTest, Screenshots)
+{
+    const QString dir = QDir::currentPath() + QStringLiteral("/screenshots");
+    QDir().mkpath(dir);
+    Config()->WriteValue("Alarmtype", "chk0", "102");
+    Config()->WriteValue("Alarmtype", "chk1", "107");
+    Open(true, 12);
+    Box(5)->setChecked(true);
+    Dialog()->show();
+    QCoreApplication::processEvents();
+    Form()->scrollArea->verticalScrollBar()->setValue(Form()->scrollArea->verticalScrollBar()->maximum());
+    QCoreApplication::processEvents();
+    const QImage full = Dialog()->grab().toImage();
+    EXPECT_EQ(full.size(), QSize(900, 630));
+    EXPECT_TRUE(full.save(dir + QStringLiteral("/settings-dialog-alarm-types.png")));
+    Ok();
+
+    m_window.reset();
+    m_window = std::make_unique<CMainWindow>();
+    m_window->InitMainWindow();
+    Open(false);
+    QCoreApplication::processEvents();
+    const QImage compact = Dialog()->grab().toImage();
+    EXPECT_EQ(compact.size(), QSize(680, 412));
+    EXPECT_TRUE(compact.save(dir + QStringLiteral("/settings-dialog-compact.png")));
 }

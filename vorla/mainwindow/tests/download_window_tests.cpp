@@ -32,7 +32,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QDir>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -570,4 +572,25 @@ TEST_F(CMainWindowDownloadTest, TheStopQuestionIsModalAndOnlyOkStops)
         EXPECT_TRUE(asked);
         EXPECT_EQ(Downloading(), answer == QMessageBox::Cancel);
     }
+}
+
+// The range dialog as the user sees it (written beside the test as
+// screenshots/, for the documentation).
+TEST_F(CMainWindowDownloadTest, Screenshot)
+{
+    const QString dir = QDir::currentPath() + QStringLiteral("/screenshots");
+    QDir().mkpath(dir);
+    W().resize(1280, 800);
+    W().CreatePlaybackToolBar();
+    PlaybackChannel(0, 0);
+    W().OnMenuStartDownload(0);
+    ASSERT_TRUE(RangeDlg());
+    QCoreApplication::processEvents();
+    QImage shot = W().grab().toImage();
+    {
+        QPainter p(&shot);
+        const QPoint at((shot.width() - RangeDlg()->width()) / 2, (shot.height() - RangeDlg()->height()) / 2);
+        p.drawImage(at, RangeDlg()->grab().toImage());
+    }
+    EXPECT_TRUE(shot.save(dir + QStringLiteral("/download-range-dialog.png")));
 }
