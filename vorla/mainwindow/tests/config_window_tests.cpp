@@ -6,6 +6,7 @@
 
 #include "CFolderChooser.h"
 #include "CMainToolBar.h"
+#include "CocoaNativeEventFilter.h"
 #include "CMultiPlayWndManger.h"
 #include "CPublicConfig.h"
 #include "ConfigPath.h"
@@ -29,6 +30,7 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <xcb/xproto.h>
 
 #include <memory>
 #include <vector>
@@ -83,6 +85,7 @@ protected:
     bool &AlarmOverlay() { return m_window->m_bPlayBackAlarmOverlying; }
     std::vector<stAlarmTypeInfo> &AlarmTypes() { return m_window->m_vecAlarmTypes; }
     void OpenAgain() { m_window->OnConfigPath(); }
+    QWidget *RangeDlg() { return m_window->m_pDateRangeDlg; }
     void Ok() { m_window->SlotConfigOk(); }
     Brantel::CDialogWithBottom *Dialog() { return ConfigDlg(); }
     ConfigPath *Page() { return ConfigPage(); }
@@ -315,4 +318,36 @@ TEST_F(CMainWindowConfigTest, Screenshots)
     const QImage compact = Dialog()->grab().toImage();
     EXPECT_EQ(compact.size(), QSize(680, 412));
     EXPECT_TRUE(compact.save(dir + QStringLiteral("/settings-dialog-compact.png")));
+}
+
+// The host hides the window by unmapping its X window: the open settings and
+// range dialogs go with it and come back when it is mapped again; a dialog
+// the user closed stays closed.
+TEST_F(CMainWindowConfigTest, OpenDialogsFollowTheHostsUnmapAndMap)
+{
+    CocoaNativeEventFilter filter(m_window.get());
+    xcb_unmap_notify_event_t unmap{};
+    unmap.response_type = XCB_UNMAP_NOTIFY;
+    unmap.window = xcb_window_t(W().winId());
+    xcb_map_notify_event_t map{};
+    map.response_type = XCB_MAP_NOTIFY;
+    map.window = unmap.window;
+
+    Open(false);
+    W().OnMenuStartDownload(0);
+    QWidget *range = RangeDlg();
+    ASSERT_TRUE(range && range->isVisible() && Dialog()->isVisible());
+
+    filter.nativeEventFilter("xcb_generic_event_t", &unmap, nullptr);
+    EXPECT_FALSE(Dialog()->isVisible());
+    EXPECT_FALSE(range->isVisible());
+    filter.nativeEventFilter("xcb_generic_event_t", &map, nullptr);
+    EXPECT_TRUE(Dialog()->isVisible());
+    EXPECT_TRUE(range->isVisible());
+
+    Dialog()->GetCancelBtn()->click();
+    filter.nativeEventFilter("xcb_generic_event_t", &unmap, nullptr);
+    filter.nativeEventFilter("xcb_generic_event_t", &map, nullptr);
+    EXPECT_FALSE(Dialog()->isVisible()) << "closed by the user";
+    EXPECT_TRUE(range->isVisible());
 }
