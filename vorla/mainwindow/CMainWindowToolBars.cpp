@@ -37,6 +37,7 @@ void CMainWindow::CreateMainToolBar(int toolMode)
         // the tool-bar command handlers.
         if (m_pMainToolBar)
             m_pMainLayout->addWidget(m_pMainToolBar, kBarStretch);
+        ConnectConfigPath(m_pMainToolBar);
     }
     if (m_pPlaybackToolBar)
         m_pPlaybackToolBar->hide();
@@ -56,6 +57,7 @@ void CMainWindow::CreatePlaybackToolBar()
 {
     if (!m_pPlaybackToolBar && m_pMainLayout) {
         m_pPlaybackToolBar = new (std::nothrow) CplaybackToolBar(m_pMainWidget, m_bIsRecord);
+        ConnectConfigPath(m_pPlaybackToolBar);
         if (m_pPlaybackToolBar) {
             m_pMainLayout->addWidget(m_pPlaybackToolBar, kBarStretch);
             m_pPlaybackToolBar->show();
