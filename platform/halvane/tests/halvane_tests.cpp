@@ -1,8 +1,11 @@
 #include "halvane/Catalogue.h"
+#include "halvane/ChannelTone.h"
 #include "halvane/Halvane.h"
 #include "halvane/HalvaneFaults.h"
 #include "halvane/HalvaneSettings.h"
 #include "halvane/PtzScene.h"
+#include "halvane/testing/SoundCheck.h"
+#include "streamfmt/AudioTrack.h"
 #include "streamfmt/PacketParser.h"
 #include "streamfmt/testing/FreeWaitCheck.h"
 #include "streamfmt/PayloadCipher.h"
@@ -821,4 +824,68 @@ TEST_F(HalvaneTest, PtzCameraTurnsAndZoomsTheLivePicture)
     ASSERT_TRUE(lookAfterNextKey(&back));
     EXPECT_NEAR(before.red, back.red, 4.0);
     EXPECT_NEAR(before.blue, back.blue, 4.0);
+}
+
+TEST_F(HalvaneTest, ChannelsWithSoundSendTheirToneAsAnAudioTrack)
+{
+    struct Case {
+        const char *serial;
+        const char *code;
+        bool sound;
+    };
+    const Case cases[] = {{"HLVA00000008", "", true}, {"HLVI00000003", "QWERTY", true}, {kNvr, "", false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.serial);
+        {
+            std::lock_guard<std::mutex> lock(rx.mutex);
+            rx.packets.clear();
+            rx.parser.Reset();
+        }
+        ASSERT_EQ(0, Tesmar_StartRealPlayEx(session, 0, c.serial, 1, c.code));
+        // 45 pictures are three seconds: room for 20 audio frames of 128 ms.
+        ASSERT_TRUE(rx.WaitFor([&] {
+            return std::count_if(rx.packets.begin(), rx.packets.end(),
+                                 [](const streamfmt::StreamPacket &p) { return p.IsVideo(); }) >= 45;
+        }));
+        ASSERT_EQ(0, Tesmar_StopRealPlayEx(session));
+        std::lock_guard<std::mutex> lock(rx.mutex);
+        EXPECT_EQ(c.sound, rx.header.audio);
+        const streamfmt::PayloadCipher cipher{std::string(c.code)};
+        std::vector<std::string> frames;
+        int64_t lastAudio = -1, lastVideo = -1;
+        for (streamfmt::StreamPacket p : rx.packets) {
+            if (!p.IsAudio()) {
+                lastVideo = p.timestampMs;
+                continue;
+            }
+            // Each frame follows the picture it sounds with and goes on from the last one.
+            EXPECT_GE(p.timestampMs, lastVideo);
+            EXPECT_LT(p.timestampMs, lastVideo + 67);
+            if (lastAudio >= 0)
+                EXPECT_EQ(lastAudio + streamfmt::kAudioFrameMs, p.timestampMs);
+            lastAudio = p.timestampMs;
+            EXPECT_EQ(cipher.HasKey(), p.IsEncrypted());
+            if (p.IsEncrypted())
+                cipher.Apply(&p);
+            streamfmt::AdtsInfo info;
+            ASSERT_TRUE(streamfmt::ParseAdts(p.payload.data(), p.payload.size(), &info));
+            EXPECT_EQ(8000, info.sampleRate);
+            EXPECT_EQ(1, info.channels);
+            frames.push_back(p.payload);
+        }
+        if (!c.sound) {
+            EXPECT_TRUE(frames.empty());
+            continue;
+        }
+        ASSERT_GE(frames.size(), 18u);
+        const auto samples = halvane::testing::DecodeAac(frames);
+        ASSERT_GE(samples.size(), 16u * 1024u);
+        // Past the decoder's first frame: the channel's tone at half scale, nothing else.
+        const double hz = halvane::ChannelToneHz(1);
+        const double peak = halvane::testing::ToneAmplitude(samples, hz, 2048);
+        EXPECT_NEAR(halvane::kTonePeak, peak, halvane::kTonePeak * 0.1);
+        EXPECT_NEAR(halvane::kTonePeak / std::sqrt(2.0), halvane::testing::Rms(samples, 2048),
+                    halvane::kTonePeak * 0.1);
+        EXPECT_LT(halvane::testing::ToneAmplitude(samples, halvane::ChannelToneHz(2), 2048), 500.0);
+    }
 }

@@ -208,7 +208,8 @@ void Converter::OnBlock(int type, const std::string &block)
         p.IsEncrypted())
         return;
     p.payload = block.substr(streamfmt::kPacketHeaderSize, size);
-    if (!m_transcoder) {
+    // Sound passes the watermark transcoder by.
+    if (!m_transcoder || p.IsAudio()) {
         Output(p);
         return;
     }

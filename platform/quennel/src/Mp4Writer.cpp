@@ -177,6 +177,8 @@ bool Mp4Writer::Write(const streamfmt::StreamPacket &packet)
 {
     if (m_failed)
         return false;
+    if (packet.IsAudio())
+        return true;
     if (m_firstMs < 0) {
         if (!packet.IsKey())
             return true; // start on a key frame
