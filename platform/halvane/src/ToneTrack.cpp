@@ -6,6 +6,7 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavutil/log.h>
 }
 
 #include <cmath>
@@ -37,6 +38,9 @@ bool ToneTracks::Encode(const std::vector<short> &samples, std::vector<std::stri
     const AVCodec *codec = avcodec_find_encoder(AV_CODEC_ID_AAC);
     if (!codec)
         return fail("AAC encoder not available");
+    // The encoder's statistics lines are noise in the programs' output.
+    if (av_log_get_level() == AV_LOG_INFO)
+        av_log_set_level(AV_LOG_WARNING);
     suite::AvPtr<AVCodecContext> ctx(avcodec_alloc_context3(codec));
     if (!ctx)
         return fail("cannot open the AAC encoder");

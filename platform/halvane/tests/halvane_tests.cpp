@@ -889,3 +889,38 @@ TEST_F(HalvaneTest, ChannelsWithSoundSendTheirToneAsAnAudioTrack)
         EXPECT_LT(halvane::testing::ToneAmplitude(samples, halvane::ChannelToneHz(2), 2048), 500.0);
     }
 }
+
+TEST_F(HalvaneTest, TalkSendsTheSourceToTheDeviceUntilItStops)
+{
+    const char *kAi = "HLVA00000008";
+    halvane::faults::SetTalkSource(1000.0, 8192);
+    ASSERT_EQ(0, Tesmar_SetSessionConfig(session, TESMAR_SESSION_TALK_MODE, 1));
+    EXPECT_EQ(1, halvane::faults::SessionConfig(TESMAR_SESSION_TALK_MODE));
+    ASSERT_EQ(0, Tesmar_StartVoiceTalkEx(session, kAi, 1));
+    ASSERT_TRUE(rx.WaitFor([&] { return rx.HasMessage(TESMAR_MSG_VOICETALK_START); }));
+    ASSERT_TRUE(suite::SpinUntil([&] { return halvane::faults::TalkReceivedBy(kAi, 1).packets >= 6; }));
+    halvane::TalkReceived heard = halvane::faults::TalkReceivedBy(kAi, 1);
+    EXPECT_EQ(1, heard.talkMode);
+    EXPECT_NEAR(8192 / std::sqrt(2.0), heard.rms, 8192 * 0.1);
+    EXPECT_EQ(0, halvane::faults::TalkReceivedBy(kAi, 2).packets);
+
+    ASSERT_EQ(0, Tesmar_StopVoiceTalk(session));
+    // The stop message comes from the thread that sends the sound: nothing is on its way after it.
+    ASSERT_TRUE(rx.WaitFor([&] { return rx.HasMessage(TESMAR_MSG_VOICETALK_STOP); }));
+    const int packets = halvane::faults::TalkReceivedBy(kAi, 1).packets;
+    ASSERT_EQ(0, Tesmar_StartRealPlayEx(session, 0, kAi, 1, ""));
+    ASSERT_TRUE(rx.WaitFor([&] { return rx.packets.size() >= 20; })); // well over 128 ms of the same thread's work
+    EXPECT_EQ(packets, halvane::faults::TalkReceivedBy(kAi, 1).packets);
+
+    // The session's own sound switch and volume.
+    EXPECT_EQ(0xFFFF, Tesmar_GetVolume(session));
+    ASSERT_EQ(0, Tesmar_SetVolume(session, 1234));
+    EXPECT_EQ(1234, Tesmar_GetVolume(session));
+    EXPECT_EQ(1234, halvane::faults::SessionVolume());
+    ASSERT_EQ(0, Tesmar_OpenSound(session));
+    EXPECT_EQ(1, halvane::faults::SessionsWithSound());
+    ASSERT_EQ(0, Tesmar_CloseSound(session));
+    EXPECT_EQ(0, halvane::faults::SessionsWithSound());
+    halvane::faults::Reset();
+    EXPECT_EQ(0, halvane::faults::TalkReceivedBy(kAi, 1).packets);
+}
