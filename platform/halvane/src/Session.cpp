@@ -557,16 +557,25 @@ void Session::QueueAudio(int64_t pictureMs, double frameMs)
 {
     if (!m_tone || m_tone->frames.empty())
         return;
+    // A talk in the answering mode to this very channel: the device speaks back.
+    std::shared_ptr<const ToneTrack> track = m_tone;
+    const auto mode = m_config.find(TESMAR_SESSION_TALK_MODE);
+    if (m_talking && mode != m_config.end() && mode->second == 1 && m_talkSerial == m_channel.serial &&
+        m_talkChannel == m_channel.channelNo) {
+        std::string error;
+        if (auto answer = ToneTracks::Get(kTalkAnswerHz, kTonePeak, &error))
+            track = answer;
+    }
     // A jump of the pictures (seek, new clock) starts the sound afresh with them.
     if (m_audioNextMs < 0 || pictureMs + 1000 < m_audioNextMs || pictureMs > m_audioNextMs + 1000)
         m_audioNextMs = pictureMs;
     const int64_t until = pictureMs + std::llround(frameMs);
-    const int64_t loop = int64_t(m_tone->frames.size());
+    const int64_t loop = int64_t(track->frames.size());
     while (m_audioNextMs < until) {
         streamfmt::StreamPacket a;
         a.timestampMs = m_audioNextMs;
         a.frameType = streamfmt::kFrameAudio;
-        a.payload = m_tone->frames[size_t(((m_audioNextMs / streamfmt::kAudioFrameMs) % loop + loop) % loop)];
+        a.payload = track->frames[size_t(((m_audioNextMs / streamfmt::kAudioFrameMs) % loop + loop) % loop)];
         m_audioDue.push_back(std::move(a));
         m_audioNextMs += streamfmt::kAudioFrameMs;
     }

@@ -924,3 +924,43 @@ TEST_F(HalvaneTest, TalkSendsTheSourceToTheDeviceUntilItStops)
     halvane::faults::Reset();
     EXPECT_EQ(0, halvane::faults::TalkReceivedBy(kAi, 1).packets);
 }
+
+TEST_F(HalvaneTest, InTheAnsweringTalkModeTheDevicesVoiceComesBackInTheStream)
+{
+    const char *kAi = "HLVA00000008";
+    struct Case {
+        int mode;
+        double heard, notHeard;
+    };
+    const double own = halvane::ChannelToneHz(1);
+    for (const Case &c : {Case{1, halvane::kTalkAnswerHz, own}, Case{0, own, halvane::kTalkAnswerHz}}) {
+        SCOPED_TRACE(c.mode);
+        ASSERT_EQ(0, Tesmar_SetSessionConfig(session, TESMAR_SESSION_TALK_MODE, c.mode));
+        ASSERT_EQ(0, Tesmar_StartRealPlayEx(session, 0, kAi, 1, ""));
+        ASSERT_EQ(0, Tesmar_StartVoiceTalkEx(session, kAi, 1));
+        {
+            std::lock_guard<std::mutex> lock(rx.mutex);
+            rx.packets.clear();
+        }
+        auto audio = [&] {
+            std::vector<std::string> frames;
+            for (const auto &p : rx.packets)
+                if (p.IsAudio())
+                    frames.push_back(p.payload);
+            return frames;
+        };
+        ASSERT_TRUE(rx.WaitFor([&] { return audio().size() >= 14; }));
+        ASSERT_EQ(0, Tesmar_StopVoiceTalk(session));
+        ASSERT_EQ(0, Tesmar_StopRealPlayEx(session));
+        std::vector<short> samples;
+        {
+            // The first frames may have been queued before the talk began.
+            std::lock_guard<std::mutex> lock(rx.mutex);
+            const std::vector<std::string> frames = audio();
+            samples = halvane::testing::DecodeAac(std::vector<std::string>(frames.begin() + 2, frames.end()));
+        }
+        EXPECT_NEAR(halvane::kTonePeak, halvane::testing::ToneAmplitude(samples, c.heard, 2048),
+                    halvane::kTonePeak * 0.1);
+        EXPECT_LT(halvane::testing::ToneAmplitude(samples, c.notHeard, 2048), 500.0);
+    }
+}

@@ -11,6 +11,9 @@ constexpr int kTonePeak = 16384;
 // The tone's frequency in Hz: a whole number of periods fits one 1024-sample
 // audio frame, so every frame sounds the same and the track loops cleanly.
 double ChannelToneHz(int channelNo);
+// The device's voice: during a talk in mode 1 (the device answers) the
+// stream of the talking channel carries this tone instead of its own.
+constexpr double kTalkAnswerHz = 1500.0;
 
 // What the simulated device heard of a talk to one channel.
 struct TalkReceived {
