@@ -134,6 +134,7 @@ void DownloadClass::ResetTask()
     m_iLastFileSize = 0;
     m_iBaseEndTime = 0;
     m_lastFedMs = -1;
+    m_lastFedAudioMs = -1;
 }
 
 void DownloadClass::FreshRunningRecord()

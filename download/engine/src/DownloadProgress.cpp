@@ -342,6 +342,7 @@ void DownloadClass::StartOver()
     m_iLastFileSize = 0;
     m_iBaseEndTime = 0;
     m_lastFedMs = -1;
+    m_lastFedAudioMs = -1;
 }
 
 void DownloadClass::ContinueTask(const std::string &index, bool restart)

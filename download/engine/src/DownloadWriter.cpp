@@ -49,9 +49,11 @@ bool DownloadClass::PacketIsNew(const unsigned char *data, unsigned int length)
         return true;
     // A resumed stream starts before the written end: what the writers have
     // already had must not reach them again (their timestamps would go back).
-    if (m_lastFedMs >= 0 && packet.timestampMs <= m_lastFedMs)
+    // Sound and pictures each run on in time, the sound up to a picture ahead.
+    int64_t &last = packet.IsAudio() ? m_lastFedAudioMs : m_lastFedMs;
+    if (last >= 0 && packet.timestampMs <= last)
         return false;
-    m_lastFedMs = packet.timestampMs;
+    last = packet.timestampMs;
     return true;
 }
 
@@ -126,6 +128,7 @@ bool DownloadClass::StartRecord()
     m_targetWriter->SetDataCallBack(&DownloadClass::TargetCallBack, this);
     m_targetWriter->SetDataCallBack(&DownloadClass::TargetCallBack16, this);
     m_lastFedMs = -1;
+    m_lastFedAudioMs = -1;
     m_targetLost = 0;
     return m_targetWriter->Start(pars) == 0;
 }

@@ -22,7 +22,7 @@ int64_t LastTimestampMs(const QByteArray &tail)
         const auto item = parser.Next(&header, &packet);
         if (item == streamfmt::PacketParser::Item::None)
             return last;
-        if (item == streamfmt::PacketParser::Item::Packet)
+        if (item == streamfmt::PacketParser::Item::Packet && packet.IsVideo())
             last = packet.timestampMs;
     }
 }

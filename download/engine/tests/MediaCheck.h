@@ -144,7 +144,7 @@ inline QImage FirstPlainPicture(const QString &path)
         const int start = pos + int(streamfmt::kPacketHeaderSize);
         if (start + int(payload) > all.size())
             break;
-        if (decoder.Feed(reinterpret_cast<const uint8_t *>(all.constData() + start), int(payload)))
+        if (p.IsVideo() && decoder.Feed(reinterpret_cast<const uint8_t *>(all.constData() + start), int(payload)))
             return decoder.Image();
         pos = start + int(payload);
     }

@@ -131,6 +131,7 @@ std::shared_ptr<Catalogue> Catalogue::MakeBuiltIn()
     add("S001", "HLVN00000001", 0, 2, "NVR-16", 16, false, "", 4, true);
     add("S001", "HLVI00000002", 0, 1, "IPC-D2", 1, true, "ABCDEF", 4, true);
     add("S001", "HLVI00000003", 0, 1, "IPC-B1", 1, true, "QWERTY", 3, true);
+    c->m_channels.back().sound = true;
     add("S002", "HLVN00000004", 0, 2, "NVR-16", 12, true, "HLV123", 4, true);
     add("S002", "HLVG00000005", 1, 2, "GB-NVR", 10, false, "", 3, true);
     add("S002", "HLVI00000006", 0, 1, "IPC-B1", 1, false, "", 3, false);
@@ -139,6 +140,7 @@ std::shared_ptr<Catalogue> Catalogue::MakeBuiltIn()
     c->m_channels.back().fisheye = true;
     add("S001", "HLVA00000008", 0, 1, "IPC-AI", 1, false, "", 3, true);
     c->m_channels.back().overlay = true;
+    c->m_channels.back().sound = true;
     return c;
 }
 
@@ -254,6 +256,7 @@ std::shared_ptr<Catalogue> Catalogue::Parse(const std::string &json, std::string
                 ch.ptz = FlagOf(chv, "support_ptz", false);
                 ch.fisheye = FlagOf(chv, "fisheye", false);
                 ch.overlay = FlagOf(chv, "overlay", false);
+                ch.sound = FlagOf(chv, "sound", false);
                 for (const auto &p : chv["presets"])
                     ch.presets.push_back({IntOf(p, "index", 0), TextOf(p, "name")});
                 ch.levels = defaultLevels;
@@ -343,6 +346,8 @@ std::string Catalogue::ToJson() const
                 cv["fisheye"] = 1;
             if (ch.overlay)
                 cv["overlay"] = 1;
+            if (ch.sound)
+                cv["sound"] = 1;
             cv["presets"] = Json::Value(Json::arrayValue);
             for (const Preset &p : ch.presets) {
                 Json::Value pv;

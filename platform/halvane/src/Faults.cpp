@@ -1,5 +1,7 @@
 #include "Faults.h"
 
+#include "TalkDevice.h"
+
 #include "halvane/PtzScene.h"
 
 #include <map>
@@ -65,14 +67,43 @@ void SetLatencyMs(int ms)
     g_latency = ms < 0 ? 0 : ms;
 }
 
+namespace {
+constexpr double kTalkHz = 1000.0;
+constexpr int kTalkPeak = 8192;
+double g_talkHz = kTalkHz;
+int g_talkPeak = kTalkPeak;
+} // namespace
+
+void SetTalkSource(double hz, int peak)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_talkHz = hz;
+    g_talkPeak = peak;
+}
+
+void TalkSource(double *hz, int *peak)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    *hz = g_talkHz;
+    *peak = g_talkPeak;
+}
+
+TalkReceived TalkReceivedBy(const std::string &serial, int channelNo)
+{
+    return TalkDevice::Query(serial, channelNo);
+}
+
 void Reset()
 {
     ptz::ResetViews();
+    TalkDevice::Reset();
     std::lock_guard<std::mutex> lock(g_mutex);
     g_calls.clear();
     g_streams.clear();
     g_searchFails = g_talkFails = false;
     g_latency = 0;
+    g_talkHz = kTalkHz;
+    g_talkPeak = kTalkPeak;
     g_recoveryDelay = kRecoveryDelayMs;
     g_archiveTimeout = kArchiveTimeoutMs;
 }

@@ -15,6 +15,7 @@ StreamFault StreamFaultFor(const std::string &serial, int channelNo);
 bool TakeSearchFailure(int *code);
 bool TakeTalkFailure(int *code);
 int LatencyMs();
+void TalkSource(double *hz, int *peak);
 int RecoveryDelayMs();
 int ArchiveTimeoutMs();
 // Once per process: the file named by HALVANE_FAULT_FILE, if any.

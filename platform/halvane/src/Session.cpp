@@ -1,8 +1,11 @@
 #include "Session.h"
 
 #include "Faults.h"
+#include "TalkDevice.h"
+#include "halvane/ChannelTone.h"
 #include "halvane/HalvaneSettings.h"
 #include "halvane/PtzScene.h"
+#include "streamfmt/AudioTrack.h"
 #include "streamfmt/StreamHeader.h"
 #include "streamfmt/TimeSei.h"
 
@@ -191,6 +194,17 @@ void Session::RestartDelivery()
     m_startDue = m_headerDue = true;
     m_lastTs = -1;
     m_clockStartMs = -1;
+    m_audioDue.clear();
+    m_audioNextMs = -1;
+    if (m_channel.sound && (!m_tone || m_tone->hz != ChannelToneHz(m_channel.channelNo))) {
+        std::string error;
+        m_tone = ToneTracks::Get(ChannelToneHz(m_channel.channelNo), kTonePeak, &error);
+        if (!m_tone)
+            std::fprintf(stderr, "halvane: channel %s/%d plays without sound: %s\n", m_channel.serial.c_str(),
+                         m_channel.channelNo, error.c_str());
+    } else if (!m_channel.sound) {
+        m_tone.reset();
+    }
     m_base = Clock::now() + std::chrono::milliseconds(faults::LatencyMs());
     m_sentSinceBase = 0;
     m_wake.notify_all();
@@ -253,10 +267,14 @@ bool Session::HasRange() const
 void Session::PostMessage(int type, int code, const std::string &info, int delayMs)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
+    PostTask(delayMs, [this, type, code, info]() { DeliverMessage(type, code, info); });
+}
+
+void Session::PostTask(int delayMs, std::function<void()> run)
+{
     if (m_closing)
         return;
-    Task t{Clock::now() + std::chrono::milliseconds(delayMs),
-           [this, type, code, info]() { DeliverMessage(type, code, info); }};
+    Task t{Clock::now() + std::chrono::milliseconds(delayMs), std::move(run)};
     auto it = m_tasks.begin();
     while (it != m_tasks.end() && it->due <= t.due)
         ++it;
@@ -270,10 +288,68 @@ bool Session::Talking() const
     return m_talking;
 }
 
-void Session::SetTalking(bool on)
+void Session::SetTalking(bool on, const ChannelInfo *channel, int delayMs)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_talking = on;
+    const uint64_t talk = ++m_talkGeneration;
+    if (!on || !channel)
+        return;
+    double hz = 0;
+    int peak = 0;
+    faults::TalkSource(&hz, &peak);
+    std::string error;
+    m_talkTrack = ToneTracks::Get(hz, peak, &error);
+    if (!m_talkTrack) {
+        std::fprintf(stderr, "halvane: talk without sound: %s\n", error.c_str());
+        return;
+    }
+    m_talkSerial = channel->serial;
+    m_talkChannel = channel->channelNo;
+    m_talkFrame = 0;
+    const auto mode = m_config.find(TESMAR_SESSION_TALK_MODE);
+    TalkDevice::Begin(m_talkSerial, m_talkChannel, mode == m_config.end() ? -1 : mode->second);
+    PostTask(delayMs, [this, talk]() { TalkTick(talk); });
+}
+
+void Session::TalkTick(uint64_t talk)
+{
+    std::string frame, serial;
+    int channelNo = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (talk != m_talkGeneration || !m_talking || !m_talkTrack || m_talkTrack->frames.empty())
+            return;
+        frame = m_talkTrack->frames[m_talkFrame++ % m_talkTrack->frames.size()];
+        serial = m_talkSerial;
+        channelNo = m_talkChannel;
+        PostTask(streamfmt::kAudioFrameMs, [this, talk]() { TalkTick(talk); });
+    }
+    TalkDevice::Receive(serial, channelNo, frame);
+}
+
+bool Session::SoundOn() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_soundOn;
+}
+
+void Session::SetSound(bool on)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_soundOn = on;
+}
+
+unsigned short Session::Volume() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_volume;
+}
+
+void Session::SetVolume(unsigned short volume)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_volume = volume;
 }
 
 void Session::Rebase()
@@ -391,8 +467,17 @@ bool Session::NextBlock(std::unique_lock<std::mutex> &lock, int *type, std::stri
         h.gop = uint16_t(m_clip->gop);
         h.encrypted = m_cipher.HasKey();
         h.keyCheck = m_cipher.KeyCheck();
+        h.audio = m_tone != nullptr;
         *type = TESMAR_DATA_HEADER;
         *block = h.ToBytes();
+        return true;
+    }
+    // Sound due with the last picture goes out right after it.
+    if (!m_audioDue.empty()) {
+        streamfmt::StreamPacket a = std::move(m_audioDue.front());
+        m_audioDue.pop_front();
+        *type = TESMAR_DATA_STREAM;
+        *block = Seal(a);
         return true;
     }
     const double interval = Interval();
@@ -450,16 +535,50 @@ bool Session::NextBlock(std::unique_lock<std::mutex> &lock, int *type, std::stri
     }
     // The picture carries its own time, whatever clip it was cut from.
     p.payload = streamfmt::TimeSei::Insert(p.payload, p.timestampMs);
+    QueueAudio(p.timestampMs, 1000.0 / fps);
+    m_lastTs = p.timestampMs;
+    ++m_sentSinceBase;
+    *type = TESMAR_DATA_STREAM;
+    *block = Seal(p);
+    return true;
+}
+
+std::string Session::Seal(streamfmt::StreamPacket &p)
+{
     p.sequence = m_sequence++;
     if (m_cipher.HasKey()) {
         p.flags |= streamfmt::kFlagEncrypted;
         m_cipher.Apply(&p);
     }
-    m_lastTs = p.timestampMs;
-    ++m_sentSinceBase;
-    *type = TESMAR_DATA_STREAM;
-    *block = p.Serialize();
-    return true;
+    return p.Serialize();
+}
+
+void Session::QueueAudio(int64_t pictureMs, double frameMs)
+{
+    if (!m_tone || m_tone->frames.empty())
+        return;
+    // A talk in the answering mode to this very channel: the device speaks back.
+    std::shared_ptr<const ToneTrack> track = m_tone;
+    const auto mode = m_config.find(TESMAR_SESSION_TALK_MODE);
+    if (m_talking && mode != m_config.end() && mode->second == 1 && m_talkSerial == m_channel.serial &&
+        m_talkChannel == m_channel.channelNo) {
+        std::string error;
+        if (auto answer = ToneTracks::Get(kTalkAnswerHz, kTonePeak, &error))
+            track = answer;
+    }
+    // A jump of the pictures (seek, new clock) starts the sound afresh with them.
+    if (m_audioNextMs < 0 || pictureMs + 1000 < m_audioNextMs || pictureMs > m_audioNextMs + 1000)
+        m_audioNextMs = pictureMs;
+    const int64_t until = pictureMs + std::llround(frameMs);
+    const int64_t loop = int64_t(track->frames.size());
+    while (m_audioNextMs < until) {
+        streamfmt::StreamPacket a;
+        a.timestampMs = m_audioNextMs;
+        a.frameType = streamfmt::kFrameAudio;
+        a.payload = track->frames[size_t(((m_audioNextMs / streamfmt::kAudioFrameMs) % loop + loop) % loop)];
+        m_audioDue.push_back(std::move(a));
+        m_audioNextMs += streamfmt::kAudioFrameMs;
+    }
 }
 
 void Session::Run()

@@ -6,6 +6,7 @@
 #include "halvane/Halvane.h"
 #include "halvane/PtzScene.h"
 #include "TestClip.h"
+#include "ToneTrack.h"
 #include "streamfmt/CallbackGate.h"
 #include "streamfmt/PayloadCipher.h"
 
@@ -57,7 +58,14 @@ public:
     // Delivers a message on the worker after delayMs.
     void PostMessage(int type, int code, const std::string &info, int delayMs);
     bool Talking() const;
-    void SetTalking(bool on);
+    // Switching off ends the talk's sound; on, the sound to the channel's
+    // device starts after delayMs and runs until the talk ends.
+    void SetTalking(bool on, const ChannelInfo *channel = nullptr, int delayMs = 0);
+    // The session's own sound switch and volume (Tesmar_OpenSound, Tesmar_SetVolume).
+    bool SoundOn() const;
+    void SetSound(bool on);
+    unsigned short Volume() const;
+    void SetVolume(unsigned short volume);
     bool HasRange() const;
 
 private:
@@ -81,6 +89,10 @@ private:
     void Rebase();
     // Capture time of the next live picture on the stream's own clock. Under the lock.
     int64_t LiveStamp();
+    // Queues the audio frames that sound while the picture at pictureMs shows. Under the lock.
+    void QueueAudio(int64_t pictureMs, double frameMs);
+    // Numbers, encrypts and writes out a packet. Under the lock.
+    std::string Seal(streamfmt::StreamPacket &p);
 
     std::vector<char> m_id;
     TesmarMsgCallBack m_msgCb = nullptr;
@@ -99,6 +111,16 @@ private:
     bool m_downloadConfig = false;
     std::map<int, int> m_config;
     bool m_talking = false;
+    // Talk sound: the source's frames go to the device every 128 ms.
+    void TalkTick(uint64_t talk);
+    void PostTask(int delayMs, std::function<void()> run); // under the lock
+    uint64_t m_talkGeneration = 0;
+    std::string m_talkSerial;
+    int m_talkChannel = 0;
+    size_t m_talkFrame = 0;
+    std::shared_ptr<const ToneTrack> m_talkTrack;
+    bool m_soundOn = false;
+    unsigned short m_volume = 0xFFFF;
 
     // Stream state.
     Kind m_kind = Kind::None;
@@ -114,6 +136,11 @@ private:
     streamfmt::PayloadCipher m_cipher;
     int64_t m_frame = 0; // live: frames sent; playback: absolute frame index
     uint16_t m_sequence = 0;
+    // Audio of a channel with sound: its tone, the frames due after the
+    // last picture and the time of the next frame (-1: from the next picture).
+    std::shared_ptr<const ToneTrack> m_tone;
+    std::deque<streamfmt::StreamPacket> m_audioDue;
+    int64_t m_audioNextMs = -1;
     std::vector<RecordSegment> m_segments;
     size_t m_segment = 0;
     double m_speed = 1.0;

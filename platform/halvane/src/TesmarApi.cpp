@@ -513,7 +513,7 @@ int Tesmar_StartVoiceTalkEx(TESMAR_SESSION session, const char *serial, int chan
         s->SetTalking(false);
         return Ok();
     }
-    s->SetTalking(true);
+    s->SetTalking(true, &ch, delay);
     s->PostMessage(TESMAR_MSG_VOICETALK_START, 0, "", delay);
     return Ok();
 }
@@ -535,14 +535,20 @@ int Tesmar_OpenSound(TESMAR_SESSION session)
 {
     ENTRY("Tesmar_OpenSound");
     std::shared_ptr<Session> s;
-    return SessionOf(session, &s) ? t_errorCode : Ok();
+    if (SessionOf(session, &s))
+        return t_errorCode;
+    s->SetSound(true);
+    return Ok();
 }
 
 int Tesmar_CloseSound(TESMAR_SESSION session)
 {
     ENTRY("Tesmar_CloseSound");
     std::shared_ptr<Session> s;
-    return SessionOf(session, &s) ? t_errorCode : Ok();
+    if (SessionOf(session, &s))
+        return t_errorCode;
+    s->SetSound(false);
+    return Ok();
 }
 
 int Tesmar_GetVolume(TESMAR_SESSION session)
@@ -552,14 +558,17 @@ int Tesmar_GetVolume(TESMAR_SESSION session)
     if (SessionOf(session, &s))
         return t_errorCode;
     Ok();
-    return 0xFFFF;
+    return s->Volume();
 }
 
-int Tesmar_SetVolume(TESMAR_SESSION session, unsigned short)
+int Tesmar_SetVolume(TESMAR_SESSION session, unsigned short volume)
 {
     ENTRY("Tesmar_SetVolume");
     std::shared_ptr<Session> s;
-    return SessionOf(session, &s) ? t_errorCode : Ok();
+    if (SessionOf(session, &s))
+        return t_errorCode;
+    s->SetVolume(volume);
+    return Ok();
 }
 
 int Tesmar_CapturePicture(TESMAR_SESSION session, const char *path)
@@ -645,4 +654,21 @@ int halvane::faults::SessionConfig(int key)
             return value;
     }
     return -1;
+}
+
+int halvane::faults::SessionsWithSound()
+{
+    int n = 0;
+    for (const auto &session : g_sessions.Objects())
+        n += session->SoundOn() ? 1 : 0;
+    return n;
+}
+
+int halvane::faults::SessionVolume()
+{
+    int volume = 0xFFFF;
+    for (const auto &session : g_sessions.Objects())
+        if (session->Volume() != 0xFFFF)
+            volume = session->Volume();
+    return volume;
 }

@@ -1,8 +1,11 @@
 #include "halvane/Catalogue.h"
+#include "halvane/ChannelTone.h"
 #include "halvane/Halvane.h"
 #include "halvane/HalvaneFaults.h"
 #include "halvane/HalvaneSettings.h"
 #include "halvane/PtzScene.h"
+#include "halvane/testing/SoundCheck.h"
+#include "streamfmt/AudioTrack.h"
 #include "streamfmt/PacketParser.h"
 #include "streamfmt/testing/FreeWaitCheck.h"
 #include "streamfmt/PayloadCipher.h"
@@ -821,4 +824,143 @@ TEST_F(HalvaneTest, PtzCameraTurnsAndZoomsTheLivePicture)
     ASSERT_TRUE(lookAfterNextKey(&back));
     EXPECT_NEAR(before.red, back.red, 4.0);
     EXPECT_NEAR(before.blue, back.blue, 4.0);
+}
+
+TEST_F(HalvaneTest, ChannelsWithSoundSendTheirToneAsAnAudioTrack)
+{
+    struct Case {
+        const char *serial;
+        const char *code;
+        bool sound;
+    };
+    const Case cases[] = {{"HLVA00000008", "", true}, {"HLVI00000003", "QWERTY", true}, {kNvr, "", false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.serial);
+        {
+            std::lock_guard<std::mutex> lock(rx.mutex);
+            rx.packets.clear();
+            rx.parser.Reset();
+        }
+        ASSERT_EQ(0, Tesmar_StartRealPlayEx(session, 0, c.serial, 1, c.code));
+        // 45 pictures are three seconds: room for 20 audio frames of 128 ms.
+        ASSERT_TRUE(rx.WaitFor([&] {
+            return std::count_if(rx.packets.begin(), rx.packets.end(),
+                                 [](const streamfmt::StreamPacket &p) { return p.IsVideo(); }) >= 45;
+        }));
+        ASSERT_EQ(0, Tesmar_StopRealPlayEx(session));
+        std::lock_guard<std::mutex> lock(rx.mutex);
+        EXPECT_EQ(c.sound, rx.header.audio);
+        const streamfmt::PayloadCipher cipher{std::string(c.code)};
+        std::vector<std::string> frames;
+        int64_t lastAudio = -1, lastVideo = -1;
+        for (streamfmt::StreamPacket p : rx.packets) {
+            if (!p.IsAudio()) {
+                lastVideo = p.timestampMs;
+                continue;
+            }
+            // Each frame follows the picture it sounds with and goes on from the last one.
+            EXPECT_GE(p.timestampMs, lastVideo);
+            EXPECT_LT(p.timestampMs, lastVideo + 67);
+            if (lastAudio >= 0)
+                EXPECT_EQ(lastAudio + streamfmt::kAudioFrameMs, p.timestampMs);
+            lastAudio = p.timestampMs;
+            EXPECT_EQ(cipher.HasKey(), p.IsEncrypted());
+            if (p.IsEncrypted())
+                cipher.Apply(&p);
+            streamfmt::AdtsInfo info;
+            ASSERT_TRUE(streamfmt::ParseAdts(p.payload.data(), p.payload.size(), &info));
+            EXPECT_EQ(8000, info.sampleRate);
+            EXPECT_EQ(1, info.channels);
+            frames.push_back(p.payload);
+        }
+        if (!c.sound) {
+            EXPECT_TRUE(frames.empty());
+            continue;
+        }
+        ASSERT_GE(frames.size(), 18u);
+        const auto samples = halvane::testing::DecodeAac(frames);
+        ASSERT_GE(samples.size(), 16u * 1024u);
+        // Past the decoder's first frame: the channel's tone at half scale, nothing else.
+        const double hz = halvane::ChannelToneHz(1);
+        const double peak = halvane::testing::ToneAmplitude(samples, hz, 2048);
+        EXPECT_NEAR(halvane::kTonePeak, peak, halvane::kTonePeak * 0.1);
+        EXPECT_NEAR(halvane::kTonePeak / std::sqrt(2.0), halvane::testing::Rms(samples, 2048),
+                    halvane::kTonePeak * 0.1);
+        EXPECT_LT(halvane::testing::ToneAmplitude(samples, halvane::ChannelToneHz(2), 2048), 500.0);
+    }
+}
+
+TEST_F(HalvaneTest, TalkSendsTheSourceToTheDeviceUntilItStops)
+{
+    const char *kAi = "HLVA00000008";
+    halvane::faults::SetTalkSource(1000.0, 8192);
+    ASSERT_EQ(0, Tesmar_SetSessionConfig(session, TESMAR_SESSION_TALK_MODE, 1));
+    EXPECT_EQ(1, halvane::faults::SessionConfig(TESMAR_SESSION_TALK_MODE));
+    ASSERT_EQ(0, Tesmar_StartVoiceTalkEx(session, kAi, 1));
+    ASSERT_TRUE(rx.WaitFor([&] { return rx.HasMessage(TESMAR_MSG_VOICETALK_START); }));
+    ASSERT_TRUE(suite::SpinUntil([&] { return halvane::faults::TalkReceivedBy(kAi, 1).packets >= 6; }));
+    halvane::TalkReceived heard = halvane::faults::TalkReceivedBy(kAi, 1);
+    EXPECT_EQ(1, heard.talkMode);
+    EXPECT_NEAR(8192 / std::sqrt(2.0), heard.rms, 8192 * 0.1);
+    EXPECT_EQ(0, halvane::faults::TalkReceivedBy(kAi, 2).packets);
+
+    ASSERT_EQ(0, Tesmar_StopVoiceTalk(session));
+    // The stop message comes from the thread that sends the sound: nothing is on its way after it.
+    ASSERT_TRUE(rx.WaitFor([&] { return rx.HasMessage(TESMAR_MSG_VOICETALK_STOP); }));
+    const int packets = halvane::faults::TalkReceivedBy(kAi, 1).packets;
+    ASSERT_EQ(0, Tesmar_StartRealPlayEx(session, 0, kAi, 1, ""));
+    ASSERT_TRUE(rx.WaitFor([&] { return rx.packets.size() >= 20; })); // well over 128 ms of the same thread's work
+    EXPECT_EQ(packets, halvane::faults::TalkReceivedBy(kAi, 1).packets);
+
+    // The session's own sound switch and volume.
+    EXPECT_EQ(0xFFFF, Tesmar_GetVolume(session));
+    ASSERT_EQ(0, Tesmar_SetVolume(session, 1234));
+    EXPECT_EQ(1234, Tesmar_GetVolume(session));
+    EXPECT_EQ(1234, halvane::faults::SessionVolume());
+    ASSERT_EQ(0, Tesmar_OpenSound(session));
+    EXPECT_EQ(1, halvane::faults::SessionsWithSound());
+    ASSERT_EQ(0, Tesmar_CloseSound(session));
+    EXPECT_EQ(0, halvane::faults::SessionsWithSound());
+    halvane::faults::Reset();
+    EXPECT_EQ(0, halvane::faults::TalkReceivedBy(kAi, 1).packets);
+}
+
+TEST_F(HalvaneTest, InTheAnsweringTalkModeTheDevicesVoiceComesBackInTheStream)
+{
+    const char *kAi = "HLVA00000008";
+    struct Case {
+        int mode;
+        double heard, notHeard;
+    };
+    const double own = halvane::ChannelToneHz(1);
+    for (const Case &c : {Case{1, halvane::kTalkAnswerHz, own}, Case{0, own, halvane::kTalkAnswerHz}}) {
+        SCOPED_TRACE(c.mode);
+        ASSERT_EQ(0, Tesmar_SetSessionConfig(session, TESMAR_SESSION_TALK_MODE, c.mode));
+        ASSERT_EQ(0, Tesmar_StartRealPlayEx(session, 0, kAi, 1, ""));
+        ASSERT_EQ(0, Tesmar_StartVoiceTalkEx(session, kAi, 1));
+        {
+            std::lock_guard<std::mutex> lock(rx.mutex);
+            rx.packets.clear();
+        }
+        auto audio = [&] {
+            std::vector<std::string> frames;
+            for (const auto &p : rx.packets)
+                if (p.IsAudio())
+                    frames.push_back(p.payload);
+            return frames;
+        };
+        ASSERT_TRUE(rx.WaitFor([&] { return audio().size() >= 14; }));
+        ASSERT_EQ(0, Tesmar_StopVoiceTalk(session));
+        ASSERT_EQ(0, Tesmar_StopRealPlayEx(session));
+        std::vector<short> samples;
+        {
+            // The first frames may have been queued before the talk began.
+            std::lock_guard<std::mutex> lock(rx.mutex);
+            const std::vector<std::string> frames = audio();
+            samples = halvane::testing::DecodeAac(std::vector<std::string>(frames.begin() + 2, frames.end()));
+        }
+        EXPECT_NEAR(halvane::kTonePeak, halvane::testing::ToneAmplitude(samples, c.heard, 2048),
+                    halvane::kTonePeak * 0.1);
+        EXPECT_LT(halvane::testing::ToneAmplitude(samples, c.notHeard, 2048), 500.0);
+    }
 }

@@ -1,7 +1,9 @@
 #include "hestra/Hestra.h"
 #include "mavro/Mavro.h"
 #include "streamfmt/PacketParser.h"
+#include "halvane/ChannelTone.h"
 #include "halvane/testing/CloudStreamCapture.h"
+#include "halvane/testing/SoundCheck.h"
 #include "streamfmt/testing/FreeWaitCheck.h"
 
 #include <QApplication>
@@ -152,6 +154,37 @@ TEST(Hestra, WrongKeyAndBadCalls)
     streamfmt::StreamPacket pkt;
     ASSERT_EQ(streamfmt::PacketParser::Item::Header, parser.Next(&hdr, &pkt));
     EXPECT_TRUE(hdr.encrypted);
+}
+
+TEST(Hestra, PlainCopyDecryptsTheSoundToo)
+{
+    const auto stream = halvane::testing::CaptureRecording("HLVI00000003", 1, 3);
+    HESTRA_HANDLE h = Create(stream.header, "QWERTY");
+    Output out;
+    ASSERT_EQ(HESTRA_OK, HESTRA_Start(h, nullptr, nullptr));
+    HESTRA_RegisterDetailDataCallBack(h, &Output::OnData, &out);
+    Feed(h, stream.blocks, 0, stream.blocks.size());
+    ASSERT_EQ(HESTRA_OK, HESTRA_Stop(h));
+    HESTRA_Release(h);
+    streamfmt::PacketParser parser;
+    parser.Push(out.bytes.data(), out.bytes.size());
+    streamfmt::StreamHeader hdr;
+    streamfmt::StreamPacket pkt;
+    std::vector<std::string> frames;
+    for (auto item = parser.Next(&hdr, &pkt); item != streamfmt::PacketParser::Item::None;
+         item = parser.Next(&hdr, &pkt)) {
+        if (item == streamfmt::PacketParser::Item::Header) {
+            EXPECT_TRUE(hdr.audio);
+            EXPECT_FALSE(hdr.encrypted);
+        } else if (pkt.IsAudio()) {
+            EXPECT_FALSE(pkt.IsEncrypted());
+            frames.push_back(pkt.payload);
+        }
+    }
+    ASSERT_GE(frames.size(), 20u);
+    const auto samples = halvane::testing::DecodeAac(frames);
+    EXPECT_NEAR(halvane::kTonePeak, halvane::testing::ToneAmplitude(samples, halvane::ChannelToneHz(1), 2048),
+                halvane::kTonePeak * 0.1);
 }
 
 TEST(Hestra, ReleasedFromItsOwnCallback)

@@ -51,8 +51,14 @@ void ContainerFile::Refresh()
             const int64_t end = ftello(m_file);
             if (m_scanned + int64_t(sizeof buf) + size > end)
                 return; // payload still being written
-            m_locations.push_back({m_scanned + int64_t(sizeof buf), size, p.sequence, p.IsEncrypted()});
-            m_frames.push_back({p.timestampMs, p.IsKey()});
+            const Location l{m_scanned + int64_t(sizeof buf), size, p.sequence, p.IsEncrypted()};
+            if (p.IsAudio()) {
+                m_audioLocations.push_back(l);
+                m_audioTimes.push_back(p.timestampMs);
+            } else {
+                m_locations.push_back(l);
+                m_frames.push_back({p.timestampMs, p.IsKey()});
+            }
             m_scanned += int64_t(sizeof buf) + size;
             continue;
         }
@@ -73,12 +79,19 @@ void ContainerFile::Refresh()
 
 bool ContainerFile::Read(size_t index, std::string *data, bool *encrypted, uint16_t *sequence)
 {
-    if (index >= m_locations.size())
-        return false;
-    const Location &l = m_locations[index];
+    return index < m_locations.size() && ReadAt(m_locations[index], data, encrypted, sequence);
+}
+
+bool ContainerFile::ReadAudio(size_t index, std::string *data, bool *encrypted, uint16_t *sequence)
+{
+    return index < m_audioLocations.size() && ReadAt(m_audioLocations[index], data, encrypted, sequence);
+}
+
+bool ContainerFile::ReadAt(const Location &l, std::string *data, bool *encrypted, uint16_t *sequence)
+{
     data->resize(l.size);
     clearerr(m_file);
-    if (fseeko(m_file, l.offset, SEEK_SET) != 0 || fread(&(*data)[0], 1, l.size, m_file) != l.size)
+    if (fseeko(m_file, l.offset, SEEK_SET) != 0 || (l.size && fread(&(*data)[0], 1, l.size, m_file) != l.size))
         return false;
     *encrypted = l.encrypted;
     *sequence = l.sequence;

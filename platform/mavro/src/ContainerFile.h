@@ -17,6 +17,8 @@ public:
     void Refresh() override;
     const std::vector<FrameEntry> &Frames() const override { return m_frames; }
     bool Read(size_t index, std::string *data, bool *encrypted, uint16_t *sequence) override;
+    const std::vector<int64_t> &AudioTimes() const override { return m_audioTimes; }
+    bool ReadAudio(size_t index, std::string *data, bool *encrypted, uint16_t *sequence) override;
     bool Encrypted() const override { return m_header.encrypted; }
     uint32_t KeyCheck() const override { return m_header.keyCheck; }
     int Width() const override { return m_header.width; }
@@ -29,11 +31,15 @@ private:
         uint16_t sequence;
         bool encrypted;
     };
+    bool ReadAt(const Location &l, std::string *data, bool *encrypted, uint16_t *sequence);
+
     FILE *m_file = nullptr;
     streamfmt::StreamHeader m_header;
     int64_t m_scanned = 0;
     std::vector<FrameEntry> m_frames;
     std::vector<Location> m_locations;
+    std::vector<int64_t> m_audioTimes;
+    std::vector<Location> m_audioLocations;
 };
 
 } // namespace mavro

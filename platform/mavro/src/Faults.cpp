@@ -1,6 +1,7 @@
 #include "Faults.h"
 
 #include "HardwareDevice.h"
+#include "SoundOutput.h"
 
 #include <atomic>
 #include <map>
@@ -74,8 +75,24 @@ int CallCount(const std::string &function)
     return it == g_counts.end() ? 0 : it->second;
 }
 
+void CaptureSound(bool on)
+{
+    SoundOutput::SetCapture(on);
+}
+
+std::vector<short> TakeCapturedSound(int port)
+{
+    return SoundOutput::TakeCaptured(port);
+}
+
+int CapturedSoundRate(int port)
+{
+    return SoundOutput::CapturedRate(port);
+}
+
 void Reset()
 {
+    SoundOutput::SetCapture(false);
     std::lock_guard<std::mutex> lock(g_mutex);
     g_calls.clear();
     g_counts.clear();

@@ -24,6 +24,10 @@ public:
     virtual const std::vector<FrameEntry> &Frames() const = 0;
     // Payload of frame i (decrypted by the caller when flagged).
     virtual bool Read(size_t index, std::string *data, bool *encrypted, uint16_t *sequence) = 0;
+    // The audio track: times of its frames (in the time of Frames()) and
+    // frame i as one ADTS frame (decrypted by the caller when flagged).
+    virtual const std::vector<int64_t> &AudioTimes() const { return m_noAudio; }
+    virtual bool ReadAudio(size_t, std::string *, bool *, uint16_t *) { return false; }
     virtual const AVCodecParameters *Parameters() const { return nullptr; }
     virtual bool Encrypted() const { return false; }
     virtual uint32_t KeyCheck() const { return 0; }
@@ -31,6 +35,9 @@ public:
     virtual int Height() const = 0;
 
     static std::unique_ptr<MediaFile> Open(const std::string &path, std::string *error);
+
+private:
+    std::vector<int64_t> m_noAudio;
 };
 
 } // namespace mavro

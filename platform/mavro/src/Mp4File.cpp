@@ -1,6 +1,7 @@
 #include "Mp4File.h"
 
 #include "ContainerFile.h"
+#include "streamfmt/AudioTrack.h"
 #include "tressic/FfmpegLog.h"
 
 extern "C" {
@@ -64,8 +65,22 @@ bool Mp4File::Open(const std::string &path, std::string *error)
     }
     m_packet.reset(av_packet_alloc());
     const AVRational tb = m_fmt->streams[m_stream]->time_base;
+    // An AAC sound track is small: its frames are kept in memory as ADTS frames.
+    const int audio = av_find_best_stream(m_fmt.get(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    const AVCodecParameters *ap = audio >= 0 ? m_fmt->streams[audio]->codecpar : nullptr;
+    const bool aac = ap && ap->codec_id == AV_CODEC_ID_AAC;
     while (av_read_frame(m_fmt.get(), m_packet.get()) >= 0) {
-        if (m_packet->stream_index == m_stream) {
+        if (aac && m_packet->stream_index == audio) {
+            const std::string header =
+                streamfmt::AdtsHeader(size_t(m_packet->size), ap->sample_rate, ap->ch_layout.nb_channels);
+            const int64_t pts = m_packet->pts != AV_NOPTS_VALUE ? m_packet->pts : m_packet->dts;
+            if (!header.empty() && pts != AV_NOPTS_VALUE) {
+                m_audioTimes.push_back(m_baseMs +
+                                       av_rescale_q(pts, m_fmt->streams[audio]->time_base, AVRational{1, 1000}));
+                m_audioFrames.push_back(
+                    header + std::string(reinterpret_cast<const char *>(m_packet->data), size_t(m_packet->size)));
+            }
+        } else if (m_packet->stream_index == m_stream) {
             const int64_t pts = m_packet->pts != AV_NOPTS_VALUE ? m_packet->pts : m_packet->dts;
             m_pts.push_back(pts);
             m_frames.push_back(
@@ -107,6 +122,16 @@ bool Mp4File::ReadNext(std::string *data, int64_t *pts)
         av_packet_unref(m_packet.get());
     }
     return false;
+}
+
+bool Mp4File::ReadAudio(size_t index, std::string *data, bool *encrypted, uint16_t *sequence)
+{
+    if (index >= m_audioFrames.size())
+        return false;
+    *data = m_audioFrames[index];
+    *encrypted = false;
+    *sequence = 0;
+    return true;
 }
 
 bool Mp4File::Read(size_t index, std::string *data, bool *encrypted, uint16_t *sequence)

@@ -1,4 +1,5 @@
-// MP4 (and other libavformat-readable) files with one H.264 track.
+// MP4 (and other libavformat-readable) files with one H.264 track and
+// optionally an AAC sound track.
 #pragma once
 
 #include "MediaFile.h"
@@ -14,6 +15,8 @@ public:
     void Refresh() override {}
     const std::vector<FrameEntry> &Frames() const override { return m_frames; }
     bool Read(size_t index, std::string *data, bool *encrypted, uint16_t *sequence) override;
+    const std::vector<int64_t> &AudioTimes() const override { return m_audioTimes; }
+    bool ReadAudio(size_t index, std::string *data, bool *encrypted, uint16_t *sequence) override;
     const AVCodecParameters *Parameters() const override;
     int Width() const override;
     int Height() const override;
@@ -28,6 +31,8 @@ private:
     std::vector<FrameEntry> m_frames;
     std::vector<int64_t> m_pts; // stream time base
     size_t m_next = 0;          // index the next sequential read gives
+    std::vector<int64_t> m_audioTimes;
+    std::vector<std::string> m_audioFrames; // ADTS
 };
 
 } // namespace mavro

@@ -21,7 +21,7 @@ extern "C" {
 
 namespace mavro {
 
-Port::Port(int id) : m_id(id), m_gate("Mavro port " + std::to_string(id))
+Port::Port(int id) : m_id(id), m_gate("Mavro port " + std::to_string(id)), m_soundOut(id)
 {
     m_thread = std::thread([this]() { Run(); });
     m_threadId = m_thread.get_id();
@@ -611,9 +611,43 @@ void Port::RunStream(std::unique_lock<std::mutex> &lock)
         }
         if (skip)
             continue;
+        if (p.IsAudio()) {
+            PlayAudio(p.payload, p.IsEncrypted(), p.sequence, p.timestampMs);
+            continue;
+        }
         DecodeUnit(p.payload, p.IsEncrypted(), p.sequence, p.timestampMs, p.IsKey(), true);
     }
     lock.lock();
+}
+
+void Port::PlayAudio(std::string &payload, bool encrypted, uint16_t sequence, int64_t timeMs)
+{
+    bool on;
+    unsigned short volume;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        on = m_sound && m_playing && !m_paused && !m_quit;
+        volume = m_volume;
+    }
+    if (!on) {
+        // Sound off: the device goes, and the decoder starts afresh when it is back on.
+        m_soundOut.Close();
+        m_audioDecoder.Close();
+        return;
+    }
+    if (encrypted) {
+        if (!m_cipher.HasKey())
+            return;
+        m_cipher.Apply(timeMs, sequence, reinterpret_cast<uint8_t *>(&payload[0]), payload.size());
+    }
+    m_audioSamples.clear();
+    int rate = 0;
+    if (!m_audioDecoder.Decode(reinterpret_cast<const uint8_t *>(payload.data()), payload.size(), &m_audioSamples,
+                               &rate))
+        return;
+    for (short &s : m_audioSamples)
+        s = short(int32_t(s) * int32_t(volume) / 65535);
+    m_soundOut.Write(m_audioSamples, rate);
 }
 
 void Port::Present(FramePtr picture)

@@ -1,7 +1,9 @@
 // One player port: its stream or file, its decoder and its own thread.
 #pragma once
 
+#include "AudioDecoder.h"
 #include "MediaFile.h"
+#include "SoundOutput.h"
 #include "FisheyeDewarper.h"
 #include "OverlayState.h"
 #include "FrameScaler.h"
@@ -119,6 +121,11 @@ private:
     void RunFile(std::unique_lock<std::mutex> &lock);
     // Decodes one access unit; presents its picture when present is set.
     bool DecodeUnit(std::string &payload, bool encrypted, uint16_t sequence, int64_t timeMs, bool key, bool present);
+    // Decodes one audio frame and plays it at the port's volume while the
+    // sound is on; lets go of the sound output while it is off. Port thread.
+    void PlayAudio(std::string &payload, bool encrypted, uint16_t sequence, int64_t timeMs);
+    // File playback: plays the audio frames that sound with the picture at timeMs.
+    void PlayFileAudio(int64_t timeMs);
     // Shows a decoded picture (its pts is its time) and keeps it as the last.
     void Present(FramePtr picture);
     void CallDisplay(AVFrame *frame, int64_t timeMs, int frameNum, int frameRate, DavoDisplayCallBackEx displayEx,
@@ -213,6 +220,11 @@ private:
     DAVO_RECT m_region{0, 0, 0, 0};
     bool m_sound = false;
     unsigned short m_volume = 0xFFFF;
+    // Sound (port thread only).
+    AudioDecoder m_audioDecoder;
+    SoundOutput m_soundOut;
+    std::vector<short> m_audioSamples;
+    size_t m_fileAudioNext = 0; // next audio frame of the file
     bool m_fecOn = false;
     std::map<unsigned int, Fec> m_fec;
     unsigned int m_nextSub = 1;

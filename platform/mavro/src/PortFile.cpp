@@ -349,10 +349,38 @@ void Port::RunFile(std::unique_lock<std::mutex> &lock)
     uint16_t seq = 0;
     if (m_file->Read(index, &data, &encrypted, &seq))
         DecodeUnit(data, encrypted, seq, entry.timeMs, entry.key, true);
+    PlayFileAudio(entry.timeMs);
     lock.lock();
     if (m_next == index) {
         m_current = int64_t(index);
         m_next = index + 1;
+    }
+}
+
+void Port::PlayFileAudio(int64_t timeMs)
+{
+    const std::vector<int64_t> &times = m_file->AudioTimes();
+    if (times.empty())
+        return;
+    bool normalSpeed;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        normalSpeed = m_speed == 1.0;
+    }
+    // After a jump (seek, step, a gap in the file) the sound goes on from the picture.
+    if (m_fileAudioNext > times.size() || (m_fileAudioNext < times.size() && times[m_fileAudioNext] < timeMs - 1000) ||
+        (m_fileAudioNext > 0 && times[m_fileAudioNext - 1] > timeMs + 1000))
+        m_fileAudioNext = size_t(std::lower_bound(times.begin(), times.end(), timeMs) - times.begin());
+    // The sound up to the next picture; faster or slower play is silent.
+    constexpr int64_t kAhead = 100;
+    while (m_fileAudioNext < times.size() && times[m_fileAudioNext] < timeMs + kAhead) {
+        std::string data;
+        bool encrypted = false;
+        uint16_t seq = 0;
+        const int64_t at = times[m_fileAudioNext];
+        const bool read = m_file->ReadAudio(m_fileAudioNext++, &data, &encrypted, &seq);
+        if (normalSpeed && read)
+            PlayAudio(data, encrypted, seq, at);
     }
 }
 

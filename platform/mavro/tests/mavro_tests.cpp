@@ -2,9 +2,12 @@
 #include "Presenter.h"
 #include "VideoDecoder.h"
 #include "halvane/testing/CloudStreamCapture.h"
+#include "halvane/ChannelTone.h"
 #include "halvane/Halvane.h"
+#include "halvane/testing/SoundCheck.h"
 #include "halvane/testing/CloudStreamCapture.h"
 #include "mavro/Mavro.h"
+#include "mavro/MavroFaults.h"
 #include "mavro/PictureFit.h"
 #include "mavro/PictureSurface.h"
 #include "streamfmt/PacketParser.h"
@@ -889,4 +892,103 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
+}
+
+namespace {
+
+// Counts the pictures a port showed: the port handles packets in order, so
+// pictures shown after a switch mean the sound packets before them were
+// handled after it too.
+void CountPicture(DAVO_FRAME_INFO *info)
+{
+    ++*static_cast<std::atomic<int> *>(info->pUser);
+}
+
+} // namespace
+
+TEST_F(MavroTest, SoundShareDecodesTheTrackAtTheVolume)
+{
+    mavro::faults::CaptureSound(true);
+    std::atomic<int> pictures{0};
+    ASSERT_TRUE(Davo_SetDisplayCallBackEx(player.port, &CountPicture, &pictures));
+    auto after = [&](int more) {
+        const int until = pictures + more;
+        return Pump([&] { return pictures >= until; });
+    };
+    // What the port plays over the next n samples, once the switch has settled.
+    auto listen = [&](size_t n) {
+        EXPECT_TRUE(after(2));
+        mavro::faults::TakeCapturedSound(player.port);
+        std::vector<short> heard;
+        EXPECT_TRUE(Pump([&] {
+            const auto more = mavro::faults::TakeCapturedSound(player.port);
+            heard.insert(heard.end(), more.begin(), more.end());
+            return heard.size() >= n;
+        })) << heard.size();
+        return heard;
+    };
+    ASSERT_EQ(0, Tesmar_SetDataCallBack(session, &LivePlayer::OnData, &player));
+    ASSERT_EQ(0, Tesmar_StartRealPlayEx(session, 0, "HLVA00000008", 1, ""));
+    ASSERT_TRUE(Pump([&] { return pictures > 2; }));
+    EXPECT_EQ(0xFFFF, Davo_GetVolume(player.port));
+
+    // Off at first: nothing is played.
+    ASSERT_TRUE(after(20));
+    EXPECT_TRUE(mavro::faults::TakeCapturedSound(player.port).empty());
+
+    const double full = halvane::kTonePeak / std::sqrt(2.0);
+    struct Case {
+        unsigned short volume;
+        double rms;
+    } cases[] = {{0xFFFF, full}, {32767, full / 2}, {0, 0}};
+    ASSERT_TRUE(Davo_PlaySoundShare(player.port));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.volume);
+        ASSERT_TRUE(Davo_SetVolume(player.port, c.volume));
+        EXPECT_EQ(c.volume, Davo_GetVolume(player.port));
+        const auto heard = listen(4096);
+        // Past the first frame (a fresh decoder fades in): the channel's tone at the volume.
+        EXPECT_NEAR(c.rms, halvane::testing::Rms(heard, 1024), full * 0.08);
+        if (c.rms > 0)
+            EXPECT_NEAR(c.rms * std::sqrt(2.0), halvane::testing::ToneAmplitude(heard, halvane::ChannelToneHz(1), 1024),
+                        full * 0.1);
+        EXPECT_EQ(8000, mavro::faults::CapturedSoundRate(player.port));
+    }
+    ASSERT_TRUE(Davo_StopSoundShare(player.port));
+    ASSERT_TRUE(after(2));
+    mavro::faults::TakeCapturedSound(player.port);
+    ASSERT_TRUE(after(20));
+    EXPECT_TRUE(mavro::faults::TakeCapturedSound(player.port).empty());
+    Tesmar_StopRealPlayEx(session);
+    Tesmar_SetDataCallBack(session, nullptr, nullptr);
+    Davo_Stop(player.port);
+    Davo_CloseStream(player.port);
+    mavro::faults::Reset();
+}
+
+TEST_F(MavroTest, RecordedSoundPlaysBackFromTheFile)
+{
+    mavro::faults::CaptureSound(true);
+    const halvane::testing::CapturedStream stream = halvane::testing::CaptureRecording("HLVA00000008", 1, 3);
+    ASSERT_FALSE(stream.blocks.empty());
+    QTemporaryDir dir;
+    const std::string path = WriteStreamFile(stream, stream.blocks.size(), dir.path().toStdString() + "/sound.qsc");
+    int port = -1;
+    ASSERT_TRUE(Davo_GetPort(&port));
+    ASSERT_TRUE(Davo_OpenFile(port, path.c_str()));
+    ASSERT_TRUE(Davo_PlaySoundShare(port));
+    ASSERT_TRUE(Davo_SetVolume(port, 0xFFFF));
+    std::atomic<bool> ended{false};
+    Davo_SetFileEndCallback(
+        port, [](int, void *u) { *static_cast<std::atomic<bool> *>(u) = true; }, &ended);
+    ASSERT_TRUE(Davo_Play(port, 0));
+    ASSERT_TRUE(Pump([&] { return ended.load(); }, 15s));
+    const auto heard = mavro::faults::TakeCapturedSound(port);
+    // About the file's length in sound, the channel's tone throughout.
+    EXPECT_GE(heard.size(), size_t(2 * 8000));
+    EXPECT_NEAR(halvane::kTonePeak / std::sqrt(2.0), halvane::testing::Rms(heard, 1024), halvane::kTonePeak * 0.08);
+    Davo_Stop(port);
+    Davo_CloseFile(port);
+    Davo_FreePort(port);
+    mavro::faults::Reset();
 }

@@ -75,7 +75,7 @@ int Converter::Start(const char *path)
     if (m_target == QN_TARGET_MP4) {
         m_mp4 = std::make_unique<Mp4Writer>();
         auto sink = [this](int type, const uint8_t *data, size_t length) { Deliver(type, data, length); };
-        if (!m_mp4->Open(toFile ? path : "", sink, header.frameRate)) {
+        if (!m_mp4->Open(toFile ? path : "", sink, header.frameRate, haveHeader && header.audio)) {
             m_mp4.reset();
             return QN_E_CODEC;
         }
@@ -208,7 +208,8 @@ void Converter::OnBlock(int type, const std::string &block)
         p.IsEncrypted())
         return;
     p.payload = block.substr(streamfmt::kPacketHeaderSize, size);
-    if (!m_transcoder) {
+    // Sound passes the watermark transcoder by.
+    if (!m_transcoder || p.IsAudio()) {
         Output(p);
         return;
     }

@@ -6,6 +6,7 @@ extern "C" {
 }
 
 #include "H264Units.h"
+#include "streamfmt/AudioTrack.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -92,9 +93,10 @@ Mp4Writer::~Mp4Writer()
     Close();
 }
 
-bool Mp4Writer::Open(const std::string &path, Sink sink, int fps)
+bool Mp4Writer::Open(const std::string &path, Sink sink, int fps, bool audio)
 {
     m_path = path;
+    m_audio = audio;
     m_sink = std::move(sink);
     m_fps = fps > 0 ? fps : 15;
     return true;
@@ -129,6 +131,25 @@ bool Mp4Writer::StartMuxer(const std::string &parameterSets, int width, int heig
     std::memcpy(par->extradata, parameterSets.data(), parameterSets.size());
     par->extradata_size = int(parameterSets.size());
     st->avg_frame_rate = AVRational{m_fps, 1};
+    if (m_audio) {
+        AVStream *as = avformat_new_stream(m_fmt.get(), nullptr);
+        const std::string config =
+            streamfmt::AudioSpecificConfig(streamfmt::kAudioSampleRate, streamfmt::kAudioChannels);
+        if (!as || config.empty())
+            return false;
+        as->time_base = AVRational{1, 1000};
+        AVCodecParameters *ap = as->codecpar;
+        ap->codec_type = AVMEDIA_TYPE_AUDIO;
+        ap->codec_id = AV_CODEC_ID_AAC;
+        ap->sample_rate = streamfmt::kAudioSampleRate;
+        av_channel_layout_default(&ap->ch_layout, streamfmt::kAudioChannels);
+        ap->frame_size = streamfmt::kAudioFrameSamples;
+        ap->bit_rate = streamfmt::kAudioBitRate;
+        ap->extradata = static_cast<uint8_t *>(av_mallocz(config.size() + AV_INPUT_BUFFER_PADDING_SIZE));
+        std::memcpy(ap->extradata, config.data(), config.size());
+        ap->extradata_size = int(config.size());
+        m_audioStream = as->index;
+    }
     // The picture time of the first frame, so players can show wall time.
     const time_t first = time_t(m_firstMs / 1000);
     struct tm tm;
@@ -161,22 +182,44 @@ bool Mp4Writer::StartMuxer(const std::string &parameterSets, int width, int heig
     return true;
 }
 
-bool Mp4Writer::MuxPacket(AVPacket *pkt)
+bool Mp4Writer::MuxPacket(AVPacket *pkt, int stream, int64_t *lastDts)
 {
-    if (pkt->dts != AV_NOPTS_VALUE && pkt->dts <= m_lastDts)
-        pkt->dts = m_lastDts + 1;
+    if (pkt->dts != AV_NOPTS_VALUE && pkt->dts <= *lastDts)
+        pkt->dts = *lastDts + 1;
     if (pkt->pts < pkt->dts)
         pkt->pts = pkt->dts;
-    m_lastDts = pkt->dts;
-    pkt->stream_index = 0;
-    av_packet_rescale_ts(pkt, AVRational{1, 1000}, m_fmt->streams[0]->time_base);
+    *lastDts = pkt->dts;
+    pkt->stream_index = stream;
+    av_packet_rescale_ts(pkt, AVRational{1, 1000}, m_fmt->streams[stream]->time_base);
     return av_write_frame(m_fmt.get(), pkt) >= 0;
+}
+
+bool Mp4Writer::WriteAudio(const streamfmt::StreamPacket &packet)
+{
+    // Sound before the first picture has no place on the file's timeline.
+    if (m_audioStream < 0 || !m_headerWritten || packet.timestampMs < m_firstMs)
+        return true;
+    streamfmt::AdtsInfo info;
+    if (!streamfmt::ParseAdts(packet.payload.data(), packet.payload.size(), &info) ||
+        info.sampleRate != streamfmt::kAudioSampleRate || info.channels != streamfmt::kAudioChannels)
+        return true; // not the track the file describes: left out
+    const size_t raw = info.frameSize - info.headerSize;
+    suite::AvPtr<AVPacket> pkt(av_packet_alloc());
+    if (!pkt || raw == 0 || av_new_packet(pkt.get(), int(raw)) < 0)
+        return false;
+    std::memcpy(pkt->data, packet.payload.data() + info.headerSize, raw);
+    pkt->pts = pkt->dts = packet.timestampMs - m_firstMs;
+    pkt->duration = streamfmt::kAudioFrameMs;
+    pkt->flags |= AV_PKT_FLAG_KEY;
+    return MuxPacket(pkt.get(), m_audioStream, &m_lastAudioDts);
 }
 
 bool Mp4Writer::Write(const streamfmt::StreamPacket &packet)
 {
     if (m_failed)
         return false;
+    if (packet.IsAudio())
+        return WriteAudio(packet);
     if (m_firstMs < 0) {
         if (!packet.IsKey())
             return true; // start on a key frame
@@ -199,7 +242,7 @@ bool Mp4Writer::Write(const streamfmt::StreamPacket &packet)
     pkt->duration = 1000 / m_fps;
     if (packet.IsKey())
         pkt->flags |= AV_PKT_FLAG_KEY;
-    const bool ok = MuxPacket(pkt.get());
+    const bool ok = MuxPacket(pkt.get(), 0, &m_lastDts);
     if (ok) {
         ++m_samples;
         // A key frame has just closed the previous fragment: put it on disk now.

@@ -3,7 +3,9 @@
 // written to a file or handed to a sink. A file cut short by a crash plays up
 // to its last complete fragment. The sample entry is "avc3": parameter sets
 // travel in band with every key frame, so a change of picture size within
-// the recording reaches the decoder where it happens.
+// the recording reaches the decoder where it happens. A stream with sound
+// gets an AAC track beside the pictures (the ADTS frames without their
+// headers), set up from the start since the sound may begin after them.
 #pragma once
 
 #include "streamfmt/StreamPacket.h"
@@ -21,8 +23,8 @@ public:
     using Sink = std::function<void(int type, const uint8_t *data, size_t length)>;
 
     ~Mp4Writer();
-    // path empty: to the sink only.
-    bool Open(const std::string &path, Sink sink, int fps);
+    // path empty: to the sink only. audio: the stream carries sound.
+    bool Open(const std::string &path, Sink sink, int fps, bool audio);
     bool Write(const streamfmt::StreamPacket &packet);
     bool Close();
     // Pictures written so far.
@@ -30,7 +32,8 @@ public:
 
 private:
     bool StartMuxer(const std::string &parameterSets, int width, int height);
-    bool MuxPacket(AVPacket *packet);
+    bool MuxPacket(AVPacket *packet, int stream, int64_t *lastDts);
+    bool WriteAudio(const streamfmt::StreamPacket &packet);
     static int WriteToSink(void *opaque, uint8_t *buf, int size);
 
     std::string m_path;
@@ -42,6 +45,9 @@ private:
     bool m_headerDelivered = false;
     int64_t m_firstMs = -1;
     int64_t m_lastDts = -1;
+    bool m_audio = false;
+    int m_audioStream = -1;
+    int64_t m_lastAudioDts = -1;
     int64_t m_samples = 0;
     bool m_failed = false;
 };

@@ -1,8 +1,12 @@
 #include "mavro/Mavro.h"
 #include "quennel/Quennel.h"
+#include "streamfmt/AudioTrack.h"
+#include "streamfmt/PacketParser.h"
 #include "streamfmt/StreamHeader.h"
 #include "streamfmt/StreamPacket.h"
+#include "halvane/ChannelTone.h"
 #include "halvane/testing/CloudStreamCapture.h"
+#include "halvane/testing/SoundCheck.h"
 #include "streamfmt/testing/FreeWaitCheck.h"
 #include "suite/AvOwners.h"
 
@@ -24,6 +28,7 @@ extern "C" {
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <set>
@@ -771,4 +776,67 @@ int main(int argc, char **argv)
         return RecordUntilKilled(argv[2], std::strcmp(argv[3], "mark") == 0);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
+}
+
+TEST_F(QuennelTest, SoundOfTheStreamGoesIntoTheMp4AndPastTheWatermark)
+{
+    const auto sound = halvane::testing::CaptureRecording("HLVA00000008", 1, 4);
+    std::vector<std::string> sent;
+    for (const std::string &b : sound.blocks)
+        if (b.size() > streamfmt::kPacketHeaderSize && uint8_t(b[16]) == streamfmt::kFrameAudio)
+            sent.push_back(b.substr(streamfmt::kPacketHeaderSize));
+    ASSERT_GE(sent.size(), 28u); // four seconds of 128 ms frames
+    struct Case {
+        int target;
+        bool mark;
+    } cases[] = {{QN_TARGET_MP4, false}, {QN_TARGET_MP4, true}, {QN_TARGET_STREAM, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.target) + (c.mark ? " marked" : ""));
+        const std::string path = dir.path().toStdString() + "/sound.out";
+        Job job;
+        job.target = c.target;
+        if (c.mark)
+            job.items = SmallMark();
+        ASSERT_EQ(QN_OK, Convert(sound, job, path));
+        std::vector<std::string> frames;
+        if (c.target == QN_TARGET_STREAM) {
+            // The plain copy keeps every sound packet as it came.
+            std::ifstream in(path, std::ios::binary);
+            const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            streamfmt::PacketParser parser;
+            parser.Push(all.data(), all.size());
+            streamfmt::StreamHeader h;
+            streamfmt::StreamPacket p;
+            for (auto item = parser.Next(&h, &p); item != streamfmt::PacketParser::Item::None;
+                 item = parser.Next(&h, &p))
+                if (item == streamfmt::PacketParser::Item::Header)
+                    EXPECT_TRUE(h.audio);
+                else if (p.IsAudio())
+                    frames.push_back(p.payload);
+            EXPECT_EQ(sent, frames);
+        } else {
+            // MP4: an AAC track of 8 kHz mono beside the pictures, from the first picture on.
+            suite::AvPtr<AVFormatContext> fmt = OpenInput(path);
+            ASSERT_TRUE(fmt);
+            ASSERT_GE(avformat_find_stream_info(fmt.get(), nullptr), 0);
+            const int a = av_find_best_stream(fmt.get(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+            ASSERT_GE(a, 0);
+            const AVCodecParameters *ap = fmt->streams[a]->codecpar;
+            EXPECT_EQ(AV_CODEC_ID_AAC, ap->codec_id);
+            EXPECT_EQ(8000, ap->sample_rate);
+            EXPECT_EQ(1, ap->ch_layout.nb_channels);
+            suite::AvPtr<AVPacket> pkt(av_packet_alloc());
+            while (av_read_frame(fmt.get(), pkt.get()) >= 0) {
+                if (pkt->stream_index == a)
+                    frames.push_back(streamfmt::AdtsHeader(size_t(pkt->size), 8000, 1) +
+                                     std::string(reinterpret_cast<const char *>(pkt->data), size_t(pkt->size)));
+                av_packet_unref(pkt.get());
+            }
+            EXPECT_GE(frames.size(), sent.size() - 2);
+            EXPECT_LE(frames.size(), sent.size());
+        }
+        const auto samples = halvane::testing::DecodeAac(frames);
+        EXPECT_NEAR(halvane::kTonePeak, halvane::testing::ToneAmplitude(samples, halvane::ChannelToneHz(1), 2048),
+                    halvane::kTonePeak * 0.1);
+    }
 }

@@ -37,6 +37,7 @@ void StreamHeader::Serialize(uint8_t *out) const
     Put16(out + 12, kAudioCode);
     Put16(out + 14, width);
     Put16(out + 16, height);
+    Put16(out + 18, audio ? 1 : 0);
     out[24] = 0x81;
     out[25] = encrypted ? 1 : 0;
     Put16(out + 26, frameRate);
@@ -72,6 +73,7 @@ bool StreamHeader::Parse(const uint8_t *data, size_t length, StreamHeader *out)
     h.codec = Get16(data + 6);
     h.width = Get16(data + 14);
     h.height = Get16(data + 16);
+    h.audio = (Get16(data + 18) & 1) != 0;
     h.encrypted = data[25] != 0;
     h.frameRate = Get16(data + 26);
     h.keyCheck = Get32(data + 28);

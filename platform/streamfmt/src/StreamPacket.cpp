@@ -58,7 +58,7 @@ bool StreamPacket::ParseHeader(const uint8_t *p, size_t length, StreamPacket *ou
         size |= uint32_t(p[4 + i]) << (8 * i);
     if (size > kMaxPayload)
         return false;
-    if (p[16] != kFrameKey && p[16] != kFrameInter)
+    if (p[16] != kFrameKey && p[16] != kFrameInter && p[16] != kFrameAudio)
         return false;
     uint64_t ts = 0;
     for (int i = 0; i < 8; ++i)

@@ -1,3 +1,4 @@
+#include "streamfmt/AudioTrack.h"
 #include "streamfmt/PacketParser.h"
 #include "streamfmt/PayloadCipher.h"
 #include "streamfmt/StreamHeader.h"
@@ -20,7 +21,8 @@ std::string MakeStream(int packets, std::vector<StreamPacket> *sent = nullptr)
     for (int i = 0; i < packets; ++i) {
         StreamPacket p;
         p.timestampMs = 1700000000000 + i * 40;
-        p.frameType = i % 5 == 0 ? kFrameKey : kFrameInter;
+        // Audio packets between the pictures, as channels with sound send them.
+        p.frameType = i % 5 == 0 ? kFrameKey : (i % 4 == 3 ? kFrameAudio : kFrameInter);
         p.sequence = uint16_t(i);
         // Payloads that contain the packet magic by chance.
         p.payload =
@@ -164,4 +166,31 @@ TEST(PayloadCipher, RightKeyRestoresWrongKeyDoesNot)
     none.SetKey(zeros, sizeof zeros);
     EXPECT_FALSE(none.HasKey());
     EXPECT_FALSE(none.Apply(&d));
+}
+
+TEST(AudioTrack, AdtsHeaderDescribesTheFrameAndUnknownTypesAreNoPackets)
+{
+    const std::string raw(40, '\x21');
+    const std::string frame = AdtsHeader(raw.size(), kAudioSampleRate, kAudioChannels) + raw;
+    AdtsInfo info;
+    ASSERT_TRUE(ParseAdts(frame.data(), frame.size(), &info));
+    EXPECT_EQ(7u, info.headerSize);
+    EXPECT_EQ(frame.size(), info.frameSize);
+    EXPECT_EQ(8000, info.sampleRate);
+    EXPECT_EQ(1, info.channels);
+    EXPECT_EQ(2, info.objectType);
+    // Cut short, or not a sync word: no frame.
+    EXPECT_FALSE(ParseAdts(frame.data(), frame.size() - 1, nullptr));
+    EXPECT_FALSE(ParseAdts(raw.data(), raw.size(), nullptr));
+    EXPECT_TRUE(AdtsHeader(10, 8001, 1).empty());
+    // AAC-LC, rate index 11 (8 kHz), one channel.
+    EXPECT_EQ(std::string("\x15\x88", 2), AudioSpecificConfig(8000, 1));
+
+    // A frame type no reader knows is not taken for a packet.
+    StreamPacket p;
+    p.frameType = 9;
+    p.payload = "x";
+    const std::string bytes = p.Serialize();
+    EXPECT_FALSE(
+        StreamPacket::ParseHeader(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size(), nullptr, nullptr));
 }

@@ -4,6 +4,7 @@
 
 #include "EngineTestEnv.h"
 #include "mavro/Mavro.h"
+#include "mavro/MavroFaults.h"
 #include "suite/AvOwners.h"
 
 extern "C" {
@@ -14,6 +15,7 @@ extern "C" {
 #include <QString>
 #include <QWidget>
 
+#include <atomic>
 #include <cstdlib>
 #include <vector>
 
@@ -29,6 +31,26 @@ inline unsigned PlayerSeconds(const QString &path)
     Davo_CloseFile(port);
     Davo_FreePort(port);
     return seconds;
+}
+
+// The sound the player plays from the file at full volume, start to end
+// (the player's sound capture must be on).
+inline std::vector<short> PlayerSound(const QString &path)
+{
+    std::vector<short> heard;
+    int port = -1;
+    if (!Davo_GetPort(&port))
+        return heard;
+    std::atomic<bool> ended{false};
+    Davo_SetFileEndCallback(
+        port, [](int, void *u) { *static_cast<std::atomic<bool> *>(u) = true; }, &ended);
+    if (Davo_OpenFile(port, path.toUtf8().constData()) && Davo_PlaySoundShare(port) && Davo_SetVolume(port, 0xFFFF) &&
+        Davo_Play(port, 0) && SpinUntil([&] { return ended.load(); }, 20000))
+        heard = mavro::faults::TakeCapturedSound(port);
+    Davo_Stop(port);
+    Davo_CloseFile(port);
+    Davo_FreePort(port);
+    return heard;
 }
 
 // Duration libavformat reads, in seconds (-1 when it does not open).

@@ -67,7 +67,8 @@ protected:
         camera.hPlayWnd = HWND(m_surface.winId());
         return camera;
     }
-    // Starts live view and waits for its first picture.
+    // Starts live view and waits for its first picture and for the start's
+    // commands and results, so that none arrives in the middle of a test.
     ::testing::AssertionResult Play(const char *serial = "ENG00000001")
     {
         m_oper->StartPreView(Camera(serial), false);
@@ -76,7 +77,9 @@ protected:
             Engine()->GetDavoCtrl()->GetResolution(width, height);
             return Engine()->IsFirstData() && Engine()->GetPlayState() == CNetStreamLogic::STATE_PLAYING && width > 0;
         });
-        return playing ? ::testing::AssertionSuccess() : ::testing::AssertionFailure() << "no picture";
+        if (!playing)
+            return ::testing::AssertionFailure() << "no picture";
+        return Drain() ? ::testing::AssertionSuccess() : ::testing::AssertionFailure() << "commands not drained";
     }
     CNetStreamLogic *Engine() const { return m_oper->GetEngine(); }
     // A new window (front end and engine), e.g. after the page's switches changed.

@@ -3,6 +3,8 @@
 #include "MediaFiles.h"
 #include "SingleWindowFixture.h"
 
+#include "halvane/ChannelTone.h"
+#include "halvane/testing/SoundCheck.h"
 #include "tressic/Tressic.h"
 
 #include <QDir>
@@ -70,6 +72,28 @@ TEST_F(RecordTest, ContainerTargetPlaysInThePlayer)
     const stPlayResultParam saved = WaitFor(PLAYRESULT_RECORD_SAVED);
     CPublicConfig::GetInstance()->SetStandardMp4(m_standardMp4);
     EXPECT_NEAR(4, PlayerSeconds(saved.stFileInfo.strFile), 2.5);
+}
+
+TEST_F(RecordTest, RecordingsOfAChannelWithSoundPlayItBack)
+{
+    mavro::faults::CaptureSound(true);
+    for (const bool standardMp4 : {true, false}) {
+        SCOPED_TRACE(standardMp4 ? "MP4" : "our container");
+        CPublicConfig::GetInstance()->SetStandardMp4(standardMp4);
+        NewWindow();
+        ASSERT_TRUE(Play("SND00000006"));
+        m_oper->StartRecord();
+        WaitFor(PLAYRESULT_RECORD_STARTED, standardMp4 ? 1 : 2);
+        Run(3000);
+        m_oper->StopRecord();
+        const stPlayResultParam saved = WaitFor(PLAYRESULT_RECORD_SAVED, standardMp4 ? 1 : 2);
+        // The channel's tone, for about the length of the pictures.
+        const std::vector<short> heard = PlayerSound(saved.stFileInfo.strFile);
+        EXPECT_GE(heard.size(), size_t(8000 * 3 / 2)) << saved.stFileInfo.strFile.toStdString();
+        EXPECT_NEAR(halvane::kTonePeak, halvane::testing::ToneAmplitude(heard, halvane::ChannelToneHz(1), 1024),
+                    halvane::kTonePeak * 0.1);
+    }
+    CPublicConfig::GetInstance()->SetStandardMp4(m_standardMp4);
 }
 
 TEST_F(RecordTest, EmptyMissingAndRefusedStarts)

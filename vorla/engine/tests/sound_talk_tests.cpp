@@ -4,11 +4,61 @@
 #include "SingleWindowFixture.h"
 
 #include "halvane/Catalogue.h"
+#include "halvane/ChannelTone.h"
 #include "halvane/PtzScene.h"
+#include "halvane/testing/SoundCheck.h"
+#include "mavro/Mavro.h"
 
 #include <atomic>
+#include <cmath>
 
 namespace {
+
+// The catalogue's channel with sound (and talk).
+const char *kSound = "SND00000006";
+const double kFullRms = halvane::kTonePeak / std::sqrt(2.0);
+
+// Seconds of the day of the picture the port shows (-1 before the first).
+int ShownSecond(int port)
+{
+    DAVO_SYSTEM_TIME t{};
+    return Davo_GetSystemTime(port, &t) ? t.nHour * 3600 + t.nMinute * 60 + t.nSecond : -1;
+}
+
+// Waits until the port shows pictures two seconds on: it handles the stream
+// in order, so the sound packets sent meanwhile have been handled too.
+bool StreamMovesOn(int port)
+{
+    const int from = ShownSecond(port);
+    return SpinUntil([&] {
+        const int now = ShownSecond(port);
+        return from >= 0 && (now >= from + 2 || now < from);
+    });
+}
+
+// What the port plays next (n samples at least), once a switch has settled.
+std::vector<short> Listen(int port, size_t n)
+{
+    EXPECT_TRUE(StreamMovesOn(port));
+    mavro::faults::TakeCapturedSound(port);
+    std::vector<short> heard;
+    EXPECT_TRUE(SpinUntil([&] {
+        const auto more = mavro::faults::TakeCapturedSound(port);
+        heard.insert(heard.end(), more.begin(), more.end());
+        return heard.size() >= n;
+    })) << heard.size()
+        << " samples";
+    return heard;
+}
+
+// Nothing is played while the stream moves on.
+bool Silent(int port)
+{
+    if (!StreamMovesOn(port))
+        return false;
+    mavro::faults::TakeCapturedSound(port);
+    return StreamMovesOn(port) && mavro::faults::TakeCapturedSound(port).empty();
+}
 
 using SoundTest = PlayWindowFixture;
 
@@ -31,13 +81,47 @@ TEST_F(SoundTest, OpenAndCloseReportOnlyChanges)
 
 TEST_F(SoundTest, FirstDataOpensTheSoundWhenThePreferenceAsks)
 {
+    mavro::faults::CaptureSound(true);
     m_oper->SetOpenSound(true);
     Engine()->SetDefaultSound(true);
-    ASSERT_TRUE(Play());
+    ASSERT_TRUE(Play(kSound));
     EXPECT_TRUE(SpinUntil([&] { return Engine()->GetDavoCtrl()->IsSoundOpen(); }));
+    // The sink hears the channel's tone.
+    const int port = Engine()->GetDavoCtrl()->GetPort();
+    const auto heard = Listen(port, 4096);
+    EXPECT_NEAR(halvane::kTonePeak, halvane::testing::ToneAmplitude(heard, halvane::ChannelToneHz(1), 1024),
+                halvane::kTonePeak * 0.1);
     // The live stop closes it again.
     m_oper->StopPreView();
     EXPECT_TRUE(SpinUntil([&] { return !Engine()->GetDavoCtrl()->IsSoundOpen(); }));
+}
+
+TEST_F(SoundTest, TheSinkHearsTheChannelAtTheVolumeOnlyWhileTheSoundIsOpen)
+{
+    mavro::faults::CaptureSound(true);
+    ASSERT_TRUE(Play(kSound));
+    const int port = Engine()->GetDavoCtrl()->GetPort();
+    EXPECT_TRUE(Silent(port));
+    ASSERT_TRUE(m_oper->OpenSound());
+    struct Case {
+        int volume;
+        double rms;
+    };
+    for (const Case &c : {Case{100, kFullRms}, Case{50, kFullRms / 2}, Case{0, 0.0}}) {
+        SCOPED_TRACE(c.volume);
+        ASSERT_TRUE(m_oper->SetVolume(c.volume));
+        const auto heard = Listen(port, 4096);
+        EXPECT_NEAR(c.rms, halvane::testing::Rms(heard), kFullRms * 0.08);
+    }
+    ASSERT_TRUE(m_oper->CloseSound());
+    EXPECT_TRUE(Silent(port));
+
+    // A channel without sound opens the sound all the same; the sink stays silent.
+    NewWindow();
+    ASSERT_TRUE(Play());
+    EXPECT_TRUE(m_oper->OpenSound());
+    EXPECT_TRUE(Engine()->GetDavoCtrl()->IsSoundOpen());
+    EXPECT_TRUE(Silent(Engine()->GetDavoCtrl()->GetPort()));
 }
 
 TEST_F(SoundTest, VolumeScaleAndClamping)
@@ -127,6 +211,25 @@ TEST_F(TalkTest, TalkModeStartStopAndFlag)
     m_oper->StopVoiceTalk();
     WaitFor(PLAYRESULT_TALK_STOPPED, 3);
     EXPECT_TRUE(Engine()->GetDavoCtrl()->IsSoundOpen());
+}
+
+TEST_F(TalkTest, TheDeviceHearsTheTalkUntilItStops)
+{
+    ASSERT_TRUE(Play(kSound));
+    const int port = Engine()->GetDavoCtrl()->GetPort();
+    m_oper->StartVoiceTalk(TALK_MODE_1);
+    WaitFor(PLAYRESULT_TALK_STARTED);
+    EXPECT_TRUE(SpinUntil([&] { return halvane::faults::TalkReceivedBy(kSound, 1).packets >= 4; }));
+    const halvane::TalkReceived heard = halvane::faults::TalkReceivedBy(kSound, 1);
+    EXPECT_EQ(1, heard.talkMode);
+    // The synthetic source's level (a quarter of full scale).
+    EXPECT_NEAR(8192 / std::sqrt(2.0), heard.rms, 8192 * 0.1);
+    m_oper->StopVoiceTalk();
+    WaitFor(PLAYRESULT_TALK_STOPPED);
+    // After the stop the device receives nothing more.
+    const int packets = halvane::faults::TalkReceivedBy(kSound, 1).packets;
+    EXPECT_TRUE(StreamMovesOn(port));
+    EXPECT_EQ(packets, halvane::faults::TalkReceivedBy(kSound, 1).packets);
 }
 
 TEST_F(TalkTest, FailuresAreReported)

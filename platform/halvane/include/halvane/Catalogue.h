@@ -56,6 +56,7 @@ struct ChannelInfo {
     bool ptz = false;
     bool fisheye = false; // pictures are a circular fisheye image (FisheyeScene.h)
     bool overlay = false; // pictures carry overlay data (OverlayPlan.h)
+    bool sound = false;   // the stream carries an audio track (ChannelTone.h)
     bool online = true;
     std::vector<Preset> presets;
     std::vector<QualityLevel> levels;

@@ -148,7 +148,8 @@ int Tesmar_PTZCtrlEx(TESMAR_SESSION session, const char *serial, int channelNo, 
 int Tesmar_StartVoiceTalkEx(TESMAR_SESSION session, const char *serial, int channelNo);
 int Tesmar_StopVoiceTalk(TESMAR_SESSION session);
 
-// Sound of the session's stream (the simulated streams carry no audio).
+// The session's sound switch and volume (0..0xFFFF, 0xFFFF at first). The
+// simulated session renders nothing itself: a player port plays the sound.
 int Tesmar_OpenSound(TESMAR_SESSION session);
 int Tesmar_CloseSound(TESMAR_SESSION session);
 int Tesmar_GetVolume(TESMAR_SESSION session);

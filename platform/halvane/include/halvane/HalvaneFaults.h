@@ -1,6 +1,8 @@
 // Test-only fault injection of the simulated cloud. Programs do not use it.
 #pragma once
 
+#include "halvane/ChannelTone.h"
+
 #include <string>
 
 namespace halvane {
@@ -24,7 +26,18 @@ void SetLatencyMs(int ms);
 // false, and nothing set, when it cannot be read. A program reads the file
 // named by HALVANE_FAULT_FILE once, at its first Tesmar_InitLib.
 bool LoadFaultFile(const std::string &path);
-// Clears every fault and points every PTZ camera home.
+// The sound a talk sends: a steady tone (hz, peak in 16-bit units). The
+// default is 1000 Hz at a quarter of full scale.
+void SetTalkSource(double hz, int peak);
+// What the channel's device received of talks since the last Reset.
+TalkReceived TalkReceivedBy(const std::string &serial, int channelNo);
+// Sound switch and volume of the open sessions (Tesmar_OpenSound and
+// Tesmar_SetVolume): how many have their sound on, and the volume of an
+// open session that changed it (0xFFFF when none did).
+int SessionsWithSound();
+int SessionVolume();
+// Clears every fault, the talk source and what the devices heard, and
+// points every PTZ camera home.
 void Reset();
 // Sessions allocated and not yet freed.
 int OpenSessionCount();

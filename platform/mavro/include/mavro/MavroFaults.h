@@ -25,7 +25,15 @@ int OpenPortCount();
 std::vector<std::pair<int, int>> FecConfigCalls();
 // Calls of a port function (one taking a port first) since the last Reset.
 int CallCount(const std::string &function);
-// Clears the injections, the counts, the switch and the call record.
+// Sound of every port goes to a capture (on) instead of the system's sound
+// output (off, the default); switching clears what was captured.
+void CaptureSound(bool on);
+// The decoded samples (16-bit mono, after the volume) a port has played
+// since capture began or since the last take; the rate of the last ones.
+std::vector<short> TakeCapturedSound(int port);
+int CapturedSoundRate(int port);
+// Clears the injections, the counts, the switch, the call record and the
+// sound capture (off).
 void Reset();
 
 } // namespace faults

@@ -9,7 +9,7 @@
 //  12  u16 audio code 0x2001   34  u16 reserved
 //  14  u16 width               36  u32 reserved
 //  16  u16 height
-//  18  u16 reserved
+//  18  u16 flags (bit 0: packets of the audio track follow)
 //  20  u32 reserved
 // Readers also accept the magics "WZQO", "OQZW" and "IMI4".
 #pragma once
@@ -33,6 +33,9 @@ struct StreamHeader {
     uint16_t gop = 25;
     bool encrypted = false;
     uint32_t keyCheck = 0;
+    // The stream carries audio packets (AudioTrack.h), so a writer can set
+    // up a sound track before the first one arrives.
+    bool audio = false;
 
     // Writes exactly kHeaderSize bytes.
     void Serialize(uint8_t *out) const;

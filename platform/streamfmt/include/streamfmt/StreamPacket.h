@@ -1,7 +1,8 @@
 // One packet of our container: a fixed 24-byte header followed by the payload
-// (an Annex-B H.264 access unit, AES-CTR encrypted when the flag says so).
+// (an Annex-B H.264 access unit, or one ADTS AAC frame for the audio type,
+// AES-CTR encrypted when the flag says so).
 //
-//   0  magic "QPK1"      16  u8 frame type (1 key frame, 2 other)
+//   0  magic "QPK1"      16  u8 frame type (1 key frame, 2 other, 3 audio)
 //   4  u32 payload size  17  u8 flags (bit 0: payload encrypted)
 //   8  i64 timestamp ms  18  u16 sequence number
 //                        20  u32 check over bytes 0-19
@@ -19,6 +20,7 @@ constexpr size_t kPacketHeaderSize = 24;
 constexpr uint32_t kMaxPayload = 8u * 1024u * 1024u;
 constexpr uint8_t kFrameKey = 1;
 constexpr uint8_t kFrameInter = 2;
+constexpr uint8_t kFrameAudio = 3;
 constexpr uint8_t kFlagEncrypted = 1;
 
 struct StreamPacket {
@@ -29,6 +31,9 @@ struct StreamPacket {
     std::string payload;
 
     bool IsKey() const { return frameType == kFrameKey; }
+    // Readers that only show pictures skip audio packets.
+    bool IsAudio() const { return frameType == kFrameAudio; }
+    bool IsVideo() const { return frameType == kFrameKey || frameType == kFrameInter; }
     bool IsEncrypted() const { return (flags & kFlagEncrypted) != 0; }
 
     // Header and payload as one block.
