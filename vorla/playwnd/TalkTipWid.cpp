@@ -14,6 +14,12 @@ const char kLabelSheet[] = "font-family:\"Microsoft YaHei UI\";font-size:10px;co
 const char kRedSheet[] = "font-family:\"Microsoft YaHei UI\";font-size:10px;color:#FA3239;letter-spacing:0;"
                          "line-height:16px;";
 
+// The strip paints itself as one band, and its labels and buttons sit on it:
+// a sheet above the play window (the main window gives every widget a black
+// background) would otherwise switch its background filling off and paint
+// each empty label as a black square over the video.
+const char kStripSheet[] = "TalkTipWid{background-color:rgba(0,0,0,0.70);}QLabel,QToolButton{background:transparent;}";
+
 enum { kSwitchMode = 0, kExitTalk = 1 };
 
 } // namespace
@@ -24,6 +30,8 @@ TalkTipWid::TalkTipWid(QWidget *parent, int wndIndex) : QWidget(parent), ui(new 
     setWindowFlags(Qt::FramelessWindowHint);
     setWindowOpacity(0.7);
     setAutoFillBackground(true);
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QLatin1String(kStripSheet));
 
     for (QToolButton *button : findChildren<QToolButton *>())
         connect(button, &QToolButton::clicked, this, &TalkTipWid::slotTalkToolBtns, Qt::QueuedConnection);

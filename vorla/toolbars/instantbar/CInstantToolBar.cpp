@@ -35,6 +35,9 @@ QString TimeText(int seconds)
 CInstantToolBar::CInstantToolBar(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::CInstantToolBar>())
 {
     ui->setupUi(this);
+    // The form's own background rule paints the bar only with this set; the
+    // gaps between its frames would show the picture through.
+    setAttribute(Qt::WA_StyledBackground);
     m_timer = new QTimer(this);
     m_passed = ui->label_Passed;
     m_total = ui->label_Total;
