@@ -27,7 +27,7 @@ int main(int argc, char *argv[])
     // The style sheets name Windows faces; map them before any widget exists.
     fontmap::InstallFontSubstitutions();
     TressicInit("log4cxx.properties");
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/action/image/playtool/nor/icon.ico")));
+    QApplication::setWindowIcon(QIcon(QString::fromLatin1(startup::kProgramIcon)));
 
     // Lives until the process ends.
     auto *translator = new QTranslator();

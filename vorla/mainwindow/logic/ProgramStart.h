@@ -11,6 +11,9 @@ namespace startup {
 // Returns the value set (empty: none).
 QString ApplyScaleFactor();
 
+// The program's window icon, in the program's compiled images.
+inline const char kProgramIcon[] = ":/action/image/playtool/nor/icon.ico";
+
 // The dump folder and option every start passes.
 inline const char kDumpFolder[] = "./dump";
 constexpr int kCrashOption = 39783;

@@ -7,6 +7,7 @@
 #include "GetDeviceInfoThread.h"
 #include "GlobalApplication.h"
 #include "MainWidget.h"
+#include "ProgramStart.h"
 
 #include "CAnimationProgressBar.h"
 #include "CMainToolBar.h"
@@ -26,6 +27,8 @@
 #include "win32/Profile.h"
 
 #include <QDialog>
+#include <QIcon>
+#include <QPixmap>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QPushButton>
@@ -101,6 +104,16 @@ protected:
 };
 
 // ---- Program entry ----
+
+TEST(VorlaImages, TheProgramIconLoadsInTheTaskBarSizes)
+{
+    const QIcon icon(QString::fromLatin1(startup::kProgramIcon));
+    for (int side : {16, 32}) {
+        const QPixmap pixmap = icon.pixmap(side, side);
+        ASSERT_FALSE(pixmap.isNull()) << side;
+        EXPECT_EQ(pixmap.size(), QSize(side, side));
+    }
+}
 
 TEST_F(CMainWindowTest, NotifyForwardsEachNonRepeatedKeyPressOnce)
 {

@@ -232,12 +232,12 @@ private:
     QFile m_targetFile;
     char m_header[40] = {};
     int m_headerLength = 0;
-    int64_t m_lastFedMs = -1;       // timestamp of the last picture given to the writers
-    int64_t m_lastFedAudioMs = -1;  // and of the last sound
-    long long m_targetLost = 0;     // blocks the last drained target writer lost
-    bool m_bPlayerBusy = false;     // a player step runs on the pool
-    bool m_bPlayerOpen = false;     // the player plays the copy
-    bool m_bPlayerWanted = false;   // no close asked for since the last step began
+    int64_t m_lastFedMs = -1;      // timestamp of the last picture given to the writers
+    int64_t m_lastFedAudioMs = -1; // and of the last sound
+    long long m_targetLost = 0;    // blocks the last drained target writer lost
+    bool m_bPlayerBusy = false;    // a player step runs on the pool
+    bool m_bPlayerOpen = false;    // the player plays the copy
+    bool m_bPlayerWanted = false;  // no close asked for since the last step began
     int m_iThumbnailFailures = 0;
     QList<QFuture<void>> m_work;
 
