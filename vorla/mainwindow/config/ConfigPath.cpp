@@ -38,6 +38,7 @@ const int kCompactWidth = 680;
 const int kCompactHeight = 412;
 const int kCompactContentsHeight = 400;
 const int kCompactSpacing = 12;
+const int kCompactFormatGap = 32;
 
 } // namespace
 
@@ -137,6 +138,9 @@ void ConfigPath::SetCompactLayout()
     QMargins margins = ui->verticalLayout_8->contentsMargins();
     margins.setTop(0);
     ui->verticalLayout_8->setContentsMargins(margins);
+    // The narrower page keeps the longer format tip whole.
+    ui->horizontalSpacer_8->changeSize(kCompactFormatGap, 20, QSizePolicy::Fixed, QSizePolicy::Minimum);
+    ui->horizontalLayout_12->invalidate();
     // The rows stay together at the top, inside what the dialog shows.
     if (!m_bCompactStretch) {
         ui->verticalLayout_8->setSpacing(kCompactSpacing);

@@ -18,6 +18,7 @@
 #include "suite/testing/SpinUntil.h"
 #include "ui_ConfigPath.h"
 
+#include <QLabel>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -317,6 +318,8 @@ TEST_F(CMainWindowConfigTest, Screenshots)
     QCoreApplication::processEvents();
     const QImage compact = Dialog()->grab().toImage();
     EXPECT_EQ(compact.size(), QSize(680, 412));
+    for (QLabel *tip : {Form()->lbMp4Tips, Form()->lbMp4Tips_2})
+        EXPECT_GE(tip->width(), tip->sizeHint().width()) << "clipped: " << tip->text().toStdString();
     EXPECT_TRUE(compact.save(dir + QStringLiteral("/settings-dialog-compact.png")));
 }
 
