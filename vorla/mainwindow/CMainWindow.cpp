@@ -60,6 +60,8 @@ CMainWindow::CMainWindow(QWidget *parent) : QMainWindow(parent)
     RegisterMetaTypes();
     m_llCreateClock = qint64(win32::GetTickCount64());
     m_strCommandLog = qEnvironmentVariable("VORLA_COMMAND_LOG");
+    BuildPageCommands();
+    BuildTransCallbacks();
 
     m_pCommunication = new CommunicationWithOcx(this);
     ConnectLink();

@@ -62,8 +62,6 @@ void CMainWindow::BuildPageCommands()
 
 void CMainWindow::webRequest(std::string strParam)
 {
-    if (m_pageCommands.Names().empty())
-        BuildPageCommands();
     std::string funcName;
     std::string arguments;
     if (!CParamParse::ParseWebRequest(strParam, funcName, arguments))

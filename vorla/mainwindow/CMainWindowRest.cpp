@@ -313,8 +313,6 @@ void CMainWindow::webTransResult(std::string strJson)
         return;
     }
     answer.url = CParamParse::ParseTransRequest(arguments);
-    if (m_transCallbacks.Names().empty())
-        BuildTransCallbacks();
     m_transCallbacks.Call(answer.callBack, answer);
 }
 
