@@ -68,17 +68,13 @@ bool CMainWindow::SeekSyncPlay(time_t t, int index, stPlayOperStatus status, QSt
     if (!CSyncDriftCheck::SameLocalDay(t, status.tPlayTime)) {
         stCameraInfo copy = camera == m_mapPlaybackCameraInfo.end() ? stCameraInfo() : camera->second;
         CSyncDriftCheck::WholeDayTexts(t, copy.strStartTime, copy.strEndTime);
+        NormalizePlaybackTimes(copy, false);
         RequestAlarmMsgOrders(true, -1, t);
         m_previewManger->StartPlayBack(index, copy, false, 0);
         return true;
     }
     int64_t end = 0;
-    WndRecordMap segments;
-    {
-        QMutexLocker lock(&m_mutexRecord);
-        segments = m_mapRecordFrame;
-    }
-    if (CBusiness::GetInstance()->IsTimeLimited(t, index, segments, end)) {
+    if (CBusiness::GetInstance()->IsTimeLimited(t, index, m_mapRecordFrame, end)) {
         if (pError)
             *pError = GetWndPlayingText(index) + QStringLiteral("无录像或无访问权限！");
         return false;

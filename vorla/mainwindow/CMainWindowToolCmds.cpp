@@ -74,8 +74,13 @@ void CMainWindow::ConnectToolBarCommands()
         connect(m_pPlaybackToolBar, &CplaybackToolBar::sigChangePlayBackScaleBtns, this,
                 &CMainWindow::SlotChangePlayBackScaleBtns, unique);
     }
-    if (m_pTimeBar)
+    if (m_pPlaybackToolBar)
+        connect(m_pPlaybackToolBar, &CplaybackToolBar::sig_DateTimeChanged, this, &CMainWindow::SlotDateTimeChanged,
+                unique);
+    if (m_pTimeBar) {
+        connect(m_pTimeBar, &CAnimationProgressBar::SignalClickedAtTime, this, &CMainWindow::SlotTimeseek, unique);
         connect(m_pTimeBar, &CAnimationProgressBar::SignalPosInfo, this, &CMainWindow::SlotSendPosInfo, unique);
+    }
     if (m_mulitPlayWnd)
         connect(m_mulitPlayWnd, &CMultiPlayWndManger::SigReportWndCount, this, &CMainWindow::SlotReportWndCountChange,
                 unique);
@@ -201,8 +206,9 @@ void CMainWindow::SlotClosePlay(int iwndIndex)
 
 void CMainWindow::SlotPlaybackToolBtns(int type, bool bpress, QString sDt)
 {
-    Q_UNUSED(sDt)
     if (!m_previewManger || !m_mulitPlayWnd || !m_pPlaybackToolBar)
+        return;
+    if (PlaybackBarCommand(type, bpress, sDt))
         return;
     const bool plays = SelectedWndPlays();
     const int s = m_mulitPlayWnd->GetSelWndIndex();
@@ -318,7 +324,11 @@ void CMainWindow::SlotSetPlayerLayout(int layout)
         m_mulitPlayWnd->EnableIdleWndUpdates();
         CPublicConfig::GetInstance()->SetLayout(layout, m_ePlayMode == 1);
         const int windows = m_mulitPlayWnd->GetLayoutWndNum(LAYOUT(layout));
-        if (m_ePlayMode == 0 && m_bPreviewPaged) {
+        if (m_ePlayMode == 1 && m_bPlaybackPaged) {
+            m_stPlaybackPageParam.pageSize = windows;
+            m_stPlaybackPageParam.pageNo = 0;
+            GetPoolPlaybackParam();
+        } else if (m_ePlayMode == 0 && m_bPreviewPaged) {
             // The first page again, sized to the new layout.
             m_stPreviewPageParam.pageSize = windows;
             m_stPreviewPageParam.pageNo = 0;

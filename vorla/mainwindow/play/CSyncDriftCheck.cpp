@@ -1,6 +1,6 @@
 #include "CSyncDriftCheck.h"
 
-#include <QDateTime>
+#include "PlaybackTimes.h"
 
 #include <cstdlib>
 
@@ -27,14 +27,13 @@ std::vector<CSyncDriftCheck::Step> CSyncDriftCheck::Plan(time_t shared, int refe
 
 bool CSyncDriftCheck::SameLocalDay(time_t a, time_t b)
 {
-    return QDateTime::fromSecsSinceEpoch(a).date() == QDateTime::fromSecsSinceEpoch(b).date();
+    return playback::SameDay(a, b);
 }
 
 void CSyncDriftCheck::WholeDayTexts(time_t t, QString &start, QString &end)
 {
-    const QString day = QDateTime::fromSecsSinceEpoch(t).date().toString(QStringLiteral("yyyy-MM-dd"));
-    start = day + QStringLiteral(" 00:00:00");
-    end = day + QStringLiteral(" 23:59:59");
+    start = playback::TimeText(playback::DayStart(t));
+    end = playback::TimeText(playback::DayEnd(t));
 }
 
 QString CSyncDriftCheck::PlayingText(int index)
