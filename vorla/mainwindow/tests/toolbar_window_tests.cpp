@@ -4,6 +4,7 @@
 // through the tip layer's history; the engine's fixed waits are counted.
 #include "CMainWindow.h"
 
+#include "CAnimationProgressBar.h"
 #include "CMainToolBar.h"
 #include "CMultiPlayWndManger.h"
 #include "CNetStreamLogic.h"
@@ -21,6 +22,7 @@
 #include "win32/Clock.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -163,6 +165,7 @@ protected:
     bool &PageTurning() { return W().m_bPageTurning; }
     bool &Fisheye() { return W().m_bFisheye; }
     int LiveLayoutKind() { return W().m_iPreviewLayout; }
+    int &SetPos() { return W().m_iSetPos; }
 
     std::unique_ptr<CMainWindow> m_window;
     std::vector<QString> m_events;
@@ -455,4 +458,64 @@ TEST_F(CMainWindowToolCmdTest, WindowCountChangeReportsTheLayout)
     for (const QString &e : m_events)
         reported = reported || Obj(e).value("eventName").toString() == "FireWndCount";
     EXPECT_TRUE(reported);
+}
+
+// ---- Moving the playback in time ----
+
+TEST_F(CMainWindowToolCmdTest, SeekToTheCurrentSecondIsRefused)
+{
+    ToPlayback();
+    const time_t now = time(nullptr);
+    W().TimeBar()->SignalClickedAtTime(now);
+    if (time(nullptr) != now)
+        GTEST_SKIP() << "the second changed during the seek";
+    ExpectLastTip(CMainWindow::tr("time error"), 5000);
+    EXPECT_NE(m_events.front().indexOf("FirePluginMoved"), -1) << "the page hears of the click first";
+}
+
+TEST_F(CMainWindowToolCmdTest, DayButtonsNeedADateAndAskNoOrdersOfADayNotBegun)
+{
+    ToPlayback();
+    Layout(4);
+    SetPos() = 1;
+    PlaybackCameras()[0] = Camera("A");
+    SharedTime() = time(nullptr) - 3600;
+    OperStatus().iPlayState = 1;
+    W().PlaybackToolBar()->SigPlaybackToolBtns(16, true, QString());
+    ExpectLastTip(QStringLiteral("请稍作等待或点击日期进行选择"), 2000);
+
+    const QString today = QDateTime::currentDateTime().toString(QStringLiteral("yyyy/MM/dd hh:mm:ss"));
+    m_events.clear();
+    W().PlaybackToolBar()->SigPlaybackToolBtns(16, true, today);
+    EXPECT_EQ(0, Requests("ordersSign")) << "tomorrow has not begun";
+    // The day search refreshed the snapshot of the (idle) window: it plays again.
+    OperStatus().iPlayState = 1;
+    W().PlaybackToolBar()->SigPlaybackToolBtns(15, true, today);
+    EXPECT_EQ(1, Requests("ordersSign"));
+}
+
+TEST_F(CMainWindowToolCmdTest, LocalAndCloudButtonsWriteTheRecordSource)
+{
+    ToPlayback();
+    struct Case {
+        int type;
+        const char *saved;
+        int source;
+    } cases[] = {{27, "1", 1}, {28, "0", 2}, {27, "1", 1}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.type);
+        W().PlaybackToolBar()->SigPlaybackToolBtns(c.type, true, QString());
+        EXPECT_EQ(c.saved, CPublicConfig::GetInstance()->ReadValue("Record", "RecordType"));
+        EXPECT_EQ(c.source, W().GetRecordSourceSetting());
+    }
+}
+
+TEST_F(CMainWindowToolCmdTest, CalendarDateAfterTodayIsRefused)
+{
+    ToPlayback();
+    PlaybackCameras()[0] = Camera("A");
+    const time_t tomorrow = time(nullptr) + 86400;
+    W().PlaybackToolBar()->sig_DateTimeChanged(tomorrow);
+    ExpectLastTip(CMainWindow::tr("time error"), 5000);
+    EXPECT_EQ(0, PlaybackCameras()[0].tStartTime) << "nothing is played";
 }
