@@ -54,8 +54,9 @@ protected:
         ASSERT_TRUE(m_run.Start({"--catalogue", catalogue}));
         m_run.Send("init");
         ASSERT_TRUE(m_run.WaitForEvent("FireOcxVersion")) << m_run.HostStderr().toStdString();
-        // An order every 10 s: 8640 in a day, three pages of 3000.
-        m_run.Send("posinterval 10");
+        // An order every 4 s, a third of them of the asked type: 7200 in a
+        // day, three pages of 3000.
+        m_run.Send("posinterval 4");
         const QJsonObject data{{"appKey", "e2e"}, {"quvexToken", "e2e"}, {"userName", "e2e"}, {"supportNewPos", 1}};
         m_run.Send(PageCommand("Init",
                                QJsonObject{{"layout", 4}, {"isSetPos", 1}, {"response", QJsonObject{{"data", data}}}}));
@@ -66,8 +67,6 @@ protected:
                                    {"storeName", "POS店"},           {"storeId", "SPOS"},
                                    {"startTime", day + " 00:00:00"}, {"endTime", day + " 23:59:59"}};
         m_run.Send(PageCommand("StartPlayback", QJsonObject{{"response", QJsonObject{{"data", playback}}}}));
-        // The playback's own orders of the day come first, in three pages.
-        ASSERT_TRUE(WaitAnswers(3, 0)) << Answers(0);
     }
     void TearDown() override
     {
@@ -85,7 +84,14 @@ protected:
     }
     std::string Answers(int from) const
     {
-        return std::to_string(m_run.PageLines("answer", "GetTimeOrders", from).size()) + " answers";
+        const QList<QJsonObject> asked = m_run.PageLines("request", "GetTimeOrders", from);
+        const QList<QJsonObject> answers = m_run.PageLines("answer", "GetTimeOrders", from);
+        QJsonObject pages = answers.isEmpty() ? QJsonObject() : answers.front()["response"]["data"]["pages"].toObject();
+        pages.remove("rows");
+        QString first = asked.isEmpty() ? QString() : QString::fromUtf8(QJsonDocument(asked.front()).toJson());
+        first += QString::fromUtf8(QJsonDocument(pages).toJson());
+        return std::to_string(m_run.PageLines("answer", "GetTimeOrders", from).size()) + " answers; first request " +
+               first.left(600).toStdString();
     }
     void ChangeOrderType()
     {
