@@ -38,6 +38,7 @@ void CMainWindow::CreateMainToolBar(int toolMode)
         if (m_pMainToolBar)
             m_pMainLayout->addWidget(m_pMainToolBar, kBarStretch);
         ConnectConfigPath(m_pMainToolBar);
+        ConnectToolBarCommands();
     }
     if (m_pPlaybackToolBar)
         m_pPlaybackToolBar->hide();
@@ -62,6 +63,7 @@ void CMainWindow::CreatePlaybackToolBar()
             m_pMainLayout->addWidget(m_pPlaybackToolBar, kBarStretch);
             m_pPlaybackToolBar->show();
             m_pPlaybackToolBar->SetLayoutPopupCompact(true);
+            ConnectToolBarCommands();
         }
     }
     if (!m_pPlaybackToolBar)

@@ -82,13 +82,23 @@ protected:
         m_run.Send(e2e::PageCommand("Init", arguments));
     }
 
+    // The grid also reports its count by itself when the layout changes, so
+    // a report of an earlier command may still be on its way: the answer is
+    // the last report once they have stopped coming.
     int WndCount()
     {
         const int from = m_run.LineCount();
         m_run.Send(e2e::PageCommand("GetLayout"));
-        const auto count = m_run.WaitForEvent("FireWndCount", CE2eHarness::kDefaultWaitMs, from);
-        return count ? (*count)["event"]["arguments"]["wndNum"].toInt() : -1;
+        if (!m_run.WaitForEvent("FireWndCount", CE2eHarness::kDefaultWaitMs, from))
+            return -1;
+        m_run.WaitFor([](const QJsonObject &) { return false; }, kReportsSettleMs, m_run.LineCount());
+        int count = -1;
+        for (int i = from; i < m_run.LineCount(); ++i)
+            if (CE2eHarness::EventName(m_run.Lines()[i]) == "FireWndCount")
+                count = m_run.Lines()[i]["event"]["arguments"]["wndNum"].toInt();
+        return count;
     }
+    static constexpr int kReportsSettleMs = 500;
 
     CE2eHarness m_run;
     QString m_publicKey;
