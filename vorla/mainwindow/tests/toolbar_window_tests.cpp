@@ -519,3 +519,30 @@ TEST_F(CMainWindowToolCmdTest, CalendarDateAfterTodayIsRefused)
     ExpectLastTip(CMainWindow::tr("time error"), 5000);
     EXPECT_EQ(0, PlaybackCameras()[0].tStartTime) << "nothing is played";
 }
+
+TEST_F(CMainWindowToolCmdTest, CalendarDateSeeksOnTheSameDayAndStartsAnotherDayAnew)
+{
+    ToPlayback();
+    Layout(4);
+    PlaybackCameras()[0] = Camera("A");
+    const time_t dayStart = time_t(QDateTime(QDate::currentDate().addDays(-2), QTime(0, 0)).toSecsSinceEpoch());
+    stRecordFrame segment;
+    segment.iFileSource = 1;
+    segment.tStartTime = dayStart + 8 * 3600;
+    segment.tEndTime = dayStart + 12 * 3600;
+    Segments()[0] = {segment};
+    SharedTime() = dayStart + 9 * 3600;
+
+    const time_t sameDay = dayStart + 10 * 3600;
+    W().PlaybackToolBar()->sig_DateTimeChanged(sameDay);
+    EXPECT_EQ(segment.tEndTime, PlayEnds()[0]) << "a seek to the segment's end";
+    EXPECT_EQ(sameDay, PlaybackCameras()[0].tStartTime);
+    EXPECT_EQ(sameDay, SharedTime());
+
+    PlayEnds().clear();
+    const time_t otherDay = sameDay + 86400;
+    W().PlaybackToolBar()->sig_DateTimeChanged(otherDay);
+    EXPECT_EQ(0u, PlayEnds().count(0)) << "no seek: a new playback of that day";
+    EXPECT_EQ(otherDay, PlaybackCameras()[0].tStartTime);
+    EXPECT_EQ(otherDay, SharedTime());
+}
