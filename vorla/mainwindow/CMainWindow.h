@@ -18,12 +18,13 @@
 //   CMainWindowTalk.cpp      voice talk, tool visibility, start-up report
 //   CMainWindowPage.cpp / CMainWindowRest.cpp  page commands and REST calls
 //
-// Thread contract: GUI thread, except the members the worker threads read
-// (m_bQuitSearchThread, atomic; m_mapRecordFrame and m_mapLimitedObj under
-// m_mutexRecord).
+// Thread contract: GUI thread, except m_bQuitSearchThread (atomic), which
+// the record-search worker reads; the worker hands its results to the GUI
+// thread, which alone uses m_mapRecordFrame and m_mapLimitedObj.
 #pragma once
 
 #include "CCommandHold.h"
+#include "CLimitedRequests.h"
 #include "CNameTable.h"
 #include "CPacedStarter.h"
 #include "CPlayMsgTable.h"
@@ -327,8 +328,7 @@ private:
     QString m_strDirect3DZoomTypes;
     QJsonObject m_jsonDownloadTask;
     RecordFrameVector m_vecDownloadFrames;
-    QMap<QString, CLimitedObj *> m_mapLimitedObj;
-    int m_iLimitRequestType = 0;
+    CLimitedRequests m_mapLimitedObj; // pending allowed-time requests (GUI thread)
     std::map<int, int> m_mapHandlePlayMsg;
     int m_iFindDownloaderTimes = 0;
 
@@ -416,6 +416,77 @@ private:
     std::function<void(const QString &)> m_eventTap;
 
     // Playback start, allowed replay times and record segments
+    friend class CMainWindowPlaybackTest;
+
+public:
+    // Starts one channel's playback from the page's StartPlayback arguments.
+    void startPlayback(std::string strParam);
+    // Asks the page for the first, next or previous page of the pool.
+    void GetPoolPlaybackParam();
+    // Plays a received page, one channel per window, paced.
+    void StartPoolPlayback(stChannelPageInfo page);
+    // Restores the remembered playbacks into windows 0, 1, ... (paced).
+    void StartPlayback();
+    // Makes the camera's start and end one whole day and keeps the requested
+    // times for the seek after the search.
+    void NormalizePlaybackTimes(stCameraInfo &camera, bool useEnd);
+    // Plays the selected window's channel on the day of t.
+    void ChangePlaybackDay(time_t t);
+    // Switches the selected playing window to the other record source.
+    void ChangeRecordSource(int source);
+    // Moves the selected window to t: another day starts a new playback, the
+    // same day seeks. False when nothing plays from t itself.
+    bool StartSeekPlay(time_t t, bool setStart, int stopFlags);
+    void SearchRecordOnWnd(stCameraInfo &camera, int index);
+    bool IsOutsideReplayRight(time_t t);
+    // Plays the window's next segment after its played end; at the end of
+    // its records the window shows that the playback has ended.
+    void PlayNextSegment(int nIndex, int nSeekFrom);
+    bool IsDetailSearchRunning() const { return !m_bQuitSearchThread.load(); }
+
+    // Allowed replay times ("LimitedTime"). A request of a purpose
+    // (CLimitedObj::kPurposePlayback or kPurposeDownload) about the day of
+    // `day` for the playback channel of window `index`: the request goes to
+    // the page unless one for the same URL waits already. Null when the
+    // window has no channel id. Connect the object's SigWebRqFinished: it
+    // brings the allowed segments, or an empty list (no restriction) for an
+    // empty answer or the time-out ([Record] LimitedTimeoutMs, default
+    // 10000). A window's new playback request replaces its older one.
+    CLimitedObj *RequestLimitedTime(int purpose, int index, time_t day);
+    // Drops a window's pending requests (-1: all) of a purpose (-1: any).
+    void CancelLimitedTime(int index, int purpose = -1);
+    // Ends the requests whose time is up (the time-out timer's slot; tests
+    // call it after moving the clock).
+    void CheckLimitedTimeouts();
+    const CLimitedRequests &LimitedRequests() const { return m_mapLimitedObj; }
+    // Tests: the gap between two starts of a playback page and of a restore.
+    void SetPlaybackStartGapsForTest(int poolMs, int restoreMs);
+
+public slots:
+    void SlotRecordSearchEnd(int iwndIndex, RecordFrameVector vecRecordFrameEx);
+    void SlotRecordSearchEnd_open(int iwndIndex, RecordFrameVector vecRecordFrame);
+    void SlotPlayNextSegment(int nIndex, int nSeekFrom = 0);
+    // The allowed segments of a playback request (the sender).
+    void SlotWebRqFinished(RecordFrameVector vecLimited);
+
+private:
+    void ConnectPlayback();
+    bool PlaybackPartsReady() const;
+    void ShowSearching(int index, const stCameraInfo &camera);
+    // "<store> <channel> <tail>" as the window's busy status text.
+    void ShowPlaybackText(int index, const QString &tail);
+    void ShowNoRecord(int index, const QString &firstText);
+    bool RecordSourceIsSet(int *source);
+    void StartOneOfPlaybackPool(const stCameraInfo &row, bool multiRow);
+    void RestoreOnePlayback(int k, stCameraInfo camera, int source, std::map<int, stCameraInfo> *restored);
+    void PlayAllowedRecords(int index, RecordFrameVector records, const RecordFrameVector &allowed);
+    void RequestDayOrders(const stCameraInfo &camera, time_t t);
+    void ArmLimitedTimer();
+    int LimitedTimeoutSetting() const;
+
+    QTimer *m_pLimitedTimer = nullptr;
+    int m_iPoolPlaybackGapMs = kPoolStartGapMs;
+    int m_iRestorePlaybackGapMs = kRestoreStartGapMs;
 
     // Synchronised playback, status polling and tool-bar commands
 

@@ -219,7 +219,7 @@ void CMainWindow::SwitchPlayModel(int mode)
             m_mapRecordFrame.clear();
         }
         RestorePageDisplay(1);
-        page::LogNotYetServed("StartPlayback");
+        StartPlayback();
     }
 }
 
@@ -275,6 +275,7 @@ void CMainWindow::ForgetWndCamera(int index, int mode)
         }
         m_strPreviewParam.clear();
     } else if (mode == 1) {
+        CancelLimitedTime(index, CLimitedObj::kPurposePlayback);
         std::vector<int> segmentWnds;
         {
             QMutexLocker lock(&m_mutexRecord);

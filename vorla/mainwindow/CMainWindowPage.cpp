@@ -132,7 +132,7 @@ void CMainWindow::webStartPlayback(std::string strParam)
         TRESSIC_LOGF(TRESSIC_INFO, kModule, "the same playback param");
     } else {
         TRESSIC_LOGF(TRESSIC_INFO, kModule, "new playback param");
-        page::LogNotYetServed("startPlayback");
+        startPlayback(strParam);
     }
     TRESSIC_LOGF(TRESSIC_INFO, kTimesModule, "webStartPlayback end %llu",
                  static_cast<unsigned long long>(win32::GetTickCount64()));
@@ -164,7 +164,9 @@ void CMainWindow::webStartPoolPlay(std::string strParam)
     if (!CParamParse::ParsePoolPlayParam(Q(strParam), param))
         return;
     if (m_ePlayMode == 1) {
-        page::LogNotYetServed("pool playback");
+        m_stPlaybackPageParam.groupId = param.groupId;
+        m_stPlaybackPageParam.storeId = param.storeId;
+        GetPoolPlaybackParam();
     } else if (m_ePlayMode == 0) {
         // Only the group and store: the requests fill page number and size.
         m_stPreviewPageParam.groupId = param.groupId;

@@ -71,6 +71,13 @@ CPlayMsgTable::Input CMainWindow::PlayMsgInput(int index, int code, int errorCod
     const auto state = states.find(index);
     in.gridPlaying = state != states.end() && state->second == kPlayStatePlaying;
     in.paused = m_stPlayOperStatus.iPlayState == kPlayStatePaused;
+    if (code == PLAYRESULT_PLAYBACK_END) {
+        // A segment end moves on unless the reporting window itself is
+        // paused, whichever window is selected.
+        stPlayOperStatus own;
+        m_previewManger->GetPlayOperStatus(index, own);
+        in.paused = own.iPlayState == kPlayStatePaused;
+    }
     return in;
 }
 
@@ -165,7 +172,7 @@ void CMainWindow::RunPlayFollow(CPlayMsgTable::Follow follow, stPlayResultParam 
         m_previewManger->GetPlayOperStatus(index, m_stPlayOperStatus);
         break;
     case CPlayMsgTable::kNextSegment:
-        page::LogNotYetServed("PlayNextSegment");
+        PlayNextSegment(index, 0);
         break;
     case CPlayMsgTable::kTalkStarted:
         m_bTalking = true;

@@ -184,9 +184,3 @@ void CMainWindow::ShowResultError(int code, QString message)
 {
     ShowTip(ResultErrorText(code, message), 5000);
 }
-
-void CMainWindow::SearchRecordDetailWithThread(int index, RecordFrameVector frames)
-{
-    TRESSIC_LOGF(TRESSIC_INFO, kModule, "record limits of window %d (%zu segments): not yet served", index,
-                 frames.size());
-}

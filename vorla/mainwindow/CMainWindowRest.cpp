@@ -274,7 +274,15 @@ void CMainWindow::BuildTransCallbacks()
     });
     m_transCallbacks.Add("SetVideoParamResult", codeTip);
     m_transCallbacks.Add("PTZ_3DZoomResult", codeTip);
-    m_transCallbacks.Add("LimitedTime", [](A) { page::LogNotYetServed("LimitedTime"); });
+    m_transCallbacks.Add("LimitedTime", [this](A answer) {
+        RecordFrameVector allowed;
+        if (!CParamParse::ParseLimitedTime(answer.response, allowed))
+            return;
+        TRESSIC_LOGF(TRESSIC_INFO, "OpCountTimes", "[%s (%d)] : getLimitedRecord end :%d", __FUNCTION__, __LINE__,
+                     int(clock()));
+        // An empty list ends the requests too: it restricts nothing.
+        m_mapLimitedObj.Answer(answer.url, allowed);
+    });
     m_transCallbacks.Add("ManualWiper", [this](A answer) { OnResultManualWiper(answer.response); });
     m_transCallbacks.Add("GetTimeOrders", [this](A answer) { OnTimeOrders(answer); });
     m_transCallbacks.Add("GetAlarmTypes", [this](A answer) {
@@ -339,7 +347,9 @@ void CMainWindow::OnChannelsByPage(const TransAnswer &answer)
         return;
     }
     if (m_ePlayMode == 1) {
-        page::LogNotYetServed("StartPoolPlayback");
+        m_bPlaybackPaged = true;
+        m_stPlaybackPageInfo = page;
+        StartPoolPlayback(page);
     } else if (m_ePlayMode == 0) {
         m_bPreviewPaged = true;
         m_stPreviewPageInfo = page;

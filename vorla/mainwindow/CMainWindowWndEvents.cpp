@@ -321,7 +321,7 @@ void CMainWindow::RetryPlayback(int index)
     const QString setting = CPublicConfig::GetInstance()->ReadConfigFile("Record", "RecordType", "-1");
     camera.iRecordType = wndcmd::RetryRecordSource(setting, camera.iRecordType);
     camera.iParseTick = int(win32::GetTickCount64());
-    TRESSIC_LOGF(TRESSIC_INFO, kModule, "search of window %d again: not yet served", index);
+    SearchRecordOnWnd(camera, index);
 }
 
 void CMainWindow::CloseFromErrorTip(int index)

@@ -551,6 +551,29 @@ TEST_F(CMainWindowWndTest, RetryInLiveViewRestartsTheLiveChannel)
     EXPECT_TRUE(CommandsOf(2).empty());
 }
 
+TEST_F(CMainWindowWndTest, RetryInPlaybackSearchesTheRecordingsAgain)
+{
+    PlayMode() = 1;
+    CPublicConfig::GetInstance()->WriteValue("Record", "RecordType", "0");
+    PlaybackCameras()[2] = Camera("PB");
+    // The window's playback had started, and failed.
+    stCameraInfo started = Camera("PB");
+    Engine().StartPlayBack(2, started, false, 0);
+    CommandsOf(2);
+    Clear();
+    emit Grid().SigSinglePlayAction(true, 2);
+    EXPECT_NE(-1, Grid().Wnd(2)->VideoSurface()->ShowText().indexOf("cam-PB"));
+    const std::vector<int> commands = CommandsOf(2);
+    EXPECT_NE(std::find(commands.begin(), commands.end(), PLAYOPER_START_SEARCH), commands.end());
+    EXPECT_EQ(std::find(commands.begin(), commands.end(), PLAYOPER_START_REALPLAY), commands.end());
+
+    // An entry without a device: logged, nothing else.
+    Clear();
+    PlaybackCameras()[3] = stCameraInfo();
+    emit Grid().SigSinglePlayAction(true, 3);
+    EXPECT_TRUE(CommandsOf(3).empty());
+}
+
 TEST_F(CMainWindowWndTest, CloseFromTheErrorTipReportsAndReleasesTheHoveredWindow)
 {
     W().SlotMouseEnter(3);

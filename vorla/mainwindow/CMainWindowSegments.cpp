@@ -1,0 +1,304 @@
+// Record-search results and segment playback: the first seek after a
+// search, the allowed replay times asked of the page for the "vashe" type,
+// and the move to the next segment when one ends.
+#include "CMainWindow.h"
+
+#include "CAnimationProgressBar.h"
+#include "CBusiness.h"
+#include "CMultiPlayWndManger.h"
+#include "CPublicConfig.h"
+#include "CplaybackToolBar.h"
+#include "DetailSearchRecordoThread.h"
+#include "PlaybackTimes.h"
+#include "PreviewManager.h"
+#include "SegmentRules.h"
+#include "tressic/Tressic.h"
+
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+const char *kModule = "CVorla";
+const char *kTimesModule = "OpCountTimes";
+const int kStateBusy = 2;
+const int kTipMs = 2000;
+const int kEmbeddedOneWnd = 1;
+const char kAllowedTimesType[] = "vashe";
+const char kTimeoutGroup[] = "Record";
+const char kTimeoutKey[] = "LimitedTimeoutMs";
+
+const char *Text(time_t t)
+{
+    thread_local std::string text;
+    text = playback::TimeText(t).toStdString();
+    return text.c_str();
+}
+} // namespace
+
+void CMainWindow::ConnectPlayback()
+{
+    if (m_previewManger)
+        connect(m_previewManger, &PreviewManager::SigRecordSearchEnd, this, &CMainWindow::SlotRecordSearchEnd,
+                Qt::QueuedConnection);
+    if (!m_pLimitedTimer) {
+        m_pLimitedTimer = new QTimer(this);
+        m_pLimitedTimer->setSingleShot(true);
+        connect(m_pLimitedTimer, &QTimer::timeout, this, &CMainWindow::CheckLimitedTimeouts);
+    }
+}
+
+bool CMainWindow::PlaybackPartsReady() const
+{
+    return m_ePlayMode != 0 && m_pTimeBar && m_previewManger && m_mulitPlayWnd && m_pPlaybackToolBar;
+}
+
+void CMainWindow::ShowPlaybackText(int index, const QString &tail)
+{
+    const auto it = m_mapPlaybackCameraInfo.find(index);
+    const stCameraInfo camera = it == m_mapPlaybackCameraInfo.end() ? stCameraInfo() : it->second;
+    m_mulitPlayWnd->SetWndStatusText(
+        index, camera.strStoreName + QLatin1Char(' ') + camera.strChannelName + QLatin1Char(' ') + tail, true, false,
+        kStateBusy);
+}
+
+void CMainWindow::ShowNoRecord(int index, const QString &firstText)
+{
+    m_mulitPlayWnd->ShowWndErrorTip(index, true, 0, false);
+    if (!m_mapPlaybackCameraInfo.empty())
+        ShowPlaybackText(index, firstText + QStringLiteral(" 无录像文件!"));
+}
+
+void CMainWindow::SlotRecordSearchEnd(int iwndIndex, RecordFrameVector vecRecordFrameEx)
+{
+    TRESSIC_LOGF(TRESSIC_INFO, kTimesModule, "[%s (%d)] : SlotRecordSearchEnd:%d", __FUNCTION__, __LINE__,
+                 int(clock()));
+    m_mapPlayEndTime[iwndIndex] = m_tPlayStartTime;
+    if (m_strInitType != QLatin1String(kAllowedTimesType)) {
+        SlotRecordSearchEnd_open(iwndIndex, vecRecordFrameEx);
+        return;
+    }
+    if (PlaybackPartsReady() && m_pSearchThread)
+        m_pSearchThread->PushSearchResult(iwndIndex, vecRecordFrameEx);
+}
+
+void CMainWindow::SearchRecordDetailWithThread(int index, RecordFrameVector frames)
+{
+    // On the GUI thread: the worker hands its results over queued.
+    TRESSIC_LOGF(TRESSIC_INFO, kTimesModule, "[%s (%d)] : getLimitedRecord start :%d", __FUNCTION__, __LINE__,
+                 int(clock()));
+    if (!PlaybackPartsReady())
+        return;
+    m_mapRecordFrame[index] = frames;
+    CLimitedObj *request = RequestLimitedTime(CLimitedObj::kPurposePlayback, index, m_tPlayStartTime);
+    if (!request) {
+        // Nothing to ask about: an unanswered request restricts nothing.
+        TRESSIC_LOGF(TRESSIC_WARN, kModule, "[%s (%d)] : no channel id, window %d plays unrestricted", __FUNCTION__,
+                     __LINE__, index);
+        PlayAllowedRecords(index, frames, RecordFrameVector());
+        return;
+    }
+    connect(request, &CLimitedObj::SigWebRqFinished, this, &CMainWindow::SlotWebRqFinished);
+}
+
+void CMainWindow::SlotRecordSearchEnd_open(int iwndIndex, RecordFrameVector vecRecordFrame)
+{
+    if (!PlaybackPartsReady())
+        return;
+    const QString firstText = vecRecordFrame.empty() ? QString() : vecRecordFrame.front().strInfo;
+    if (m_tPlayStartTime > 0 && m_tPlayEndTime > 0 && m_tPlayEndTime < m_tPlayStartTime) {
+        ShowPlaybackText(iwndIndex, firstText + QStringLiteral(" 时间设置错误!"));
+        return;
+    }
+    m_pPlaybackToolBar->SetDayButtonsEnabled(true);
+    m_mulitPlayWnd->SetWndRecordType(iwndIndex, vecRecordFrame.empty() ? 1 : vecRecordFrame.front().iFileSource);
+
+    segments::FirstSeekIn in;
+    in.frames = vecRecordFrame;
+    in.playStart = m_tPlayStartTime;
+    in.playEnd = m_tPlayEndTime;
+    in.limits.start = m_tLimitedStart;
+    in.limits.end = m_tLimitedEnd;
+    in.eventTime = m_iWndType == kEmbeddedOneWnd;
+    in.syncPlay = m_bSyncPlay;
+    in.playBeginTime = m_tPlayBeginTime;
+    in.todayStart = playback::DayStart(time_t(QDateTime::currentSecsSinceEpoch()));
+    if (in.limits.Exist())
+        TRESSIC_LOGF(TRESSIC_INFO, kModule, "[%s (%d)] : strLimited_start=%s, strLimited_end=%s", __FUNCTION__,
+                     __LINE__, Text(m_tLimitedStart), Text(m_tLimitedEnd));
+    const segments::FirstSeekOut out = segments::ChooseFirstSeek(in);
+    switch (out.outcome) {
+    case segments::Outcome::TimeSettingError:
+        ShowPlaybackText(iwndIndex, firstText + QStringLiteral(" 时间设置错误!"));
+        return;
+    case segments::Outcome::NoPermission:
+        ShowPlaybackText(iwndIndex, firstText + QStringLiteral(" 该时间内无录像文件或者无播放权限!"));
+        return;
+    case segments::Outcome::NoRecord:
+        TRESSIC_LOGF(TRESSIC_INFO, kModule, "[%s (%d)] : no record", __FUNCTION__, __LINE__);
+        ShowNoRecord(iwndIndex, firstText);
+        return;
+    case segments::Outcome::Play:
+        break;
+    }
+    m_mapRecordFrame[iwndIndex] = out.frames;
+    if (m_mulitPlayWnd->GetSelWndIndex() == iwndIndex)
+        m_pTimeBar->SetRecordFrames(out.frames);
+    m_tPlayStartTime = out.playStart;
+    m_tPlayEndTime = out.playEnd;
+    m_tPlayBeginTime = out.playBeginTime;
+    TRESSIC_LOGF(TRESSIC_INFO, kModule, "[%s (%d)] : %s mode, %s to %s", __FUNCTION__, __LINE__,
+                 out.synced ? "sync" : "async", Text(out.start), Text(out.end));
+    m_mapPlayEndTime[iwndIndex] = out.end;
+    m_previewManger->SeekPlayByTime(iwndIndex, out.start, out.end, 0);
+}
+
+void CMainWindow::SlotPlayNextSegment(int nIndex, int nSeekFrom)
+{
+    PlayNextSegment(nIndex, nSeekFrom);
+}
+
+void CMainWindow::PlayNextSegment(int nIndex, int nSeekFrom)
+{
+    if (!m_mulitPlayWnd || !m_previewManger)
+        return;
+    segments::NextIn in;
+    const auto frames = m_mapRecordFrame.find(nIndex);
+    if (frames != m_mapRecordFrame.end())
+        in.frames = frames->second;
+    if (segments::IsNoRecord(in.frames)) {
+        m_mulitPlayWnd->ShowWndErrorTip(nIndex, true, 0, false);
+        if (!m_mapPlaybackCameraInfo.empty())
+            ShowPlaybackText(nIndex, QStringLiteral(" 无录像文件!"));
+        return;
+    }
+    in.source = m_mulitPlayWnd->GetWndRecordType(nIndex);
+    const auto played = m_mapPlayEndTime.find(nIndex);
+    in.playedEnd = played == m_mapPlayEndTime.end() ? 0 : played->second;
+    in.allowedTimes = m_strInitType == QLatin1String(kAllowedTimesType);
+    in.playEnd = m_tPlayEndTime;
+    TRESSIC_LOGF(TRESSIC_INFO, kModule, "[%s (%d)] : end time: %s", __FUNCTION__, __LINE__, Text(in.playedEnd));
+    const segments::NextOut next = segments::ChooseNextSegment(in);
+    if (next.found) {
+        m_mapPlayEndTime[nIndex] = next.playedEnd;
+        TRESSIC_LOGF(TRESSIC_INFO, kModule, "[%s (%d)] : play time: %s", __FUNCTION__, __LINE__, Text(next.start));
+        m_previewManger->SeekPlayByTime(nIndex, next.start, next.end, 0);
+        return;
+    }
+    if (nSeekFrom == 1) {
+        ShowTip(QStringLiteral("该时间未找到可以播放的录像，请重新搜索录像"), kTipMs);
+        return;
+    }
+    m_mulitPlayWnd->EnableWndUpdates(true, nIndex);
+    m_mulitPlayWnd->ShowWndErrorTip(nIndex, true, -1, m_bSyncPlay);
+    m_mulitPlayWnd->SetWndStatusText(nIndex, QStringLiteral("回放已结束!"), true, false, kStateBusy);
+}
+
+int CMainWindow::LimitedTimeoutSetting() const
+{
+    bool ok = false;
+    const int ms =
+        CPublicConfig::GetInstance()->ReadValue(QLatin1String(kTimeoutGroup), QLatin1String(kTimeoutKey)).toInt(&ok);
+    return ok ? ms : CLimitedRequests::kDefaultTimeoutMs;
+}
+
+CLimitedObj *CMainWindow::RequestLimitedTime(int purpose, int index, time_t day)
+{
+    QString request;
+    QString url;
+    CBusiness::GetInstance()->GetLimitedRecord_url(index, QDateTime::fromSecsSinceEpoch(qint64(day)),
+                                                   m_mapPlaybackCameraInfo, request, url);
+    if (url.isEmpty())
+        return nullptr;
+    m_mapLimitedObj.SetTimeoutMs(LimitedTimeoutSetting());
+    bool first = false;
+    CLimitedObj *added = m_mapLimitedObj.Add(url, purpose, index, day, &first);
+    // One answer serves every request waiting under its URL.
+    if (first)
+        SendRequestToWeb(request);
+    ArmLimitedTimer();
+    return added;
+}
+
+void CMainWindow::CancelLimitedTime(int index, int purpose)
+{
+    m_mapLimitedObj.CancelWindow(index, purpose);
+    ArmLimitedTimer();
+}
+
+void CMainWindow::ArmLimitedTimer()
+{
+    if (!m_pLimitedTimer)
+        return;
+    const int64_t ms = m_mapLimitedObj.MsToNextDeadline();
+    if (ms < 0)
+        m_pLimitedTimer->stop();
+    else
+        m_pLimitedTimer->start(int(std::min<int64_t>(ms, CLimitedRequests::kMaxTimeoutMs)));
+}
+
+void CMainWindow::CheckLimitedTimeouts()
+{
+    const int expired = m_mapLimitedObj.ExpireDue();
+    if (expired > 0)
+        TRESSIC_LOGF(TRESSIC_INFO, kModule, "[%s (%d)] : %d allowed-time request(s) unanswered, unrestricted",
+                     __FUNCTION__, __LINE__, expired);
+    ArmLimitedTimer();
+}
+
+void CMainWindow::SlotWebRqFinished(RecordFrameVector vecLimited)
+{
+    auto *request = qobject_cast<CLimitedObj *>(sender());
+    // A download's request is connected by its own requester.
+    if (!request || request->m_iPurpose != CLimitedObj::kPurposePlayback)
+        return;
+    TRESSIC_LOGF(TRESSIC_INFO, kTimesModule, "[%s (%d)] : WebRqFinished start :%d", __FUNCTION__, __LINE__,
+                 int(clock()));
+    const int index = request->m_iWndIndex;
+    const auto it = m_mapRecordFrame.find(index);
+    PlayAllowedRecords(index, it == m_mapRecordFrame.end() ? RecordFrameVector() : it->second, vecLimited);
+}
+
+void CMainWindow::PlayAllowedRecords(int index, RecordFrameVector records, const RecordFrameVector &allowed)
+{
+    if (!m_mulitPlayWnd || !m_previewManger)
+        return;
+    // Allowed segments that miss every record leave none: nothing plays.
+    CBusiness::GetInstance()->IntersectRecordWithLimited(records, allowed);
+    if (segments::IsNoRecord(records)) {
+        TRESSIC_LOGF(TRESSIC_INFO, kModule, "[%s (%d)] : no record index = %d", __FUNCTION__, __LINE__, index);
+        m_mulitPlayWnd->ShowWndErrorTip(index, true, 0, false);
+        if (!m_mapPlaybackCameraInfo.empty())
+            ShowPlaybackText(index, QStringLiteral(" 无录像文件!"));
+        return;
+    }
+    if (m_pPlaybackToolBar)
+        m_pPlaybackToolBar->SetDayButtonsEnabled(true);
+    const int source = records.front().iFileSource;
+    m_mapRecordFrame[index] = records;
+    m_mulitPlayWnd->SetWndRecordType(index, source);
+    if (index == m_mulitPlayWnd->GetSelWndIndex() && m_pTimeBar)
+        m_pTimeBar->SetRecordFrames(records);
+    TRESSIC_LOGF(TRESSIC_INFO, kModule, "[%s (%d)] : recordFrame number: %d, index = %d", __FUNCTION__, __LINE__,
+                 int(records.size()) - 1, index);
+    if (m_iWndType == kEmbeddedOneWnd) {
+        m_mapPlayEndTime[index] = m_tLimitCheckTime != 0 ? m_tLimitCheckTime : m_tPlayStartTime;
+        TRESSIC_LOGF(TRESSIC_INFO, kModule, "[%s (%d)] : eventTime =%s", __FUNCTION__, __LINE__,
+                     Text(m_tPlayStartTime));
+        SlotPlayNextSegment(index, 0);
+        return;
+    }
+    time_t start = segments::AllowedStartTime(records, m_tLimitCheckTime, m_tPlayStartTime);
+    m_tLimitCheckTime = 0;
+    if (m_tPlayBeginTime != 0 && m_bSyncPlay) {
+        int64_t segmentEnd = 0;
+        if (!CBusiness::GetInstance()->IsTimeLimited(m_tPlayBeginTime, index, m_mapRecordFrame, segmentEnd))
+            start = m_tPlayBeginTime;
+        else
+            ShowTip(QStringLiteral("当前选中的窗口和时间无法进行同步！"), kTipMs);
+    }
+    m_mapPlayEndTime[index] = start;
+    m_tPlayStartTime = start;
+    SlotPlayNextSegment(index, 0);
+    TRESSIC_LOGF(TRESSIC_INFO, kTimesModule, "[%s (%d)] : WebRqFinished end:%d", __FUNCTION__, __LINE__, int(clock()));
+}
