@@ -28,6 +28,7 @@ const int kTalkModeTipMs = 2000;
 const int kSingleLayout = 1;
 const int kStateBusy = 2;
 const int kPosOrderType = 1;
+const int kCompactLiveMode = 2;
 } // namespace
 
 void CMainWindow::ConnectPlayWndCommands()
@@ -155,7 +156,10 @@ void CMainWindow::SlotRightClick(int iwndIndex)
             if (state != 1 && state != 3)
                 return;
             m_stPlayOperStatus = gathered.status;
-            m_ePlayMode = gathered.mode;
+            // The compact live view is a live view too: a window's own
+            // mode must not end it.
+            if (!(m_ePlayMode == kCompactLiveMode && gathered.mode == wndcmd::kLiveMode))
+                m_ePlayMode = gathered.mode;
             SlotShowRightMenuAction();
         });
 }

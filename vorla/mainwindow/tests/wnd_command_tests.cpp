@@ -221,6 +221,18 @@ TEST_F(CMainWindowWndTest, RightClickShowsTheMenuOnlyWhilePlayingOrPaused)
     }
 }
 
+TEST_F(CMainWindowWndTest, RightClickTakesTheWindowsModeButKeepsTheCompactLiveView)
+{
+    SetState(2, CNetStreamLogic::STATE_PLAYING);
+    PlayMode() = 2;
+    RightClick(2);
+    EXPECT_TRUE(MenuShown());
+    EXPECT_EQ(2, PlayMode());
+    PlayMode() = 1;
+    RightClick(2);
+    EXPECT_EQ(0, PlayMode()) << "the window plays a live view";
+}
+
 TEST_F(CMainWindowWndTest, RightClickTaskOutlivedByNoWindow)
 {
     // The window goes while its tasks run: teardown waits for them, and the
