@@ -172,6 +172,7 @@ protected:
     int PtzWnd() { return W().m_iPtzWndIndex; }
     int ZoomState() { return W().m_iZoomState; }
     bool ToolBarVisible() { return W().m_bToolBarVisible; }
+    bool VolumeSet() { return W().m_bVolumeSet; }
     MsgBoxPop *Notice() { return W().m_pMsgBoxPop; }
     bool MenuShown()
     {
@@ -527,6 +528,17 @@ TEST_F(CMainWindowWndTest, InstantSaveWhileAFileIsSavedIsRefused)
     status.stInfo.bFileReady = true;
     emit Grid().sigInstantToolFunction(status);
     EXPECT_FALSE(status.stInfo.bFileReady);
+}
+
+TEST_F(CMainWindowWndTest, VolumeZeroOnlyMarksTheChange)
+{
+    Grid().SelectWnd(1, false);
+    emit Grid().SigSeekVolume(0);
+    EXPECT_TRUE(VolumeSet());
+    std::list<std::pair<int, CPlayOper *>> opers;
+    Engine().GetPlayOperList(opers);
+    for (const auto &oper : opers)
+        EXPECT_NE(1, oper.first) << "the engine was not asked";
 }
 
 // ---- Engine reports ----
