@@ -234,6 +234,7 @@ void CMainWindow::CreateTimers()
     // Started and stopped by the play-message and tool-bar handlers.
     m_pUpdateStatusTimer = new (std::nothrow) QTimer(this);
     m_pJudgePlayTimeTimer = new (std::nothrow) QTimer(this);
+    ConnectToolBarCommands();
 }
 
 void CMainWindow::StartSearchThread()

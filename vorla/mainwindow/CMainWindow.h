@@ -17,6 +17,8 @@
 //   CMainWindowPlayState.cpp play-state operations and page reports
 //   CMainWindowTalk.cpp      voice talk, tool visibility, start-up report
 //   CMainWindowPage.cpp / CMainWindowRest.cpp  page commands and REST calls
+//   CMainWindowPlayback.cpp  playback starts, day, record source and seek
+//   CMainWindowSegments.cpp  search results, segments, allowed replay times
 //
 // Thread contract: GUI thread, except m_bQuitSearchThread (atomic), which
 // the record-search worker reads; the worker hands its results to the GUI
@@ -489,6 +491,48 @@ private:
     int m_iRestorePlaybackGapMs = kRestoreStartGapMs;
 
     // Synchronised playback, status polling and tool-bar commands
+    friend class CMainWindowToolCmdTest;
+
+public:
+    // Moves one window to the shared time t: a seek within its day, or a new
+    // playback of t's whole day; false with the reason in *pError when the
+    // window may not play at t.
+    bool SeekSyncPlay(time_t t, int index, stPlayOperStatus status, QString *pError);
+    static QString GetWndPlayingText(int index);
+    // Interval of the synchronised-playback check, ms.
+    static constexpr int kSyncCheckMs = 10000;
+
+public slots:
+    void SlotJudgePlayTime();
+    void SlotUpdatePlayStatus();
+    void SlotMainToolBtns(int type, bool bPress);
+    void SlotMainToolFunction(int type, bool bpress);
+    void SlotPlaybackToolBtns(int type, bool bpress, QString sDt = QString());
+    void SlotTimeseek(time_t Seektime);
+    void SlotSendPosInfo(QString posResultId);
+    void SlotDateTimeChanged(time_t time);
+    void SlotYearMonthChanged(int nYear, int nMonth);
+    void SlotSetPlayerLayout(int layout);
+    void SlotChangeChannelRatioBtns(int nRatio);
+    void SlotBatchSetRatio(int iRatio);
+    void SlotChangePlayBackScaleBtns(int nRatio);
+    void SlotReportWndCountChange(int iCount);
+    void SlotClosePlay(int iwndIndex);
+
+private:
+    // Wires the bars, the time line, the grid's window count and the two
+    // timers that exist; safe to call again as more of them are made.
+    void ConnectToolBarCommands();
+    void CloseAllWithTalkCheck();
+    void SetFisheye(int index, bool on);
+    void StopPlayingWnds();
+    void ClosePlaybackAll(bool bpress);
+    void ShowRatioTexts();
+    bool SelectedWndPlays() const;
+    // The day, page and record-source buttons; false for another type.
+    bool PlaybackBarCommand(int type, bool bpress, const QString &sDt);
+    void ChangeDayFromBar(const QString &sDt, int step);
+    void RequestBarDayPosOrders(time_t day);
 
     // Download hand-off, download messages and the settings dialog
 

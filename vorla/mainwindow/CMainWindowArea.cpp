@@ -66,6 +66,7 @@ void CMainWindow::ConnectGrid()
     connect(m_mulitPlayWnd, &CMultiPlayWndManger::SigClosePlay, this, &CMainWindow::CloseWndWithTalkCheck,
             Qt::DirectConnection);
     connect(m_mulitPlayWnd, &CMultiPlayWndManger::SigQualityAction, this, &CMainWindow::SlotSetVideoQuality);
+    ConnectToolBarCommands();
 }
 
 void CMainWindow::CloseWndWithTalkCheck(int index)
@@ -79,7 +80,7 @@ void CMainWindow::CloseWndWithTalkCheck(int index)
             return;
         }
     }
-    TRESSIC_LOGF(TRESSIC_INFO, kModule, "close of window %d: not yet served", index);
+    SlotClosePlay(index);
 }
 
 void CMainWindow::CreateTimeBar(bool visible)
@@ -89,6 +90,7 @@ void CMainWindow::CreateTimeBar(bool visible)
     m_pTimeBar = new (std::nothrow) CAnimationProgressBar(m_pMainWidget);
     if (!m_pTimeBar)
         return;
+    ConnectToolBarCommands();
     m_pMainLayout->addWidget(m_pTimeBar, 0);
     m_pTimeBar->setFixedHeight(kTimeBarHeight);
     m_pTimeBar->setVisible(visible);

@@ -217,8 +217,10 @@ void CMainWindow::webSetLayout(std::string strJson)
     m_mulitPlayWnd->SetLayout(LAYOUT(kind), m_mulitPlayWnd->GetSelWndIndex());
     m_mulitPlayWnd->EnableIdleWndUpdates();
     // The grid refuses a kind it cannot show; only a kind on screen is kept.
-    if (m_mulitPlayWnd->GetLayoutType() == kind)
+    if (m_mulitPlayWnd->GetLayoutType() == kind) {
+        ChangeLayoutKind(kind);
         CPublicConfig::GetInstance()->SetLayout(kind, m_ePlayMode != 0);
+    }
 }
 
 void CMainWindow::webGetLayout()

@@ -37,11 +37,12 @@ void CMainWindow::StartGetDeviceInfo(int index)
 
 int CMainWindow::GetWndState(int index)
 {
+    // A window the grid has not recorded counts as connecting (busy).
     if (!m_mulitPlayWnd)
-        return 0;
+        return 2;
     const std::map<int, int> states = m_mulitPlayWnd->GetWndStateMap();
     auto it = states.find(index);
-    return it == states.end() ? 0 : it->second;
+    return it == states.end() ? 2 : it->second;
 }
 
 void CMainWindow::FindPlayingWnd(int *index)

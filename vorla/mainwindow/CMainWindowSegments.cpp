@@ -28,11 +28,10 @@ const char kAllowedTimesType[] = "vashe";
 const char kTimeoutGroup[] = "Record";
 const char kTimeoutKey[] = "LimitedTimeoutMs";
 
-const char *Text(time_t t)
+// For the log: each call's text lives to the end of the full expression.
+std::string Text(time_t t)
 {
-    thread_local std::string text;
-    text = playback::TimeText(t).toStdString();
-    return text.c_str();
+    return playback::TimeText(t).toStdString();
 }
 } // namespace
 
@@ -125,7 +124,7 @@ void CMainWindow::SlotRecordSearchEnd_open(int iwndIndex, RecordFrameVector vecR
     in.todayStart = playback::DayStart(time_t(QDateTime::currentSecsSinceEpoch()));
     if (in.limits.Exist())
         TRESSIC_LOGF(TRESSIC_INFO, kModule, "[%s (%d)] : strLimited_start=%s, strLimited_end=%s", __FUNCTION__,
-                     __LINE__, Text(m_tLimitedStart), Text(m_tLimitedEnd));
+                     __LINE__, Text(m_tLimitedStart).c_str(), Text(m_tLimitedEnd).c_str());
     const segments::FirstSeekOut out = segments::ChooseFirstSeek(in);
     switch (out.outcome) {
     case segments::Outcome::TimeSettingError:
@@ -148,7 +147,7 @@ void CMainWindow::SlotRecordSearchEnd_open(int iwndIndex, RecordFrameVector vecR
     m_tPlayEndTime = out.playEnd;
     m_tPlayBeginTime = out.playBeginTime;
     TRESSIC_LOGF(TRESSIC_INFO, kModule, "[%s (%d)] : %s mode, %s to %s", __FUNCTION__, __LINE__,
-                 out.synced ? "sync" : "async", Text(out.start), Text(out.end));
+                 out.synced ? "sync" : "async", Text(out.start).c_str(), Text(out.end).c_str());
     m_mapPlayEndTime[iwndIndex] = out.end;
     m_previewManger->SeekPlayByTime(iwndIndex, out.start, out.end, 0);
 }
@@ -177,11 +176,12 @@ void CMainWindow::PlayNextSegment(int nIndex, int nSeekFrom)
     in.playedEnd = played == m_mapPlayEndTime.end() ? 0 : played->second;
     in.allowedTimes = m_strInitType == QLatin1String(kAllowedTimesType);
     in.playEnd = m_tPlayEndTime;
-    TRESSIC_LOGF(TRESSIC_INFO, kModule, "[%s (%d)] : end time: %s", __FUNCTION__, __LINE__, Text(in.playedEnd));
+    TRESSIC_LOGF(TRESSIC_INFO, kModule, "[%s (%d)] : end time: %s", __FUNCTION__, __LINE__, Text(in.playedEnd).c_str());
     const segments::NextOut next = segments::ChooseNextSegment(in);
     if (next.found) {
         m_mapPlayEndTime[nIndex] = next.playedEnd;
-        TRESSIC_LOGF(TRESSIC_INFO, kModule, "[%s (%d)] : play time: %s", __FUNCTION__, __LINE__, Text(next.start));
+        TRESSIC_LOGF(TRESSIC_INFO, kModule, "[%s (%d)] : play time: %s", __FUNCTION__, __LINE__,
+                     Text(next.start).c_str());
         m_previewManger->SeekPlayByTime(nIndex, next.start, next.end, 0);
         return;
     }
@@ -284,7 +284,7 @@ void CMainWindow::PlayAllowedRecords(int index, RecordFrameVector records, const
     if (m_iWndType == kEmbeddedOneWnd) {
         m_mapPlayEndTime[index] = m_tLimitCheckTime != 0 ? m_tLimitCheckTime : m_tPlayStartTime;
         TRESSIC_LOGF(TRESSIC_INFO, kModule, "[%s (%d)] : eventTime =%s", __FUNCTION__, __LINE__,
-                     Text(m_tPlayStartTime));
+                     Text(m_tPlayStartTime).c_str());
         SlotPlayNextSegment(index, 0);
         return;
     }

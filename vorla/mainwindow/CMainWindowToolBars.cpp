@@ -37,6 +37,7 @@ void CMainWindow::CreateMainToolBar(int toolMode)
         // the tool-bar command handlers.
         if (m_pMainToolBar)
             m_pMainLayout->addWidget(m_pMainToolBar, kBarStretch);
+        ConnectToolBarCommands();
     }
     if (m_pPlaybackToolBar)
         m_pPlaybackToolBar->hide();
@@ -60,6 +61,7 @@ void CMainWindow::CreatePlaybackToolBar()
             m_pMainLayout->addWidget(m_pPlaybackToolBar, kBarStretch);
             m_pPlaybackToolBar->show();
             m_pPlaybackToolBar->SetLayoutPopupCompact(true);
+            ConnectToolBarCommands();
         }
     }
     if (!m_pPlaybackToolBar)

@@ -269,7 +269,7 @@ void CMainWindow::SlotMenuFunction(int type)
         if (status.bTalking)
             ShowTip(QStringLiteral("请先退出对讲!"), kTalkTipMs);
         else
-            TRESSIC_LOGF(TRESSIC_INFO, kModule, "close of window %d from the menu: not yet served", s);
+            SlotClosePlay(s);
         break;
     }
     case 27:

@@ -278,6 +278,10 @@
             <translation>同步中</translation>
         </message>
         <message>
+            <source>time error</source>
+            <translation>时间错误</translation>
+        </message>
+        <message>
             <source>Playbacking</source>
             <translation>回放中</translation>
         </message>

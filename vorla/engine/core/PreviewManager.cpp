@@ -96,6 +96,10 @@ PreviewManager::~PreviewManager()
         delete entry.second;
     for (DeleteOperThread *thread : m_deleteThreads)
         thread->wait();
+    // Their queued results must not reach this front end once it is gone.
+    for (const QPointer<CPlayOper> &oper : m_retiredOpers)
+        if (oper)
+            oper->SetResultCallback(nullptr, nullptr);
 }
 
 CPlayOper *PreviewManager::GetPlayOper(int index)
@@ -212,6 +216,8 @@ void PreviewManager::DeleteOper(int index)
 void PreviewManager::StartDeleteOperTheard(CPlayOper *oper)
 {
     TRESSIC_LOGF(TRESSIC_INFO, kModule, "启动删除对象线程");
+    m_retiredOpers.remove_if([](const QPointer<CPlayOper> &retired) { return retired.isNull(); });
+    m_retiredOpers.emplace_back(oper);
     auto *thread = new DeleteOperThread(this);
     thread->SetOper(this, oper);
     m_deleteThreads.push_back(thread);

@@ -18,6 +18,7 @@
 
 #include <QMutex>
 #include <QObject>
+#include <QPointer>
 #include <functional>
 #include <list>
 #include <map>
@@ -157,6 +158,9 @@ private:
     std::map<int, HWND> m_fishWnds;
     OperMap m_opers;
     std::list<DeleteOperThread *> m_deleteThreads;
+    // Operators handed to a deletion thread; they are deleted later on the
+    // GUI thread and may outlive this front end with results still queued.
+    std::list<QPointer<CPlayOper>> m_retiredOpers;
     int m_iTalkModeWanted = 0;
     int m_iTalkMode = 0;
     bool m_bOpenSound = false;

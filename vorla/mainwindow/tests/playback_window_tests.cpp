@@ -24,6 +24,7 @@
 #include <QJsonObject>
 #include <QMutexLocker>
 #include <QPointer>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -104,6 +105,12 @@ protected:
     CMainWindow &W() { return *m_window; }
     CMultiPlayWndManger &Grid() { return *W().Grid(); }
     QString Text(int index) { return Grid().Wnd(index)->VideoSurface()->ShowText(); }
+    bool ReplayButtonShown(int index)
+    {
+        CPlayWidget *surface = Grid().Wnd(index)->VideoSurface();
+        auto *button = surface->findChild<QPushButton *>(QStringLiteral("btn_replay"));
+        return button && button->isVisibleTo(surface);
+    }
     std::vector<QString> Tips()
     {
         std::vector<QString> texts;
@@ -291,6 +298,14 @@ TEST_F(CMainWindowPlaybackTest, PlaybackEndsAfterTheLastSegment)
 
     W().PlayNextSegment(0, 0);
     EXPECT_EQ(QStringLiteral("回放已结束!"), Text(0));
+    EXPECT_TRUE(ReplayButtonShown(0)) << "the error tip with code -1 offers a replay";
+
+    // Synchronised playback shows the tip without a code.
+    Grid().ShowWndErrorTip(0, false, 0, false);
+    SyncPlay() = true;
+    W().PlayNextSegment(0, 0);
+    EXPECT_FALSE(ReplayButtonShown(0));
+    SyncPlay() = false;
 
     Records()[0] = {};
     W().PlayNextSegment(0, 0);

@@ -128,18 +128,17 @@ protected:
     std::vector<int> CommandsOf(int index)
     {
         QCoreApplication::processEvents();
+        auto markers = [&] {
+            std::lock_guard<std::mutex> lock(m_commandMutex);
+            return std::count(m_commands.begin(), m_commands.end(), std::make_pair(index, int(kMarker)));
+        };
         CPlayOper *oper = Engine().GetPlayOper(index);
         if (oper && oper->GetEngine()) {
+            const auto before = markers();
             stPlayOperCmd marker;
             marker.iCmd = kMarker;
             oper->GetEngine()->PushCommand(marker);
-            suite::SpinUntil([&] {
-                std::lock_guard<std::mutex> lock(m_commandMutex);
-                for (const auto &c : m_commands)
-                    if (c.first == index && c.second == kMarker)
-                        return true;
-                return false;
-            });
+            suite::SpinUntil([&] { return markers() > before; });
         }
         std::lock_guard<std::mutex> lock(m_commandMutex);
         std::vector<int> codes;
@@ -338,6 +337,20 @@ TEST_F(CMainWindowWndTest, MenuEventsAfterOrBeforeTheCommand)
     Clear();
     W().SlotMenuFunction(11); // picture parameters: the same order
     EXPECT_EQ((std::vector<std::string>{"event:FireTransFunction", "pick:21"}), m_trace);
+}
+
+TEST_F(CMainWindowWndTest, CloseFromTheMenuRecordsItsEventFirstAndNotWhileTalking)
+{
+    LiveCameras()[0] = Camera("C");
+    stCameraInfo camera = Camera("C");
+    Engine().StartPreView(0, camera, false);
+    CommandsOf(0);
+    Clear();
+    W().SlotMenuFunction(24);
+    ASSERT_FALSE(m_trace.empty());
+    EXPECT_EQ("pick:23", m_trace.front());
+    EXPECT_NE(std::find(m_trace.begin(), m_trace.end(), "event:FireWndCloseData"), m_trace.end());
+    EXPECT_EQ(0u, LiveCameras().count(0)) << "the window is released";
 }
 
 TEST_F(CMainWindowWndTest, StopPlaybackFromTheMenu)

@@ -1,0 +1,458 @@
+// The tool-bar commands, the synchronised-playback check and the status
+// refresh of the window, in process and offscreen, on the real engine front
+// end and grid. Events to the page are taken off as they are queued, tips
+// through the tip layer's history; the engine's fixed waits are counted.
+#include "CMainWindow.h"
+
+#include "CMainToolBar.h"
+#include "CMultiPlayWndManger.h"
+#include "CNetStreamLogic.h"
+#include "CPlayOper.h"
+#include "CPlayWidget.h"
+#include "CPtz.h"
+#include "CPublicConfig.h"
+#include "CSinglePlayWnd.h"
+#include "CplaybackToolBar.h"
+#include "EngineWait.h"
+#include "LayoutManager.h"
+#include "PreviewManager.h"
+#include "garrow/GarrowTestHooks.h"
+#include "stInitParam.h"
+#include "win32/Clock.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QThread>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <list>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CMainWindowToolCmdTest : public ::testing::Test {
+protected:
+    static QString IniPath() { return CPublicConfig::GetInstance()->GetConfigFilePath(); }
+
+    void SetUp() override
+    {
+        QFile ini(IniPath());
+        m_savedIni = ini.open(QIODevice::ReadOnly) ? ini.readAll() : QByteArray();
+        m_hadIni = ini.exists();
+        CPublicConfig::GetInstance()->WriteValue("Ability", "openSound", "1");
+        win32::SetTickSourceForTest([this] { return m_now; });
+        // The stop rounds' pauses are counted, not waited (GUI thread only:
+        // the operators' own threads wait too).
+        engine::SetWaitForTest([this](int ms) {
+            if (ms == PreviewManager::kStopAllPauseMs && QThread::currentThread() == qApp->thread())
+                ++m_stopPauses;
+        });
+        Init(stInitParam());
+        m_window = std::make_unique<CMainWindow>();
+        m_window->SetEventTapForTest([this](const QString &event) { m_events.push_back(event); });
+        m_window->InitMainWindow();
+        m_window->m_bCreatedFinished = true;
+        m_window->SetLiveStartGapsForTest(1, 1);
+        QCoreApplication::processEvents();
+        m_events.clear();
+        garrow_test::ClearTipHistory();
+    }
+    void TearDown() override
+    {
+        m_window.reset();
+        engine::SetWaitForTest({});
+        win32::SetTickSourceForTest(nullptr);
+        CPublicConfig::GetInstance()->SetInitParam(stInitParam());
+        QFile ini(IniPath());
+        if (!m_hadIni)
+            ini.remove();
+        else if (ini.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            ini.write(m_savedIni);
+    }
+    static void Init(stInitParam param) { CPublicConfig::GetInstance()->SetInitParam(param); }
+
+    CMainWindow &W() { return *m_window; }
+    CMultiPlayWndManger &Grid() { return *W().Grid(); }
+    PreviewManager &Engine() { return *W().PreviewMgr(); }
+    static int KindWith(int count)
+    {
+        for (int kind = LayoutManager::kFirstKind; kind <= LayoutManager::kLastKind; ++kind)
+            if (LayoutManager::GetWndCount(kind) == count)
+                return kind;
+        return -1;
+    }
+    void Layout(int count)
+    {
+        Grid().SetLayout(LAYOUT(KindWith(count)), 0);
+        Grid().SelectWnd(0, false);
+    }
+    void ToPlayback()
+    {
+        W().webChangeMode(1);
+        QCoreApplication::processEvents();
+        ASSERT_NE(nullptr, W().PlaybackToolBar());
+        m_events.clear();
+    }
+    // The grid records the window in that state, as the play results do.
+    void MarkState(int index, int state)
+    {
+        Grid().SetWndStatusText(index, QStringLiteral("shown"), true, false, state);
+    }
+    QString TextOf(int index) { return Grid().Wnd(index)->VideoSurface()->ShowText(); }
+    int OperCount()
+    {
+        std::list<std::pair<int, CPlayOper *>> opers;
+        Engine().GetPlayOperList(opers);
+        return int(opers.size());
+    }
+    static stCameraInfo Camera(const QString &serial, int deviceClass = 0)
+    {
+        stCameraInfo c;
+        c.strDeviceSerial = serial;
+        c.iChannelNo = 1;
+        c.iDeviceClass = deviceClass;
+        c.strChannelId = "id-" + serial;
+        c.strChannelName = serial;
+        return c;
+    }
+    static QJsonObject Obj(const QString &text) { return QJsonDocument::fromJson(text.toUtf8()).object(); }
+    // The REST requests to the page whose URL contains `part`.
+    int Requests(const QString &part)
+    {
+        int n = 0;
+        for (const QString &e : m_events)
+            if (Obj(e).value("eventName").toString() == "FireTransFunction" && e.contains(part))
+                ++n;
+        return n;
+    }
+    std::vector<QString> Tips()
+    {
+        std::vector<QString> texts;
+        for (const garrow_test::ShownTip &tip : garrow_test::TipHistory())
+            texts.push_back(tip.text);
+        return texts;
+    }
+    void ExpectLastTip(const QString &text, int ms)
+    {
+        ASSERT_FALSE(garrow_test::TipHistory().empty());
+        EXPECT_EQ(text, garrow_test::TipHistory().back().text);
+        EXPECT_EQ(ms, garrow_test::TipHistory().back().milliseconds);
+    }
+    QString RatioText(QWidget *bar) { return bar->findChild<QToolButton *>("tBtn_Ratio")->text(); }
+
+    std::map<int, stCameraInfo> &LiveCameras() { return W().m_mapPreviewCameraInfo; }
+    std::map<int, stCameraInfo> &PlaybackCameras() { return W().m_mapPlaybackCameraInfo; }
+    std::map<int, RecordFrameVector> &Segments() { return W().m_mapRecordFrame; }
+    std::map<int, time_t> &PlayEnds() { return W().m_mapPlayEndTime; }
+    stPlayOperStatus &OperStatus() { return W().m_stPlayOperStatus; }
+    bool &SyncOn() { return W().m_bSyncPlay; }
+    time_t &SharedTime() { return W().m_tPlayBeginTime; }
+    QTimer *SyncTimer() { return W().m_pJudgePlayTimeTimer; }
+    QTimer *StatusTimer() { return W().m_pUpdateStatusTimer; }
+    bool &PreviewPaged() { return W().m_bPreviewPaged; }
+    bool &PlaybackPaged() { return W().m_bPlaybackPaged; }
+    stChannelPageParam &PreviewPage() { return W().m_stPreviewPageParam; }
+    int &Ratio() { return W().m_iChannelRatio; }
+    bool &RecordRight() { return W().m_bIsRecord; }
+    bool &PageTurning() { return W().m_bPageTurning; }
+    bool &Fisheye() { return W().m_bFisheye; }
+    int LiveLayoutKind() { return W().m_iPreviewLayout; }
+
+    std::unique_ptr<CMainWindow> m_window;
+    std::vector<QString> m_events;
+    uint64_t m_now = 1000000;
+    int m_stopPauses = 0;
+    QByteArray m_savedIni;
+    bool m_hadIni = false;
+};
+
+// ---- Synchronised playback and status polling ----
+
+TEST_F(CMainWindowToolCmdTest, SyncCheckOffStopsItsTimerAndNoPlayingWindowDoesNothing)
+{
+    ToPlayback();
+    SyncOn() = false;
+    SyncTimer()->start(CMainWindow::kSyncCheckMs);
+    W().SlotJudgePlayTime();
+    EXPECT_FALSE(SyncTimer()->isActive()) << "the first tick after sync went off stops the check";
+
+    SyncOn() = true;
+    SharedTime() = 10;
+    MarkState(1, 2); // connecting, not playing
+    const int opers = OperCount();
+    W().SlotJudgePlayTime();
+    EXPECT_TRUE(m_events.empty());
+    EXPECT_TRUE(Tips().empty());
+    EXPECT_EQ(opers, OperCount()) << "no window was asked for its status";
+}
+
+TEST_F(CMainWindowToolCmdTest, SyncCheckTipsAWindowThatMayNotPlayAtTheSharedTime)
+{
+    ToPlayback();
+    Layout(4);
+    SyncOn() = true;
+    // An idle window reports time 0: ten seconds before the shared time, on
+    // the same day, where it has no segment.
+    SharedTime() = 10;
+    MarkState(0, 1);
+    MarkState(2, 3);
+    W().SlotJudgePlayTime();
+    const std::vector<QString> tips = Tips();
+    const QString third = QStringLiteral("在第 3 个窗口上播放视频无录像或无访问权限！");
+    ASSERT_NE(std::find(tips.begin(), tips.end(), third), tips.end());
+    EXPECT_EQ(4000, garrow_test::TipHistory().front().milliseconds);
+    const QString first = QStringLiteral("在第 1 个窗口上播放视频无录像或无访问权限！");
+    EXPECT_EQ(std::find(tips.begin(), tips.end(), first), tips.end()) << "the reference window is not checked";
+}
+
+TEST_F(CMainWindowToolCmdTest, SyncSeekWithinTheDayKeepsTheSegmentEnd)
+{
+    ToPlayback();
+    Layout(4);
+    PlaybackCameras()[1] = Camera("A");
+    RecordFrameVector frames(1);
+    frames[0].tStartTime = 0;
+    frames[0].tEndTime = 100;
+    Segments()[1] = frames;
+    stPlayOperStatus status;
+    status.tPlayTime = 0;
+    QString error;
+    EXPECT_TRUE(W().SeekSyncPlay(10, 1, status, &error));
+    EXPECT_TRUE(error.isEmpty());
+    EXPECT_EQ(100, PlayEnds()[1]);
+    EXPECT_EQ(10, PlaybackCameras()[1].tStartTime);
+    EXPECT_EQ(2, Grid().GetWndStateMap()[1]) << "seeking shows as busy";
+
+    Segments().erase(1);
+    EXPECT_FALSE(W().SeekSyncPlay(10, 1, status, &error));
+    EXPECT_EQ(QStringLiteral("在第 2 个窗口上播放视频无录像或无访问权限！"), error);
+}
+
+TEST_F(CMainWindowToolCmdTest, StatusTimerKeepsTheSnapshotCurrent)
+{
+    ToPlayback();
+    OperStatus().iPlayState = 3;
+    OperStatus().tPlayTime = 12345;
+    // Fired by the test: the slot is wired to the timer.
+    StatusTimer()->start(0);
+    QCoreApplication::processEvents();
+    StatusTimer()->stop();
+    EXPECT_EQ(0, OperStatus().iPlayState) << "the idle selected window's status replaced the old one";
+    EXPECT_EQ(0, OperStatus().tPlayTime);
+    EXPECT_FALSE(W().PlaybackToolBar()->IsPlayPauseChecked());
+}
+
+TEST_F(CMainWindowToolCmdTest, WindowStateAndPlayingText)
+{
+    EXPECT_EQ(2, W().GetWndState(7)) << "a window the grid has never seen";
+    MarkState(1, 1);
+    EXPECT_EQ(1, W().GetWndState(1));
+    EXPECT_EQ(QStringLiteral("在第 1 个窗口上播放视频"), CMainWindow::GetWndPlayingText(0));
+}
+
+// ---- Live-view tool bar ----
+
+TEST_F(CMainWindowToolCmdTest, RecordAllAndPtzNeedTheirRights)
+{
+    RecordRight() = false;
+    W().MainToolBar()->SigMainToolBtns(0, true);
+    ExpectLastTip(QStringLiteral("当前账号无剪辑录像权限!"), 3000);
+
+    stInitParam init;
+    init.isPtzRight = 0;
+    Init(init);
+    W().MainToolBar()->SigMainToolBtns(9, true);
+    ExpectLastTip(QStringLiteral("当前账号无权限控制云台"), 5000);
+    EXPECT_FALSE(W().MainToolBar()->PtzPanel()->isVisible());
+
+    Init(stInitParam());
+    const size_t tips = garrow_test::TipHistory().size();
+    W().MainToolBar()->SigMainToolBtns(9, true);
+    EXPECT_TRUE(W().MainToolBar()->PtzPanel()->isVisible());
+    EXPECT_EQ(tips, garrow_test::TipHistory().size());
+}
+
+TEST_F(CMainWindowToolCmdTest, CloseAllSkipsATalkingWindowAndLeavesPaging)
+{
+    Layout(4);
+    for (int i = 0; i < 3; ++i) {
+        LiveCameras()[i] = Camera(QString("L%1").arg(i));
+        Engine().GetPlayOper(i);
+    }
+    Engine().GetPlayOper(1)->GetEngine()->SetTalkOn(true);
+    PreviewPaged() = true;
+    W().SlotMainToolFunction(4, true);
+    ExpectLastTip(QStringLiteral("窗口2请先退出对讲!"), 5000);
+    ASSERT_EQ(1u, LiveCameras().size());
+    EXPECT_EQ(1u, LiveCameras().count(1)) << "the talking window stays open";
+    EXPECT_EQ(1, OperCount());
+    EXPECT_FALSE(PreviewPaged());
+}
+
+TEST_F(CMainWindowToolCmdTest, PageButtonsStoreTheirDirection)
+{
+    Layout(4);
+    PreviewPage().storeId = "st1";
+    struct Case {
+        int type;
+        bool press, turning;
+    } cases[] = {{5, true, true}, {6, false, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.type);
+        m_events.clear();
+        PageTurning() = !c.turning;
+        W().MainToolBar()->SigMainToolBtns(c.type, c.press);
+        EXPECT_EQ(c.turning, PageTurning());
+        EXPECT_EQ(1, Requests("findChannels"));
+    }
+}
+
+TEST_F(CMainWindowToolCmdTest, FisheyeOnlyWhileTheSelectedWindowPlays)
+{
+    Layout(4);
+    OperStatus().iPlayState = 0;
+    W().SlotMainToolFunction(11, true);
+    EXPECT_FALSE(Fisheye());
+    OperStatus().iPlayState = 1;
+    W().SlotMainToolFunction(11, true);
+    EXPECT_TRUE(Fisheye());
+    W().SlotMainToolFunction(11, false);
+    EXPECT_FALSE(Fisheye());
+}
+
+// ---- Playback tool bar ----
+
+TEST_F(CMainWindowToolCmdTest, StopStopsTheOperatorsOnceAndTellsEachPlayingWindow)
+{
+    ToPlayback();
+    Layout(16);
+    for (int i = 0; i < 16; ++i) {
+        Engine().GetPlayOper(i);
+        MarkState(i, i == 5 ? 3 : 1); // window 5 is paused: untouched
+    }
+    m_stopPauses = 0;
+    W().PlaybackToolBar()->SigPlaybackToolBtns(1, true, QString());
+    EXPECT_EQ(16, m_stopPauses) << "one round over the sixteen operators";
+    for (int i = 0; i < 16; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(i == 5 ? QStringLiteral("shown") : QStringLiteral("播放已停止"), TextOf(i));
+        EXPECT_EQ(i == 5 ? 3 : 0, Grid().GetWndStateMap()[i]);
+    }
+}
+
+TEST_F(CMainWindowToolCmdTest, PlaybackCloseAllForgetsEveryWindow)
+{
+    ToPlayback();
+    Layout(4);
+    for (int i = 0; i < 2; ++i) {
+        PlaybackCameras()[i] = Camera(QString("P%1").arg(i));
+        Engine().GetPlayOper(i);
+        MarkState(i, 1);
+    }
+    PlaybackPaged() = true;
+    W().PlaybackToolBar()->SigPlaybackToolBtns(7, true, QString());
+    EXPECT_TRUE(PlaybackCameras().empty());
+    EXPECT_FALSE(PlaybackPaged());
+    EXPECT_EQ(0, OperCount());
+}
+
+TEST_F(CMainWindowToolCmdTest, SyncButtonStartsAndStopsTheCheck)
+{
+    ToPlayback();
+    W().PlaybackToolBar()->SigPlaybackToolBtns(13, true, QString());
+    EXPECT_TRUE(SyncOn());
+    EXPECT_TRUE(SyncTimer()->isActive());
+    EXPECT_EQ(10000, SyncTimer()->interval());
+    W().PlaybackToolBar()->SigPlaybackToolBtns(13, false, QString());
+    EXPECT_FALSE(SyncOn());
+    EXPECT_FALSE(SyncTimer()->isActive());
+}
+
+TEST_F(CMainWindowToolCmdTest, MonthChangeAsksOnlyForAClassZeroChannel)
+{
+    ToPlayback();
+    Layout(4);
+    W().PlaybackToolBar()->sig_YearMonthChanged(2026, 3);
+    EXPECT_EQ(0, Requests("getDailyDistribution"));
+    EXPECT_TRUE(PlaybackCameras().empty()) << "the look-up adds no empty channel";
+
+    PlaybackCameras()[0] = Camera("B", 1);
+    W().PlaybackToolBar()->sig_YearMonthChanged(2026, 3);
+    EXPECT_EQ(0, Requests("getDailyDistribution"));
+
+    PlaybackCameras()[0] = Camera("B", 0);
+    W().PlaybackToolBar()->sig_YearMonthChanged(2026, 3);
+    EXPECT_EQ(1, Requests("getDailyDistribution"));
+    EXPECT_EQ(1, Requests("year=2026"));
+}
+
+// ---- Layout, ratio, speed, window count ----
+
+TEST_F(CMainWindowToolCmdTest, LayoutAlreadyShownChangesNothing)
+{
+    Layout(4);
+    Ratio() = 3; // not yet shown on the bar
+    const QString before = RatioText(W().MainToolBar());
+    W().MainToolBar()->SigSetLayout(KindWith(4));
+    EXPECT_EQ(before, RatioText(W().MainToolBar()));
+    EXPECT_TRUE(m_events.empty());
+
+    W().MainToolBar()->SigSetLayout(KindWith(9));
+    EXPECT_EQ(9, Grid().GetCurLayoutWndNum());
+    EXPECT_NE(before, RatioText(W().MainToolBar()));
+    EXPECT_EQ(KindWith(9), LiveLayoutKind());
+    EXPECT_EQ(KindWith(9), CPublicConfig::GetInstance()->GetLayout(false));
+}
+
+TEST_F(CMainWindowToolCmdTest, NewLayoutWhilePagedAsksForTheFirstPageWithTheNewSize)
+{
+    Layout(4);
+    PreviewPaged() = true;
+    PreviewPage().storeId = "st1";
+    PreviewPage().pageNo = 3;
+    PreviewPage().pageSize = 4;
+    W().SlotSetPlayerLayout(KindWith(9));
+    EXPECT_EQ(1, PreviewPage().pageNo);
+    EXPECT_EQ(9, PreviewPage().pageSize);
+    EXPECT_EQ(1, Requests("pageNo=1&pageSize=9"));
+}
+
+TEST_F(CMainWindowToolCmdTest, PageSetLayoutKeepsTheLiveLayoutKind)
+{
+    Layout(4);
+    W().webSetLayout(R"({"Layout":)" + std::to_string(KindWith(9)) + "}");
+    EXPECT_EQ(9, Grid().GetCurLayoutWndNum());
+    EXPECT_EQ(KindWith(9), LiveLayoutKind());
+}
+
+TEST_F(CMainWindowToolCmdTest, RatioNativeTouchesOnlyPlayingWindowsWithAResolution)
+{
+    Layout(4);
+    for (int i = 0; i < 4; ++i)
+        Engine().GetPlayOper(i);
+    W().SlotChangeChannelRatioBtns(2);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(2, Grid().Wnd(i)->RatioKind()) << i;
+    // Idle operators have no picture size: their windows keep the ratio.
+    W().MainToolBar()->sigChangeChannelRatioBtns(4);
+    EXPECT_EQ(4, Ratio());
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(2, Grid().Wnd(i)->RatioKind()) << i;
+}
+
+TEST_F(CMainWindowToolCmdTest, WindowCountChangeReportsTheLayout)
+{
+    Layout(4);
+    m_events.clear();
+    emit Grid().SigReportWndCount(4);
+    bool reported = false;
+    for (const QString &e : m_events)
+        reported = reported || Obj(e).value("eventName").toString() == "FireWndCount";
+    EXPECT_TRUE(reported);
+}
