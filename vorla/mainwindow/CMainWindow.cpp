@@ -226,6 +226,7 @@ void CMainWindow::ConnectPreviewManager()
     // The record searches, downloads and reports are wired by the parts that
     // handle them.
     ConnectPlayResults();
+    ConnectDownload();
     ConnectPlayback();
 }
 

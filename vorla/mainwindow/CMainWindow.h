@@ -28,7 +28,9 @@
 #include "CCommandHold.h"
 #include "CLimitedRequests.h"
 #include "CNameTable.h"
+#include "CDownloadHandOff.h"
 #include "CPacedStarter.h"
+#include "DownloadDayLimits.h"
 #include "CPlayMsgTable.h"
 #include "CPoolTaskSet.h"
 #include "CPosOrderSequence.h"
@@ -52,6 +54,7 @@
 #include <ctime>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -63,6 +66,7 @@ class CMultiPlayWndManger;
 class CommunicationWithOcx;
 class ConfigPath;
 class CplaybackToolBar;
+class CProgramLauncher;
 class DetailSearchRecordoThread;
 class DownloadTimeCheck;
 class GarrowInterface;
@@ -71,6 +75,7 @@ class MainWidget;
 class MsgBoxPop;
 class PreviewManager;
 class QDialog;
+class QMessageBox;
 class QTimer;
 class QVBoxLayout;
 namespace Brantel {
@@ -535,6 +540,66 @@ private:
     void RequestBarDayPosOrders(time_t day);
 
     // Download hand-off, download messages and the settings dialog
+    friend class CMainWindowDownloadTest;
+    friend class CMainWindowConfigTest;
+
+public:
+    // Menu "download" of a playback window: the range dialog.
+    void OnMenuStartDownload(int iWndIndex);
+    // Hands the stored task to the download program (see CDownloadHandOff).
+    void StartDownload();
+    // One day's allowed-time request of the download task has ended: with
+    // the allowed segments, or none when that day is not restricted (also
+    // after a time-out). The task goes once every day has ended.
+    void EndDownloadDay(const QDate &day, const RecordFrameVector &allowed);
+    // The days of the stored task whose allowed times are awaited.
+    std::vector<QDate> DownloadDays() const { return m_vecDownloadDays; }
+    void StopQDownload();
+    void ConfirmStopDownload();
+    // Tests: the starter of the download program (null: the default one).
+    void SetDownloaderLauncherForTest(CProgramLauncher *launcher);
+    CDownloadHandOff *DownloadHandOff() const { return m_pDownloadHandOff.get(); }
+    // Tests: sees the stop question before it runs (to answer it).
+    static void SetStopQuestionHookForTest(std::function<void(QMessageBox *)> hook);
+
+    // Settings of the hand-off in [Download] of the settings file.
+    static constexpr const char *kHandOffGroup = "Download";
+    static constexpr const char *kSendTimeoutKey = "HandOffSendTimeoutMs";
+
+public slots:
+    void SlotDateTimeRange(QDateTime dtBegin, QDateTime dtEnd);
+    void slot_StartQDownload(QString strStartTime, QString strEndTime, QString strStoreName, QString strChannelName,
+                             QString strDeviceSerial, QString strSafeKey, int iChannelNo, int iWndiwndIndex);
+    void slot_MsgHandle(int iMsgType, int iErrorCode, QByteArray messageInfo);
+
+private slots:
+    void OnConfigPath();
+    void SlotConfigOk();
+    void SlotConfigCancel();
+
+private:
+    void ConnectDownload();
+    void ConnectConfigPath(QObject *bar);
+    void OnHandOffSent(const QJsonObject &task);
+    void OnHandOffFailed(const QJsonObject &task, const QString &error);
+    void OnHandOffNotFound(const QJsonObject &task);
+    void StartDownloader();
+    void ReportDownloadState();
+    void OnDownloadException(int iErrorCode, QByteArray messageInfo);
+    void OnDownloadFinished(int iErrorCode, QByteArray messageInfo);
+    void OnDownloadStart(int iErrorCode, QByteArray messageInfo);
+    void OnUserStopDownload(int iErrorCode, QByteArray messageInfo);
+    void OnSearchRecordFailed(int iErrorCode, QByteArray messageInfo);
+    void OnQDownloadTimeOut(int iErrorCode, QByteArray messageInfo);
+    void OnMOSKStreamFailed(int iErrorCode, QByteArray messageInfo);
+    void OnDefaultHandle(int iMsgType, int iErrorCode);
+
+    std::unique_ptr<CDownloadHandOff> m_pDownloadHandOff;
+    std::shared_ptr<CProgramLauncher> m_defaultDownloaderLauncher; // shared: its deleter is bound where it is made
+    CProgramLauncher *m_pDownloaderLauncher = nullptr;
+    std::vector<QDate> m_vecDownloadDays;
+    DownloadDayLimits m_downloadDayLimits;
+    static std::function<void(QMessageBox *)> s_stopQuestionHook;
 
     // Play-window commands
     friend class CMainWindowWndTest;

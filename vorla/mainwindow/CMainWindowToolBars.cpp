@@ -38,6 +38,7 @@ void CMainWindow::CreateMainToolBar(int toolMode)
         if (m_pMainToolBar)
             m_pMainLayout->addWidget(m_pMainToolBar, kBarStretch);
         ConnectToolBarCommands();
+        ConnectConfigPath(m_pMainToolBar);
     }
     if (m_pPlaybackToolBar)
         m_pPlaybackToolBar->hide();
@@ -57,6 +58,7 @@ void CMainWindow::CreatePlaybackToolBar()
 {
     if (!m_pPlaybackToolBar && m_pMainLayout) {
         m_pPlaybackToolBar = new (std::nothrow) CplaybackToolBar(m_pMainWidget, m_bIsRecord);
+        ConnectConfigPath(m_pPlaybackToolBar);
         if (m_pPlaybackToolBar) {
             m_pMainLayout->addWidget(m_pPlaybackToolBar, kBarStretch);
             m_pPlaybackToolBar->show();

@@ -281,7 +281,7 @@ void CMainWindow::SlotMenuFunction(int type)
         m_previewManger->openIntelligent(s, type == 29);
         break;
     case 31:
-        TRESSIC_LOGF(TRESSIC_INFO, kModule, "download of window %d from the menu: not yet served", s);
+        OnMenuStartDownload(s);
         break;
     default:
         forward(type, false, m_ePlayMode);

@@ -2,6 +2,7 @@
 #include "download/ui/CDownloader.h"
 
 #include "DownloaderLog.h"
+#include "TaskIntakeKeys.h"
 #include "download/engine/Appfun.h"
 #include "download/engine/CDLConfigOper.h"
 #include "download/engine/CDlHooks.h"
@@ -124,9 +125,10 @@ void CDownloader::HandleCopyData(unsigned long long code, const void *data, unsi
     map.insert(QStringLiteral("QUVEXPlatAddr"), platAddr);
     map.insert(QStringLiteral("bSupportFastDownload"), 0);
     map.insert(QStringLiteral("iChannelNo"), o.value(QLatin1String("iChannelNo")).toInt(0));
-    for (const char *key : {"strChannelName", "strDeviceSerial", "strStartTime", "strEndTime", "strSafeKey",
-                            "strDownloadPath", "strTaskIndex", "strPlatid", "strGBChannelCode", "strUserName"})
-        map.insert(QLatin1String(key), str(key));
+    for (const download_intake::IntakeKey &key : download_intake::kIntakeKeys)
+        if (key.type == download_intake::KeyType::Text && key.use == download_intake::KeyUse::Defaulted)
+            map.insert(QLatin1String(key.name), str(key.name));
+    // The store name goes on as its UTF-8 bytes.
     map.insert(QStringLiteral("strStoreName"), str("strStoreName").toUtf8());
     map.insert(QStringLiteral("bOpenWater"), o.value(QLatin1String("bOpenWater")).toBool(false));
     map.insert(QStringLiteral("Width"), o.value(QLatin1String("Width")).toInt(0));

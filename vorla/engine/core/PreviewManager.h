@@ -56,6 +56,8 @@ public:
     void DeleteOper(int index);
     void StartDeleteOperTheard(CPlayOper *oper);
     void LoadOpenSoundSetting();
+    // Whether windows started from now on open their sound.
+    bool IsDefaultSoundOn() const { return m_bOpenSound; }
     int FindWndByDevice(const std::string &serial, int channelNo, const std::string &channelCode);
     void GetDevSerial(std::string &serial, int index);
     int GetDevClass(int index);

@@ -353,6 +353,16 @@ TEST_F(CMainWindowWndTest, CloseFromTheMenuRecordsItsEventFirstAndNotWhileTalkin
     EXPECT_EQ(0u, LiveCameras().count(0)) << "the window is released";
 }
 
+TEST_F(CMainWindowWndTest, DownloadFromTheMenuReachesTheHandOffAfterItsEvent)
+{
+    PlayMode() = 1;
+    RecordRight() = false;
+    W().SlotMenuFunction(31);
+    EXPECT_EQ((std::vector<int>{54}), m_picks);
+    ASSERT_EQ(1u, Tips().size()) << "the download's own refusal";
+    EXPECT_EQ(QStringLiteral("当前账号无下载录像权限!"), Tips()[0]);
+}
+
 TEST_F(CMainWindowWndTest, StopPlaybackFromTheMenu)
 {
     // In live view nothing at all.

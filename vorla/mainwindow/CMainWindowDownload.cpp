@@ -1,0 +1,279 @@
+// Handing a recording download to the download program: the range dialog,
+// the engine's channel data, the task, the allowed times of its days and the
+// hand-off over the download program's window-message link.
+//
+// The hand-off (CDownloadHandOff) looks for the program's window on a timer
+// and sends on a worker thread, bounded, so the GUI thread never sleeps or
+// waits for the download program. A task is sent once, when every day's
+// allowed-time request has ended, and then forgotten; it is kept only while
+// the program is missing or the send failed.
+#include "CMainWindow.h"
+
+#include "CLimitedObj.h"
+#include "CMultiPlayWndManger.h"
+#include "CProgramLauncher.h"
+#include "CPublicConfig.h"
+#include "CloudAddress.h"
+#include "CplaybackToolBar.h"
+#include "DownloadTaskRequest.h"
+#include "DownloadTimeCheck.h"
+#include "PreviewManager.h"
+#include "ShowPopupTip.h"
+#include "brantel/CDialogWithBottom.h"
+#include "brantel/CPushButton.h"
+#include "tressic/Tressic.h"
+#include "win32/Process.h"
+
+#include <QPushButton>
+#include <QTime>
+
+#include <new>
+
+namespace {
+const char *kModule = "CVorla";
+const char kNoRecordRight[] = "当前账号无下载录像权限!";
+const char kNoDownloader[] = "下载器未启动";
+const int kNoRightTipMs = 3000;
+const int kNoDownloaderTipMs = 2000;
+const char kTimeFormat[] = "yyyy-MM-dd hh:mm:ss";
+const char kButtonStyle[] = "border:1px solid #777777;border-radius:2px;color:#ffffff";
+const int kRangeDlgWidth = 680;
+const int kRangeDlgHeight = 412;
+const int kPlayModePlayback = 1;
+const int kCtrlLogDownload = 2;
+} // namespace
+
+void CMainWindow::ConnectDownload()
+{
+    if (!m_pDownloadHandOff) {
+        m_pDownloadHandOff = std::make_unique<CDownloadHandOff>();
+        bool ok = false;
+        const int timeoutMs =
+            CPublicConfig::GetInstance()
+                ->ReadConfigFile(QString::fromLatin1(kHandOffGroup), QString::fromLatin1(kSendTimeoutKey),
+                                 QString::number(CDownloadHandOff::kDefaultSendTimeoutMs))
+                .toInt(&ok);
+        m_pDownloadHandOff->SetSendTimeout(ok && timeoutMs > 0 ? timeoutMs : CDownloadHandOff::kDefaultSendTimeoutMs);
+        connect(m_pDownloadHandOff.get(), &CDownloadHandOff::sigSent, this, &CMainWindow::OnHandOffSent);
+        connect(m_pDownloadHandOff.get(), &CDownloadHandOff::sigSendFailed, this, &CMainWindow::OnHandOffFailed);
+        connect(m_pDownloadHandOff.get(), &CDownloadHandOff::sigNotFound, this, &CMainWindow::OnHandOffNotFound);
+    }
+    connect(&m_qDownloadClass, &QtQDownloadClass::sigMsgHandle, this, &CMainWindow::slot_MsgHandle,
+            Qt::QueuedConnection);
+    if (m_previewManger)
+        connect(m_previewManger, &PreviewManager::SigStartQDownload, this, &CMainWindow::slot_StartQDownload);
+}
+
+void CMainWindow::SetDownloaderLauncherForTest(CProgramLauncher *launcher)
+{
+    m_pDownloaderLauncher = launcher;
+}
+
+void CMainWindow::OnMenuStartDownload(int iWndIndex)
+{
+    if (!m_bIsRecord) {
+        ShowPopupTip(QString::fromUtf8(kNoRecordRight), kNoRightTipMs);
+        return;
+    }
+    if (m_pDateRangeDlg && m_pDateRangeDlg->isVisible())
+        return;
+    if (!m_pDateRangeDlg) {
+        auto *dialog = new (std::nothrow) Brantel::CDialogWithBottom(this);
+        if (!dialog)
+            return;
+        m_pDateRangeDlg = dialog;
+        dialog->SetCloseBtnVisible(true);
+        dialog->SetTitle(QStringLiteral("下载录像"));
+        dialog->SetConfirmBtnVisible(true);
+        dialog->SetCancelBtnVisible(true);
+        dialog->SetConfirmBtnText(QStringLiteral("确认"));
+        dialog->SetCancelBtnText(QStringLiteral("取消"));
+        dialog->GetConfirmBtn()->setStyleSheet(QString::fromLatin1(kButtonStyle));
+        dialog->GetCancelBtn()->setStyleSheet(QString::fromLatin1(kButtonStyle));
+        dialog->setFixedSize(kRangeDlgWidth, kRangeDlgHeight);
+        dialog->setModal(false);
+        auto *check = new DownloadTimeCheck(dialog->GetSetUpUiWidget());
+        check->setFixedSize(check->size());
+        check->SetParentDialog(dialog);
+        dialog->SetContentWnd(check);
+        m_pDownloadTimeCheck = check;
+        Brantel::CBaseDialogWithBottom::ReConnect(dialog->GetConfirmBtn(), &QPushButton::clicked, this,
+                                                  &CMainWindow::SlotDateRangeOk);
+        Brantel::CBaseDialogWithBottom::ReConnect(dialog->GetCancelBtn(), &QPushButton::clicked, this,
+                                                  &CMainWindow::SlotDateRangeClosed);
+        Brantel::CBaseDialogWithBottom::ReConnect(dialog->GetCloseBtn(), &QPushButton::clicked, this,
+                                                  &CMainWindow::SlotDateRangeClosed);
+        Brantel::CBaseDialogWithBottom::ReConnect(check, &DownloadTimeCheck::SignalDateTimeRangeEx, this,
+                                                  &CMainWindow::SlotDateTimeRange);
+    }
+    if (m_pDownloadTimeCheck)
+        m_pDownloadTimeCheck->AdjustStartTime();
+    m_pDateRangeDlg->show();
+    m_bDateRangeDlgShow = true;
+    getMonthOfDayRecord(QDateTime::currentDateTime(), iWndIndex);
+}
+
+void CMainWindow::SlotDateTimeRange(QDateTime dtBegin, QDateTime dtEnd)
+{
+    if (m_pPlaybackToolBar)
+        m_pPlaybackToolBar->SetDownloadingState();
+    const int index = m_mulitPlayWnd ? m_mulitPlayWnd->GetSelWndIndex() : -1;
+    if (m_previewManger) {
+        m_bDownloading = true;
+        m_iDownloadWndIndex = index;
+        m_previewManger->SetDownloadStatus(index, true);
+        m_previewManger->QDownloadControl(index, dtBegin.toString(QString::fromLatin1(kTimeFormat)),
+                                          dtEnd.toString(QString::fromLatin1(kTimeFormat)), true);
+    }
+    if (m_pDownloadHandOff && !m_pDownloadHandOff->IsReceiverThere())
+        StartDownloader();
+}
+
+void CMainWindow::StartDownloader()
+{
+    const QString folder = QString::fromStdString(win32::GetAppDir());
+    const QString program = folder + QStringLiteral("/Downloader");
+    TRESSIC_LOGF(TRESSIC_INFO, kModule, "[%s (%d)] : slot_StartQDownload  Open exe fileFullPath =%s",
+                 "CMainWindow::SlotDateTimeRange", __LINE__, program.toUtf8().constData());
+    if (!m_pDownloaderLauncher) {
+        if (!m_defaultDownloaderLauncher)
+            m_defaultDownloaderLauncher = std::make_shared<CProgramLauncher>();
+        m_pDownloaderLauncher = m_defaultDownloaderLauncher.get();
+    }
+    if (!m_pDownloaderLauncher->Start(program, {}, folder))
+        TRESSIC_LOGF(TRESSIC_WARN, kModule, "the download program did not start");
+}
+
+void CMainWindow::slot_StartQDownload(QString strStartTime, QString strEndTime, QString strStoreName,
+                                      QString strChannelName, QString strDeviceSerial, QString strSafeKey,
+                                      int iChannelNo, int iWndiwndIndex)
+{
+    if (!m_bIsRecord) {
+        ShowPopupTip(QString::fromUtf8(kNoRecordRight), kNoRightTipMs);
+        return;
+    }
+    m_iFindDownloaderTimes = 0;
+    CPublicConfig *config = CPublicConfig::GetInstance();
+
+    DownloadTaskRequest::Input in;
+    in.startTime = strStartTime;
+    in.endTime = strEndTime;
+    in.storeName = strStoreName;
+    in.channelName = strChannelName;
+    in.deviceSerial = strDeviceSerial;
+    in.safeKey = strSafeKey;
+    in.channelNo = iChannelNo;
+    in.wndIndex = iWndiwndIndex;
+    if (m_mulitPlayWnd)
+        in.videoType = m_mulitPlayWnd->GetWndRecordType(iWndiwndIndex);
+    if (m_previewManger) {
+        stDevDetailInfo detail;
+        m_previewManger->GetDevDetailInfo(iWndiwndIndex, detail, false);
+        in.fastDownload = detail.iDownload > 0;
+        if (!m_previewManger->GetChannelResolution(iWndiwndIndex, in.width, in.height))
+            in.width = in.height = 0;
+    }
+    const auto camera = m_mapPlaybackCameraInfo.find(iWndiwndIndex);
+    if (camera != m_mapPlaybackCameraInfo.end()) {
+        in.deviceClass = camera->second.iDeviceClass;
+        in.channelCode = camera->second.strChannelCode;
+    }
+    in.platformId = config->GetPlatformId();
+    in.downloadPath = config->GetDownloadPath();
+    in.appKey = config->GetAppKey();
+    in.accessToken = config->GetAccessToken();
+    in.userName = config->GetUserName();
+    in.waterMark = config->IsWaterMark();
+    // The download program reads the addresses from [Quvex]: only those that
+    // pass the address rule are written there.
+    const QString authAddr = CheckedCloudAddress(config->GetAuthAddr(), QString());
+    const QString platAddr = CheckedCloudAddress(config->GetPlatAddr(), QString());
+    if (!authAddr.isEmpty())
+        config->WriteConfigFile(QStringLiteral("Quvex"), QStringLiteral("AuthAddr"), authAddr);
+    else
+        TRESSIC_LOGF(TRESSIC_WARN, kModule, "authentication address refused, [Quvex] AuthAddr left as it was");
+    if (!platAddr.isEmpty())
+        config->WriteConfigFile(QStringLiteral("Quvex"), QStringLiteral("PlatAddr"), platAddr);
+    else
+        TRESSIC_LOGF(TRESSIC_WARN, kModule, "platform address refused, [Quvex] PlatAddr left as it was");
+    in.authAddr = authAddr.isEmpty() ? DefaultCloudAuthAddr() : authAddr;
+    in.platAddr = platAddr.isEmpty() ? DefaultCloudPlatAddr() : platAddr;
+
+    m_jsonDownloadTask = DownloadTaskRequest::Build(in, DownloadTaskRequest::NewTaskIndex());
+    m_vecDownloadFrames.clear();
+    m_vecDownloadDays.clear();
+    m_downloadDayLimits.Reset({});
+
+    if (m_strInitType != QStringLiteral("vashe")) {
+        StartDownload();
+        return;
+    }
+    // An earlier task's allowed-time requests no longer count.
+    CancelLimitedTime(iWndiwndIndex, CLimitedObj::kPurposeDownload);
+    m_vecDownloadDays = DownloadDayLimits::Days(QDateTime::fromString(strStartTime, QString::fromLatin1(kTimeFormat)),
+                                                QDateTime::fromString(strEndTime, QString::fromLatin1(kTimeFormat)));
+    m_downloadDayLimits.Reset(m_vecDownloadDays);
+    const QString taskIndex = m_jsonDownloadTask.value(QStringLiteral("strTaskIndex")).toString();
+    const std::vector<QDate> days = m_vecDownloadDays;
+    for (const QDate &day : days) {
+        CLimitedObj *pending = RequestLimitedTime(CLimitedObj::kPurposeDownload, iWndiwndIndex,
+                                                  time_t(QDateTime(day, QTime(0, 0, 0)).toSecsSinceEpoch()));
+        if (!pending) {
+            // Nothing to ask for this channel: the day is not restricted.
+            EndDownloadDay(day, {});
+            continue;
+        }
+        // Allowed segments, or none (no restriction, also after the time-out).
+        connect(pending, &CLimitedObj::SigWebRqFinished, this, [this, day, taskIndex](RecordFrameVector allowed) {
+            if (m_jsonDownloadTask.value(QStringLiteral("strTaskIndex")).toString() == taskIndex)
+                EndDownloadDay(day, allowed);
+        });
+    }
+}
+
+void CMainWindow::EndDownloadDay(const QDate &day, const RecordFrameVector &allowed)
+{
+    if (!m_downloadDayLimits.EndDay(day, allowed) || !m_downloadDayLimits.AllEnded())
+        return;
+    m_vecDownloadFrames = m_downloadDayLimits.Segments();
+    m_downloadDayLimits.Reset({});
+    m_vecDownloadDays.clear();
+    StartDownload();
+}
+
+void CMainWindow::StartDownload()
+{
+    if (m_jsonDownloadTask.isEmpty() || !m_pDownloadHandOff)
+        return;
+    const QJsonObject task = DownloadTaskRequest::WithLimitTime(m_jsonDownloadTask, m_vecDownloadFrames);
+    m_pDownloadHandOff->Submit(task, static_cast<quintptr>(effectiveWinId()));
+}
+
+void CMainWindow::OnHandOffSent(const QJsonObject &task)
+{
+    const QString index = task.value(QStringLiteral("strTaskIndex")).toString();
+    if (m_jsonDownloadTask.value(QStringLiteral("strTaskIndex")).toString() == index) {
+        m_jsonDownloadTask = QJsonObject();
+        m_vecDownloadFrames.clear();
+    }
+    TRESSIC_LOGF(TRESSIC_INFO, kModule, "[%s (%d)] : slot_StartQDownload  SendMessage %s", "CMainWindow::StartDownload",
+                 __LINE__, DownloadTaskRequest::LogSummary(task).toUtf8().constData());
+    webSendCtrlLog(task.value(QStringLiteral("iWndIndex")).toInt(), kPlayModePlayback, kCtrlLogDownload,
+                   task.value(QStringLiteral("strStartTime")).toString(),
+                   task.value(QStringLiteral("strEndTime")).toString());
+}
+
+void CMainWindow::OnHandOffFailed(const QJsonObject &task, const QString &error)
+{
+    // The task stays stored; the next StartDownload sends it again.
+    TRESSIC_LOGF(TRESSIC_WARN, kModule, "download task not handed over (%s): %s", error.toUtf8().constData(),
+                 DownloadTaskRequest::LogSummary(task).toUtf8().constData());
+}
+
+void CMainWindow::OnHandOffNotFound(const QJsonObject &task)
+{
+    m_iFindDownloaderTimes = CDownloadHandOff::kRetryCount + 1;
+    TRESSIC_LOGF(TRESSIC_WARN, kModule, "download program not found: %s",
+                 DownloadTaskRequest::LogSummary(task).toUtf8().constData());
+    ShowPopupTip(QString::fromUtf8(kNoDownloader), kNoDownloaderTipMs);
+}

@@ -1,0 +1,85 @@
+// Hands a download task to the download program over its window-message
+// link. The program's window is looked for on the GUI thread; while it is
+// missing the search repeats on a timer (kRetryCount times, one interval
+// apart) and then gives up. The send itself runs on one worker thread,
+// in order, bounded by the send time-out, so a slow or hung download
+// program never blocks the GUI thread. Results come back on the GUI thread.
+//
+// Only the newest task is handled: a new Submit ends the retries of the
+// one before (a send already under way still reports).
+#pragma once
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class QThread;
+class QTimer;
+
+class CDownloadHandOff : public QObject {
+    Q_OBJECT
+public:
+    // The download program's side. Find on the GUI thread, Send on the worker.
+    class Link {
+    public:
+        virtual ~Link() = default;
+        // The window's handle, 0 when the program is not there.
+        virtual quintptr Find() = 0;
+        // False with the reason when the task did not arrive in time.
+        virtual bool Send(quintptr window, quintptr senderId, const QByteArray &text, int timeoutMs,
+                          QString *error) = 0;
+    };
+    // The real link: the window "下载中心" of class "Qt5QWindow", message
+    // WM_COPYDATA with the task code; the link's sending half speaks only to
+    // a receiver of the same user.
+    static std::unique_ptr<Link> MakeWindowLink();
+
+    static constexpr int kRetryCount = 21;
+    static constexpr int kRetryIntervalMs = 300;
+    static constexpr int kDefaultSendTimeoutMs = 10000;
+    static constexpr quint64 kTaskCode = 19801;
+
+    // Null link: the real one.
+    explicit CDownloadHandOff(std::unique_ptr<Link> link = nullptr, QObject *parent = nullptr);
+    // Waits for a send under way (at most its bound).
+    ~CDownloadHandOff() override;
+
+    void SetRetryInterval(int ms);
+    void SetSendTimeout(int ms);
+    int SendTimeout() const { return m_sendTimeoutMs; }
+
+    // Sends the task now or once the window appears.
+    void Submit(const QJsonObject &task, quintptr senderId);
+    bool IsRetrying() const;
+    // Whether the download program's window is there now.
+    bool IsReceiverThere() { return m_link->Find() != 0; }
+    bool IsSending() const { return m_sending > 0; }
+    // Searches that failed for the current task.
+    int FailedSearches() const { return m_failedSearches; }
+
+signals:
+    // The download program has taken the task.
+    void sigSent(QJsonObject task);
+    // The send failed or ran out of time.
+    void sigSendFailed(QJsonObject task, QString error);
+    // The window did not appear after every retry.
+    void sigNotFound(QJsonObject task);
+
+private:
+    class Worker;
+    void TryFind();
+    void OnSendDone(QJsonObject task, bool ok, QString error);
+
+    std::unique_ptr<Link> m_link;
+    QThread *m_thread = nullptr;
+    Worker *m_worker = nullptr;
+    QTimer *m_retryTimer = nullptr;
+    QJsonObject m_task;
+    quintptr m_senderId = 0;
+    int m_failedSearches = 0;
+    int m_sending = 0;
+    int m_sendTimeoutMs = kDefaultSendTimeoutMs;
+};

@@ -1,0 +1,339 @@
+// The download task, the days its range touches, their allowed times and the
+// hand-off's retries and bounded sends, with a link of the test.
+#include "CDownloadHandOff.h"
+#include "DownloadDayLimits.h"
+#include "DownloadTaskRequest.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QSemaphore>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+namespace {
+
+QCoreApplication *App()
+{
+    static int argc = 1;
+    static char name[] = "play_tests";
+    static char *argv[] = {name, nullptr};
+    static QCoreApplication *app = QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
+    (void)app;
+    return QCoreApplication::instance();
+}
+
+bool SpinUntil(const std::function<bool()> &done, int ms = 5000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
+DownloadTaskRequest::Input SampleInput(int deviceClass)
+{
+    DownloadTaskRequest::Input in;
+    in.startTime = "2026-03-01 10:00:00";
+    in.endTime = "2026-03-01 10:05:00";
+    in.storeName = "store";
+    in.channelName = "door";
+    in.deviceSerial = "SER1";
+    in.safeKey = "STREAMKEY";
+    in.channelNo = 3;
+    in.wndIndex = 2;
+    in.deviceClass = deviceClass;
+    in.channelCode = "GB-CODE";
+    in.platformId = "PLAT";
+    in.appKey = "APPKEY";
+    in.accessToken = "TOKEN";
+    in.userName = "alice";
+    in.width = 1920;
+    in.height = 1080;
+    in.videoType = 2;
+    return in;
+}
+
+TEST(DownloadTaskRequest, NationalCodeFieldsOnlyForClassOne)
+{
+    struct Case {
+        int deviceClass;
+        const char *platid, *code;
+    } cases[] = {{0, "", ""}, {1, "PLAT", "GB-CODE"}, {2, "", ""}};
+    for (const Case &c : cases) {
+        const QJsonObject o = DownloadTaskRequest::Build(SampleInput(c.deviceClass), "idx");
+        EXPECT_EQ(o.value("strPlatid").toString(), c.platid) << c.deviceClass;
+        EXPECT_EQ(o.value("strGBChannelCode").toString(), c.code) << c.deviceClass;
+        EXPECT_EQ(o.value("deviceClass").toInt(), c.deviceClass);
+    }
+}
+
+TEST(DownloadTaskRequest, TwentyThreeKeysThenLimitTimeOnSending)
+{
+    const QJsonObject o = DownloadTaskRequest::Build(SampleInput(0), "idx");
+    EXPECT_EQ(o.size(), 23);
+    EXPECT_FALSE(o.contains("LimitTime"));
+    EXPECT_TRUE(o.value("bSupportFastDownload").isBool());
+    EXPECT_FALSE(o.value("bSupportFastDownload").toBool());
+    EXPECT_EQ(o.value("Width").toInt(), 1920);
+    EXPECT_EQ(o.value("videoType").toInt(), 2);
+
+    const QJsonObject none = DownloadTaskRequest::WithLimitTime(o, {});
+    EXPECT_EQ(none.size(), 24);
+    EXPECT_TRUE(none.value("LimitTime").isArray());
+    EXPECT_TRUE(none.value("LimitTime").toArray().isEmpty());
+
+    stRecordFrame a;
+    a.tStartTime = 100;
+    a.tEndTime = 200;
+    stRecordFrame b;
+    b.tStartTime = 300;
+    b.tEndTime = 400;
+    const QJsonArray limits = DownloadTaskRequest::WithLimitTime(o, {a, b}).value("LimitTime").toArray();
+    ASSERT_EQ(limits.size(), 2);
+    EXPECT_EQ(limits[1].toObject().value("Limited_start").toInt(), 300);
+    EXPECT_EQ(limits[1].toObject().value("Limited_end").toInt(), 400);
+
+    const QByteArray text = DownloadTaskRequest::Text(none);
+    EXPECT_FALSE(text.endsWith('\0'));
+    EXPECT_TRUE(text.contains("\n    \""));
+    EXPECT_EQ(QJsonDocument::fromJson(text).object(), none);
+}
+
+TEST(DownloadTaskRequest, TaskIndexIsNewLowerCaseHex)
+{
+    const QRegularExpression hex("^[0-9a-f]{32}$");
+    const QString a = DownloadTaskRequest::NewTaskIndex();
+    EXPECT_TRUE(hex.match(a).hasMatch()) << a.toStdString();
+    EXPECT_NE(a, DownloadTaskRequest::NewTaskIndex());
+}
+
+TEST(DownloadTaskRequest, LogSummaryHoldsNoSecret)
+{
+    const QString line = DownloadTaskRequest::LogSummary(DownloadTaskRequest::Build(SampleInput(1), "idx"));
+    for (const char *secret : {"TOKEN", "APPKEY", "STREAMKEY", "alice"})
+        EXPECT_FALSE(line.contains(secret)) << secret;
+    EXPECT_TRUE(line.contains("idx"));
+    EXPECT_TRUE(line.contains("2026-03-01 10:00:00"));
+}
+
+QDateTime At(const char *text)
+{
+    return QDateTime::fromString(text, "yyyy-MM-dd hh:mm:ss");
+}
+
+stRecordFrame Segment(const char *from, const char *to)
+{
+    stRecordFrame s;
+    s.tStartTime = At(from).toSecsSinceEpoch();
+    s.tEndTime = At(to).toSecsSinceEpoch();
+    return s;
+}
+
+TEST(DownloadDayLimits, DaysOfARange)
+{
+    EXPECT_EQ(DownloadDayLimits::Days(At("2026-03-01 10:00:00"), At("2026-03-01 11:00:00")).size(), 1u);
+    const auto two = DownloadDayLimits::Days(At("2026-03-01 23:50:00"), At("2026-03-02 00:20:00"));
+    ASSERT_EQ(two.size(), 2u);
+    EXPECT_EQ(two[1], QDate(2026, 3, 2));
+    EXPECT_TRUE(DownloadDayLimits::Days(At("2026-03-02 00:00:00"), At("2026-03-01 00:00:00")).empty());
+}
+
+TEST(DownloadDayLimits, LimitedAndUnrestrictedDays)
+{
+    const QDate d1(2026, 3, 1), d2(2026, 3, 2);
+    const stRecordFrame s1 = Segment("2026-03-01 23:52:00", "2026-03-01 23:58:00");
+    DownloadDayLimits limits;
+
+    // Both unrestricted: no limits at all.
+    limits.Reset({d1, d2});
+    EXPECT_FALSE(limits.AllEnded());
+    EXPECT_TRUE(limits.EndDay(d2, {}));
+    EXPECT_FALSE(limits.EndDay(d2, {s1})) << "a day ends once";
+    EXPECT_FALSE(limits.EndDay(QDate(2026, 3, 5), {})) << "not a day of the task";
+    EXPECT_TRUE(limits.EndDay(d1, {}));
+    EXPECT_TRUE(limits.AllEnded());
+    EXPECT_TRUE(limits.Segments().empty());
+
+    // The first day limited, the second timed out: its whole span follows.
+    limits.Reset({d1, d2});
+    limits.EndDay(d1, {s1});
+    limits.EndDay(d2, {});
+    const RecordFrameVector segments = limits.Segments();
+    ASSERT_EQ(segments.size(), 2u);
+    EXPECT_EQ(segments[0].tStartTime, s1.tStartTime);
+    EXPECT_EQ(segments[1].tStartTime, At("2026-03-02 00:00:00").toSecsSinceEpoch());
+    EXPECT_EQ(segments[1].tEndTime, At("2026-03-02 23:59:59").toSecsSinceEpoch());
+
+    // The unrestricted day first in time still comes after the limited one.
+    limits.Reset({d1, d2});
+    limits.EndDay(d1, {});
+    limits.EndDay(d2, {Segment("2026-03-02 00:05:00", "2026-03-02 00:10:00")});
+    ASSERT_EQ(limits.Segments().size(), 2u);
+    EXPECT_EQ(limits.Segments()[1].tStartTime, At("2026-03-01 00:00:00").toSecsSinceEpoch());
+}
+
+// A link whose window appears after a number of searches and whose sends can
+// be held until released or out of time.
+class FakeLink : public CDownloadHandOff::Link {
+public:
+    std::atomic<int> searches{0};
+    std::atomic<int> appearAt{0}; // search number that first finds the window; <0 never
+    std::atomic<int> sends{0};
+    std::atomic<bool> hold{false};
+    std::atomic<bool> fail{false};
+    std::atomic<int> timeoutSeen{0};
+    QSemaphore release;
+    QByteArray lastText;
+    quintptr lastSender = 0;
+
+    quintptr Find() override
+    {
+        const int n = ++searches;
+        return appearAt >= 0 && n >= appearAt ? 0x77 : 0;
+    }
+    bool Send(quintptr window, quintptr sender, const QByteArray &text, int timeoutMs, QString *error) override
+    {
+        EXPECT_EQ(window, 0x77u);
+        timeoutSeen = timeoutMs;
+        if (hold && !release.tryAcquire(1, timeoutMs)) {
+            *error = "timed out";
+            return false;
+        }
+        lastText = text;
+        lastSender = sender;
+        ++sends;
+        if (fail) {
+            *error = "error 5";
+            return false;
+        }
+        return true;
+    }
+};
+
+class HandOffTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        App();
+        auto link = std::make_unique<FakeLink>();
+        m_link = link.get();
+        m_handOff = std::make_unique<CDownloadHandOff>(std::move(link));
+        m_handOff->SetRetryInterval(1);
+        QObject::connect(m_handOff.get(), &CDownloadHandOff::sigSent, [this](QJsonObject t) { sent.push_back(t); });
+        QObject::connect(m_handOff.get(), &CDownloadHandOff::sigSendFailed,
+                         [this](QJsonObject t, QString e) { failed.push_back(t), errors << e; });
+        QObject::connect(m_handOff.get(), &CDownloadHandOff::sigNotFound,
+                         [this](QJsonObject t) { notFound.push_back(t); });
+    }
+    void TearDown() override
+    {
+        m_link->release.release(10);
+        m_handOff.reset();
+    }
+    static QJsonObject Task(const char *index) { return QJsonObject{{"strTaskIndex", index}}; }
+
+    FakeLink *m_link = nullptr;
+    std::unique_ptr<CDownloadHandOff> m_handOff;
+    std::vector<QJsonObject> sent, failed, notFound;
+    QStringList errors;
+};
+
+TEST_F(HandOffTest, SendsAtOnceWhenTheWindowIsThere)
+{
+    m_link->appearAt = 1;
+    m_handOff->Submit(Task("a"), 42);
+    ASSERT_TRUE(SpinUntil([&] { return !sent.empty(); }));
+    EXPECT_EQ(m_link->searches, 1);
+    EXPECT_EQ(m_link->sends, 1);
+    EXPECT_EQ(m_link->lastSender, 42u);
+    EXPECT_EQ(QJsonDocument::fromJson(m_link->lastText).object(), Task("a"));
+    EXPECT_EQ(m_link->timeoutSeen, CDownloadHandOff::kDefaultSendTimeoutMs);
+    EXPECT_FALSE(m_handOff->IsSending());
+}
+
+TEST_F(HandOffTest, GivesUpAfterTwentyOneRetries)
+{
+    m_link->appearAt = -1;
+    m_handOff->Submit(Task("a"), 1);
+    ASSERT_TRUE(SpinUntil([&] { return !notFound.empty(); }));
+    EXPECT_EQ(m_link->searches, 1 + CDownloadHandOff::kRetryCount);
+    EXPECT_EQ(notFound.front(), Task("a"));
+    EXPECT_EQ(m_link->sends, 0);
+    // Nothing more happens afterwards.
+    QTimer::singleShot(30, [] {});
+    SpinUntil([] { return false; }, 50);
+    EXPECT_EQ(m_link->searches, 1 + CDownloadHandOff::kRetryCount);
+}
+
+TEST_F(HandOffTest, WindowAppearingAtTheFifthRetryGetsOneSend)
+{
+    m_link->appearAt = 6; // the first search and five retries
+    m_handOff->Submit(Task("a"), 1);
+    ASSERT_TRUE(SpinUntil([&] { return !sent.empty(); }));
+    SpinUntil([] { return false; }, 50);
+    EXPECT_EQ(m_link->searches, 6);
+    EXPECT_EQ(m_link->sends, 1);
+    EXPECT_TRUE(notFound.empty());
+}
+
+TEST_F(HandOffTest, ANewTaskEndsTheRetriesOfTheOldOne)
+{
+    m_link->appearAt = -1;
+    m_handOff->Submit(Task("old"), 1);
+    SpinUntil([&] { return m_link->searches >= 3; });
+    m_link->appearAt = 0;
+    m_handOff->Submit(Task("new"), 1);
+    ASSERT_TRUE(SpinUntil([&] { return !sent.empty(); }));
+    SpinUntil([] { return false; }, 50);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent.front(), Task("new"));
+}
+
+TEST_F(HandOffTest, AHeldReplyLeavesTheGuiThreadFreeAndEndsAtTheBound)
+{
+    m_link->appearAt = 1;
+    m_link->hold = true;
+    m_handOff->SetSendTimeout(200);
+    int ticks = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+    tick.start(5);
+    m_handOff->Submit(Task("a"), 1);
+    EXPECT_TRUE(m_handOff->IsSending());
+    ASSERT_TRUE(SpinUntil([&] { return !failed.empty(); }));
+    EXPECT_GT(ticks, 3) << "the GUI thread's timer fired while the send waited";
+    EXPECT_EQ(m_link->timeoutSeen, 200);
+    EXPECT_EQ(errors.front(), QStringLiteral("timed out"));
+    EXPECT_TRUE(sent.empty());
+}
+
+TEST_F(HandOffTest, AFailedSendReportsTheTask)
+{
+    m_link->appearAt = 1;
+    m_link->fail = true;
+    m_handOff->Submit(Task("a"), 1);
+    ASSERT_TRUE(SpinUntil([&] { return !failed.empty(); }));
+    EXPECT_EQ(failed.front(), Task("a"));
+    EXPECT_TRUE(sent.empty());
+}
+
+TEST_F(HandOffTest, SendsRunInOrder)
+{
+    m_link->appearAt = 1;
+    for (const char *index : {"1", "2", "3"})
+        m_handOff->Submit(Task(index), 1);
+    ASSERT_TRUE(SpinUntil([&] { return sent.size() == 3; }));
+    EXPECT_EQ(sent[0], Task("1"));
+    EXPECT_EQ(sent[2], Task("3"));
+}
+
+} // namespace

@@ -1,0 +1,353 @@
+// The settings dialog of the main window, in process and offscreen: opened
+// from either tool bar, sized with and without the alarm section, the
+// alarm-type boxes, the folders, the sound and what OK writes to the
+// settings file.
+#include "CMainWindow.h"
+
+#include "CFolderChooser.h"
+#include "CMainToolBar.h"
+#include "CocoaNativeEventFilter.h"
+#include "CMultiPlayWndManger.h"
+#include "CPublicConfig.h"
+#include "ConfigPath.h"
+#include "CplaybackToolBar.h"
+#include "PreviewManager.h"
+#include "brantel/CDialogWithBottom.h"
+#include "brantel/CPushButton.h"
+#include "stInitParam.h"
+#include "suite/testing/SpinUntil.h"
+#include "ui_ConfigPath.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QGridLayout>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <xcb/xproto.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+class AnswerChooser : public CFolderChooser {
+public:
+    QString answer;
+    QStringList starts;
+    QString ChooseFolder(QWidget *, const QString &title, const QString &start) override
+    {
+        EXPECT_EQ(title, QStringLiteral("选择路径"));
+        starts << start;
+        return answer;
+    }
+};
+} // namespace
+
+class CMainWindowConfigTest : public ::testing::Test {
+protected:
+    static CPublicConfig *Config() { return CPublicConfig::GetInstance(); }
+    void SetUp() override
+    {
+        QFile ini(Config()->GetConfigFilePath());
+        m_hadIni = ini.exists();
+        m_savedIni = ini.open(QIODevice::ReadOnly) ? ini.readAll() : QByteArray();
+        ini.close();
+        Config()->WriteValue("Ability", "openSound", "0");
+        ASSERT_TRUE(m_folders.isValid());
+        Config()->SetSnapPath(m_folders.filePath("snap"));
+        Config()->SetRecordPath(m_folders.filePath("record"));
+        for (int i = 0; i < 5; ++i)
+            Config()->WriteValue("Alarmtype", QStringLiteral("chk%1").arg(i), "");
+        Config()->SetInitParam(stInitParam());
+        m_window = std::make_unique<CMainWindow>();
+        m_window->InitMainWindow();
+        QCoreApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        m_window.reset();
+        QFile ini(Config()->GetConfigFilePath());
+        if (!m_hadIni)
+            ini.remove();
+        else if (ini.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            ini.write(m_savedIni);
+    }
+    CMainWindow &W() { return *m_window; }
+    Brantel::CDialogWithBottom *&ConfigDlg() { return m_window->m_pConfigDlg; }
+    ConfigPath *&ConfigPage() { return m_window->m_pConfigPath; }
+    bool &ConfigShown() { return m_window->m_bConfigDlgShow; }
+    bool &AlarmOverlay() { return m_window->m_bPlayBackAlarmOverlying; }
+    std::vector<stAlarmTypeInfo> &AlarmTypes() { return m_window->m_vecAlarmTypes; }
+    void OpenAgain() { m_window->OnConfigPath(); }
+    QWidget *RangeDlg() { return m_window->m_pDateRangeDlg; }
+    void Ok() { m_window->SlotConfigOk(); }
+    Brantel::CDialogWithBottom *Dialog() { return ConfigDlg(); }
+    ConfigPath *Page() { return ConfigPage(); }
+    Ui::ConfigPath *Form() { return Page()->Form(); }
+    void Open(bool alarmOverlay, int types = 0)
+    {
+        AlarmOverlay() = alarmOverlay;
+        AlarmTypes().clear();
+        for (int i = 1; i <= types; ++i)
+            AlarmTypes().push_back({QString::number(100 + i), QStringLiteral("报警%1").arg(i)});
+        OpenAgain();
+        ASSERT_TRUE(Page());
+        Page()->SetPickSink([this](int id) { m_picks.push_back(id); });
+        Page()->SetFolderChooser(&m_chooser);
+        QCoreApplication::processEvents();
+    }
+    QCheckBox *Box(int n) { return Page()->findChild<QCheckBox *>(QString::number(100 + n)); }
+    QString Slot(int i) { return Config()->ReadValue("Alarmtype", QStringLiteral("chk%1").arg(i)); }
+
+    std::unique_ptr<CMainWindow> m_window;
+    QTemporaryDir m_folders;
+    AnswerChooser m_chooser;
+    std::vector<int> m_picks;
+    QByteArray m_savedIni;
+    bool m_hadIni = false;
+};
+
+TEST_F(CMainWindowConfigTest, EitherBarOpensTheOneDialog)
+{
+    ASSERT_TRUE(W().MainToolBar());
+    emit W().MainToolBar()->sigShowConfigPathDlg();
+    ASSERT_TRUE(Dialog());
+    EXPECT_TRUE(Dialog()->isVisible());
+    EXPECT_TRUE(ConfigShown());
+    EXPECT_EQ(Dialog()->Title(), QStringLiteral("设置"));
+    EXPECT_EQ(Dialog()->GetConfirmBtn()->text(), QStringLiteral("确认"));
+    EXPECT_EQ(Dialog()->GetCancelBtn()->text(), QStringLiteral("取消"));
+    EXPECT_FALSE(Dialog()->isModal());
+    Brantel::CDialogWithBottom *first = Dialog();
+
+    Dialog()->GetCancelBtn()->click();
+    EXPECT_FALSE(Dialog()->isVisible());
+    EXPECT_FALSE(ConfigShown());
+
+    W().CreatePlaybackToolBar();
+    ASSERT_TRUE(W().PlaybackToolBar());
+    emit W().PlaybackToolBar()->sigShowConfigPathDlg();
+    EXPECT_EQ(Dialog(), first) << "made once and reused";
+    EXPECT_TRUE(Dialog()->isVisible());
+}
+
+TEST_F(CMainWindowConfigTest, WithoutAlarmOverlayTheCompactDialogWritesEmptySlots)
+{
+    Config()->WriteValue("Alarmtype", "chk0", "7");
+    Open(false);
+    EXPECT_EQ(Dialog()->size(), QSize(680, 412));
+    EXPECT_EQ(Page()->size(), QSize(680, 412));
+    for (QWidget *label : {Form()->lbAlarmType, Form()->lbTips, Form()->lbChkTips, Form()->lbGernal})
+        EXPECT_TRUE(label->isHidden()) << label->objectName().toStdString();
+    EXPECT_EQ(Form()->lineEditPic->placeholderText(), Config()->GetSnapRootPath());
+    EXPECT_TRUE(Form()->lineEditPic->text().isEmpty());
+    EXPECT_FALSE(Form()->lineEditPic->isEnabled());
+
+    Ok();
+    EXPECT_FALSE(Dialog()->isVisible());
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(Slot(i), QStringLiteral("0")) << i;
+}
+
+TEST_F(CMainWindowConfigTest, FiveTickedTypesDisableTheOthers)
+{
+    Open(true, 12);
+    EXPECT_EQ(Dialog()->size(), QSize(900, 630));
+    EXPECT_EQ(Page()->size(), QSize(900, 540));
+    ASSERT_EQ(Page()->AlarmBoxes().size(), 12);
+    for (QWidget *label : {Form()->lbAlarmType, Form()->lbTips, Form()->lbChkTips, Form()->lbGernal})
+        EXPECT_FALSE(label->isHidden());
+
+    // The twelfth box: row 2, column 1.
+    int row = -1, column = -1, rowSpan = 0, columnSpan = 0;
+    Page()->AlarmGrid()->getItemPosition(Page()->AlarmGrid()->indexOf(Box(12)), &row, &column, &rowSpan, &columnSpan);
+    EXPECT_EQ(row, 2);
+    EXPECT_EQ(column, 1);
+    EXPECT_EQ(Box(12)->text(), QStringLiteral("报警12"));
+
+    for (int n = 1; n <= 5; ++n)
+        Box(n)->setChecked(true);
+    EXPECT_EQ(Form()->lbChkTips->text(), QStringLiteral("请选择常用的报警类型（5/5）"));
+    for (int n = 6; n <= 12; ++n) {
+        EXPECT_FALSE(Box(n)->isEnabled()) << n;
+        EXPECT_TRUE(Box(n)->styleSheet().contains("checkbox_dis.svg")) << n;
+    }
+    for (int n = 1; n <= 5; ++n)
+        EXPECT_TRUE(Box(n)->isEnabled());
+
+    Box(3)->setChecked(false);
+    EXPECT_EQ(Form()->lbChkTips->text(), QStringLiteral("请选择常用的报警类型（4/5）"));
+    for (int n = 3; n <= 12; ++n) {
+        EXPECT_TRUE(Box(n)->isEnabled()) << n;
+        EXPECT_FALSE(Box(n)->styleSheet().contains("checkbox_dis.svg")) << n;
+    }
+
+    Ok();
+    EXPECT_EQ(Slot(0), QStringLiteral("101"));
+    EXPECT_EQ(Slot(3), QStringLiteral("105"));
+    EXPECT_EQ(Slot(4), QStringLiteral("0"));
+}
+
+TEST_F(CMainWindowConfigTest, ReopeningDiscardsUnsavedTicks)
+{
+    Config()->WriteValue("Alarmtype", "chk0", "103");
+    Open(true, 6);
+    EXPECT_TRUE(Box(3)->isChecked());
+    EXPECT_EQ(Form()->lbChkTips->text(), QStringLiteral("请选择常用的报警类型（1/5）"));
+    Box(4)->setChecked(true);
+    Box(3)->setChecked(false);
+    OpenAgain();
+    EXPECT_TRUE(Box(3)->isChecked());
+    EXPECT_FALSE(Box(4)->isChecked());
+    EXPECT_EQ(Page()->AlarmBoxes().size(), 6) << "boxes are reused";
+
+    // A type the page no longer lists is not shown and not kept.
+    AlarmTypes().erase(AlarmTypes().begin() + 2);
+    OpenAgain();
+    EXPECT_FALSE(Box(3)->isVisible());
+    Ok();
+    EXPECT_EQ(Slot(0), QStringLiteral("0"));
+}
+
+TEST_F(CMainWindowConfigTest, CancelPutsTheStoredFolderBack)
+{
+    Open(false);
+    const QString stored = Config()->GetSnapRootPath();
+    m_chooser.answer = m_folders.filePath("chosen");
+    Form()->pBtnPic->click();
+    EXPECT_EQ(m_chooser.starts.value(0), stored) << "starts at the stored folder";
+    EXPECT_EQ(Form()->lineEditPic->text(), m_chooser.answer);
+    m_chooser.answer.clear();
+    Form()->pBtnPic->click();
+    EXPECT_EQ(m_chooser.starts.value(1), m_folders.filePath("chosen"));
+    EXPECT_EQ(Form()->lineEditPic->text(), m_folders.filePath("chosen")) << "a cancelled choice changes nothing";
+
+    Dialog()->GetCloseBtn()->click();
+    EXPECT_EQ(Form()->lineEditPic->text(), stored);
+    EXPECT_EQ(Config()->GetSnapRootPath(), stored);
+    EXPECT_FALSE(Dialog()->isVisible());
+}
+
+TEST_F(CMainWindowConfigTest, OkWritesFoldersFormatAndSoundWithEventsForRealChangesOnly)
+{
+    Open(true, 3);
+    // Untouched: nothing changes, no usage event.
+    Ok();
+    EXPECT_TRUE(m_picks.empty());
+
+    Open(true, 3);
+    m_chooser.answer = m_folders.filePath("pics");
+    Form()->pBtnPic->click();
+    m_chooser.answer = m_folders.filePath("videos");
+    Form()->pBtnVedio->click();
+    Form()->rBtnOpen->setChecked(true);
+    Form()->rBtnVELFormat->setChecked(true);
+    Box(2)->setChecked(true);
+    Ok();
+    EXPECT_EQ(m_picks, (std::vector<int>{91, 92, 93, 94}));
+    EXPECT_EQ(Config()->GetSnapRootPath(), m_folders.filePath("pics"));
+    EXPECT_EQ(Config()->GetRecordRootPath(), m_folders.filePath("videos"));
+    EXPECT_TRUE(QDir(m_folders.filePath("pics")).exists());
+    EXPECT_TRUE(Config()->IsOpenSound());
+    EXPECT_FALSE(Config()->IsStandardMp4());
+    EXPECT_EQ(Slot(0), QStringLiteral("102"));
+
+    // Reopened, the radio buttons follow the settings.
+    m_picks.clear();
+    Open(true, 3);
+    EXPECT_TRUE(Form()->rBtnOpen->isChecked());
+    EXPECT_TRUE(Form()->rBtnVELFormat->isChecked());
+    Ok();
+    EXPECT_TRUE(m_picks.empty());
+}
+
+TEST_F(CMainWindowConfigTest, NeitherSoundButtonSavesSoundOff)
+{
+    Config()->WriteValue("Ability", "openSound", "1");
+    Open(false);
+    EXPECT_TRUE(Form()->rBtnOpen->isChecked());
+    for (QRadioButton *b : {Form()->rBtnOpen, Form()->rBtnClose}) {
+        b->setAutoExclusive(false);
+        b->setChecked(false);
+    }
+    Ok();
+    EXPECT_FALSE(Config()->IsOpenSound());
+    EXPECT_EQ(m_picks, (std::vector<int>{93}));
+}
+
+TEST_F(CMainWindowConfigTest, SavedSoundReachesTheEngineFrontEnd)
+{
+    ASSERT_TRUE(W().PreviewMgr());
+    EXPECT_FALSE(W().PreviewMgr()->IsDefaultSoundOn());
+    Open(false);
+    Form()->rBtnOpen->setChecked(true);
+    Ok();
+    EXPECT_TRUE(W().PreviewMgr()->IsDefaultSoundOn()) << "windows opened later follow the sound setting";
+}
+
+// The dialog as the user sees it, with and without the alarm section
+// (written beside the test as screenshots/, for the documentation).
+TEST_F(CMainWindowConfigTest, Screenshots)
+{
+    const QString dir = QDir::currentPath() + QStringLiteral("/screenshots");
+    QDir().mkpath(dir);
+    Config()->WriteValue("Alarmtype", "chk0", "102");
+    Config()->WriteValue("Alarmtype", "chk1", "107");
+    Open(true, 12);
+    Box(5)->setChecked(true);
+    Dialog()->show();
+    QCoreApplication::processEvents();
+    Form()->scrollArea->verticalScrollBar()->setValue(Form()->scrollArea->verticalScrollBar()->maximum());
+    QCoreApplication::processEvents();
+    const QImage full = Dialog()->grab().toImage();
+    EXPECT_EQ(full.size(), QSize(900, 630));
+    EXPECT_TRUE(full.save(dir + QStringLiteral("/settings-dialog-alarm-types.png")));
+    Ok();
+
+    m_window.reset();
+    m_window = std::make_unique<CMainWindow>();
+    m_window->InitMainWindow();
+    Open(false);
+    QCoreApplication::processEvents();
+    const QImage compact = Dialog()->grab().toImage();
+    EXPECT_EQ(compact.size(), QSize(680, 412));
+    EXPECT_TRUE(compact.save(dir + QStringLiteral("/settings-dialog-compact.png")));
+}
+
+// The host hides the window by unmapping its X window: the open settings and
+// range dialogs go with it and come back when it is mapped again; a dialog
+// the user closed stays closed.
+TEST_F(CMainWindowConfigTest, OpenDialogsFollowTheHostsUnmapAndMap)
+{
+    CocoaNativeEventFilter filter(m_window.get());
+    xcb_unmap_notify_event_t unmap{};
+    unmap.response_type = XCB_UNMAP_NOTIFY;
+    unmap.window = xcb_window_t(W().winId());
+    xcb_map_notify_event_t map{};
+    map.response_type = XCB_MAP_NOTIFY;
+    map.window = unmap.window;
+
+    Open(false);
+    W().OnMenuStartDownload(0);
+    QWidget *range = RangeDlg();
+    ASSERT_TRUE(range && range->isVisible() && Dialog()->isVisible());
+
+    filter.nativeEventFilter("xcb_generic_event_t", &unmap, nullptr);
+    EXPECT_FALSE(Dialog()->isVisible());
+    EXPECT_FALSE(range->isVisible());
+    filter.nativeEventFilter("xcb_generic_event_t", &map, nullptr);
+    EXPECT_TRUE(Dialog()->isVisible());
+    EXPECT_TRUE(range->isVisible());
+
+    Dialog()->GetCancelBtn()->click();
+    filter.nativeEventFilter("xcb_generic_event_t", &unmap, nullptr);
+    filter.nativeEventFilter("xcb_generic_event_t", &map, nullptr);
+    EXPECT_FALSE(Dialog()->isVisible()) << "closed by the user";
+    EXPECT_TRUE(range->isVisible());
+}

@@ -1,0 +1,596 @@
+// The download hand-off and the download messages of the main window, in
+// process and offscreen: the range dialog, the task as the download
+// program's intake reads it, the allowed times of its days, the retries
+// while the program is missing, the bounded send, the messages of the
+// window's download session and the stop question. The download program is
+// played by a small receiver on the window-message link.
+#include "CMainWindow.h"
+
+#include "CBusiness.h"
+#include "CDownloadHandOff.h"
+#include "CLimitedRequests.h"
+#include "win32/Clock.h"
+#include "CMultiPlayWndManger.h"
+#include "CProgramLauncher.h"
+#include "CPublicConfig.h"
+#include "CloudAddress.h"
+#include "DownloadTimeCheck.h"
+#include "LayoutManager.h"
+#include "MsgBoxPop.h"
+#include "QtQDownloadClass.h"
+#include "TaskIntakeKeys.h"
+#include "brantel/CDialogWithBottom.h"
+#include "garrow/GarrowTestHooks.h"
+#include "stInitParam.h"
+#include "suite/testing/SpinUntil.h"
+#include "tressic/Tressic.h"
+#include "win32/WindowMessage.h"
+#include "win32/WindowMessageReceiver.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QDir>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char kAppKey[] = "APPKEY-0123456789";
+const char kToken[] = "TOKEN-0123456789";
+const char kStreamKey[] = "STREAMKEY-0123456789";
+const char kUser[] = "watermark-user-alice";
+
+// Plays the download program's window: takes every task message it gets.
+class Receiver : public QWidget {
+public:
+    struct Message {
+        quint64 code;
+        quint64 wParam;
+        QByteArray data;
+    };
+    Receiver()
+    {
+        setWindowTitle(QStringLiteral("下载中心"));
+        win32::WindowMessageReceiver::Attach(this);
+    }
+    std::vector<Message> messages;
+
+protected:
+    bool nativeEvent(const QByteArray &type, void *message, long *result) override
+    {
+        const auto *msg = static_cast<const win32::MSG *>(message);
+        if (type == "windows_generic_MSG" && msg->message == win32::WM_COPYDATA) {
+            const auto *cds = reinterpret_cast<const win32::COPYDATASTRUCT *>(msg->lParam);
+            messages.push_back(
+                {cds->dwData, msg->wParam, QByteArray(static_cast<const char *>(cds->lpData), int(cds->cbData))});
+        }
+        return QWidget::nativeEvent(type, message, result);
+    }
+};
+
+class RecordingLauncher : public CProgramLauncher {
+public:
+    QStringList started;
+    bool Start(const QString &program, const QStringList &args, const QString &) override
+    {
+        EXPECT_TRUE(args.isEmpty());
+        started << program;
+        return true;
+    }
+};
+
+// A window on the link that takes a connection and never replies.
+class SilentWindow {
+public:
+    explicit SilentWindow(const std::string &path)
+    {
+        m_fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::strncpy(addr.sun_path, path.c_str(), sizeof(addr.sun_path) - 1);
+        ::unlink(path.c_str());
+        m_ok = ::bind(m_fd, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)) == 0 && ::listen(m_fd, 8) == 0;
+        m_path = path;
+    }
+    ~SilentWindow()
+    {
+        ::close(m_fd);
+        ::unlink(m_path.c_str());
+    }
+    bool ok() const { return m_ok; }
+
+private:
+    int m_fd = -1;
+    bool m_ok = false;
+    std::string m_path;
+};
+
+} // namespace
+
+class CMainWindowDownloadTest : public ::testing::Test {
+protected:
+    static CPublicConfig *Config() { return CPublicConfig::GetInstance(); }
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_linkDir.isValid());
+        win32::SetWindowMessageDirectoryForTest(m_linkDir.path().toStdString());
+        win32::SetTickSourceForTest([this] { return m_now; });
+        QFile ini(Config()->GetConfigFilePath());
+        m_hadIni = ini.exists();
+        m_savedIni = ini.open(QIODevice::ReadOnly) ? ini.readAll() : QByteArray();
+        ini.close();
+        Config()->WriteValue("Ability", "openSound", "0");
+        Config()->WriteConfigFile("Quvex", "AuthAddr", "");
+        Config()->WriteConfigFile("Quvex", "PlatAddr", "");
+        Init(QString(), QStringLiteral("https://auth.example.com"));
+        tressic::SetLogSinkForTest([this](int, const std::string &, const std::string &text) {
+            std::lock_guard<std::mutex> lock(m_logMutex);
+            m_log += text + "\n";
+        });
+        m_window = std::make_unique<CMainWindow>();
+        m_window->SetEventTapForTest([this](const QString &event) { m_events.push_back(event); });
+        m_window->InitMainWindow();
+        m_window->SetDownloaderLauncherForTest(&m_launcher);
+        ASSERT_TRUE(W().DownloadHandOff());
+        W().DownloadHandOff()->SetRetryInterval(1);
+        QCoreApplication::processEvents();
+        m_events.clear();
+        garrow_test::ClearTipHistory();
+    }
+    void TearDown() override
+    {
+        m_window.reset();
+        tressic::SetLogSinkForTest(nullptr);
+        win32::SetTickSourceForTest(nullptr);
+        win32::SetWindowMessageDirectoryForTest(std::string());
+        Config()->SetInitParam(stInitParam());
+        QFile ini(Config()->GetConfigFilePath());
+        if (!m_hadIni)
+            ini.remove();
+        else if (ini.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            ini.write(m_savedIni);
+    }
+    void Init(const QString &type, const QString &authAddr)
+    {
+        stInitParam p;
+        p.type = type;
+        p.appKey = kAppKey;
+        p.accessToken = kToken;
+        p.quvexToken = kToken;
+        p.userName = kUser;
+        p.platformId = "PLATFORM-7";
+        p.authAddr = authAddr;
+        p.platAddr = "https://plat.example.com";
+        Config()->SetInitParam(p);
+        if (m_window)
+            InitType() = type;
+    }
+    CMainWindow &W() { return *m_window; }
+    bool &IsRecord() { return m_window->m_bIsRecord; }
+    QPointer<Brantel::CDialogWithBottom> &RangeDlg() { return m_window->m_pDateRangeDlg; }
+    bool &RangeShown() { return m_window->m_bDateRangeDlgShow; }
+    QPointer<DownloadTimeCheck> &RangeCheck() { return m_window->m_pDownloadTimeCheck; }
+    QJsonObject &StoredTask() { return m_window->m_jsonDownloadTask; }
+    std::map<int, stCameraInfo> &PlaybackCams() { return m_window->m_mapPlaybackCameraInfo; }
+    QString &InitType() { return m_window->m_strInitType; }
+    CLimitedRequests &Pending() { return m_window->m_mapLimitedObj; }
+    bool &Downloading() { return m_window->m_bDownloading; }
+    int &DownloadWnd() { return m_window->m_iDownloadWndIndex; }
+    QtQDownloadClass &DownloadClass() { return m_window->m_qDownloadClass; }
+    MsgBoxPop *&Notice() { return m_window->m_pMsgBoxPop; }
+    void PlaybackChannel(int index, int deviceClass)
+    {
+        stCameraInfo c;
+        c.strDeviceSerial = "SER9";
+        c.iChannelNo = 3;
+        c.iDeviceClass = deviceClass;
+        c.strChannelId = "chan-9";
+        c.strChannelCode = "GB-0009";
+        PlaybackCams()[index] = c;
+    }
+    void Answer(const char *start, const char *end, int index = 0)
+    {
+        W().slot_StartQDownload(start, end, "store", "door", "SER9", kStreamKey, 3, index);
+    }
+    std::vector<QString> Tips()
+    {
+        std::vector<QString> texts;
+        for (const garrow_test::ShownTip &tip : garrow_test::TipHistory())
+            texts.push_back(tip.text);
+        return texts;
+    }
+    bool HasTip(const QString &text)
+    {
+        const auto tips = Tips();
+        return std::find(tips.begin(), tips.end(), text) != tips.end();
+    }
+    std::vector<int> DownloadStates()
+    {
+        std::vector<int> states;
+        for (const QString &e : m_events) {
+            const QJsonObject o = QJsonDocument::fromJson(e.toUtf8()).object();
+            if (o.value("eventName").toString() == "FireDownloadState")
+                states.push_back(o.value("arguments").toObject().value("state").toInt());
+        }
+        return states;
+    }
+    // The page answers the window's allowed-time request of a day.
+    void AnswerDay(const QDate &day, const RecordFrameVector &allowed, int index = 0)
+    {
+        QString request;
+        QString url;
+        CBusiness::GetInstance()->GetLimitedRecord_url(index, QDateTime(day, QTime(0, 0)), PlaybackCams(), request,
+                                                       url);
+        ASSERT_FALSE(url.isEmpty());
+        EXPECT_GT(Pending().Answer(url, allowed), 0);
+    }
+    static QJsonObject Task(const Receiver::Message &m) { return QJsonDocument::fromJson(m.data).object(); }
+    static time_t At(const char *text) { return QDateTime::fromString(text, "yyyy-MM-dd hh:mm:ss").toSecsSinceEpoch(); }
+
+    QTemporaryDir m_linkDir;
+    std::unique_ptr<CMainWindow> m_window;
+    RecordingLauncher m_launcher;
+    std::vector<QString> m_events;
+    uint64_t m_now = 5000000;
+    std::mutex m_logMutex;
+    std::string m_log;
+    QByteArray m_savedIni;
+    bool m_hadIni = false;
+};
+
+// ---- The range dialog ----
+
+TEST_F(CMainWindowDownloadTest, WithoutTheRecordRightOnlyTheTip)
+{
+    IsRecord() = false;
+    W().OnMenuStartDownload(0);
+    EXPECT_TRUE(HasTip(QStringLiteral("当前账号无下载录像权限!")));
+    EXPECT_FALSE(RangeDlg());
+    garrow_test::ClearTipHistory();
+    Receiver receiver;
+    Answer("2026-03-01 10:00:00", "2026-03-01 10:05:00");
+    EXPECT_TRUE(HasTip(QStringLiteral("当前账号无下载录像权限!")));
+    EXPECT_TRUE(StoredTask().isEmpty());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(receiver.messages.empty());
+}
+
+TEST_F(CMainWindowDownloadTest, TheRangeDialogIsMadeOnceAndAsksForTheMonthsDays)
+{
+    W().CreatePlaybackToolBar();
+    PlaybackChannel(0, 0);
+    W().OnMenuStartDownload(0);
+    Brantel::CDialogWithBottom *dialog = RangeDlg();
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(RangeShown());
+    EXPECT_EQ(dialog->size(), QSize(680, 412));
+    EXPECT_EQ(dialog->Title(), QStringLiteral("下载录像"));
+    EXPECT_EQ(dialog->GetConfirmBtn()->text(), QStringLiteral("确认"));
+    EXPECT_EQ(dialog->GetCancelBtn()->text(), QStringLiteral("取消"));
+    EXPECT_EQ(dialog->GetConfirmBtn()->styleSheet(),
+              QStringLiteral("border:1px solid #777777;border-radius:2px;color:#ffffff"));
+    EXPECT_FALSE(dialog->isModal());
+    ASSERT_TRUE(RangeCheck());
+    EXPECT_LE(RangeCheck()->End(), QDateTime::currentDateTime().addSecs(1)) << "start adjusted";
+    bool askedDays = false;
+    for (const QString &e : m_events)
+        askedDays |= e.contains("SER9");
+    EXPECT_TRUE(askedDays) << "the month's record days are asked for";
+
+    W().OnMenuStartDownload(0);
+    EXPECT_EQ(RangeDlg(), dialog);
+    dialog->GetCancelBtn()->click();
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_FALSE(RangeShown());
+    W().OnMenuStartDownload(0);
+    EXPECT_EQ(RangeDlg(), dialog) << "reused";
+    EXPECT_TRUE(dialog->isVisible());
+}
+
+TEST_F(CMainWindowDownloadTest, ARangeStartsTheMissingDownloadProgramThroughTheLauncher)
+{
+    W().SlotDateTimeRange(QDateTime::currentDateTime().addSecs(-600), QDateTime::currentDateTime().addSecs(-300));
+    ASSERT_EQ(m_launcher.started.size(), 1);
+    EXPECT_TRUE(m_launcher.started.first().endsWith("/Downloader"));
+    EXPECT_TRUE(Downloading());
+
+    Receiver receiver;
+    W().SlotDateTimeRange(QDateTime::currentDateTime().addSecs(-600), QDateTime::currentDateTime().addSecs(-300));
+    EXPECT_EQ(m_launcher.started.size(), 1) << "not started while its window is there";
+}
+
+// ---- The task ----
+
+TEST_F(CMainWindowDownloadTest, TheTaskReachesTheReceiverAsItsIntakeReadsIt)
+{
+    struct Case {
+        int deviceClass;
+        const char *platid, *code;
+    } cases[] = {{0, "", ""}, {1, "PLATFORM-7", "GB-0009"}};
+    Receiver receiver;
+    for (const Case &c : cases) {
+        receiver.messages.clear();
+        PlaybackChannel(0, c.deviceClass);
+        Answer("2026-03-01 10:00:00", "2026-03-01 10:05:00");
+        ASSERT_TRUE(suite::SpinUntil([&] { return !receiver.messages.empty(); }));
+        const Receiver::Message &m = receiver.messages.front();
+        EXPECT_EQ(m.code, 19801u);
+        EXPECT_EQ(m.wParam, quint64(W().effectiveWinId()));
+        EXPECT_FALSE(m.data.endsWith('\0'));
+        const QJsonObject task = Task(m);
+        EXPECT_EQ(task.size(), 24);
+        for (const download_intake::IntakeKey &key : download_intake::kIntakeKeys) {
+            const QJsonValue v = task.value(QLatin1String(key.name));
+            SCOPED_TRACE(key.name);
+            switch (key.type) {
+            case download_intake::KeyType::Text:
+                EXPECT_TRUE(v.isString());
+                break;
+            case download_intake::KeyType::Integer:
+                EXPECT_TRUE(v.isDouble());
+                break;
+            case download_intake::KeyType::Boolean:
+                EXPECT_TRUE(v.isBool());
+                break;
+            case download_intake::KeyType::Array:
+                EXPECT_TRUE(v.isArray());
+                break;
+            }
+            if (key.use == download_intake::KeyUse::Required)
+                EXPECT_FALSE(v.toString().isEmpty());
+        }
+        EXPECT_EQ(task.value("strPlatid").toString(), c.platid);
+        EXPECT_EQ(task.value("strGBChannelCode").toString(), c.code);
+        EXPECT_TRUE(QRegularExpression("^[0-9a-f]{32}$").match(task.value("strTaskIndex").toString()).hasMatch());
+        EXPECT_FALSE(task.value("bSupportFastDownload").toBool()) << "no download capability";
+        EXPECT_EQ(task.value("Width").toInt(), 0) << "no picture size without a playing window";
+        EXPECT_EQ(task.value("videoType").toInt(), W().Grid()->GetWndRecordType(0));
+        EXPECT_EQ(task.value("strSafeKey").toString(), kStreamKey);
+        EXPECT_EQ(task.value("LimitTime").toArray().size(), 0) << "outside vashe: at once, no limits";
+    }
+    // Sent and forgotten; the page has the control log.
+    ASSERT_TRUE(suite::SpinUntil([&] { return StoredTask().isEmpty(); }));
+    EXPECT_EQ(receiver.messages.size(), 1u);
+    W().StartDownload();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(receiver.messages.size(), 1u) << "never sent twice";
+
+    // The log names the task but holds no secret.
+    std::lock_guard<std::mutex> lock(m_logMutex);
+    EXPECT_NE(m_log.find("SendMessage"), std::string::npos);
+    for (const char *secret : {kAppKey, kToken, kStreamKey, kUser})
+        EXPECT_EQ(m_log.find(secret), std::string::npos) << secret;
+    EXPECT_EQ(Config()->ReadConfigFile("Quvex", "AuthAddr", ""), QStringLiteral("https://auth.example.com"));
+}
+
+TEST_F(CMainWindowDownloadTest, AnAddressFailingTheRuleIsNeverWritten)
+{
+    Init(QString(), QStringLiteral("http://auth.example.com"));
+    Config()->WriteConfigFile("Quvex", "AuthAddr", "");
+    Receiver receiver;
+    PlaybackChannel(0, 0);
+    Answer("2026-03-01 10:00:00", "2026-03-01 10:05:00");
+    ASSERT_TRUE(suite::SpinUntil([&] { return !receiver.messages.empty(); }));
+    EXPECT_EQ(Config()->ReadConfigFile("Quvex", "AuthAddr", ""), DefaultCloudAuthAddr());
+    EXPECT_EQ(Config()->ReadConfigFile("Quvex", "PlatAddr", ""), QStringLiteral("https://plat.example.com"));
+    EXPECT_EQ(Task(receiver.messages.front()).value("QUVEXAuthAddr").toString(), DefaultCloudAuthAddr());
+}
+
+TEST_F(CMainWindowDownloadTest, OneDayOfVasheWaitsForItsAnswer)
+{
+    Init("vashe", "https://auth.example.com");
+    Receiver receiver;
+    PlaybackChannel(0, 0);
+    Answer("2026-03-01 10:00:00", "2026-03-01 10:05:00");
+    ASSERT_EQ(Pending().PendingCount(), 1);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(receiver.messages.empty()) << "not before the answer";
+
+    stRecordFrame allowed;
+    allowed.tStartTime = At("2026-03-01 09:00:00");
+    allowed.tEndTime = At("2026-03-01 11:00:00");
+    AnswerDay(QDate(2026, 3, 1), {allowed});
+    ASSERT_TRUE(suite::SpinUntil([&] { return !receiver.messages.empty(); }));
+    const QJsonArray limits = Task(receiver.messages.front()).value("LimitTime").toArray();
+    ASSERT_EQ(limits.size(), 1);
+    EXPECT_EQ(limits[0].toObject().value("Limited_start").toVariant().toLongLong(), allowed.tStartTime);
+    EXPECT_EQ(limits[0].toObject().value("Limited_end").toVariant().toLongLong(), allowed.tEndTime);
+}
+
+TEST_F(CMainWindowDownloadTest, TwoDaysOfVasheGoOnceAfterTheLastEnds)
+{
+    Init("vashe", "https://auth.example.com");
+    Receiver receiver;
+    PlaybackChannel(0, 0);
+    Answer("2026-03-01 23:50:00", "2026-03-02 00:20:00");
+    ASSERT_EQ(Pending().PendingCount(), 2);
+
+    stRecordFrame allowed;
+    allowed.tStartTime = At("2026-03-01 23:55:00");
+    allowed.tEndTime = At("2026-03-01 23:59:00");
+    AnswerDay(QDate(2026, 3, 1), {allowed});
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(receiver.messages.empty());
+    // The second day's request times out: it ends without restriction.
+    m_now += CLimitedRequests::kDefaultTimeoutMs + 1;
+    W().CheckLimitedTimeouts();
+    ASSERT_TRUE(suite::SpinUntil([&] { return !receiver.messages.empty(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(receiver.messages.size(), 1u) << "sent once";
+    EXPECT_EQ(Pending().PendingCount(), 0);
+
+    const QJsonArray limits = Task(receiver.messages.front()).value("LimitTime").toArray();
+    ASSERT_EQ(limits.size(), 2);
+    EXPECT_EQ(limits[0].toObject().value("Limited_start").toVariant().toLongLong(), allowed.tStartTime);
+    EXPECT_EQ(limits[1].toObject().value("Limited_start").toVariant().toLongLong(), At("2026-03-02 00:00:00"));
+    EXPECT_EQ(limits[1].toObject().value("Limited_end").toVariant().toLongLong(), At("2026-03-02 23:59:59"));
+}
+
+// ---- The download program missing or slow ----
+
+TEST_F(CMainWindowDownloadTest, MissingDownloadProgramRetriesThenTipsAndKeepsTheTask)
+{
+    PlaybackChannel(0, 0);
+    Answer("2026-03-01 10:00:00", "2026-03-01 10:05:00");
+    ASSERT_TRUE(suite::SpinUntil([&] { return HasTip(QStringLiteral("下载器未启动")); }));
+    EXPECT_EQ(W().DownloadHandOff()->FailedSearches(), CDownloadHandOff::kRetryCount + 1);
+    EXPECT_FALSE(StoredTask().isEmpty()) << "kept while the program is missing";
+
+    // It comes up later: the kept task goes once.
+    Receiver receiver;
+    W().StartDownload();
+    ASSERT_TRUE(suite::SpinUntil([&] { return !receiver.messages.empty(); }));
+    EXPECT_TRUE(suite::SpinUntil([&] { return StoredTask().isEmpty(); }));
+}
+
+TEST_F(CMainWindowDownloadTest, AWindowAppearingAtTheFifthRetryGetsOneSend)
+{
+    W().DownloadHandOff()->SetRetryInterval(20);
+    PlaybackChannel(0, 0);
+    std::unique_ptr<Receiver> receiver;
+    Answer("2026-03-01 10:00:00", "2026-03-01 10:05:00");
+    ASSERT_TRUE(suite::SpinUntil([&] {
+        if (!receiver && W().DownloadHandOff()->FailedSearches() >= 5)
+            receiver = std::make_unique<Receiver>();
+        return receiver && !receiver->messages.empty();
+    }));
+    EXPECT_LE(W().DownloadHandOff()->FailedSearches(), 6);
+    EXPECT_FALSE(W().DownloadHandOff()->IsRetrying());
+    EXPECT_EQ(receiver->messages.size(), 1u);
+    EXPECT_FALSE(HasTip(QStringLiteral("下载器未启动")));
+}
+
+TEST_F(CMainWindowDownloadTest, AReceiverHoldingItsReplyNeitherBlocksTheWindowNorKeepsTheSend)
+{
+    SilentWindow silent(win32::WindowMessageSocketPath("下载中心"));
+    ASSERT_TRUE(silent.ok());
+    W().DownloadHandOff()->SetSendTimeout(300);
+    int ticks = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+    tick.start(10);
+    PlaybackChannel(0, 0);
+    Answer("2026-03-01 10:00:00", "2026-03-01 10:05:00");
+    EXPECT_TRUE(W().DownloadHandOff()->IsSending());
+    ASSERT_TRUE(suite::SpinUntil([&] { return !W().DownloadHandOff()->IsSending(); }));
+    EXPECT_GT(ticks, 5) << "the GUI thread's timer fired during the send";
+    EXPECT_FALSE(StoredTask().isEmpty()) << "a failed send keeps the task";
+    std::lock_guard<std::mutex> lock(m_logMutex);
+    EXPECT_NE(m_log.find("not handed over"), std::string::npos);
+}
+
+// ---- Download messages ----
+
+TEST_F(CMainWindowDownloadTest, MessagesEndTheDownloadAndTellUserAndPage)
+{
+    struct Case {
+        int type;
+        int code;
+        const char *info;
+        std::vector<QString> tips;
+        bool reportsState;
+    };
+    const std::vector<Case> cases = {
+        {1, 7, "UE101", {"下载终止", "设备取流超限，请稍后.(UE101:7)"}, true},
+        {1, 3, "X", {"下载终止", "(X:3)"}, true},
+        {9, 520038, "net", {"请检查电脑网络，请重试(net:520038)"}, true},
+        {9, 525454, "dev", {"设备网络异常，请重试(dev:525454)"}, true},
+        {9, 1, "e", {"出错了，请重试(e:1)"}, true},
+        {5, 0, "", {"下载终止"}, true},
+        {7, 0, "", {"该时段无录像"}, true},
+        {8, 0, "", {"下载超时，请重新发起下载。 "}, true},
+        {2, 0, "", {}, true},
+        {6, 4, "", {}, false},
+        {3, 0, "", {"开始下载录像"}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.type);
+        Downloading() = c.type != 3;
+        DownloadWnd() = 0;
+        m_events.clear();
+        garrow_test::ClearTipHistory();
+        emit DownloadClass().sigMsgHandle(c.type, c.code, QByteArray(c.info));
+        EXPECT_EQ(Tips().size(), 0u) << "queued to the GUI thread";
+        QCoreApplication::processEvents();
+        EXPECT_EQ(Tips(), c.tips);
+        const std::vector<int> states = DownloadStates();
+        if (c.reportsState) {
+            ASSERT_FALSE(states.empty());
+            EXPECT_EQ(states.back(), 0);
+            EXPECT_FALSE(Downloading());
+            EXPECT_EQ(DownloadWnd(), -1);
+        } else {
+            EXPECT_TRUE(states.empty());
+            EXPECT_TRUE(Downloading());
+        }
+    }
+    ASSERT_TRUE(Notice());
+    EXPECT_FALSE(Notice()->isVisible()) << "no notice for a missing file";
+}
+
+TEST_F(CMainWindowDownloadTest, TheStopQuestionIsModalAndOnlyOkStops)
+{
+    for (QMessageBox::StandardButton answer : {QMessageBox::Cancel, QMessageBox::Ok}) {
+        Downloading() = true;
+        DownloadWnd() = 0;
+        bool asked = false;
+        CMainWindow::SetStopQuestionHookForTest([&](QMessageBox *box) {
+            asked = true;
+            EXPECT_EQ(box->text(), QStringLiteral("提示"));
+            EXPECT_EQ(box->informativeText(), QStringLiteral("确定要终止下载录像吗?"));
+            EXPECT_EQ(box->button(QMessageBox::Ok)->text(), QStringLiteral("确 定"));
+            EXPECT_EQ(box->button(QMessageBox::Cancel)->text(), QStringLiteral("取 消"));
+            EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::Ok));
+            EXPECT_TRUE(box->windowFlags() & Qt::FramelessWindowHint);
+            QTimer::singleShot(0, box, [box, answer] {
+                EXPECT_TRUE(box->isModal());
+                box->button(answer)->click();
+            });
+        });
+        W().ConfirmStopDownload();
+        CMainWindow::SetStopQuestionHookForTest(nullptr);
+        EXPECT_TRUE(asked);
+        EXPECT_EQ(Downloading(), answer == QMessageBox::Cancel);
+    }
+}
+
+// The range dialog as the user sees it (written beside the test as
+// screenshots/, for the documentation).
+TEST_F(CMainWindowDownloadTest, Screenshot)
+{
+    const QString dir = QDir::currentPath() + QStringLiteral("/screenshots");
+    QDir().mkpath(dir);
+    W().resize(1280, 800);
+    W().CreatePlaybackToolBar();
+    PlaybackChannel(0, 0);
+    W().OnMenuStartDownload(0);
+    ASSERT_TRUE(RangeDlg());
+    QCoreApplication::processEvents();
+    QImage shot = W().grab().toImage();
+    {
+        QPainter p(&shot);
+        const QPoint at((shot.width() - RangeDlg()->width()) / 2, (shot.height() - RangeDlg()->height()) / 2);
+        p.drawImage(at, RangeDlg()->grab().toImage());
+    }
+    EXPECT_TRUE(shot.save(dir + QStringLiteral("/download-range-dialog.png")));
+}
