@@ -189,6 +189,7 @@ void CMainWindow::InitMainWindow()
             m_previewManger->LoadOpenSoundSetting();
         }
         CreatePlayArea(0);
+        ConnectPlayWndCommands();
     }
     CreateTimers();
     m_pExternLinks = new (std::nothrow) CExternLinks();

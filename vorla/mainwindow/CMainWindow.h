@@ -32,6 +32,7 @@
 #include "CPacedStarter.h"
 #include "DownloadDayLimits.h"
 #include "CPlayMsgTable.h"
+#include "CPoolTaskSet.h"
 #include "CPosOrderSequence.h"
 #include "CRepeatFilter.h"
 #include "CTransRequestTracker.h"
@@ -601,6 +602,59 @@ private:
     static std::function<void(QMessageBox *)> s_stopQuestionHook;
 
     // Play-window commands
+    friend class CMainWindowWndTest;
+
+public slots:
+    void SlotSelWndChange(int iwndIndex);
+    void SlotSubToolFunction(int type, bool bChecked, int nWndIndex);
+    void SlotTalkTipFunction(int type, bool bChecked, int nWndIndex);
+    void SlotInstantToolFunction(stInstantRequst &stRequst);
+    void SlotRightClick(int iwndIndex);
+    void SlotShowRightMenuAction();
+    void SlotMenuFunction(int type);
+    void OnMenuManualWiper();
+    void OnMenuCorridor();
+    void SlotDoubleClick(bool bExit);
+    void SlotMouseEnter(int iwndIndex);
+    void SlotVolumeValue(int iValue);
+    void SlotReportVolumeStatus();
+    void SlotVideoBtns(int level, int iWndIndex = -1);
+    void SlotVideoParam(stVideoParam stParam);
+    void SlotPtzCmd(stPTZCtrlParam ptzParam);
+    void SlotMousePoint(stPointFrame stPoint);
+    void SlotPlayRegion(stLocationPos stPoint);
+    void SlotFisheyePoint(stFisheyeParam stPoint);
+    void SlotSinglePlayAction(bool rePlay, int nIndex = -1);
+    void SlotStartPreView(int index);
+    void SlotStartPlayBack(int index);
+    void SlotPickJson(QString strJson);
+    void SlotPlayBackCallBack(QString strJson);
+    void SlotTalkModeChanged(int iWndIndex, TAG_TALK_MODE mode, enTalkStatus bStatus);
+
+public:
+    // Waits for the right-click status tasks still running (teardown).
+    void WaitRightClickTasks() { m_rightClickTasks.WaitAll(); }
+    // Tests: every usage event of a play-window command as it is recorded.
+    void SetWndPickTapForTest(std::function<void(int)> tap) { m_wndPickTap = std::move(tap); }
+
+private:
+    // What a right click gathered off the GUI thread.
+    struct RightClickStatus {
+        stPlayOperStatus status;
+        int mode = 0;
+    };
+    void ConnectPlayWndCommands();
+    void AddWndPick(int id);
+    void StartWndTalk(int index);
+    void SwitchWndFisheye(int index, bool on);
+    void RecordFromMenu(int index, bool start, int type);
+    void RetryLiveView(int index);
+    void RetryPlayback(int index);
+    void CloseFromErrorTip(int index);
+    static RightClickStatus GatherRightClickStatus(PreviewManager *engine, int index);
+
+    CPoolTaskSet m_rightClickTasks;
+    std::function<void(int)> m_wndPickTap;
 
     // Live view, play results and notifications
     friend class CMainWindowLiveTest;

@@ -1,4 +1,5 @@
 // The main window's teardown. Order matters:
+//  0. the right-click tasks still reading the engine front end;
 //  1. the timers;
 //  2. the threads that feed events to the page: the record-search worker,
 //     the usage-event collector and the device-information threads;
@@ -31,6 +32,8 @@ const char *kModule = "CVorla";
 
 CMainWindow::~CMainWindow()
 {
+    // Right-click tasks read the engine front end, deleted below.
+    WaitRightClickTasks();
     m_liveStarter.Cancel();
     delete m_pExternLinks;
     m_pExternLinks = nullptr;

@@ -37,8 +37,8 @@ void CMainWindow::CreateMainToolBar(int toolMode)
         // the tool-bar command handlers.
         if (m_pMainToolBar)
             m_pMainLayout->addWidget(m_pMainToolBar, kBarStretch);
-        ConnectConfigPath(m_pMainToolBar);
         ConnectToolBarCommands();
+        ConnectConfigPath(m_pMainToolBar);
     }
     if (m_pPlaybackToolBar)
         m_pPlaybackToolBar->hide();

@@ -10,9 +10,11 @@
 
 namespace {
 
+// The font size stands on the menu too: the menu measures its items' width
+// with its own font, and a larger one set on the items alone is clipped.
 const char *const kMenuStyle =
-    "QMenu{background-color:#3b3b3c;}"
-    "QMenu::item{font-size:18px;color:#9c9d9d;padding-left:24px;height:32px;min-width:128px;}"
+    "QMenu{background-color:#3b3b3c;font-size:18px;}"
+    "QMenu::item{font-size:18px;color:#9c9d9d;padding-left:24px;padding-right:12px;height:32px;min-width:128px;}"
     "QMenu::item:selected{background-color:#4a4a4b;}"
     "QMenu::item:pressed{background-color:rgb(0,255,255);}"
     "QMenu::item:disabled{color:rgb(118, 118, 118);}";

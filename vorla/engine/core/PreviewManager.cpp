@@ -491,6 +491,25 @@ void PreviewManager::GetPlayOperStatus(int index, stPlayOperStatus &status)
     }
 }
 
+bool PreviewManager::ReadPlayOperStatus(int index, stPlayOperStatus &status)
+{
+    QMutexLocker lock(&m_operMutex);
+    auto it = m_opers.find(index < 0 ? 0 : index);
+    if (it == m_opers.end() || !it->second)
+        return false;
+    it->second->GetPlayOperStatus(status);
+    for (auto &entry : m_opers) {
+        bool recording = false;
+        if (entry.second)
+            entry.second->GetRecordStatus(recording);
+        if (recording) {
+            status.bAnyRecording = true;
+            break;
+        }
+    }
+    return true;
+}
+
 void PreviewManager::SetDownloadStatus(int index, bool downloading)
 {
     if (CPlayOper *oper = GetPlayOper(index))

@@ -93,6 +93,10 @@ public:
     // False when the window has no operator.
     bool ReadDevDetailInfo(int index, stDevDetailInfo &detail);
     void GetPlayOperStatus(int index, stPlayOperStatus &status);
+    // Any thread: the window's status as GetPlayOperStatus gives it, read
+    // while the operator mutex keeps the operators in the map; makes no
+    // operator. False (status untouched) when the window has none.
+    bool ReadPlayOperStatus(int index, stPlayOperStatus &status);
     void SetDownloadStatus(int index, bool downloading);
     void QDownloadControl(int index, const QString &startTime, const QString &endTime, bool bStart);
     bool IsSupportCorridor(int index);
