@@ -66,8 +66,20 @@ protected:
                                    {"channelId", kChannelId},        {"channelName", "POS"},
                                    {"storeName", "POS店"},           {"storeId", "SPOS"},
                                    {"startTime", day + " 00:00:00"}, {"endTime", day + " 23:59:59"}};
+        const int started = m_run.LineCount();
         m_run.Send(PageCommand("StartPlayback", QJsonObject{{"response", QJsonObject{{"data", playback}}}}));
+        // The start and the window's selection each fetch the day's orders;
+        // a later sequence would make the test's own one stale.
+        ASSERT_TRUE(WaitAnswers(1, started)) << Answers(started);
+        int answers = -1;
+        for (int round = 0; round < kSettleRounds && answers != AnswerCount(started); ++round) {
+            answers = AnswerCount(started);
+            m_run.WaitFor([](const QJsonObject &) { return false; }, kSettleMs, m_run.LineCount());
+        }
     }
+    static constexpr int kSettleMs = 500;
+    static constexpr int kSettleRounds = 20;
+    int AnswerCount(int from) const { return m_run.PageLines("answer", "GetTimeOrders", from).size(); }
     void TearDown() override
     {
         if (m_run.VorlaRunning())
