@@ -23,20 +23,16 @@
 #include "../common/BenchCpu.h"
 #include "../common/BenchLive.h"
 #include "../common/LiveBenchMain.h"
+#include "EngineCores.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QEventLoop>
 #include <QGridLayout>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QWidget>
 
-#include <sys/resource.h>
-
 #include <atomic>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -45,32 +41,10 @@
 
 namespace {
 
+using bench::MeasureCores;
+using bench::Pump;
+
 constexpr double kMeasureSeconds = 4.0;
-
-// CPU seconds of the whole process.
-double ProcessCpu()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-void Pump(double seconds)
-{
-    QEventLoop loop;
-    QTimer::singleShot(int(seconds * 1000), &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-double MeasureCores()
-{
-    const double cpu0 = ProcessCpu();
-    const auto t0 = std::chrono::steady_clock::now();
-    Pump(kMeasureSeconds);
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    return (ProcessCpu() - cpu0) / wall;
-}
 
 // Online, unencrypted, plain channels at the catalogue's lowest level, as many
 // as asked; the same channel repeats when the catalogue has fewer.
@@ -121,7 +95,7 @@ double PlayerOnly(const std::vector<const halvane::ChannelInfo *> &channels, ben
         ports.push_back(std::move(port));
     }
     Pump(1.5);
-    const double cores = MeasureCores();
+    const double cores = MeasureCores(kMeasureSeconds);
     for (auto &port : ports) {
         Tesmar_StopRealPlayEx(port->session);
         Tesmar_SetDataCallBack(port->session, nullptr, nullptr);
@@ -144,7 +118,7 @@ double ThroughEngine(const std::vector<const halvane::ChannelInfo *> &channels, 
         manager.StartPreView(int(i), camera, true);
     }
     Pump(1.5);
-    const double cores = MeasureCores();
+    const double cores = MeasureCores(kMeasureSeconds);
     manager.DeleteOper(-1);
     return cores;
 }

@@ -26,17 +26,14 @@
 #include "../common/BenchCpu.h"
 #include "../common/BenchLive.h"
 #include "../common/LiveBenchMain.h"
+#include "EngineCores.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QEventLoop>
 #include <QGridLayout>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QWidget>
-
-#include <sys/resource.h>
 
 #include <atomic>
 #include <chrono>
@@ -49,6 +46,7 @@
 namespace {
 
 using bench::LowestLevelChannels;
+using bench::MeasureCores;
 using bench::Pump;
 
 constexpr double kMeasureSeconds = 4.0;
@@ -57,23 +55,6 @@ constexpr int kHeader = 1;
 void SetKeepSecond(int seconds)
 {
     CPublicConfig::GetInstance()->WriteConfigFile("InstantPlay", "KeepSecond", QString::number(seconds));
-}
-
-double ProcessCpu()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-double MeasureCores()
-{
-    const double cpu0 = ProcessCpu();
-    const auto t0 = std::chrono::steady_clock::now();
-    Pump(kMeasureSeconds);
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    return (ProcessCpu() - cpu0) / wall;
 }
 
 struct Window {
@@ -134,7 +115,7 @@ void LiveBuffering(benchmark::State &state)
         off = on = 0;
         for (bool buffering : {false, true, true, false}) {
             Window::buffering = buffering;
-            (buffering ? on : off) += MeasureCores() / 2;
+            (buffering ? on : off) += MeasureCores(kMeasureSeconds) / 2;
         }
         state.SetIterationTime(4 * kMeasureSeconds);
     }

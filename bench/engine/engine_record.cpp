@@ -20,6 +20,7 @@
 #include "../common/BenchCpu.h"
 #include "../common/BenchLive.h"
 #include "../common/LiveBenchMain.h"
+#include "EngineCores.h"
 
 #include <benchmark/benchmark.h>
 
@@ -29,9 +30,6 @@
 #include <QTemporaryDir>
 #include <QWidget>
 
-#include <sys/resource.h>
-
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -42,21 +40,7 @@ namespace {
 
 constexpr double kMeasureSeconds = 4.0;
 
-double ProcessCpu()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-double MeasureCores()
-{
-    const double cpu0 = ProcessCpu();
-    const auto t0 = std::chrono::steady_clock::now();
-    bench::Pump(kMeasureSeconds);
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    return (ProcessCpu() - cpu0) / wall;
-}
+using bench::MeasureCores;
 
 void RecordingWindows(benchmark::State &state)
 {
@@ -104,7 +88,7 @@ void RecordingWindows(benchmark::State &state)
             for (auto &w : windows)
                 recording ? w->StartRecord() : w->StopRecord();
             bench::Pump(0.5);
-            (recording ? on : off) += MeasureCores() / 2;
+            (recording ? on : off) += MeasureCores(kMeasureSeconds) / 2;
         }
         state.SetIterationTime(4 * (kMeasureSeconds + 0.5));
     }

@@ -21,21 +21,19 @@
 #include "../common/BenchCpu.h"
 #include "../common/BenchLive.h"
 #include "../common/LiveBenchMain.h"
+#include "EngineCores.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QEventLoop>
 #include <QGridLayout>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QWidget>
 
 #include <sys/types.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <dirent.h>
@@ -49,6 +47,7 @@ namespace {
 
 using bench::LoadAverage;
 using bench::LowestLevelChannels;
+using bench::MeasureCores;
 using bench::PlayerCpu;
 using bench::Pump;
 
@@ -75,16 +74,6 @@ struct Window {
         return 1;
     }
 };
-
-// Cores used by the player side over one measuring window.
-double MeasureCores()
-{
-    const double cpu0 = PlayerCpu();
-    const auto t0 = std::chrono::steady_clock::now();
-    Pump(kMeasureSeconds);
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    return (PlayerCpu() - cpu0) / wall;
-}
 
 void LivePorts(benchmark::State &state)
 {
@@ -119,7 +108,7 @@ void LivePorts(benchmark::State &state)
         off = on = 0;
         for (bool overlay : {false, true, true, false}) {
             SetWatermark(overlay);
-            (overlay ? on : off) += MeasureCores() / 2;
+            (overlay ? on : off) += MeasureCores(kMeasureSeconds, PlayerCpu) / 2;
         }
         state.SetIterationTime(4 * kMeasureSeconds);
     }

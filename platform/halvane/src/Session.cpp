@@ -258,6 +258,13 @@ bool Session::LastTimestamp(int64_t *ms) const
     return true;
 }
 
+void Session::ReadWorker(uint64_t *streamSteps, bool *idle) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    *streamSteps = m_streamSteps;
+    *idle = m_waiting && m_tasks.empty() && m_kind == Kind::None;
+}
+
 bool Session::HasRange() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -426,6 +433,7 @@ bool Session::NextBlock(std::unique_lock<std::mutex> &lock, int *type, std::stri
         *wake = now + std::chrono::milliseconds(200);
         return false;
     }
+    ++m_streamSteps;
     const faults::StreamFault fault = faults::StreamFaultFor(m_channel.serial, m_channel.channelNo);
     if (fault == faults::StreamFault::Break) {
         m_brokenKind = m_kind;
@@ -617,7 +625,9 @@ void Session::Run()
             continue;
         }
         wake = std::min(wake, streamWake);
+        m_waiting = true;
         m_wake.wait_until(lock, wake);
+        m_waiting = false;
     }
 }
 

@@ -67,6 +67,8 @@ public:
     unsigned short Volume() const;
     void SetVolume(unsigned short volume);
     bool HasRange() const;
+    // What the worker has done, for tests (faults::SessionWorker).
+    void ReadWorker(uint64_t *streamSteps, bool *idle) const;
 
 private:
     enum class Kind { None, Live, Playback };
@@ -105,6 +107,8 @@ private:
     std::thread m_thread;
     std::thread::id m_threadId;
     bool m_closing = false;
+    bool m_waiting = false; // the worker waits for its next wake
+    uint64_t m_streamSteps = 0;
     streamfmt::CallbackGate m_msgGate;
     streamfmt::CallbackGate m_dataGate;
     std::deque<Task> m_tasks;

@@ -646,6 +646,15 @@ int halvane::faults::OpenSessionCount()
     return int(g_sessions.Size());
 }
 
+bool halvane::faults::SessionWorker(const char *session, WorkerState *state)
+{
+    const auto s = session ? g_sessions.Find(session) : nullptr;
+    if (!s)
+        return false;
+    s->ReadWorker(&state->streamSteps, &state->idle);
+    return true;
+}
+
 int halvane::faults::SessionConfig(int key)
 {
     for (const auto &session : g_sessions.Objects()) {

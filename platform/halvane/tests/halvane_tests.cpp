@@ -108,6 +108,29 @@ int FindDay(const halvane::ChannelInfo &ch, bool want)
     return -1;
 }
 
+// Looks a quiet stream gets before a test counts what came: a stalled stream
+// is looked at every 50 ms, so this spans several of the 100 ms time-outs the
+// tests set.
+constexpr uint64_t kQuietSteps = 6;
+
+// The session's worker takes n more looks at its open stream.
+bool StreamStepsPass(TESMAR_SESSION session, uint64_t n)
+{
+    halvane::faults::WorkerState state;
+    if (!halvane::faults::SessionWorker(session, &state))
+        return false;
+    const uint64_t until = state.streamSteps + n;
+    return suite::SpinUntil(
+        [&] { return halvane::faults::SessionWorker(session, &state) && state.streamSteps >= until; });
+}
+
+// The session's worker has nothing left to do until it is called.
+bool WorkerGoesIdle(TESMAR_SESSION session)
+{
+    halvane::faults::WorkerState state;
+    return suite::SpinUntil([&] { return halvane::faults::SessionWorker(session, &state) && state.idle; });
+}
+
 class HalvaneTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -359,7 +382,7 @@ TEST_F(HalvaneTest, InjectedFaults)
     // Stalled stream: no data until the stall is lifted.
     halvane::faults::SetStreamFault(kNvr, 4, halvane::faults::StreamFault::Stall);
     ASSERT_EQ(0, Tesmar_StartRealPlayEx(session, 0, kNvr, 4, ""));
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(StreamStepsPass(session, kQuietSteps));
     {
         std::lock_guard<std::mutex> lock(rx.mutex);
         EXPECT_TRUE(rx.packets.empty());
@@ -573,7 +596,8 @@ TEST_F(HalvaneTest, BrokenStreamRecoversOrReportsTheFailedRecovery)
         std::lock_guard<std::mutex> lock(rx.mutex);
         packets = rx.packets.size();
     }
-    std::this_thread::sleep_for(300ms);
+    // No stream left and no retry due: nothing more can come.
+    ASSERT_TRUE(WorkerGoesIdle(session));
     std::lock_guard<std::mutex> lock(rx.mutex);
     EXPECT_EQ(packets, rx.packets.size());
 }
@@ -588,7 +612,7 @@ TEST_F(HalvaneTest, StalledPlaybackReportsTheTimeoutOnce)
     ASSERT_TRUE(rx.WaitFor([&] { return rx.packets.size() >= 2; }));
     halvane::faults::SetStreamFault(kNvr, 1, halvane::faults::StreamFault::Stall);
     ASSERT_TRUE(rx.WaitFor([&] { return rx.HasMessage(TESMAR_MSG_PLAY_ARCHIVE_EXCEPTION); }));
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(StreamStepsPass(session, kQuietSteps));
     std::lock_guard<std::mutex> lock(rx.mutex);
     EXPECT_EQ(1, std::count_if(rx.messages.begin(), rx.messages.end(), [](const std::pair<int, int> &m) {
                   return m.first == TESMAR_MSG_PLAY_ARCHIVE_EXCEPTION;
@@ -668,7 +692,7 @@ TEST_F(HalvaneTest, FaultFileSetsTheFaultsOfTheTestInterface)
     EXPECT_EQ(-4343, Tesmar_StartRealPlayEx(session, 0, kNvr, 4, ""));
     EXPECT_STREQ("from the file", Tesmar_GetLastErrorDesc());
     ASSERT_EQ(0, Tesmar_StartRealPlayEx(session, 0, kNvr, 4, ""));
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(StreamStepsPass(session, kQuietSteps));
     {
         std::lock_guard<std::mutex> lock(rx.mutex);
         EXPECT_TRUE(rx.packets.empty());

@@ -3,6 +3,7 @@
 
 #include "halvane/ChannelTone.h"
 
+#include <cstdint>
 #include <string>
 
 namespace halvane {
@@ -44,6 +45,18 @@ int OpenSessionCount();
 // The value an open session holds for a configuration key (e.g. 10, the
 // talk mode); -1 when no open session set it.
 int SessionConfig(int key);
+
+// What a session's worker has done, for tests that show nothing more comes
+// without waiting for a pause: the looks it took at the open stream (a
+// stalled stream is looked at every 50 ms, whether or not anything goes
+// out), and whether it waits with nothing to do (no stream to run, no task
+// due) until it is called.
+struct WorkerState {
+    uint64_t streamSteps = 0;
+    bool idle = false;
+};
+// False when no open session has this handle.
+bool SessionWorker(const char *session, WorkerState *state);
 
 // Sends a message (type, code) to every session that plays the channel
 // (channelNo -1: any of the device); answers how many it reached.
