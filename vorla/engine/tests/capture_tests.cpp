@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <map>
 #include <thread>
 
@@ -179,14 +180,25 @@ TEST_F(CaptureTest, CapturesDuringAReplayTakeTheReplaysPicture)
     ASSERT_TRUE(CBase64::Decode(m_pictureData[0].toStdString(), &bytes));
     EXPECT_TRUE(QByteArray::fromStdString(bytes) == shown);
 
-    // Once the replay stops, the live picture is taken again.
+    // Once the replay stops, the live picture is taken again. The simulated
+    // clip loops every few seconds, so one live picture may match the paused
+    // one by chance; the live view moves on, the paused replay would not.
     stInstantRequst stop(4);
     m_oper->HandleInstantRequest(stop);
     ASSERT_TRUE(SpinUntil([&] { return !replay->IsInstantPlaying(); }));
-    m_oper->StartCapture(CAPTURE_TO_FILE, 0);
-    const stPlayResultParam live = WaitFor(PLAYRESULT_CAPTURE_SAVED, 2);
-    EXPECT_FALSE(FileBytes(live.stFileInfo.strFile).isEmpty());
-    EXPECT_FALSE(FileBytes(live.stFileInfo.strFile) == shown);
+    bool moved = false;
+    int seen[6] = {};
+    for (int capture = 1; capture <= 4 && !moved; ++capture) {
+        // The next try only once the live view shows another second.
+        int now[6] = {};
+        ASSERT_TRUE(SpinUntil([&] { return Engine()->GetCurrentOsdTime(now) && !std::equal(now, now + 6, seen); }));
+        std::copy(now, now + 6, seen);
+        m_oper->StartCapture(CAPTURE_TO_FILE, 0);
+        const QByteArray live = FileBytes(WaitFor(PLAYRESULT_CAPTURE_SAVED, 1 + capture).stFileInfo.strFile);
+        ASSERT_FALSE(live.isEmpty());
+        moved = live != shown;
+    }
+    EXPECT_TRUE(moved) << "every capture after the stop was the paused replay's picture";
 }
 
 TEST_F(CaptureTest, Base64TextHasALimit)
