@@ -2,8 +2,10 @@
 // process and offscreen: the range dialog, the task as the download
 // program's intake reads it, the allowed times of its days, the retries
 // while the program is missing, the bounded send, the messages of the
-// window's download session and the stop question. The download program is
-// played by a small receiver on the window-message link.
+// window's download session and the stop question; and, on the real engine
+// over the simulated cloud, the playing channel's data coming back from the
+// engine into the task. The download program is played by a small receiver
+// on the window-message link.
 #include "CMainWindow.h"
 
 #include "CBusiness.h"
@@ -17,7 +19,9 @@
 #include "DownloadTimeCheck.h"
 #include "LayoutManager.h"
 #include "MsgBoxPop.h"
+#include "PreviewManager.h"
 #include "QtQDownloadClass.h"
+#include "SimulatedPlayback.h"
 #include "TaskIntakeKeys.h"
 #include "brantel/CDialogWithBottom.h"
 #include "garrow/GarrowTestHooks.h"
@@ -46,6 +50,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -593,4 +598,90 @@ TEST_F(CMainWindowDownloadTest, Screenshot)
         p.drawImage(at, RangeDlg()->grab().toImage());
     }
     EXPECT_TRUE(shot.save(dir + QStringLiteral("/download-range-dialog.png")));
+}
+
+// ---- On the real engine ----
+
+// A window plays a channel of the simulated cloud; the range goes to the
+// window's engine (command 17) and the engine's channel data come back into
+// the task. The download program is the receiver.
+class CMainWindowDownloadEngineTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_linkDir.isValid());
+        win32::SetWindowMessageDirectoryForTest(m_linkDir.path().toStdString());
+        QFile ini(CPublicConfig::GetInstance()->GetConfigFilePath());
+        m_hadIni = ini.exists();
+        m_savedIni = ini.open(QIODevice::ReadOnly) ? ini.readAll() : QByteArray();
+        ini.close();
+        CPublicConfig::GetInstance()->WriteValue("Ability", "openSound", "1");
+        CNetStreamLogic::SetCommandObserverForTest([this](int wnd, const stPlayOperCmd &cmd) {
+            std::lock_guard<std::mutex> lock(m_commandMutex);
+            m_commands.push_back({wnd, cmd.iCmd});
+        });
+        m_window = std::make_unique<CMainWindow>();
+        m_window->InitMainWindow();
+        m_window->SetDownloaderLauncherForTest(&m_launcher);
+        m_window->webInitParam(simulated::InitArguments());
+        m_window->SlotCreatedFinshed();
+        m_window->webChangeMode(1);
+        QCoreApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        m_window.reset();
+        CNetStreamLogic::SetCommandObserverForTest({});
+        win32::SetWindowMessageDirectoryForTest(std::string());
+        CPublicConfig::GetInstance()->SetInitParam(stInitParam());
+        QFile ini(CPublicConfig::GetInstance()->GetConfigFilePath());
+        if (!m_hadIni)
+            ini.remove();
+        else if (ini.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            ini.write(m_savedIni);
+    }
+    CMainWindow &W() { return *m_window; }
+    bool EngineTook(int wnd, int command)
+    {
+        std::lock_guard<std::mutex> lock(m_commandMutex);
+        return std::find(m_commands.begin(), m_commands.end(), std::make_pair(wnd, command)) != m_commands.end();
+    }
+
+    QTemporaryDir m_linkDir;
+    std::unique_ptr<CMainWindow> m_window;
+    RecordingLauncher m_launcher;
+    std::mutex m_commandMutex;
+    std::vector<std::pair<int, int>> m_commands;
+    QByteArray m_savedIni;
+    bool m_hadIni = false;
+};
+
+TEST_F(CMainWindowDownloadEngineTest, ThePlayingChannelsDataComeBackFromTheEngineIntoTheTask)
+{
+    const simulated::Channel &channel = simulated::kEncryptedChannel;
+    const QDate day = simulated::RecordedDay(channel);
+    ASSERT_TRUE(day.isValid()) << "no recorded day of the channel";
+    const int index = simulated::StartPlayback(W(), channel, day);
+    ASSERT_GE(index, 0) << "the channel did not play";
+    Receiver receiver;
+
+    const QDateTime begin(day, QTime(12, 0, 10));
+    W().SlotDateTimeRange(begin, begin.addSecs(30));
+    ASSERT_TRUE(suite::SpinUntil([&] { return !receiver.messages.empty(); }));
+    EXPECT_TRUE(EngineTook(index, PLAYOPER_START_DOWNLOAD));
+    const QJsonObject task = QJsonDocument::fromJson(receiver.messages.front().data).object();
+    EXPECT_EQ(task.value("strDeviceSerial").toString(), QString::fromLatin1(channel.serial));
+    EXPECT_EQ(task.value("iChannelNo").toInt(), channel.channelNo);
+    EXPECT_EQ(task.value("strStoreName").toString(), QString::fromUtf8(channel.storeName));
+    EXPECT_EQ(task.value("strChannelName").toString(), QString::fromUtf8(channel.channelName));
+    EXPECT_EQ(task.value("strSafeKey").toString(), QString::fromLatin1(channel.streamKey));
+    EXPECT_EQ(task.value("strStartTime").toString(), begin.toString("yyyy-MM-dd hh:mm:ss"));
+    EXPECT_EQ(task.value("strEndTime").toString(), begin.addSecs(30).toString("yyyy-MM-dd hh:mm:ss"));
+    EXPECT_EQ(task.value("iWndIndex").toInt(), index);
+    EXPECT_EQ(task.value("AppKey").toString(), QString::fromLatin1(simulated::kAppKey));
+    EXPECT_EQ(task.value("AccessToken").toString(), QString::fromLatin1(simulated::kToken));
+    EXPECT_GT(task.value("Width").toInt(), 0) << "the playing picture's size";
+    EXPECT_GT(task.value("Height").toInt(), 0);
+    EXPECT_TRUE(m_launcher.started.isEmpty()) << "the download program's window was there";
+    W().PreviewMgr()->ClosePlay(index, true, 0);
 }
