@@ -7,7 +7,7 @@
 // (buffering off), as the engine's data step feeds it. Both are measured in
 // the same run over the same streams, in the order off, on, on, off, as the
 // CPU time of the whole process per second (the simulated cloud's share is
-// the same in both). Goal: on at most 1.15 times off.
+// the same in both), three rounds of it. Goal: on at most 1.15 times off.
 //
 // Memory: one replay with a keep time of 10 s fed a recording with an
 // injected clock that moves one second per second of stream, until the
@@ -49,8 +49,12 @@ using bench::LowestLevelChannels;
 using bench::MeasureCores;
 using bench::Pump;
 
-constexpr double kMeasureSeconds = 4.0;
+constexpr double kMeasureSeconds = 3.0;
+constexpr int kRounds = 3;
 constexpr int kHeader = 1;
+// Longer together than the converter's batch time.
+constexpr int kLookMs = 20;
+constexpr int kStillLooks = 15;
 
 void SetKeepSecond(int seconds)
 {
@@ -113,11 +117,12 @@ void LiveBuffering(benchmark::State &state)
     double off = 0, on = 0;
     for (auto _ : state) {
         off = on = 0;
-        for (bool buffering : {false, true, true, false}) {
-            Window::buffering = buffering;
-            (buffering ? on : off) += MeasureCores(kMeasureSeconds) / 2;
-        }
-        state.SetIterationTime(4 * kMeasureSeconds);
+        for (int round = 0; round < kRounds; ++round)
+            for (bool buffering : {false, true, true, false}) {
+                Window::buffering = buffering;
+                (buffering ? on : off) += MeasureCores(kMeasureSeconds) / (2 * kRounds);
+            }
+        state.SetIterationTime(4 * kRounds * kMeasureSeconds);
     }
     state.counters["off_cores"] = off;
     state.counters["on_cores"] = on;
@@ -164,11 +169,15 @@ void RingMemory(benchmark::State &state)
             for (size_t i = 0; i < perSecond; ++i, ++next)
                 replay.InputData(rec.blocks[next % rec.blocks.size()].data(),
                                  int(rec.blocks[next % rec.blocks.size()].size()));
-            // Let the converter catch up before the clock moves on.
+            // Let the converter catch up before the clock moves on: its worker
+            // takes a flowing stream's blocks in batches, so the table must
+            // stay still for longer than one batch time.
             int64_t before = -1;
-            while (replay.GetTableBytes() != before) {
-                before = replay.GetTableBytes();
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            for (int still = 0; still < kStillLooks;) {
+                const int64_t now = replay.GetTableBytes();
+                still = now == before ? still + 1 : 0;
+                before = now;
+                std::this_thread::sleep_for(std::chrono::milliseconds(kLookMs));
             }
             ++second;
         }

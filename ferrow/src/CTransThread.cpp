@@ -88,10 +88,22 @@ void CTransThread::run()
             if (m_queue.empty()) {
                 if (m_quitWhenDrained)
                     break;
+                if (m_flowing) {
+                    // While a stream flows its blocks are taken in batches, one
+                    // wake-up per batch time instead of one per block; starts,
+                    // stops, drains and a full batch still wake the worker at once.
+                    m_queueCv.wait_for(lock, std::chrono::milliseconds(m_timing.batchMs),
+                                       [this] { return WantedNow(); });
+                    if (m_queue.empty())
+                        m_flowing = false; // the stream paused: the next block wakes the worker
+                    continue;
+                }
                 // Every change of the queue and of the flags notifies: no polling.
                 m_queueCv.wait(lock);
                 continue;
             }
+            if (m_timing.batchMs > 0 && m_queue.front()->kind == TransCommand::Data)
+                m_flowing = true;
             cmd = std::move(m_queue.front());
             m_queue.pop_front();
             m_inProgress = true;
@@ -103,6 +115,12 @@ void CTransThread::run()
             --m_pendingLifecycle;
         m_queueCv.notify_all();
     }
+}
+
+bool CTransThread::WantedNow() const
+{
+    return !m_running || m_quitWhenDrained || m_pendingLifecycle > 0 || m_drainWaiters > 0 ||
+           m_queue.size() >= kBatchBlocks;
 }
 
 void CTransThread::Process(TransCommand &cmd)
@@ -379,6 +397,9 @@ void CTransThread::WaitForDrain()
     if (QThread::currentThread() == this)
         return;
     std::unique_lock<std::mutex> lock(m_queueMutex);
+    // The worker takes the rest at once instead of at its next batch.
+    ++m_drainWaiters;
+    m_queueCv.notify_all();
     // Bounded only while the converter takes nothing.
     long long fed = m_fedTotal;
     for (;;) {
@@ -388,6 +409,7 @@ void CTransThread::WaitForDrain()
             break;
         fed = m_fedTotal;
     }
+    --m_drainWaiters;
     if (!m_queue.empty())
         TRESSIC_LOGF(TRESSIC_ERROR, kModule, "queue did not drain in %d ms", m_timing.drainLimitMs);
     DropQueued(lock);
@@ -466,7 +488,8 @@ int CTransThread::InputData(int type, const unsigned char *data, unsigned int le
     cmd->data.assign(reinterpret_cast<const char *>(data), reinterpret_cast<const char *>(data) + length);
     lock.lock();
     m_queue.push_back(std::move(cmd));
-    m_queueCv.notify_all();
+    if (!m_flowing || m_queue.size() >= kBatchBlocks)
+        m_queueCv.notify_all();
     if (m_lostUnreported > 0) {
         m_lostUnreported = 0;
         return CFerrow::FERROW_E_DATA_LOST;

@@ -55,6 +55,8 @@ protected:
     void run() override;
 
 private:
+    // Under the queue mutex: something the worker must not leave for its next batch.
+    bool WantedNow() const;
     void Process(ferrow::TransCommand &cmd);
     void Feed(const ferrow::TransCommand &cmd);
     // The test hooks' delay of one data block; true when they refuse it.
@@ -99,6 +101,9 @@ private:
     bool m_running = false;
     bool m_quitWhenDrained = false;
     bool m_inProgress = false;
+    bool m_flowing = false; // blocks came lately: the worker takes them at its batch time
+    int m_drainWaiters = 0;
+    static constexpr size_t kBatchBlocks = 32;
     int m_pendingLifecycle = 0;   // queued starts and stops not yet run
     bool m_expectStarted = false; // state after the last queued start or stop
     int m_lostUnreported = 0;

@@ -40,6 +40,10 @@ struct FerrowTiming {
     int busyPauseMs = 4;      // pause between two feeds of a busy converter
     int stopPauseMs = 1000;   // pause of a queued stop before it stops
     int drainLimitMs = 15000; // longest wait for the queue to drain
+    // While a stream flows, how long its blocks may wait to go in one batch
+    // (0: each block wakes the worker). Every wake-up of a thread costs more
+    // than converting a small block; a stop or drain never waits for it.
+    int batchMs = 200;
 };
 
 // The table and timing that objects created from now on use (null: the

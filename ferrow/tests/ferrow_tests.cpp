@@ -7,6 +7,7 @@
 #include "halvane/testing/CloudStreamCapture.h"
 #include "streamfmt/testing/FreeWaitCheck.h"
 #include "suite/AvOwners.h"
+#include "suite/testing/SpinUntil.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -465,6 +466,38 @@ TEST_F(FerrowTest, ContainerCopyGoesThroughTheTransformCallback)
     EXPECT_TRUE(headerFirst);
     EXPECT_EQ(1, g_fake.hestraStarts);
     EXPECT_EQ(0, g_fake.quennelStarts);
+}
+
+// While a stream flows the worker takes its blocks in batches. The batch
+// time here is longer than the test: only a wake-up moves blocks, and these
+// must wake it: the first block of an idle stream, a full batch, and the
+// stop, which takes the rest at once.
+TEST_F(FerrowTest, AFlowingStreamIsTakenInBatchesAndAStopTakesTheRest)
+{
+    ferrow::FerrowTiming t;
+    t.batchMs = 3600000;
+    t.drainLimitMs = 5000;
+    ferrow::SetTimingForTest(&t);
+    Sink sink;
+    CFerrow writer;
+    writer.SetDataCallBack(&Sink::OnTransform, &sink);
+    writer.SetHeader(stream->header.data(), int(stream->header.size()));
+    ASSERT_EQ(0, writer.Start(nullptr, false, false, 2));
+    bool headerFirst = false;
+    const auto packets = [&] { return ContainerPackets(sink.Take(), &headerFirst); };
+    const auto feed = [&](size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i)
+            ASSERT_EQ(0, writer.InputData(2, stream->blocks[i].data(), unsigned(stream->blocks[i].size())));
+    };
+    feed(0, 1);
+    EXPECT_TRUE(suite::SpinUntil([&] { return packets() == 1; })) << "first block of an idle stream";
+    feed(1, 33);
+    EXPECT_TRUE(suite::SpinUntil([&] { return packets() == 33; })) << "a full batch";
+    feed(33, 150);
+    EXPECT_EQ(0, writer.Stop());
+    EXPECT_EQ(150, packets());
+    EXPECT_TRUE(headerFirst);
+    EXPECT_EQ(0, writer.LostBlocks());
 }
 
 static void HoldTransform(unsigned short, unsigned short, unsigned char *, unsigned int, void *user)
