@@ -26,6 +26,7 @@
 #include "brantel/CDialogWithBottom.h"
 #include "garrow/GarrowTestHooks.h"
 #include "stInitParam.h"
+#include "suite/UniqueFd.h"
 #include "suite/testing/SpinUntil.h"
 #include "tressic/Tressic.h"
 #include "win32/WindowMessage.h"
@@ -108,23 +109,20 @@ class SilentWindow {
 public:
     explicit SilentWindow(const std::string &path)
     {
-        m_fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        m_fd.Reset(::socket(AF_UNIX, SOCK_STREAM, 0));
         sockaddr_un addr{};
         addr.sun_family = AF_UNIX;
         std::strncpy(addr.sun_path, path.c_str(), sizeof(addr.sun_path) - 1);
         ::unlink(path.c_str());
-        m_ok = ::bind(m_fd, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)) == 0 && ::listen(m_fd, 8) == 0;
+        m_ok =
+            ::bind(m_fd.Get(), reinterpret_cast<sockaddr *>(&addr), sizeof(addr)) == 0 && ::listen(m_fd.Get(), 8) == 0;
         m_path = path;
     }
-    ~SilentWindow()
-    {
-        ::close(m_fd);
-        ::unlink(m_path.c_str());
-    }
+    ~SilentWindow() { ::unlink(m_path.c_str()); }
     bool ok() const { return m_ok; }
 
 private:
-    int m_fd = -1;
+    suite::UniqueFd m_fd;
     bool m_ok = false;
     std::string m_path;
 };
