@@ -182,6 +182,14 @@ bool CDownloader::_saveAndQuit()
 {
     m_bSaved = true;
     CDlTaskLayer *layer = CDlTaskLayer::instance();
+    // A job may have finished since the last poll: its status is taken first,
+    // or the task is stored as unfinished and downloaded again at the next
+    // start. A poll ends at a failed or paused job, so it runs again while
+    // jobs leave.
+    for (int running = -1; running != layer->RunningCount();) {
+        running = layer->RunningCount();
+        layer->GetTaskInfo();
+    }
     layer->StopAllTask();
     // Stops store rows on the pool: they must be done before the rewrite.
     if (!layer->WaitForPendingStops(g_saveStopWaitMs))

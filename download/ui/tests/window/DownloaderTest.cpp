@@ -998,6 +998,61 @@ void DownloaderTest::saveWaitsForPendingStopsWithinItsBound()
     QCOMPARE(rows.size(), 1);
 }
 
+namespace {
+
+// Holds back the window's timers: its poll never sees what the engine did.
+struct TimerBlock : QObject {
+    bool eventFilter(QObject *, QEvent *event) override { return event->type() == QEvent::Timer; }
+};
+
+} // namespace
+
+void DownloaderTest::finishNotYetPolledIsSavedAsFinished()
+{
+    QString name;
+    QString path;
+    {
+        CDownloader w;
+        w.show();
+        TimerBlock block;
+        w.installEventFilter(&block);
+        SendTask(w, Request("f1", 20));
+        QVERIFY(w.HasTask("f1"));
+        name = w.DownloadingTasks().first()->strFileName;
+        QVERIFY(SpinUntil([] {
+            DownloadClass *job = CDlTaskLayer::instance()->JobOf("f1");
+            return job && job->Status() == quol_downloader::DL_STATUS_FINISHED;
+        }));
+        // The window still counts the task as unfinished when the quit comes.
+        QCOMPARE(w.DownloadingTasks().size(), 1);
+        QVERIFY(w.CompletedTasks().isEmpty());
+        w.SaveAndCloseNow();
+    }
+    SqlMgr::releaseInstance();
+    OpenDatabases();
+    QStringList rows;
+    SqlMgr::getInstance()->selectAllDownloadData(rows);
+    QVERIFY2(rows.isEmpty(), qPrintable(rows.join('\n')));
+    SqlMgr::getInstance()->selectAllFinishData(rows);
+    QCOMPARE(rows.size(), 1);
+    const QJsonObject record = QJsonDocument::fromJson(rows.first().toUtf8()).object();
+    QCOMPARE(record.value("strIndex").toString(), QStringLiteral("f1"));
+    QCOMPARE(record.value("strFilename").toString(), name);
+    path = record.value("strPath").toString();
+    QVERIFY(QFileInfo(path).size() > 0);
+    SqlMgr::releaseInstance();
+
+    // The next start shows it finished and downloads nothing again.
+    CDownloader w;
+    w.show();
+    QVERIFY(!w.HasTask("f1"));
+    QVERIFY(w.DownloadingTasks().isEmpty());
+    QCOMPARE(w.CompletedTasks().size(), 1);
+    QCOMPARE(w.CompletedTasks().first()->request.path.strOutputPath, path);
+    QCOMPARE(QDir(Folder()).entryList({"*.mp4"}, QDir::Files).size(), 1);
+    w.SaveAndCloseNow();
+}
+
 void DownloaderTest::focusRectanglesAreNeverDrawn()
 {
     // The focus frame a keyboard focus change asks for: the base style draws

@@ -25,5 +25,6 @@ private slots:
     void storedTasksWithDifferentKeysReinitialiseTheSdk();
     void saveKilledBeforeTheRenameKeepsTheOldDatabases();
     void saveWaitsForPendingStopsWithinItsBound();
+    void finishNotYetPolledIsSavedAsFinished();
     void focusRectanglesAreNeverDrawn();
 };
