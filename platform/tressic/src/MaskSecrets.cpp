@@ -277,6 +277,22 @@ std::string MaskSecrets(const std::string &in)
     return escapeControls(result);
 }
 
+std::string MaskedExcerpt(const std::string &text, size_t limit)
+{
+    if (text.size() <= limit)
+        return MaskSecrets(text);
+    // Masking looks a little past the cut, so that a secret whose name lies
+    // before the cut is recognised with its value; a value cut there is
+    // masked to its end.
+    constexpr size_t kMaskLookAhead = 256;
+    std::string masked = MaskSecrets(text.substr(0, limit + kMaskLookAhead));
+    size_t keep = std::min(limit, masked.size());
+    while (keep > 0 && keep < masked.size() && (static_cast<unsigned char>(masked[keep]) & 0xC0) == 0x80)
+        --keep; // never end inside a UTF-8 sequence
+    masked.resize(keep);
+    return masked + "...(" + std::to_string(text.size()) + " bytes)";
+}
+
 std::string FunctionName(const char *pretty)
 {
     if (!pretty)

@@ -25,6 +25,11 @@ namespace tressic {
 // Every log line that carries JSON or parameters goes through this first.
 std::string MaskSecrets(const std::string &text);
 
+// The first `limit` bytes of an outside text, masked, cut on a UTF-8
+// boundary, with the whole length after a cut: what a log line shows of a
+// text that may be megabytes long.
+std::string MaskedExcerpt(const std::string &text, size_t limit);
+
 // One round of percent-decoding: each %XX becomes its byte; a '%' not
 // followed by two hex digits stays as it is.
 std::string PercentDecode(const std::string &text);

@@ -7,6 +7,8 @@
 
 namespace {
 const char *kModule = "CVorla";
+// An event may carry a picture of megabytes: a log line shows its start.
+constexpr size_t kLoggedEventMax = 512;
 const int kWaitMs = 500;
 } // namespace
 
@@ -43,7 +45,7 @@ bool QProcessRquest2Web::PushRequest(CommunicationWithOcx *pLink, const QString 
     if (!m_queue.Push(strText)) {
         const int dropped = ++m_iDropped;
         TRESSIC_LOGF(TRESSIC_ERROR, kModule, "event dropped (queue full or busy, %d dropped so far): %s", dropped,
-                     tressic::MaskSecrets(strText.toStdString()).c_str());
+                     tressic::MaskedExcerpt(strText.toStdString(), kLoggedEventMax).c_str());
         return false;
     }
     return true;
@@ -58,7 +60,7 @@ bool QProcessRquest2Web::SendToWeb(const QString &strText)
     std::string error;
     if (!pLink->PostFireInfo(ocx::kFireWebEvent, utf8.constData(), -1, &error)) {
         TRESSIC_LOGF(TRESSIC_ERROR, kModule, "event not delivered (%s): %s", error.c_str(),
-                     tressic::MaskSecrets(utf8.toStdString()).c_str());
+                     tressic::MaskedExcerpt(utf8.toStdString(), kLoggedEventMax).c_str());
         return false;
     }
     ++m_iSent;

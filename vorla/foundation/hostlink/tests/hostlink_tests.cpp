@@ -2,6 +2,7 @@
 // RPC framework alone, over a real pipe.
 #include "hostlink/CommunicationWithOcx.h"
 #include "suite/testing/SpinUntil.h"
+#include "tressic/Tressic.h"
 #include "hostlink/QProcessRquest2Web.h"
 
 #include "ipc/CRpcCentreFrame.h"
@@ -304,6 +305,18 @@ TEST(HostLinkQueue, OverflowIsCountedNotSilent)
     // and counted.
     EXPECT_FALSE(sender.PushRequest(nullptr, "{\"eventName\":\"E\"}"));
     EXPECT_EQ(sender.DroppedCount(), 1);
+
+    // The log shows a dropped event's start, masked, never a picture of
+    // megabytes or its token.
+    std::vector<std::string> lines;
+    tressic::SetLogSinkForTest([&](int, const std::string &, const std::string &text) { lines.push_back(text); });
+    const QString big = "{\"accessToken\":\"TOKEN-PLAIN-77\",\"data\":\"" + QString(2 * 1024 * 1024, 'Q') + "\"}";
+    EXPECT_FALSE(sender.PushRequest(nullptr, big));
+    tressic::SetLogSinkForTest(nullptr);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_LT(lines[0].size(), 2048u);
+    EXPECT_EQ(lines[0].find("TOKEN-PLAIN-77"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("bytes)"), std::string::npos) << "the whole length is told";
 }
 
 } // namespace
