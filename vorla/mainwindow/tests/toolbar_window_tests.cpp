@@ -42,25 +42,18 @@ class CMainWindowToolCmdTest : public CMainWindowTestBase {
 protected:
     void SetUp() override
     {
-        KeepSettings();
-        HoldClock();
         // The stop rounds' pauses are counted, not waited (GUI thread only:
         // the operators' own threads wait too).
         engine::SetWaitForTest([this](int ms) {
             if (ms == PreviewManager::kStopAllPauseMs && QThread::currentThread() == qApp->thread())
                 ++m_stopPauses;
         });
-        Init(stInitParam());
-        OpenWindow();
-        m_window->SetLiveStartGapsForTest(1, 1);
-        Settle();
+        CMainWindowTestBase::SetUp();
     }
     void TearDown() override
     {
-        m_window.reset();
+        CMainWindowTestBase::TearDown();
         engine::SetWaitForTest({});
-        ReleaseClock();
-        RestoreSettings();
     }
 
     void ToPlayback()
