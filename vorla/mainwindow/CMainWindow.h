@@ -91,6 +91,7 @@ struct Ui_MainWindowClass {
 class CMainWindow : public QMainWindow {
     Q_OBJECT
     friend class CMainWindowTest;
+    friend class CMainWindowTestBase;
     friend class CMainWindowPageTest;
 
 public:

@@ -3,11 +3,11 @@
 // own whose recordings last seconds, so segment ends arrive while the test
 // waits. The program's log shows what the window played.
 #include "CE2eHarness.h"
+#include "E2eCatalogue.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -109,15 +109,7 @@ class PlaybackEndToEnd : public ::testing::Test {
 protected:
     void Start(const QString &initType)
     {
-        ASSERT_TRUE(m_run.IsValid()) << m_run.Why().toStdString();
-        const QString catalogue = m_run.AppDir() + "/playback-catalogue.json";
-        QFile file(catalogue);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(Catalogue());
-        file.close();
-        ASSERT_TRUE(m_run.Start({"--catalogue", catalogue}));
-        m_run.Send("init");
-        ASSERT_TRUE(m_run.WaitForEvent("FireOcxVersion")) << m_run.HostStderr().toStdString();
+        ASSERT_NO_FATAL_FAILURE(e2e::StartOnCatalogue(m_run, "playback-catalogue.json", Catalogue()));
         QJsonObject init{{"layout", 4},
                          {"playBackAlarmOverlyingEnable", 1},
                          {"response", QJsonObject{{"data", QJsonObject{{"appKey", "e2e-app-key"},

@@ -3,9 +3,9 @@
 // page simulator; an answer carrying another query's key ends nothing but
 // itself.
 #include "CE2eHarness.h"
+#include "E2eCatalogue.h"
 
 #include <QDate>
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <gtest/gtest.h>
@@ -45,15 +45,7 @@ class PosEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_run.IsValid()) << m_run.Why().toStdString();
-        const QString catalogue = m_run.AppDir() + "/pos-catalogue.json";
-        QFile file(catalogue);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(Catalogue());
-        file.close();
-        ASSERT_TRUE(m_run.Start({"--catalogue", catalogue}));
-        m_run.Send("init");
-        ASSERT_TRUE(m_run.WaitForEvent("FireOcxVersion")) << m_run.HostStderr().toStdString();
+        ASSERT_NO_FATAL_FAILURE(e2e::StartOnCatalogue(m_run, "pos-catalogue.json", Catalogue()));
         // An order every 4 s, a third of them of the asked type: 7200 in a
         // day, three pages of 3000.
         m_run.Send("posinterval 4");

@@ -6,7 +6,7 @@
 // over the simulated cloud, the playing channel's data coming back from the
 // engine into the task. The download program is played by a small receiver
 // on the window-message link.
-#include "CMainWindow.h"
+#include "MainWindowTestBase.h"
 
 #include "CBusiness.h"
 #include "CDownloadHandOff.h"
@@ -129,18 +129,16 @@ private:
 
 } // namespace
 
-class CMainWindowDownloadTest : public ::testing::Test {
+class CMainWindowDownloadTest : public CMainWindowTestBase {
 protected:
+    CMainWindowDownloadTest() { m_now = 5000000; }
     static CPublicConfig *Config() { return CPublicConfig::GetInstance(); }
     void SetUp() override
     {
         ASSERT_TRUE(m_linkDir.isValid());
         win32::SetWindowMessageDirectoryForTest(m_linkDir.path().toStdString());
-        win32::SetTickSourceForTest([this] { return m_now; });
-        QFile ini(Config()->GetConfigFilePath());
-        m_hadIni = ini.exists();
-        m_savedIni = ini.open(QIODevice::ReadOnly) ? ini.readAll() : QByteArray();
-        ini.close();
+        HoldClock();
+        KeepIni();
         Config()->WriteValue("Ability", "openSound", "0");
         Config()->WriteConfigFile("Quvex", "AuthAddr", "");
         Config()->WriteConfigFile("Quvex", "PlatAddr", "");
@@ -149,28 +147,19 @@ protected:
             std::lock_guard<std::mutex> lock(m_logMutex);
             m_log += text + "\n";
         });
-        m_window = std::make_unique<CMainWindow>();
-        m_window->SetEventTapForTest([this](const QString &event) { m_events.push_back(event); });
-        m_window->InitMainWindow();
+        MakeWindow();
         m_window->SetDownloaderLauncherForTest(&m_launcher);
         ASSERT_TRUE(W().DownloadHandOff());
         W().DownloadHandOff()->SetRetryInterval(1);
-        QCoreApplication::processEvents();
-        m_events.clear();
-        garrow_test::ClearTipHistory();
+        Settle();
     }
     void TearDown() override
     {
         m_window.reset();
         tressic::SetLogSinkForTest(nullptr);
-        win32::SetTickSourceForTest(nullptr);
+        ReleaseClock();
         win32::SetWindowMessageDirectoryForTest(std::string());
-        Config()->SetInitParam(stInitParam());
-        QFile ini(Config()->GetConfigFilePath());
-        if (!m_hadIni)
-            ini.remove();
-        else if (ini.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            ini.write(m_savedIni);
+        RestoreSettings();
     }
     void Init(const QString &type, const QString &authAddr)
     {
@@ -187,7 +176,6 @@ protected:
         if (m_window)
             InitType() = type;
     }
-    CMainWindow &W() { return *m_window; }
     bool &IsRecord() { return m_window->m_bIsRecord; }
     QPointer<Brantel::CDialogWithBottom> &RangeDlg() { return m_window->m_pDateRangeDlg; }
     bool &RangeShown() { return m_window->m_bDateRangeDlgShow; }
@@ -213,13 +201,6 @@ protected:
     void Answer(const char *start, const char *end, int index = 0)
     {
         W().slot_StartQDownload(start, end, "store", "door", "SER9", kStreamKey, 3, index);
-    }
-    std::vector<QString> Tips()
-    {
-        std::vector<QString> texts;
-        for (const garrow_test::ShownTip &tip : garrow_test::TipHistory())
-            texts.push_back(tip.text);
-        return texts;
     }
     bool HasTip(const QString &text)
     {
@@ -250,14 +231,9 @@ protected:
     static time_t At(const char *text) { return QDateTime::fromString(text, "yyyy-MM-dd hh:mm:ss").toSecsSinceEpoch(); }
 
     QTemporaryDir m_linkDir;
-    std::unique_ptr<CMainWindow> m_window;
     RecordingLauncher m_launcher;
-    std::vector<QString> m_events;
-    uint64_t m_now = 5000000;
     std::mutex m_logMutex;
     std::string m_log;
-    QByteArray m_savedIni;
-    bool m_hadIni = false;
 };
 
 // ---- The range dialog ----
@@ -603,17 +579,13 @@ TEST_F(CMainWindowDownloadTest, Screenshot)
 // A window plays a channel of the simulated cloud; the range goes to the
 // window's engine (command 17) and the engine's channel data come back into
 // the task. The download program is the receiver.
-class CMainWindowDownloadEngineTest : public ::testing::Test {
+class CMainWindowDownloadEngineTest : public CMainWindowTestBase {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_linkDir.isValid());
         win32::SetWindowMessageDirectoryForTest(m_linkDir.path().toStdString());
-        QFile ini(CPublicConfig::GetInstance()->GetConfigFilePath());
-        m_hadIni = ini.exists();
-        m_savedIni = ini.open(QIODevice::ReadOnly) ? ini.readAll() : QByteArray();
-        ini.close();
-        CPublicConfig::GetInstance()->WriteValue("Ability", "openSound", "1");
+        KeepSettings();
         CNetStreamLogic::SetCommandObserverForTest([this](int wnd, const stPlayOperCmd &cmd) {
             std::lock_guard<std::mutex> lock(m_commandMutex);
             m_commands.push_back({wnd, cmd.iCmd});
@@ -631,14 +603,8 @@ protected:
         m_window.reset();
         CNetStreamLogic::SetCommandObserverForTest({});
         win32::SetWindowMessageDirectoryForTest(std::string());
-        CPublicConfig::GetInstance()->SetInitParam(stInitParam());
-        QFile ini(CPublicConfig::GetInstance()->GetConfigFilePath());
-        if (!m_hadIni)
-            ini.remove();
-        else if (ini.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            ini.write(m_savedIni);
+        RestoreSettings();
     }
-    CMainWindow &W() { return *m_window; }
     bool EngineTook(int wnd, int command)
     {
         std::lock_guard<std::mutex> lock(m_commandMutex);
@@ -646,12 +612,9 @@ protected:
     }
 
     QTemporaryDir m_linkDir;
-    std::unique_ptr<CMainWindow> m_window;
     RecordingLauncher m_launcher;
     std::mutex m_commandMutex;
     std::vector<std::pair<int, int>> m_commands;
-    QByteArray m_savedIni;
-    bool m_hadIni = false;
 };
 
 TEST_F(CMainWindowDownloadEngineTest, ThePlayingChannelsDataComeBackFromTheEngineIntoTheTask)

@@ -2,7 +2,7 @@
 // quality and range slots and the graphics-runtime notice, in process and
 // offscreen, on the real engine front end and grid. Events to the page are
 // taken off as they are queued, tips through the tip layer's history.
-#include "CMainWindow.h"
+#include "MainWindowTestBase.h"
 
 #include "CExternLinks.h"
 #include "CMultiPlayWndManger.h"
@@ -32,55 +32,8 @@
 #include <string>
 #include <vector>
 
-class CMainWindowLiveTest : public ::testing::Test {
+class CMainWindowLiveTest : public CMainWindowTestBase {
 protected:
-    static QString IniPath() { return CPublicConfig::GetInstance()->GetConfigFilePath(); }
-
-    void SetUp() override
-    {
-        QFile ini(IniPath());
-        m_savedIni = ini.open(QIODevice::ReadOnly) ? ini.readAll() : QByteArray();
-        m_hadIni = ini.exists();
-        CPublicConfig::GetInstance()->WriteValue("Ability", "openSound", "1");
-        win32::SetTickSourceForTest([this] { return m_now; });
-        Init(stInitParam());
-        m_window = std::make_unique<CMainWindow>();
-        m_window->SetEventTapForTest([this](const QString &event) { m_events.push_back(event); });
-        m_window->InitMainWindow();
-        m_window->m_bCreatedFinished = true;
-        m_window->SetLiveStartGapsForTest(1, 1);
-        QCoreApplication::processEvents();
-        m_events.clear();
-        garrow_test::ClearTipHistory();
-    }
-    void TearDown() override
-    {
-        m_window.reset();
-        win32::SetTickSourceForTest(nullptr);
-        CPublicConfig::GetInstance()->SetInitParam(stInitParam());
-        QFile ini(IniPath());
-        if (!m_hadIni)
-            ini.remove();
-        else if (ini.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            ini.write(m_savedIni);
-    }
-    static void Init(stInitParam param) { CPublicConfig::GetInstance()->SetInitParam(param); }
-
-    CMainWindow &W() { return *m_window; }
-    CMultiPlayWndManger &Grid() { return *W().Grid(); }
-    // The first layout kind with `count` windows.
-    static int KindWith(int count)
-    {
-        for (int kind = LayoutManager::kFirstKind; kind <= LayoutManager::kLastKind; ++kind)
-            if (LayoutManager::GetWndCount(kind) == count)
-                return kind;
-        return -1;
-    }
-    void Layout(int count)
-    {
-        Grid().SetLayout(KindWith(count), 0);
-        Grid().SelectWnd(0, false);
-    }
     static std::string Camera(const QString &serial, int channelNo = 1, const QString &name = "cam")
     {
         const QJsonObject data{
@@ -103,32 +56,10 @@ protected:
         const auto it = states.find(index);
         return it == states.end() ? -1 : it->second;
     }
-    static QJsonObject Obj(const QString &text) { return QJsonDocument::fromJson(text.toUtf8()).object(); }
-    std::vector<QJsonObject> Events(const QString &name)
-    {
-        std::vector<QJsonObject> found;
-        for (const QString &e : m_events)
-            if (Obj(e).value("eventName").toString() == name)
-                found.push_back(Obj(e).value("arguments").toObject());
-        return found;
-    }
-    std::vector<QString> Tips()
-    {
-        std::vector<QString> texts;
-        for (const garrow_test::ShownTip &tip : garrow_test::TipHistory())
-            texts.push_back(tip.text);
-        return texts;
-    }
-    std::map<int, stCameraInfo> &LiveCameras() { return W().m_mapPreviewCameraInfo; }
-    std::map<int, stCameraInfo> &PlaybackCameras() { return W().m_mapPlaybackCameraInfo; }
-    stPlayOperStatus &OperStatus() { return W().m_stPlayOperStatus; }
-    int &PlayMode() { return W().m_ePlayMode; }
     stChannelPageParam &PageParam() { return W().m_stPreviewPageParam; }
     stChannelPageInfo &PageInfo() { return W().m_stPreviewPageInfo; }
-    bool &PageTurning() { return W().m_bPageTurning; }
     int PageNoShown() { return W().m_iPreviewPageNo; }
     int PageCountShown() { return W().m_iPreviewPageCount; }
-    bool &Talking() { return W().m_bTalking; }
     std::map<int, int> &RecordStarts() { return W().m_mapHandlePlayMsg; }
     QPointer<DownloadTimeCheck> &RangeCheck() { return W().m_pDownloadTimeCheck; }
     bool &RangeDlgShown() { return W().m_bDateRangeDlgShow; }
@@ -142,12 +73,6 @@ protected:
     {
         ASSERT_TRUE(suite::SpinUntil([this] { return !W().IsStartingLiveViews(); }));
     }
-
-    std::unique_ptr<CMainWindow> m_window;
-    std::vector<QString> m_events;
-    uint64_t m_now = 1000000;
-    QByteArray m_savedIni;
-    bool m_hadIni = false;
 };
 
 // ---- Starting live view ----

@@ -4,7 +4,7 @@
 // show-window command builds it, offscreen, with the events to the page
 // taken off as they are queued and the log lines and tips seen through the
 // log sink.
-#include "CMainWindow.h"
+#include "MainWindowTestBase.h"
 
 #include "CAnimationProgressBar.h"
 #include "CMultiPlayWndManger.h"
@@ -29,20 +29,12 @@
 #include <thread>
 #include <vector>
 
-class CMainWindowPageTest : public ::testing::Test {
+class CMainWindowPageTest : public CMainWindowTestBase {
 protected:
-    // The settings file is the program's; each test leaves it as it found it.
-    static QString IniPath() { return CPublicConfig::GetInstance()->GetConfigFilePath(); }
-
     void SetUp() override
     {
-        QFile ini(IniPath());
-        m_savedIni = ini.open(QIODevice::ReadOnly) ? ini.readAll() : QByteArray();
-        m_hadIni = ini.exists();
-        // Nothing waits for the sound question.
-        CPublicConfig::GetInstance()->WriteValue("Ability", "openSound", "1");
-        m_now = 1000000;
-        win32::SetTickSourceForTest([this] { return m_now; });
+        KeepSettings();
+        HoldClock();
         // The window's slots log on this thread; the worker threads' lines
         // (pick collector, sender, engine) are kept apart.
         m_mainThread = std::this_thread::get_id();
@@ -52,11 +44,8 @@ protected:
             if (std::this_thread::get_id() == m_mainThread)
                 m_logs.push_back(module + "|" + text);
         });
-        stInitParam defaults;
-        CPublicConfig::GetInstance()->SetInitParam(defaults);
-        m_window = std::make_unique<CMainWindow>();
-        m_window->SetEventTapForTest([this](const QString &event) { m_events.push_back(event); });
-        m_window->InitMainWindow();
+        Init(stInitParam());
+        MakeWindow();
         QCoreApplication::processEvents();
         Clear();
     }
@@ -64,16 +53,10 @@ protected:
     {
         m_window.reset();
         tressic::SetLogSinkForTest(nullptr);
-        win32::SetTickSourceForTest(nullptr);
-        CPublicConfig::GetInstance()->SetInitParam(stInitParam());
-        QFile ini(IniPath());
-        if (!m_hadIni)
-            ini.remove();
-        else if (ini.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            ini.write(m_savedIni);
+        ReleaseClock();
+        RestoreSettings();
     }
 
-    CMainWindow &W() { return *m_window; }
     void Clear()
     {
         m_events.clear();
@@ -111,16 +94,6 @@ protected:
     }
     int TipCount(const std::string &text) { return LogCount("ShowTip") ? LogCount("text=" + text) : 0; }
 
-    static QJsonObject Obj(const QString &text) { return QJsonDocument::fromJson(text.toUtf8()).object(); }
-    // Events of a name, as their arguments.
-    std::vector<QJsonObject> Events(const QString &name)
-    {
-        std::vector<QJsonObject> found;
-        for (const QString &e : m_events)
-            if (Obj(e).value("eventName").toString() == name)
-                found.push_back(Obj(e).value("arguments").toObject());
-        return found;
-    }
     // Business requests of a callback name.
     std::vector<QJsonObject> Requests(const QString &callBack)
     {
@@ -137,11 +110,7 @@ protected:
     }
 
     // The window's own state, for the cases the page cannot see.
-    std::map<int, stCameraInfo> &PlaybackCameras() { return W().m_mapPlaybackCameraInfo; }
-    std::map<int, stCameraInfo> &LiveCameras() { return W().m_mapPreviewCameraInfo; }
     bool &AlarmOverlay() { return W().m_bPlayBackAlarmOverlying; }
-    int &SetPos() { return W().m_iSetPos; }
-    int &PlayMode() { return W().m_ePlayMode; }
     bool SenderStarted() { return W().m_bSendThreadStarted; }
     std::vector<QString> PageCommandNames() { return W().m_pageCommands.Names(); }
     std::vector<QString> CallbackNames()
@@ -166,11 +135,6 @@ protected:
         PlaybackCameras()[index] = camera;
     }
 
-    QByteArray m_savedIni;
-    bool m_hadIni = false;
-    uint64_t m_now = 0;
-    std::unique_ptr<CMainWindow> m_window;
-    std::vector<QString> m_events;
     std::mutex m_logMutex;
     std::vector<std::string> m_logs;
     std::vector<std::string> m_allLogs;

@@ -3,7 +3,7 @@
 // and offscreen on the real engine front end and grid. Events to the page
 // are taken off as they are queued, tips through the tip layer's history;
 // the monotonic clock is the test's.
-#include "CMainWindow.h"
+#include "MainWindowTestBase.h"
 
 #include "CAnimationProgressBar.h"
 #include "CMultiPlayWndManger.h"
@@ -68,42 +68,19 @@ QJsonObject AllowedAnswer(const std::vector<std::pair<const char *, const char *
 
 } // namespace
 
-class CMainWindowPlaybackTest : public ::testing::Test {
+class CMainWindowPlaybackTest : public CMainWindowTestBase {
 protected:
-    static QString IniPath() { return CPublicConfig::GetInstance()->GetConfigFilePath(); }
-
     void SetUp() override
     {
-        QFile ini(IniPath());
-        m_savedIni = ini.open(QIODevice::ReadOnly) ? ini.readAll() : QByteArray();
-        m_hadIni = ini.exists();
-        CPublicConfig::GetInstance()->WriteValue("Ability", "openSound", "1");
-        win32::SetTickSourceForTest([this] { return m_now; });
-        CPublicConfig::GetInstance()->SetInitParam(stInitParam());
-        m_window = std::make_unique<CMainWindow>();
-        m_window->SetEventTapForTest([this](const QString &event) { m_events.push_back(event); });
-        m_window->InitMainWindow();
-        m_window->m_bCreatedFinished = true;
+        KeepSettings();
+        HoldClock();
+        Init(stInitParam());
+        OpenWindow();
         m_window->SetPlaybackStartGapsForTest(1, 1);
         m_window->webChangeMode(1);
-        QCoreApplication::processEvents();
-        m_events.clear();
-        garrow_test::ClearTipHistory();
-    }
-    void TearDown() override
-    {
-        m_window.reset();
-        win32::SetTickSourceForTest(nullptr);
-        CPublicConfig::GetInstance()->SetInitParam(stInitParam());
-        QFile ini(IniPath());
-        if (!m_hadIni)
-            ini.remove();
-        else if (ini.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            ini.write(m_savedIni);
+        Settle();
     }
 
-    CMainWindow &W() { return *m_window; }
-    CMultiPlayWndManger &Grid() { return *W().Grid(); }
     QString Text(int index) { return Grid().Wnd(index)->VideoSurface()->ShowText(); }
     bool ReplayButtonShown(int index)
     {
@@ -111,14 +88,6 @@ protected:
         auto *button = surface->findChild<QPushButton *>(QStringLiteral("btn_replay"));
         return button && button->isVisibleTo(surface);
     }
-    std::vector<QString> Tips()
-    {
-        std::vector<QString> texts;
-        for (const garrow_test::ShownTip &tip : garrow_test::TipHistory())
-            texts.push_back(tip.text);
-        return texts;
-    }
-    static QJsonObject Obj(const QString &text) { return QJsonDocument::fromJson(text.toUtf8()).object(); }
     std::vector<QJsonObject> Requests(const QString &callBack)
     {
         std::vector<QJsonObject> found;
@@ -158,7 +127,6 @@ protected:
     CLimitedRequests &Pending() { return W().m_mapLimitedObj; }
     std::map<int, stCameraInfo> &Cameras() { return W().m_mapPlaybackCameraInfo; }
     QMutex &RecordMutex() { return W().m_mutexRecord; }
-    stPlayOperStatus &OperStatus() { return W().m_stPlayOperStatus; }
     QString &InitType() { return W().m_strInitType; }
     time_t &LimitedEnd() { return W().m_tLimitedEnd; }
     time_t &LimitedStart() { return W().m_tLimitedStart; }
@@ -167,12 +135,6 @@ protected:
     time_t &PlayStartTime() { return W().m_tPlayStartTime; }
     std::map<int, RecordFrameVector> &Records() { return W().m_mapRecordFrame; }
     std::map<int, time_t> &PlayedEnd() { return W().m_mapPlayEndTime; }
-
-    std::unique_ptr<CMainWindow> m_window;
-    std::vector<QString> m_events;
-    uint64_t m_now = 1000000;
-    QByteArray m_savedIni;
-    bool m_hadIni = false;
 };
 
 // ---- Times and days ----

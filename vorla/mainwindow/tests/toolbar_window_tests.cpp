@@ -2,7 +2,7 @@
 // refresh of the window, in process and offscreen, on the real engine front
 // end and grid. Events to the page are taken off as they are queued, tips
 // through the tip layer's history; the engine's fixed waits are counted.
-#include "CMainWindow.h"
+#include "MainWindowTestBase.h"
 
 #include "CAnimationProgressBar.h"
 #include "CMainToolBar.h"
@@ -38,62 +38,24 @@
 #include <string>
 #include <vector>
 
-class CMainWindowToolCmdTest : public ::testing::Test {
+class CMainWindowToolCmdTest : public CMainWindowTestBase {
 protected:
-    static QString IniPath() { return CPublicConfig::GetInstance()->GetConfigFilePath(); }
-
     void SetUp() override
     {
-        QFile ini(IniPath());
-        m_savedIni = ini.open(QIODevice::ReadOnly) ? ini.readAll() : QByteArray();
-        m_hadIni = ini.exists();
-        CPublicConfig::GetInstance()->WriteValue("Ability", "openSound", "1");
-        win32::SetTickSourceForTest([this] { return m_now; });
         // The stop rounds' pauses are counted, not waited (GUI thread only:
         // the operators' own threads wait too).
         engine::SetWaitForTest([this](int ms) {
             if (ms == PreviewManager::kStopAllPauseMs && QThread::currentThread() == qApp->thread())
                 ++m_stopPauses;
         });
-        Init(stInitParam());
-        m_window = std::make_unique<CMainWindow>();
-        m_window->SetEventTapForTest([this](const QString &event) { m_events.push_back(event); });
-        m_window->InitMainWindow();
-        m_window->m_bCreatedFinished = true;
-        m_window->SetLiveStartGapsForTest(1, 1);
-        QCoreApplication::processEvents();
-        m_events.clear();
-        garrow_test::ClearTipHistory();
+        CMainWindowTestBase::SetUp();
     }
     void TearDown() override
     {
-        m_window.reset();
+        CMainWindowTestBase::TearDown();
         engine::SetWaitForTest({});
-        win32::SetTickSourceForTest(nullptr);
-        CPublicConfig::GetInstance()->SetInitParam(stInitParam());
-        QFile ini(IniPath());
-        if (!m_hadIni)
-            ini.remove();
-        else if (ini.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            ini.write(m_savedIni);
     }
-    static void Init(stInitParam param) { CPublicConfig::GetInstance()->SetInitParam(param); }
 
-    CMainWindow &W() { return *m_window; }
-    CMultiPlayWndManger &Grid() { return *W().Grid(); }
-    PreviewManager &Engine() { return *W().PreviewMgr(); }
-    static int KindWith(int count)
-    {
-        for (int kind = LayoutManager::kFirstKind; kind <= LayoutManager::kLastKind; ++kind)
-            if (LayoutManager::GetWndCount(kind) == count)
-                return kind;
-        return -1;
-    }
-    void Layout(int count)
-    {
-        Grid().SetLayout(LAYOUT(KindWith(count)), 0);
-        Grid().SelectWnd(0, false);
-    }
     void ToPlayback()
     {
         W().webChangeMode(1);
@@ -123,7 +85,6 @@ protected:
         c.strChannelName = serial;
         return c;
     }
-    static QJsonObject Obj(const QString &text) { return QJsonDocument::fromJson(text.toUtf8()).object(); }
     // The REST requests to the page whose URL contains `part`.
     int Requests(const QString &part)
     {
@@ -133,13 +94,6 @@ protected:
                 ++n;
         return n;
     }
-    std::vector<QString> Tips()
-    {
-        std::vector<QString> texts;
-        for (const garrow_test::ShownTip &tip : garrow_test::TipHistory())
-            texts.push_back(tip.text);
-        return texts;
-    }
     void ExpectLastTip(const QString &text, int ms)
     {
         ASSERT_FALSE(garrow_test::TipHistory().empty());
@@ -147,12 +101,8 @@ protected:
         EXPECT_EQ(ms, garrow_test::TipHistory().back().milliseconds);
     }
     QString RatioText(QWidget *bar) { return bar->findChild<QToolButton *>("tBtn_Ratio")->text(); }
-
-    std::map<int, stCameraInfo> &LiveCameras() { return W().m_mapPreviewCameraInfo; }
-    std::map<int, stCameraInfo> &PlaybackCameras() { return W().m_mapPlaybackCameraInfo; }
     std::map<int, RecordFrameVector> &Segments() { return W().m_mapRecordFrame; }
     std::map<int, time_t> &PlayEnds() { return W().m_mapPlayEndTime; }
-    stPlayOperStatus &OperStatus() { return W().m_stPlayOperStatus; }
     bool &SyncOn() { return W().m_bSyncPlay; }
     time_t &SharedTime() { return W().m_tPlayBeginTime; }
     QTimer *SyncTimer() { return W().m_pJudgePlayTimeTimer; }
@@ -161,18 +111,10 @@ protected:
     bool &PlaybackPaged() { return W().m_bPlaybackPaged; }
     stChannelPageParam &PreviewPage() { return W().m_stPreviewPageParam; }
     int &Ratio() { return W().m_iChannelRatio; }
-    bool &RecordRight() { return W().m_bIsRecord; }
-    bool &PageTurning() { return W().m_bPageTurning; }
     bool &Fisheye() { return W().m_bFisheye; }
     int LiveLayoutKind() { return W().m_iPreviewLayout; }
-    int &SetPos() { return W().m_iSetPos; }
 
-    std::unique_ptr<CMainWindow> m_window;
-    std::vector<QString> m_events;
-    uint64_t m_now = 1000000;
     int m_stopPauses = 0;
-    QByteArray m_savedIni;
-    bool m_hadIni = false;
 };
 
 // ---- Synchronised playback and status polling ----

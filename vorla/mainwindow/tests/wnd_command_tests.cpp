@@ -4,7 +4,7 @@
 // PTZ panel, double click, the talk-mode report, instant replay and the
 // error tip's retry. Commands reaching the engines are seen through the
 // engine's command observer, events to the page through the window's tap.
-#include "CMainWindow.h"
+#include "MainWindowTestBase.h"
 
 #include "CMainToolBar.h"
 #include "CMultiPlayWndManger.h"
@@ -42,17 +42,12 @@
 #include <string>
 #include <vector>
 
-class CMainWindowWndTest : public ::testing::Test {
+class CMainWindowWndTest : public CMainWindowTestBase {
 protected:
-    static QString IniPath() { return CPublicConfig::GetInstance()->GetConfigFilePath(); }
-
     void SetUp() override
     {
-        QFile ini(IniPath());
-        m_savedIni = ini.open(QIODevice::ReadOnly) ? ini.readAll() : QByteArray();
-        m_hadIni = ini.exists();
-        CPublicConfig::GetInstance()->WriteValue("Ability", "openSound", "1");
-        CPublicConfig::GetInstance()->SetInitParam(stInitParam());
+        KeepSettings();
+        Init(stInitParam());
         CNetStreamLogic::SetCommandObserverForTest([this](int wnd, const stPlayOperCmd &cmd) {
             std::lock_guard<std::mutex> lock(m_commandMutex);
             m_commands.push_back({wnd, cmd.iCmd});
@@ -69,20 +64,14 @@ protected:
         m_window->InitMainWindow();
         m_window->m_bCreatedFinished = true;
         QCoreApplication::processEvents();
-        Grid().SetLayout(KindWith(4), 0);
-        Grid().SelectWnd(0, false);
+        Layout(4);
         Clear();
     }
     void TearDown() override
     {
         m_window.reset();
         CNetStreamLogic::SetCommandObserverForTest({});
-        CPublicConfig::GetInstance()->SetInitParam(stInitParam());
-        QFile ini(IniPath());
-        if (!m_hadIni)
-            ini.remove();
-        else if (ini.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            ini.write(m_savedIni);
+        RestoreSettings();
     }
     void Clear()
     {
@@ -94,19 +83,7 @@ protected:
         std::lock_guard<std::mutex> lock(m_commandMutex);
         m_commands.clear();
     }
-
-    CMainWindow &W() { return *m_window; }
-    CMultiPlayWndManger &Grid() { return *W().Grid(); }
-    PreviewManager &Engine() { return *W().PreviewMgr(); }
-    static int KindWith(int count)
-    {
-        for (int kind = LayoutManager::kFirstKind; kind <= LayoutManager::kLastKind; ++kind)
-            if (LayoutManager::GetWndCount(kind) == count)
-                return kind;
-        return -1;
-    }
     void SetState(int index, int state) { Engine().GetPlayOper(index)->GetEngine()->SetPlayState(state); }
-    static QJsonObject Obj(const QString &text) { return QJsonDocument::fromJson(text.toUtf8()).object(); }
     std::vector<QString> EventsNamed(const QString &name)
     {
         std::vector<QString> found;
@@ -114,13 +91,6 @@ protected:
             if (Obj(e).value("eventName").toString() == name)
                 found.push_back(e);
         return found;
-    }
-    std::vector<QString> Tips()
-    {
-        std::vector<QString> texts;
-        for (const garrow_test::ShownTip &tip : garrow_test::TipHistory())
-            texts.push_back(tip.text);
-        return texts;
     }
     // The commands the engine of `index` took, waiting for them to settle:
     // a marker the engine ignores, pushed last, shows every earlier one was
@@ -159,12 +129,7 @@ protected:
         c.strDeviceType = type;
         return c;
     }
-    std::map<int, stCameraInfo> &LiveCameras() { return W().m_mapPreviewCameraInfo; }
-    std::map<int, stCameraInfo> &PlaybackCameras() { return W().m_mapPlaybackCameraInfo; }
-    int &PlayMode() { return W().m_ePlayMode; }
     bool &CreatedFinished() { return W().m_bCreatedFinished; }
-    bool &RecordRight() { return W().m_bIsRecord; }
-    bool &Talking() { return W().m_bTalking; }
     int &TalkWnd() { return W().m_iTalkWndIndex; }
     std::map<int, stDevDetailInfo> &DevDetails() { return W().m_mapDevDetailInfo; }
     std::map<QString, int> &ZoomStates() { return W().m_mapZoomState; }
@@ -185,14 +150,10 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    std::unique_ptr<CMainWindow> m_window;
-    std::vector<QString> m_events;
     std::vector<int> m_picks;
     std::vector<std::string> m_trace;
     std::mutex m_commandMutex;
     std::vector<std::pair<int, int>> m_commands;
-    QByteArray m_savedIni;
-    bool m_hadIni = false;
 };
 
 // ---- Right click ----
