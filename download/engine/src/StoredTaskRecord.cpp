@@ -3,6 +3,7 @@
 #include "download/engine/SqlMgr.h"
 #include "DlLog.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -224,7 +225,9 @@ void SaveFinishRecord(const QString &fileName, const QString &path, const QStrin
     if (fileName.isEmpty() || index.isEmpty())
         return;
     SqlMgr *db = SqlMgr::getInstance();
-    if (OpenDb(SqlMgr::DOWNLOAD_DB))
+    // Without a task database there is no row to drop; opening it would make
+    // an empty one again right after the save at quit removed it.
+    if (QFileInfo::exists(db->dbPath(SqlMgr::DOWNLOAD_DB)) && OpenDb(SqlMgr::DOWNLOAD_DB))
         db->deleteData(index, SqlMgr::DOWNLOAD_DB);
     const QString text = StoredTaskRecord::FinishJson(fileName, path, index);
     // A task downloaded again replaces its earlier finish row.

@@ -34,6 +34,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -1028,6 +1029,9 @@ void DownloaderTest::finishNotYetPolledIsSavedAsFinished()
         QVERIFY(w.CompletedTasks().isEmpty());
         w.SaveAndCloseNow();
     }
+    // No unfinished task is left: the save removed the task database, and
+    // writing the finish rows does not make it again.
+    QVERIFY(!QFileInfo::exists(SqlMgr::getInstance()->dbPath(SqlMgr::DOWNLOAD_DB)));
     SqlMgr::releaseInstance();
     OpenDatabases();
     QStringList rows;
