@@ -166,9 +166,7 @@ void CMainWindow::PlayNextSegment(int nIndex, int nSeekFrom)
     if (frames != m_mapRecordFrame.end())
         in.frames = frames->second;
     if (segments::IsNoRecord(in.frames)) {
-        m_mulitPlayWnd->ShowWndErrorTip(nIndex, true, 0, false);
-        if (!m_mapPlaybackCameraInfo.empty())
-            ShowPlaybackText(nIndex, QStringLiteral(" 无录像文件!"));
+        ShowNoRecord(nIndex, QString());
         return;
     }
     in.source = m_mulitPlayWnd->GetWndRecordType(nIndex);
@@ -267,9 +265,7 @@ void CMainWindow::PlayAllowedRecords(int index, RecordFrameVector records, const
     CBusiness::GetInstance()->IntersectRecordWithLimited(records, allowed);
     if (segments::IsNoRecord(records)) {
         TRESSIC_LOGF(TRESSIC_INFO, kModule, "[%s (%d)] : no record index = %d", __FUNCTION__, __LINE__, index);
-        m_mulitPlayWnd->ShowWndErrorTip(index, true, 0, false);
-        if (!m_mapPlaybackCameraInfo.empty())
-            ShowPlaybackText(index, QStringLiteral(" 无录像文件!"));
+        ShowNoRecord(index, QString());
         return;
     }
     if (m_pPlaybackToolBar)
