@@ -28,7 +28,6 @@ const int kStateBusy = 2;
 const int kRightTipMs = 2000;
 const int kTimeErrorTipMs = 5000;
 const int kSeekPauseMs = 10;
-const int kSourceCloud = 2;
 const int kSourceLocal = 1;
 const int kPosOrderType = 1;
 // Stop flags of the stop before a day's search: bit 0 keeps the speed.
