@@ -73,10 +73,9 @@ void CMainWindow::ConnectToolBarCommands()
                 &CMainWindow::SlotChangeChannelRatioBtns, unique);
         connect(m_pPlaybackToolBar, &CplaybackToolBar::sigChangePlayBackScaleBtns, this,
                 &CMainWindow::SlotChangePlayBackScaleBtns, unique);
-    }
-    if (m_pPlaybackToolBar)
         connect(m_pPlaybackToolBar, &CplaybackToolBar::sig_DateTimeChanged, this, &CMainWindow::SlotDateTimeChanged,
                 unique);
+    }
     if (m_pTimeBar) {
         connect(m_pTimeBar, &CAnimationProgressBar::SignalClickedAtTime, this, &CMainWindow::SlotTimeseek, unique);
         connect(m_pTimeBar, &CAnimationProgressBar::SignalPosInfo, this, &CMainWindow::SlotSendPosInfo, unique);
