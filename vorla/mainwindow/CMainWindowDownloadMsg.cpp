@@ -6,6 +6,7 @@
 #include "CMultiPlayWndManger.h"
 #include "CParamParse.h"
 #include "CplaybackToolBar.h"
+#include "MainWindowUtils.h"
 #include "MsgBoxPop.h"
 #include "PreviewManager.h"
 #include "tressic/Tressic.h"
@@ -32,19 +33,6 @@ QString CodeSuffix(const QByteArray &messageInfo, int code)
 {
     return QStringLiteral("(") + QString::fromUtf8(messageInfo) + QStringLiteral(":") + QString::number(code) +
            QStringLiteral(")");
-}
-
-QString StreamFailurePrefix(int code)
-{
-    switch (code) {
-    case 520027:
-    case 520038:
-        return QStringLiteral("请检查电脑网络，请重试");
-    case 525454:
-        return QStringLiteral("设备网络异常，请重试");
-    default:
-        return QStringLiteral("出错了，请重试");
-    }
 }
 } // namespace
 
@@ -131,8 +119,7 @@ void CMainWindow::ConfirmStopDownload()
 void CMainWindow::OnDownloadException(int iErrorCode, QByteArray messageInfo)
 {
     OnUserStopDownload(iErrorCode, messageInfo);
-    const QString prefix = messageInfo == "UE101" ? QStringLiteral("设备取流超限，请稍后.") : QString();
-    ShowTip(prefix + CodeSuffix(messageInfo, iErrorCode), kTipMs);
+    ShowTip(GetStreamLimitTip(messageInfo.constData()) + CodeSuffix(messageInfo, iErrorCode), kTipMs);
 }
 
 void CMainWindow::OnDownloadFinished(int, QByteArray)
@@ -186,7 +173,7 @@ void CMainWindow::OnQDownloadTimeOut(int, QByteArray)
 
 void CMainWindow::OnMOSKStreamFailed(int iErrorCode, QByteArray messageInfo)
 {
-    const QString text = StreamFailurePrefix(iErrorCode) + CodeSuffix(messageInfo, iErrorCode);
+    const QString text = GetStreamErrorTip(iErrorCode, messageInfo);
     StopQDownload();
     ShowTip(text, kTipMs);
     if (m_pPlaybackToolBar)

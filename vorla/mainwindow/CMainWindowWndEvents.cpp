@@ -273,6 +273,11 @@ void CMainWindow::SlotSinglePlayAction(bool rePlay, int nIndex)
     if (!m_mulitPlayWnd)
         return;
     const int w = nIndex >= 0 ? nIndex : m_iMouseEnterIndex;
+    // No window named and none hovered yet: -1 would mean every window.
+    if (w < 0) {
+        TRESSIC_LOGF(TRESSIC_WARN, kModule, "error tip action without a window dropped");
+        return;
+    }
     if (!rePlay) {
         if (m_previewManger)
             CloseFromErrorTip(w);

@@ -1,8 +1,9 @@
 #include "DownloadTaskRequest.h"
 
+#include "MainWindowUtils.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QUuid>
 
 QJsonObject DownloadTaskRequest::Build(const Input &in, const QString &taskIndex)
 {
@@ -36,7 +37,7 @@ QJsonObject DownloadTaskRequest::Build(const Input &in, const QString &taskIndex
 
 QString DownloadTaskRequest::NewTaskIndex()
 {
-    return QUuid::createUuid().toString(QUuid::Id128);
+    return QString::fromStdString(CreateUuidString());
 }
 
 QJsonObject DownloadTaskRequest::WithLimitTime(QJsonObject task, const RecordFrameVector &segments)

@@ -590,6 +590,26 @@ TEST_F(CMainWindowWndTest, CloseFromTheErrorTipReportsAndReleasesTheHoveredWindo
     EXPECT_EQ(3, Grid().GetSelWndIndex()) << "released windows are selected";
 }
 
+TEST_F(CMainWindowWndTest, AnErrorTipActionWithoutAWindowIsDropped)
+{
+    // No window hovered yet and none named: -1 would mean every window.
+    for (const int mode : {0, 1}) {
+        for (const bool rePlay : {true, false}) {
+            SCOPED_TRACE(std::to_string(mode) + (rePlay ? " retry" : " close"));
+            PlayMode() = mode;
+            LiveCameras()[1] = Camera("LIVE");
+            PlaybackCameras()[1] = Camera("PB");
+            Clear();
+            emit Grid().SigSinglePlayAction(rePlay, -1);
+            EXPECT_EQ("LIVE", LiveCameras()[1].strDeviceSerial);
+            EXPECT_EQ("PB", PlaybackCameras()[1].strDeviceSerial);
+            EXPECT_EQ(-1, Grid().Wnd(0)->VideoSurface()->ShowText().indexOf(QObject::tr("Searching")));
+            EXPECT_TRUE(CommandsOf(0).empty());
+            EXPECT_TRUE(EventsNamed("FireWndCloseData").empty());
+        }
+    }
+}
+
 // ---- A real channel: its menu and a snapshot from it ----
 
 TEST_F(CMainWindowWndTest, PlayingChannelsMenuAndTheNoticeAfterASnapshot)
