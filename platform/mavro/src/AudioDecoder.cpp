@@ -1,5 +1,7 @@
 #include "AudioDecoder.h"
 
+#include "tressic/FfmpegLog.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 }
@@ -33,6 +35,8 @@ float SampleAt(const AVFrame *f, int c, int i)
 
 bool AudioDecoder::Open()
 {
+    // Sound may come before the first picture opens the video decoder.
+    tressic::RouteFfmpegLog();
     const AVCodec *codec = avcodec_find_decoder(AV_CODEC_ID_AAC);
     if (!codec)
         return false;

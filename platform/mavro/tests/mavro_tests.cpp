@@ -5,7 +5,6 @@
 #include "halvane/ChannelTone.h"
 #include "halvane/Halvane.h"
 #include "halvane/testing/SoundCheck.h"
-#include "halvane/testing/CloudStreamCapture.h"
 #include "mavro/Mavro.h"
 #include "mavro/MavroFaults.h"
 #include "mavro/PictureFit.h"
@@ -949,9 +948,10 @@ TEST_F(MavroTest, SoundShareDecodesTheTrackAtTheVolume)
         const auto heard = listen(4096);
         // Past the first frame (a fresh decoder fades in): the channel's tone at the volume.
         EXPECT_NEAR(c.rms, halvane::testing::Rms(heard, 1024), full * 0.08);
-        if (c.rms > 0)
+        if (c.rms > 0) {
             EXPECT_NEAR(c.rms * std::sqrt(2.0), halvane::testing::ToneAmplitude(heard, halvane::ChannelToneHz(1), 1024),
                         full * 0.1);
+        }
         EXPECT_EQ(8000, mavro::faults::CapturedSoundRate(player.port));
     }
     ASSERT_TRUE(Davo_StopSoundShare(player.port));
