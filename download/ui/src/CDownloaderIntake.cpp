@@ -2,7 +2,7 @@
 #include "download/ui/CDownloader.h"
 
 #include "DownloaderLog.h"
-#include "TaskIntakeKeys.h"
+#include "proto/TaskIntakeKeys.h"
 #include "download/engine/Appfun.h"
 #include "download/engine/CDLConfigOper.h"
 #include "download/engine/CDlHooks.h"

@@ -22,7 +22,7 @@
 #include "PreviewManager.h"
 #include "QtQDownloadClass.h"
 #include "SimulatedPlayback.h"
-#include "TaskIntakeKeys.h"
+#include "proto/TaskIntakeKeys.h"
 #include "brantel/CDialogWithBottom.h"
 #include "garrow/GarrowTestHooks.h"
 #include "stInitParam.h"

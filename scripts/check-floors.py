@@ -1,0 +1,97 @@
+#!/usr/bin/env python3
+"""Checks that no target links a target of a higher floor, and that no
+program's folder links another program's folder.
+
+  scripts/check-floors.py BUILD_DIR [ARCHITECTURE_MD]
+
+The floors are the ```floors block of docs/architecture.md: one floor a line,
+lowest first, "N name: folder folder …"; a target belongs to the floor of the
+longest folder that holds it. The links come from BUILD_DIR/target-graph.tsv,
+written by the configure step (cmake/TargetGraph.cmake).
+"""
+import re
+import sys
+from pathlib import Path
+
+PROGRAMS = ("vorla", "draxel", "download", "serrow", "orlune")
+
+
+def read_floors(md_path):
+    text = Path(md_path).read_text(encoding="utf-8")
+    block = re.search(r"```floors\n(.*?)```", text, re.S)
+    if not block:
+        sys.exit(f"check-floors: no ```floors block in {md_path}")
+    floors = {}
+    for line in block.group(1).splitlines():
+        m = re.match(r"\s*(\d+)\s+[^:]*:\s*(.*)", line)
+        if not m:
+            continue
+        for folder in m.group(2).split():
+            floors[folder.rstrip("/")] = int(m.group(1))
+    return floors
+
+
+def floor_of(folder, floors):
+    best = None
+    for prefix, level in floors.items():
+        if folder == prefix or folder.startswith(prefix + "/"):
+            if best is None or len(prefix) > len(best[0]):
+                best = (prefix, level)
+    return best
+
+
+def program_of(folder):
+    top = folder.split("/", 1)[0]
+    return top if top in PROGRAMS else None
+
+
+def read_graph(tsv_path):
+    graph = {}
+    for line in Path(tsv_path).read_text(encoding="utf-8").splitlines():
+        name, folder, links = (line.split("\t") + ["", ""])[:3]
+        items = []
+        for item in links.split(";"):
+            # $<LINK_ONLY:x> and other wrappers name the target inside.
+            inner = re.sub(r"^\$<[A-Z_]+:(.*)>$", r"\1", item.strip())
+            if inner:
+                items.append(inner)
+        graph[name] = (folder, items)
+    return graph
+
+
+def main():
+    if len(sys.argv) < 2:
+        sys.exit(__doc__)
+    build = Path(sys.argv[1])
+    md = sys.argv[2] if len(sys.argv) > 2 else Path(__file__).resolve().parent.parent / "docs/architecture.md"
+    floors = read_floors(md)
+    graph = read_graph(build / "target-graph.tsv")
+    problems = []
+    for name, (folder, links) in sorted(graph.items()):
+        mine = floor_of(folder, floors)
+        if mine is None:
+            problems.append(f"{name} ({folder}): the folder is on no floor")
+            continue
+        for dep in links:
+            if dep not in graph:
+                continue  # outside the project (Qt, protobuf, …)
+            dep_folder = graph[dep][0]
+            theirs = floor_of(dep_folder, floors)
+            if theirs is None:
+                continue  # reported on its own line
+            if theirs[1] > mine[1]:
+                problems.append(f"{name} ({folder}, floor {mine[1]}) links {dep} ({dep_folder}, floor {theirs[1]})")
+            a, b = program_of(folder), program_of(dep_folder)
+            if a and b and a != b:
+                problems.append(f"{name} ({folder}) links {dep} of another program's folder ({dep_folder})")
+    for p in problems:
+        print("check-floors:", p)
+    if problems:
+        print(f"check-floors: {len(problems)} link(s) against the floors", file=sys.stderr)
+        return 1
+    print(f"check-floors: {len(graph)} targets, every link on its own floor or below")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
