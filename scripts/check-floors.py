@@ -53,7 +53,7 @@ def read_graph(tsv_path):
         for item in links.split(";"):
             # $<LINK_ONLY:x> and other wrappers name the target inside.
             inner = re.sub(r"^\$<[A-Z_]+:(.*)>$", r"\1", item.strip())
-            if inner:
+            if inner and inner not in items:
                 items.append(inner)
         graph[name] = (folder, items)
     return graph
