@@ -935,6 +935,9 @@ TEST_F(QuennelTest, FinishedFilesArePlainFastStartMp4sThatOutsideReadersDecode)
         ASSERT_TRUE(moov != boxes.end() && mdat != boxes.end());
         EXPECT_LT(moov - boxes.begin(), mdat - boxes.begin()) << "the index comes before the media";
         EXPECT_EQ(boxes.end(), std::find(boxes.begin(), boxes.end(), "moof"));
+        // At most the rest of the room kept for the index between them.
+        // Between them at most what is left of the room kept for the index.
+        EXPECT_TRUE(std::all_of(moov + 1, mdat, [](const std::string &b) { return b == "free"; }));
 
         const Decoded d = DecodeMp4(path);
         EXPECT_EQ(0, d.errors);
