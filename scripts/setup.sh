@@ -15,6 +15,7 @@ PACKAGES=(
   xvfb xauth x11-utils fonts-dejavu-core
   fonts-noto-cjk fonts-materialdesignicons-webfont python3-fonttools
   clang-format
+  gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
 
 )
 

@@ -387,7 +387,7 @@ TEST_F(FerrowTest, LiveRecordingAcrossAQualitySwitchStaysWholeAndInOrder)
     }
     const std::string path = Path("live-switch.mp4");
     WriteFile(path, sink.Take());
-    // Decoded: every picture, the small ones first, then the large ones whole.
+    // Decoded: every picture, in order.
     suite::AvPtr<AVFormatContext> fmt = OpenInput(path);
     ASSERT_TRUE(fmt);
     avformat_find_stream_info(fmt.get(), nullptr);
@@ -417,13 +417,11 @@ TEST_F(FerrowTest, LiveRecordingAcrossAQualitySwitchStaysWholeAndInOrder)
     drain();
     EXPECT_EQ(0, errors);
     ASSERT_EQ(105u, sizes.size());
-    size_t small = 0;
-    while (small < sizes.size() && sizes[small] == std::make_pair(640, 360))
-        ++small;
-    EXPECT_GE(small, 25u);
-    EXPECT_LT(small, 105u);
-    for (size_t i = small; i < sizes.size(); ++i)
-        ASSERT_EQ(std::make_pair(1280, 720), sizes[i]) << i;
+    // One picture size per file (one sample description): the large pictures
+    // after the switch come scaled to the first size.
+    EXPECT_EQ(MKTAG('a', 'v', 'c', '1'), fmt->streams[0]->codecpar->codec_tag);
+    for (size_t i = 0; i < sizes.size(); ++i)
+        ASSERT_EQ(std::make_pair(640, 360), sizes[i]) << i;
 }
 
 TEST_F(FerrowTest, StopReportsAStreamThatGaveNoPicture)

@@ -10,9 +10,11 @@
 #include "CloudAddress.h"
 #include "DlLog.h"
 #include "nolvex/CNolvex.h"
+#include "quennel/Mp4Finish.h"
 #include "win32/Clock.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 
 #include <limits>
@@ -293,6 +295,10 @@ void DownloadClass::FinishDrained(const QString &copyPath, const QString &target
         return;
     }
     lock.unlock();
+    // The MP4 target was fragmented while it grew; finished, it is a plain MP4.
+    std::string error;
+    if (quennel::FinishMp4File(QFile::encodeName(targetPath).toStdString(), &error) == quennel::Mp4FinishResult::Failed)
+        DL_LOG(TRESSIC_WARN, "[vrq]target stays a fragmented MP4: %s\n", error.c_str());
     SaveFinishRecord(fileName, targetPath, QString::fromStdString(index));
     lock.lock();
     m_running.percent = 1.0;

@@ -5,7 +5,24 @@
 
 #include "tressic/Tressic.h"
 
+#include <cctype>
+
 namespace objstore {
+namespace {
+
+// Whether host is "<bucket>.<something>" (host names compare without case).
+bool HostNamesBucket(const std::string &host, const std::string &bucket)
+{
+    if (host.size() <= bucket.size() + 1 || host[bucket.size()] != '.')
+        return false;
+    for (size_t i = 0; i < bucket.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(host[i])) != std::tolower(static_cast<unsigned char>(bucket[i])))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
 
 S3Client::S3Client(S3Credentials credentials, S3ClientSettings settings)
     : m_credentials(std::move(credentials)), m_settings(std::move(settings))
@@ -38,6 +55,12 @@ bool S3Client::MakeTarget(const std::string &bucket, const std::string &key, Tar
     if (m_settings.region.empty()) {
         reason = "InvalidRegion";
         return false;
+    }
+    if (!m_settings.pathStyle && HostNamesBucket(endpoint.host, bucket)) {
+        // The endpoint is the bucket's own host already: named once, in the host.
+        target.host = endpoint.hostPort;
+        target.canonicalUri = "/" + UriEncode(key, true);
+        return true;
     }
     // A bucket with dots cannot sit in a host name that a certificate covers.
     if (m_settings.pathStyle || bucket.find('.') != std::string::npos || bucket.find('_') != std::string::npos ||

@@ -15,7 +15,9 @@ namespace {
 
 class S3ClientTest : public S3ServerTest {
 protected:
-    static void SetUpTestSuite() { StartServer({"pics"}); }
+    // "*.localhost" reaches the loopback address: the bucket's own host name
+    // is "pics.s3.localhost", which the server takes for bucket "pics".
+    static void SetUpTestSuite() { StartServer({"pics"}, {"s3.localhost", "pics.s3.localhost"}); }
 
     void SetUpWithServer() override { WritePicture("picture.jpg", 3000, '\x5a'); }
 
@@ -50,6 +52,39 @@ TEST_F(S3ClientTest, PutsAPictureAndReadsItBackThroughThePresignedUrl)
     ASSERT_TRUE(got.transferOk) << got.error;
     EXPECT_EQ(got.status, 200);
     EXPECT_EQ(got.body, m_bytes);
+}
+
+TEST_F(S3ClientTest, VirtualHostedPutLandsInTheBucketAndThePresignedUrlOnItsHost)
+{
+    const std::string port = std::to_string(s_server->Port());
+    struct Case {
+        const char *name;
+        std::string endpoint;
+    } cases[] = {
+        {"bucket put into the host", "s3.localhost:" + port},
+        {"endpoint that is the bucket's host", "https://pics.s3.localhost:" + port},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        objstore::S3ClientSettings settings = Settings();
+        settings.endpoint = c.endpoint;
+        settings.pathStyle = false;
+        objstore::S3Client client(Keys(), settings);
+        const std::string key = std::string("vhost/") + (c.endpoint[0] == 'h' ? "b" : "a") + ".jpg";
+        objstore::S3Result put = client.PutObjectFromFile("pics", key, m_picture);
+        ASSERT_TRUE(put.ok) << put.httpStatus << " " << put.errorName << " " << put.errorMessage;
+
+        const std::string url = client.GeneratePresignedUrl("pics", key, "GET", 3600);
+        ASSERT_EQ(url.rfind("https://pics.s3.localhost:" + port + "/" + key + "?", 0), 0u) << url;
+        objstore::HttpOptions options;
+        options.caFile = s_server->CaFile();
+        EXPECT_EQ(m_bytes, objstore::HttpTransport::Get(url, {}, options).body);
+        // The object is "<key>" of bucket "pics", not "pics/<key>" of some other bucket.
+        const objstore::HttpResponse stored =
+            objstore::HttpTransport::Get("https://" + s_server->Endpoint() + "/pics/" + key, {}, options);
+        EXPECT_EQ(200, stored.status);
+        EXPECT_EQ(m_bytes, stored.body);
+    }
 }
 
 TEST_F(S3ClientTest, FailuresAreReportedAsFailures)

@@ -101,6 +101,39 @@ TEST(SigV4, ClientPresignsPathStyleWithRegionTokenAndExpiry)
               0u);
 }
 
+TEST(SigV4, VirtualHostedAddressNamesTheBucketOnceInTheSignedHost)
+{
+    struct Case {
+        const char *endpoint;
+        const char *bucket;
+        const char *url; // what the presigned address starts with
+    } cases[] = {
+        {"s3.example.com", "pics", "https://pics.s3.example.com/S1_3/a.jpg?"},
+        // The endpoint already names the bucket: not again, in host or path.
+        {"https://pics.s3.example.com:9443", "pics", "https://pics.s3.example.com:9443/S1_3/a.jpg?"},
+        {"PICS.s3.example.com", "pics", "https://PICS.s3.example.com/S1_3/a.jpg?"},
+        {"picsx.s3.example.com", "pics", "https://pics.picsx.s3.example.com/S1_3/a.jpg?"},
+        {"pics", "pics", "https://pics.pics/S1_3/a.jpg?"},
+        // No host name can carry these buckets: path-style.
+        {"s3.example.com", "my.pics", "https://s3.example.com/my.pics/S1_3/a.jpg?"},
+        {"127.0.0.1:9000", "pics", "https://127.0.0.1:9000/pics/S1_3/a.jpg?"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.endpoint) + " " + c.bucket);
+        objstore::S3ClientSettings settings;
+        settings.pathStyle = false;
+        settings.endpoint = c.endpoint;
+        objstore::S3Client client({"AKID", "secret", ""}, settings);
+        const std::string url = client.GeneratePresignedUrl(c.bucket, "S1_3/a.jpg", "GET", 60, k20130524);
+        ASSERT_EQ(url.rfind(c.url, 0), 0u) << url;
+        // Signed for the host the address names.
+        const std::string host = url.substr(8, url.find('/', 8) - 8);
+        const std::string path = url.substr(8 + host.size(), url.find('?') - 8 - host.size());
+        SigV4Signer signer({"AKID", "secret", ""}, "us-west-2");
+        EXPECT_EQ(url.substr(url.find('?') + 1), signer.PresignQuery("GET", host, path, 60, k20130524));
+    }
+}
+
 TEST(OssSignature, PublishedHeaderExample)
 {
     const std::string toSign = objstore::OssSigner::StringToSign(

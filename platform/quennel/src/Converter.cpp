@@ -1,5 +1,6 @@
 #include "Converter.h"
 
+#include "H264Units.h"
 #include "streamfmt/StreamHeader.h"
 #include "tressic/FfmpegLog.h"
 
@@ -91,6 +92,7 @@ int Converter::Start(const char *path)
         if (!m_file)
             return QN_E_FILE;
     }
+    m_fps = header.frameRate;
     m_transcoder.reset();
     if (!m_items.empty())
         m_transcoder = std::make_unique<WatermarkTranscoder>(m_items, header.frameRate);
@@ -190,6 +192,21 @@ void Converter::Output(const streamfmt::StreamPacket &packet)
     }
 }
 
+void Converter::KeepPictureSize(const streamfmt::StreamPacket &packet)
+{
+    // One MP4 has one sample description, so one picture size: from a
+    // quality switch on, a stream copy is re-encoded at the file's size.
+    if (m_target != QN_TARGET_MP4 || !m_mp4 || !packet.IsKey() || m_mp4->Width() <= 0)
+        return;
+    int width = 0, height = 0;
+    if (!PictureSizeOf(packet.payload, &width, &height) || (width == m_mp4->Width() && height == m_mp4->Height()))
+        return;
+    auto keeper = std::make_unique<WatermarkTranscoder>(std::vector<WatermarkItem>{}, m_fps);
+    keeper->KeepSize(m_mp4->Width(), m_mp4->Height());
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_transcoder = std::move(keeper);
+}
+
 void Converter::OnBlock(int type, const std::string &block)
 {
     if (type == 1) {
@@ -208,6 +225,8 @@ void Converter::OnBlock(int type, const std::string &block)
         p.IsEncrypted())
         return;
     p.payload = block.substr(streamfmt::kPacketHeaderSize, size);
+    if (!m_transcoder && !p.IsAudio())
+        KeepPictureSize(p);
     // Sound passes the watermark transcoder by.
     if (!m_transcoder || p.IsAudio()) {
         Output(p);

@@ -44,9 +44,11 @@ private:
     void OnBlock(int type, const std::string &block);
     void Deliver(int type, const uint8_t *data, size_t length);
     void Output(const streamfmt::StreamPacket &packet);
+    void KeepPictureSize(const streamfmt::StreamPacket &packet);
 
     std::string m_header;
     int m_target = QN_TARGET_MP4;
+    int m_fps = 15; // of the source
     std::string m_key;
     std::vector<WatermarkItem> m_items;
     size_t m_queueLimit = 8u * 1024u * 1024u;

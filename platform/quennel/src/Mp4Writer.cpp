@@ -6,6 +6,7 @@ extern "C" {
 }
 
 #include "H264Units.h"
+#include "quennel/Mp4Finish.h"
 #include "streamfmt/AudioTrack.h"
 
 #include <algorithm>
@@ -123,9 +124,9 @@ bool Mp4Writer::StartMuxer(const std::string &parameterSets, int width, int heig
     AVCodecParameters *par = st->codecpar;
     par->codec_type = AVMEDIA_TYPE_VIDEO;
     par->codec_id = AV_CODEC_ID_H264;
-    par->codec_tag = MKTAG('a', 'v', 'c', '3');
-    par->width = width;
-    par->height = height;
+    par->codec_tag = MKTAG('a', 'v', 'c', '1');
+    par->width = m_width = width;
+    par->height = m_height = height;
     par->format = AV_PIX_FMT_YUV420P;
     par->extradata = static_cast<uint8_t *>(av_mallocz(parameterSets.size() + AV_INPUT_BUFFER_PADDING_SIZE));
     std::memcpy(par->extradata, parameterSets.data(), parameterSets.size());
@@ -262,8 +263,14 @@ bool Mp4Writer::Close()
             avio_flush(m_io.get());
         m_fmt.reset(); // closes a file of its own; our sink's context goes next
         m_io.reset();
-        if (ok && !m_path.empty() && m_samples > 0)
+        if (ok && !m_path.empty() && m_samples > 0) {
             WriteDuration(m_path, m_lastDts + 1000 / m_fps);
+            // A file of our own becomes a plain MP4; one that fails to keeps
+            // playing as it is.
+            std::string error;
+            if (FinishMp4File(m_path, &error) == Mp4FinishResult::Failed)
+                av_log(nullptr, AV_LOG_WARNING, "MP4 left fragmented: %s\n", error.c_str());
+        }
     }
     m_headerWritten = false;
     return ok;

@@ -34,6 +34,37 @@ WatermarkTranscoder::WatermarkTranscoder(std::vector<WatermarkItem> items, int f
 
 WatermarkTranscoder::~WatermarkTranscoder() = default;
 
+void WatermarkTranscoder::KeepSize(int width, int height)
+{
+    m_width = std::max(0, width);
+    m_height = std::max(0, height);
+}
+
+bool WatermarkTranscoder::ToOutputPicture(const AVFrame *decoded, AVFrame *picture)
+{
+    if (decoded->format != AV_PIX_FMT_YUV420P && decoded->format != AV_PIX_FMT_YUVJ420P)
+        return false;
+    if (m_width <= 0 || m_height <= 0) {
+        m_width = decoded->width;
+        m_height = decoded->height;
+    }
+    picture->format = AV_PIX_FMT_YUV420P;
+    picture->width = m_width;
+    picture->height = m_height;
+    if (av_frame_get_buffer(picture, 32) < 0)
+        return false;
+    if (decoded->width == m_width && decoded->height == m_height)
+        return av_frame_copy(picture, decoded) >= 0;
+    // Another size after a quality switch: scaled to the file's one.
+    m_resize.reset(sws_getCachedContext(m_resize.release(), decoded->width, decoded->height,
+                                        AVPixelFormat(decoded->format), m_width, m_height, AV_PIX_FMT_YUV420P,
+                                        SWS_BICUBIC, nullptr, nullptr, nullptr));
+    if (!m_resize)
+        return false;
+    sws_scale(m_resize.get(), decoded->data, decoded->linesize, 0, decoded->height, picture->data, picture->linesize);
+    return true;
+}
+
 void WatermarkTranscoder::Draw(AVFrame *frame)
 {
     const int w = frame->width, h = frame->height;
@@ -71,13 +102,6 @@ void WatermarkTranscoder::Draw(AVFrame *frame)
 
 bool WatermarkTranscoder::Encode(AVFrame *frame, std::vector<streamfmt::StreamPacket> *out)
 {
-    if (m_encoder && frame && (frame->width != m_encoder->width || frame->height != m_encoder->height)) {
-        // The picture size changed (a quality switch): end the old stream and
-        // start one at the new size, whose key frame carries its own SPS.
-        if (!Encode(nullptr, out))
-            return false;
-        m_encoder.reset();
-    }
     if (!m_encoder && frame) {
         const AVCodec *enc = avcodec_find_encoder_by_name("libx264");
         if (!enc)
@@ -146,12 +170,7 @@ bool WatermarkTranscoder::Push(const streamfmt::StreamPacket &in, std::vector<st
         suite::AvPtr<AVFrame> copy(av_frame_alloc());
         if (!copy)
             return false;
-        copy->format = AV_PIX_FMT_YUV420P;
-        copy->width = frame->width;
-        copy->height = frame->height;
-        if (av_frame_get_buffer(copy.get(), 32) >= 0 &&
-            (frame->format == AV_PIX_FMT_YUV420P || frame->format == AV_PIX_FMT_YUVJ420P)) {
-            av_frame_copy(copy.get(), frame.get());
+        if (ToOutputPicture(frame.get(), copy.get())) {
             copy->pts = frame->pts != AV_NOPTS_VALUE ? frame->pts : frame->best_effort_timestamp;
             Draw(copy.get());
             ok = Encode(copy.get(), out) && ok;

@@ -1,4 +1,5 @@
 #include "mavro/Mavro.h"
+#include "quennel/Mp4Finish.h"
 #include "quennel/Quennel.h"
 #include "streamfmt/AudioTrack.h"
 #include "streamfmt/PacketParser.h"
@@ -10,18 +11,22 @@
 #include "streamfmt/testing/FreeWaitCheck.h"
 #include "suite/AvOwners.h"
 
+#include "OutsideReaders.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 }
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -381,6 +386,10 @@ Decoded DecodeMp4(const std::string &path, const std::set<int> &keep = {})
         }
     };
     while (av_read_frame(fmt.get(), p.get()) >= 0) {
+        if (p->stream_index != 0) {
+            av_packet_unref(p.get()); // the pictures only
+            continue;
+        }
         d.dts.push_back(p->dts);
         if (p->flags & AV_PKT_FLAG_KEY) {
             ++d.keyPackets;
@@ -462,6 +471,20 @@ std::vector<uint8_t> TopLeftQuarterEnlarged(const std::vector<uint8_t> &plane, i
     return out;
 }
 
+// A plane at half its width and height (2x2 means).
+std::vector<uint8_t> Halved(const std::vector<uint8_t> &plane, int width)
+{
+    const int height = int(plane.size()) / width;
+    std::vector<uint8_t> out;
+    for (int y = 0; y + 1 < height; y += 2)
+        for (int x = 0; x + 1 < width; x += 2) {
+            const size_t at = size_t(y * width + x);
+            out.push_back(uint8_t(
+                (plane[at] + plane[at + 1] + plane[at + size_t(width)] + plane[at + size_t(width) + 1] + 2) / 4));
+        }
+    return out;
+}
+
 // `lowCount` pictures of one stream, then `highCount` of another, as one
 // stream whose pictures follow each other at the frame rate.
 halvane::testing::CapturedStream Joined(const halvane::testing::CapturedStream &low, size_t lowCount,
@@ -533,7 +556,7 @@ std::vector<QN_WATERMARK_ITEM> SmallMark()
 
 } // namespace
 
-TEST_F(QuennelTest, RecordingAcrossAQualitySwitchKeepsEveryPictureWhole)
+TEST_F(QuennelTest, RecordingAcrossAQualitySwitchKeepsOnePictureSizeAndEveryPictureWhole)
 {
     // Channel 8 at 640x360 (the suite's stream), then at 1280x720.
     Tesmar_SetVideoLevel("HLVN00000001", 8, 3);
@@ -557,32 +580,32 @@ TEST_F(QuennelTest, RecordingAcrossAQualitySwitchKeepsEveryPictureWhole)
             if (!toFile)
                 job.sink = &sink;
             ASSERT_EQ(QN_OK, Convert(joined, job, toFile ? path : ""));
-            if (!toFile)
+            if (!toFile) {
+                // Whoever stores the callback's output finishes the file.
                 std::ofstream(path, std::ios::binary | std::ios::trunc) << sink.bytes;
+                ASSERT_EQ(quennel::Mp4FinishResult::Finished, quennel::FinishMp4File(path));
+            }
             const Decoded d = DecodeMp4(path, {30 + after});
             ASSERT_TRUE(d.opened);
-            EXPECT_EQ(MKTAG('a', 'v', 'c', '3'), d.tag); // parameter sets in band are allowed
-            EXPECT_EQ(QSize(640, 360), d.entry);         // as the first SPS gives it
+            EXPECT_EQ(MKTAG('a', 'v', 'c', '1'), d.tag);
+            EXPECT_EQ(QSize(640, 360), d.entry);
             EXPECT_EQ(0, d.errors);
+            // One sample description: the pictures after the switch come at the file's size.
             ASSERT_EQ(105u, d.sizes.size());
             for (size_t i = 0; i < d.sizes.size(); ++i)
-                ASSERT_EQ(i < 30 ? QSize(640, 360) : QSize(1280, 720), d.sizes[i]) << i;
+                ASSERT_EQ(QSize(640, 360), d.sizes[i]) << i;
             for (size_t i = 1; i < d.dts.size(); ++i)
                 ASSERT_LT(d.dts[i - 1], d.dts[i]) << i;
-            // A file ended normally tells its length in its header too.
-            if (toFile)
-                EXPECT_NEAR(7000.0, double(HeaderDurationMs(path)), 2.0);
-            // Every key frame brings the SPS in force with it.
+            EXPECT_NEAR(7000.0, double(HeaderDurationMs(path)), 70.0);
             EXPECT_GE(d.keyPackets, 7);
             EXPECT_EQ(d.keyPackets, d.keyPacketsWithSps);
-            // Not cropped: the picture is the source's, the watermark and coding
-            // aside, and far from what a crop of its top-left quarter would give
-            // (compared in 16x16 blocks, which the coding noise does not move).
-            const std::vector<uint8_t> got = BlockMeans(d.luma.at(30 + after), 1280);
-            const double whole = MeanDifference(BlockMeans(source, 1280), got);
-            const double cropped = MeanDifference(BlockMeans(TopLeftQuarterEnlarged(source, 1280), 1280), got);
-            if (!mark)
-                EXPECT_EQ(0.0, whole);
+            // Scaled, not cropped: the picture is the source's at half size,
+            // the watermark and coding aside, and far from what a crop of its
+            // top-left quarter would give (compared in 16x16 blocks).
+            const std::vector<uint8_t> got = BlockMeans(d.luma.at(30 + after), 640);
+            const double whole = MeanDifference(BlockMeans(Halved(source, 1280), 640), got);
+            const double cropped =
+                MeanDifference(BlockMeans(Halved(TopLeftQuarterEnlarged(source, 1280), 1280), 640), got);
             EXPECT_LT(whole * 3, cropped) << whole << " " << cropped;
         }
     }
@@ -636,8 +659,9 @@ TEST_F(QuennelTest, StreamWithoutAKeyFrameFailsAndLeavesNoFile)
             job.sink = &sink;
         ASSERT_EQ(QN_OK, Convert(noKey, job, c.toFile ? path : ""));
         EXPECT_FALSE(QFile::exists(QString::fromStdString(path)));
-        if (!c.toFile)
+        if (!c.toFile) {
             EXPECT_TRUE(sink.bytes.empty());
+        }
     }
     // A plain copy passes on what it gets, key frame or not.
     Job copy;
@@ -699,6 +723,16 @@ TEST_F(QuennelTest, FileCutByAKillPlaysUpToItsLastFragment)
             EXPECT_EQ(45u, d.sizes.size()); // the fourth group was still being collected
         for (const QSize &size : d.sizes)
             ASSERT_EQ(d.entry, size);
+        // Outside readers get as far as the last whole fragment too.
+        if (!quennel_test::MissingReaders().empty())
+            continue;
+        const quennel_test::ProbeResult probe = quennel_test::FfProbe(path);
+        EXPECT_TRUE(probe.ran) << probe.errors;
+        EXPECT_EQ("avc1", probe.videoTag);
+        EXPECT_EQ(int(d.sizes.size()), probe.videoFrames) << probe.errors;
+        const quennel_test::GstResult gst = quennel_test::GstDecode(path, false, d.entry.width(), d.entry.height());
+        EXPECT_EQ(0, gst.exitCode) << gst.problems;
+        EXPECT_EQ(int(d.sizes.size()), gst.pictures) << gst.problems;
     }
 }
 
@@ -839,4 +873,116 @@ TEST_F(QuennelTest, SoundOfTheStreamGoesIntoTheMp4AndPastTheWatermark)
         EXPECT_NEAR(halvane::kTonePeak, halvane::testing::ToneAmplitude(samples, halvane::ChannelToneHz(1), 2048),
                     halvane::kTonePeak * 0.1);
     }
+}
+
+namespace {
+
+struct FinishCase {
+    const char *name;
+    const halvane::testing::CapturedStream *input;
+    bool mark;
+    bool toFile; // else through the callback into a file that is finished afterwards
+    bool sound;
+    double seconds;
+};
+
+} // namespace
+
+TEST_F(QuennelTest, FinishedFilesArePlainFastStartMp4sThatOutsideReadersDecode)
+{
+    const std::string missing = quennel_test::MissingReaders();
+    if (!missing.empty())
+        GTEST_SKIP() << "needs" << missing << " (scripts/setup.sh installs them)";
+    Tesmar_SetVideoLevel("HLVN00000001", 8, 3);
+    const auto high = halvane::testing::CaptureRecording("HLVN00000001", 8, 5);
+    Tesmar_SetVideoLevel("HLVN00000001", 8, 0);
+    const auto joined = Joined(*stream, 30, high, 75, 15);
+    const auto withSound = halvane::testing::CaptureRecording("HLVA00000008", 1, 4);
+    const FinishCase cases[] = {
+        {"plain recording to a file", stream, false, true, false, 4.0},
+        {"plain recording through the callback", stream, false, false, false, 4.0},
+        {"watermarked recording across a quality switch", &joined, true, false, false, 7.0},
+        {"watermarked recording across a quality switch to a file", &joined, true, true, false, 7.0},
+        {"copied recording across a quality switch", &joined, false, false, false, 7.0},
+        {"download with sound", &withSound, false, false, true, 4.0},
+    };
+    for (const FinishCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.path().toStdString() + "/finished.mp4";
+        QFile::remove(QString::fromStdString(path));
+        Sink sink;
+        Job job;
+        if (c.mark)
+            job.items = SmallMark();
+        if (!c.toFile)
+            job.sink = &sink;
+        ASSERT_EQ(QN_OK, Convert(*c.input, job, c.toFile ? path : ""));
+        if (!c.toFile) {
+            std::ofstream(path, std::ios::binary) << sink.bytes;
+            ASSERT_TRUE(quennel::IsFragmentedMp4(path));
+            std::string error;
+            ASSERT_EQ(quennel::Mp4FinishResult::Finished, quennel::FinishMp4File(path, &error)) << error;
+        }
+        // A finished file is left alone, as is anything that is not a fragmented MP4.
+        EXPECT_EQ(quennel::Mp4FinishResult::NotFragmented, quennel::FinishMp4File(path));
+        EXPECT_EQ(1u, QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size()) << "no temporary file left";
+
+        const std::vector<std::string> boxes = quennel_test::TopLevelBoxes(path);
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_EQ("ftyp", boxes.front());
+        const auto moov = std::find(boxes.begin(), boxes.end(), "moov");
+        const auto mdat = std::find(boxes.begin(), boxes.end(), "mdat");
+        ASSERT_TRUE(moov != boxes.end() && mdat != boxes.end());
+        EXPECT_LT(moov - boxes.begin(), mdat - boxes.begin()) << "the index comes before the media";
+        EXPECT_EQ(boxes.end(), std::find(boxes.begin(), boxes.end(), "moof"));
+        // At most the rest of the room kept for the index between them.
+        // Between them at most what is left of the room kept for the index.
+        EXPECT_TRUE(std::all_of(moov + 1, mdat, [](const std::string &b) { return b == "free"; }));
+
+        const Decoded d = DecodeMp4(path);
+        EXPECT_EQ(0, d.errors);
+        ASSERT_GE(d.sizes.size(), size_t(c.seconds * 15) - 1);
+        const quennel_test::ProbeResult probe = quennel_test::FfProbe(path);
+        ASSERT_TRUE(probe.ran) << probe.errors;
+        EXPECT_EQ("", probe.errors);
+        EXPECT_EQ("avc1", probe.videoTag);
+        EXPECT_EQ(c.sound ? "mp4a" : "", probe.audioTag);
+        EXPECT_EQ(int(d.sizes.size()), probe.videoFrames);
+        EXPECT_NEAR(c.seconds, probe.duration, 0.2);
+
+        const quennel_test::GstResult gst = quennel_test::GstDecode(path, c.sound, d.entry.width(), d.entry.height());
+        ASSERT_TRUE(gst.ran);
+        EXPECT_EQ(0, gst.exitCode) << gst.problems;
+        EXPECT_EQ("", gst.problems);
+        EXPECT_EQ(int(d.sizes.size()), gst.pictures);
+        if (c.sound) {
+            // Every sound frame (1024 samples) of the track, give or take the first.
+            EXPECT_GT(probe.audioFrames, 25);
+            EXPECT_NEAR(double(probe.audioFrames) * 1024, double(gst.soundSamples), 1024.0);
+        }
+    }
+}
+
+TEST_F(QuennelTest, FinishingKeepsTheOriginalWhenItCannotWriteBesideIt)
+{
+    Sink sink;
+    Job job;
+    job.sink = &sink;
+    ASSERT_EQ(QN_OK, Convert(*stream, job, ""));
+    // A name at the length limit leaves no room for the temporary name beside it.
+    const std::string path = dir.path().toStdString() + "/" + std::string(250, 'r') + ".mp4";
+    std::ofstream(path, std::ios::binary) << sink.bytes;
+    ASSERT_TRUE(quennel::IsFragmentedMp4(path));
+    std::string error;
+    EXPECT_EQ(quennel::Mp4FinishResult::Failed, quennel::FinishMp4File(path, &error));
+    EXPECT_FALSE(error.empty());
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_EQ(sink.bytes, std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+    EXPECT_EQ(1u, QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size());
+
+    // Not an MP4 at all, or a fragment cut before its index: left alone.
+    const std::string other = dir.path().toStdString() + "/other.mp4";
+    std::ofstream(other, std::ios::binary) << sink.bytes.substr(0, 20);
+    EXPECT_EQ(quennel::Mp4FinishResult::NotFragmented, quennel::FinishMp4File(other));
+    EXPECT_EQ(quennel::Mp4FinishResult::NotFragmented, quennel::FinishMp4File(dir.path().toStdString() + "/none"));
 }

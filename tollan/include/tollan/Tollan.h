@@ -29,8 +29,10 @@ struct TOLLAN_API tagHandle {
 // Settings of the S3 exchange; each upload uses the values current when it starts.
 struct TOLLAN_API TollanSettings {
     std::string region = "us-west-2"; // signing region
-    bool pathStyle = true;            // bucket in the path, not in the host name
-    std::string caFile;               // PEM bundle to trust; empty: the system store
+    // Virtual-hosted by default: the bucket in the host name, where the
+    // endpoint the program gives already has it; true puts it in the path.
+    bool pathStyle = false;
+    std::string caFile; // PEM bundle to trust; empty: the system store
     long connectTimeoutMs = 15000;
     long requestTimeoutMs = 15000;
     long presignExpirySeconds = 604800;

@@ -411,6 +411,9 @@ public:
     bool CaptureByMode(const QString &path, int mode);
     bool DoStartDecodeCapture(const QString &path);
     bool DoStartScreenCapture(const QString &path);
+    // The endpoint with "<bucket>." in front of its host (after "://", or at
+    // the start of an endpoint without a scheme): the bucket's own host.
+    static std::string BucketEndpoint(const std::string &endpoint, const std::string &bucket);
 
     // The device HTTP API through the service's passthrough, and PTZ.
     bool GetDevCapabilities();

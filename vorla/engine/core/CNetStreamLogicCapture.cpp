@@ -72,6 +72,13 @@ bool CreateExclusive(const QString &path)
 
 } // namespace
 
+std::string CNetStreamLogic::BucketEndpoint(const std::string &endpoint, const std::string &bucket)
+{
+    const size_t scheme = endpoint.find("://");
+    const size_t at = scheme == std::string::npos ? 0 : scheme + 3;
+    return endpoint.substr(0, at) + bucket + "." + endpoint.substr(at);
+}
+
 int CNetStreamLogic::GetFileSequence()
 {
     // One atomic step: every caller gets its own number in 0..99.
@@ -193,10 +200,9 @@ int CNetStreamLogic::StartWebCapture(int mode)
         const stBoundChannel bound = GetBoundChannel();
         if (config->IsWsStsType() == 1) {
             const std::string bucket = config->GetOssBucket().toStdString();
-            // The storage client places the bucket itself (in the path, or in
-            // the host name when so set): a bucket put into the host here as
-            // well would name it twice.
-            const std::string endpoint = config->GetOssEndpoint().toStdString();
+            // Virtual-hosted: the object goes to the bucket's own host, and the
+            // storage client, seeing the bucket there, names it in no path.
+            const std::string endpoint = BucketEndpoint(config->GetOssEndpoint().toStdString(), bucket);
             const std::string key = (config->GetOssObject() + QFileInfo(path).completeBaseName()).toStdString();
             std::string url;
             bool ok = false;

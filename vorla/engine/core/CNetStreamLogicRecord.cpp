@@ -8,14 +8,20 @@
 // restarting the converter are serialised by a second lock, which no callback
 // takes; the converter's Stop waits for its callbacks, so it is never called
 // while the file lock or the engine mutex is held.
+//
+// An MP4 file is fragmented while it is written (a crash loses only the open
+// fragment); once closed it is made a plain MP4 (FinishRecordFile).
 #include "CNetStreamLogic.h"
 
 #include "CPublicConfig.h"
 #include "PictureFiles.h"
 #include "ferrow/CFerrow.h"
+#include "quennel/Mp4Finish.h"
 #include "tressic/Tressic.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QThreadPool>
 #include <QUuid>
 #include <algorithm>
 #include <cerrno>
@@ -31,6 +37,17 @@ std::atomic<qint64> g_recordFileLimit{CNetStreamLogic::kRecordFileLimit};
 constexpr unsigned kTargetContainer = 2;
 constexpr unsigned kTargetMp4 = 5;
 constexpr int kSecretKeySize = 128;
+
+// A closed MP4 record file becomes a plain MP4; anything else is left alone.
+void FinishRecordFile(const QString &path)
+{
+    if (path.isEmpty())
+        return;
+    std::string error;
+    if (quennel::FinishMp4File(QFile::encodeName(path).toStdString(), &error) == quennel::Mp4FinishResult::Failed)
+        TressicLog(TRESSIC_WARN, kModule, "[%s (%d)] : %s stays fragmented: %s", "FinishRecordFile", __LINE__,
+                   path.toUtf8().constData(), error.c_str());
+}
 
 } // namespace
 
@@ -182,13 +199,17 @@ void CNetStreamLogic::continueRecord()
         return;
     // The old file gets the rest of the converter's output, so it ends properly.
     m_pFerrow->Stop();
+    QString full;
     {
         std::lock_guard<std::mutex> lock(m_recordFileMutex);
+        full = m_strRecordFile;
         const QString next = GetValidFileName(QString::fromUtf8(m_strRecordBaseName)) +
                              GetValidFileName(QUuid::createUuid().toString()) + ".mp4";
         m_strRecordFile = m_strRecordDir + "/" + next;
         m_recordFile.close();
     }
+    // Off the data thread: the stream goes on into the next file meanwhile.
+    QThreadPool::globalInstance()->start([full] { FinishRecordFile(full); });
     m_bContinueRecord = false;
     OpenRecordFile();
     StartRecord();
@@ -273,6 +294,7 @@ void CNetStreamLogic::DoStopRecord()
         path = m_strRecordFile;
         folder = m_strRecordDir;
     }
+    FinishRecordFile(path);
     const time_t stopTime = recordTime();
     const QFileInfo info(path);
     stPlayResultParam result(PLAYRESULT_RECORD_FAILED, m_iWndIndex, 0);

@@ -51,6 +51,18 @@ TEST(FileSequence, ThreadsShareOneCounterInZeroToNinetyNine)
         EXPECT_EQ((first + i) % 100, CNetStreamLogic::GetFileSequence());
 }
 
+TEST(BucketEndpoint, BucketGoesInFrontOfTheHost)
+{
+    struct Case {
+        const char *endpoint;
+        const char *expected;
+    };
+    for (const Case &c : {Case{"https://oss.example.com", "https://shots.oss.example.com"},
+                          Case{"http://s3.local:9000", "http://shots.s3.local:9000"},
+                          Case{"oss.example.com", "shots.oss.example.com"}, Case{"", "shots."}})
+        EXPECT_EQ(c.expected, CNetStreamLogic::BucketEndpoint(c.endpoint, "shots")) << c.endpoint;
+}
+
 class CaptureTest : public PlayWindowFixture {
 protected:
     void SetUp() override

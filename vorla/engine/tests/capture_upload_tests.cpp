@@ -30,7 +30,9 @@ protected:
         if (!s_missing.empty())
             return;
         s_server = new TestS3Server;
-        if (!s_server->Start({"shots"}, s_startError, {"localhost"}))
+        // "*.localhost" reaches the loopback address; the server takes
+        // "shots.s3.localhost" for bucket "shots".
+        if (!s_server->Start({"shots"}, s_startError, {"localhost", "s3.localhost", "shots.s3.localhost"}))
             return;
         ASSERT_EQ(aos_http_io_initialize(nullptr, 0), AOSE_OK);
         s_caFile = s_server->CaFile();
@@ -129,21 +131,21 @@ TEST_F(CaptureUploadTest, S3UploadGivesAPresignedUrlThatFetchesThePicture)
         std::lock_guard<std::mutex> lock(mutex);
         logged += text + "\n";
     });
-    SetCapture("ws", "shots", QString("https://localhost:%1").arg(s_server->Port()));
+    SetCapture("ws", "shots", QString("https://s3.localhost:%1").arg(s_server->Port()));
     m_oper->StartCapture(CAPTURE_WEB_UPLOAD, 0);
     const QString url = WaitFor(PLAYRESULT_UPLOAD_DONE).stFileInfo.strText;
     tressic::SetLogSinkForTest({});
-    // Path-style: the host is the endpoint's, the bucket appears once, in the
+    // Virtual-hosted: the bucket's own host, the bucket not again in the
     // path, and the object is "p/<name>" of bucket "shots".
     const QUrl presigned(url);
-    EXPECT_EQ("localhost", presigned.host().toStdString());
+    EXPECT_EQ("shots.s3.localhost", presigned.host().toStdString());
     EXPECT_EQ(s_server->Port(), presigned.port());
     const QString path = presigned.path();
-    ASSERT_TRUE(path.startsWith("/shots/p/")) << url.toStdString();
+    ASSERT_TRUE(path.startsWith("/p/")) << url.toStdString();
     const std::string picture = Fetch(url.toStdString());
     EXPECT_FALSE(
         QImage::fromData(reinterpret_cast<const uchar *>(picture.data()), int(picture.size()), "JPG").isNull());
-    EXPECT_EQ(picture, Stored("shots", path.mid(QString("/shots/").size()).toStdString()));
+    EXPECT_EQ(picture, Stored("shots", path.mid(1).toStdString()));
     EXPECT_EQ(std::string::npos, logged.find("sts-token-value"));
     EXPECT_EQ(std::string::npos, logged.find("X-Amz-Signature"));
     EXPECT_TRUE(TempPictures().isEmpty());

@@ -14,6 +14,22 @@
 
 namespace {
 
+// The type of the box after the first ("ftyp") of an MP4 file.
+std::string SecondBox(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::string();
+    const QByteArray head = file.read(4096);
+    if (head.size() < 8)
+        return std::string();
+    const uint32_t first = uint32_t(uint8_t(head[0])) << 24 | uint32_t(uint8_t(head[1])) << 16 |
+                           uint32_t(uint8_t(head[2])) << 8 | uint8_t(head[3]);
+    if (first < 8 || int(first) + 8 > head.size())
+        return std::string();
+    return head.mid(int(first) + 4, 4).toStdString();
+}
+
 class RecordTest : public PlayWindowFixture {
 protected:
     void SetUp() override
@@ -57,8 +73,11 @@ TEST_F(RecordTest, RecordsAFileThatPlays)
     EXPECT_FALSE(Engine()->IsRecording());
     // Six seconds, give or take one group of pictures (2 s in the simulator).
     EXPECT_NEAR(6, PlayerSeconds(file.filePath()), 2.5);
-    if (m_standardMp4)
+    if (m_standardMp4) {
         EXPECT_NEAR(6, FormatSeconds(file.filePath()), 2.5);
+        // Closed normally, the file is a plain MP4 with its index in front.
+        EXPECT_EQ("moov", SecondBox(file.filePath()));
+    }
 }
 
 TEST_F(RecordTest, ContainerTargetPlaysInThePlayer)
@@ -178,7 +197,11 @@ TEST_F(RecordTest, ContinuationFilesEachPlayFromTheirStart)
     // Continuation names: the base name (store, channel, start time) and a UUID.
     const QString base = QFileInfo(first).fileName().section('_', 0, 2).remove('_');
     EXPECT_TRUE(QFileInfo(second).fileName().startsWith(base)) << second.toStdString();
-    EXPECT_GE(QFileInfo(first).size(), 150 * 1024);
+    // A full file is finished off the data thread; the stopped one at once.
+    EXPECT_TRUE(SpinUntil([&] { return SecondBox(first) == "moov"; }, 30000));
+    EXPECT_EQ("moov", SecondBox(second));
+    // Less the fragments' own headers, which the plain file does without.
+    EXPECT_GE(QFileInfo(first).size(), 140 * 1024);
     for (const QString &path : {first, second})
         EXPECT_GT(PlayerSeconds(path), 0u) << path.toStdString();
 }

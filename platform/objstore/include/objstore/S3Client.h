@@ -13,8 +13,13 @@ namespace objstore {
 struct S3ClientSettings {
     std::string endpoint; // "host[:port]", scheme optional
     std::string region = "us-west-2";
-    bool pathStyle = true; // bucket in the path, not in the host name
-    std::string caFile;    // empty: the system CA store
+    // true: the bucket in the path ("host/<bucket>/<key>"). false: virtual-hosted,
+    // the bucket in the host name ("<bucket>.host/<key>"); an endpoint whose
+    // host already begins with "<bucket>." is that host. Requests are signed
+    // and presigned for the host they go to. A bucket with "." or "_", or an
+    // IP address as the endpoint, cannot be a host name: path-style then.
+    bool pathStyle = true;
+    std::string caFile; // empty: the system CA store
     long connectTimeoutMs = 15000;
     long requestTimeoutMs = 15000;
 };

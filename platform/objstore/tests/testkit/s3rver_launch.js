@@ -31,6 +31,8 @@ const server = new S3rver({
   cert: fs.readFileSync(certFile),
   allowMismatchedSignatures: true,
   configureBuckets: buckets.map(name => ({ name })),
+  // Virtual-hosted names: "<bucket>.s3.localhost" is bucket <bucket>.
+  serviceEndpoint: 'localhost',
 });
 
 server.middleware.unshift(async (ctx, next) => {
