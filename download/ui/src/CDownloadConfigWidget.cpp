@@ -173,6 +173,13 @@ void CDownloadConfigWidget::onSaveConfig()
     hide();
 }
 
+int CDownloadConfigWidget::MaxRunningFor(const QVariant &stored)
+{
+    bool ok = false;
+    const int n = stored.toString().toInt(&ok);
+    return ok && n >= CDlTaskLayer::kMinMaxRunning && n <= CDlTaskLayer::kMaxMaxRunning ? n : kDefaultMaxIndex + 1;
+}
+
 QString &CDownloadConfigWidget::ProgramPathSlot()
 {
     static QString path;
@@ -187,7 +194,7 @@ void CDownloadConfigWidget::SetProgramPathForTest(const QString &path)
 bool CDownloadConfigWidget::ApplySettings(const QVariantMap &config)
 {
     // The sound and the file deletion read their switches when they act.
-    CDlTaskLayer::instance()->SetMaxRunning(config.value(QStringLiteral("dl_max")).toInt());
+    CDlTaskLayer::instance()->SetMaxRunning(MaxRunningFor(config.value(QStringLiteral("dl_max"))));
     const QString program = ProgramPathSlot().isEmpty() ? QCoreApplication::applicationFilePath() : ProgramPathSlot();
     const bool autoRun = config.value(QStringLiteral("dl_auto")).toInt() > 0;
     if (!CAutoStart::Apply(autoRun, program)) {

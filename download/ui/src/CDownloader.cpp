@@ -172,7 +172,8 @@ CDownloader::CDownloader(QWidget *parent) : CQssWidget(parent)
             SLOT(onTaskOper(const QModelIndex &, int)));
     CDlTaskLayer *layer = CDlTaskLayer::instance();
     layer->SetTipWidget(ui->downloader_title_widget);
-    layer->SetMaxRunning(CDLConfigOper::GetDlMax());
+    layer->SetMaxRunning(
+        CDownloadConfigWidget::MaxRunningFor(CDLConfigOper::ReadConfig().value(QStringLiteral("dl_max"))));
     m_pFinishSound = std::make_unique<CFinishSound>(Appfun::GetAppDir());
     m_pRemaining = std::make_unique<CRemainingTime>();
     m_pTaskDelegate->SetRemainingTime(m_pRemaining.get());

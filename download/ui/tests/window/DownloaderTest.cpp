@@ -619,11 +619,11 @@ void DownloaderTest::settingsDialog()
 
 void DownloaderTest::maxDownloadsSettingSetsTheEngineLimit()
 {
-    // Out-of-range values are held to the list's range.
+    // A value the list does not have stands for its default, as the dialog shows it.
     struct Case {
         QVariant stored;
         int limit;
-    } cases[] = {{"2", 2}, {"20", 20}, {"0", 1}, {"25", 20}, {"abc", 1}};
+    } cases[] = {{"2", 2}, {"20", 20}, {20, 20}, {"0", 10}, {"25", 10}, {"abc", 10}, {QVariant(), 10}};
     for (const Case &c : cases) {
         StoreSettings({{"dl_max", c.stored}});
         CDownloader w;

@@ -42,6 +42,9 @@ public:
     // The engine's running limit and the autostart entry from a settings
     // map; false when the autostart entry could not be changed.
     static bool ApplySettings(const QVariantMap &config);
+    // The running limit a stored "dl_max" stands for: its number when the
+    // list has it, else the list's default (10), as the dialog shows it.
+    static int MaxRunningFor(const QVariant &stored);
 
     Pellix::CToolPushButton *AutoSwitch() const { return m_pAutoButton; }
     Pellix::CToolPushButton *RingSwitch() const { return m_pRingButton; }
