@@ -218,8 +218,8 @@ void Serrow::UpdateProcessTable(ProcessRecords records)
         // The record's version ends with a line feed, which a one-line cell
         // would show as "1.0.0...".
         m_pModel->setItem(row, 2, new QStandardItem(info.version.trimmed()));
-        // Only the sibling has a port; the video program's cell stays empty
-        // rather than reading like a port state.
+        // Only the sibling has a port; the video program's cell shows a dash
+        // rather than a word that reads like a port state.
         auto *portItem =
             new QStandardItem(video ? QStringLiteral("—") : PortCell(m_pWatchdog->PortInUse(), m_pWatchdog->Port()));
         portItem->setToolTip(video ? QString::fromUtf8("视频程序不使用端口")
