@@ -53,8 +53,12 @@ void Orlune::SetupUi()
     m_pLabel->setObjectName("label");
     m_pLabel->setLayoutDirection(Qt::RightToLeft);
     m_pLabel->setAlignment(Qt::AlignCenter);
-    m_pLabel->setFont(FormFont("微软雅黑", 12));
-    m_pLabel->setStyleSheet("color:rgb(0, 170, 255);border-color:#131517;border:2px;");
+    QFont labelFont = FormFont("微软雅黑", 12);
+    labelFont.setBold(true);
+    m_pLabel->setFont(labelFont);
+    // The blue text stands on a dark panel: on the window's grey-blue (or on
+    // white) it could hardly be read.
+    m_pLabel->setStyleSheet("color:rgb(0, 170, 255);background-color:#1f2329;border:none;border-radius:2px;");
 
     auto *horizontalLayout_4 = new QHBoxLayout();
     horizontalLayout_4->setSpacing(6);
@@ -62,8 +66,11 @@ void Orlune::SetupUi()
     m_pConfrim = new QToolButton(this);
     m_pConfrim->setObjectName("confrim");
     m_pConfrim->setMinimumSize(96, 32);
-    m_pConfrim->setFont(FormFont("微软雅黑", 10));
-    m_pConfrim->setStyleSheet("border:none;background-color:#e96e3a;");
+    QFont buttonFont = FormFont("微软雅黑", 10);
+    buttonFont.setBold(true);
+    m_pConfrim->setFont(buttonFont);
+    m_pConfrim->setStyleSheet("QToolButton{border:none;background-color:#e96e3a;color:#ffffff;}"
+                              "QToolButton:hover{background-color:#d45d2b;}");
     m_pConfrim->setText(QString::fromUtf8("确定"));
     horizontalLayout_4->addWidget(m_pConfrim);
     horizontalLayout_4->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));

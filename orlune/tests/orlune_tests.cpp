@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
+#include <cmath>
 #include <csignal>
 
 class OrluneTest : public QObject {
@@ -18,6 +20,7 @@ private slots:
     void position_data();
     void position();
     void formAndFlags();
+    void textsStandOutFromTheirBackground();
     void confirmEndsTheLoopWithZero();
     void closingTheWindowEndsTheLoop();
     void programShowsAndEnds();
@@ -53,6 +56,52 @@ void OrluneTest::formAndFlags()
     QVERIFY(QTest::qWaitForWindowExposed(&o));
     QDir().mkpath("screenshots");
     QVERIFY(o.grab().save("screenshots/orlune.png"));
+}
+
+namespace {
+
+double Luminance(const QColor &c)
+{
+    const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+double Contrast(const QColor &a, const QColor &b)
+{
+    const double la = Luminance(a);
+    const double lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+} // namespace
+
+void OrluneTest::textsStandOutFromTheirBackground()
+{
+    Orlune o;
+    o.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&o));
+    const QImage look = o.grab().toImage();
+    struct Case {
+        const char *name;
+        QColor text;
+        double least;
+    } cases[] = {
+        // The blue the notice has always had; its panel gives it contrast.
+        {"label", QColor(0, 170, 255), 4.5},
+        {"confrim", QColor(Qt::white), 3.0},
+    };
+    for (const Case &c : cases) {
+        auto *w = o.findChild<QWidget *>(c.name);
+        QVERIFY(w);
+        QCOMPARE(w->palette().color(w->foregroundRole()), c.text);
+        const QPoint corner = w->mapTo(&o, QPoint(3, 3));
+        const QColor background = look.pixelColor(corner);
+        QVERIFY2(Contrast(c.text, background) >= c.least,
+                 qPrintable(QString("%1: %2 on %3").arg(c.name, c.text.name(), background.name())));
+    }
+    // The text fits: nothing of it is cut at the label's edges.
+    auto *label = o.findChild<QLabel *>("label");
+    QVERIFY(label->fontMetrics().horizontalAdvance(label->text()) < label->width() - 8);
 }
 
 void OrluneTest::confirmEndsTheLoopWithZero()

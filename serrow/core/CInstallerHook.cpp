@@ -19,7 +19,9 @@ const char *const kModule = "CSerrow";
 bool TrustedFile(int fd)
 {
     struct stat st;
-    return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::getuid() && !(st.st_mode & S_IWOTH);
+    // Anyone else who may write the file could swap what runs.
+    return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::getuid() &&
+           !(st.st_mode & (S_IWGRP | S_IWOTH));
 }
 
 QString Sha256(int fd)
@@ -68,10 +70,15 @@ CInstallerHook::Outcome CInstallerHook::LaunchDownloadedInstaller()
     // checked is the one that runs, even if the name is replaced meanwhile.
     // Not close-on-exec: the child runs it through /proc/self/fd.
     suite::UniqueFd fd(::open(native.constData(), O_RDONLY | O_NOFOLLOW));
+    if (fd.Get() < 0 && errno == ELOOP) {
+        TRESSIC_LOGF(TRESSIC_WARN, kModule, "installer refused: %s is a symbolic link", native.constData());
+        return Outcome::Refused;
+    }
     if (fd.Get() < 0)
         return Outcome::NoFile;
     if (!TrustedFile(fd.Get())) {
-        TRESSIC_LOGF(TRESSIC_WARN, kModule, "installer refused: not a file of this user or writable by others");
+        TRESSIC_LOGF(TRESSIC_WARN, kModule,
+                     "installer refused: not a file of this user, or writable by its group or others");
         return Outcome::Refused;
     }
     const QString digest = Sha256(fd.Get());

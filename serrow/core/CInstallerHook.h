@@ -1,6 +1,7 @@
 // Starts a downloaded installer once at the watchdog's start, and only when
 // the settings allow it: off by default, and when on, only a regular file of
-// the user's own, not writable by others, whose SHA-256 equals the configured
+// the user's own, not writable by its group or others (nor a symbolic link),
+// whose SHA-256 equals the configured
 // one. Anything else is logged and not run.
 // Thread contract: GUI thread (it blocks while it hashes the file).
 #pragma once

@@ -17,12 +17,12 @@ CSystemProcessControl::~CSystemProcessControl()
     m_pending.clear();
 }
 
-win32::ProcessPresence CSystemProcessControl::Query(const QString &name)
+win32::ProcessPresence CSystemProcessControl::Query(const QString &path)
 {
-    return win32::QueryProcessByExactName(name.toStdString());
+    return win32::QueryProcessByExePath(path.toStdString());
 }
 
-void CSystemProcessControl::EndAsync(const QString &name, QObject *context,
+void CSystemProcessControl::EndAsync(const QString &path, QObject *context,
                                      std::function<void(const win32::EndResult &)> done)
 {
     DropFinished();
@@ -38,7 +38,9 @@ void CSystemProcessControl::EndAsync(const QString &name, QObject *context,
             },
             Qt::QueuedConnection);
     };
-    m_pending.push_back(win32::EndProcessesByExactNameAsync(name.toStdString(), m_graceMs, post));
+    m_pending.push_back(std::async(std::launch::async, [program = path.toStdString(), grace = m_graceMs, post] {
+        post(win32::EndProcessesByExePath(program, grace));
+    }));
 }
 
 bool CSystemProcessControl::StartDetached(const QString &path)
@@ -50,7 +52,6 @@ bool CSystemProcessControl::StartDetached(const QString &path)
 
 void CSystemProcessControl::DropFinished()
 {
-    m_pending.remove_if([](std::future<win32::EndResult> &f) {
-        return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
-    });
+    m_pending.remove_if(
+        [](std::future<void> &f) { return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
 }

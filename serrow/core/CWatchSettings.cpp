@@ -4,6 +4,7 @@
 
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -44,7 +45,8 @@ CWatchSettings CWatchSettings::Load(const QString &iniPath)
     s.siblingProgram = PlainName(ReadText(f, kWatchGroup, "SiblingProgram", s.siblingProgram), s.siblingProgram);
     s.port = static_cast<uint16_t>(ReadInt(f, kWatchGroup, "Port", s.port, 1, 65535));
     s.killTimeoutMs = ReadInt(f, kWatchGroup, "KillTimeoutMs", s.killTimeoutMs, 0, 600000);
-    s.checkIntervalMs = ReadInt(f, kWatchGroup, "CheckIntervalMs", s.checkIntervalMs, 1, 3600000);
+    s.checkIntervalMs =
+        std::max(kMinCheckIntervalMs, ReadInt(f, kWatchGroup, "CheckIntervalMs", s.checkIntervalMs, 1, 3600000));
     s.repairDelayMs = ReadInt(f, kWatchGroup, "RepairDelayMs", s.repairDelayMs, 0, 600000);
     s.retryBaseMs = ReadInt(f, kWatchGroup, "RetryBaseMs", s.retryBaseMs, 1, 3600000);
     s.retryMaxMs = ReadInt(f, kWatchGroup, "RetryMaxMs", s.retryMaxMs, s.retryBaseMs, 3600000);

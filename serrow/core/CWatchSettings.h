@@ -18,6 +18,8 @@ struct CWatchSettings {
     // Grace time between SIGTERM and SIGKILL when a program is ended.
     int killTimeoutMs = 3000;
     int checkIntervalMs = 5000;
+    // A shorter interval would keep a core busy reading the process list.
+    static constexpr int kMinCheckIntervalMs = 500;
     // Pause of the one-key repair between ending both programs and the restart.
     int repairDelayMs = 1200;
     // A sibling that does not come up is tried again after retryBaseMs,

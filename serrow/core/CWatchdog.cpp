@@ -7,6 +7,8 @@
 #include <QDebug>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 const char *const kModule = "CSerrow";
@@ -45,7 +47,7 @@ CWatchdog::~CWatchdog() = default;
 
 void CWatchdog::Start()
 {
-    m_pTimer->start(m_settings.checkIntervalMs);
+    m_pTimer->start(std::max(CWatchSettings::kMinCheckIntervalMs, m_settings.checkIntervalMs));
 }
 
 QString CWatchdog::Name(int key) const
@@ -60,6 +62,13 @@ QString CWatchdog::VersionPath(int key) const
     if (key == kVideoKey)
         return QString("%1/%2").arg(m_appDir, Name(key));
     return QString("%1/../%2").arg(m_appDir, Name(key));
+}
+
+QString CWatchdog::ProgramPath(int key) const
+{
+    // The very files the watchdog starts: a copy of the same name elsewhere
+    // (another installation, another session's program) is left alone.
+    return key == kVideoKey ? QString("%1/%2").arg(m_appDir, Name(key)) : SiblingStartPath();
 }
 
 QString CWatchdog::SiblingStartPath() const
@@ -88,14 +97,14 @@ bool CWatchdog::IsPortInUse()
     return m_bPortInUse;
 }
 
-win32::ProcessPresence CWatchdog::IsProcessRunning(const QString &name, stProcessInfo &info)
+win32::ProcessPresence CWatchdog::IsProcessRunning(int key, stProcessInfo &info)
 {
-    win32::ProcessPresence presence = m_control->Query(name);
+    win32::ProcessPresence presence = m_control->Query(ProgramPath(key));
     if (presence == win32::ProcessPresence::Unknown) {
         info.state = kUnknown;
         return presence;
     }
-    info.name = name.toStdString();
+    info.name = Name(key).toStdString();
     if (presence == win32::ProcessPresence::Running)
         info.state = kRunning;
     return presence;
@@ -109,7 +118,7 @@ bool CWatchdog::RunCheck()
         if (version.isEmpty())
             version = ReadProductVersion(VersionPath(key));
         stProcessInfo info;
-        win32::ProcessPresence presence = IsProcessRunning(name, info);
+        win32::ProcessPresence presence = IsProcessRunning(key, info);
         info.version = version;
         m_records[key] = info;
         if (key != kVideoKey && presence == win32::ProcessPresence::NotRunning)
@@ -136,9 +145,10 @@ bool CWatchdog::SlotchechProcessExist()
     return true;
 }
 
-void CWatchdog::KillProcess(const QString &name, std::function<void()> then)
+void CWatchdog::KillProcess(int key, std::function<void()> then)
 {
-    m_control->EndAsync(name, this, [name, then = std::move(then)](const win32::EndResult &r) {
+    const QString name = Name(key);
+    m_control->EndAsync(ProgramPath(key), this, [name, then = std::move(then)](const win32::EndResult &r) {
         TRESSIC_LOGF(TRESSIC_INFO, kModule, "%s ended: %d on request, %d killed, %d left", Utf8(name).constData(),
                      r.terminated, r.killed, r.remaining);
         then();
@@ -151,7 +161,7 @@ bool CWatchdog::RestartSibling()
     m_pRetryTimer->stop();
     m_phase = Phase::Restarting;
     ++m_attempt;
-    KillProcess(m_settings.videoProgram, [this] { StartSiblingAndVerify(); });
+    KillProcess(kVideoKey, [this] { StartSiblingAndVerify(); });
     return true;
 }
 
@@ -198,7 +208,7 @@ void CWatchdog::FinishRound()
 {
     m_phase = Phase::Idle;
     m_attempt = 0;
-    m_pTimer->start(m_settings.checkIntervalMs);
+    m_pTimer->start(std::max(CWatchSettings::kMinCheckIntervalMs, m_settings.checkIntervalMs));
 }
 
 int CWatchdog::RetryDelayMs(int attempt) const
@@ -220,7 +230,6 @@ void CWatchdog::SlotoneKeyRecover()
     m_phase = Phase::Repairing;
     m_attempt = 0;
     // Sibling first, then the video program; the pause runs on a timer so the window stays responsive.
-    KillProcess(m_settings.siblingProgram, [this] {
-        KillProcess(m_settings.videoProgram, [this] { m_pRepairTimer->start(m_settings.repairDelayMs); });
-    });
+    KillProcess(kSiblingKey,
+                [this] { KillProcess(kVideoKey, [this] { m_pRepairTimer->start(m_settings.repairDelayMs); }); });
 }

@@ -1,6 +1,8 @@
 // The watchdog's engine: every check interval it asks whether the video
 // program and its sibling run, reads their versions and probes the sibling's
-// port. When the sibling is down it ends the video program and starts the
+// port. A watched program is its file beside the watchdog (the sibling: in
+// the folder above), never a copy of the same name elsewhere.
+// When the sibling is down it ends the video program and starts the
 // sibling again; the one-key repair ends both first. No widgets: the window
 // shows what this reports.
 //
@@ -48,9 +50,10 @@ public:
 
     // Sets the record's name and state; Running or NotRunning, or Unknown
     // when the process list could not be read (the record keeps "未知").
-    win32::ProcessPresence IsProcessRunning(const QString &name, stProcessInfo &info);
-    // Ends every process of that name; `then` runs once they are gone.
-    void KillProcess(const QString &name, std::function<void()> then);
+    win32::ProcessPresence IsProcessRunning(int key, stProcessInfo &info);
+    // Ends the user's processes of that program file (ProgramPath); `then`
+    // runs once they are gone.
+    void KillProcess(int key, std::function<void()> then);
     // Ends the video program, starts the sibling and checks once.
     bool RestartSibling();
     // Probes the port and keeps the answer.
@@ -60,6 +63,8 @@ public:
 
     QString VersionPath(int key) const;
     QString SiblingStartPath() const;
+    // The program file whose processes count as the watched program.
+    QString ProgramPath(int key) const;
     QString Name(int key) const;
     uint16_t Port() const { return m_settings.port; }
 

@@ -15,12 +15,13 @@ class IProcessControl {
 public:
     virtual ~IProcessControl() = default;
 
-    // The current user's processes with exactly this executable name.
-    virtual win32::ProcessPresence Query(const QString &name) = 0;
+    // The current user's processes running the program file at `path`; a
+    // copy of the same name in another folder is another program.
+    virtual win32::ProcessPresence Query(const QString &path) = 0;
     // Ends them (SIGTERM, SIGKILL after the grace time) without blocking the
     // caller; `done` runs later through `context`'s event loop, never when
     // `context` is gone.
-    virtual void EndAsync(const QString &name, QObject *context,
+    virtual void EndAsync(const QString &path, QObject *context,
                           std::function<void(const win32::EndResult &)> done) = 0;
     // Starts the program detached with its own path as the only argument.
     virtual bool StartDetached(const QString &path) = 0;

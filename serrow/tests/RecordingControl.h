@@ -4,6 +4,7 @@
 
 #include "IProcessControl.h"
 
+#include <QFileInfo>
 #include <QObject>
 #include <QStringList>
 
@@ -23,16 +24,18 @@ public:
         : m_inner(std::move(inner)), m_trace(std::move(trace))
     {}
 
-    win32::ProcessPresence Query(const QString &name) override
+    win32::ProcessPresence Query(const QString &path) override
     {
-        return m_trace->unknown ? win32::ProcessPresence::Unknown : m_inner->Query(name);
+        return m_trace->unknown ? win32::ProcessPresence::Unknown : m_inner->Query(path);
     }
 
-    void EndAsync(const QString &name, QObject *context, std::function<void(const win32::EndResult &)> done) override
+    // Ends are written down by the program's name.
+    void EndAsync(const QString &path, QObject *context, std::function<void(const win32::EndResult &)> done) override
     {
+        const QString name = QFileInfo(path).fileName();
         m_trace->events << "end " + name;
         auto trace = m_trace;
-        m_inner->EndAsync(name, context, [trace, name, done](const win32::EndResult &r) {
+        m_inner->EndAsync(path, context, [trace, name, done](const win32::EndResult &r) {
             trace->events << "ended " + name;
             trace->ends << r;
             done(r);

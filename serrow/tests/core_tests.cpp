@@ -7,8 +7,10 @@
 #include "RecordingControl.h"
 #include "WatchFixture.h"
 
+#include "tressic/Tressic.h"
 #include "win32/Process.h"
 
+#include <QDir>
 #include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QFile>
@@ -17,6 +19,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <csignal>
 #include <sys/stat.h>
 
 namespace {
@@ -57,6 +60,8 @@ private slots:
     void siblingThatCannotStartIsRetriedBoundedly();
     void unreadableProcessListChangesNothing();
     void oneKeyRepairKeepsOrderAndStaysResponsive();
+    void copiesInOtherFoldersAreLeftAlone();
+    void checkIntervalHasAFloor();
     void folderRules_data();
     void folderRules();
     void retryDelaysGrowToTheCap();
@@ -209,6 +214,74 @@ void WatchdogTest::oneKeyRepairKeepsOrderAndStaysResponsive()
     QVERIFY(w.dog->CheckTimer()->isActive());
 }
 
+void WatchdogTest::copiesInOtherFoldersAreLeftAlone()
+{
+    WatchFixture f;
+    QVERIFY(f.IsValid());
+    // Same names, another folder: another session's programs.
+    const QString other = f.Root() + "/other";
+    const QString decoyVideo = other + "/" + f.Video();
+    const QString decoySibling = other + "/" + f.Sibling();
+    QVERIFY(QDir().mkpath(other));
+    for (const QString &copy : {decoyVideo, decoySibling}) {
+        QVERIFY(QFile::copy(WatchFixture::BinPath("serrow-standin"), copy));
+        QVERIFY(QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+    const std::string dv = decoyVideo.toStdString();
+    const std::string ds = decoySibling.toStdString();
+    const pid_t decoys[] = {win32::StartProcess(dv, {dv}), win32::StartProcess(ds, {ds})};
+    QTRY_COMPARE(f.Count(decoyVideo, "start"), 1);
+    QTRY_COMPARE(f.Count(decoySibling, "start"), 1);
+    const pid_t video = f.StartVideo();
+    QVERIFY(video > 0);
+    QVERIFY(f.StartSibling() > 0);
+
+    // Only the decoys run: the watched programs count as stopped.
+    Watch w(f, f.Settings());
+    QVERIFY(::kill(video, SIGTERM) == 0);
+    QTRY_COMPARE(f.Count(f.VideoPath(), "term"), 1);
+    w.dog->SlotchechProcessExist();
+    QCOMPARE(w.State(CWatchdog::kVideoKey), kStopped);
+    QCOMPARE(w.State(CWatchdog::kSiblingKey), kRunning);
+
+    // The repair ends the watched sibling, never the copies elsewhere.
+    QVERIFY(f.StartVideo() > 0);
+    QSignalSpy success(w.dog.get(), &CWatchdog::SigRestartSucceeded);
+    w.dog->SlotoneKeyRecover();
+    QTRY_COMPARE(success.count(), 1);
+    QCOMPARE(f.Count(f.VideoPath(), "term"), 2);
+    QCOMPARE(f.Count(f.SiblingPath(), "term"), 1);
+    QCOMPARE(f.Count(decoyVideo, "term"), 0);
+    QCOMPARE(f.Count(decoySibling, "term"), 0);
+    for (pid_t pid : decoys)
+        QVERIFY(win32::EndProcess(pid, 2000));
+}
+
+void WatchdogTest::checkIntervalHasAFloor()
+{
+    QTemporaryDir dir;
+    const QString ini = dir.path() + "/Serrow.ini";
+    struct Case {
+        const char *value;
+        int expected;
+    } cases[] = {{"1", CWatchSettings::kMinCheckIntervalMs},
+                 {"499", CWatchSettings::kMinCheckIntervalMs},
+                 {"500", 500},
+                 {"2000", 2000},
+                 {"0", 5000}};
+    for (const Case &c : cases) {
+        QVERIFY(WriteFile(ini, QByteArray("[Watch]\nCheckIntervalMs=") + c.value + "\n",
+                          QFile::ReadOwner | QFile::WriteOwner));
+        QCOMPARE(CWatchSettings::Load(ini).checkIntervalMs, c.expected);
+    }
+    // Settings made in code get the same floor when the check starts.
+    CWatchSettings s;
+    s.checkIntervalMs = 1;
+    CWatchdog dog(s, "/nowhere", std::make_unique<CSystemProcessControl>(100));
+    dog.Start();
+    QCOMPARE(dog.CheckTimer()->interval(), CWatchSettings::kMinCheckIntervalMs);
+}
+
 void WatchdogTest::folderRules_data()
 {
     QTest::addColumn<QString>("appDir");
@@ -302,6 +375,7 @@ void WatchdogTest::installerHook()
         {"wrong hash", true, QString(64, 'a'), mine, CInstallerHook::Outcome::Refused},
         {"no hash set", true, QString(), mine, CInstallerHook::Outcome::Refused},
         {"writable by others", true, digest, mine | QFile::WriteOther, CInstallerHook::Outcome::Refused},
+        {"writable by its group", true, digest, mine | QFile::WriteGroup, CInstallerHook::Outcome::Refused},
     };
     for (const Case &c : cases) {
         s.installerEnabled = c.enabled;
@@ -311,11 +385,22 @@ void WatchdogTest::installerHook()
     }
     QCOMPARE(starts, 0);
 
-    // A link to the file is not the file.
+    // A link to the file is not the file, and the refusal is logged.
     s.installerSha256 = digest;
     QVERIFY(QFile::setPermissions(path, mine));
     QVERIFY(QFile::link(path, dir.path() + "/link.exe"));
     s.installerFileName = "link.exe";
+    QStringList warnings;
+    tressic::SetLogSinkForTest([&](int level, const std::string &, const std::string &text) {
+        if (level == TRESSIC_WARN)
+            warnings << QString::fromStdString(text);
+    });
+    const CInstallerHook::Outcome linked = CInstallerHook(s, counting).LaunchDownloadedInstaller();
+    tressic::SetLogSinkForTest({});
+    QCOMPARE(linked, CInstallerHook::Outcome::Refused);
+    QCOMPARE(warnings.size(), 1);
+    QVERIFY2(warnings[0].contains("symbolic link") && warnings[0].contains("link.exe"), qPrintable(warnings[0]));
+    s.installerFileName = "missing.exe";
     QCOMPARE(CInstallerHook(s, counting).LaunchDownloadedInstaller(), CInstallerHook::Outcome::NoFile);
     s.installerFileName = "VelTenvossSetup.exe";
     QCOMPARE(starts, 0);

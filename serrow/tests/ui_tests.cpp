@@ -16,6 +16,7 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QStandardItemModel>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -56,6 +57,7 @@ private slots:
     void confirmPosition_data();
     void confirmPosition();
     void windowShowsBothRows();
+    void failedRestartShowsInRowAndTip();
     void hideButtonWithoutTrayMinimises();
     void programRestartsSiblingAndQuitsOnSigterm();
 };
@@ -71,6 +73,7 @@ void SerrowUiTest::garrowKinds()
     QCOMPARE(g.windowFlags() & (Qt::FramelessWindowHint | Qt::Popup), Qt::FramelessWindowHint | Qt::Popup);
     QVERIFY(g.isHidden());
     QCOMPARE(g.size(), QSize(340, 175));
+    QVERIFY(g.findChild<QToolButton *>("min")->isHidden()); // a minimised popup could not be found again
 
     struct Step {
         int kind;
@@ -81,6 +84,7 @@ void SerrowUiTest::garrowKinds()
     } steps[] = {
         {1, "Icon_tips.png", "当前视频将关闭，确认要一键修复吗？", true, "取消"},
         {2, "Icon_success.png", "修复成功，请刷新浏览器！", false, "关闭"},
+        {3, "Icon_tips.png", "修复失败：程序未能启动，请稍后重试！", false, "关闭"},
         {1, "Icon_tips.png", "当前视频将关闭，确认要一键修复吗？", true, "取消"}, // ok comes back
     };
     for (const Step &s : steps) {
@@ -177,10 +181,10 @@ void SerrowUiTest::confirmPosition_data()
     QTest::addColumn<QPoint>("mainTopLeft");
     QTest::addColumn<QRect>("screen");
     QTest::addColumn<QPoint>("expected");
-    // The old formula: x = P.x + 622 - 340 - 800, y = P.y - 175 - 110.
-    QTest::newRow("ordinary screen") << QPoint(600, 400) << QRect(0, 0, 1920, 1040) << QPoint(82, 115);
-    QTest::newRow("off to the left and top") << QPoint(100, 100) << QRect(0, 0, 1920, 1040) << QPoint(0, 0);
-    QTest::newRow("second screen") << QPoint(1920, 900) << QRect(1920, 0, 1280, 1024) << QPoint(1920, 615);
+    // Centred over the window: x = P.x + (622 - 340) / 2, y = P.y + (319 - 175) / 2.
+    QTest::newRow("ordinary screen") << QPoint(600, 400) << QRect(0, 0, 1920, 1040) << QPoint(741, 472);
+    QTest::newRow("off to the left and top") << QPoint(-500, -300) << QRect(0, 0, 1920, 1040) << QPoint(0, 0);
+    QTest::newRow("second screen") << QPoint(1920, 900) << QRect(1920, 0, 1280, 1024) << QPoint(2061, 849);
     QTest::newRow("off to the bottom right") << QPoint(5000, 5000) << QRect(0, 0, 1920, 1040) << QPoint(1580, 865);
 }
 
@@ -224,21 +228,27 @@ void SerrowUiTest::windowShowsBothRows()
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QVERIFY(w.SlotchechProcessExist());
     const QString version = PROJECT_VERSION_TEXT;
-    const QStringList row0 = {f.Video(), QString::fromUtf8("正在运行"), version, QString::fromUtf8("未使用")};
-    const QStringList row1 = {f.Sibling(), QString::fromUtf8("正在运行"), version, QString("1(%1)").arg(f.Port())};
+    const QStringList row0 = {f.Video(), QString::fromUtf8("正在运行"), version, QString::fromUtf8("—")};
+    const QStringList row1 = {f.Sibling(), QString::fromUtf8("正在运行"), version,
+                              QString::fromUtf8("已占用(%1)").arg(f.Port())};
     for (int c = 0; c < 4; ++c) {
         QCOMPARE(Cell(m, 0, c), row0[c]);
         QCOMPARE(Cell(m, 1, c), row1[c]);
     }
     QVERIFY(trace->events.isEmpty());
+    // The repair button's text is white on its orange, as the title's.
+    auto *recover = w.findChild<QToolButton *>("tb_recover");
+    QCOMPARE(recover->palette().color(recover->foregroundRole()), QColor(Qt::white));
+    QVERIFY(recover->width() >= recover->fontMetrics().horizontalAdvance(recover->text()) + 16);
     SaveShot(&w, "serrow.png");
 
     // The confirmation window opens where it can be used.
     QTest::mouseClick(w.findChild<QToolButton *>("tb_recover"), Qt::LeftButton);
     QTRY_VERIFY(w.ConfirmWindow()->isVisible());
     QRect area = w.screen()->availableGeometry();
-    QVERIFY2(area.contains(w.ConfirmWindow()->geometry()),
+    QVERIFY2(w.frameGeometry().contains(w.ConfirmWindow()->geometry()),
              qPrintable(QString("%1,%2").arg(w.ConfirmWindow()->x()).arg(w.ConfirmWindow()->y())));
+    SaveShot(w.ConfirmWindow(), "serrow-confirm.png");
 
     // Confirming runs the repair; the tip turns into the success kind once the sibling is back.
     QTest::mouseClick(w.ConfirmWindow()->findChild<QToolButton *>("ok"), Qt::LeftButton);
@@ -249,6 +259,47 @@ void SerrowUiTest::windowShowsBothRows()
     QCOMPARE(trace->events.first(), "end " + f.Sibling());
     QCOMPARE(trace->events.last(), "start " + f.SiblingPath());
     QCOMPARE(Cell(m, 1, 1), QString::fromUtf8("正在运行"));
+    SaveShot(w.ConfirmWindow(), "serrow-success.png");
+    w.ConfirmWindow()->hide();
+}
+
+void SerrowUiTest::failedRestartShowsInRowAndTip()
+{
+    WatchFixture f;
+    QVERIFY(f.IsValid());
+    f.RemoveSibling();
+    Serrow w(f.Settings(), f.AppDir(), std::make_unique<CSystemProcessControl>(2000));
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QSignalSpy failed(w.Watchdog(), &CWatchdog::SigRestartFailed);
+    QVERIFY(w.SlotchechProcessExist());
+    // While it retries, the row tells when; once it gives up, a tip says so.
+    QTRY_VERIFY(failed.count() >= 1);
+    QVERIFY2(Cell(w.Model(), 1, 1).startsWith(QString::fromUtf8("重启失败，")), qPrintable(Cell(w.Model(), 1, 1)));
+    QTRY_COMPARE(failed.count(), 4);
+    QCOMPARE(Cell(w.Model(), 1, 1), QString::fromUtf8("重启失败（4次）"));
+    QCOMPARE(w.Model()->item(1, 1)->toolTip(), QString::fromUtf8("已停止，重启失败（4次）"));
+    // Every cell's text fits its column.
+    for (int row = 0; row < 2; ++row)
+        for (int column = 0; column < 4; ++column) {
+            const QString text = Cell(w.Model(), row, column);
+            const int room = w.Table()->columnWidth(column) - 8;
+            QVERIFY2(w.Table()->fontMetrics().horizontalAdvance(text) <= room, qPrintable(text));
+        }
+    QVERIFY(w.ConfirmWindow()->isVisible());
+    auto *info = w.ConfirmWindow()->findChild<QLabel *>("messageInfo");
+    QCOMPARE(info->text(), QString::fromUtf8("修复失败：%1 未能启动，请稍后重试！").arg(f.Sibling()));
+    QVERIFY(w.frameGeometry().contains(w.ConfirmWindow()->geometry()));
+    QVERIFY(!w.ConfirmWindow()->findChild<QToolButton *>("ok")->isVisible());
+    SaveShot(&w, "serrow-failed.png");
+    SaveShot(w.ConfirmWindow(), "serrow-failed-tip.png");
+
+    // The one-key repair that cannot bring it up says the same.
+    w.ConfirmWindow()->hide();
+    w.SlotoneKeyRecover();
+    QTRY_COMPARE(failed.count(), 8);
+    QTRY_VERIFY(w.ConfirmWindow()->isVisible());
+    QCOMPARE(info->text(), QString::fromUtf8("修复失败：%1 未能启动，请稍后重试！").arg(f.Sibling()));
     w.ConfirmWindow()->hide();
 }
 

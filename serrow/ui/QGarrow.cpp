@@ -85,6 +85,7 @@ void QGarrow::SetupUi()
     m_pClose = ImageButton(horizontalLayoutWidget, "close", ":/toolimage/res/close.png");
     horizontalLayout_4->addWidget(m_pMin);
     horizontalLayout_4->addWidget(m_pClose);
+    m_pMin->hide();
 
     auto *horizontalLayout_2 = new QHBoxLayout();
     horizontalLayout_2->setSpacing(0);
@@ -95,7 +96,9 @@ void QGarrow::SetupUi()
     m_pMessageInfo = new QLabel(QString::fromUtf8("确认要恢复吗？"), this);
     m_pMessageInfo->setObjectName("messageInfo");
     m_pMessageInfo->setFont(FormFont("新宋体", 11));
-    m_pMessageInfo->setStyleSheet("background-color:#ffffff;color:#e96e3a;");
+    // The orange of the title bar is too light for text on white.
+    m_pMessageInfo->setStyleSheet("background-color:#ffffff;color:#b5441a;padding-right:12px;");
+    m_pMessageInfo->setWordWrap(true);
     horizontalLayout_2->addWidget(m_pMsgIcon, 2);
     horizontalLayout_2->addWidget(m_pMessageInfo, 4);
 
@@ -107,13 +110,13 @@ void QGarrow::SetupUi()
     m_pOk->setObjectName("ok");
     m_pOk->setMinimumSize(60, 32);
     m_pOk->setFont(FormFont("微软雅黑", 10));
-    m_pOk->setStyleSheet("border:none;background-color:#e96e3a;");
+    m_pOk->setStyleSheet("border:none;background-color:#e96e3a;color:#ffffff;");
     m_pOk->setText(QString::fromUtf8("确认"));
     m_pCancle = new QToolButton(this);
     m_pCancle->setObjectName("cancle");
     m_pCancle->setMinimumSize(64, 32);
     m_pCancle->setFont(FormFont("微软雅黑", 10));
-    m_pCancle->setStyleSheet("border:none;background-color:rgb(227, 227, 227);");
+    m_pCancle->setStyleSheet("border:none;background-color:rgb(227, 227, 227);color:#1a1a1a;");
     m_pCancle->setText(QString::fromUtf8("取消"));
     horizontalLayout->addWidget(m_pOk);
     horizontalLayout->addWidget(m_pCancle);
@@ -137,7 +140,18 @@ void QGarrow::showMsgBox(int kind, bool show)
         m_pMessageInfo->setText(QString::fromUtf8("修复成功，请刷新浏览器！"));
         m_pOk->hide();
         m_pCancle->setText(QString::fromUtf8("关闭"));
+    } else if (kind == kFailed) {
+        m_pMsgIcon->setStyleSheet("image: url(:/toolimage/res/Icon_tips.png);background-color:#ffffff;");
+        m_pMessageInfo->setText(QString::fromUtf8("修复失败：程序未能启动，请稍后重试！"));
+        m_pOk->hide();
+        m_pCancle->setText(QString::fromUtf8("关闭"));
     }
+}
+
+void QGarrow::ShowFailed(const QString &program)
+{
+    showMsgBox(kFailed, true);
+    m_pMessageInfo->setText(QString::fromUtf8("修复失败：%1 未能启动，请稍后重试！").arg(program));
 }
 
 void QGarrow::PlaceAt(int x, int y, int width, int height)

@@ -1,6 +1,8 @@
 // The watchdog's small frameless window: asks the user to confirm the one-key
-// repair (kind 1) and tells that a repair succeeded (kind 2). It decides
-// nothing: confirming hides it and emits sig_doReset.
+// repair (kind 1), tells that a repair succeeded (kind 2) or that the sibling
+// could not be started again (kind 3). It decides nothing: confirming hides
+// it and emits sig_doReset. It has no minimise button: a minimised popup
+// could not be found again.
 // Thread contract: GUI thread only.
 #pragma once
 
@@ -12,11 +14,13 @@ class QToolButton;
 class QGarrow : public QWidget {
     Q_OBJECT
 public:
-    enum Kind { kConfirm = 1, kSuccess = 2 };
+    enum Kind { kConfirm = 1, kSuccess = 2, kFailed = 3 };
 
     explicit QGarrow(QWidget *parent = nullptr);
 
     void showMsgBox(int kind, bool show);
+    // Kind 3 with the program that did not come up.
+    void ShowFailed(const QString &program);
     // Moves the window when both sizes are negative; otherwise sets the
     // geometry, keeping the current size for a negative one.
     void PlaceAt(int x, int y, int width, int height);

@@ -20,7 +20,7 @@
 namespace {
 
 constexpr int kColumns = 4;
-const char *const kVideoPortCell = "未使用";
+const char *const kRunningState = "正在运行";
 
 QFont FormFont(const char *family, int points)
 {
@@ -58,6 +58,7 @@ Serrow::Serrow(const CWatchSettings &settings, const QString &appDir, std::uniqu
 
     connect(m_pWatchdog, &CWatchdog::SigRecordsChanged, this, [this] { UpdateProcessTable(m_pWatchdog->Records()); });
     connect(m_pWatchdog, &CWatchdog::SigRestartSucceeded, this, &Serrow::ShowSuccessTip);
+    connect(m_pWatchdog, &CWatchdog::SigRestartFailed, this, &Serrow::ShowRestartFailed);
     connect(m_pRecover, &QToolButton::clicked, this, &Serrow::showMsgBox, Qt::QueuedConnection);
     connect(m_pHide, &QToolButton::clicked, this, &Serrow::HideToTray, Qt::QueuedConnection);
     connect(&m_garrow, &QGarrow::sig_doReset, this, &Serrow::SlotoneKeyRecover, Qt::QueuedConnection);
@@ -131,7 +132,9 @@ void Serrow::SetupUi()
     m_pRecover->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     m_pRecover->setMinimumHeight(48);
     m_pRecover->setFont(FormFont("宋体", 14));
-    m_pRecover->setStyleSheet("border:none;color:#a0a0a0;background-color:#e96e3a;");
+    // White on the orange: the grey of old could hardly be read.
+    m_pRecover->setStyleSheet("QToolButton{border:none;color:#ffffff;background-color:#e96e3a;padding:0 24px;}"
+                              "QToolButton:hover{background-color:#c9551f;}");
     m_pRecover->setText(QString::fromUtf8("一键修复"));
     horizontalLayout_10->addWidget(m_pRecover);
 
@@ -187,18 +190,43 @@ void Serrow::ResizeTable()
         m_pTable->setColumnWidth(c, width() / kColumns);
 }
 
+QString Serrow::PortCell(bool inUse, uint16_t port)
+{
+    return QString::fromUtf8(inUse ? "已占用(%1)" : "空闲(%1)").arg(port);
+}
+
 void Serrow::UpdateProcessTable(ProcessRecords records)
 {
-    const QString portCell = QString("%1(%2)").arg(m_pWatchdog->PortInUse() ? 1 : 0).arg(m_pWatchdog->Port());
     for (const auto &[key, info] : records) {
         const int row = key - 1;
+        const bool video = key == CWatchdog::kVideoKey;
+        QString state = QString::fromStdString(info.state);
+        QString tip = state;
+        if (!video && info.state == kRunningState) {
+            m_strRestartNote.clear();
+        } else if (!video && !m_strRestartNote.isEmpty()) {
+            // The cell says what the watchdog did; the tip adds the state.
+            tip = state + QString::fromUtf8("，") + m_strRestartNote;
+            state = m_strRestartNote;
+        }
         m_pModel->setItem(row, 0, new QStandardItem(QString::fromStdString(info.name)));
-        m_pModel->setItem(row, 1, new QStandardItem(QString::fromStdString(info.state)));
+        auto *stateItem = new QStandardItem(state);
+        stateItem->setToolTip(tip);
+        if (state != QString::fromUtf8(kRunningState))
+            stateItem->setForeground(QColor(0xc0, 0x39, 0x2b));
+        m_pModel->setItem(row, 1, stateItem);
         // The record's version ends with a line feed, which a one-line cell
         // would show as "1.0.0...".
         m_pModel->setItem(row, 2, new QStandardItem(info.version.trimmed()));
-        const bool video = key == CWatchdog::kVideoKey;
-        m_pModel->setItem(row, 3, new QStandardItem(video ? QString::fromUtf8(kVideoPortCell) : portCell));
+        // Only the sibling has a port; the video program's cell shows a dash
+        // rather than a word that reads like a port state.
+        auto *portItem =
+            new QStandardItem(video ? QStringLiteral("—") : PortCell(m_pWatchdog->PortInUse(), m_pWatchdog->Port()));
+        portItem->setToolTip(video ? QString::fromUtf8("视频程序不使用端口")
+                                   : QString::fromUtf8("127.0.0.1:%1 %2")
+                                         .arg(m_pWatchdog->Port())
+                                         .arg(QString::fromUtf8(m_pWatchdog->PortInUse() ? "已被占用" : "未被占用")));
+        m_pModel->setItem(row, 3, portItem);
     }
     ResizeTable();
     m_pTable->setModel(m_pModel.get());
@@ -223,16 +251,28 @@ void Serrow::showMsgBox()
 
 void Serrow::ShowSuccessTip()
 {
+    m_strRestartNote.clear();
     m_garrow.showMsgBox(QGarrow::kSuccess, true);
     PlaceConfirmWindow();
 }
 
+void Serrow::ShowRestartFailed(int attempt, int delayMs)
+{
+    if (delayMs > 0) {
+        m_strRestartNote = QString::fromUtf8("重启失败，%1秒后重试").arg((delayMs + 999) / 1000);
+    } else {
+        m_strRestartNote = QString::fromUtf8("重启失败（%1次）").arg(attempt);
+        m_garrow.ShowFailed(m_pWatchdog->Name(CWatchdog::kSiblingKey));
+        PlaceConfirmWindow();
+    }
+    UpdateProcessTable(m_pWatchdog->Records());
+}
+
 QPoint Serrow::ConfirmPosition(const QPoint &topLeft, const QSize &size, const QSize &confirmSize, const QRect &screen)
 {
-    int x = topLeft.x() + size.width() - confirmSize.width() - 800;
-    int y = topLeft.y() - confirmSize.height() - 110;
-    // The formula alone puts the window off an ordinary screen, where the
-    // repair could not be confirmed.
+    // Over the window the user just clicked in; never off the screen.
+    int x = topLeft.x() + (size.width() - confirmSize.width()) / 2;
+    int y = topLeft.y() + (size.height() - confirmSize.height()) / 2;
     x = std::max(screen.left(), std::min(x, screen.right() + 1 - confirmSize.width()));
     y = std::max(screen.top(), std::min(y, screen.bottom() + 1 - confirmSize.height()));
     return {x, y};
@@ -242,7 +282,10 @@ void Serrow::PlaceConfirmWindow()
 {
     QScreen *s = screen();
     QRect area = s ? s->availableGeometry() : QRect(0, 0, 1024, 768);
-    QPoint p = ConfirmPosition(mapToGlobal(pos()), size(), m_garrow.size(), area);
+    // A window hidden in the tray: the tip goes to the middle of the screen.
+    const QRect over = isVisible() && !isMinimized() ? frameGeometry()
+                                                     : QRect(area.center() - QPoint(width() / 2, height() / 2), size());
+    QPoint p = ConfirmPosition(over.topLeft(), over.size(), m_garrow.size(), area);
     m_garrow.PlaceAt(p.x(), p.y(), -1, -1);
 }
 

@@ -43,7 +43,7 @@ public slots:
     void TrayIconAction(QSystemTrayIcon::ActivationReason reason);
 
     // Where the confirmation window goes for a main window at `topLeft`
-    // (global) of `size`: the old formula, clamped into `screen`.
+    // (global) of `size`: centred over it, clamped into `screen`.
     static QPoint ConfirmPosition(const QPoint &topLeft, const QSize &size, const QSize &confirmSize,
                                   const QRect &screen);
 
@@ -57,9 +57,13 @@ private:
     void InitProcessTable();
     void UpdateProcessTable(ProcessRecords records);
     void ShowSuccessTip();
+    // A restart that did not bring the sibling up: its row says so, and a
+    // tip once the watchdog gives up.
+    void ShowRestartFailed(int attempt, int delayMs);
     void PlaceConfirmWindow();
     void HideToTray();
     void ResizeTable();
+    static QString PortCell(bool inUse, uint16_t port);
 
     QGarrow m_garrow;
     CWatchdog *m_pWatchdog = nullptr;
@@ -70,4 +74,6 @@ private:
     QToolButton *m_pRecover = nullptr;
     QSystemTrayIcon *m_pTray = nullptr;
     CInstallerHook::Outcome m_installerOutcome = CInstallerHook::Outcome::Disabled;
+    // Shown after the sibling's state until it is seen running again.
+    QString m_strRestartNote;
 };

@@ -124,6 +124,11 @@ DownloadClass *CDlTaskLayer::TakePaused(const std::string &index)
     return job;
 }
 
+void CDlTaskLayer::SetMaxRunning(int count)
+{
+    m_iMaxRunning = std::clamp(count, kMinMaxRunning, kMaxMaxRunning);
+}
+
 int CDlTaskLayer::AddTask(const DL_TASKINFO *task)
 {
     if (!task)
@@ -137,7 +142,7 @@ int CDlTaskLayer::AddTask(const DL_TASKINFO *task)
         CDlHooks::ShowText(QStringLiteral("硬盘空间不够."), m_pTipWidget);
         return 0;
     }
-    if (RunningCount() >= kMaxRunning)
+    if (RunningCount() >= m_iMaxRunning)
         return 0;
     // A paused job of the index is this task's: its start over ends the
     // writers before the files are touched.
@@ -153,7 +158,7 @@ bool CDlTaskLayer::ContinueTask(const std::string &index)
 {
     if (!MakeRoomFor(index))
         return false;
-    if (RunningCount() >= kMaxRunning)
+    if (RunningCount() >= m_iMaxRunning)
         return false;
     DownloadClass *job = TakePaused(index);
     if (!job)

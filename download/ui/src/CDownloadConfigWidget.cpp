@@ -3,6 +3,7 @@
 #include "DownloaderLog.h"
 #include "download/engine/CDLConfigOper.h"
 #include "download/engine/CDlTaskLayer.h"
+#include "download/ui/CAutoStart.h"
 #include "download/ui/CDownloadConfigContentWidget.h"
 #include "download/ui/CLayoutWidget.h"
 #include "download/ui/CSelectionWidget.h"
@@ -11,6 +12,7 @@
 #include "pellix/foundation/CToolPushButton.h"
 #include "ui_DownloadConfigWidget.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -49,6 +51,9 @@ CDownloadConfigWidget::CDownloadConfigWidget(QWidget *parent)
     m_pPackSelector = new CSelectionWidget(
         nullptr, {QStringLiteral("256MB"), QStringLiteral("512MB"), QStringLiteral("1GB"), QStringLiteral("2GB")}, 0);
     AddRow(tr("Pack Size"), m_pPackSelector);
+    // Recordings are written whole; a choice that changed nothing would only mislead.
+    m_pPackSelector->setEnabled(false);
+    m_pPackSelector->setToolTip(tr("Not used: each recording is saved as one file"));
     m_pDeleteButton = AddSwitchRow(tr("Auto delete local file"));
     m_pRingButton = AddSwitchRow(tr("Play Ring"));
 
@@ -162,8 +167,42 @@ void CDownloadConfigWidget::onSaveConfig()
     config.insert(QStringLiteral("del_file"), on(m_pDeleteButton));
     config.insert(QStringLiteral("dl_sound"), on(m_pRingButton));
     const bool written = g_write ? g_write(config) : CDLConfigOper::WriteConfig(config);
-    CDlTaskLayer::instance()->ShowErrorInfo(written ? tr("Setting save success!") : tr("Setting save failed!"), 3);
+    const bool applied = ApplySettings(config);
+    CDlTaskLayer::instance()->ShowErrorInfo(
+        written && applied ? tr("Setting save success!") : tr("Setting save failed!"), 3);
     hide();
+}
+
+int CDownloadConfigWidget::MaxRunningFor(const QVariant &stored)
+{
+    bool ok = false;
+    const int n = stored.toString().toInt(&ok);
+    return ok && n >= CDlTaskLayer::kMinMaxRunning && n <= CDlTaskLayer::kMaxMaxRunning ? n : kDefaultMaxIndex + 1;
+}
+
+QString &CDownloadConfigWidget::ProgramPathSlot()
+{
+    static QString path;
+    return path;
+}
+
+void CDownloadConfigWidget::SetProgramPathForTest(const QString &path)
+{
+    ProgramPathSlot() = path;
+}
+
+bool CDownloadConfigWidget::ApplySettings(const QVariantMap &config)
+{
+    // The sound and the file deletion read their switches when they act.
+    CDlTaskLayer::instance()->SetMaxRunning(MaxRunningFor(config.value(QStringLiteral("dl_max"))));
+    const QString program = ProgramPathSlot().isEmpty() ? QCoreApplication::applicationFilePath() : ProgramPathSlot();
+    const bool autoRun = config.value(QStringLiteral("dl_auto")).toInt() > 0;
+    if (!CAutoStart::Apply(autoRun, program)) {
+        DLW_LOG(TRESSIC_WARN, "[DL] autostart entry %s could not be %s\n", CAutoStart::EntryPath().toUtf8().constData(),
+                autoRun ? "written" : "removed");
+        return false;
+    }
+    return true;
 }
 
 void CDownloadConfigWidget::onResetConfig()

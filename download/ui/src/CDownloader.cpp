@@ -5,7 +5,11 @@
 #include "download/engine/CDlTaskLayer.h"
 #include "download/engine/CTesmarWapper.h"
 #include "download/engine/SqlMgr.h"
+#include "download/engine/Appfun.h"
+#include "download/engine/CDLConfigOper.h"
 #include "download/ui/CDownloadConfigWidget.h"
+#include "download/ui/CFinishSound.h"
+#include "download/ui/CRemainingTime.h"
 #include "download/ui/CSkinHelper.h"
 #include "download/ui/CTableViewHead.h"
 #include "download/ui/CTaskStatusTableViewDelegate.h"
@@ -59,7 +63,9 @@ CDownloader::CDownloader(QWidget *parent) : CQssWidget(parent)
     ui->setupUi(this);
     gbInitNetQuvex = false;
 
-    setAttribute(Qt::WA_TranslucentBackground);
+    // The shadow needs translucent margins, which only a compositor shows.
+    const bool shadow = CSkinHelper::instance()->CompositorRunning();
+    setAttribute(Qt::WA_TranslucentBackground, shadow);
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     m_bFrameless = true;
     setWindowTitle(QObject::tr("zelm_client_dl_window_title"));
@@ -166,6 +172,11 @@ CDownloader::CDownloader(QWidget *parent) : CQssWidget(parent)
             SLOT(onTaskOper(const QModelIndex &, int)));
     CDlTaskLayer *layer = CDlTaskLayer::instance();
     layer->SetTipWidget(ui->downloader_title_widget);
+    layer->SetMaxRunning(
+        CDownloadConfigWidget::MaxRunningFor(CDLConfigOper::ReadConfig().value(QStringLiteral("dl_max"))));
+    m_pFinishSound = std::make_unique<CFinishSound>(Appfun::GetAppDir());
+    m_pRemaining = std::make_unique<CRemainingTime>();
+    m_pTaskDelegate->SetRemainingTime(m_pRemaining.get());
     connect(layer, &CDlTaskLayer::signalUpdateTaskProc, this, &CDownloader::onUpdateTaskProc);
     connect(layer, &CDlTaskLayer::signalUpdateTaskStatusInfo, this, &CDownloader::onUpdateTaskStatus);
     connect(layer, &CDlTaskLayer::signalErrorInfo, this, &CDownloader::onErrorInfoMessage, Qt::QueuedConnection);
@@ -189,12 +200,16 @@ CDownloader::CDownloader(QWidget *parent) : CQssWidget(parent)
     m_iScheduleTimer = startTimer(5000, Qt::CoarseTimer);
 
     ui->downloader_title_widget->show();
-    ui->gridLayout_3->setContentsMargins(11, 11, 11, 11);
-    auto *shadow = new QGraphicsDropShadowEffect(this);
-    shadow->setOffset(0, 0);
-    shadow->setColor(Qt::gray);
-    shadow->setBlurRadius(20);
-    ui->w->setGraphicsEffect(shadow);
+    if (shadow) {
+        ui->gridLayout_3->setContentsMargins(11, 11, 11, 11);
+        auto *effect = new QGraphicsDropShadowEffect(this);
+        effect->setOffset(0, 0);
+        effect->setColor(Qt::gray);
+        effect->setBlurRadius(20);
+        ui->w->setGraphicsEffect(effect);
+    } else {
+        ui->gridLayout_3->setContentsMargins(0, 0, 0, 0);
+    }
 
     SqlMgr::getInstance()->init(SqlMgr::DOWNLOAD_DB);
     SqlMgr::getInstance()->init(SqlMgr::FINISH_DB);

@@ -6,8 +6,11 @@
 #include "download/engine/CDlTaskLayer.h"
 #include "download/engine/RecordFileName.h"
 #include "download/engine/SqlMgr.h"
+#include "download/ui/CFinishSound.h"
+#include "download/ui/CRemainingTime.h"
 #include "download/ui/CTaskTableViewModel.h"
 #include "ui_Downloader.h"
+#include "win32/Clock.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -62,7 +65,7 @@ void CDownloader::RunScheduleStep()
     for (const ptr_task_info &task : QList<ptr_task_info>(m_lstDownloadingTask)) {
         if (task->statusInfo.status != 1)
             continue;
-        if (layer->RunningCount() >= CDlTaskLayer::kMaxRunning)
+        if (layer->RunningCount() >= layer->MaxRunning())
             break;
         const DL_TASKINFO copy(*task);
         if (layer->AddTask(&copy) != 0)
@@ -85,11 +88,17 @@ void CDownloader::onUpdateTaskProc(quol_downloader::UPDATE_RUNNINGINFO &info, st
     task.statusInfo.progress_time = int64_t(uint32_t(info.last_data_time));
     task.statusInfo.down_size = info.file_size;
     task.statusInfo.status = s;
+    if (s == quol_downloader::DL_STATUS_DOWNLOADING)
+        m_pRemaining->AddSample(index, int64_t(win32::GetTickCount64()), info.file_size);
+    else
+        m_pRemaining->Forget(index);
     if (!info.message.isEmpty())
         task.request.path.strOutputPath = info.message;
     const ptr_task_info p = std::make_shared<DL_TASKINFO>(task);
     _updateViewItemStatus(s, index);
     if (p->statusInfo.status == 8) {
+        if (CDLConfigOper::ReadConfig().value(QStringLiteral("dl_sound")).toInt() > 0)
+            m_pFinishSound->Play();
         _addCompletedItem(index, *p);
         m_mapTask.erase(index);
     }

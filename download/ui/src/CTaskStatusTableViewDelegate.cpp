@@ -2,6 +2,7 @@
 
 #include "download/engine/Appfun.h"
 #include "download/engine/DlTaskInfo.h"
+#include "download/ui/CRemainingTime.h"
 #include "download/ui/CTaskTableViewModel.h"
 
 #include <QApplication>
@@ -35,6 +36,8 @@ constexpr int kStatusTop = 27;
 constexpr int kPausedStatusTop = 22;
 constexpr int kFillOverhang = 16;
 constexpr int kToolTipTail = 42;
+// Room between a name and the next column.
+constexpr int kNameGap = 8;
 
 ptr_task_info TaskOf(const QModelIndex &index)
 {
@@ -190,12 +193,29 @@ void CTaskStatusTableViewDelegate::PaintName(QPainter *painter, const QStyleOpti
             const std::string &channel = task->request.device.strFileBaseName;
             text = !channel.empty() ? QString::fromLocal8Bit(channel.c_str()) : task->request.path.filePath;
         }
-        const QRect &r = option.rect;
-        text = QFontMetrics(QFont()).elidedText(text, Qt::ElideRight, r.width());
-        DrawButtonText(painter, QRect(r.left() + kLeftOffset, r.top() + kTextTop, r.width(), kTextHeight), text,
-                       &m_carriers->name);
+        DrawButtonText(painter, NameRect(option.rect), ElidedName(option.rect, text), &m_carriers->name);
     }
     painter->restore();
+}
+
+QRect CTaskStatusTableViewDelegate::NameRect(const QRect &cell) const
+{
+    return QRect(cell.left() + kLeftOffset, cell.top() + kTextTop, std::max(0, cell.width() - kLeftOffset - kNameGap),
+                 kTextHeight);
+}
+
+QFont CTaskStatusTableViewDelegate::NameFont() const
+{
+    // The skin's sheet sets the carrier's font once it is polished.
+    m_carriers->name.ensurePolished();
+    return m_carriers->name.font();
+}
+
+QString CTaskStatusTableViewDelegate::ElidedName(const QRect &cell, const QString &name) const
+{
+    // Names of one channel differ only at their end (the times): cut where
+    // the text really stops, so the "…" shows that something is missing.
+    return QFontMetrics(NameFont()).elidedText(name, Qt::ElideRight, NameRect(cell).width());
 }
 
 void CTaskStatusTableViewDelegate::PaintSize(QPainter *painter, const QStyleOptionViewItem &option,
@@ -239,11 +259,13 @@ void CTaskStatusTableViewDelegate::PaintStatus(QPainter *painter, const QStyleOp
     QString text;
     if (status == quol_downloader::DL_STATUS_DOWNLOADING) {
         const double speed = task->statusInfo.speed;
+        const double smoothed = m_pRates ? m_pRates->Rate(task->TaskIndex()) : 0.0;
+        const double rate = smoothed > 0.0 ? smoothed : speed;
         const QString remaining =
             speed == 0.0
                 ? QStringLiteral("--:--:--")
                 : QString::fromStdString(FormatDuration(static_cast<int64_t>(task->statusInfo.total_size),
-                                                        static_cast<int64_t>(task->statusInfo.down_size), speed));
+                                                        static_cast<int64_t>(task->statusInfo.down_size), rate));
         text = QString::fromStdString(FormatSpeed(speed)) + QStringLiteral("  ") + remaining;
     } else if (status == quol_downloader::DL_STATUS_PAUSED) {
         text = QStringLiteral("暂停");

@@ -1,19 +1,27 @@
 #include "download/ui/ConfirmDialog.h"
 
+#include "download/ui/CSkinHelper.h"
+
 #include <QGraphicsDropShadowEffect>
 
 ConfirmDialog::ConfirmDialog(QWidget *parent) : QDialog(parent, Qt::WindowFlags())
 {
     ui.setupUi(this);
-    // A plain frameless top-level window; the translucent margins around
-    // widget_2 show its shadow.
+    // A plain frameless top-level window; with a compositor the translucent
+    // margins around widget_2 show its shadow, without one a thin frame
+    // edges the white dialog instead.
     setWindowFlags(Qt::FramelessWindowHint);
-    setAttribute(Qt::WA_TranslucentBackground);
-    auto *shadow = new QGraphicsDropShadowEffect(ui.widget_2);
-    shadow->setOffset(0, 0);
-    shadow->setColor(Qt::gray);
-    shadow->setBlurRadius(20);
-    ui.widget_2->setGraphicsEffect(shadow);
+    if (CSkinHelper::instance()->CompositorRunning()) {
+        setAttribute(Qt::WA_TranslucentBackground);
+        auto *shadow = new QGraphicsDropShadowEffect(ui.widget_2);
+        shadow->setOffset(0, 0);
+        shadow->setColor(Qt::gray);
+        shadow->setBlurRadius(20);
+        ui.widget_2->setGraphicsEffect(shadow);
+    } else {
+        ui.gridLayout->setContentsMargins(1, 1, 1, 1);
+        setStyleSheet(QStringLiteral("#ConfirmDialog{background-color: #FFFFFF; border: 1px solid #DCDFE6;}"));
+    }
     connect(ui.OkBtn, &QPushButton::clicked, this, &ConfirmDialog::OnOK);
     connect(ui.canelBtn, &QPushButton::clicked, this, &ConfirmDialog::OnCanel);
 }

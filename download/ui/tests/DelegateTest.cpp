@@ -3,6 +3,7 @@
 #include "TaskFixtures.h"
 
 #include "download/engine/Appfun.h"
+#include "download/ui/CRemainingTime.h"
 #include "download/ui/CTaskStatusTableViewDelegate.h"
 #include "download/ui/CTaskTableViewModel.h"
 
@@ -16,6 +17,8 @@
 #include <QStyleOptionButton>
 #include <QTest>
 #include <QThread>
+
+#include <cmath>
 
 namespace {
 
@@ -55,11 +58,11 @@ RecordingStyle *Recorder()
     return static_cast<RecordingStyle *>(QApplication::style());
 }
 
-QList<Drawn> PaintCell(const quol_downloader::ptr_task_info &task, int column, const QRect &rect)
+QList<Drawn> PaintCellWith(CTaskStatusTableViewDelegate &delegate, const quol_downloader::ptr_task_info &task,
+                           int column, const QRect &rect)
 {
     CTaskTableViewModel model;
     model.SetTaskList({task});
-    CTaskStatusTableViewDelegate delegate;
     QStyleOptionViewItem option;
     option.rect = rect;
     QImage image(rect.right() + 60, rect.bottom() + 10, QImage::Format_ARGB32);
@@ -67,6 +70,12 @@ QList<Drawn> PaintCell(const quol_downloader::ptr_task_info &task, int column, c
     Recorder()->drawn.clear();
     delegate.paint(&painter, option, model.index(0, column));
     return Recorder()->drawn;
+}
+
+QList<Drawn> PaintCell(const quol_downloader::ptr_task_info &task, int column, const QRect &rect)
+{
+    CTaskStatusTableViewDelegate delegate;
+    return PaintCellWith(delegate, task, column, rect);
 }
 
 int PercentWidth(const QString &text)
@@ -157,7 +166,8 @@ void DelegateTest::paintOtherColumns()
     QCOMPARE(drawn.size(), 1);
     QCOMPARE(drawn[0].carrier, QStringLiteral("DL_button_name"));
     QCOMPARE(drawn[0].text, QStringLiteral("/videos/file.mp4"));
-    QCOMPARE(drawn[0].rect, QRect(L + 32, T + 20, 300, 16));
+    // From 32 px in to 8 px before the cell's end: what is drawn stays in the cell.
+    QCOMPARE(drawn[0].rect, QRect(L + 32, T + 20, 300 - 32 - 8, 16));
     unnamed->request.device.strFileBaseName = "通道1_";
     QCOMPARE(PaintCell(unnamed, 0, kCell)[0].text, QStringLiteral("通道1_"));
 
@@ -283,4 +293,58 @@ void DelegateTest::nameToolTip()
     const QString tip = CTaskStatusTableViewDelegate::NameToolTip(name);
     QCOMPARE(tip.indexOf('\n'), breakAt);
     QCOMPARE(QString(tip).remove('\n'), name);
+}
+
+void DelegateTest::remainingTimeOverAWindowOfReports()
+{
+    // Reports every 500 ms with bursts: 100 KiB, then 300 KiB, and so on.
+    CRemainingTime rates;
+    const std::string id = "t1";
+    QCOMPARE(rates.Rate(id), 0.0);
+    uint64_t bytes = 0;
+    int64_t ms = 0;
+    rates.AddSample(id, ms, bytes);
+    QCOMPARE(rates.Rate(id), 0.0); // one report tells no rate
+    const uint64_t total = 40u << 20;
+    QList<int> secondsLeft;
+    for (int i = 1; i <= 40; ++i) {
+        ms += 500;
+        bytes += (i % 2 ? 100u : 300u) << 10;
+        rates.AddSample(id, ms, bytes);
+        if (i >= 20) // the window is full
+            secondsLeft << int(double(total - bytes) / rates.Rate(id));
+    }
+    // The single reports' speeds differ threefold; the estimate only shrinks.
+    for (int i = 1; i < secondsLeft.size(); ++i)
+        QVERIFY2(secondsLeft[i] <= secondsLeft[i - 1], qPrintable(QString::number(i)));
+    QVERIFY(std::abs(rates.Rate(id) - 400.0 * 1024) < 30.0 * 1024);
+
+    // Only the last ten seconds count: a faster link shows within them.
+    for (int i = 0; i < 30; ++i) {
+        ms += 500;
+        bytes += 512u << 10;
+        rates.AddSample(id, ms, bytes);
+    }
+    QCOMPARE(rates.Rate(id), 1024.0 * 1024);
+
+    // A restart from the beginning starts a new series; a stopped task is forgotten.
+    rates.AddSample(id, ms + 500, 0);
+    QCOMPARE(rates.Rate(id), 0.0);
+    rates.AddSample(id, ms + 1500, 1000);
+    QCOMPARE(rates.Rate(id), 1000.0);
+    rates.Forget(id);
+    QCOMPARE(rates.Rate(id), 0.0);
+
+    // The delegate shows the time left from the window's rate, not the last report's.
+    CTaskStatusTableViewDelegate delegate;
+    delegate.SetRemainingTime(&rates);
+    auto task = MakeTask(2, QString(), 0.25, 100.0 * 1024, 80u << 20, 20u << 20);
+    task->SetTaskIndex(id);
+    rates.AddSample(id, 0, 0);
+    rates.AddSample(id, 10000, 4000u << 10); // 400 KiB/s
+    const QRect cell(10, 100, 300, 56);
+    const QList<Drawn> drawn = PaintCellWith(delegate, task, 2, cell);
+    QVERIFY(!drawn.isEmpty());
+    QCOMPARE(drawn[0].text, QString::fromStdString(FormatSpeed(100.0 * 1024)) + QStringLiteral("  ") +
+                                QString::fromStdString(FormatDuration(80 << 20, 20 << 20, 400.0 * 1024)));
 }

@@ -15,4 +15,5 @@ private slots:
     void doubleClickAndGapClicks();
     void nameToolTip_data();
     void nameToolTip();
+    void remainingTimeOverAWindowOfReports();
 };

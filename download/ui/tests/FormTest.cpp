@@ -1,5 +1,7 @@
 #include "FormTest.h"
 
+#include "download/ui/CAutoStart.h"
+
 #include "ui_Downloader.h"
 
 #include <QTest>
@@ -145,4 +147,30 @@ void FormTest::existingObjectNameIsKept()
     Ui_Downloader ui;
     ui.setupUi(&form);
     QCOMPARE(form.objectName(), QStringLiteral("mine"));
+}
+
+void FormTest::autostartEntryQuotesTheProgram()
+{
+    // Inside the quotes the characters " ` $ and the backslash take a backslash, and the entry's own rules
+    // then double every backslash.
+    struct Case {
+        QString program;
+        QString exec; // empty: no entry
+    } cases[] = {
+        {"/opt/suite/Downloader", R"("/opt/suite/Downloader")"},
+        {"/opt/my suite/Downloader", R"("/opt/my suite/Downloader")"},
+        {R"(/opt/x"y/Downloader)", R"("/opt/x\\"y/Downloader")"},
+        {"/opt/$HOME/Downloader", R"("/opt/\\$HOME/Downloader")"},
+        {R"(/opt/a\b/Downloader)", R"("/opt/a\\\\b/Downloader")"},
+        {"/opt/a\nExec=/bin/evil", QString()},
+    };
+    for (const Case &c : cases) {
+        const QString text = QString::fromUtf8(CAutoStart::EntryText(c.program));
+        if (c.exec.isEmpty()) {
+            QVERIFY2(text.isEmpty(), qPrintable(c.program));
+            continue;
+        }
+        QVERIFY2(text.contains("\nExec=" + c.exec + "\n"), qPrintable(text));
+        QCOMPARE(text.count("Exec="), 1);
+    }
 }

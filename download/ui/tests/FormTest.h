@@ -9,4 +9,5 @@ private slots:
     void minimumSizes();
     void retranslateBlanksTheTitleBar();
     void existingObjectNameIsKept();
+    void autostartEntryQuotesTheProgram();
 };

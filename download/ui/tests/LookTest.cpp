@@ -5,6 +5,8 @@
 #include "TaskFixtures.h"
 
 #include "download/ui/CDownloadConfigWidget.h"
+#include "download/ui/CSelectionWidget.h"
+#include "pellix/foundation/CComboBox.h"
 #include "pellix/foundation/CToolPushButton.h"
 #include "download/ui/CTableViewHead.h"
 #include "download/ui/CTaskStatusTableViewDelegate.h"
@@ -23,6 +25,8 @@
 #include <QResource>
 #include <QTest>
 #include <QTranslator>
+
+#include <algorithm>
 
 void LookTest::initTestCase()
 {
@@ -204,4 +208,93 @@ void LookTest::settingsDialogLabelsFit()
         if (!translated)
             QCoreApplication::installTranslator(m_translator);
     }
+}
+
+void LookTest::namesOfOneChannelEndWithAnEllipsisInTheirCell()
+{
+    // Three recordings of one channel: their names differ only at the end.
+    const QStringList names = {QStringLiteral("旗舰店_大门1_2026-12-14230800_2026-12-14231800.mp4"),
+                               QStringLiteral("旗舰店_大门1_2026-12-14231800_2026-12-14232800.mp4"),
+                               QStringLiteral("旗舰店_大门1_2026-12-14232800_2026-12-14233800.mp4")};
+    CTaskTableViewModel model;
+    CTaskStatusTableViewDelegate delegate;
+    CTaskTableView table;
+    table.setModel(&model);
+    table.SetModel(&model);
+    table.SetDelegate(&delegate);
+    table.setItemDelegate(&delegate);
+    table.verticalHeader()->setDefaultSectionSize(56);
+    table.verticalHeader()->hide();
+    table.setShowGrid(false);
+    table.hideColumn(1);
+    QList<quol_downloader::ptr_task_info> tasks;
+    for (const QString &name : names)
+        tasks << MakeTask(2, name, 0.3, 300.0 * 1024, 60u << 20, 18u << 20);
+    model.SetTaskList(tasks);
+    table.resize(900, 240);
+    table.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&table));
+    const QFontMetrics metrics(delegate.NameFont());
+    // The skin's 14 px face, not the default font the cut was measured in.
+    QCOMPARE(delegate.NameFont().pixelSize(), 14);
+
+    struct Case {
+        const char *what;
+        int column;
+        bool whole;
+    } cases[] = {{"narrow: cut with an ellipsis", 300, false}, {"wide: whole names", 520, true}};
+    for (const Case &c : cases) {
+        table.horizontalHeader()->resizeSection(0, c.column);
+        table.horizontalHeader()->resizeSection(2, 230);
+        QCoreApplication::processEvents();
+        QStringList shown;
+        for (int row = 0; row < names.size(); ++row) {
+            const QRect cell = table.visualRect(model.index(row, 0));
+            const QRect text = delegate.NameRect(cell);
+            const QString elided = delegate.ElidedName(cell, names[row]);
+            QVERIFY2(text.right() <= cell.right(), c.what);
+            QVERIFY2(metrics.horizontalAdvance(elided) <= text.width(), qPrintable(elided));
+            if (c.whole)
+                QCOMPARE(elided, names[row]);
+            else
+                QVERIFY2(elided.endsWith(QChar(0x2026)) && elided.size() < names[row].size(), qPrintable(elided));
+            shown << elided;
+        }
+        if (c.whole)
+            QCOMPARE(QSet<QString>(shown.begin(), shown.end()).size(), 3);
+        // Nothing of the name is painted past its cell: the cell's last
+        // pixels hold only the background.
+        const QImage look = table.viewport()->grab().toImage();
+        for (int row = 0; row < names.size(); ++row) {
+            const QRect cell = table.visualRect(model.index(row, 0));
+            for (int x = cell.right() - 3; x <= cell.right(); ++x)
+                for (int y = cell.top() + 20; y < cell.top() + 36; ++y)
+                    QVERIFY2(look.pixelColor(x, y).lightness() > 200, qPrintable(QString("%1,%2").arg(x).arg(y)));
+        }
+        QVERIFY(!Save(&table, c.whole ? "download-names-wide" : "download-names-narrow").isEmpty());
+    }
+}
+
+void LookTest::settingsListIsFlatAndPackSizeDisabled()
+{
+    CDownloadConfigWidget dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    // The list: a light one-pixel frame and no dark drop-down button.
+    const QImage list = dialog.MaxList()->grab().toImage();
+    const int w = list.width();
+    const int h = list.height();
+    QVERIFY2(list.pixelColor(0, h / 2).lightness() > 180, qPrintable(list.pixelColor(0, h / 2).name()));
+    QVERIFY2(list.pixelColor(w - 1, h / 2).lightness() > 180, qPrintable(list.pixelColor(w - 1, h / 2).name()));
+    int darkest = 255;
+    for (int x = w - 24; x < w - 1; ++x)
+        for (int y = 1; y < h - 1; ++y)
+            darkest = std::min(darkest, list.pixelColor(x, y).lightness());
+    QVERIFY2(darkest > 90 && darkest < 200, qPrintable(QString::number(darkest))); // the grey arrow, nothing black
+    // The pack size has no effect here: shown disabled, and the tip says why.
+    QVERIFY(!dialog.PackSelector()->isEnabled());
+    QCOMPARE(dialog.PackSelector()->toolTip(), QStringLiteral("暂不分包：每段录像保存为一个文件"));
+    QVERIFY(dialog.MaxList()->isEnabled() && dialog.AutoSwitch()->isEnabled() && dialog.RingSwitch()->isEnabled() &&
+            dialog.DeleteSwitch()->isEnabled());
+    QVERIFY(!Save(&dialog, "download-settings-flat").isEmpty());
 }

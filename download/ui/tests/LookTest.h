@@ -15,6 +15,8 @@ private slots:
     void taskTableWithTheSkin();
     void confirmDialogInBothModes();
     void settingsDialogLabelsFit();
+    void namesOfOneChannelEndWithAnEllipsisInTheirCell();
+    void settingsListIsFlatAndPackSizeDisabled();
 
 private:
     QString Save(QWidget *widget, const QString &name);

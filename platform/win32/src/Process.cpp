@@ -7,6 +7,8 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <climits>
+#include <cstdlib>
 #include <csignal>
 #include <dirent.h>
 #include <fcntl.h>
@@ -90,9 +92,9 @@ bool Alive(pid_t pid)
     return st != 0 && st != 'Z' && st != 'X';
 }
 
-// Base name of the process's executable, "" when it cannot be read (kernel
+// Path of the process's executable, "" when it cannot be read (kernel
 // threads, processes that ended meanwhile).
-std::string ExeBaseName(const std::string &procDir)
+std::string ExePath(const std::string &procDir)
 {
     char buf[4096];
     ssize_t n = ::readlink((procDir + "/exe").c_str(), buf, sizeof(buf) - 1);
@@ -102,7 +104,20 @@ std::string ExeBaseName(const std::string &procDir)
     const std::string deleted = " (deleted)";
     if (exe.size() > deleted.size() && exe.compare(exe.size() - deleted.size(), deleted.size(), deleted) == 0)
         exe.resize(exe.size() - deleted.size());
-    return BaseName(exe);
+    return exe;
+}
+
+std::string ExeBaseName(const std::string &procDir)
+{
+    return BaseName(ExePath(procDir));
+}
+
+// The kernel shows the resolved path; a path that does not resolve (the file
+// is gone) is compared as given.
+std::string ResolvedPath(const std::string &path)
+{
+    char buf[PATH_MAX];
+    return ::realpath(path.c_str(), buf) ? std::string(buf) : path;
 }
 
 bool NameMatches(pid_t pid, const std::string &wanted)
@@ -373,6 +388,33 @@ std::future<EndResult> EndProcessesByExactNameAsync(const std::string &name, uin
             done(result);
         return result;
     });
+}
+
+std::optional<std::vector<pid_t>> FindProcessesByExePath(const std::string &path)
+{
+    std::vector<pid_t> found;
+    const std::string wanted = path.empty() ? std::string() : ResolvedPath(path);
+    bool readable = ForEachOwnProcess(ProcRoot(), [&](pid_t pid, const std::string &dir) {
+        if (!wanted.empty() && ExePath(dir) == wanted)
+            found.push_back(pid);
+    });
+    if (!readable)
+        return std::nullopt;
+    return found;
+}
+
+ProcessPresence QueryProcessByExePath(const std::string &path)
+{
+    auto found = FindProcessesByExePath(path);
+    if (!found)
+        return ProcessPresence::Unknown;
+    return found->empty() ? ProcessPresence::NotRunning : ProcessPresence::Running;
+}
+
+EndResult EndProcessesByExePath(const std::string &path, uint32_t graceMs)
+{
+    auto found = FindProcessesByExePath(path);
+    return found ? EndAll(*found, graceMs) : EndResult{};
 }
 
 void SetProcRootForTest(const std::string &root)

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -204,4 +205,58 @@ TEST(ExactProcessMatch, OtherUsersProcessIsLeftAlone)
     ::kill(child, SIGKILL);
     int status = 0;
     ::waitpid(child, &status, 0);
+}
+
+TEST(ExePathMatch, OnlyTheFileItselfMatches)
+{
+    // The same name in two folders: two different programs.
+    const fs::path root = fs::temp_directory_path() / ("w32exe_" + std::to_string(::getpid()));
+    const std::string name = "VwPath" + std::to_string(::getpid() % 100000);
+    std::vector<std::string> programs;
+    for (const char *folder : {"mine", "other"}) {
+        fs::create_directories(root / folder);
+        const fs::path p = root / folder / name;
+        fs::copy_file("/bin/sleep", p, fs::copy_options::overwrite_existing);
+        fs::permissions(p, fs::perms::owner_all);
+        programs.push_back(p.string());
+    }
+    fs::create_directory_symlink(root / "mine", root / "link");
+    const pid_t mine = win32::StartProcess(programs[0], {"30"});
+    const pid_t other = win32::StartProcess(programs[1], {"30"});
+    ASSERT_GT(mine, 0);
+    ASSERT_GT(other, 0);
+    ASSERT_TRUE(suite::SpinUntil([&] {
+        auto found = win32::FindProcessesByExactName(name);
+        return found && found->size() == 2;
+    }));
+
+    struct Case {
+        std::string path;
+        std::vector<pid_t> expected;
+    } cases[] = {{programs[0], {mine}},
+                 {programs[1], {other}},
+                 {(root / "link" / name).string(), {mine}}, // resolved like the kernel's own path
+                 {(root / "mine" / ".." / "other" / name).string(), {other}},
+                 {(root / name).string(), {}},
+                 {"", {}}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path);
+        auto found = win32::FindProcessesByExePath(c.path);
+        ASSERT_TRUE(found.has_value());
+        EXPECT_EQ(*found, c.expected);
+    }
+
+    // Ending one program leaves the copy elsewhere running, even once its file is gone.
+    fs::remove(programs[0]);
+    EXPECT_EQ(win32::QueryProcessByExePath(programs[0]), win32::ProcessPresence::Running);
+    win32::EndResult r = win32::EndProcessesByExePath(programs[0], 2000);
+    EXPECT_EQ(r.terminated, 1);
+    EXPECT_EQ(win32::QueryProcessByExePath(programs[0]), win32::ProcessPresence::NotRunning);
+    EXPECT_EQ(win32::QueryProcessByExePath(programs[1]), win32::ProcessPresence::Running);
+    EXPECT_EQ(win32::EndProcessesByExePath(programs[1], 2000).terminated, 1);
+
+    win32::SetProcRootForTest("/no/such/proc/folder");
+    EXPECT_EQ(win32::QueryProcessByExePath(programs[1]), win32::ProcessPresence::Unknown);
+    win32::SetProcRootForTest("");
+    fs::remove_all(root);
 }

@@ -13,6 +13,9 @@
 #include "download/engine/StoredTaskRecord.h"
 #include "download/ui/CDownloadConfigWidget.h"
 #include "download/ui/CDownloader.h"
+#include "download/ui/CFinishSound.h"
+#include "download/ui/CSkinHelper.h"
+#include "pellix/foundation/CFile.h"
 #include "download/ui/CSelectionWidget.h"
 #include "pellix/foundation/CComboBox.h"
 #include "pellix/foundation/CCommandButton.h"
@@ -20,6 +23,8 @@
 #include "download/ui/CTaskTableViewModel.h"
 #include "download/ui/ConfirmDialog.h"
 #include "halvane/Catalogue.h"
+#include "mavro/MavroFaults.h"
+#include "mavro/SoundEffect.h"
 #include "halvane/HalvaneFaults.h"
 #include "halvane/HalvaneSettings.h"
 #include "pellix/dialogs/CFileLocator.h"
@@ -45,6 +50,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
+#include <QTranslator>
 
 #include <memory>
 #include <mutex>
@@ -151,6 +157,17 @@ bool HasNotice(const QString &text)
     return g_notices.contains(text);
 }
 
+// The stored settings with `changes`, as the dialog would have saved them.
+void StoreSettings(const QVariantMap &changes)
+{
+    QVariantMap config = CDLConfigOper::ReadConfig();
+    if (config.isEmpty())
+        config = CDLConfigOper::DefaultConfig();
+    for (auto it = changes.begin(); it != changes.end(); ++it)
+        config.insert(it.key(), it.value());
+    QVERIFY(CDLConfigOper::WriteConfig(config));
+}
+
 } // namespace
 
 void DownloaderTest::init()
@@ -174,6 +191,9 @@ void DownloaderTest::init()
     g_now = 1000;
     CDownloader::SetClockForTest([] { return g_now; });
     gbInitNetQuvex = false;
+    // The autostart entry goes below the test's folder, never the user's.
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(g_dir->path() + "/config"));
+    CDownloadConfigWidget::SetProgramPathForTest(g_dir->path() + "/Down loader");
 }
 
 void DownloaderTest::cleanup()
@@ -185,6 +205,8 @@ void DownloaderTest::cleanup()
     CTesmarWapper::Tesmar_FiniLib_SDK();
     SqlMgr::releaseInstance();
     Appfun::SetAppDirForTest(QString());
+    CDownloadConfigWidget::SetProgramPathForTest(QString());
+    mavro::faults::CaptureSound(false);
     g_dir.reset();
 }
 
@@ -595,6 +617,260 @@ void DownloaderTest::settingsDialog()
     w.SaveAndCloseNow();
 }
 
+void DownloaderTest::maxDownloadsSettingSetsTheEngineLimit()
+{
+    // A value the list does not have stands for its default, as the dialog shows it.
+    struct Case {
+        QVariant stored;
+        int limit;
+    } cases[] = {{"2", 2}, {"20", 20}, {20, 20}, {"0", 10}, {"25", 10}, {"abc", 10}, {QVariant(), 10}};
+    for (const Case &c : cases) {
+        StoreSettings({{"dl_max", c.stored}});
+        CDownloader w;
+        QCOMPARE(CDlTaskLayer::instance()->MaxRunning(), c.limit);
+        w.SaveAndCloseNow();
+    }
+
+    StoreSettings({{"dl_max", "2"}});
+    CDownloader w;
+    w.show();
+    halvane::SetDownloadPace(1);
+    for (int i = 0; i < 4; ++i)
+        SendTask(w, Request(QStringLiteral("x%1").arg(i), 600, i * 600));
+    QCOMPARE(CDlTaskLayer::instance()->RunningCount(), 2);
+    w.RunScheduleStep();
+    QCOMPARE(CDlTaskLayer::instance()->RunningCount(), 2);
+
+    // Saving 3 in the dialog lets one more start at the next scheduling step.
+    w.onSetConfig();
+    CDownloadConfigWidget *dialog = w.ConfigWidget();
+    dialog->MaxList()->setCurrentIndex(dialog->MaxList()->findText("3"));
+    dialog->onSaveConfig();
+    QCOMPARE(CDlTaskLayer::instance()->MaxRunning(), 3);
+    w.RunScheduleStep();
+    QCOMPARE(CDlTaskLayer::instance()->RunningCount(), 3);
+    w.SaveAndCloseNow();
+}
+
+void DownloaderTest::autoRunSettingWritesTheAutostartEntry()
+{
+    const QString entry = g_dir->path() + "/config/autostart/Downloader.desktop";
+    CDownloader w;
+    w.onSetConfig();
+    CDownloadConfigWidget *dialog = w.ConfigWidget();
+    QVERIFY(!QFile::exists(entry));
+    dialog->AutoSwitch()->setChecked(true);
+    dialog->onSaveConfig();
+    QFile file(entry);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    file.close();
+    QVERIFY2(text.startsWith("[Desktop Entry]\n"), qPrintable(text));
+    QVERIFY2(text.contains("\nType=Application\n"), qPrintable(text));
+    // The program's path, quoted: it may hold spaces.
+    QVERIFY2(text.contains(QString("\nExec=\"%1/Down loader\"\n").arg(g_dir->path())), qPrintable(text));
+    QVERIFY(SpinUntil([] { return HasNotice(QStringLiteral("Setting save success!")); }, 5000));
+
+    // Switched off again: the entry goes; saving off with no entry is fine.
+    for (int round = 0; round < 2; ++round) {
+        w.onSetConfig();
+        dialog->AutoSwitch()->setChecked(false);
+        dialog->onSaveConfig();
+        QVERIFY(!QFile::exists(entry));
+    }
+
+    // An autostart folder that cannot be made is reported, not hidden.
+    QVERIFY(QDir(g_dir->path() + "/config/autostart").removeRecursively());
+    QFile blocker(g_dir->path() + "/config/autostart");
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    g_notices.clear();
+    w.onSetConfig();
+    dialog->AutoSwitch()->setChecked(true);
+    dialog->onSaveConfig();
+    QVERIFY(SpinUntil([] { return HasNotice(QStringLiteral("Setting save failed!")); }, 5000));
+    w.SaveAndCloseNow();
+}
+
+void DownloaderTest::finishSoundPlaysOnlyWhenSwitchedOn()
+{
+    mavro::faults::CaptureSound(true);
+    for (bool on : {false, true}) {
+        StoreSettings({{"dl_sound", on ? "1" : "0"}});
+        CDownloader w;
+        w.show();
+        halvane::SetDownloadPace(16);
+        const QString index = on ? "s1" : "s0";
+        SendTask(w, Request(index, 10));
+        QVERIFY(SpinUntil([&] { return w.CompletedTasks().size() == 1; }, 120000));
+        if (on) {
+            // The built-in chime: there is no sound file beside the program.
+            const size_t chime = mavro::SoundEffect::Chime(CFinishSound::kChimeRate).size();
+            std::vector<short> played;
+            QVERIFY(SpinUntil(
+                [&] {
+                    const std::vector<short> more = mavro::faults::TakeCapturedSound(mavro::kSoundEffectPort);
+                    played.insert(played.end(), more.begin(), more.end());
+                    return played.size() >= chime;
+                },
+                10000));
+            QCOMPARE(played.size(), chime);
+            QCOMPARE(mavro::faults::CapturedSoundRate(mavro::kSoundEffectPort), CFinishSound::kChimeRate);
+        }
+        w.SaveAndCloseNow();
+        // Its thread has ended with the window: what it played is all there is.
+        if (!on)
+            QVERIFY(mavro::faults::TakeCapturedSound(mavro::kSoundEffectPort).empty());
+    }
+}
+
+void DownloaderTest::finishSoundReadsTheWaveFile()
+{
+    // A 16-bit stereo wave file is mixed to mono; anything else is refused.
+    QByteArray wave = "RIFF____WAVEfmt ";
+    const auto u32 = [](quint32 v) { return QByteArray(reinterpret_cast<const char *>(&v), 4); };
+    const auto u16 = [](quint16 v) { return QByteArray(reinterpret_cast<const char *>(&v), 2); };
+    wave += u32(16) + u16(1) + u16(2) + u32(8000) + u32(32000) + u16(4) + u16(16);
+    wave += "data" + u32(8) + u16(100) + u16(300) + u16(quint16(-200)) + u16(quint16(-400));
+    struct Case {
+        const char *what;
+        QByteArray bytes;
+        bool ok;
+    } cases[] = {
+        {"stereo 16-bit", wave, true},
+        {"8-bit", QByteArray(wave).replace(34, 2, u16(8)), false},
+        {"not PCM", QByteArray(wave).replace(20, 2, u16(3)), false},
+        {"data before fmt", "RIFF____WAVEdata" + u32(2) + u16(1), false},
+        {"chunk longer than the file", QByteArray(wave).replace(40, 4, u32(1000)), false},
+        {"no RIFF", "hello", false},
+    };
+    for (const Case &c : cases) {
+        const QString path = g_dir->path() + "/download_complete.wav";
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.bytes);
+        file.close();
+        std::vector<short> samples;
+        int rate = 0;
+        QCOMPARE(CFinishSound::ReadWave(path, &samples, &rate), c.ok);
+        if (c.ok) {
+            QCOMPARE(rate, 8000);
+            QCOMPARE(samples, std::vector<short>({200, -300}));
+        }
+    }
+}
+
+void DownloaderTest::shadowOnlyWithACompositor()
+{
+    // Without a compositor the translucent margin would be painted white.
+    struct Case {
+        int compositor;
+        bool translucent;
+        int margin;
+    } cases[] = {{0, false, 0}, {1, true, 11}};
+    for (const Case &c : cases) {
+        CSkinHelper::SetCompositorForTest(c.compositor);
+        CDownloader w;
+        QCOMPARE(w.testAttribute(Qt::WA_TranslucentBackground), c.translucent);
+        QCOMPARE(w.Form()->gridLayout_3->contentsMargins(), QMargins(c.margin, c.margin, c.margin, c.margin));
+        QCOMPARE(w.Form()->w->graphicsEffect() != nullptr, c.translucent);
+        QCOMPARE(w.Confirm()->testAttribute(Qt::WA_TranslucentBackground), c.translucent);
+        w.SaveAndCloseNow();
+    }
+    CSkinHelper::SetCompositorForTest(-1);
+    // Offscreen there is no desktop to composite.
+    QVERIFY(!CSkinHelper::instance()->CompositorRunning());
+}
+
+namespace {
+
+// The program's look: its translations, sheets and style, as main() sets them.
+class ProgramLook {
+public:
+    ProgramLook()
+    {
+        const QString bin = qEnvironmentVariable("SUITE_BIN_DIR");
+        m_bLoaded = m_translator.load(bin + "/language/zh_CN/Downloader.qm");
+        QCoreApplication::installTranslator(&m_translator);
+        const QString toolkit = QStringLiteral(":/qss/Pellix/");
+        const QString skin = bin + "/skin/redblack/qss/";
+        QString sheet = Pellix::CFile::ReadAll(QStringLiteral(":/Pellix/Host.qss"));
+        sheet += Pellix::CFile::ReadAll(QDir(toolkit).entryList(QDir::Files), toolkit);
+        sheet += Pellix::CFile::ReadAll(QDir(skin).entryList(QDir::Files), skin);
+        m_style = QApplication::style()->objectName();
+        QApplication::setStyle(new CCustomStyle());
+        qApp->setStyleSheet(sheet);
+        g_badResource = false;
+        m_previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &text) {
+            if (type != QtDebugMsg && (text.contains("Cannot open file") || text.contains("Could not") ||
+                                       text.contains("could not") || text.contains("not found")))
+                g_badResource = true;
+        });
+    }
+    ~ProgramLook()
+    {
+        qInstallMessageHandler(m_previous);
+        qApp->setStyleSheet(QString());
+        QApplication::setStyle(QStyleFactory::create(m_style));
+        QCoreApplication::removeTranslator(&m_translator);
+    }
+    static bool BadResource() { return g_badResource; }
+    bool Loaded() const { return m_bLoaded; }
+
+private:
+    static inline bool g_badResource = false;
+    QTranslator m_translator;
+    bool m_bLoaded = false;
+    QString m_style;
+    QtMessageHandler m_previous = nullptr;
+};
+
+} // namespace
+
+void DownloaderTest::lookRunningFinishedAndSettings()
+{
+    const QString shots = qEnvironmentVariable("DL_SCREENSHOT_DIR", g_dir->path());
+    QDir().mkpath(shots);
+    ProgramLook look;
+    QVERIFY(look.Loaded());
+    StoreSettings({{"dl_max", "10"}});
+    CSkinHelper::SetCompositorForTest(0);
+    CDownloader w;
+    CSkinHelper::SetCompositorForTest(-1);
+    w.resize(1100, 700);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    halvane::SetDownloadPace(2);
+    // Three recordings of one channel, and one more that stays waiting.
+    for (int i = 0; i < 3; ++i)
+        SendTask(w, Request(QStringLiteral("l%1").arg(i), 40, i * 600));
+    QVERIFY(SpinUntil(
+        [&] {
+            for (const auto &t : w.DownloadingTasks())
+                if (t->statusInfo.status != 2 || t->statusInfo.percent < 0.05)
+                    return false;
+            return w.DownloadingTasks().size() == 3;
+        },
+        60000));
+    QCoreApplication::processEvents();
+    // The window's own edge is the window's edge: no white margin around it.
+    QCOMPARE(w.Form()->w->geometry().topLeft(), QPoint(0, 0));
+    QVERIFY(w.grab().save(shots + "/downloader-running.png"));
+
+    halvane::SetDownloadPace(64);
+    QVERIFY(SpinUntil([&] { return w.CompletedTasks().size() == 3; }, 120000));
+    w.Form()->status_listWidget->setCurrentRow(2);
+    QCoreApplication::processEvents();
+    QVERIFY(w.grab().save(shots + "/downloader-finished.png"));
+
+    w.onSetConfig();
+    QVERIFY(QTest::qWaitForWindowExposed(w.ConfigWidget()));
+    QVERIFY(w.ConfigWidget()->grab().save(shots + "/download-settings.png"));
+    w.ConfigWidget()->hide();
+    QVERIFY2(!ProgramLook::BadResource(), "a picture or sheet of the skin did not load");
+    w.SaveAndCloseNow();
+}
+
 void DownloaderTest::finishedTasksOpenAndClear()
 {
     OpenDatabases();
@@ -764,6 +1040,7 @@ void DownloaderTest::taskStoppedInItsFirstMomentsKeepsItsName()
 
 void DownloaderTest::eightTasksRunFiveAtATimeAndFinishToTheFront()
 {
+    StoreSettings({{"dl_max", "5"}});
     CDownloader w;
     QAbstractItemModelTester tester(w.Model());
     w.show();
@@ -814,6 +1091,7 @@ void DownloaderTest::eightTasksRunFiveAtATimeAndFinishToTheFront()
 
 void DownloaderTest::continueRefusedByAFullEngineLeavesTheTaskWaiting()
 {
+    StoreSettings({{"dl_max", "5"}});
     CDownloader w;
     w.show();
     halvane::SetDownloadPace(1);

@@ -16,6 +16,12 @@ private slots:
     void guardsUseInjectedClock();
     void searchAndTitles();
     void settingsDialog();
+    void maxDownloadsSettingSetsTheEngineLimit();
+    void autoRunSettingWritesTheAutostartEntry();
+    void finishSoundPlaysOnlyWhenSwitchedOn();
+    void finishSoundReadsTheWaveFile();
+    void shadowOnlyWithACompositor();
+    void lookRunningFinishedAndSettings();
     void finishedTasksOpenAndClear();
     void clearUnfinishedAndAll();
     void taskStoppedInItsFirstMomentsKeepsItsName();

@@ -66,6 +66,15 @@ EndResult EndProcessesByExactName(const std::string &name, uint32_t graceMs = 30
 std::future<EndResult> EndProcessesByExactNameAsync(const std::string &name, uint32_t graceMs,
                                                     std::function<void(const EndResult &)> done = {});
 
+// Matching by the program file itself: processes of the current user whose
+// /proc/<pid>/exe (a trailing " (deleted)" stripped) is the file at `path`
+// once both are resolved. A copy of the same name in another folder never
+// matches. nullopt when the process list cannot be read.
+std::optional<std::vector<pid_t>> FindProcessesByExePath(const std::string &path);
+ProcessPresence QueryProcessByExePath(const std::string &path);
+// SIGTERM to every such process except this one, SIGKILL after `graceMs`.
+EndResult EndProcessesByExePath(const std::string &path, uint32_t graceMs = 3000);
+
 // Tests point the process list at another folder (one that cannot be read
 // gives Unknown); an empty text restores /proc.
 void SetProcRootForTest(const std::string &root);

@@ -1,5 +1,6 @@
 // The one place where the download window starts, resumes, pauses, deletes
-// and polls download jobs: at most five run at a time, one job per task
+// and polls download jobs: at most MaxRunning (five unless the settings say
+// otherwise) run at a time, one job per task
 // index; idle jobs wait in a pool, and a paused job keeps its writers for its
 // task until it is resumed, restarted or deleted. The layer owns every job.
 //
@@ -25,7 +26,10 @@ class QWidget;
 class CDlTaskLayer : public QObject, public IDLResult {
     Q_OBJECT
 public:
-    static constexpr int kMaxRunning = 5;
+    static constexpr int kDefaultMaxRunning = 5;
+    // The range of the settings dialog's "Max thread" list.
+    static constexpr int kMinMaxRunning = 1;
+    static constexpr int kMaxMaxRunning = 20;
     static constexpr uint64_t kMinFreeBytes = 1073741824; // 1 GiB
     // How long a resume waits for the pause of the same task to finish.
     static constexpr int kStopWaitMs = 10000;
@@ -57,6 +61,10 @@ public:
     // The window calls it before it rewrites the task databases.
     bool WaitForPendingStops(int timeoutMs);
     int RunningCount() const { return int(m_mapRunning.size()); }
+    // How many may run at once, clamped to the settings' range. Lowering it
+    // stops nothing: running jobs finish, new ones wait.
+    void SetMaxRunning(int count);
+    int MaxRunning() const { return m_iMaxRunning; }
     // The job that runs or holds (paused) the index; null when none.
     DownloadClass *JobOf(const std::string &index) const;
 
@@ -89,6 +97,7 @@ private:
     void Report(const quol_downloader::UPDATE_RUNNINGINFO &status, const std::string &index);
 
     bool m_bInit = false;
+    int m_iMaxRunning = kDefaultMaxRunning;
     std::map<std::string, DownloadClass *> m_mapRunning;
     std::map<std::string, DownloadClass *> m_mapPaused;
     std::vector<DownloadClass *> m_vecIdle;

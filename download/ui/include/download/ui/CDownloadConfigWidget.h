@@ -1,6 +1,8 @@
 // The download settings dialog: five settings of "DownloadConfig.json" as
 // rows of a label and a control, with Save, Reset and Close. Hidden on
-// Escape, Return and loss of activation (CQssWidgetBox).
+// Escape, Return and loss of activation (CQssWidgetBox). Saving also puts the
+// settings to work (ApplySettings); the pack size has no effect here and is
+// shown disabled.
 // Thread contract: GUI thread only.
 #pragma once
 
@@ -34,6 +36,15 @@ public:
     // Tests: where the settings are written (default CDLConfigOper::WriteConfig).
     using WriteFunction = bool (*)(const QVariantMap &);
     static void SetWriteFunctionForTest(WriteFunction function);
+    // Tests: the program the autostart entry starts (default: this program).
+    static void SetProgramPathForTest(const QString &path);
+
+    // The engine's running limit and the autostart entry from a settings
+    // map; false when the autostart entry could not be changed.
+    static bool ApplySettings(const QVariantMap &config);
+    // The running limit a stored "dl_max" stands for: its number when the
+    // list has it, else the list's default (10), as the dialog shows it.
+    static int MaxRunningFor(const QVariant &stored);
 
     Pellix::CToolPushButton *AutoSwitch() const { return m_pAutoButton; }
     Pellix::CToolPushButton *RingSwitch() const { return m_pRingButton; }
@@ -50,6 +61,7 @@ public slots:
     quint64 getPackSize(int n_idex);
 
 private:
+    static QString &ProgramPathSlot();
     Pellix::CToolPushButton *AddSwitchRow(const QString &label);
     void AddRow(const QString &label, QWidget *control);
 

@@ -17,9 +17,12 @@
 #include <functional>
 #include <list>
 #include <map>
+#include <memory>
 #include <string>
 
 class CDownloadConfigWidget;
+class CFinishSound;
+class CRemainingTime;
 class CTableViewHead;
 class CTaskTableViewModel;
 class CTaskStatusTableViewDelegate;
@@ -69,6 +72,8 @@ public:
     CTaskTableViewModel *Model() const { return m_pTaskModel; }
     CDownloadConfigWidget *ConfigWidget() const { return m_pConfigWidget; }
     QString AppKey() const { return m_strAppKey; }
+    CFinishSound *FinishSound() const { return m_pFinishSound.get(); }
+    const CRemainingTime *Remaining() const { return m_pRemaining.get(); }
     void RunScheduleStep();
 
 signals:
@@ -184,4 +189,6 @@ private:
     QString m_strAppKey;
     QString m_strAuthAddr;
     QString m_strPlatAddr;
+    std::unique_ptr<CFinishSound> m_pFinishSound;
+    std::unique_ptr<CRemainingTime> m_pRemaining;
 };

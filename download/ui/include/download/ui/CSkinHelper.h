@@ -17,6 +17,14 @@ public:
     // opens none, so every lookup is white).
     QColor GetColor(const QString &group, const QString &key) const;
 
+    // True when a compositing manager runs, so that translucent window
+    // margins (drop shadows) show what lies behind. On X11 without one they
+    // are painted opaque: a white frame around the window. Asked of the X
+    // server each time (the manager may come or go); offscreen: false.
+    bool CompositorRunning() const;
+    // Tests: a fixed answer (0 no, 1 yes); -1 asks the system again.
+    static void SetCompositorForTest(int running);
+
 private:
     CSkinHelper() = default;
 

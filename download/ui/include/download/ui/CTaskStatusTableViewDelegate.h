@@ -16,6 +16,7 @@
 
 #include <memory>
 
+class CRemainingTime;
 class QProgressBar;
 class QPushButton;
 
@@ -40,6 +41,14 @@ public:
     static QString OperationToolTip(int status);
     // The file name with a line break before its last 42 characters.
     static QString NameToolTip(const QString &name);
+    // Where a name goes in a name cell and how it reads there: from 32 px in
+    // to the cell's end, elided with "…" in the font the skin gives it.
+    QRect NameRect(const QRect &cell) const;
+    QString ElidedName(const QRect &cell, const QString &name) const;
+    QFont NameFont() const;
+    // Remaining times from the rate over recent reports (owned by the
+    // window); without it, from the last report's speed.
+    void SetRemainingTime(const CRemainingTime *rates) { m_pRates = rates; }
     QRect OperationRect(const QRect &cell) const;
     QRect DeleteRect(const QRect &cell) const;
 
@@ -61,6 +70,7 @@ private:
     QStyle::State ButtonState(const QRect &rect) const;
 
     std::unique_ptr<Carriers> m_carriers;
+    const CRemainingTime *m_pRates = nullptr;
     QPoint m_ptMouse;
     int m_iButtonState = -1;
     int m_iButtonSpace = 24;

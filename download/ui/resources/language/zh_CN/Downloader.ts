@@ -172,6 +172,10 @@
         <translation>设置保存成功!</translation>
     </message>
     <message>
+        <source>Not used: each recording is saved as one file</source>
+        <translation>暂不分包：每段录像保存为一个文件</translation>
+    </message>
+    <message>
         <source>Setting save failed!</source>
         <translation>设置保存失败!</translation>
     </message>
