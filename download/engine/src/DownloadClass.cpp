@@ -150,6 +150,7 @@ void DownloadClass::FreshRunningRecord()
     m_running.iDlstatus = DL_STATUS_DOWNLOADING;
     m_running.last_data_time = NowSeconds();
     m_lastDataTick = win32::GetTickCount64();
+    m_lastPacketTick = 0;
     m_bFailNow = false;
 }
 

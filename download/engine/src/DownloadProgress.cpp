@@ -85,7 +85,12 @@ void DownloadClass::ApplySilenceRules()
     }
     const int64_t elapsed =
         m_bFailNow ? std::numeric_limits<int64_t>::max() : int64_t(now - std::min(now, m_lastDataTick));
-    if (m_iDeviceClass == 1 && elapsed > kFastEndSilenceMs && m_running.percent > kFastEndPercent)
+    // The fast end is for a device that went quiet: a copy that grows slowly
+    // while packets still come (a converter behind on a busy machine) is not
+    // one, and ending it there cut the last minutes off.
+    const uint64_t lastSign = std::max(m_lastDataTick, m_lastPacketTick);
+    const int64_t quiet = m_bFailNow ? elapsed : int64_t(now - std::min(now, lastSign));
+    if (m_iDeviceClass == 1 && quiet > kFastEndSilenceMs && m_running.percent > kFastEndPercent)
         StopStream(TESMAR_MSG_PLAY_ARCHIVE_END);
     if (elapsed > kFailSilenceMs)
         status = DL_STATUS_FAILED;

@@ -9,6 +9,7 @@
 #include "DlLog.h"
 #include "ferrow/CFerrow.h"
 #include "streamfmt/StreamPacket.h"
+#include "win32/Clock.h"
 
 #include <QDate>
 #include <QDir>
@@ -74,6 +75,7 @@ bool DownloadClass::InputRecordData(int type, const unsigned char *data, unsigne
             return false;
         if (!PacketIsNew(data, length))
             return true;
+        m_lastPacketTick = win32::GetTickCount64();
         // Copying the block into both queues happens outside the lock, so
         // the poll and the writers' output do not wait for it.
         const std::shared_ptr<CFerrow> copy = m_copyWriter, target = m_targetWriter;

@@ -236,8 +236,9 @@ private:
     QString m_strTempFilePath;
     QString m_strTargetFilePath;
     quol_downloader::UPDATE_RUNNINGINFO m_running;
-    uint64_t m_lastDataTick = 0; // monotonic ms of the last data (or segment request)
-    bool m_bFailNow = false;     // the next poll fails the job
+    uint64_t m_lastDataTick = 0;   // monotonic ms of the last data (or segment request)
+    uint64_t m_lastPacketTick = 0; // monotonic ms of the last new packet from the cloud
+    bool m_bFailNow = false;       // the next poll fails the job
     CTesmarWapper m_sdk;
     QByteArray m_sessionId;      // text of the session the job holds
     quint64 m_sessionNumber = 0; // number of that session (0: none)
