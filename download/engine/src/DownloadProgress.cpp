@@ -77,6 +77,11 @@ void DownloadClass::ApplySilenceRules()
     int &status = m_running.iDlstatus;
     if (IsOneOf(status, {DL_STATUS_PAUSED, DL_STATUS_REPORTED, DL_STATUS_FINISHED, 0}))
         return;
+    // The finish drains the converters, which takes long for a long file on
+    // a busy machine; the copy no longer grows meanwhile. That silence is not
+    // a failure: the finish decides.
+    if (m_bFinishing)
+        return;
     const uint64_t now = win32::GetTickCount64();
     if (m_running.speed != 0) {
         m_lastDataTick = now;
