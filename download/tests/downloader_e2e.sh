@@ -15,6 +15,9 @@ cp "$BIN/Downloader" "$BIN"/*.so "$APP/"
 cp -r "$BIN/skin" "$BIN/language" "$APP/"
 printf '[Switch]\ndebug=0\n[Record]\nstandartmp4=1\n' > "$APP/Vorla.ini"
 export XDG_RUNTIME_DIR=$W/run
+# The plain copies go below the state folder: this run's own.
+mkdir -p "$W/state"
+export XDG_STATE_HOME=$W/state
 # Its own temporary folder: plain copies of parallel runs must not meet
 # there (a name taken there makes the next task choose "(1)").
 mkdir -p "$W/tmp"

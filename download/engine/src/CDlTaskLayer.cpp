@@ -3,11 +3,13 @@
 #include "download/engine/CDLConfigOper.h"
 #include "download/engine/CDlHooks.h"
 #include "download/engine/DownloadClass.h"
+#include "download/engine/RecordFileName.h"
 #include "DlLog.h"
 #include "win32/Clock.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTemporaryFile>
 
 #include <algorithm>
 
@@ -16,6 +18,7 @@ using namespace quol_downloader;
 namespace {
 
 CDlTaskLayer *g_layer = nullptr;
+int g_exitWaitMs = CDlTaskLayer::kExitWaitMs;
 
 bool HasEnded(int status)
 {
@@ -62,9 +65,27 @@ CDlTaskLayer::CDlTaskLayer()
 
 CDlTaskLayer::~CDlTaskLayer()
 {
-    for (const auto &job : m_jobs)
-        job->WaitForPendingWork(-1);
+    const uint64_t deadline = win32::GetTickCount64() + uint64_t(std::max(g_exitWaitMs, 0));
+    int left = 0;
+    for (auto &job : m_jobs) {
+        const uint64_t now = win32::GetTickCount64();
+        if (job->WaitForPendingWork(now >= deadline ? 0 : int(deadline - now)))
+            continue;
+        // Deleting it would pull the job away under its own work: it stays,
+        // and the process's end takes it.
+        DL_LOG(TRESSIC_WARN, "[DL]job of task %s still busy after %d ms; left to the exit\n",
+               LogEscaped(QString::fromStdString(job->TaskIndex())).constData(), g_exitWaitMs);
+        job.release();
+        ++left;
+    }
+    if (left > 0)
+        DL_LOG(TRESSIC_WARN, "[DL]%d jobs left running at the end\n", left);
     m_jobs.clear();
+}
+
+void CDlTaskLayer::SetExitWaitForTest(int ms)
+{
+    g_exitWaitMs = ms < 0 ? kExitWaitMs : ms;
 }
 
 DownloadClass *CDlTaskLayer::JobOf(const std::string &index) const
@@ -120,7 +141,7 @@ DownloadClass *CDlTaskLayer::TakePaused(const std::string &index)
     DownloadClass *job = it->second;
     m_mapPaused.erase(it);
     if (!job->WaitForPendingWork(kStopWaitMs))
-        DL_LOG(TRESSIC_WARN, "[DL]pause of %s still running\n", index.c_str());
+        DL_LOG(TRESSIC_WARN, "[DL]pause of %s still running\n", LogEscaped(QString::fromStdString(index)).constData());
     return job;
 }
 
@@ -138,6 +159,12 @@ int CDlTaskLayer::AddTask(const DL_TASKINFO *task)
         return 0;
     const QString path =
         task->request.path.strDirectory.isEmpty() ? task->request.path.filePath : task->request.path.strDirectory;
+    const QString &folder = task->request.path.strDirectory;
+    if (QDir::isAbsolutePath(folder) && !FolderIsWritable(folder)) {
+        DL_LOG(TRESSIC_WARN, "[DL]download folder %s cannot be written\n", LogEscaped(folder).constData());
+        CDlHooks::ShowText(QStringLiteral("下载目录无法写入."), m_pTipWidget);
+        return 0;
+    }
     if (!path.isEmpty() && PromptStorageCapacity(path) == -1) {
         CDlHooks::ShowText(QStringLiteral("硬盘空间不够."), m_pTipWidget);
         return 0;
@@ -303,7 +330,7 @@ int CDlTaskLayer::PromptStorageCapacity(const QString &path)
         return -1;
     }
     if (!QDir::isAbsolutePath(path)) {
-        DL_LOG(TRESSIC_INFO, "[DL]Local folder path specification error!,path = %s\n", path.toLocal8Bit().constData());
+        DL_LOG(TRESSIC_INFO, "[DL]Local folder path specification error!,path = %s\n", LogEscaped(path).constData());
         return 0;
     }
     uint64_t freeBytes = 0;
@@ -317,6 +344,15 @@ int CDlTaskLayer::PromptStorageCapacity(const QString &path)
     return -1;
 }
 
+bool CDlTaskLayer::FolderIsWritable(const QString &path)
+{
+    const QFileInfo folder(ExistingFolder(path));
+    if (!folder.isDir())
+        return false;
+    QTemporaryFile probe(QDir(folder.absoluteFilePath()).filePath(QStringLiteral(".write-probe-XXXXXX")));
+    return probe.open();
+}
+
 bool CDlTaskLayer::WaitForPendingStops(int timeoutMs)
 {
     const uint64_t deadline = win32::GetTickCount64() + uint64_t(std::max(timeoutMs, 0));
@@ -324,6 +360,19 @@ bool CDlTaskLayer::WaitForPendingStops(int timeoutMs)
         const uint64_t now = win32::GetTickCount64();
         const int left = now >= deadline ? 0 : int(deadline - now);
         if (!job->WaitForPendingWork(left))
+            return false;
+    }
+    return true;
+}
+
+bool CDlTaskLayer::WaitForFinishingJobs(int timeoutMs)
+{
+    const uint64_t deadline = win32::GetTickCount64() + uint64_t(std::max(timeoutMs, 0));
+    for (const auto &entry : m_mapRunning) {
+        if (!entry.second->IsFinishing())
+            continue;
+        const uint64_t now = win32::GetTickCount64();
+        if (!entry.second->WaitForPendingWork(now >= deadline ? 0 : int(deadline - now)))
             return false;
     }
     return true;

@@ -5,18 +5,25 @@
 #include <QString>
 
 #include <atomic>
+#include <mutex>
+#include <string>
 #include <cstdio>
 
 namespace {
 std::atomic<bool> g_libInitialised{false};
+std::mutex g_libPlatMutex;
+std::string g_libPlatAddr;
 } // namespace
 
 int CTesmarWapper::Tesmar_InitLib_SDK(const char *authAddr, const char *platAddr, const char *appKey)
 {
     const int ret = Tesmar_InitLib(authAddr, platAddr, appKey);
     Tesmar_SetConfigInfo(1, 1);
-    if (ret == 0)
+    if (ret == 0) {
         g_libInitialised = true;
+        std::lock_guard<std::mutex> lock(g_libPlatMutex);
+        g_libPlatAddr = platAddr ? platAddr : "";
+    }
     DL_LOG(TRESSIC_INFO, "Tesmar_InitLib_SDK: %d\n", ret);
     return ret;
 }
@@ -24,9 +31,18 @@ int CTesmarWapper::Tesmar_InitLib_SDK(const char *authAddr, const char *platAddr
 int CTesmarWapper::Tesmar_FiniLib_SDK()
 {
     const int ret = Tesmar_FiniLib();
-    if (ret == 0)
+    if (ret == 0) {
         g_libInitialised = false;
+        std::lock_guard<std::mutex> lock(g_libPlatMutex);
+        g_libPlatAddr.clear();
+    }
     return ret;
+}
+
+std::string CTesmarWapper::LibPlatAddr()
+{
+    std::lock_guard<std::mutex> lock(g_libPlatMutex);
+    return g_libPlatAddr;
 }
 
 bool CTesmarWapper::IsLibInitialised()

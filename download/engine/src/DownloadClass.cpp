@@ -50,7 +50,7 @@ QByteArray Local(const QString &text)
 // One "name=value" log line, secrets masked.
 void LogField(const char *name, const QString &value)
 {
-    const std::string line = tressic::MaskSecrets(std::string(name) + "=" + value.toStdString());
+    const std::string line = tressic::MaskSecrets(std::string(name) + "=" + LogEscaped(value).toStdString());
     DL_LOG(TRESSIC_INFO, "%s\n", line.c_str());
 }
 
@@ -67,14 +67,17 @@ DownloadClass::DownloadClass(QWidget *tipWidget) : QObject(nullptr), m_pTipWidge
 
 DownloadClass::~DownloadClass()
 {
-    WaitForPendingWork(-1);
+    // The layer deletes only jobs whose work has ended; the bound keeps a
+    // fault elsewhere from hanging the exit.
+    if (!WaitForPendingWork(kExitWaitMs))
+        DL_LOG(TRESSIC_ERROR, "[DL]job deleted while its work still runs\n");
     FreeSessionEx();
     DrainWriters();
     Lock lock(m_mutex);
     CloseFiles();
     lock.unlock();
-    if (m_player)
-        m_player->StopPlay();
+    if (m_player && m_player->IsPlay())
+        ClosePlayerNow();
 }
 
 // ---------------------------------------------------------------- state
@@ -88,6 +91,7 @@ void DownloadClass::ResetStreaming()
     m_bStopping = false;
     m_bPaused = false;
     m_bFailNow = false;
+    m_bFinishing = false;
     m_iSegmentStart = m_iSegmentEnd = 0;
     {
         std::lock_guard<std::mutex> files(m_fileMutex);
@@ -103,6 +107,7 @@ void DownloadClass::ResetTask()
     Lock lock(m_mutex);
     ResetStreaming();
     CloseFiles();
+    RemovePlainCopy();
     m_strThumbnailPath.clear();
     m_strFolder.clear();
     m_strFileName.clear();
@@ -135,6 +140,7 @@ void DownloadClass::ResetTask()
     m_iBaseEndTime = 0;
     m_lastFedMs = -1;
     m_lastFedAudioMs = -1;
+    m_picturesFed = 0;
 }
 
 void DownloadClass::FreshRunningRecord()
@@ -144,6 +150,7 @@ void DownloadClass::FreshRunningRecord()
     m_running.iDlstatus = DL_STATUS_DOWNLOADING;
     m_running.last_data_time = NowSeconds();
     m_lastDataTick = win32::GetTickCount64();
+    m_lastPacketTick = 0;
     m_bFailNow = false;
 }
 
@@ -387,6 +394,15 @@ void DownloadClass::ShowInformation(Pellix::InfoTipsData struInfoData)
     CDlHooks::ShowNotice(struInfoData);
 }
 
+void DownloadClass::RemovePlainCopy()
+{
+    Lock lock(m_mutex);
+    // Only a resume in the same job appends to a copy: once the job lets go
+    // of its task, the copy is of no use (kept for debugging only).
+    if (!m_strTempFilePath.isEmpty() && !IsDebugSwitchOn())
+        QFile::remove(m_strTempFilePath);
+}
+
 // ---------------------------------------------------------------- start
 
 bool DownloadClass::StartDownload(const DL_TASKINFO &task)
@@ -417,7 +433,7 @@ bool DownloadClass::StartDownload(const DL_TASKINFO &task)
     } else {
         m_strFolder = filePath.left(filePath.lastIndexOf(QLatin1Char('/')));
         if (QFileInfo::exists(filePath)) {
-            DL_LOG(TRESSIC_INFO, "[vrq] file.remove()  %s\n", filePath.toLocal8Bit().constData());
+            DL_LOG(TRESSIC_INFO, "[vrq] file.remove()  %s\n", LogEscaped(filePath).constData());
             QFile::remove(filePath);
             m_running.percent = 0;
         }
@@ -709,7 +725,8 @@ void DownloadClass::AsyncStopAll()
 
 void DownloadClass::StopDownload(const std::string &index, bool keepState)
 {
-    DL_LOG(TRESSIC_INFO, "[vrq]StopDownload index=%s  bSetStatus =%d\n", index.c_str(), keepState ? 1 : 0);
+    DL_LOG(TRESSIC_INFO, "[vrq]StopDownload index=%s  bSetStatus =%d\n",
+           LogEscaped(QString::fromStdString(index)).constData(), keepState ? 1 : 0);
     ClosePlayer(false);
     Lock lock(m_mutex);
     m_bHeaderPending = false;
@@ -746,6 +763,9 @@ void DownloadClass::StopDownload(const std::string &index, bool keepState)
 
 void DownloadClass::FullStop()
 {
+    // The player closes here, on the pool, where a close that hangs is
+    // bounded by the layer's waits, not in the job's destructor.
+    ClosePlayer(false);
     {
         Lock lock(m_mutex);
         m_bStopping = true;

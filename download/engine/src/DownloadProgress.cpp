@@ -4,6 +4,7 @@
 
 #include "download/engine/CDLConfigOper.h"
 #include "download/engine/CDlHooks.h"
+#include "download/engine/Mp4Pictures.h"
 #include "download/engine/PlainCopyEnd.h"
 #include "download/engine/RecordFileName.h"
 #include "download/engine/ThumbnailMask.h"
@@ -11,6 +12,7 @@
 #include "DlLog.h"
 #include "nolvex/CNolvex.h"
 #include "quennel/Mp4Finish.h"
+#include "streamfmt/StreamHeader.h"
 #include "win32/Clock.h"
 
 #include <QDateTime>
@@ -26,6 +28,18 @@ namespace {
 bool IsOneOf(int status, std::initializer_list<int> values)
 {
     return std::find(values.begin(), values.end(), status) != values.end();
+}
+
+std::function<void(CNolvex *)> &PlayerCloseHook()
+{
+    static std::function<void(CNolvex *)> hook;
+    return hook;
+}
+
+std::function<void()> &BeforeFinishHook()
+{
+    static std::function<void()> hook;
+    return hook;
 }
 
 QString EffectivePlatAddr(const QString &address)
@@ -65,6 +79,11 @@ void DownloadClass::ApplySilenceRules()
     int &status = m_running.iDlstatus;
     if (IsOneOf(status, {DL_STATUS_PAUSED, DL_STATUS_REPORTED, DL_STATUS_FINISHED, 0}))
         return;
+    // The finish drains the converters, which takes long for a long file on
+    // a busy machine; the copy no longer grows meanwhile. That silence is not
+    // a failure: the finish decides.
+    if (m_bFinishing)
+        return;
     const uint64_t now = win32::GetTickCount64();
     if (m_running.speed != 0) {
         m_lastDataTick = now;
@@ -73,7 +92,12 @@ void DownloadClass::ApplySilenceRules()
     }
     const int64_t elapsed =
         m_bFailNow ? std::numeric_limits<int64_t>::max() : int64_t(now - std::min(now, m_lastDataTick));
-    if (m_iDeviceClass == 1 && elapsed > kFastEndSilenceMs && m_running.percent > kFastEndPercent)
+    // The fast end is for a device that went quiet: a copy that grows slowly
+    // while packets still come (a converter behind on a busy machine) is not
+    // one, and ending it there cut the last minutes off.
+    const uint64_t lastSign = std::max(m_lastDataTick, m_lastPacketTick);
+    const int64_t quiet = m_bFailNow ? elapsed : int64_t(now - std::min(now, lastSign));
+    if (m_iDeviceClass == 1 && quiet > kFastEndSilenceMs && m_running.percent > kFastEndPercent)
         StopStream(TESMAR_MSG_PLAY_ARCHIVE_END);
     if (elapsed > kFailSilenceMs)
         status = DL_STATUS_FAILED;
@@ -166,7 +190,7 @@ void DownloadClass::StepThumbnail(const QString &copyPath)
         if (snapshot) {
             if (!TakeThumbnail())
                 ++m_iThumbnailFailures;
-            m_player->StopPlay();
+            ClosePlayerNow();
         } else {
             open = m_player->StartPlay(copyPath.toLocal8Bit().toStdString(), window, std::string());
         }
@@ -180,7 +204,7 @@ void DownloadClass::EndPlayerStep(bool open)
     if (open && !m_bPlayerWanted) {
         // Closed while it opened.
         lock.unlock();
-        m_player->StopPlay();
+        ClosePlayerNow();
         open = false;
         lock.lock();
     }
@@ -197,13 +221,26 @@ void DownloadClass::ClosePlayer(bool onPool)
     m_bPlayerBusy = true;
     lock.unlock();
     const auto close = [this] {
-        m_player->StopPlay();
+        ClosePlayerNow();
         EndPlayerStep(false);
     };
     if (onPool)
         RunOnPool(close);
     else
         close();
+}
+
+void DownloadClass::ClosePlayerNow()
+{
+    if (PlayerCloseHook())
+        PlayerCloseHook()(m_player.get());
+    else
+        m_player->StopPlay();
+}
+
+void DownloadClass::SetPlayerCloseForTest(std::function<void(CNolvex *)> close)
+{
+    PlayerCloseHook() = std::move(close);
 }
 
 bool DownloadClass::PlayerPlays() const
@@ -241,6 +278,10 @@ bool DownloadClass::TakeThumbnail()
 void DownloadClass::Finish()
 {
     Lock lock(m_mutex);
+    // A second end (the fast-end rule after the end message, or the other
+    // way round) would record the finish twice.
+    if (m_bFinishing || m_bStopping)
+        return;
     m_bHeaderPending = false;
     const QString copyPath = GetTempFilePath();
     if (copyPath.isEmpty() || !QFileInfo::exists(copyPath)) {
@@ -254,7 +295,12 @@ void DownloadClass::Finish()
     const QString fileName = m_strFileName;
     const std::string index = m_strTaskIndex;
     const bool fast = m_bSupportFastDownload;
+    // The end of the last segment asked for; a paused copy that reached the
+    // end finishes without one, against the end of the range.
+    const int64_t rangeEndMs =
+        1000 * (m_iSegmentEnd > 0 ? m_iSegmentEnd : std::max<int64_t>(RecordSegments::ParseTime(m_qsStopTime), 0));
     m_bStopping = true;
+    m_bFinishing = true;
     lock.unlock();
     RunOnPool([=] {
         if (fast) {
@@ -267,12 +313,58 @@ void DownloadClass::Finish()
             FreeSessionEx();
             DrainWriters();
         }
-        FinishDrained(copyPath, targetPath, fileName, index);
+        if (BeforeFinishHook())
+            BeforeFinishHook()();
+        FinishDrained(copyPath, targetPath, fileName, index, rangeEndMs);
     });
 }
 
+bool DownloadClass::IsFinishing() const
+{
+    Lock lock(m_mutex);
+    return m_bFinishing;
+}
+
+void DownloadClass::SetBeforeFinishHookForTest(std::function<void()> hook)
+{
+    BeforeFinishHook() = std::move(hook);
+}
+
+QString DownloadClass::MissingPart(const QString &targetPath, int64_t rangeEndMs) const
+{
+    Lock lock(m_mutex);
+    streamfmt::StreamHeader header;
+    const bool known =
+        streamfmt::StreamHeader::Parse(reinterpret_cast<const uint8_t *>(m_header), size_t(m_headerLength), &header);
+    const int64_t frameMs = 1000 / std::max<int64_t>(known ? header.frameRate : 25, 1);
+    const int64_t lastFed = m_lastFedMs;
+    const int64_t fed = m_picturesFed;
+    const bool mp4 = m_bTargetMp4;
+    lock.unlock();
+    // Nothing to judge by when the job's state was already reset (the fast
+    // path stops and resets before the finish); the size check stands.
+    if (lastFed < 0)
+        return QString();
+    // The stream itself stopped short of the range: its end was never sent.
+    if (rangeEndMs > 0 && lastFed + 2 * frameMs < rangeEndMs)
+        return QStringLiteral("the stream ended at %1 ms, %2 ms before the end of the range")
+            .arg(lastFed)
+            .arg(rangeEndMs - lastFed);
+    // The writer lost pictures it was given.
+    if (mp4) {
+        const int64_t written = Mp4Pictures::Count(targetPath);
+        if (written + 1 < fed)
+            return QStringLiteral("the file holds %1 of %2 pictures").arg(written).arg(fed);
+    } else {
+        const int64_t writtenEnd = PlainCopyEnd::Milliseconds(targetPath);
+        if (writtenEnd + frameMs < lastFed)
+            return QStringLiteral("the file ends at %1 ms, the stream at %2 ms").arg(writtenEnd).arg(lastFed);
+    }
+    return QString();
+}
+
 void DownloadClass::FinishDrained(const QString &copyPath, const QString &targetPath, const QString &fileName,
-                                  const std::string &index)
+                                  const std::string &index, int64_t rangeEndMs)
 {
     Lock lock(m_mutex);
     CloseFiles();
@@ -295,6 +387,15 @@ void DownloadClass::FinishDrained(const QString &copyPath, const QString &target
         return;
     }
     lock.unlock();
+    const QString missing = MissingPart(targetPath, rangeEndMs);
+    if (!missing.isEmpty()) {
+        // Not the whole range: the task stays unfinished, with its row, and
+        // may be started again.
+        DL_LOG(TRESSIC_ERROR, "[vrq]download not whole: %s\n", missing.toUtf8().constData());
+        lock.lock();
+        m_running.iDlstatus = DL_STATUS_FAILED;
+        return;
+    }
     // The MP4 target was fragmented while it grew; finished, it is a plain MP4.
     std::string error;
     if (quennel::FinishMp4File(QFile::encodeName(targetPath).toStdString(), &error) == quennel::Mp4FinishResult::Failed)
@@ -339,7 +440,7 @@ void DownloadClass::StartOver()
     m_strThumbnailPath.clear();
     const QString target = m_strFolder + QLatin1Char('/') + m_strFileName;
     if (QFileInfo::exists(target)) {
-        DL_LOG(TRESSIC_INFO, "[vrq] file.remove()  %s\n", target.toLocal8Bit().constData());
+        DL_LOG(TRESSIC_INFO, "[vrq] file.remove()  %s\n", LogEscaped(target).constData());
         QFile::remove(target);
     }
     QFile::remove(PlainCopyPath());
@@ -354,7 +455,7 @@ void DownloadClass::StartOver()
 void DownloadClass::ContinueTask(const std::string &index, bool restart)
 {
     EnsureHiddenWindow();
-    DL_LOG(TRESSIC_INFO, "[vrq]ContinueTask index=%s \n", index.c_str());
+    DL_LOG(TRESSIC_INFO, "[vrq]ContinueTask index=%s \n", LogEscaped(QString::fromStdString(index)).constData());
     bool paused;
     {
         Lock lock(m_mutex);
@@ -416,5 +517,5 @@ void DownloadClass::ContinueTask(const std::string &index, bool restart)
     RunOnPool([this] { SearchedDownload(); });
     GetTempFilePath();
     m_running.iDlstatus = DL_STATUS_DOWNLOADING;
-    DL_LOG(TRESSIC_INFO, "[vrq]ContinueTask index=%s \n", index.c_str());
+    DL_LOG(TRESSIC_INFO, "[vrq]ContinueTask index=%s \n", LogEscaped(QString::fromStdString(index)).constData());
 }

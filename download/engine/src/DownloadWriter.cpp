@@ -9,13 +9,21 @@
 #include "DlLog.h"
 #include "ferrow/CFerrow.h"
 #include "streamfmt/StreamPacket.h"
+#include "win32/Clock.h"
 
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include "suite/UniqueFd.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 namespace {
@@ -54,6 +62,8 @@ bool DownloadClass::PacketIsNew(const unsigned char *data, unsigned int length)
     if (last >= 0 && packet.timestampMs <= last)
         return false;
     last = packet.timestampMs;
+    if (packet.IsVideo())
+        ++m_picturesFed;
     return true;
 }
 
@@ -65,6 +75,7 @@ bool DownloadClass::InputRecordData(int type, const unsigned char *data, unsigne
             return false;
         if (!PacketIsNew(data, length))
             return true;
+        m_lastPacketTick = win32::GetTickCount64();
         // Copying the block into both queues happens outside the lock, so
         // the poll and the writers' output do not wait for it.
         const std::shared_ptr<CFerrow> copy = m_copyWriter, target = m_targetWriter;
@@ -76,7 +87,7 @@ bool DownloadClass::InputRecordData(int type, const unsigned char *data, unsigne
         if (--m_feedsInFlight == 0)
             m_feedsDone.notify_all();
         if (ret != 0) {
-            DL_LOG(TRESSIC_INFO, "InputData %s failed ret=%d\n", m_strWriterFileName.toLocal8Bit().constData(), ret);
+            DL_LOG(TRESSIC_INFO, "InputData %s failed ret=%d\n", LogEscaped(m_strWriterFileName).constData(), ret);
             return false;
         }
         return true;
@@ -124,11 +135,13 @@ bool DownloadClass::StartRecord()
     m_copyWriter->Start(copy);
 
     pars.bWatermark = m_bOpenMark;
-    pars.nTargetType = CDLConfigOper::GetStandartMp4() ? kTargetMp4 : kTargetPlainCopy;
+    m_bTargetMp4 = CDLConfigOper::GetStandartMp4();
+    pars.nTargetType = m_bTargetMp4 ? kTargetMp4 : kTargetPlainCopy;
     m_targetWriter->SetDataCallBack(&DownloadClass::TargetCallBack, this);
     m_targetWriter->SetDataCallBack(&DownloadClass::TargetCallBack16, this);
     m_lastFedMs = -1;
     m_lastFedAudioMs = -1;
+    m_picturesFed = 0;
     m_targetLost = 0;
     return m_targetWriter->Start(pars) == 0;
 }
@@ -232,12 +245,48 @@ QIODevice::OpenMode WriteMode(bool append)
     return QIODevice::WriteOnly | (append ? QIODevice::Append : QIODevice::Truncate);
 }
 
+// The plain copy, opened as this user's alone: a fresh one is made anew
+// (O_EXCL: never a file or link found there), a resumed one appended to; a
+// link is never followed. -1 with the reason in *error.
+int OpenPlainCopy(const QString &path, bool append, QString *error)
+{
+    if (!path.startsWith(QLatin1Char('/'))) {
+        *error = QStringLiteral("no private folder");
+        return -1;
+    }
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st;
+    if (!append && ::lstat(native.constData(), &st) == 0) {
+        // What a crash left of this task is removed; anything else there is
+        // not ours to replace.
+        if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+            *error = QStringLiteral("not a file of this user: %1").arg(path);
+            return -1;
+        }
+        ::unlink(native.constData());
+    }
+    const int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | (append ? O_APPEND : O_EXCL);
+    suite::UniqueFd fd(::open(native.constData(), flags, 0600));
+    if (!fd.IsValid()) {
+        *error = QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+        return -1;
+    }
+    if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+        *error = QStringLiteral("not a file of this user: %1").arg(path);
+        return -1;
+    }
+    return fd.Release();
+}
+
 } // namespace
 
 QString DownloadClass::PlainCopyPath() const
 {
     Lock lock(m_mutex);
-    const QString path = RecordTempFolder() + QLatin1Char('/') + m_strFileName;
+    const QString folder = RecordTempFolder();
+    if (folder.isEmpty())
+        return QString();
+    const QString path = folder + QLatin1Char('/') + m_strFileName;
     // Downloading into the temporary folder itself: the copy must not be
     // the target.
     const auto same = [](const QString &a, const QString &b) {
@@ -253,11 +302,19 @@ QString DownloadClass::GetTempFilePath()
     Lock lock(m_mutex);
     if (m_strTempFilePath.isEmpty() && !m_strFileName.isEmpty()) {
         m_strTempFilePath = PlainCopyPath();
+        QString error;
+        const int fd = OpenPlainCopy(m_strTempFilePath, m_bAppendMode, &error);
         std::lock_guard<std::mutex> files(m_fileMutex);
-        m_copyFile.setFileName(m_strTempFilePath);
-        if (!m_copyFile.open(WriteMode(m_bAppendMode)))
-            DL_LOG(TRESSIC_WARN, "cannot open the plain copy\n");
-        DL_LOG(TRESSIC_DEBUG, "FileName %s\n", m_strTempFilePath.toLocal8Bit().constData());
+        const QIODevice::OpenMode mode =
+            m_bAppendMode ? QIODevice::WriteOnly | QIODevice::Append : QIODevice::WriteOnly;
+        if (fd < 0 || !m_copyFile.open(fd, mode, QFileDevice::AutoCloseHandle)) {
+            if (fd >= 0)
+                ::close(fd);
+            DL_LOG(TRESSIC_ERROR, "cannot open the plain copy: %s\n", LogEscaped(error).constData());
+            Notice(QStringLiteral("临时文件无法创建."));
+            FailNow();
+        }
+        DL_LOG(TRESSIC_DEBUG, "FileName %s\n", LogEscaped(m_strTempFilePath).constData());
     }
     return m_strTempFilePath;
 }

@@ -31,6 +31,12 @@ int64_t LastTimestampMs(const QByteArray &tail)
 
 int64_t PlainCopyEnd::Seconds(const QString &path)
 {
+    const int64_t ms = Milliseconds(path);
+    return ms < 0 ? -1 : ms / 1000;
+}
+
+int64_t PlainCopyEnd::Milliseconds(const QString &path)
+{
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return -1;
@@ -41,7 +47,7 @@ int64_t PlainCopyEnd::Seconds(const QString &path)
             return -1;
         const int64_t ms = LastTimestampMs(file.read(size - from));
         if (ms >= 0)
-            return ms / 1000;
+            return ms;
         if (from == 0 || tail >= kLongestTail)
             return -1;
     }

@@ -1,5 +1,8 @@
 #include "download/engine/RecordFileName.h"
 
+#include "DlLog.h"
+#include "tressic/PrivateDir.h"
+
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -40,7 +43,15 @@ QString Candidate(const QString &name, int k)
 
 QString RecordTempFolder()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::TempLocation);
+    // Plain copies are the whole download without its watermark: in the
+    // user's private state folder, not in the shared temporary folder (and
+    // not in the runtime folder, a small one in memory: copies reach
+    // gigabytes).
+    std::string error;
+    const std::string dir = tressic::EnsureUserStateDir("downloads", &error);
+    if (dir.empty())
+        DL_LOG(TRESSIC_ERROR, "no private folder for plain copies: %s\n", error.c_str());
+    return QString::fromStdString(dir);
 }
 
 QString SanitizeFileName(const QString &text)
@@ -51,7 +62,26 @@ QString SanitizeFileName(const QString &text)
     for (const QChar c : {QLatin1Char('/'), QLatin1Char('\\'), QLatin1Char('}'), QLatin1Char('{'), QLatin1Char('*'),
                           QLatin1Char(':'), QLatin1Char('>'), QLatin1Char('<'), QLatin1Char('|'), QLatin1Char(' ')})
         out.remove(c);
+    out.remove(QRegularExpression(QStringLiteral("[\\x{0}-\\x{1f}\\x{7f}-\\x{9f}\\x{2028}\\x{2029}]")));
     return out;
+}
+
+QByteArray LogEscaped(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        const ushort u = c.unicode();
+        if (u == '\\')
+            out += QLatin1String("\\\\");
+        else if (u < 0x20 || u == 0x7f || (u >= 0x80 && u < 0xa0))
+            out += QStringLiteral("\\x%1").arg(u, 2, 16, QLatin1Char('0'));
+        else if (u == 0x2028 || u == 0x2029)
+            out += QStringLiteral("\\u%1").arg(u, 4, 16, QLatin1Char('0'));
+        else
+            out += c;
+    }
+    return out.toUtf8();
 }
 
 bool MakeRecordFileName(const QString &storeName, const QString &channelName, const QString &startTime,

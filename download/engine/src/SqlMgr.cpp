@@ -252,6 +252,11 @@ bool SqlMgr::openKeyed(int db, const QString &path)
 {
     sqlite3 *&h = handle(db);
     MakePrivateFile(path);
+    // Read before the library opens the file: POSIX drops every lock of a
+    // process on a file when any of its descriptors closes, so a read while
+    // the database is open would lose the library's locks, and another
+    // opener would take itself for the last one and remove the log.
+    QByteArray salt = FileSalt(path);
     const int ret = sqlite3_open(path.toUtf8().constData(), &h);
     if (ret != SQLITE_OK) {
         DL_LOG(TRESSIC_INFO, "%s db create failed ret=%d\n", kDbNames[db], ret);
@@ -262,7 +267,6 @@ bool SqlMgr::openKeyed(int db, const QString &path)
     sqlite3_busy_timeout(h, 5000);
 
     const QByteArray passphrase = keyFor(db);
-    QByteArray salt = FileSalt(path);
     const bool fresh = salt.isEmpty();
     // A rewrite keeps the salt of the file it replaces: its key is known.
     if (fresh)
@@ -287,7 +291,7 @@ bool SqlMgr::openKeyed(int db, const QString &path)
         closeHandle(db);
         return false;
     }
-    m_salt[db] = fresh ? salt : FileSalt(path);
+    m_salt[db] = salt;
     // A write-ahead log with normal sync: one sync per checkpoint instead
     // of several per statement; a crash loses nothing that was committed
     // before it. The key covers the log too.

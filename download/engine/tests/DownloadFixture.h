@@ -65,6 +65,9 @@ protected:
         Appfun::SetAppDirForTest(dir.path());
         qputenv("TMPDIR", QFile::encodeName(dir.path() + "/tmp"));
         QDir().mkpath(dir.path() + "/tmp");
+        // The plain copies go below the user's state folder: this test's own.
+        qputenv("XDG_STATE_HOME", QFile::encodeName(dir.path() + "/state"));
+        QDir().mkpath(dir.path() + "/state");
         QDir().mkpath(Folder());
         SqlMgr::releaseInstance();
         ResetRecordFileNamesForTest();
@@ -106,10 +109,12 @@ protected:
         SqlMgr::releaseInstance();
         Appfun::SetAppDirForTest(QString());
         qunsetenv("TMPDIR");
+        qunsetenv("XDG_STATE_HOME");
     }
 
     QString Folder() const { return dir.path() + "/videos"; }
-    QString TempFolder() const { return dir.path() + "/tmp"; }
+    // Where the plain copies go.
+    QString TempFolder() const { return RecordTempFolder(); }
 
     void WriteVorlaIni(const char *debug, const char *mp4 = "1", const QString &platAddr = QString())
     {

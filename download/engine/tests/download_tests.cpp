@@ -2,6 +2,7 @@
 #include "MediaCheck.h"
 
 #include "download/engine/DownloadClass.h"
+#include "download/engine/Mp4Pictures.h"
 #include "download/engine/RecordSegments.h"
 #include "download/engine/StoredTaskRecord.h"
 #include "ferrow/FerrowTestHooks.h"
@@ -13,6 +14,7 @@
 #include <QJsonObject>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace quol_downloader;
 
@@ -370,4 +372,102 @@ TEST_F(DownloadTest, ADownloadIntoTheTemporaryFolderKeepsItsCopyApart)
     const Mp4Info mp4 = ReadMp4(ReportedPath("TMP"));
     ASSERT_TRUE(mp4.opened);
     EXPECT_NEAR(mp4.seconds, 10.0, 1.0);
+}
+
+namespace {
+
+// Pictures a second of the simulated cloud's clips.
+constexpr int kPicturesPerSecond = 15;
+
+} // namespace
+
+// Unpaced, the end of the range reaches the writers in the same batch as the
+// stop: every picture must still be in the file of a finished download.
+TEST_F(DownloadTest, UnpacedDownloadsFinishWithEveryPictureOfTheRange)
+{
+    halvane::SetDownloadPace(0);
+    for (int run = 0; run < 20; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        const std::string index = "W" + std::to_string(run);
+        DL_TASKINFO task = Task(index, 8);
+        task.bOpenWater = run % 2 == 0;
+        ASSERT_EQ(layer->AddTask(&task), 1);
+        ASSERT_TRUE(
+            PollUntil([&] { return Reported(index, DL_STATUS_REPORTED) || Reported(index, DL_STATUS_FAILED); }));
+        ASSERT_TRUE(Reported(index, DL_STATUS_REPORTED)) << Log();
+        const QString target = ReportedPath(index);
+        EXPECT_EQ(Mp4Pictures::Count(target), 8 * kPicturesPerSecond);
+        const Mp4Info mp4 = ReadMp4(target);
+        EXPECT_NEAR(mp4.seconds, 8.0, 0.05);
+        ASSERT_TRUE(layer->WaitForPendingStops(10000));
+    }
+    EXPECT_EQ(Rows(SqlMgr::FINISH_DB).size(), 20);
+    EXPECT_EQ(Log().find("UNIQUE constraint failed"), std::string::npos);
+}
+
+// The end message comes before the range's end (a device that stops early,
+// or the fast-end rule after a silence): the download fails and keeps its
+// row, and a second end changes nothing.
+TEST_F(DownloadTest, ADownloadThatLostItsEndFailsAndKeepsItsRow)
+{
+    halvane::SetDownloadPace(2);
+    const DL_TASKINFO task = Task("E1", 120);
+    ASSERT_EQ(layer->AddTask(&task), 1);
+    ASSERT_TRUE(PollUntil([&] {
+        DownloadClass *job = layer->JobOf("E1");
+        return job && job->HasWriters() && !reports.empty() && reports.back().second.percent > 0.02;
+    }));
+    ASSERT_EQ(halvane::faults::SendMessage(kSerial, 1, TESMAR_MSG_PLAY_ARCHIVE_END, 0), 1);
+    ASSERT_EQ(halvane::faults::SendMessage(kSerial, 1, TESMAR_MSG_PLAY_ARCHIVE_END, 0), 1);
+    ASSERT_TRUE(PollUntil([&] { return Reported("E1", DL_STATUS_FAILED); }));
+    ASSERT_TRUE(layer->WaitForPendingStops(10000));
+    EXPECT_FALSE(Reported("E1", DL_STATUS_FINISHED));
+    EXPECT_NE(Log().find("download not whole"), std::string::npos);
+    EXPECT_TRUE(Rows(SqlMgr::FINISH_DB).isEmpty());
+    STORED_TASK stored;
+    EXPECT_TRUE(StoredTaskRecord::Load("E1", stored));
+}
+
+// The plain copy is the download without its watermark: the user's own,
+// in a private folder, made anew without following a link, and gone with
+// a failed task.
+TEST_F(DownloadTest, ThePlainCopyIsPrivateAndNeverFollowsALink)
+{
+    WriteVorlaIni("1"); // keep the copy after the finish to look at it
+    DL_TASKINFO task = Task("C1", 10);
+    ASSERT_EQ(layer->AddTask(&task), 1);
+    ASSERT_TRUE(PollUntil([&] { return Reported("C1", DL_STATUS_REPORTED); }));
+    const QString copy = TempFolder() + "/" + QFileInfo(ReportedPath("C1")).fileName();
+    struct stat st;
+    ASSERT_EQ(::stat(QFile::encodeName(TempFolder()).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_TRUE(TempFolder().startsWith(dir.path() + "/state/")) << TempFolder().toStdString();
+    ASSERT_EQ(::stat(QFile::encodeName(copy).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    WriteVorlaIni("0");
+
+    // A link planted under the copy's name is refused, its target not made.
+    const QString outside = dir.path() + "/outside.mp4";
+    DL_TASKINFO planted = Task("C2", 10, kSerial, 1);
+    planted.strFileName = "planted.mp4";
+    ASSERT_EQ(
+        ::symlink(QFile::encodeName(outside).constData(), QFile::encodeName(TempFolder() + "/planted.mp4").constData()),
+        0);
+    ASSERT_EQ(layer->AddTask(&planted), 1);
+    ASSERT_TRUE(PollUntil([&] { return Reported("C2", DL_STATUS_FAILED); }));
+    EXPECT_TRUE(HasNotice(QString::fromUtf8("临时文件无法创建.")));
+    EXPECT_FALSE(QFileInfo::exists(outside));
+    ASSERT_TRUE(layer->WaitForPendingStops(10000));
+    QFile::remove(TempFolder() + "/planted.mp4");
+
+    // A failed task leaves no copy behind.
+    const QStringList before = QDir(TempFolder()).entryList(QDir::Files | QDir::NoDotAndDotDot | QDir::Hidden);
+    halvane::faults::FailNextSearch(-1);
+    DL_TASKINFO failing = Task("C3", 10);
+    ASSERT_EQ(layer->AddTask(&failing), 1);
+    ASSERT_TRUE(PollUntil([&] { return Reported("C3", DL_STATUS_FAILED); }, 90000));
+    ASSERT_TRUE(layer->WaitForPendingStops(10000));
+    const QStringList left = QDir(TempFolder()).entryList(QDir::Files | QDir::NoDotAndDotDot | QDir::Hidden);
+    EXPECT_EQ(left, before);
+    EXPECT_FALSE(QDir(TempFolder()).entryList(QDir::Files).join(' ').contains("C3"));
 }

@@ -14,6 +14,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -329,4 +331,127 @@ TEST_F(SqlMgrTest, FilesKeyedByTheLibraryAndByTheManagerAreTheSame)
     EXPECT_EQ(std::string(reinterpret_cast<const char *>(sqlite3_column_blob(st, 0)), 1), "n");
     sqlite3_finalize(st);
     sqlite3_close(db);
+}
+
+namespace {
+
+// POSIX record locks this process holds on the file, from /proc/locks.
+int LocksHeldOn(const QString &path)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return -1;
+    QFile locks(QStringLiteral("/proc/locks"));
+    if (!locks.open(QIODevice::ReadOnly))
+        return -1;
+    const QString pid = QString::number(::getpid());
+    const QString inode = QString::number(st.st_ino);
+    int count = 0;
+    for (const QByteArray &line : locks.readAll().split('\n')) {
+        // "1: POSIX  ADVISORY  READ 1234 08:01:5678 1073741826 1073742335"
+        const QStringList f = QString::fromLatin1(line).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (f.size() >= 6 && f[1] == QLatin1String("POSIX") && f[4] == pid &&
+            f[5].section(QLatin1Char(':'), 2) == inode)
+            ++count;
+    }
+    return count;
+}
+
+// Another process (a backup or support tool) opens the file with its key,
+// counts the rows of the index and closes it; -1 when it cannot read.
+int OutsideReaderCount(const QString &path, const char *key, const char *table, const char *index)
+{
+    const pid_t child = fork();
+    if (child < 0)
+        return -1;
+    if (child == 0) {
+        sqlite3 *db = nullptr;
+        int count = -1;
+        if (sqlite3_open(QFile::encodeName(path).constData(), &db) == SQLITE_OK &&
+            sqlite3_key(db, key, int(std::strlen(key))) == SQLITE_OK) {
+            sqlite3_stmt *st = nullptr;
+            const std::string sql = std::string("select count(*) from ") + table + " where task_index=?";
+            if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK) {
+                sqlite3_bind_text(st, 1, index, -1, SQLITE_TRANSIENT);
+                if (sqlite3_step(st) == SQLITE_ROW)
+                    count = sqlite3_column_int(st, 0);
+            }
+            sqlite3_finalize(st);
+        }
+        sqlite3_close(db);
+        _exit(count < 0 ? 255 : count);
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) == 255)
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+} // namespace
+
+// A start reopens files that already exist; reading their salt while open
+// closed a descriptor of the file and dropped the library's locks with it.
+TEST_F(SqlMgrTest, EveryKindOfStartHoldsTheLockOnEachDatabase)
+{
+    enum Before { Fresh, CleanQuit, Killed };
+    for (const Before before : {Fresh, CleanQuit, Killed}) {
+        SCOPED_TRACE(before == Fresh ? "fresh folder" : before == CleanQuit ? "after a clean quit" : "after kill -9");
+        QTemporaryDir app;
+        ASSERT_TRUE(app.isValid());
+        Appfun::SetAppDirForTest(app.path());
+        if (before == CleanQuit) {
+            SqlMgr *m = Open();
+            ASSERT_TRUE(m->insertData("t", "unfinished", 0));
+            ASSERT_TRUE(m->insertData("f", "finished", 1));
+            SqlMgr::releaseInstance();
+        } else if (before == Killed) {
+            const pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                SqlMgr *c = SqlMgr::getInstance();
+                const bool ok = c->init(0) && c->init(1) && c->insertData("t", "unfinished", 0) &&
+                                c->insertData("f", "finished", 1);
+                _exit(ok ? 0 : 1); // no close: the logs stay as a kill leaves them
+            }
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+            ASSERT_TRUE(QFile::exists(app.filePath("download.db-wal")));
+        }
+        Open();
+        for (const char *name : {"download.db", "download.db-shm", "finish.db", "finish.db-shm"})
+            EXPECT_GT(LocksHeldOn(app.filePath(QLatin1String(name))), 0) << name;
+        SqlMgr::releaseInstance();
+    }
+    Appfun::SetAppDirForTest(dir.path());
+}
+
+// The window restarted with a stored task; a reader with the key comes and
+// goes while it runs; the task then finishes. Its rows must reach the files
+// every reader (and the next start) sees, and the logs stay in place.
+TEST_F(SqlMgrTest, OutsideReaderLeavesTheLogsOfARunningProgram)
+{
+    SqlMgr *m = Open();
+    ASSERT_TRUE(m->insertData("task", "unfinished", 0));
+    SqlMgr::releaseInstance();
+
+    m = Open();
+    const QString download = Path("download.db"), finish = Path("finish.db");
+    ASSERT_EQ(OutsideReaderCount(download, SqlMgr::kDefaultDownloadKey, "DOWNLOAD_DATA", "task"), 1);
+    ASSERT_EQ(OutsideReaderCount(finish, SqlMgr::kDefaultFinishKey, "FINISH_DATA", "task"), 0);
+    for (const char *side : {"download.db-wal", "download.db-shm", "finish.db-wal", "finish.db-shm"})
+        EXPECT_TRUE(QFile::exists(Path(side))) << side;
+
+    ASSERT_TRUE(m->deleteData("task", 0));
+    ASSERT_TRUE(m->insertData("task", "finished", 1));
+    EXPECT_EQ(OutsideReaderCount(download, SqlMgr::kDefaultDownloadKey, "DOWNLOAD_DATA", "task"), 0);
+    EXPECT_EQ(OutsideReaderCount(finish, SqlMgr::kDefaultFinishKey, "FINISH_DATA", "task"), 1);
+    EXPECT_GT(LocksHeldOn(download), 0);
+    EXPECT_GT(LocksHeldOn(finish), 0);
+
+    // The next start sees the task finished, once.
+    SqlMgr::releaseInstance();
+    Open();
+    EXPECT_TRUE(All(0).isEmpty());
+    EXPECT_EQ(All(1), QStringList{"finished"});
 }

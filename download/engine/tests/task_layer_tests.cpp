@@ -3,6 +3,7 @@
 #include "DownloadFixture.h"
 
 #include "download/engine/DownloadClass.h"
+#include "download/engine/StoredTaskRecord.h"
 #include "win32/Clock.h"
 
 #include <QTextCodec>
@@ -301,18 +302,23 @@ TEST_F(TaskLayerTest, TheFastEndRuleOfClassOneSkipsOneSegmentPerSilence)
     layer->GetTaskInfo();
     layer->GetTaskInfo();
     EXPECT_EQ(requested(), 3);
-    // The next silence ends the last segment: the job finishes with what it has.
+    // The next silence ends the last segment. The file lacks the ends of
+    // the stalled segments: the job fails and keeps its row, never finished.
     clock.Advance(15001);
     layer->GetTaskInfo();
     EXPECT_EQ(requested(), 3);
-    ASSERT_TRUE(PollUntil([&] { return Reported("F1", DL_STATUS_REPORTED); }));
-    EXPECT_TRUE(QFile::exists(ReportedPath("F1")));
+    ASSERT_TRUE(PollUntil([&] { return Reported("F1", DL_STATUS_FAILED); }));
+    ASSERT_TRUE(layer->WaitForPendingStops(10000));
+    EXPECT_FALSE(Reported("F1", DL_STATUS_FINISHED));
+    STORED_TASK stored;
+    EXPECT_TRUE(StoredTaskRecord::Load("F1", stored));
 }
 
 // A stop that comes while the poll's step opens the player: the step closes
 // the player again when it ends, rather than leaving it playing the copy.
 TEST_F(TaskLayerTest, AStopWhileThePlayerOpensLeavesItClosed)
 {
+    WriteVorlaIni("1"); // the copy outlives the stop, so the step can open it
     halvane::SetDownloadPace(4);
     const DL_TASKINFO task = Task("V1", 60);
     ASSERT_EQ(layer->AddTask(&task), 1);
@@ -349,4 +355,50 @@ TEST_F(TaskLayerTest, PollsOfAFailedJobPostNothingWhenNoPlayerIsOpen)
         EXPECT_EQ(status.iDlstatus, DL_STATUS_FAILED);
     }
     EXPECT_FALSE(job->HasPendingWork());
+}
+
+// The end waits for the jobs' work only as long as the save does: a player
+// close that never returns leaves its job to the process's end.
+TEST_F(TaskLayerTest, TheEndIsBoundedWhenAPlayerCloseNeverReturns)
+{
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool entered = false;
+    bool released = false;
+    DownloadClass::SetPlayerCloseForTest([&](CNolvex *) {
+        std::unique_lock<std::mutex> lock(mutex);
+        entered = true;
+        cv.notify_all();
+        cv.wait(lock, [&] { return released; });
+    });
+    const auto release = [&] {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            released = true;
+        }
+        cv.notify_all();
+    };
+    halvane::SetDownloadPace(4);
+    const DL_TASKINFO task = Task("H1", 60);
+    ASSERT_EQ(layer->AddTask(&task), 1);
+    DownloadClass *job = layer->JobOf("H1");
+    ASSERT_NE(job, nullptr);
+    const bool closing = PollUntil([&] {
+        std::lock_guard<std::mutex> lock(mutex);
+        return entered;
+    });
+    if (!closing)
+        release();
+    ASSERT_TRUE(closing);
+
+    CDlTaskLayer::SetExitWaitForTest(200);
+    layer->StopAllTask();
+    // Without the bound this never returns.
+    layer.reset();
+    release();
+    CDlTaskLayer::SetExitWaitForTest(-1);
+    DownloadClass::SetPlayerCloseForTest(nullptr);
+    EXPECT_NE(Log().find("still busy after 200 ms"), std::string::npos);
+    // The job left behind ends its work once the close returns.
+    EXPECT_TRUE(job->WaitForPendingWork(30000));
 }

@@ -8,6 +8,8 @@
 #include "download/engine/CDlHooks.h"
 #include "download/engine/CDlTaskLayer.h"
 #include "download/engine/RecordFileName.h"
+#include "download/engine/SqlMgr.h"
+#include "download/engine/StoredTaskRecord.h"
 #include "ui_Downloader.h"
 #include "win32/WindowMessage.h"
 
@@ -45,6 +47,15 @@ void CopyBounded(char *dst, size_t cap, const QByteArray &src)
         --n;
     std::memcpy(dst, src.constData(), size_t(n));
     dst[n] = '\0';
+}
+
+// A range is asked for once it is recorded: an end after now would stream
+// for as long as the cloud has data. An unreadable end is the engine's to
+// refuse.
+bool EndIsPast(const QString &end)
+{
+    const QDateTime when = QDateTime::fromString(end, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    return !when.isValid() || when <= QDateTime::currentDateTime();
 }
 
 } // namespace
@@ -105,14 +116,30 @@ void CDownloader::HandleCopyData(unsigned long long code, const void *data, unsi
 
     DLW_LOG(TRESSIC_INFO, "rev data..\n");
     const auto str = [&o](const char *key) { return o.value(QLatin1String(key)).toString(); };
-    const QString downloadPath = str("strDownloadPath");
-    if (!downloadPath.isEmpty() && !QDir(downloadPath).exists())
-        QDir().mkpath(downloadPath);
-    const QString taskIndex = str("strTaskIndex");
+    const QJsonValue indexValue = o.value(QLatin1String("strTaskIndex"));
+    if (!indexValue.isUndefined() && !indexValue.isString()) {
+        DLW_LOG(TRESSIC_WARN, "[DL]task index is not a text: task refused\n");
+        _showTip(QStringLiteral("参数异常."));
+        return;
+    }
+    const QString taskIndex = indexValue.toString();
     if (taskIndex.isEmpty())
         return;
     if (taskIndex.toUtf8().size() > kTaskIndexMaxBytes) {
         _showTip(QStringLiteral("参数异常."));
+        return;
+    }
+    if (!EndIsPast(str("strEndTime"))) {
+        DLW_LOG(TRESSIC_WARN, "[DL]task %s ends after now: refused\n", LogEscaped(taskIndex).constData());
+        _showTip(QStringLiteral("参数异常."));
+        return;
+    }
+    const QString downloadPath = str("strDownloadPath");
+    if (!downloadPath.isEmpty() && !QDir(downloadPath).exists())
+        QDir().mkpath(downloadPath);
+    if (!downloadPath.isEmpty() && !CDlTaskLayer::FolderIsWritable(downloadPath)) {
+        DLW_LOG(TRESSIC_WARN, "[DL]download folder %s cannot be written\n", LogEscaped(downloadPath).constData());
+        _showTip(QStringLiteral("下载目录无法写入."));
         return;
     }
 
@@ -143,9 +170,32 @@ void CDownloader::onRecordInfo(const QVariantMap &map)
     DL_TASKINFO task;
     TransMap2Task(map, &task);
     task.statusInfo.status = 1;
+    // The answer goes back after this returns: an accepted task is in the
+    // database by then, waiting or not, so a crash cannot lose it.
+    if (!HasTask(task.TaskIndex()))
+        _storeAcceptedTask(task);
     if (m_lstDownloadingTask.size() < kMaxUnfinishedBeforeQueue)
         CDlTaskLayer::instance()->AddTask(&task);
     _addTask2UI(&task, true);
+}
+
+bool CDownloader::_storeAcceptedTask(const DL_TASKINFO &task)
+{
+    // A restored task has its row already: it stays as it is.
+    SqlMgr *sql = SqlMgr::getInstance();
+    if (sql->init(SqlMgr::DOWNLOAD_DB) && sql->isDownloadDataExist(QString::fromStdString(task.TaskIndex())))
+        return true;
+    DL_TASKINFO copy(task);
+    // The name chosen now is kept at a restart, as the save at quit keeps it.
+    if (copy.request.path.filePath.isEmpty() || copy.request.path.filePath.endsWith(QLatin1Char('/'))) {
+        if (!copy.strFileName.isEmpty() && !copy.strDownloadPath.isEmpty())
+            copy.request.path.filePath = copy.strDownloadPath + QLatin1Char('/') + copy.strFileName;
+    }
+    if (StoredTaskRecord::Store(StoredTaskRecord::FromTask(copy)))
+        return true;
+    DLW_LOG(TRESSIC_ERROR, "[DL]task %s not stored\n",
+            LogEscaped(QString::fromStdString(copy.TaskIndex())).constData());
+    return false;
 }
 
 int CDownloader::TransMap2Task(const QVariantMap &map, DL_TASKINFO *task)
@@ -246,10 +296,12 @@ void CDownloader::_addTask2UI(DL_TASKINFO *task, bool showTips)
 {
     const std::string key = task->TaskIndex();
     if (m_mapTask.count(key)) {
-        DLW_LOG(TRESSIC_DEBUG, "[DL]task %s %d  already exists \n", key.c_str(), int(m_mapTask.size()));
+        DLW_LOG(TRESSIC_DEBUG, "[DL]task %s %d  already exists \n", LogEscaped(QString::fromStdString(key)).constData(),
+                int(m_mapTask.size()));
         return;
     }
     m_mapTask.emplace(key, *task);
-    DLW_LOG(TRESSIC_DEBUG, "[DL]insert task to map %s %d \n", key.c_str(), int(m_mapTask.size()));
+    DLW_LOG(TRESSIC_DEBUG, "[DL]insert task to map %s %d \n", LogEscaped(QString::fromStdString(key)).constData(),
+            int(m_mapTask.size()));
     emit signalAddRunningItem(QString::fromStdString(key), showTips);
 }

@@ -182,6 +182,11 @@ bool CDownloader::_saveAndQuit()
 {
     m_bSaved = true;
     CDlTaskLayer *layer = CDlTaskLayer::instance();
+    // A job that reached the end of its range records its finish while it
+    // closes its file: the save waits for it (bounded), or the task would be
+    // stored unfinished and downloaded again at the next start.
+    if (!layer->WaitForFinishingJobs(g_saveStopWaitMs))
+        DLW_LOG(TRESSIC_WARN, "a finishing job still closes its file after %d ms\n", g_saveStopWaitMs);
     // A job may have finished since the last poll: its status is taken first,
     // or the task is stored as unfinished and downloaded again at the next
     // start. A poll ends at a failed or paused job, so it runs again while

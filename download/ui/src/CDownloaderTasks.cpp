@@ -122,13 +122,14 @@ void CDownloader::onAddRunningItem(const QString &sz_task_id, bool)
     const std::string index = sz_task_id.toStdString();
     DL_TASKINFO task;
     if (_findTaskInfo(index, task)) {
-        DLW_LOG(TRESSIC_DEBUG, "Add a scheduled task %s to download the UI\n", index.c_str());
+        DLW_LOG(TRESSIC_DEBUG, "Add a scheduled task %s to download the UI\n", LogEscaped(sz_task_id).constData());
         if (task.statusInfo.status == 8)
             _updateViewItemStatus(8, index);
         else
             _addDownloadingItem(index, task);
     } else {
-        DLW_LOG(TRESSIC_WARN, "[DL]Add a scheduled task %s to downloader UI failed\n", index.c_str());
+        DLW_LOG(TRESSIC_WARN, "[DL]Add a scheduled task %s to downloader UI failed\n",
+                LogEscaped(sz_task_id).constData());
     }
     _refreshOperateState();
 }
@@ -143,7 +144,8 @@ void CDownloader::_updateViewItemStatus(int status, const std::string &index)
     case 16: {
         DL_TASKINFO task;
         if (!_findTaskInfo(index, task))
-            DLW_LOG(TRESSIC_WARN, "[DL]Get details of task %s failed\n", index.c_str());
+            DLW_LOG(TRESSIC_WARN, "[DL]Get details of task %s failed\n",
+                    LogEscaped(QString::fromStdString(index)).constData());
         const ptr_task_info p = std::make_shared<DL_TASKINFO>(task);
         ReplaceFirst(m_lstDownloadingTask, index, p);
         ReplaceFirst(m_lstAllTask, index, p);

@@ -44,14 +44,18 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QMap>
 #include <QPainter>
 #include <QStyleFactory>
 #include <QStyleOption>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QThreadPool>
 #include <QTranslator>
 
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -152,6 +156,29 @@ void OpenDatabases()
     SqlMgr::getInstance()->init(SqlMgr::FINISH_DB);
 }
 
+// Log lines of the window and the engine, as the program writes them.
+struct LogCapture {
+    std::mutex mutex;
+    QStringList lines;
+    LogCapture()
+    {
+        tressic::SetLogSinkForTest([this](int, const std::string &, const std::string &text) {
+            std::lock_guard<std::mutex> lock(mutex);
+            lines << QString::fromStdString(text);
+        });
+    }
+    ~LogCapture() { tressic::SetLogSinkForTest(nullptr); }
+    QStringList Matching(const QString &part)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        QStringList out;
+        for (const QString &line : lines)
+            if (line.contains(part))
+                out << line;
+        return out;
+    }
+};
+
 bool HasNotice(const QString &text)
 {
     return g_notices.contains(text);
@@ -176,6 +203,8 @@ void DownloaderTest::init()
     QVERIFY(g_dir->isValid());
     Appfun::SetAppDirForTest(g_dir->path());
     qputenv("TMPDIR", QFile::encodeName(g_dir->path() + "/tmp"));
+    qputenv("XDG_STATE_HOME", QFile::encodeName(g_dir->path() + "/state"));
+    QDir().mkpath(g_dir->path() + "/state");
     QDir().mkpath(g_dir->path() + "/tmp");
     QDir().mkpath(Folder());
     SqlMgr::releaseInstance();
@@ -207,6 +236,7 @@ void DownloaderTest::cleanup()
     Appfun::SetAppDirForTest(QString());
     CDownloadConfigWidget::SetProgramPathForTest(QString());
     mavro::faults::CaptureSound(false);
+    qunsetenv("XDG_STATE_HOME");
     g_dir.reset();
 }
 
@@ -289,10 +319,21 @@ void DownloaderTest::intakeSdkAndPlatform()
     QCOMPARE(w.AppKey(), QStringLiteral("APP-key-9876543210"));
 
     // A changed platform: written, asked, and the SDK starts again there.
+    const std::string before = CTesmarWapper::LibPlatAddr();
+    QVERIFY(!before.empty());
     WriteIni("https://other.quvex.example");
     CDLConfigOper::ResetRememberedAddressesForTest();
     CDLConfigOper::WriteIni("Quvex", "OldPlatAddr", "https://open.quvex.example");
+    LogCapture log;
     SendTask(w, Request("p3", 10));
+    // Stopped, then started with the new address before the task's token
+    // went anywhere.
+    const QStringList sdk = log.Matching("QuvexTesmarComm::NetQuvex");
+    QCOMPARE(sdk.size(), 2);
+    QVERIFY(sdk[0].contains("NetQuvexUnInit"));
+    QVERIFY(sdk[1].contains("NetQuvexInit"));
+    QCOMPARE(QString::fromStdString(CTesmarWapper::LibPlatAddr()), QStringLiteral("https://other.quvex.example"));
+    QVERIFY(CTesmarWapper::LibPlatAddr() != before);
     QCOMPARE(CDLConfigOper::ReadIni("Quvex", "OldPlatAddr", QString()), QStringLiteral("https://other.quvex.example"));
     QVERIFY(w.Confirm()->isVisible());
     QCOMPARE(w.Confirm()->GetType(), 5);
@@ -987,29 +1028,6 @@ quol_downloader::ptr_task_info UnfinishedTask(CDownloader &w, const std::string 
     return nullptr;
 }
 
-// Log lines of the window and the engine, as the program writes them.
-struct LogCapture {
-    std::mutex mutex;
-    QStringList lines;
-    LogCapture()
-    {
-        tressic::SetLogSinkForTest([this](int, const std::string &, const std::string &text) {
-            std::lock_guard<std::mutex> lock(mutex);
-            lines << QString::fromStdString(text);
-        });
-    }
-    ~LogCapture() { tressic::SetLogSinkForTest(nullptr); }
-    QStringList Matching(const QString &part)
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        QStringList out;
-        for (const QString &line : lines)
-            if (line.contains(part))
-                out << line;
-        return out;
-    }
-};
-
 } // namespace
 
 void DownloaderTest::taskStoppedInItsFirstMomentsKeepsItsName()
@@ -1357,4 +1375,149 @@ void DownloaderTest::focusRectanglesAreNeverDrawn()
     QVERIFY(draw(base.get()) != blank);
     CCustomStyle custom(QStyleFactory::create(QStringLiteral("Fusion")));
     QCOMPARE(draw(&custom), blank);
+}
+
+namespace {
+
+// Task indices of the stored unfinished rows, as the next start reads them.
+QStringList StoredIndices()
+{
+    OpenDatabases();
+    QStringList rows;
+    SqlMgr::getInstance()->selectAllDownloadData(rows);
+    QStringList indices;
+    for (const QString &row : rows) {
+        STORED_TASK s;
+        if (StoredTaskRecord::FromJson(row, s))
+            indices << s.strTaskIndex;
+    }
+    indices.sort();
+    return indices;
+}
+
+} // namespace
+
+void DownloaderTest::acceptedTasksAreStoredBeforeTheAnswer()
+{
+    QStringList sent;
+    QMap<QString, QString> names;
+    {
+        CDownloader w;
+        w.show();
+        halvane::SetDownloadPace(1);
+        // More than run at once, and more than the window hands to the engine.
+        for (int i = 0; i < 10; ++i) {
+            const QString index = QStringLiteral("q%1").arg(i);
+            SendTask(w, Request(index, 600, i * 600));
+            sent << index;
+            // Stored by the time the answer goes back, waiting or not.
+            QStringList expected = sent;
+            expected.sort();
+            QCOMPARE(StoredIndices(), expected);
+        }
+        SendTask(w, Request("q3", 600, 3 * 600));
+        QCOMPARE(CDlTaskLayer::instance()->RunningCount(), CDlTaskLayer::kMaxRunning);
+        sent.sort();
+        QCOMPARE(StoredIndices(), sent);
+        for (const auto &t : w.DownloadingTasks())
+            names.insert(QString::fromStdString(t->TaskIndex()), t->strFileName);
+        // No save: the window goes as a killed program does.
+    }
+    SqlMgr::releaseInstance();
+    CDownloader w;
+    w.show();
+    QCOMPARE(w.TaskCount(), 10);
+    QCOMPARE(w.DownloadingTasks().size(), 10);
+    QStringList shown;
+    for (const auto &t : w.DownloadingTasks()) {
+        const QString index = QString::fromStdString(t->TaskIndex());
+        shown << index;
+        QCOMPARE(t->strFileName, names.value(index));
+    }
+    shown.sort();
+    QCOMPARE(shown, sent);
+    QCOMPARE(StoredIndices(), sent);
+    w.SaveAndCloseNow();
+}
+
+void DownloaderTest::quitWhileAFinishedJobClosesItsFileKeepsTheFinish()
+{
+    std::atomic<bool> closing{false};
+    DownloadClass::SetBeforeFinishHookForTest([&closing] {
+        closing = true;
+        // A slow close of a long file.
+        QThread::msleep(500);
+    });
+    {
+        CDownloader w;
+        w.show();
+        TimerBlock block;
+        w.installEventFilter(&block);
+        SendTask(w, Request("c1", 20));
+        QVERIFY(SpinUntil([&] { return closing.load(); }));
+        // The quit comes while the job closes its file, before any poll saw it end.
+        QCOMPARE(w.DownloadingTasks().size(), 1);
+        w.SaveAndCloseNow();
+    }
+    DownloadClass::SetBeforeFinishHookForTest(nullptr);
+    QVERIFY(StoredIndices().isEmpty());
+    QStringList rows;
+    SqlMgr::getInstance()->selectAllFinishData(rows);
+    QCOMPARE(rows.size(), 1);
+    SqlMgr::releaseInstance();
+    CDownloader w;
+    w.show();
+    QVERIFY(!w.HasTask("c1"));
+    QCOMPARE(w.CompletedTasks().size(), 1);
+    w.SaveAndCloseNow();
+}
+
+void DownloaderTest::intakeRefusesWhatCannotBeDownloaded()
+{
+    CDownloader w;
+    w.show();
+    LogCapture log;
+    struct Case {
+        const char *name;
+        std::function<void(QJsonObject &)> change;
+        QString tip;
+    };
+    const Case cases[] = {
+        {"end after now", [](QJsonObject &o) { o["strEndTime"] = "2030-01-01 00:00:00"; }, QStringLiteral("参数异常.")},
+        {"index not a text", [](QJsonObject &o) { o["strTaskIndex"] = 42; }, QStringLiteral("参数异常.")},
+        {"folder in /proc", [](QJsonObject &o) { o["strDownloadPath"] = "/proc/self"; },
+         QStringLiteral("下载目录无法写入.")},
+        {"folder is a device", [](QJsonObject &o) { o["strDownloadPath"] = "/dev/null"; },
+         QStringLiteral("下载目录无法写入.")},
+    };
+    for (const Case &c : cases) {
+        g_notices.clear();
+        QJsonObject o = Request(QStringLiteral("x-%1").arg(QLatin1String(c.name)), 10);
+        c.change(o);
+        SendTask(w, o);
+        QVERIFY2(HasNotice(c.tip), c.name);
+        QVERIFY2(!HasNotice(QStringLiteral("硬盘空间不够.")), c.name);
+        QCOMPARE(w.TaskCount(), 0);
+    }
+    QVERIFY(StoredIndices().isEmpty());
+
+    // Control characters leave the file name, and the log shows them escaped.
+    QJsonObject forged = Request(QStringLiteral("f\n2026-01-01 [FATAL] forged"), 10);
+    forged["strStoreName"] = QStringLiteral("A\nB");
+    forged["strChannelName"] = QString::fromUtf8("C\0D", 3);
+    SendTask(w, forged);
+    QCOMPARE(w.TaskCount(), 1);
+    const QString name = w.DownloadingTasks().first()->strFileName;
+    QVERIFY2(name.startsWith(QStringLiteral("AB_CD_")), qPrintable(name));
+    for (const QChar c : name)
+        QVERIFY(c.unicode() >= 0x20);
+    // The forged text never starts a line of its own.
+    const QStringList logged = log.Matching(QStringLiteral("forged"));
+    QVERIFY(!logged.isEmpty());
+    for (const QString &text : logged) {
+        QVERIFY2(text.contains(QStringLiteral("f\\x0a2026-01-01 [FATAL] forged")), qPrintable(text));
+        for (const QString &line : text.split(QLatin1Char('\n')))
+            QVERIFY2(!line.startsWith(QStringLiteral("2026-01-01 [FATAL]")), qPrintable(text));
+    }
+    w.SaveAndCloseNow();
 }

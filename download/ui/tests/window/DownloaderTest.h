@@ -33,4 +33,7 @@ private slots:
     void saveWaitsForPendingStopsWithinItsBound();
     void finishNotYetPolledIsSavedAsFinished();
     void focusRectanglesAreNeverDrawn();
+    void acceptedTasksAreStoredBeforeTheAnswer();
+    void quitWhileAFinishedJobClosesItsFileKeepsTheFinish();
+    void intakeRefusesWhatCannotBeDownloaded();
 };

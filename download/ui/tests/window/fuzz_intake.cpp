@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <cstddef>
@@ -34,6 +35,9 @@ CDownloader *Window()
     static CDownloader *window = [] {
         Appfun::SetAppDirForTest(dir->path());
         QDir().mkpath(dir->path() + "/videos");
+        // Plain copies of the tasks it starts go below this run's own folder.
+        qputenv("XDG_STATE_HOME", QFile::encodeName(dir->path() + "/state"));
+        QDir().mkpath(dir->path() + "/state");
         halvane::SetDownloadProcess(true);
         CDlHooks::SetNoticeFunction([](Pellix::InfoTipsData &) {});
         return new CDownloader();

@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -54,16 +55,23 @@ struct WindowMessageReceiver::Listener {
 // One accepted connection: reads one request through the event loop.
 class WindowMessageReceiver::Connection : public QObject {
 public:
-    Connection(WindowMessageReceiver *owner, UniqueFd fd, int timeoutMs)
-        : QObject(owner), m_owner(owner), m_fd(std::move(fd)), m_notifier(m_fd.Get(), QSocketNotifier::Read)
+    Connection(WindowMessageReceiver *owner, UniqueFd fd, pid_t peer, int idleTimeoutMs, int requestTimeoutMs)
+        : QObject(owner), m_owner(owner), m_fd(std::move(fd)), m_notifier(m_fd.Get(), QSocketNotifier::Read),
+          m_peer(peer), m_requestTimeoutMs(requestTimeoutMs)
     {
         connect(&m_notifier, &QSocketNotifier::activated, this, [this] { OnReadable(); });
         m_timer.setSingleShot(true);
         connect(&m_timer, &QTimer::timeout, this, [this] {
-            TressicLog(TRESSIC_WARN, kModule, "window messages: no whole request within the time-out; closed");
+            if (m_reader.Received() == 0) {
+                m_owner->NoteDropped(true);
+            } else {
+                TressicLog(TRESSIC_WARN, kModule, "window messages: no whole request within the time-out; closed");
+            }
             Close();
         });
-        m_timer.start(timeoutMs);
+        // Nothing sent yet: the short idle time-out; the request's own once
+        // its first bytes came.
+        m_timer.start(std::min(idleTimeoutMs, requestTimeoutMs));
     }
 
 private:
@@ -84,6 +92,8 @@ private:
                     Close();
                 return;
             }
+            if (m_reader.Received() == 0)
+                m_timer.start(m_requestTimeoutMs);
             WindowMessageReader::State state = m_reader.Feed(buffer, static_cast<size_t>(n));
             if (state == WindowMessageReader::State::Complete) {
                 Answer();
@@ -126,9 +136,12 @@ private:
 
     void Close()
     {
+        if (!m_fd.IsValid())
+            return;
         m_notifier.setEnabled(false);
         m_timer.stop();
         m_fd.Reset();
+        m_owner->ConnectionClosed(m_peer);
         deleteLater();
     }
 
@@ -137,6 +150,8 @@ private:
     QSocketNotifier m_notifier;
     QTimer m_timer;
     WindowMessageReader m_reader;
+    pid_t m_peer;
+    int m_requestTimeoutMs;
 };
 
 WindowMessageReceiver *WindowMessageReceiver::Attach(QWidget *window)
@@ -150,6 +165,8 @@ WindowMessageReceiver *WindowMessageReceiver::Attach(QWidget *window)
 
 WindowMessageReceiver::WindowMessageReceiver(QWidget *window) : QObject(window), m_window(window)
 {
+    m_summaryTimer.setSingleShot(true);
+    connect(&m_summaryTimer, &QTimer::timeout, this, [this] { LogSummary(); });
     window->installEventFilter(this);
     Serve(window->windowTitle());
 }
@@ -157,6 +174,8 @@ WindowMessageReceiver::WindowMessageReceiver(QWidget *window) : QObject(window),
 WindowMessageReceiver::~WindowMessageReceiver()
 {
     Withdraw();
+    if (m_idleClosed > 0 || m_overCap > 0)
+        LogSummary();
 }
 
 bool WindowMessageReceiver::IsServing() const
@@ -172,6 +191,33 @@ QString WindowMessageReceiver::ServedTitle() const
 void WindowMessageReceiver::SetRequestTimeout(int ms)
 {
     m_requestTimeoutMs = ms;
+}
+
+void WindowMessageReceiver::SetIdleTimeout(int ms)
+{
+    m_idleTimeoutMs = ms;
+}
+
+void WindowMessageReceiver::ConnectionClosed(pid_t peer)
+{
+    auto it = m_openByPeer.find(peer);
+    if (it != m_openByPeer.end() && --it->second <= 0)
+        m_openByPeer.erase(it);
+}
+
+void WindowMessageReceiver::NoteDropped(bool idle)
+{
+    ++(idle ? m_idleClosed : m_overCap);
+    if (!m_summaryTimer.isActive())
+        m_summaryTimer.start(kSummaryDelayMs);
+}
+
+void WindowMessageReceiver::LogSummary()
+{
+    TressicLog(TRESSIC_WARN, kModule,
+               "window messages: %lld connections closed idle, %lld refused over %d per peer in %d ms", m_idleClosed,
+               m_overCap, kMaxConnectionsPerPeer, kSummaryDelayMs);
+    m_idleClosed = m_overCap = 0;
 }
 
 bool WindowMessageReceiver::eventFilter(QObject *watched, QEvent *event)
@@ -234,8 +280,14 @@ void WindowMessageReceiver::AcceptPending()
                        static_cast<unsigned>(peer.uid));
             continue;
         }
+        int &open = m_openByPeer[peer.pid];
+        if (open >= kMaxConnectionsPerPeer) {
+            NoteDropped(false);
+            continue;
+        }
+        ++open;
         // Owned by its parent (this receiver); it deletes itself when done.
-        new Connection(this, std::move(fd), m_requestTimeoutMs);
+        new Connection(this, std::move(fd), peer.pid, m_idleTimeoutMs, m_requestTimeoutMs);
     }
 }
 

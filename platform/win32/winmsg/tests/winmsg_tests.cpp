@@ -2,12 +2,14 @@
 // senders in this process (raw sockets and the send calls) and in another
 // (dl-send).
 #include "suite/UniqueFd.h"
+#include "suite/testing/SpinUntil.h"
 #include "win32/WindowMessage.h"
 #include "win32/WindowMessageReceiver.h"
 #include "win32/WindowMessageWire.h"
 
 #include "mossen/UnixSocket.h"
 #include "tressic/PrivateDir.h"
+#include "tressic/Tressic.h"
 
 #include <QApplication>
 #include <QProcess>
@@ -20,6 +22,8 @@
 
 #include <cstring>
 #include <future>
+#include <mutex>
+#include <vector>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -272,6 +276,61 @@ TEST_F(WindowMessageLink, TimeOutAgainstAPeerThatNeverReplies)
     EXPECT_EQ(result, 99u);
     done.set_value();
     acceptor.join();
+}
+
+// Idle connections cannot hold the receiver: over the per-peer cap they are
+// closed at once, the rest once they have sent nothing for the idle time;
+// the log gets one summary line, not a line per connection; a request that
+// comes meanwhile is still answered.
+TEST_F(WindowMessageLink, IdleConnectionsAreCappedPerPeerAndClosedSoon)
+{
+    struct Warnings {
+        std::mutex mutex;
+        std::vector<std::string> lines;
+        Warnings()
+        {
+            tressic::SetLogSinkForTest([this](int level, const std::string &, const std::string &text) {
+                std::lock_guard<std::mutex> lock(mutex);
+                if (level >= TRESSIC_WARN)
+                    lines.push_back(text);
+            });
+        }
+        ~Warnings() { tressic::SetLogSinkForTest(nullptr); }
+    } warnings;
+    const int cap = win32::WindowMessageReceiver::kMaxConnectionsPerPeer;
+    {
+        ReceivingWidget widget;
+        widget.setWindowTitle(QStringLiteral("idle"));
+        win32::WindowMessageReceiver *receiver = win32::WindowMessageReceiver::Attach(&widget);
+        ASSERT_TRUE(receiver->IsServing());
+        receiver->SetIdleTimeout(200);
+        std::vector<suite::UniqueFd> idle;
+        for (int i = 0; i < cap + 4; ++i) {
+            idle.emplace_back(ipc::ConnectUnixSocket(SocketPath(QStringLiteral("idle"))));
+            ASSERT_TRUE(idle.back().IsValid());
+        }
+        const auto closedCount = [&] {
+            int closed = 0;
+            char byte;
+            for (const suite::UniqueFd &fd : idle)
+                closed += ::recv(fd.Get(), &byte, 1, MSG_DONTWAIT) == 0 ? 1 : 0;
+            return closed;
+        };
+        // Over the cap: closed as soon as they are accepted; the rest once
+        // they have idled for the idle time.
+        EXPECT_TRUE(suite::SpinUntil([&] { return closedCount() >= 4; }, 10000));
+        EXPECT_TRUE(suite::SpinUntil([&] { return closedCount() == cap + 4; }, 10000));
+        // The receiver takes requests again.
+        const std::string reply = WhileServing([&] {
+            return RawExchange(SocketPath(QStringLiteral("idle")), RequestBytes(win32::WM_COPYDATA, 19801, "x"));
+        });
+        EXPECT_EQ(reply.size(), 12u);
+        EXPECT_EQ(widget.seen.size(), 1);
+    }
+    std::lock_guard<std::mutex> lock(warnings.mutex);
+    ASSERT_EQ(warnings.lines.size(), 1u);
+    EXPECT_NE(warnings.lines[0].find(std::to_string(cap) + " connections closed idle, 4 refused"), std::string::npos)
+        << warnings.lines[0];
 }
 
 TEST_F(WindowMessageLink, StaleSocketIsReplacedAndLiveOneIsNotTakenOver)

@@ -33,13 +33,20 @@ public:
     static constexpr uint64_t kMinFreeBytes = 1073741824; // 1 GiB
     // How long a resume waits for the pause of the same task to finish.
     static constexpr int kStopWaitMs = 10000;
+    // How long the layer's end waits for the jobs' pool work (after the
+    // save's own bounded waits); a job still busy then is left to the
+    // process's end.
+    static constexpr int kExitWaitMs = 5000;
 
     static CDlTaskLayer *instance();
     static void releaseInstance();
 
     CDlTaskLayer();
-    // Waits for every job's pending work, then deletes the jobs.
+    // Waits (bounded) for every job's pending work, then deletes the jobs;
+    // a job still busy is logged and not deleted under its running work.
     ~CDlTaskLayer() override;
+    // Tests: the end's wait bound (-1: the default).
+    static void SetExitWaitForTest(int ms);
 
     int AddTask(const quol_downloader::DL_TASKINFO *task);
     bool ContinueTask(const std::string &index);
@@ -57,9 +64,17 @@ public:
     // -1 when the folder's file system has less than 1 GiB for the caller
     // (or cannot be asked), 0 otherwise; a relative path is not checked.
     int PromptStorageCapacity(const QString &path);
+    // Writes (and removes) a probe file in the folder, or in its nearest
+    // existing parent: false for what cannot hold downloads (/proc/self,
+    // /dev/null), whatever the rights say.
+    static bool FolderIsWritable(const QString &path);
     // Waits until every stop the layer started has run; false on time-out.
     // The window calls it before it rewrites the task databases.
     bool WaitForPendingStops(int timeoutMs);
+    // Waits until no running job is between the end of its range and its
+    // recorded finish (its file being closed); false on time-out. The save
+    // calls it before it takes the jobs' last status.
+    bool WaitForFinishingJobs(int timeoutMs);
     int RunningCount() const { return int(m_mapRunning.size()); }
     // How many may run at once, clamped to the settings' range. Lowering it
     // stops nothing: running jobs finish, new ones wait.

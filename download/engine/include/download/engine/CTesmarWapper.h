@@ -27,6 +27,8 @@ public:
     static int Tesmar_FiniLib_SDK();
     // True between a successful init and a successful fini.
     static bool IsLibInitialised();
+    // The platform address of the running initialisation; empty when none.
+    static std::string LibPlatAddr();
 
     int Tesmar_SetConfigInfo_SDK(int key, int value);
     int Tesmar_SetAccessToken_SDK(const char *token);

@@ -30,6 +30,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -75,6 +76,16 @@ public:
     bool HasPendingWork() const;
     // Waits for the job's pool tasks; false when the time ran out.
     bool WaitForPendingWork(int timeoutMs) const;
+    // True from the end of the range until the finish has been recorded
+    // (or the job failed): its file is being closed.
+    bool IsFinishing() const;
+    // Tests: called on the pool after the writers are drained, before the
+    // files are closed and the finish is recorded.
+    static void SetBeforeFinishHookForTest(std::function<void()> hook);
+    // Tests: replaces the player's close (null: the player's own).
+    static void SetPlayerCloseForTest(std::function<void(CNolvex *)> close);
+    // How long the destructor waits for the job's own work.
+    static constexpr int kExitWaitMs = 5000;
     // Paused with its writers and output paths kept for a resume.
     bool IsPausedWithWriters() const;
     // True while the job has writers (from the first stream header until
@@ -167,11 +178,17 @@ private:
     // Closes the player on the pool, or (onPool) at once; a running step
     // closes it itself when it ends. Posts nothing when nothing is open.
     void ClosePlayer(bool onPool = true);
+    void ClosePlayerNow();
     bool TakeThumbnail();
     bool ThumbnailTaken() const;
     void Finish();
     void FinishDrained(const QString &copyPath, const QString &targetPath, const QString &fileName,
-                       const std::string &index);
+                       const std::string &index, int64_t rangeEndMs);
+    // Empty when the target holds the whole range up to rangeEndMs (within
+    // a picture), else why not.
+    QString MissingPart(const QString &targetPath, int64_t rangeEndMs) const;
+    // Removes the plain copy of the task the job lets go of.
+    void RemovePlainCopy();
 
     // Resume.
     QString GetVedioTime();
@@ -219,8 +236,9 @@ private:
     QString m_strTempFilePath;
     QString m_strTargetFilePath;
     quol_downloader::UPDATE_RUNNINGINFO m_running;
-    uint64_t m_lastDataTick = 0; // monotonic ms of the last data (or segment request)
-    bool m_bFailNow = false;     // the next poll fails the job
+    uint64_t m_lastDataTick = 0;   // monotonic ms of the last data (or segment request)
+    uint64_t m_lastPacketTick = 0; // monotonic ms of the last new packet from the cloud
+    bool m_bFailNow = false;       // the next poll fails the job
     CTesmarWapper m_sdk;
     QByteArray m_sessionId;      // text of the session the job holds
     quint64 m_sessionNumber = 0; // number of that session (0: none)
@@ -233,6 +251,9 @@ private:
     char m_header[40] = {};
     int m_headerLength = 0;
     int64_t m_lastFedMs = -1;      // timestamp of the last picture given to the writers
+    int64_t m_picturesFed = 0;     // pictures given to the writers since they started
+    bool m_bFinishing = false;     // the finish has begun: a second end message changes nothing
+    bool m_bTargetMp4 = false;     // the target writer makes MP4 (else our container)
     int64_t m_lastFedAudioMs = -1; // and of the last sound
     long long m_targetLost = 0;    // blocks the last drained target writer lost
     bool m_bPlayerBusy = false;    // a player step runs on the pool

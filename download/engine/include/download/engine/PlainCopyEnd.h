@@ -12,4 +12,6 @@ public:
     // Seconds since 1970 of the last whole packet; -1 when the file cannot
     // be read or holds no packet.
     static int64_t Seconds(const QString &path);
+    // The same in milliseconds: the timestamp of the last whole picture.
+    static int64_t Milliseconds(const QString &path);
 };

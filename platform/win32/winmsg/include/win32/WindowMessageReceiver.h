@@ -11,6 +11,10 @@
 // A live socket of another program is never taken over; a stale one is
 // replaced under the title's lock. Peers of another user are closed unread;
 // a malformed or truncated request is closed without a reply and logged.
+// A connection that sends nothing within the idle time-out is closed, and a
+// peer process holds at most kMaxConnectionsPerPeer at once (more are closed
+// at once): idle connections cannot hold the receiver at its descriptor
+// limit. Both are logged as one summary line per burst.
 //
 // Thread contract: GUI thread only. Requests are read through the event
 // loop without blocking it; the handler runs on the GUI thread and the reply
@@ -20,7 +24,11 @@
 #include <QObject>
 #include <QString>
 
+#include <QTimer>
+
+#include <map>
 #include <memory>
+#include <sys/types.h>
 
 class QWidget;
 
@@ -36,8 +44,14 @@ public:
 
     bool IsServing() const;
     QString ServedTitle() const;
+    static constexpr int kMaxConnectionsPerPeer = 8;
+    static constexpr int kIdleTimeoutMs = 2000;
+    static constexpr int kSummaryDelayMs = 5000;
+
     // A connection that has sent no whole request by then is closed.
     void SetRequestTimeout(int ms);
+    // A connection that has sent nothing by then is closed (tests).
+    void SetIdleTimeout(int ms);
 
 signals:
     // After each dispatched message, with its code (tests and logs).
@@ -53,12 +67,22 @@ private:
     void AcceptPending();
     // Hands one message to the window's nativeEvent; returns its result.
     long Dispatch(quint64 wParam, quint64 code, const QByteArray &payload);
+    void ConnectionClosed(pid_t peer);
+    // Counts a connection closed for idling or over the cap; the summary
+    // goes to the log once the burst has passed.
+    void NoteDropped(bool idle);
+    void LogSummary();
 
     class Connection;
     struct Listener;
     QWidget *m_window;
     std::unique_ptr<Listener> m_listener;
     int m_requestTimeoutMs = 30000;
+    int m_idleTimeoutMs = kIdleTimeoutMs;
+    std::map<pid_t, int> m_openByPeer;
+    long long m_idleClosed = 0;
+    long long m_overCap = 0;
+    QTimer m_summaryTimer;
 };
 
 } // namespace win32
