@@ -1401,6 +1401,7 @@ void DownloaderTest::acceptedTasksAreStoredBeforeTheAnswer()
 {
     QStringList sent;
     QMap<QString, QString> names;
+    StoreSettings({{"dl_max", "5"}});
     {
         CDownloader w;
         w.show();
@@ -1416,7 +1417,7 @@ void DownloaderTest::acceptedTasksAreStoredBeforeTheAnswer()
             QCOMPARE(StoredIndices(), expected);
         }
         SendTask(w, Request("q3", 600, 3 * 600));
-        QCOMPARE(CDlTaskLayer::instance()->RunningCount(), CDlTaskLayer::kMaxRunning);
+        QCOMPARE(CDlTaskLayer::instance()->RunningCount(), 5);
         sent.sort();
         QCOMPARE(StoredIndices(), sent);
         for (const auto &t : w.DownloadingTasks())
