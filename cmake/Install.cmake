@@ -59,3 +59,13 @@ if(TARGET PellixDesigner)
   set_target_properties(PellixDesigner PROPERTIES INSTALL_RPATH "$ORIGIN/../../bin")
   install(TARGETS PellixDesigner LIBRARY DESTINATION plugins/designer COMPONENT suite)
 endif()
+
+# The whole installation into a folder of the build, then the main job's
+# demo and the download program started from it.
+if(SUITE_BUILD_TESTS)
+  add_test(NAME suite_install_check
+    COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/main-job.sh --check --all ${CMAKE_BINARY_DIR})
+  set_tests_properties(suite_install_check PROPERTIES
+    ENVIRONMENT "MAIN_JOB_DIR=${CMAKE_BINARY_DIR}/install-check;TRESSIC_CONSOLE=off"
+    RESOURCE_LOCK xvfb TIMEOUT 300)
+endif()
