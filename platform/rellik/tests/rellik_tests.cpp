@@ -35,6 +35,10 @@ int CrashChild(const std::string &dir, bool stopFirst, void (*crash)())
 {
     pid_t pid = fork();
     if (pid == 0) {
+        // The usual course is the default action, whatever handler the
+        // runtime set before us (the address sanitizer's ends with exit 1).
+        std::signal(SIGSEGV, SIG_DFL);
+        std::signal(SIGABRT, SIG_DFL);
         rellik::setDumpFolder(dir);
         rellik::setOption(39783);
         rellik::start();
