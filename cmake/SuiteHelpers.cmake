@@ -26,8 +26,10 @@ endfunction()
 
 # Run-time options of the sanitizers for every test when SUITE_SANITIZE is
 # set: failures end the test, and the suppression files of cmake/sanitize
-# silence the known reports from outside our code. A test made with a plain
-# add_test adds these to its ENVIRONMENT itself.
+# silence the known reports from outside our code. The same options are
+# built into every program of a sanitizer build (cmake/sanitize/
+# SanitizerDefaults.cmake), so a test made with a plain add_test, a
+# build-time tool and a program a test starts get them without this.
 function(suite_sanitizer_env out)
   set(env "")
   if(SUITE_SANITIZE)

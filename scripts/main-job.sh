@@ -1,19 +1,102 @@
 #!/usr/bin/env bash
-# Runs the main job from a build's bin folder (see run.sh).
+# Runs the main job from a build folder (see run.sh): installs the video
+# program and its host into an application folder as an installation would,
+# answers the first-start question in its "Vorla.ini", and runs the demo
+# script there.
+#
+#   scripts/main-job.sh [--check] [--all] BUILD [draxel-host arguments]
+#
+# The application folder is BUILD/app (its programs in bin/), the run's files
+# go to BUILD/run; MAIN_JOB_DIR=DIR puts both in DIR instead. --all installs
+# every component (the build must hold every program) and then also checks
+# that the download program starts from the installed folder.
+#
+# Standard output shows the host's JSON lines and one line with the result;
+# the programs' log goes to run/programs.log (and their log files to
+# run/logs/). Without a display the run is under Xvfb and the host window's
+# picture with the four live windows is saved to run/screenshot.png. The exit
+# status is the host's (0 when the demo ran through); --check also fails when
+# the JSON lines report an error or the screenshot is missing.
 set -euo pipefail
-BIN="$1"; shift || true
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+CHECK=0
+COMPONENT=(--component video)
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --check) CHECK=1; shift ;;
+    --all) COMPONENT=(); shift ;;
+    *) break ;;
+  esac
+done
+BUILD="$(cd "$1" && pwd)"
+shift
 
-if [ -x "$BIN/draxel-host" ] && [ -x "$BIN/Vorla" ]; then
-  CMD=("$BIN/draxel-host" --script "$ROOT/tools/draxel-host/demo.script" "$@")
-elif [ -x "$BIN/pellix-gallery" ]; then
-  CMD=("$BIN/pellix-gallery" "$@")
-else
-  echo "main-job: nothing runnable was built" >&2
-  exit 1
-fi
+OUT="${MAIN_JOB_DIR:-$BUILD}"
+APP="$OUT/app"
+RUN="$OUT/run"
+rm -rf "$APP" "$RUN"
+mkdir -p "$RUN/logs"
+cmake --install "$BUILD" --prefix "$APP" "${COMPONENT[@]}" >/dev/null
+# The user's answer to the first-start question "sound on by default?"; a
+# real first start (no key) still asks it.
+printf '[Ability]\r\nopenSound=1\r\n' >"$APP/bin/Vorla.ini"
 
+XVFB=()
 if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1600x1000x24" "${CMD[@]}"
+  XVFB=(xvfb-run -a -s "-screen 0 1600x1000x24")
 fi
-exec "${CMD[@]}"
+CMD=("${XVFB[@]}" "$APP/bin/draxel-host" --script "$ROOT/tools/draxel-host/demo.script")
+SHOT=""
+if [ -z "${DISPLAY:-}" ]; then
+  SHOT="$RUN/screenshot.png"
+  CMD+=(--screenshot "$SHOT")
+fi
+
+LOG="$RUN/programs.log"
+EVENTS="$RUN/events.jsonl"
+export TRESSIC_LOG_DIR="$RUN/logs"
+export TRESSIC_CONSOLE="${TRESSIC_CONSOLE:-info}"
+set +e
+(cd "$RUN" && "${CMD[@]}" "$@" 2>"$LOG") | tee "$EVENTS"
+STATUS=${PIPESTATUS[0]}
+set -e
+
+LINES=$(grep -c . "$EVENTS" || true)
+EVENT_COUNT=$(grep -c '"eventName"' "$EVENTS" || true)
+ERRORS=$(grep -c '"host":"error"' "$EVENTS" || true)
+SHOT_OK=1
+if [ -n "$SHOT" ] && [ ! -s "$SHOT" ]; then SHOT_OK=0; fi
+if [ "$STATUS" = 0 ] && { [ "$CHECK" = 0 ] || { [ "$ERRORS" = 0 ] && [ "$SHOT_OK" = 1 ]; }; }; then
+  RESULT="passed"
+else
+  RESULT="FAILED (exit $STATUS)"
+  [ "$STATUS" != 0 ] || STATUS=1
+fi
+SUMMARY="run: $RESULT: $LINES JSON lines, $EVENT_COUNT events from the video program, $ERRORS errors; log $LOG"
+if [ -n "$SHOT" ]; then
+  if [ -s "$SHOT" ]; then
+    SUMMARY="$SUMMARY; screenshot $SHOT"
+  else
+    SUMMARY="$SUMMARY; no screenshot"
+  fi
+fi
+echo "$SUMMARY"
+if [ "$STATUS" = 0 ] && [ ${#COMPONENT[@]} = 0 ]; then
+  # The download program stays up from the installed folder until it is
+  # ended (timeout's 124); anything else is a failed start.
+  set +e
+  (cd "$RUN" && "${XVFB[@]}" timeout 5 "$APP/bin/Downloader" >>"$LOG" 2>&1)
+  DL=$?
+  set -e
+  if [ "$DL" = 124 ]; then
+    echo "run: the installed Downloader started"
+  else
+    echo "run: FAILED: the installed Downloader ended with $DL"
+    STATUS=1
+  fi
+fi
+if [ "$STATUS" != 0 ]; then
+  echo "run: last lines of the log:" >&2
+  tail -n 20 "$LOG" >&2 || true
+fi
+exit "$STATUS"

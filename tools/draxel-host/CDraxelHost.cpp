@@ -230,7 +230,12 @@ void CDraxelHost::Run(const ST_SCRIPT_LINE &line)
     } else if (verb == "status") {
         Status();
     } else if (verb == "screenshot") {
-        SaveScreenshot(line.strArg);
+        if (!line.strArg.isEmpty()) {
+            SaveScreenshot(line.strArg);
+        } else if (!m_strScreenshot.isEmpty()) {
+            SaveScreenshot(m_strScreenshot);
+            m_bScreenshotTaken = true;
+        }
     } else if (verb == "wait") {
         m_bWaiting = true;
         m_stepTimer.start(qMax(0, line.strArg.toInt()));
@@ -338,7 +343,7 @@ void CDraxelHost::Quit()
         return;
     m_bQuitting = true;
     m_stepTimer.stop();
-    if (!m_strScreenshot.isEmpty())
+    if (!m_strScreenshot.isEmpty() && !m_bScreenshotTaken)
         SaveScreenshot(m_strScreenshot);
     CallControl("OCX_Release", QString());
     PrintLine({{"host", "quit"}});

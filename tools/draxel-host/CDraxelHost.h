@@ -76,6 +76,7 @@ private:
     QTimer m_stepTimer;
     QElapsedTimer m_clock; // since the host started; status lines report it
     QString m_strScreenshot;
+    bool m_bScreenshotTaken = false; // by a "screenshot" line without a file
     int m_iExitCode = 0;
     CPageSimulator m_page;
     bool m_bPageOn = true;

@@ -25,9 +25,6 @@ QString CHostScript::PageRuleProblem(const QString &verb, const QString &arg)
     } else if (verb == "page") {
         if (arg != "on" && arg != "off")
             return QStringLiteral("\"page\" takes on or off");
-    } else if (verb == "screenshot") {
-        if (arg.isEmpty())
-            return QStringLiteral("\"screenshot\" needs a file name");
     } else if (verb == "posinterval") {
         const int seconds = arg.toInt(&ok);
         if (!ok || seconds <= 0)

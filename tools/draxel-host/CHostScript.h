@@ -11,7 +11,9 @@
 //   frame JSON         OCX_SetFrame
 //   release            OCX_Release (ends the video program)
 //   status             prints the host's state as one JSON line (with the ms since start)
-//   screenshot FILE    saves a picture of the host's window (the program embedded) now
+//   screenshot [FILE]  saves a picture of the host's window (the program embedded) now;
+//                      without FILE into the --screenshot file, which then
+//                      is not taken again at the end
 //   wait MS            pauses the script
 //   expect NAME [MS]   waits for an event whose "eventName" is NAME (default 10000 ms); fails the run otherwise
 //   quit               ends the run (releasing the control)

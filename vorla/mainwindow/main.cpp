@@ -29,10 +29,10 @@ int main(int argc, char *argv[])
     TressicInit("log4cxx.properties");
     QApplication::setWindowIcon(QIcon(QString::fromLatin1(startup::kProgramIcon)));
 
-    // Lives until the process ends.
-    auto *translator = new QTranslator();
-    if (translator->load(QStringLiteral("vorla_zh.qm"), QCoreApplication::applicationDirPath())) {
-        QCoreApplication::installTranslator(translator);
+    // Installed for the program's whole run; goes before the application.
+    QTranslator translator;
+    if (translator.load(QStringLiteral("vorla_zh.qm"), QCoreApplication::applicationDirPath())) {
+        QCoreApplication::installTranslator(&translator);
         QCoreApplication::processEvents();
     }
     QString styleSheet;

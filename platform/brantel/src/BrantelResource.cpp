@@ -32,7 +32,11 @@ bool InitResource(const QString &path, QString &styleSheet, bool append)
 {
     if (!append)
         styleSheet.clear();
-    if (!QFileInfo(path).isFile() || !QResource::registerResource(path))
+    // A file shorter than a package's header is no package; Qt 5.15 would
+    // keep its read buffer of an empty one.
+    constexpr qint64 kPackageHeaderBytes = 20; // "qres", version, three offsets
+    const QFileInfo info(path);
+    if (!info.isFile() || info.size() < kPackageHeaderBytes || !QResource::registerResource(path))
         return false;
     styleSheet += ReadOwnStyleSheet(path);
     return true;

@@ -37,7 +37,9 @@ private slots:
         QTest::newRow("missing file") << QByteArray() << false;
         QTest::newRow("empty file") << QByteArray() << true;
         QTest::newRow("text file") << QByteArray("Brantel--CTableView{}") << true;
-        QTest::newRow("bad magic") << QByteArray("qres\xff\xff\xff\xff garbage", 20) << true;
+        // Its length from the text itself: a count written by hand read past its end.
+        static const char badMagic[] = "qres\xff\xff\xff\xff garbage";
+        QTest::newRow("bad magic") << QByteArray(badMagic, sizeof(badMagic) - 1) << true;
     }
     void NotAPackage()
     {

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -34,6 +35,10 @@ int CrashChild(const std::string &dir, bool stopFirst, void (*crash)())
 {
     pid_t pid = fork();
     if (pid == 0) {
+        // The usual course is the default action, whatever handler the
+        // runtime set before us (the address sanitizer's ends with exit 1).
+        std::signal(SIGSEGV, SIG_DFL);
+        std::signal(SIGABRT, SIG_DFL);
         rellik::setDumpFolder(dir);
         rellik::setOption(39783);
         rellik::start();
@@ -49,8 +54,12 @@ int CrashChild(const std::string &dir, bool stopFirst, void (*crash)())
 
 void Segfault()
 {
-    volatile int *p = nullptr;
-    *p = 1;
+    // A real access fault on a page without access rights: a null pointer
+    // store is undefined behaviour, which the sanitizer build stops first.
+    void *page = ::mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (page == MAP_FAILED)
+        ::raise(SIGSEGV);
+    *static_cast<volatile int *>(page) = 1;
 }
 
 void AbortNow()

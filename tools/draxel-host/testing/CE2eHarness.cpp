@@ -14,12 +14,18 @@
 
 namespace {
 
-// What the host needs beside it; the build's other programs (tests) stay out.
-bool IsNeededProgram(const QFileInfo &file)
+// What an installation of the video program and its host ships (the install
+// component "video"): the programs, their libraries, the translation, the
+// error texts and the skin packages. Nothing else of the build's program
+// folder (tests, files tests left there) reaches the application folder.
+bool IsShipped(const QFileInfo &entry)
 {
-    const QString name = file.fileName();
+    const QString name = entry.fileName();
+    if (entry.isDir())
+        return name == QLatin1String("rcc");
     return name == QLatin1String("draxel-host") || name == QLatin1String("Vorla") ||
-           name.endsWith(QLatin1String(".so"));
+           name == QLatin1String("vorla_zh.qm") || name == QLatin1String("errConfig.ini") ||
+           (name.startsWith(QLatin1String("lib")) && name.endsWith(QLatin1String(".so")));
 }
 
 bool LinkOrCopy(const QString &from, const QString &to)
@@ -86,12 +92,12 @@ bool CE2eHarness::LinkBinaries(const QString &binDir)
     const QString root = m_appDir->path();
     const QFileInfoList entries = QDir(binDir).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot);
     for (const QFileInfo &entry : entries) {
+        if (!IsShipped(entry))
+            continue;
         const QString target = root + QLatin1Char('/') + entry.fileName();
-        bool ok = true;
-        if (entry.isDir())
-            ok = QFile::link(entry.absoluteFilePath(), target); // read-only resources (skin, ...)
-        else if (!entry.isExecutable() || IsNeededProgram(entry))
-            ok = LinkOrCopy(entry.absoluteFilePath(), target);
+        // Folders hold read-only resources: one link to each is enough.
+        const bool ok = entry.isDir() ? QFile::link(entry.absoluteFilePath(), target)
+                                      : LinkOrCopy(entry.absoluteFilePath(), target);
         if (!ok) {
             m_strWhy = QStringLiteral("cannot place %1 in %2").arg(entry.fileName(), root);
             return false;

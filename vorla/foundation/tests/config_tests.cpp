@@ -13,6 +13,9 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <sstream>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -171,6 +174,47 @@ TEST_F(Config, ErrorTextsFromGb2312File)
     EXPECT_EQ(m_cfg->GetErrorMessage(2003), QStringLiteral("设备不在线"));
     EXPECT_EQ(m_cfg->GetErrorMessage(2004), QStringLiteral("未定义的错误!"));
     EXPECT_EQ(m_cfg->GetErrorMessage(-1), QStringLiteral("未定义的错误!"));
+}
+
+// The shipped "errConfig.ini" has a user text for every failure code that the
+// cloud-stream layer and the player define, so no play error of a camera
+// reads "未定义的错误!". The codes come from the layers' headers, so a new
+// code without a text fails here.
+TEST_F(Config, ShippedErrorTextsCoverEveryLayerCode)
+{
+    const char *sourceDir = std::getenv("SUITE_SOURCE_DIR");
+    ASSERT_NE(sourceDir, nullptr) << "SUITE_SOURCE_DIR is not set";
+    const fs::path source(sourceDir);
+    fs::copy_file(source / "vorla/foundation/res/errConfig.ini", m_dir / "app" / "errConfig.ini");
+    struct Layer {
+        const char *header;
+        const char *codes; // name and value of each code
+    };
+    const Layer layers[] = {
+        {"platform/halvane/include/halvane/Halvane.h", R"((HALVANE_ERR_\w+)\s*=\s*(-?\d+))"},
+        {"platform/mavro/include/mavro/Mavro.h", R"((DAVO_ERR_\w+)\s*=\s*(\d+))"},
+    };
+    for (const Layer &layer : layers) {
+        std::ifstream in(source / layer.header);
+        ASSERT_TRUE(in) << layer.header;
+        std::stringstream text;
+        text << in.rdbuf();
+        const std::string header = text.str();
+        const std::regex pattern(layer.codes);
+        int count = 0;
+        for (auto it = std::sregex_iterator(header.begin(), header.end(), pattern); it != std::sregex_iterator();
+             ++it, ++count) {
+            const std::string name = (*it)[1];
+            const int code = std::stoi((*it)[2]);
+            const QString message = m_cfg->GetErrorMessage(code);
+            EXPECT_NE(message, QStringLiteral("未定义的错误!")) << name << " " << code << " has no text";
+            EXPECT_FALSE(message.contains(QChar::ReplacementCharacter)) << name << ": not GB2312";
+        }
+        // A header written another way must not pass with nothing checked.
+        EXPECT_GE(count, 10) << layer.header;
+    }
+    EXPECT_EQ(m_cfg->GetErrorMessage(-10017), QStringLiteral("设备不在线，请检查设备网络"));
+    EXPECT_EQ(m_cfg->GetErrorMessage(12345), QStringLiteral("未定义的错误!"));
 }
 
 TEST_F(Config, InitParameters)
