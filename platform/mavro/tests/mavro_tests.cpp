@@ -1,3 +1,4 @@
+#include "HardwareDevice.h"
 #include "NearestEnlarger.h"
 #include "Presenter.h"
 #include "VideoDecoder.h"
@@ -25,6 +26,10 @@
 #include <QWidget>
 
 #include <gtest/gtest.h>
+
+extern "C" {
+#include <libavutil/hwcontext.h>
+}
 
 #include <atomic>
 #include <chrono>
@@ -317,6 +322,23 @@ TEST_F(MavroTest, RecordedFilePlaysWhileItGrowsAndSteps)
     EXPECT_FALSE(Davo_OpenFile(port, (dir.path().toStdString() + "/missing").c_str()));
     EXPECT_EQ(DAVO_ERR_OPEN_FILE, Davo_GetLastError(port));
     Davo_FreePort(port);
+}
+
+// Each device try loads driver libraries that complain when missing: only
+// what the device nodes can back is tried.
+TEST(MavroHardware, OnlyDevicesTheNodesCanBackAreTried)
+{
+    const struct {
+        mavro::HardwareNodes nodes;
+        std::vector<int> expected;
+    } cases[] = {
+        {{false, false}, {}},
+        {{true, false}, {AV_HWDEVICE_TYPE_VAAPI, AV_HWDEVICE_TYPE_VDPAU}},
+        {{false, true}, {AV_HWDEVICE_TYPE_CUDA, AV_HWDEVICE_TYPE_VDPAU}},
+        {{true, true}, {AV_HWDEVICE_TYPE_VAAPI, AV_HWDEVICE_TYPE_CUDA, AV_HWDEVICE_TYPE_VDPAU}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(c.expected, mavro::HardwareDevice::Candidates(c.nodes)) << c.nodes.renderNode << c.nodes.nvidia;
 }
 
 TEST(MavroEnlarger, NearestPixelAtCentres)
