@@ -20,12 +20,9 @@ PictureFit::Path PictureFit::Choose(const QSize &picture, const QSize &cell)
         return Path::Copy;
     if (NearestEnlarger::Worthwhile(picture, cell))
         return Path::Enlarge;
-    // Converting straight to the cell's size measured 2 to 9 times slower
-    // than converting at the picture's own size and letting the painter
-    // scale (nearest pixel), for cells both smaller and larger than the
-    // picture: libswscale's scaling converters lack the fast path of its
-    // plain one (bench/player, PresentPaths).
-    return Path::PainterScale;
+    // Scaled once on the port's thread: the GUI thread only copies, and the
+    // scale is redone only when the cell's size changes.
+    return Path::Convert;
 }
 
 PictureFit::Path PictureFit::Draw(QPainter &painter, const QRect &target, const QImage &image)

@@ -228,6 +228,39 @@ TEST_F(MavroTest, LiveStreamIsDecodedIntoAWidgetAndCaptured)
     Tesmar_SetVideoLevel(kNvr, 7, 0);
 }
 
+// A picture reaches its window already at the window's size, so the paint
+// only copies; a window resized gets pictures of its new size.
+TEST_F(MavroTest, PicturesFollowTheWindowSize)
+{
+    QWidget widget;
+    widget.resize(400, 300);
+    widget.show();
+    player.window = DAVO_HWND(widget.winId());
+    player.openResult = -1;
+    ASSERT_EQ(0, Tesmar_SetVideoLevel(kNvr, 7, 1));
+    ASSERT_EQ(0, Tesmar_SetDataCallBack(session, &LivePlayer::OnData, &player));
+    ASSERT_EQ(0, Tesmar_StartRealPlayEx(session, 0, kNvr, 7, ""));
+    mavro::Presenter *presenter = mavro::Presenter::Instance();
+    ASSERT_NE(nullptr, presenter);
+    for (const QSize &size : {QSize(400, 300), QSize(1000, 500), QSize(1280, 720), QSize(300, 170)}) {
+        widget.resize(size);
+        EXPECT_TRUE(Pump([&] { return presenter->PictureSize(player.window) == size; }))
+            << size.width() << "x" << size.height() << ": " << presenter->PictureSize(player.window).width();
+        const QImage shown = widget.grab().toImage();
+        std::set<QRgb> colours;
+        for (int y = 0; y < shown.height(); y += 7)
+            for (int x = 0; x < shown.width(); x += 7)
+                colours.insert(shown.pixel(x, y));
+        EXPECT_GT(colours.size(), 8u) << size.width();
+    }
+    ASSERT_EQ(0, Tesmar_StopRealPlayEx(session));
+    Tesmar_SetDataCallBack(session, nullptr, nullptr);
+    Davo_Stop(player.port);
+    Davo_CloseStream(player.port);
+    player.draws = 0;
+    Tesmar_SetVideoLevel(kNvr, 7, 0);
+}
+
 TEST_F(MavroTest, EncryptedStreamNeedsTheRightKey)
 {
     struct Case {
@@ -387,8 +420,8 @@ TEST(MavroPictureFit, NearFitsAreCopiedAndTheRestTakeTheMeasuredPath)
         {{319, 179}, Path::Copy, Path::Copy}, // the bench grid's cells
         {{320, 180}, Path::Copy, Path::Copy},
         {{323, 183}, Path::Copy, Path::Copy}, // black bars
-        {{160, 90}, Path::PainterScale, Path::PainterScale},
-        {{480, 270}, Path::PainterScale, Path::PainterScale},
+        {{160, 90}, Path::PainterScale, Path::Convert},
+        {{480, 270}, Path::PainterScale, Path::Convert},
         {{640, 360}, Path::PainterScale, Path::Enlarge},
     };
     for (const Case &c : cases) {

@@ -20,12 +20,14 @@ public:
     enum class Path {
         Copy,         // unscaled, centred or cropped
         Enlarge,      // the port enlarges by whole pixels before the hand-over
-        PainterScale, // converted at the picture's size, the painter scales
+        Convert,      // the port's conversion scales straight to the cell's size
+        PainterScale, // the painter scales (a picture made for an older size)
     };
 
     static bool NearFit(const QSize &picture, const QSize &cell);
-    // The cheaper path for a picture of one size in a cell of another, as the
-    // player bench measured it.
+    // How the port makes a picture of one size for a cell of another: never
+    // leaving scaling to the painter, which runs on the GUI thread for every
+    // repaint.
     static Path Choose(const QSize &picture, const QSize &cell);
     // Paints image into target; returns the path the painter took (Copy or
     // PainterScale). Borders left by a smaller picture are filled black.
