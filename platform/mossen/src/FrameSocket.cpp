@@ -100,6 +100,7 @@ FrameReader::Result FrameReader::Read(const char **data, uint32_t *length, int t
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs > 0 ? timeoutMs : 0);
     if (m_start == m_end)
         m_start = m_end = 0;
+    bool received = false;
     for (;;) {
         size_t have = m_end - m_start;
         size_t needed = 4;
@@ -126,7 +127,10 @@ FrameReader::Result FrameReader::Read(const char **data, uint32_t *length, int t
                 m_buf.resize(needed < kMinRead ? kMinRead : needed);
         }
         // After a short receive the socket was empty: wait before asking
-        // again rather than take an empty answer first.
+        // again rather than take an empty answer first, or without a wait
+        // leave the rest to the next wake-up.
+        if (timeoutMs == 0 && m_drained && received)
+            return Result::Timeout;
         if (timeoutMs > 0 && m_drained) {
             m_drained = false;
             const auto left =
@@ -160,6 +164,7 @@ FrameReader::Result FrameReader::Read(const char **data, uint32_t *length, int t
         if (n <= 0)
             return Result::Ended;
         m_drained = size_t(n) < room;
+        received = true;
         m_end += static_cast<size_t>(n);
     }
 }
