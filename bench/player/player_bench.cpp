@@ -20,14 +20,15 @@
 // LargeCells shows each stream in a 1920x1080 window beside a floor that
 // scales to the cell in its one conversion step, rounds interleaved.
 //
-// PresentPaths measures the two ways a picture reaches a cell of another
-// size: converted at its own size and scaled by the painter, or converted
-// straight to the cell's size and copied, both on one thread (the player
-// converts to the cell on the port's thread, which keeps the GUI thread,
-// shared by every window, to plain copies).
+// PresentPaths measures the ways a picture reaches a cell of another size:
+// converted at its own size and scaled by the painter, converted straight to
+// the cell's size and copied, or (the player's, on the port's thread, which
+// keeps the GUI thread shared by every window to plain copies) converted at
+// its own size, taken by nearest pixel to the cell's size and copied.
 #include "halvane/Catalogue.h"
 #include "halvane/Halvane.h"
 #include "halvane/HalvaneSettings.h"
+#include "NearestEnlarger.h"
 #include "mavro/Mavro.h"
 #include "qtstart/QtStart.h"
 #include "streamfmt/PacketParser.h"
@@ -499,7 +500,9 @@ std::string WriteClip(int level, int seconds, int repeat, double *videoSeconds, 
 }
 
 // One picture of a size, converted and painted into a cell of another size
-// both ways; microseconds per picture of each and their ratio.
+// three ways (painter scales; conversion scales; the player's way, a
+// conversion at the picture's size and the nearest-pixel pass, then a copy);
+// microseconds per picture of each and their ratios, all on one thread.
 void PresentPaths(benchmark::State &state)
 {
     const QSize picture(int(state.range(0)), int(state.range(1)));
@@ -526,7 +529,8 @@ void PresentPaths(benchmark::State &state)
         sws_scale(sws, frame->data, frame->linesize, 0, picture.height(), dst, stride);
     };
     constexpr int kRounds = 200;
-    double painterUs = 0, cellUs = 0;
+    double painterUs = 0, cellUs = 0, nearestUs = 0;
+    mavro::NearestEnlarger resampler;
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
         for (int i = 0; i < kRounds; ++i) {
@@ -541,15 +545,26 @@ void PresentPaths(benchmark::State &state)
             painter.drawImage(QPoint(0, 0), scaled);
         }
         auto t2 = std::chrono::steady_clock::now();
+        for (int i = 0; i < kRounds; ++i) {
+            convert(ownSws.get(), own);
+            resampler.Enlarge(own, scaled.bits(), int(scaled.bytesPerLine()), cell);
+            QPainter painter(&target);
+            painter.drawImage(QPoint(0, 0), scaled);
+        }
+        auto t3 = std::chrono::steady_clock::now();
         painterUs = std::chrono::duration<double, std::micro>(t1 - t0).count() / kRounds;
         cellUs = std::chrono::duration<double, std::micro>(t2 - t1).count() / kRounds;
-        state.SetIterationTime(std::chrono::duration<double>(t2 - t0).count());
+        nearestUs = std::chrono::duration<double, std::micro>(t3 - t2).count() / kRounds;
+        state.SetIterationTime(std::chrono::duration<double>(t3 - t0).count());
     }
     state.counters["painter_scale_us"] = painterUs;
     state.counters["convert_to_cell_us"] = cellUs;
+    state.counters["nearest_pass_us"] = nearestUs;
     state.counters["cell_vs_painter"] = cellUs / painterUs;
-    std::printf("%dx%d into %dx%d: convert to cell %.1f us vs painter scale %.1f us = %.2fx\n", picture.width(),
-                picture.height(), cell.width(), cell.height(), cellUs, painterUs, cellUs / painterUs);
+    std::printf("%dx%d into %dx%d: convert + nearest pass + copy %.1f us; convert to cell + copy %.1f us (%.2fx); "
+                "painter scale %.1f us (%.2fx)\n",
+                picture.width(), picture.height(), cell.width(), cell.height(), nearestUs, cellUs, cellUs / nearestUs,
+                painterUs, painterUs / nearestUs);
 }
 
 // The simulated catalogue with the 640x360 level at 25 pictures a second.
@@ -630,6 +645,7 @@ BENCHMARK(PresentPaths)
     ->Args({640, 360, 479, 269})
     ->Args({320, 180, 479, 269})
     ->Args({320, 180, 600, 340})
+    ->Args({640, 360, 1920, 1080})
     ->Iterations(3)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

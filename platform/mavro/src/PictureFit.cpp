@@ -1,7 +1,5 @@
 #include "mavro/PictureFit.h"
 
-#include "NearestEnlarger.h"
-
 #include <QPainter>
 
 #include <cstdlib>
@@ -18,11 +16,10 @@ PictureFit::Path PictureFit::Choose(const QSize &picture, const QSize &cell)
 {
     if (picture.isEmpty() || cell.isEmpty() || NearFit(picture, cell))
         return Path::Copy;
-    if (NearestEnlarger::Worthwhile(picture, cell))
-        return Path::Enlarge;
-    // Scaled once on the port's thread: the GUI thread only copies, and the
-    // scale is redone only when the cell's size changes.
-    return Path::Convert;
+    // Beyond the largest picture the port makes, the painter scales.
+    if (cell.width() > kLargestCell || cell.height() > kLargestCell)
+        return Path::PainterScale;
+    return Path::Resample;
 }
 
 PictureFit::Path PictureFit::Draw(QPainter &painter, const QRect &target, const QImage &image)

@@ -420,9 +420,10 @@ TEST(MavroPictureFit, NearFitsAreCopiedAndTheRestTakeTheMeasuredPath)
         {{319, 179}, Path::Copy, Path::Copy}, // the bench grid's cells
         {{320, 180}, Path::Copy, Path::Copy},
         {{323, 183}, Path::Copy, Path::Copy}, // black bars
-        {{160, 90}, Path::PainterScale, Path::Convert},
-        {{480, 270}, Path::PainterScale, Path::Convert},
-        {{640, 360}, Path::PainterScale, Path::Enlarge},
+        {{160, 90}, Path::PainterScale, Path::Resample},
+        {{480, 270}, Path::PainterScale, Path::Resample},
+        {{640, 360}, Path::PainterScale, Path::Resample},
+        {{5000, 2000}, Path::PainterScale, Path::PainterScale}, // beyond what the port makes
     };
     for (const Case &c : cases) {
         QImage cell(c.cell, QImage::Format_RGB32);
