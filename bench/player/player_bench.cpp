@@ -17,13 +17,18 @@
 // (goal: at most 1.2), the load average and the core count. The bench's
 // catalogue gives the 640x360 level 25 pictures a second.
 //
-// PresentPaths measures the two ways a picture reaches a cell of another
-// size: converted at its own size and scaled by the painter, or converted
-// straight to the cell's size and copied (mavro::PictureFit keeps the cheaper,
-// the painter, for every case measured).
+// LargeCells shows each stream in a 1920x1080 window beside a floor that
+// scales to the cell in its one conversion step, rounds interleaved.
+//
+// PresentPaths measures the ways a picture reaches a cell of another size:
+// converted at its own size and scaled by the painter, converted straight to
+// the cell's size and copied, or (the player's, on the port's thread, which
+// keeps the GUI thread shared by every window to plain copies) converted at
+// its own size, taken by nearest pixel to the cell's size and copied.
 #include "halvane/Catalogue.h"
 #include "halvane/Halvane.h"
 #include "halvane/HalvaneSettings.h"
+#include "NearestEnlarger.h"
 #include "mavro/Mavro.h"
 #include "qtstart/QtStart.h"
 #include "streamfmt/PacketParser.h"
@@ -128,11 +133,13 @@ struct ClipUnits {
     int fps = 15;
 };
 ClipUnits TakeClip(int level, int seconds);
+std::string LoadLine();
 
 // CPU cores per stream of the paced floor: n threads, each decoding the clip
 // at its frame rate, converting every picture to 32-bit RGB at its own size
-// and copying it once, for `seconds` of wall time.
-double PacedFloor(const ClipUnits &clip, int n, double seconds)
+// and copying it once, for `seconds` of wall time. With a cell size each
+// picture is scaled to the cell in the same conversion step instead.
+double PacedFloor(const ClipUnits &clip, int n, double seconds, QSize cell = QSize())
 {
     std::atomic<bool> stop{false};
     std::vector<double> cpu(size_t(n), 0.0);
@@ -160,14 +167,15 @@ double PacedFloor(const ClipUnits &clip, int n, double seconds)
                 avcodec_send_packet(ctx.get(), packet.get());
                 av_packet_unref(packet.get());
                 while (avcodec_receive_frame(ctx.get(), frame.get()) == 0) {
-                    const int w = frame->width, h = frame->height;
-                    sws.reset(sws_getCachedContext(sws.release(), w, h, AVPixelFormat(frame->format), w, h,
+                    const int fw = frame->width, fh = frame->height;
+                    const int w = cell.isEmpty() ? fw : cell.width(), h = cell.isEmpty() ? fh : cell.height();
+                    sws.reset(sws_getCachedContext(sws.release(), fw, fh, AVPixelFormat(frame->format), w, h,
                                                    AV_PIX_FMT_BGRA, SWS_FAST_BILINEAR, nullptr, nullptr, nullptr));
                     converted.resize(size_t(w) * h * 4);
                     shown.resize(converted.size());
                     uint8_t *dst[4] = {converted.data(), nullptr, nullptr, nullptr};
                     int stride[4] = {w * 4, 0, 0, 0};
-                    sws_scale(sws.get(), frame->data, frame->linesize, 0, h, dst, stride);
+                    sws_scale(sws.get(), frame->data, frame->linesize, 0, fh, dst, stride);
                     std::memcpy(shown.data(), converted.data(), converted.size());
                     benchmark::DoNotOptimize(shown.data());
                     av_frame_unref(frame.get());
@@ -282,6 +290,111 @@ void RunPorts(benchmark::State &state)
         Tesmar_SetVideoLevel(ch->serial.c_str(), ch->channelNo, ch->levels.front().videoLevel);
 }
 
+// Pictures of 640x360 at 25 a second, each stream shown in its own window of
+// 1920x1080, beside a paced floor that decodes and scales each picture to
+// the cell in one conversion step and copies it once. Floor and ports take
+// turns for several rounds (the ports are started afresh each round and
+// measured once running), so a change of load falls on both; every round's
+// figures and the median ratio are printed with the load.
+void LargeCells(benchmark::State &state)
+{
+    const int n = int(state.range(0));
+    const int level = 1;
+    const QSize cellSize(1920, 1080);
+    constexpr int kRounds = 5;
+    constexpr double kSeconds = 3.0;
+    auto channels = PickChannels(n, level);
+    const ClipUnits clip = TakeClip(level, 12);
+    if (int(channels.size()) < n || clip.units.empty()) {
+        state.SkipWithError("not enough channels or no clip");
+        return;
+    }
+    Tesmar_InitLib("a", "b", "bench");
+    Tesmar_SetAccessToken("token");
+    std::vector<std::unique_ptr<QWidget>> cells;
+    for (int i = 0; i < n; ++i) {
+        auto cell = std::make_unique<QWidget>();
+        cell->setAttribute(Qt::WA_NativeWindow);
+        cell->resize(cellSize);
+        cell->show();
+        cells.push_back(std::move(cell));
+    }
+    QApplication::processEvents();
+    auto pump = [](double seconds) {
+        QEventLoop loop;
+        QTimer::singleShot(int(seconds * 1000), &loop, &QEventLoop::quit);
+        loop.exec();
+    };
+    const std::string loadBefore = LoadLine();
+    std::vector<double> ours, floors, ratios;
+    for (auto _ : state) {
+        for (int round = 0; round < kRounds; ++round) {
+            const double floor = PacedFloor(clip, n, kSeconds, cellSize);
+            std::vector<std::unique_ptr<Stream>> streams;
+            for (int i = 0; i < n; ++i) {
+                auto s = std::make_unique<Stream>();
+                s->window = DAVO_HWND(cells[size_t(i)]->winId());
+                s->key = channels[size_t(i)]->encrypted ? channels[size_t(i)]->validateCode : "";
+                Davo_GetPort(&s->port);
+                Davo_SetDisplayCallBackEx(s->port, &Stream::OnDisplay, s.get());
+                Tesmar_SetVideoLevel(channels[size_t(i)]->serial.c_str(), channels[size_t(i)]->channelNo, level);
+                Tesmar_AllocSessionEx(nullptr, nullptr, &s->session, nullptr);
+                Tesmar_SetDataCallBack(s->session, &Stream::OnData, s.get());
+                Tesmar_StartRealPlayEx(s->session, 0, channels[size_t(i)]->serial.c_str(),
+                                       channels[size_t(i)]->channelNo, s->key.c_str());
+                streams.push_back(std::move(s));
+            }
+            pump(1.0);
+            int framesBefore = 0;
+            for (auto &s : streams)
+                framesBefore += s->frames;
+            const double cpu0 = PlayerCpu();
+            const auto t0 = std::chrono::steady_clock::now();
+            pump(kSeconds);
+            const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+            const double cores = (PlayerCpu() - cpu0) / wall / n;
+            int frames = 0;
+            for (auto &s : streams)
+                frames += s->frames;
+            for (auto &s : streams) {
+                Tesmar_StopRealPlayEx(s->session);
+                Tesmar_SetDataCallBack(s->session, nullptr, nullptr);
+                Tesmar_FreeSession(s->session);
+                Davo_Stop(s->port);
+                Davo_CloseStream(s->port);
+                Davo_FreePort(s->port);
+            }
+            pump(0.2);
+            ours.push_back(cores);
+            floors.push_back(floor);
+            ratios.push_back(cores / floor);
+            std::printf("%d window(s) of 1920x1080, round %d: %.4f cores/stream vs floor %.4f = %.2fx; %.1f fps\n", n,
+                        round + 1, cores, floor, cores / floor, double(frames - framesBefore) / wall / n);
+            state.SetIterationTime(wall);
+        }
+    }
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    state.counters["cores_per_stream"] = median(ours);
+    state.counters["floor_cores_per_stream"] = median(floors);
+    state.counters["ratio_to_floor"] = median(ratios);
+    std::printf("%d window(s) of 1920x1080, median of %zu rounds: %.4f cores/stream vs floor %.4f, ratio %.2fx "
+                "(goal <= 1.2); load before: %s; after: %s; %u cores\n",
+                n, ratios.size(), median(ours), median(floors), median(ratios), loadBefore.c_str(), LoadLine().c_str(),
+                std::thread::hardware_concurrency());
+    for (auto *ch : channels)
+        Tesmar_SetVideoLevel(ch->serial.c_str(), ch->channelNo, ch->levels.front().videoLevel);
+}
+
+std::string LoadLine()
+{
+    std::string line;
+    std::getline(std::ifstream("/proc/loadavg"), line);
+    return line;
+}
+
 ClipUnits TakeClip(int level, int seconds)
 {
     ClipUnits clip;
@@ -387,7 +500,9 @@ std::string WriteClip(int level, int seconds, int repeat, double *videoSeconds, 
 }
 
 // One picture of a size, converted and painted into a cell of another size
-// both ways; microseconds per picture of each and their ratio.
+// three ways (painter scales; conversion scales; the player's way, a
+// conversion at the picture's size and the nearest-pixel pass, then a copy);
+// microseconds per picture of each and their ratios, all on one thread.
 void PresentPaths(benchmark::State &state)
 {
     const QSize picture(int(state.range(0)), int(state.range(1)));
@@ -414,7 +529,8 @@ void PresentPaths(benchmark::State &state)
         sws_scale(sws, frame->data, frame->linesize, 0, picture.height(), dst, stride);
     };
     constexpr int kRounds = 200;
-    double painterUs = 0, cellUs = 0;
+    double painterUs = 0, cellUs = 0, nearestUs = 0;
+    mavro::NearestEnlarger resampler;
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
         for (int i = 0; i < kRounds; ++i) {
@@ -429,15 +545,26 @@ void PresentPaths(benchmark::State &state)
             painter.drawImage(QPoint(0, 0), scaled);
         }
         auto t2 = std::chrono::steady_clock::now();
+        for (int i = 0; i < kRounds; ++i) {
+            convert(ownSws.get(), own);
+            resampler.Enlarge(own, scaled.bits(), int(scaled.bytesPerLine()), cell);
+            QPainter painter(&target);
+            painter.drawImage(QPoint(0, 0), scaled);
+        }
+        auto t3 = std::chrono::steady_clock::now();
         painterUs = std::chrono::duration<double, std::micro>(t1 - t0).count() / kRounds;
         cellUs = std::chrono::duration<double, std::micro>(t2 - t1).count() / kRounds;
-        state.SetIterationTime(std::chrono::duration<double>(t2 - t0).count());
+        nearestUs = std::chrono::duration<double, std::micro>(t3 - t2).count() / kRounds;
+        state.SetIterationTime(std::chrono::duration<double>(t3 - t0).count());
     }
     state.counters["painter_scale_us"] = painterUs;
     state.counters["convert_to_cell_us"] = cellUs;
+    state.counters["nearest_pass_us"] = nearestUs;
     state.counters["cell_vs_painter"] = cellUs / painterUs;
-    std::printf("%dx%d into %dx%d: convert to cell %.1f us vs painter scale %.1f us = %.2fx\n", picture.width(),
-                picture.height(), cell.width(), cell.height(), cellUs, painterUs, cellUs / painterUs);
+    std::printf("%dx%d into %dx%d: convert + nearest pass + copy %.1f us; convert to cell + copy %.1f us (%.2fx); "
+                "painter scale %.1f us (%.2fx)\n",
+                picture.width(), picture.height(), cell.width(), cell.height(), nearestUs, cellUs, cellUs / nearestUs,
+                painterUs, painterUs / nearestUs);
 }
 
 // The simulated catalogue with the 640x360 level at 25 pictures a second.
@@ -518,10 +645,12 @@ BENCHMARK(PresentPaths)
     ->Args({640, 360, 479, 269})
     ->Args({320, 180, 479, 269})
     ->Args({320, 180, 600, 340})
+    ->Args({640, 360, 1920, 1080})
     ->Iterations(3)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BareFFmpeg)->Arg(0)->Arg(1)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(LargeCells)->Arg(1)->Arg(4)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(RunPorts)->Args({36, 0})->Args({16, 1})->Args({4, 3})->Iterations(1)->UseManualTime()->Unit(
     benchmark::kMillisecond);
 

@@ -1,9 +1,11 @@
 // Round trip of a PostMsgInfo call between two processes over the pipe layer,
 // beside a raw AF_UNIX socketpair ping-pong of the same sizes (request of N
-// bytes, small answer) measured in the same run. At the end each size's
-// pipe figure is printed beside the raw one with their ratio, the load
-// average and the core count (goals: 128-byte p50 at most 1.2 times the raw
-// one; 8 MiB throughput at least half the raw one).
+// bytes, small answer) measured in the same run. Raw and pipe repetitions
+// alternate, size by size, for several rounds, so a change of load on a
+// shared machine falls on both. At the end each size's pipe figure is
+// printed beside the raw one with their ratio per round and the median
+// ratio, with the load average and the core count (goals: 128-byte p50 at
+// most 1.2 times the raw one; 8 MiB throughput at least 0.6 of the raw one).
 #include <benchmark/benchmark.h>
 
 #include <poll.h>
@@ -144,10 +146,11 @@ struct Figures {
     double p50Us = 0;
     double bytesPerSecond = 0;
 };
-// Per message size: [0] raw socketpair, [1] pipe link.
-std::map<size_t, Figures[2]> g_figures;
+constexpr int kRounds = 5;
+// Per message size and round: [0] raw socketpair, [1] pipe link.
+std::map<size_t, std::map<int, Figures[2]>> g_figures;
 
-void Report(benchmark::State &state, std::vector<double> &us, size_t bytes, int which)
+void Report(benchmark::State &state, std::vector<double> &us, size_t bytes, int round, int which)
 {
     std::sort(us.begin(), us.end());
     if (!us.empty()) {
@@ -156,30 +159,51 @@ void Report(benchmark::State &state, std::vector<double> &us, size_t bytes, int 
         double total = 0;
         for (double u : us)
             total += u;
-        g_figures[bytes][which] = Figures{us[us.size() / 2], total > 0 ? double(bytes) * us.size() / total * 1e6 : 0};
+        g_figures[bytes][round][which] =
+            Figures{us[us.size() / 2], total > 0 ? double(bytes) * us.size() / total * 1e6 : 0};
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
 }
 
-void PrintRatios()
+double Median(std::vector<double> v)
 {
-    double load = 0;
-    std::ifstream("/proc/loadavg") >> load;
-    for (const auto &entry : g_figures) {
-        const Figures &raw = entry.second[0], &pipe = entry.second[1];
-        if (raw.p50Us <= 0 || pipe.p50Us <= 0)
-            continue;
-        std::printf("%zu bytes: p50 %.1f us vs raw %.1f us = %.2fx; %.2f GB/s vs raw %.2f GB/s = %.2fx; "
-                    "load %.1f on %u cores\n",
-                    entry.first, pipe.p50Us, raw.p50Us, pipe.p50Us / raw.p50Us, pipe.bytesPerSecond / 1e9,
-                    raw.bytesPerSecond / 1e9, pipe.bytesPerSecond / raw.bytesPerSecond, load,
-                    std::thread::hardware_concurrency());
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+void PrintRatios(const std::string &loadBefore)
+{
+    std::string loadAfter;
+    std::getline(std::ifstream("/proc/loadavg"), loadAfter);
+    std::printf("load before: %s; after: %s; %u cores\n", loadBefore.c_str(), loadAfter.c_str(),
+                std::thread::hardware_concurrency());
+    for (const auto &size : g_figures) {
+        std::vector<double> pipeUs, rawUs, latency, pipeRate, rawRate, rate;
+        for (const auto &round : size.second) {
+            const Figures &raw = round.second[0], &pipe = round.second[1];
+            if (raw.p50Us <= 0 || pipe.p50Us <= 0)
+                continue;
+            std::printf("%zu bytes, round %d: p50 %.2f us vs raw %.2f us = %.2fx; %.2f GB/s vs raw %.2f GB/s = "
+                        "%.2fx\n",
+                        size.first, round.first + 1, pipe.p50Us, raw.p50Us, pipe.p50Us / raw.p50Us,
+                        pipe.bytesPerSecond / 1e9, raw.bytesPerSecond / 1e9, pipe.bytesPerSecond / raw.bytesPerSecond);
+            pipeUs.push_back(pipe.p50Us);
+            rawUs.push_back(raw.p50Us);
+            latency.push_back(pipe.p50Us / raw.p50Us);
+            pipeRate.push_back(pipe.bytesPerSecond);
+            rawRate.push_back(raw.bytesPerSecond);
+            rate.push_back(pipe.bytesPerSecond / raw.bytesPerSecond);
+        }
+        if (!latency.empty())
+            std::printf("%zu bytes, median of %zu rounds: p50 %.2f us vs raw %.2f us, ratio %.2fx; %.2f GB/s vs raw "
+                        "%.2f GB/s, ratio %.2fx\n",
+                        size.first, latency.size(), Median(pipeUs), Median(rawUs), Median(latency),
+                        Median(pipeRate) / 1e9, Median(rawRate) / 1e9, Median(rate));
     }
 }
 
-void BM_RawSocketPair(benchmark::State &state)
+void BM_RawSocketPair(benchmark::State &state, size_t size, int round)
 {
-    const size_t size = size_t(state.range(0));
     std::vector<char> msg(4 + size, 'r');
     uint32_t len = uint32_t(size);
     std::memcpy(msg.data(), &len, 4);
@@ -193,12 +217,11 @@ void BM_RawSocketPair(benchmark::State &state)
         }
         us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
     }
-    Report(state, us, size, 0);
+    Report(state, us, size, round, 0);
 }
 
-void BM_PipeRpcPostMsgInfo(benchmark::State &state)
+void BM_PipeRpcPostMsgInfo(benchmark::State &state, size_t size, int round)
 {
-    const size_t size = size_t(state.range(0));
     ocx::MsgReq req;
     req.set_cmd(19);
     req.set_strjson(std::string(size, 'j'));
@@ -214,14 +237,23 @@ void BM_PipeRpcPostMsgInfo(benchmark::State &state)
             break;
         }
     }
-    Report(state, us, size, 1);
+    Report(state, us, size, round, 1);
 }
 
 // 8 MiB less room for the envelope and message fields.
 constexpr int64_t kLargest = 8 * 1024 * 1024 - 64;
 
-BENCHMARK(BM_RawSocketPair)->Arg(128)->Arg(64 * 1024)->Arg(kLargest)->UseRealTime();
-BENCHMARK(BM_PipeRpcPostMsgInfo)->Arg(128)->Arg(64 * 1024)->Arg(kLargest)->UseRealTime();
+void RegisterInterleaved()
+{
+    for (int round = 0; round < kRounds; ++round)
+        for (size_t size : {size_t(128), size_t(64 * 1024), size_t(kLargest)}) {
+            const std::string suffix = "/" + std::to_string(size) + "/round:" + std::to_string(round + 1);
+            benchmark::RegisterBenchmark(("BM_RawSocketPair" + suffix).c_str(), BM_RawSocketPair, size, round)
+                ->UseRealTime();
+            benchmark::RegisterBenchmark(("BM_PipeRpcPostMsgInfo" + suffix).c_str(), BM_PipeRpcPostMsgInfo, size, round)
+                ->UseRealTime();
+        }
+}
 
 } // namespace
 
@@ -264,9 +296,12 @@ int main(int argc, char **argv)
     if (!host.conn.load())
         return 1;
 
+    RegisterInterleaved();
+    std::string loadBefore;
+    std::getline(std::ifstream("/proc/loadavg"), loadBefore);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    PrintRatios();
+    PrintRatios(loadBefore);
 
     host.frame.Uninit();
     raw.Reset();

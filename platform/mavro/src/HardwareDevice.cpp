@@ -6,6 +6,10 @@ extern "C" {
 #include <libavutil/pixfmt.h>
 }
 
+#include <dirent.h>
+#include <unistd.h>
+
+#include <cstring>
 #include <mutex>
 
 namespace mavro {
@@ -16,28 +20,56 @@ struct Device {
     int pixelFormat = -1;
 };
 
+bool HasRenderNode()
+{
+    DIR *dir = opendir("/dev/dri");
+    if (!dir)
+        return false;
+    bool found = false;
+    while (dirent *entry = readdir(dir))
+        if (std::strncmp(entry->d_name, "renderD", 7) == 0) {
+            found = true;
+            break;
+        }
+    closedir(dir);
+    return found;
+}
+
 const Device &Found()
 {
     static Device device;
     static std::once_flag once;
     std::call_once(once, [] {
-        const struct {
-            AVHWDeviceType type;
-            AVPixelFormat format;
-        } candidates[] = {{AV_HWDEVICE_TYPE_VAAPI, AV_PIX_FMT_VAAPI},
-                          {AV_HWDEVICE_TYPE_CUDA, AV_PIX_FMT_CUDA},
-                          {AV_HWDEVICE_TYPE_VDPAU, AV_PIX_FMT_VDPAU}};
-        for (const auto &c : candidates)
-            if (av_hwdevice_ctx_create(&device.context, c.type, nullptr, nullptr, 0) >= 0) {
-                device.pixelFormat = c.format;
+        const HardwareNodes nodes{HasRenderNode(), access("/dev/nvidiactl", F_OK) == 0};
+        for (int type : HardwareDevice::Candidates(nodes)) {
+            const auto t = AVHWDeviceType(type);
+            if (av_hwdevice_ctx_create(&device.context, t, nullptr, nullptr, 0) >= 0) {
+                device.pixelFormat = t == AV_HWDEVICE_TYPE_VAAPI  ? AV_PIX_FMT_VAAPI
+                                     : t == AV_HWDEVICE_TYPE_CUDA ? AV_PIX_FMT_CUDA
+                                                                  : AV_PIX_FMT_VDPAU;
                 return;
             }
+        }
         device.context = nullptr;
     });
     return device;
 }
 
 } // namespace
+
+std::vector<int> HardwareDevice::Candidates(const HardwareNodes &nodes)
+{
+    // Each try loads the driver's libraries (and complains when they are
+    // missing), so only what the machine's device nodes can back is tried.
+    std::vector<int> types;
+    if (nodes.renderNode)
+        types.push_back(AV_HWDEVICE_TYPE_VAAPI);
+    if (nodes.nvidia)
+        types.push_back(AV_HWDEVICE_TYPE_CUDA);
+    if (nodes.renderNode || nodes.nvidia)
+        types.push_back(AV_HWDEVICE_TYPE_VDPAU);
+    return types;
+}
 
 AVBufferRef *HardwareDevice::Take()
 {

@@ -1,7 +1,7 @@
-// Enlarges a small 32-bit picture to a window's size, nearest pixel, for a
-// plain copy on paint. Rows that repeat a source row are copied whole, which
-// makes this much cheaper than the painter's per-pixel scaled draw when the
-// window is at least twice the picture's size.
+// Resamples a 32-bit picture to a window's size, nearest pixel, for a
+// plain copy on paint, on the port's thread. Rows that repeat a source row
+// are copied whole, which makes enlarging by two or more much cheaper than
+// the painter's per-pixel scaled draw.
 #pragma once
 
 #include <QImage>

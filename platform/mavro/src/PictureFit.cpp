@@ -1,7 +1,5 @@
 #include "mavro/PictureFit.h"
 
-#include "NearestEnlarger.h"
-
 #include <QPainter>
 
 #include <cstdlib>
@@ -18,14 +16,10 @@ PictureFit::Path PictureFit::Choose(const QSize &picture, const QSize &cell)
 {
     if (picture.isEmpty() || cell.isEmpty() || NearFit(picture, cell))
         return Path::Copy;
-    if (NearestEnlarger::Worthwhile(picture, cell))
-        return Path::Enlarge;
-    // Converting straight to the cell's size measured 2 to 9 times slower
-    // than converting at the picture's own size and letting the painter
-    // scale (nearest pixel), for cells both smaller and larger than the
-    // picture: libswscale's scaling converters lack the fast path of its
-    // plain one (bench/player, PresentPaths).
-    return Path::PainterScale;
+    // Beyond the largest picture the port makes, the painter scales.
+    if (cell.width() > kLargestCell || cell.height() > kLargestCell)
+        return Path::PainterScale;
+    return Path::Resample;
 }
 
 PictureFit::Path PictureFit::Draw(QPainter &painter, const QRect &target, const QImage &image)

@@ -732,14 +732,14 @@ void Port::RenderToWindows(AVFrame *frame, DAVO_HWND window, bool regionOn, cons
         return;
     auto render = [&](DAVO_HWND target, FrameScaler &scaler, int cx, int cy, int cw, int ch) {
         const QSize source = cw > 0 && ch > 0 ? QSize(cw & ~1, ch & ~1) : QSize(frame->width, frame->height);
-        // Converted (and cropped) at the picture's own size; a window at
-        // least twice as large gets it enlarged here by whole pixels, other
-        // sizes are left to the painter, which copies a near fit. PictureFit
-        // tells what was measured. Fisheye views keep their own path.
-        QSize size = source;
-        size = size.boundedTo(QSize(4096, 4096));
+        // Converted (and cropped) at the picture's own size, then taken here
+        // by nearest pixel to the window's size, so that the painter only
+        // copies (a near fit is copied as it is). The pass is redone per
+        // picture at the window's current size, so a resize is followed by
+        // the next picture. Fisheye views keep their own path.
+        const QSize size = source.boundedTo(QSize(PictureFit::kLargestCell, PictureFit::kLargestCell));
         const QSize window = &scaler == &m_scaler ? presenter->TargetSize(target) : QSize();
-        if (PictureFit::Choose(size, window) == PictureFit::Path::Enlarge) {
+        if (PictureFit::Choose(size, window) == PictureFit::Path::Resample) {
             if (m_small.size() != size)
                 m_small = QImage(size, QImage::Format_RGB32);
             if (!scaler.Scale(frame, cx, cy, cw, ch, size.width(), size.height(), m_small.bits(),

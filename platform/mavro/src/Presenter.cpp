@@ -139,6 +139,13 @@ quint64 Presenter::PaintCount(DAVO_HWND window)
     return it == m_paints.end() ? 0 : it->second;
 }
 
+QSize Presenter::PictureSize(DAVO_HWND window)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    auto it = m_targets.find(window);
+    return it == m_targets.end() ? QSize() : it->second.image.size();
+}
+
 void Presenter::Resolve(DAVO_HWND window)
 {
     QWidget *widget = nullptr;

@@ -44,6 +44,8 @@ public:
     static constexpr char kPaintsItself[] = "_davo_paints_itself";
     // Pictures painted into the window so far (for tests and statistics).
     quint64 PaintCount(DAVO_HWND window);
+    // Size of the newest picture handed for the window (empty: none yet).
+    QSize PictureSize(DAVO_HWND window);
     // Shortest time between two display ticks.
     static constexpr int kTickMs = 10;
 

@@ -1,3 +1,4 @@
+#include "HardwareDevice.h"
 #include "NearestEnlarger.h"
 #include "Presenter.h"
 #include "VideoDecoder.h"
@@ -25,6 +26,10 @@
 #include <QWidget>
 
 #include <gtest/gtest.h>
+
+extern "C" {
+#include <libavutil/hwcontext.h>
+}
 
 #include <atomic>
 #include <chrono>
@@ -223,6 +228,39 @@ TEST_F(MavroTest, LiveStreamIsDecodedIntoAWidgetAndCaptured)
     Tesmar_SetVideoLevel(kNvr, 7, 0);
 }
 
+// A picture reaches its window already at the window's size, so the paint
+// only copies; a window resized gets pictures of its new size.
+TEST_F(MavroTest, PicturesFollowTheWindowSize)
+{
+    QWidget widget;
+    widget.resize(400, 300);
+    widget.show();
+    player.window = DAVO_HWND(widget.winId());
+    player.openResult = -1;
+    ASSERT_EQ(0, Tesmar_SetVideoLevel(kNvr, 7, 1));
+    ASSERT_EQ(0, Tesmar_SetDataCallBack(session, &LivePlayer::OnData, &player));
+    ASSERT_EQ(0, Tesmar_StartRealPlayEx(session, 0, kNvr, 7, ""));
+    mavro::Presenter *presenter = mavro::Presenter::Instance();
+    ASSERT_NE(nullptr, presenter);
+    for (const QSize &size : {QSize(400, 300), QSize(1000, 500), QSize(1280, 720), QSize(300, 170)}) {
+        widget.resize(size);
+        EXPECT_TRUE(Pump([&] { return presenter->PictureSize(player.window) == size; }))
+            << size.width() << "x" << size.height() << ": " << presenter->PictureSize(player.window).width();
+        const QImage shown = widget.grab().toImage();
+        std::set<QRgb> colours;
+        for (int y = 0; y < shown.height(); y += 7)
+            for (int x = 0; x < shown.width(); x += 7)
+                colours.insert(shown.pixel(x, y));
+        EXPECT_GT(colours.size(), 8u) << size.width();
+    }
+    ASSERT_EQ(0, Tesmar_StopRealPlayEx(session));
+    Tesmar_SetDataCallBack(session, nullptr, nullptr);
+    Davo_Stop(player.port);
+    Davo_CloseStream(player.port);
+    player.draws = 0;
+    Tesmar_SetVideoLevel(kNvr, 7, 0);
+}
+
 TEST_F(MavroTest, EncryptedStreamNeedsTheRightKey)
 {
     struct Case {
@@ -319,6 +357,23 @@ TEST_F(MavroTest, RecordedFilePlaysWhileItGrowsAndSteps)
     Davo_FreePort(port);
 }
 
+// Each device try loads driver libraries that complain when missing: only
+// what the device nodes can back is tried.
+TEST(MavroHardware, OnlyDevicesTheNodesCanBackAreTried)
+{
+    const struct {
+        mavro::HardwareNodes nodes;
+        std::vector<int> expected;
+    } cases[] = {
+        {{false, false}, {}},
+        {{true, false}, {AV_HWDEVICE_TYPE_VAAPI, AV_HWDEVICE_TYPE_VDPAU}},
+        {{false, true}, {AV_HWDEVICE_TYPE_CUDA, AV_HWDEVICE_TYPE_VDPAU}},
+        {{true, true}, {AV_HWDEVICE_TYPE_VAAPI, AV_HWDEVICE_TYPE_CUDA, AV_HWDEVICE_TYPE_VDPAU}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(c.expected, mavro::HardwareDevice::Candidates(c.nodes)) << c.nodes.renderNode << c.nodes.nvidia;
+}
+
 TEST(MavroEnlarger, NearestPixelAtCentres)
 {
     QImage src(3, 2, QImage::Format_RGB32);
@@ -365,9 +420,10 @@ TEST(MavroPictureFit, NearFitsAreCopiedAndTheRestTakeTheMeasuredPath)
         {{319, 179}, Path::Copy, Path::Copy}, // the bench grid's cells
         {{320, 180}, Path::Copy, Path::Copy},
         {{323, 183}, Path::Copy, Path::Copy}, // black bars
-        {{160, 90}, Path::PainterScale, Path::PainterScale},
-        {{480, 270}, Path::PainterScale, Path::PainterScale},
-        {{640, 360}, Path::PainterScale, Path::Enlarge},
+        {{160, 90}, Path::PainterScale, Path::Resample},
+        {{480, 270}, Path::PainterScale, Path::Resample},
+        {{640, 360}, Path::PainterScale, Path::Resample},
+        {{5000, 2000}, Path::PainterScale, Path::PainterScale}, // beyond what the port makes
     };
     for (const Case &c : cases) {
         QImage cell(c.cell, QImage::Format_RGB32);

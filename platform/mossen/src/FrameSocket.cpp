@@ -100,6 +100,7 @@ FrameReader::Result FrameReader::Read(const char **data, uint32_t *length, int t
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs > 0 ? timeoutMs : 0);
     if (m_start == m_end)
         m_start = m_end = 0;
+    bool received = false;
     for (;;) {
         size_t have = m_end - m_start;
         size_t needed = 4;
@@ -125,7 +126,26 @@ FrameReader::Result FrameReader::Read(const char **data, uint32_t *length, int t
             if (m_buf.size() < needed)
                 m_buf.resize(needed < kMinRead ? kMinRead : needed);
         }
-        ssize_t n = recv(m_fd, m_buf.data() + m_end, m_buf.size() - m_end, timeoutMs < 0 ? 0 : MSG_DONTWAIT);
+        // After a short receive the socket was empty: wait before asking
+        // again rather than take an empty answer first, or without a wait
+        // leave the rest to the next wake-up.
+        if (timeoutMs == 0 && m_drained && received)
+            return Result::Timeout;
+        if (timeoutMs > 0 && m_drained) {
+            m_drained = false;
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0)
+                return Result::Timeout;
+            pollfd p{m_fd, POLLIN, 0};
+            int rc = poll(&p, 1, int(left.count()));
+            if (rc == 0)
+                return Result::Timeout;
+            if (rc < 0 && errno != EINTR)
+                return Result::Ended;
+        }
+        const size_t room = m_buf.size() - m_end;
+        ssize_t n = recv(m_fd, m_buf.data() + m_end, room, timeoutMs < 0 ? 0 : MSG_DONTWAIT);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && timeoutMs >= 0) {
@@ -143,6 +163,8 @@ FrameReader::Result FrameReader::Read(const char **data, uint32_t *length, int t
         }
         if (n <= 0)
             return Result::Ended;
+        m_drained = size_t(n) < room;
+        received = true;
         m_end += static_cast<size_t>(n);
     }
 }

@@ -32,6 +32,10 @@ public:
     // The next whole frame already read from the socket, without reading it
     // again (Timeout: none is whole).
     Result TakeBuffered(const char **data, uint32_t *length);
+    // Whether the last receive came back short of the room it was given: the
+    // socket then held nothing more, and asking again before a wake-up would
+    // only come back empty.
+    bool Drained() const { return m_drained; }
 
 private:
     int m_fd;
@@ -39,6 +43,7 @@ private:
     std::vector<char> m_buf;
     size_t m_start = 0;
     size_t m_end = 0;
+    bool m_drained = false;
 };
 
 } // namespace ipc

@@ -30,10 +30,16 @@ bool SharedReader::Serve(const Deliver &deliver, const std::atomic<bool> &stoppi
     const char *data = nullptr;
     uint32_t length = 0;
     FrameReader::Result r;
-    // A caller that held the role may have read everything meanwhile.
-    while ((r = m_reader.Read(&data, &length, 0)) == FrameReader::Result::Frame && !stopping) {
+    // A caller that held the role may have read everything meanwhile. The
+    // socket is read until it would block once per wake-up: once a receive
+    // came back short, what is buffered is delivered and the wait resumes.
+    r = m_reader.Read(&data, &length, 0);
+    while (r == FrameReader::Result::Frame && !stopping) {
         if (length > 0)
             deliver(data, length);
+        r = m_reader.TakeBuffered(&data, &length);
+        if (r == FrameReader::Result::Timeout && !m_reader.Drained())
+            r = m_reader.Read(&data, &length, 0);
     }
     m_owner = std::thread::id();
     return r != FrameReader::Result::Ended && !stopping;

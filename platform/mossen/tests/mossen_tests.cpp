@@ -12,6 +12,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "SharedReader.h"
 #include "mossen/Transfer.h"
 #include "suite/UniqueFd.h"
 #include "suite/testing/SpinUntil.h"
@@ -660,4 +661,44 @@ TEST(MossenTransfer, ClientHearsTheServerEndButNotItsOwnDisconnect)
         client->Disconnect(0); // joins the receiving thread: the count is final
         EXPECT_EQ(heard.count, c.heard);
     }
+}
+
+// Frames that arrive together are all delivered in order from one wake-up,
+// and a frame cut by the end of what arrived is finished by the next one.
+TEST(MossenSharedReader, ManyFramesInOneWakeUpAllArriveInOrder)
+{
+    int sv[2];
+    ASSERT_EQ(0, socketpair(AF_UNIX, SOCK_STREAM, 0, sv));
+    suite::UniqueFd reading(sv[0]), writing(sv[1]);
+    ipc::SharedReader reader(reading.Get(), 1u << 20);
+    std::vector<std::string> got;
+    const auto deliver = [&](const char *data, uint32_t length) { got.emplace_back(data, length); };
+    const auto frame = [](const std::string &text) {
+        const uint32_t n = uint32_t(text.size());
+        const char header[4] = {char(n), char(n >> 8), char(n >> 16), char(n >> 24)};
+        return std::string(header, 4) + text;
+    };
+    std::string bytes;
+    std::vector<std::string> sent;
+    for (int i = 0; i < 50; ++i) {
+        sent.push_back("frame " + std::to_string(i) + std::string(size_t(i) * 7, char('a' + i % 26)));
+        bytes += frame(sent.back());
+    }
+    const std::string last = frame(std::string(3000, 'z'));
+    bytes += last.substr(0, 100);
+    ASSERT_EQ(ssize_t(bytes.size()), write(writing.Get(), bytes.data(), bytes.size()));
+    std::atomic<bool> stopping{false};
+    ASSERT_TRUE(reader.Serve(deliver, stopping));
+    EXPECT_EQ(sent, got);
+    ASSERT_EQ(ssize_t(last.size() - 100), write(writing.Get(), last.data() + 100, last.size() - 100));
+    ASSERT_TRUE(reader.Serve(deliver, stopping));
+    ASSERT_EQ(sent.size() + 1, got.size());
+    EXPECT_EQ(std::string(3000, 'z'), got.back());
+    // A caller waiting for the next frame gets it, and nothing is left over.
+    ASSERT_EQ(ssize_t(last.size()), write(writing.Get(), last.data(), last.size()));
+    EXPECT_EQ(1, reader.ReadFor(5000, nullptr, deliver));
+    EXPECT_EQ(sent.size() + 2, got.size());
+    EXPECT_EQ(0, reader.ReadFor(0, nullptr, deliver));
+    writing.Reset();
+    EXPECT_FALSE(reader.Serve(deliver, stopping));
 }

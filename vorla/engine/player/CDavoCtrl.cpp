@@ -194,7 +194,8 @@ bool CDavoCtrl::takePortLocked()
         DAVO_ENGINE_SUPPORT support{};
         if (ok)
             Davo_GetEngineSupport(port, &support);
-        TressicLog(TRESSIC_ERROR, kModule, "Davo_GetPort,errcode:%d,port=%d,support,%d,%d,%d,%d",
+        // Taking a port is routine: only a failure is an error.
+        TressicLog(ok ? TRESSIC_INFO : TRESSIC_ERROR, kModule, "Davo_GetPort,errcode:%d,port=%d,support,%d,%d,%d,%d",
                    Davo_GetLastError(port), port, support.bSupportHardware, support.bSupportFisheye,
                    support.bSupportIntelligent, support.bSupportMotion);
         if (!ok)

@@ -29,9 +29,10 @@ class LogLines {
 public:
     LogLines()
     {
-        tressic::SetLogSinkForTest([this](int, const std::string &, const std::string &text) {
+        tressic::SetLogSinkForTest([this](int level, const std::string &, const std::string &text) {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_lines.push_back(text);
+            m_levels.push_back(level);
         });
     }
     ~LogLines() { tressic::SetLogSinkForTest({}); }
@@ -43,10 +44,20 @@ public:
                 return true;
         return false;
     }
+    // Level of the first line holding part; -1 when none does.
+    int LevelOf(const std::string &part) const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (size_t i = 0; i < m_lines.size(); ++i)
+            if (m_lines[i].find(part) != std::string::npos)
+                return m_levels[i];
+        return -1;
+    }
 
 private:
     mutable std::mutex m_mutex;
     std::vector<std::string> m_lines;
+    std::vector<int> m_levels;
 };
 
 class PlayerTest : public ::testing::Test {
@@ -202,8 +213,12 @@ TEST_F(PlayerTest, StopWithoutPortAndFailedPortTake)
     EXPECT_FALSE(m_davo->ReceiveStreamData(1, "header", 6, false, false));
     EXPECT_EQ(-1, m_davo->GetPort());
     EXPECT_TRUE(log.Contains("Davo_GetPort,errcode:13,port=-1"));
+    EXPECT_EQ(TRESSIC_ERROR, log.LevelOf("Davo_GetPort,errcode:13"));
     // Blocks before any header go to no port and are refused.
     EXPECT_FALSE(m_davo->ReceiveStreamData(2, "data", 4, false, false));
+    // A port taken is routine, not an error.
+    ASSERT_TRUE(m_davo->GetPlayPort());
+    EXPECT_EQ(TRESSIC_INFO, log.LevelOf("Davo_GetPort,errcode:0,port=" + std::to_string(m_davo->GetPort())));
 }
 
 // Pixels near the watermark's colour that one grab has and the other lacks,
