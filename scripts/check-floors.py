@@ -27,11 +27,14 @@ def read_floors(md_path):
         if not m:
             continue
         for folder in m.group(2).split():
-            floors[folder.rstrip("/")] = int(m.group(1))
+            floors[folder if folder == "." else folder.rstrip("/")] = int(m.group(1))
     return floors
 
 
 def floor_of(folder, floors):
+    if folder in ("", "."):
+        # The top folder's own targets (build glue): "." in the block.
+        return (".", floors["."]) if "." in floors else None
     best = None
     for prefix, level in floors.items():
         if folder == prefix or folder.startswith(prefix + "/"):
