@@ -1,7 +1,5 @@
 #pragma once
 
-#include "pellix/PellixExport.h"
-
 #include <QAbstractTableModel>
 #include <QDate>
 #include <QMap>
@@ -15,7 +13,7 @@ namespace Pellix {
 // over six weeks of seven days. It stores no cells; every value is computed
 // from the shown year and month. It also holds the calendar's date state
 // (selected date, begin/end range, limits, formats). GUI thread only.
-class PELLIX_EXPORT CCalendarModel : public QAbstractTableModel {
+class CCalendarModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     explicit CCalendarModel(QObject* parent = nullptr);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "pellix/PellixExport.h"
 #include "pellix/calendar/CBeginEndCalendarWidget.h"
 #include "pellix/calendar/CCalendarDateWidget.h"
 #include "pellix/calendar/CCalendarTimeWidget.h"
@@ -22,7 +21,7 @@ void GuardArrowPress(QWidget* popup, QMouseEvent* event);
 
 // Moves the pop-up under the editor (above it near the screen's bottom,
 // shifted left near the right edge) and shows it.
-PELLIX_EXPORT void ShowPopupUnder(QWidget* editor, QWidget* popup);
+void ShowPopupUnder(QWidget* editor, QWidget* popup);
 
 class CComplexCalendarTimePopup;
 class CFancyLineEdit;
@@ -51,7 +50,7 @@ CComplexCalendarTimePopup* OpenComplexPopup(QDateTimeEdit* edit, QLineEdit* line
 // Month calendar as a drop-down window. A clicked date is "activated" and
 // closes it; Escape or a press outside closes it and hands back the old date.
 // GUI thread only.
-class PELLIX_EXPORT CCalendarTimePopup : public QWidget {
+class CCalendarTimePopup : public QWidget {
     Q_OBJECT
 public:
     // A null calendar makes the pop-up build its own.
@@ -88,7 +87,7 @@ private:
 };
 
 // Calendar with time as a drop-down window; confirm hides it.
-class PELLIX_EXPORT CComplexCalendarTimePopup : public CCalendarTimeWidget {
+class CComplexCalendarTimePopup : public CCalendarTimeWidget {
     Q_OBJECT
 public:
     explicit CComplexCalendarTimePopup(QWidget* parent = nullptr);
@@ -107,7 +106,7 @@ namespace Pellix {
 
 // Date pop-up calendar as a drop-down window; confirm hides it (after the
 // widget's own check), and so does a press outside it.
-class PELLIX_EXPORT CCalendarDatePopup : public CCalendarDateWidget {
+class CCalendarDatePopup : public CCalendarDateWidget {
     Q_OBJECT
 public:
     explicit CCalendarDatePopup(bool unused = false, QWidget* parent = nullptr);
@@ -126,7 +125,7 @@ namespace Pellix {
 
 // Range calendar as a drop-down window; every confirm click hides it (after
 // the widget's own check), and so does a press outside it.
-class PELLIX_EXPORT CBeginEndCalendarTimePopup : public CBeginEndCalendarWidget {
+class CBeginEndCalendarTimePopup : public CBeginEndCalendarWidget {
     Q_OBJECT
 public:
     explicit CBeginEndCalendarTimePopup(bool withTime = false, QWidget* parent = nullptr);

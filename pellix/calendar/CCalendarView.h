@@ -1,7 +1,5 @@
 #pragma once
 
-#include "pellix/PellixExport.h"
-
 #include <QDate>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -16,7 +14,7 @@ class CCalendarWidget;
 // listens. A press on a day of the shown month followed by a drag selects the
 // days between row by row, like text; the release reports the range.
 // GUI thread only.
-class PELLIX_EXPORT CCalendarView : public QTableView {
+class CCalendarView : public QTableView {
     Q_OBJECT
 public:
     explicit CCalendarView(QWidget* parent = nullptr);
@@ -58,7 +56,7 @@ private:
 
 // Paints a calendar cell: the standard item painting, then the calendar's own
 // overlay (today's images, marks, colours, header images).
-class PELLIX_EXPORT CCalendarDelegate : public QStyledItemDelegate {
+class CCalendarDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
     explicit CCalendarDelegate(CCalendarWidget* calendar, QObject* parent = nullptr);

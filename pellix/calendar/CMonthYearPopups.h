@@ -1,6 +1,5 @@
 #pragma once
 
-#include "pellix/PellixExport.h"
 #include "pellix/foundation/CFrame.h"
 
 class QTableWidgetItem;
@@ -12,7 +11,7 @@ class CNewTableWidget;
 
 // The twelve months in two rows, laid by a calendar under its title row; a
 // pressed month is sent as its short name and its number. GUI thread only.
-class PELLIX_EXPORT CMonthTimeEditPopup : public CFrame {
+class CMonthTimeEditPopup : public CFrame {
     Q_OBJECT
 public:
     static constexpr int kMonthItemType = 1000;  // item type = 1000 + month
@@ -37,7 +36,7 @@ private:
 
 // One decade of years in two rows, with buttons paging ten years back or on.
 // GUI thread only.
-class PELLIX_EXPORT CYearTimeEditPopup : public CFrame {
+class CYearTimeEditPopup : public CFrame {
     Q_OBJECT
 public:
     static constexpr int kYearItemType = 1100;  // item type = 1100 + place in the decade

@@ -80,7 +80,9 @@ CTimeGridPopup::CTimeGridPopup(QWidget* parent, const Layout& layout) : CFrame(p
     }
     m_pGridLayout->addWidget(m_pTable, 0, 0);
 
-    setFixedSize(layout.fixedSize);
+    // The frame holds the table and its margins: a frame as wide as the table
+    // cut the last column by the margins.
+    setFixedSize(layout.fixedSize.grownBy(layout.margins));
     m_pTable->setMinimumSize(0, 0);
     m_pTable->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     m_pTable->setFixedSize(layout.fixedSize);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "pellix/PellixExport.h"
 #include "pellix/foundation/CFrame.h"
 
 class QGridLayout;
@@ -13,12 +12,12 @@ class CNewTableWidget;
 
 // Clears the table's selection and makes every cell whose text is `text`
 // current (the first match of each row). No match leaves nothing selected.
-PELLIX_EXPORT void SelectCellByText(QTableWidget* table, const QString& text);
+void SelectCellByText(QTableWidget* table, const QString& text);
 
 // Grid of numbers a calendar lays over itself for one section of its time
 // editor; a pressed (or entered) cell sends its number. Child frame, not a
 // window. GUI thread only.
-class PELLIX_EXPORT CTimeGridPopup : public CFrame {
+class CTimeGridPopup : public CFrame {
     Q_OBJECT
 public:
     ~CTimeGridPopup() override;
@@ -52,7 +51,7 @@ private:
 };
 
 // The 24 hours, four rows of six.
-class PELLIX_EXPORT CHourTimeEditPopup : public CTimeGridPopup {
+class CHourTimeEditPopup : public CTimeGridPopup {
     Q_OBJECT
 public:
     explicit CHourTimeEditPopup(QWidget* parent = nullptr);
@@ -60,7 +59,7 @@ public:
 };
 
 // Minutes or seconds 0 to 55 in steps of five, two rows of six.
-class PELLIX_EXPORT CMinuteTimeEditPopup : public CTimeGridPopup {
+class CMinuteTimeEditPopup : public CTimeGridPopup {
     Q_OBJECT
 public:
     explicit CMinuteTimeEditPopup(QWidget* parent = nullptr);

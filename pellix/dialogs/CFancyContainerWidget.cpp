@@ -60,7 +60,8 @@ CFancyContainerWidget::CFancyContainerWidget(QWidget* parent, CAutoShader* shade
     m_pContentWidget = m_pUi->ptr_content_widget;
     ResetLayout();
     SetAutoShader(shader);
-    CIconFontLoader::Instance().SetIcon(m_pUi->ptr_btn_close, QChar(0xE6E7), tr("Close"), false);
+    // The glyph alone: with the word beside it a 24 px button shows "Clo".
+    CIconFontLoader::Instance().SetIcon(m_pUi->ptr_btn_close, QChar(0xE6E7), tr("Close"), true);
     connect(m_pUi->ptr_btn_close, &QAbstractButton::clicked, this, &CFancyContainerWidget::OnCloseBtnClicked);
 }
 

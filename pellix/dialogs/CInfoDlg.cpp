@@ -88,7 +88,8 @@ struct CInfoDlg::Ui {
         m_pCloseBtn->setFixedSize(45, 24);
         m_pCloseBtn->setIconSize(QSize(24, 24));
         m_pCloseBtn->setStyleSheet(QStringLiteral(
-            "#m_pCloseBtn\n{\n    border: none;\n\tbackground : transparent;\n}\n\n"
+            // The notice is dark: the glyph rests light, as the page buttons do.
+            "#m_pCloseBtn\n{\n    border: none;\n\tbackground : transparent;\n\tcolor: #cccccc\n}\n\n"
             "#m_pCloseBtn:hover\n{\n    border: none;\n\tbackground : transparent;\n    color : white\n}\n"));
         grid->addWidget(m_pCloseBtn, 0, 1);
         grid6->addLayout(grid, 0, 0);

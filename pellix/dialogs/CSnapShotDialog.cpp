@@ -1,5 +1,6 @@
 #include "pellix/dialogs/CSnapShotDialog.h"
 
+#include "pellix/dialogs/CInfoDlg.h"
 #include "pellix/foundation/CCommandButton.h"
 #include "pellix/foundation/CFileDragFilter.h"
 #include "pellix/foundation/CPaintableLabel.h"
@@ -7,6 +8,7 @@
 #include "pellix/foundation/CWidget.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QEvent>
 #include <QFileDialog>
 #include <QGridLayout>
@@ -204,9 +206,22 @@ void CSnapShotDialog::OnSaveAsBtnClicked()
     // failed to write.
     if (!file.open(QIODevice::WriteOnly) || !grabbed.save(&file, "jpg", -1) || !file.flush()) {
         file.cancelWriting();
+        ShowSaveFailed(path);
         return;
     }
-    file.commit();
+    if (!file.commit()) {
+        ShowSaveFailed(path);
+    }
+}
+
+// The old file is kept; the user learns that the picture did not go there,
+// the way the toolkit's other saves tell it.
+void CSnapShotDialog::ShowSaveFailed(const QString& path)
+{
+    struInfoTipsData tip;
+    tip.strInfo = tr("Failed to save the picture to %1.").arg(QDir::toNativeSeparators(path));
+    tip.pFollowWidget = window();
+    CInfoDlg::ShowInformationAtScreenRightBottom_V3(tip);
 }
 
 }  // namespace Pellix

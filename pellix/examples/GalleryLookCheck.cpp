@@ -1,6 +1,7 @@
 #include "GalleryLookCheck.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -61,6 +62,10 @@ QStringList TextsOf(const QWidget* widget)
         texts << box->title();
     } else if (const auto* edit = qobject_cast<const QLineEdit*>(widget)) {
         texts << edit->text() << edit->placeholderText();
+    } else if (const auto* combo = qobject_cast<const QComboBox*>(widget)) {
+        for (int i = 0; i < combo->count(); ++i) {
+            texts << combo->itemText(i);
+        }
     } else if (const auto* tabs = qobject_cast<const QTabBar*>(widget)) {
         for (int i = 0; i < tabs->count(); ++i) {
             texts << tabs->tabText(i);
@@ -109,6 +114,23 @@ void CheckFace(const QWidget* widget, QStringList* problems)
     }
 }
 
+// One language per text: a Chinese text with an English word in it (or the
+// other way round) reads as an untranslated half. A widget that shows a
+// sample of scripts on purpose says so with the property "galleryScriptSample".
+void CheckLanguage(const QWidget* widget, QStringList* problems)
+{
+    if (widget->property("galleryScriptSample").toBool()) {
+        return;
+    }
+    static const QRegularExpression han(QStringLiteral("\\p{Han}"));
+    static const QRegularExpression word(QStringLiteral("[A-Za-z]{3,}"));
+    for (const QString& text : TextsOf(widget)) {
+        if (han.match(text).hasMatch() && word.match(text).hasMatch()) {
+            *problems << QStringLiteral("%1: two languages in \"%2\"").arg(Describe(widget), text);
+        }
+    }
+}
+
 void CheckIcon(const QWidget* widget, QStringList* problems)
 {
     const auto* button = qobject_cast<const QAbstractButton*>(widget);
@@ -147,6 +169,7 @@ QStringList GalleryLookCheck::ProblemsOf(const QWidget* root)
         CheckGlyphs(widget, &problems);
         CheckFace(widget, &problems);
         CheckIcon(widget, &problems);
+        CheckLanguage(widget, &problems);
     }
     return problems;
 }

@@ -20,7 +20,10 @@ struct CProgress::Ui {
         form->resize(350, 96);
         pProgressLabel = new QLabel(form);
         pProgressLabel->setObjectName(QStringLiteral("pProgressLabel"));
-        pProgressLabel->setGeometry(20, 25, 181, 16);
+        // Room above the bar for a line of any usual font: 16 px cut the
+        // descenders, 181 px longer texts.
+        pProgressLabel->setGeometry(20, 22, 311, 26);
+        pProgressLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         pProgressLabel->setText(QString());
         pProgressBar = new CProgressBar(form);
         pProgressBar->setObjectName(QStringLiteral("pProgressBar"));

@@ -38,9 +38,11 @@ void CProgressFrame::paintEvent(QPaintEvent* /*event*/)
     painter.setPen(Qt::transparent);
     painter.setBrush(gradient);
     painter.drawRect(rect());
-    // Covered once: a translucent background colour does not thicken with the value.
-    if (m_iValue > 0) {
-        painter.fillRect(QRect(width() * m_iValue / 100, 0, width() * (100 - m_iValue) / 100 + 1, height()),
+    // Covered once, from the value to the end (all of it at 0): a translucent
+    // background colour does not thicken with the value.
+    const int value = qBound(0, m_iValue, 100);
+    if (value < 100) {
+        painter.fillRect(QRect(width() * value / 100, 0, width() * (100 - value) / 100 + 1, height()),
                          m_colorBackGround);
     }
 }

@@ -305,20 +305,28 @@ int CFilterTreeView::RowsPerPage() const
 int CFilterTreeView::WritePageKeys()
 {
     // Written with the source's signals held back: the proxies would otherwise
-    // test each row again on every key; the caller filters once afterwards.
-    const QSignalBlocker blocker(m_pSourceModel.data());
+    // test each row again on every key; the caller filters once afterwards,
+    // and the change is announced once for other users of the source.
     const int rows = m_pPagedModel->rowCount();
     m_iPagedRows = rows;
     int page = 0;
-    QVariant key;
-    for (int row = 0; row < rows; ++row) {
-        if (row / m_iItemPerPage + 1 != page) {
-            page = row / m_iItemPerPage + 1;
-            key = PageKey(unsigned(page));
+    QModelIndexList written;
+    written.reserve(rows);
+    {
+        const QSignalBlocker blocker(m_pSourceModel.data());
+        QVariant key;
+        for (int row = 0; row < rows; ++row) {
+            if (row / m_iItemPerPage + 1 != page) {
+                page = row / m_iItemPerPage + 1;
+                key = PageKey(unsigned(page));
+            }
+            const QModelIndex source = m_pPagedModel->mapToSource(m_pPagedModel->index(row, 0));
+            if (m_pSourceModel->setData(source, key, Qt::WhatsThisRole)) {
+                written << source;
+            }
         }
-        const QModelIndex source = m_pPagedModel->mapToSource(m_pPagedModel->index(row, 0));
-        m_pSourceModel->setData(source, key, Qt::WhatsThisRole);
     }
+    AnnounceWrittenKeys(m_pSourceModel.data(), written, Qt::WhatsThisRole);
     return page;
 }
 

@@ -139,6 +139,10 @@ void CMultiPageTreeView::DoPaging()
             m_pModel->setData(m_pModel->index(row, 0), key, kPageKeyRole);
         }
     }
+    // Other views and proxies of the model learn of the keys once.
+    if (rows > 0) {
+        emit m_pModel->dataChanged(m_pModel->index(0, 0), m_pModel->index(rows - 1, 0), {kPageKeyRole});
+    }
     // Never an empty view while rows exist.
     if (m_uiPageCount > 0 && m_uiCurrentPage > m_uiPageCount) {
         m_uiCurrentPage = m_uiPageCount;

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "pellix/PellixExport.h"
-
 #include <QVector>
 
 namespace Pellix {
@@ -18,6 +16,6 @@ struct InertiaPlan {
 // dx, dy: finger travel in pixels over msec milliseconds; rowHeight converts pixels
 // to rows; deceleration in pixels per ms squared (negative). A gesture that lasted
 // no time or a zero row height carries nothing on the affected axes.
-PELLIX_EXPORT InertiaPlan ComputeInertia(int dx, int dy, int msec, int rowHeight, double deceleration);
+InertiaPlan ComputeInertia(int dx, int dy, int msec, int rowHeight, double deceleration);
 
 }  // namespace Pellix

@@ -97,7 +97,7 @@ TEST(TimeGrids, TextsSizesAndSelection)
     EXPECT_EQ(CellTexts(minutes.Table()), Numbers(0, 12, 5));
     const int dpi = hours.Table()->logicalDpiX();
     if (dpi == 96) {
-        EXPECT_EQ(hours.size(), QSize(242, 150));
+        EXPECT_EQ(hours.size(), QSize(246, 150));  // the table and its 2 px side margins
         EXPECT_EQ(minutes.size(), QSize(242, 76));
         EXPECT_EQ(hours.Table()->columnWidth(0), 40);
         EXPECT_EQ(hours.Table()->rowHeight(0), 37);
@@ -113,6 +113,10 @@ TEST(TimeGrids, TextsSizesAndSelection)
 
     hours.show();
     minutes.show();
+    // Every column lies inside its pop-up.
+    for (const CTimeGridPopup* grid : {static_cast<CTimeGridPopup*>(&hours), static_cast<CTimeGridPopup*>(&minutes)}) {
+        EXPECT_TRUE(grid->rect().contains(grid->Table()->geometry())) << grid->objectName().toStdString();
+    }
     QSignalSpy time(&minutes, &CTimeGridPopup::SignalTimeChanged);
     QSignalSpy popup(&minutes, &CTimeGridPopup::SignalPopup);
     PressItem(minutes.Table(), minutes.Table()->item(1, 3));

@@ -78,7 +78,7 @@ QWidget* MakeSnapshotPage(QWidget* parent)
 {
     auto* page = new QWidget(parent);
     auto* column = new QVBoxLayout(page);
-    auto* open = new QPushButton("打开截图 Open as a window", page);
+    auto* open = new QPushButton("Open as a window", page);
     QObject::connect(open, &QPushButton::clicked, page, [page] {
         auto* dialog = new CSnapShotDialog(page);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -107,7 +107,7 @@ QWidget* MakePrintPage(QWidget* parent)
 {
     auto* page = new QWidget(parent);
     auto* column = new QVBoxLayout(page);
-    auto* open = new QPushButton("打印抓图 Open as a window", page);
+    auto* open = new QPushButton("Open as a window", page);
     QObject::connect(open, &QPushButton::clicked, page, [page] {
         CPrintCaptureDialog* dialog = MakePrint(page);
         dialog->setAttribute(Qt::WA_DeleteOnClose);

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "pellix/PellixExport.h"
-
 #include <QGraphicsObject>
 #include <QPixmap>
 
@@ -10,7 +8,7 @@ namespace Pellix {
 // Overflow arrow of a CTabScene; a click asks the scene to open its tab menu.
 // A click that only closed the menu does not open it again. Created only by
 // the scene; GUI thread only.
-class PELLIX_EXPORT CArrowItem : public QGraphicsObject {
+class CArrowItem : public QGraphicsObject {
     Q_OBJECT
 public:
     static constexpr qreal kShortSide = 17;

@@ -1,14 +1,12 @@
 #pragma once
 
-#include "pellix/PellixExport.h"
-
 #include <QGraphicsObject>
 
 namespace Pellix {
 
 // Invisible item behind the tabs of a CTabScene that takes a tab dropped on
 // the free part of the bar. Created only by the scene; GUI thread only.
-class PELLIX_EXPORT CTabBarBackgroundItem : public QGraphicsObject {
+class CTabBarBackgroundItem : public QGraphicsObject {
     Q_OBJECT
 public:
     // Drags this close to the bar's start are refused (the pinned area).

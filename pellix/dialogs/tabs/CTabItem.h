@@ -1,7 +1,5 @@
 #pragma once
 
-#include "pellix/PellixExport.h"
-
 #include <QColor>
 #include <QGraphicsObject>
 #include <QIcon>
@@ -14,7 +12,7 @@ namespace Pellix {
 // One tab of a CTabScene: paints itself, reports clicks on itself and on its
 // close mark, and shows where a dragged tab would be dropped. Created only by
 // the scene; GUI thread only.
-class PELLIX_EXPORT CTabItem : public QGraphicsObject {
+class CTabItem : public QGraphicsObject {
     Q_OBJECT
 public:
     // Item data key of the tab's data.
@@ -92,6 +90,6 @@ private:
 };
 
 // True when the drag data describes a tab (its "TabItemData" holds a value).
-PELLIX_EXPORT bool IsTabDrag(const QMimeData* data);
+bool IsTabDrag(const QMimeData* data);
 
 }  // namespace Pellix

@@ -113,6 +113,10 @@ TEST(FancyContainerTest, CloseButtonClosesAndStopsTheFade)
     shader.StartAutoShade();
     auto* close = container.findChild<QAbstractButton*>(QStringLiteral("ptr_btn_close"));
     ASSERT_NE(close, nullptr);
+    // The glyph fits its 24 px button; the word is the tool tip.
+    EXPECT_EQ(close->text(), QString(QChar(0xE6E7)));
+    EXPECT_EQ(close->toolTip(), QStringLiteral("Close"));
+    EXPECT_LE(close->fontMetrics().horizontalAdvance(close->text()), close->width());
     close->click();
     EXPECT_FALSE(container.isVisible());
     EXPECT_FALSE(shader.IsShading());

@@ -188,6 +188,23 @@ TEST_F(InfoDlgTest, TextTipsArePlainTextAndOpenNothing)
     EXPECT_FALSE(Child<QWidget>(notice, "m_pPicFrame")->isVisibleTo(notice));
 }
 
+// The notice is dark: its close glyph must stand out before any hover.
+TEST_F(InfoDlgTest, CloseGlyphRestsLightOnTheDarkNotice)
+{
+    CInfoDlg* notice = Show(Tip(QStringLiteral("saved")));
+    auto* close = Child<QAbstractButton>(notice, "m_pCloseBtn");
+    ASSERT_FALSE(close->underMouse());
+    const QImage shot =
+        notice->grab(close->geometry().translated(close->mapTo(notice, QPoint()) - close->pos())).toImage();
+    int lightest = 0;
+    for (int y = 0; y < shot.height(); ++y) {
+        for (int x = 0; x < shot.width(); ++x) {
+            lightest = qMax(lightest, qGray(shot.pixel(x, y)));
+        }
+    }
+    EXPECT_GE(lightest, 0xB0) << "the glyph is drawn dark on the dark notice";
+}
+
 TEST_F(InfoDlgTest, FileKindsShowNamePictureAndOpenButton)
 {
     QTemporaryDir dir;

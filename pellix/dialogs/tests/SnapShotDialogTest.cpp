@@ -1,3 +1,4 @@
+#include "pellix/dialogs/CInfoDlg.h"
 #include "pellix/dialogs/CSnapShotDialog.h"
 #include "pellix/foundation/CPaintableLabel.h"
 #include "pellix/foundation/CPathComboBox.h"
@@ -146,6 +147,8 @@ TEST(SnapShotDialog, FailedSaveLeavesTheExistingFile)
     const QString target = f.dir.filePath("kept.jpg");
     const QByteArray before = ReadAll(WritePicture(f.dir, "kept.jpg", Qt::yellow));
     ASSERT_FALSE(before.isEmpty());
+    QStringList told;
+    Pellix::CInfoDlg::SetTipRecorderForTest([&told](const Pellix::struInfoTipsData& tip) { told << tip.strInfo; });
 
     // Writes past a few hundred bytes fail (EFBIG), even for root.
     rlimit saved{};
@@ -158,8 +161,21 @@ TEST(SnapShotDialog, FailedSaveLeavesTheExistingFile)
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, oldHandler);
 
+    Pellix::CInfoDlg::SetTipRecorderForTest(nullptr);
+
     EXPECT_EQ(ReadAll(target).size(), before.size());
     EXPECT_TRUE(ReadAll(target) == before);
+    // The user is told, with the file that was not written.
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].contains(target)) << told[0].toStdString();
+
+    // A save that works tells nothing.
+    told.clear();
+    Pellix::CInfoDlg::SetTipRecorderForTest([&told](const Pellix::struInfoTipsData& tip) { told << tip.strInfo; });
+    f.SaveTo(target);
+    Pellix::CInfoDlg::SetTipRecorderForTest(nullptr);
+    EXPECT_TRUE(told.isEmpty());
+    EXPECT_NE(ReadAll(target), before);
 }
 
 TEST(SnapShotDialog, StrokesGoWithANewPictureAndNeedEditMode)

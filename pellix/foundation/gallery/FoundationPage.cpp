@@ -11,6 +11,7 @@
 
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -18,13 +19,26 @@
 
 namespace {
 
+QPushButton* TitleButton(QWidget* bar, const char* picture, const char* tip)
+{
+    auto* button = new QPushButton(bar);
+    button->setObjectName(QStringLiteral("titleButton"));
+    button->setIcon(QIcon(QString::fromLatin1(picture)));
+    button->setIconSize(QSize(24, 24));
+    button->setToolTip(QString::fromLatin1(tip));
+    button->setFixedSize(28, 28);
+    return button;
+}
+
 QWidget* MakeFoundationPage(QWidget* parent)
 {
     auto* page = new QWidget(parent);
-    page->setStyleSheet(
-        QStringLiteral("Pellix--CTitleWidget { background: #2b3a4a; min-height: 34px; max-height: 34px; }"
-                       "#pTitleLabel { color: white; font: 14px 'Microsoft YaHei'; }"
-                       "Pellix--CFrame#demoWindow { border: 1px solid #2b3a4a; background: #f4f6f8; }"));
+    page->setStyleSheet(QStringLiteral("Pellix--CTitleWidget { background: #EEF1F5; border-bottom: 1px solid #C5CCD6;"
+                                       " min-height: 34px; max-height: 34px; }"
+                                       "#pTitleLabel { color: #2B323A; font: 14px 'Microsoft YaHei'; }"
+                                       "Pellix--CFrame#demoWindow { border: 1px solid #C5CCD6; background: #FFFFFF; }"
+                                       "QPushButton#titleButton { border: none; background: transparent; }"
+                                       "QPushButton#titleButton:hover { background: #C5CCD6; }"));
     auto* column = new QVBoxLayout(page);
 
     // A frameless window mock-up: title bar with icon, centred title and buttons.
@@ -34,16 +48,20 @@ QWidget* MakeFoundationPage(QWidget* parent)
     auto* windowLayout = new QVBoxLayout(window);
     windowLayout->setContentsMargins(0, 0, 0, 0);
     auto* title = new Pellix::CTitleWidget(window);
-    QPixmap icon(16, 16);
-    icon.fill(QColor(80, 170, 255));
-    title->SetTitleIcon(icon);
+    // The window icon and the buttons are the toolkit's own pictures, as a
+    // base dialog's title bar shows them.
+    title->SetTitleIcon(QIcon(QStringLiteral(":/Tarvix/eMap/Images/eMap/CameraDraw.png")).pixmap(16, 16));
     title->SetTitle(QStringLiteral("Centred title of a CTitleWidget"));
     title->SetTitlePixmapAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     title->SetLayoutContentsMargins(8, 0, 4, 0);
-    for (const char* text : {"_", "[]", "X"}) {
-        auto* button = new QPushButton(QString::fromLatin1(text), title);
-        button->setFixedSize(28, 24);
-        title->AddWidget(button);
+    const struct {
+        const char* picture;
+        const char* tip;
+    } buttons[] = {{":/Public/Icon/min_nor.svg", "Minimize"},
+                   {":/Public/Icon/max_nor.svg", "Maximize"},
+                   {":/Public/Icon/close_nor.svg", "Close"}};
+    for (const auto& b : buttons) {
+        title->AddWidget(TitleButton(title, b.picture, b.tip));
     }
     windowLayout->addWidget(title);
     windowLayout->addWidget(new QLabel(QStringLiteral("  Client area of a frameless window"), window), 1);
@@ -64,8 +82,7 @@ QWidget* MakeFoundationPage(QWidget* parent)
         bar->SetTitle(QStringLiteral("Drag me, double-click me, resize at the border"));
         bar->SetTitlePixmapAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
         bar->SetOpenDoubleClickEnable(true);
-        auto* close = new QPushButton(QStringLiteral("X"), bar);
-        close->setFixedSize(28, 24);
+        auto* close = TitleButton(bar, ":/Public/Icon/close_nor.svg", "Close");
         QObject::connect(close, &QPushButton::clicked, frameless, &QWidget::close);
         bar->AddWidget(close);
         layout->addWidget(bar);

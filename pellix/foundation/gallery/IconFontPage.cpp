@@ -11,6 +11,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
+#include <QVariant>
 
 namespace {
 
@@ -62,8 +63,10 @@ QGroupBox* MakeFontNameBox(QWidget* page)
         const QString family = QString::fromUtf8(name);
         auto* sample = new QLabel(QStringLiteral("首页 上一页 下一页 尾页 · 录像下载 Download 0123"), box);
         sample->setFont(QFont(family, 11));
-        grid->addWidget(new QLabel(QStringLiteral("%1 → %2").arg(family, QFontInfo(sample->font()).family()), box), row,
-                        0);
+        sample->setProperty("galleryScriptSample", QVariant(true));
+        auto* mapped = new QLabel(QStringLiteral("%1 → %2").arg(family, QFontInfo(sample->font()).family()), box);
+        mapped->setProperty("galleryScriptSample", QVariant(true));  // a font name in its own script
+        grid->addWidget(mapped, row, 0);
         grid->addWidget(sample, row, 1);
         ++row;
     }

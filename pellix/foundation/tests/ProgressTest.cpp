@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -69,6 +70,20 @@ TEST(CProgress, FinishesOnceWhenFull)
     EXPECT_EQ(finished.count(), 2);
 }
 
+TEST(CProgress, TextLineHoldsItsDescendersAboveTheBar)
+{
+    Progress progress;
+    progress.SetProgressText(QStringLiteral("Copying gjpqy"));
+    progress.show();
+    auto* label = progress.findChild<QLabel*>(QStringLiteral("pProgressLabel"));
+    ASSERT_NE(label, nullptr);
+    const QFontMetrics metrics(label->font());
+    EXPECT_GE(label->height(), metrics.height());
+    EXPECT_GE(label->width(), metrics.horizontalAdvance(label->text()));
+    const QWidget* bar = progress.findChild<QWidget*>(QStringLiteral("pProgressBar"));
+    EXPECT_LE(label->geometry().bottom(), bar->geometry().top());
+}
+
 TEST(CProgress, CancelButtonReportsCancel)
 {
     Progress progress;
@@ -87,7 +102,7 @@ TEST(CSelfDrawProgressBar, GradientUpToTheValue)
     const struct {
         unsigned int value;
         int coveredFrom;  // first background pixel, 224 when none
-    } cases[] = {{0, 224}, {25, 56}, {50, 112}, {100, 224}, {250, 224}};
+    } cases[] = {{0, 0}, {25, 56}, {50, 112}, {100, 224}, {250, 224}};
     for (const auto& c : cases) {
         bar.UpdateStateMonitor(c.value);
         const QImage image = bar.grab(QRect(0, 0, 224, 20)).toImage();
@@ -99,7 +114,7 @@ TEST(CSelfDrawProgressBar, GradientUpToTheValue)
             EXPECT_EQ(image.pixel(c.coveredFrom, y), white) << c.value;
             EXPECT_EQ(image.pixel(223, y), white) << c.value;
         }
-        if (c.value == 0 || c.value >= 100) {  // whole gradient; the later equal stop won
+        if (c.value >= 100) {  // whole gradient; the later equal stop won
             EXPECT_NE(image.pixel(1, y), white) << c.value;
             EXPECT_EQ(qBlue(image.pixel(223, 19)), 0) << c.value;
             EXPECT_GT(qGreen(image.pixel(223, 19)), 200) << c.value;

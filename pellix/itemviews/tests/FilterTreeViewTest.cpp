@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTreeView>
 #include <QSortFilterProxyModel>
 #include <QThread>
 
@@ -117,6 +118,31 @@ TEST(FilterTreeView, PagesByFixedRowCount)
     EXPECT_EQ(view.model()->rowCount(), 5);
     EXPECT_EQ(view.GetModelNoPageInfo()->rowCount(), 25);
     EXPECT_NO_TESTER_FAILURES();
+}
+
+// A second view on the same source follows the page keys the first writes.
+TEST(FilterTreeView, SecondViewOnTheSameModelSeesThePageKeys)
+{
+    auto source = MakeNumberedTable(25);
+    QSortFilterProxyModel secondProxy;
+    secondProxy.setSourceModel(source.get());
+    secondProxy.setFilterRole(Qt::WhatsThisRole);
+    secondProxy.setFilterFixedString(QStringLiteral("Page003"));
+    QTreeView second;
+    second.setModel(&secondProxy);
+    QSignalSpy changed(source.get(), &QAbstractItemModel::dataChanged);
+
+    CFilterTreeView view;
+    view.SetItemsPerPage(false, 10);
+    view.SetSourceModel(source.get());
+    view.EndSearch();
+    EXPECT_EQ(second.model()->rowCount(), 5);
+    EXPECT_EQ(ColumnTexts(*second.model()).first(), QStringLiteral("Row 20"));
+    EXPECT_LE(changed.size(), 2) << "keys are announced once per paging, not per row";
+
+    view.SetItemsPerPage(false, 12);
+    view.EndSearch();
+    EXPECT_EQ(second.model()->rowCount(), 1);
 }
 
 TEST(FilterTreeView, RowsPerPageFromTheViewHeight)

@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QSignalSpy>
+#include <QSortFilterProxyModel>
 #include <QTreeView>
 
 #include <memory>
@@ -88,6 +89,29 @@ TEST(MultiPageTreeView, PagesFollowTheTreeHeight)
     EXPECT_EQ(ColumnTexts(*paged.tree->model()).first(), QStringLiteral("Row 22"));
     EXPECT_EQ(paged.tree->model()->rowCount(), 8);
     EXPECT_NO_TESTER_FAILURES();
+}
+
+// Another proxy on the same model sees the keys the view writes: nothing of
+// the shared model's signals is lost to the view's bookkeeping.
+TEST(MultiPageTreeView, SecondProxyOnTheSameModelSeesThePageKeys)
+{
+    auto model = Rows(30);
+    QSortFilterProxyModel second;
+    second.setSourceModel(model.get());
+    second.setFilterRole(CMultiPageTreeView::kPageKeyRole);
+    second.setFilterFixedString(QStringLiteral("Page002"));
+    QSignalSpy changed(model.get(), &QAbstractItemModel::dataChanged);
+    EXPECT_EQ(second.rowCount(), 0);
+
+    Paged paged(300);  // 11 rows a page
+    paged.frame.SetModel(model.get());
+    EXPECT_EQ(second.rowCount(), 11);
+    EXPECT_EQ(changed.size(), 1) << "one change for all keys";
+
+    model->removeRows(0, 20);  // ten rows left: one page
+    EXPECT_EQ(second.rowCount(), 0);
+    model->insertRows(10, QList<CTreeViewItem*>{Row(100), Row(101), Row(102)});
+    EXPECT_EQ(ColumnTexts(second), (QStringList{"Row 101", "Row 102"}));
 }
 
 TEST(MultiPageTreeView, WholeKeysAboveAThousandPages)

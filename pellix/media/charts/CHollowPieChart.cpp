@@ -1,9 +1,13 @@
 #include "pellix/media/charts/CHollowPieChart.h"
 
-#include "pellix/media/charts/PieChartGeometry.h"
+#include "PieChartGeometry.h"
 
+#include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QtMath>
+
+#include <algorithm>
 
 namespace Pellix {
 
@@ -21,9 +25,10 @@ QFont Font(const QString& family, int points)
     return font;
 }
 
-void DrawElided(QPainter& painter, const QRect& box, const QString& text, int width, int flags = 0)
+// Elided in the font it is drawn in, and only when it does not fit.
+void DrawElided(QPainter& painter, const QRect& box, const QString& text, qreal width, int flags = 0)
 {
-    painter.drawText(box, flags, painter.fontMetrics().elidedText(text, Qt::ElideRight, width));
+    painter.drawText(box, flags, PieChartGeometry::ElideAbove(painter.font(), text, width));
 }
 
 }  // namespace
@@ -119,14 +124,25 @@ void CHollowPieChart::DrawHoleLines(QPainter& painter, QPointF origin, const QFo
 {
     const int width = fontMetrics().horizontalAdvance(kNumberSample);
     const QStringList lines = PieChartGeometry::HoleLines(m_strContent);
+    // Boxes grow to their fonts' line height; a second line under the first
+    // moves down with it, and the pair stays centred where it was placed.
+    const QRect top = PieChartGeometry::FitLineHeight(firstBox, first);
+    QRect bottom = PieChartGeometry::FitLineHeight(secondBox, second);
+    const bool stacked = secondBox.top() >= firstBox.bottom();
+    if (stacked) {
+        bottom.moveTop(secondBox.top() + top.height() - firstBox.height());
+    }
+    const int grown = stacked ? bottom.bottom() - secondBox.bottom() : top.height() - firstBox.height();
     painter.resetTransform();
-    painter.translate(origin);
+    painter.translate(origin - QPointF(0, grown / 2));
     painter.setPen(Qt::black);
     painter.setFont(first);
-    painter.drawText(firstBox, 0, fontMetrics().elidedText(lines[0], Qt::ElideRight, width));
+    // Elided in the large font it is drawn in: the sample's width in the
+    // widget font would cut "100", so a line may fill its box.
+    DrawElided(painter, top, lines[0], std::max(width, top.width()));
     painter.setFont(second);
     painter.setPen(secondColor);
-    painter.drawText(secondBox, 0, fontMetrics().elidedText(lines[1], Qt::ElideRight, width));
+    DrawElided(painter, bottom, lines[1], std::max(width, bottom.width()));
     painter.setPen(Qt::black);
 }
 
@@ -152,7 +168,7 @@ void CHollowPieChart::DrawRingLegend(QPainter& painter, QPointF origin, int name
         if (values) {
             painter.translate(valueOffset, 0);
             DrawElided(painter, QRect(0, 0, 50, 24), QString::number(qint64(element.dValue)),
-                       fontMetrics().horizontalAdvance(kNumberSample));
+                       QFontMetricsF(painter.font()).horizontalAdvance(kNumberSample));
         }
     }
 }
@@ -171,12 +187,13 @@ void CHollowPieChart::DrawingStyle1(QPainter& painter)
     const QFont rows = Font(QStringLiteral("Segoe UI"), 10);
     painter.setFont(rows);
     const int top = std::max(0, int((height() - 120) / 2));
-    // Each row's value column follows its own full name width.
+    // Each row's value column follows its own full name width; a name is
+    // elided only when wider than 100 px.
     for (int n = 0; n < m_elements.size(); ++n) {
-        const int nameWidth = QFontMetrics(rows).horizontalAdvance(m_elements[n].strName);
+        const int nameWidth = qCeil(QFontMetricsF(rows).horizontalAdvance(m_elements[n].strName));
         QList<PieChartStruct> one{m_elements[n]};
         std::swap(one, m_elements);
-        DrawRingLegend(painter, QPointF(m_pieSquare.right() + m, top + 24 + 24 * n), 25, std::min(nameWidth, 100), 100,
+        DrawRingLegend(painter, QPointF(m_pieSquare.right() + m, top + 24 + 24 * n), 25, 100, 100,
                        std::max(nameWidth + 10, 2 * m), false, 3, true);
         std::swap(one, m_elements);
     }
@@ -192,7 +209,7 @@ void CHollowPieChart::DrawingStyle2(QPainter& painter)
     painter.resetTransform();
     painter.translate(m_pieSquare.left(), 0);
     painter.setFont(Font(QStringLiteral("Segoe UI"), 13));
-    painter.drawText(QRect(0, 0, 300, 24), 0, fontMetrics().elidedText(m_strTitle, Qt::ElideRight, elide));
+    DrawElided(painter, QRect(0, 0, 300, 24), m_strTitle, elide);
     painter.setFont(font());
     const int top = std::max(0, int((height() - 96) / 2));
     DrawRingLegend(painter, QPointF(m_pieSquare.right() + int(m / 2), top + 24), m, elide, 250, 0, true, 0, false);
@@ -217,7 +234,7 @@ void CHollowPieChart::DrawingStyle4(QPainter& painter)
     painter.translate(x, 0);
     painter.setFont(titleFont);
     painter.setPen(Qt::black);
-    painter.drawText(QRect(0, 0, tw, 24), 0, titleMetrics.elidedText(m_strTitle, Qt::ElideRight, elide));
+    DrawElided(painter, QRect(0, 0, tw, 24), m_strTitle, elide);
     painter.setFont(font());
     const int top = std::max(0, int((height() - 120) / 2));
     const int sample = fontMetrics().horizontalAdvance(kShortSample);
@@ -236,20 +253,21 @@ void CHollowPieChart::DrawingStyle5(QPainter& painter)
     painter.resetTransform();
     painter.translate(m_pieSquare.right() + 2 * m, top - 10);
     painter.setFont(Font(QStringLiteral("bold"), 14));
-    painter.drawText(QRect(0, 0, 300, 24), 0, fontMetrics().elidedText(m_strTitle, Qt::ElideRight, elide));
+    DrawElided(painter, QRect(0, 0, 300, 24), m_strTitle, elide);
     painter.setFont(font());
     DrawRingLegend(painter, QPointF(m_pieSquare.right() + 2 * m, top + 24), m, elide, 250, 0, false, 2, false);
 }
 
 void CHollowPieChart::DrawingStyle6(QPainter& painter)
 {
+    const QFont number = Font(QStringLiteral("Segoe UI"), 17);
+    const QRect box = PieChartGeometry::FitLineHeight(QRect(0, 0, 50, 26), number);
+    const int elide = fontMetrics().horizontalAdvance(kNumberSample);
     painter.resetTransform();
-    painter.translate(m_pieSquare.center() - QPointF(25, 13));
-    painter.setFont(Font(QStringLiteral("Segoe UI"), 17));
+    painter.translate(m_pieSquare.center() - QPointF(25, box.height() / 2));
+    painter.setFont(number);
     painter.setPen(Qt::black);
-    painter.drawText(
-        QRect(0, 0, 50, 26), 0,
-        fontMetrics().elidedText(m_strContent, Qt::ElideRight, fontMetrics().horizontalAdvance(kNumberSample)));
+    DrawElided(painter, box, m_strContent, std::max(elide, box.width()));
 }
 
 void CHollowPieChart::DrawingStyle7(QPainter&) {}

@@ -1,7 +1,8 @@
 #include "pellix/media/charts/CPieChartWidget.h"
 
-#include "pellix/media/charts/PieChartGeometry.h"
+#include "PieChartGeometry.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPolygon>
 
@@ -136,10 +137,10 @@ void CPieChartWidget::DrawStyle2()
     DrawSlices(painter, square);
     const int m = int(w * 0.6 / 10);
     const int nameW = fontMetrics().horizontalAdvance(QStringLiteral("UnConfigured"));
-    const int valueW = fontMetrics().horizontalAdvance(QStringLiteral("99999"));
+    const qreal valueW = QFontMetricsF(font()).horizontalAdvance(QStringLiteral("99999"));
     const auto rows = PieChartGeometry::LegendStyleRows(h, m_elements.size());
     const double left = square.right() + int(m / 2);
-    auto valueText = [&](qint64 v) { return fontMetrics().elidedText(QString::number(v), Qt::ElideRight, valueW); };
+    auto valueText = [&](qint64 v) { return PieChartGeometry::ElideAbove(font(), QString::number(v), valueW); };
     for (int n = 0; n < m_elements.size(); ++n) {
         painter.resetTransform();
         painter.translate(left, rows.rows[n]);
@@ -149,7 +150,7 @@ void CPieChartWidget::DrawStyle2()
         painter.translate(2 * m, 0);
         painter.setPen(Qt::black);
         painter.drawText(QRect(0, 0, 100, 24), 0,
-                         fontMetrics().elidedText(m_elements[n].strName, Qt::ElideRight, std::min(nameW, 100)));
+                         PieChartGeometry::ElideAbove(font(), m_elements[n].strName, std::min(nameW, 100)));
         painter.translate(std::max(nameW, 6 * m), 0);
         painter.drawText(QRect(0, 0, 50, 24), 0, valueText(qint64(m_elements[n].dValue)));
     }

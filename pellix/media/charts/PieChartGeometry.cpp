@@ -1,5 +1,7 @@
-#include "pellix/media/charts/PieChartGeometry.h"
+#include "PieChartGeometry.h"
 
+#include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QtMath>
 
 #include <algorithm>
@@ -122,6 +124,21 @@ QVector<double> GaugeNeedles(const QList<PieChartStruct>& elements)
         if (int(elements[i].dValue) == 1)
             needles << (2 * i + 1) * span * 3.141592653589793 / 5760;
     return needles;
+}
+
+QString ElideAbove(const QFont& font, const QString& text, qreal limit)
+{
+    const QFontMetricsF metrics(font);
+    if (metrics.horizontalAdvance(text) <= limit) {
+        return text;
+    }
+    return metrics.elidedText(text, Qt::ElideRight, limit);
+}
+
+QRect FitLineHeight(const QRect& box, const QFont& font)
+{
+    const int line = QFontMetrics(font).height();
+    return line > box.height() ? QRect(box.x(), box.y(), box.width(), line) : box;
 }
 
 }  // namespace Pellix::PieChartGeometry

@@ -18,7 +18,7 @@ set(_pellix_media_charts
     ${PELLIX_INCLUDE_DIR}/pellix/media/charts/CPieChartView.h
     ${PELLIX_INCLUDE_DIR}/pellix/media/charts/CPieChartWidget.h
     ${PELLIX_INCLUDE_DIR}/pellix/media/charts/CTitleInformationWidget.h
-    ${PELLIX_INCLUDE_DIR}/pellix/media/charts/PieChartGeometry.h
+    ${CMAKE_CURRENT_LIST_DIR}/PieChartGeometry.h
     ${PELLIX_INCLUDE_DIR}/pellix/media/charts/PieChartStruct.h
     ${PELLIX_INCLUDE_DIR}/pellix/media/charts/TitleBar.h)
 list(APPEND PELLIX_SOURCES ${_pellix_media_charts})
@@ -37,6 +37,6 @@ if(SUITE_BUILD_TESTS)
   suite_sanitizer_env(_pellix_san)
   add_test(NAME pellix_pie_chart_view_model_changes
            COMMAND pellix_tests --gtest_filter=CPieChartView.RemovedRowsAndResetsPaintSafely)
-  set_tests_properties(pellix_pie_chart_view_model_changes PROPERTIES
+  set_tests_properties(pellix_pie_chart_view_model_changes PROPERTIES LABELS sanitize
                        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_XCB_GL_INTEGRATION=none;${_pellix_san}")
 endif()

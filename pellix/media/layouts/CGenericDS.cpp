@@ -2,14 +2,69 @@
 
 #include <QFile>
 #include <QSaveFile>
-#include <QTextCodec>
+#include <QRegularExpression>
 #include <QTextStream>
+
+#include <iconv.h>
+
+#include <memory>
 
 namespace Pellix {
 
 namespace {
 
-const char kSaveCodec[] = "GB2312";
+const QString kGb2312Declaration = QStringLiteral("<?xml version=\"1.0\" encoding=\"GB2312\"?>\n");
+
+// The whole document goes out under one declaration naming GB2312, whatever
+// the document was read with (or without one).
+QString WithGb2312Declaration(const QString& serialised)
+{
+    static const QRegularExpression declaration(QStringLiteral("^\\s*<\\?xml\\s[^?]*\\?>[ \\t]*\\n?"));
+    QString body = serialised;
+    body.remove(declaration);
+    return kGb2312Declaration + body;
+}
+
+// The document as text, every character as itself: serialised for a codec
+// that encodes them all, so that none becomes a character reference and the
+// GB2312 check below sees what the user typed.
+QString Serialised(const QDomDocument& document)
+{
+    QString text;
+    QTextStream stream(&text);
+    stream.setCodec("UTF-8");
+    document.save(stream, 0, QDomNode::EncodingFromTextStream);
+    stream.flush();
+    return text;
+}
+
+// Qt's codec for the name "GB2312" is GBK, which also writes characters
+// (GBK's additions, the euro sign) that a GB2312 reader cannot decode; iconv's
+// EUC-CN is GB2312 proper. Fails on any character outside it.
+bool EncodeGb2312(const QString& text, QByteArray* out)
+{
+    if (!text.isValidUtf16()) {
+        return false;
+    }
+    const iconv_t opened = iconv_open("EUC-CN", "UTF-8");
+    if (opened == reinterpret_cast<iconv_t>(-1)) {
+        return false;
+    }
+    const std::unique_ptr<void, int (*)(iconv_t)> cd(opened, iconv_close);
+    QByteArray in = text.toUtf8();
+    // Every character takes at most as many bytes in EUC-CN as in UTF-8.
+    out->resize(in.size());
+    char* src = in.data();
+    size_t srcLeft = size_t(in.size());
+    char* dst = out->data();
+    size_t dstLeft = size_t(out->size());
+    const size_t irreversible = iconv(cd.get(), &src, &srcLeft, &dst, &dstLeft);
+    if (irreversible != 0 || srcLeft != 0) {
+        return false;
+    }
+    out->resize(out->size() - int(dstLeft));
+    return true;
+}
 
 }  // namespace
 
@@ -121,31 +176,16 @@ QString CGenericDS::GetAttribute(const QString& name, const QString& defaultValu
 
 bool CGenericDS::SaveXML(const QString& path)
 {
-    QTextCodec* codec = QTextCodec::codecForName(kSaveCodec);
-    if (codec == nullptr) {
-        return false;
-    }
-    // The declaration written names the stream's codec, whatever the
-    // document was read with.
-    QDomDocument document = m_document;
-    const QString text = document.toString(0);
-    QTextCodec::ConverterState state;
-    const QByteArray probe = codec->fromUnicode(text.constData(), text.size(), &state);
-    Q_UNUSED(probe);
-    if (state.invalidChars > 0) {
+    QByteArray bytes;
+    if (!EncodeGb2312(WithGb2312Declaration(Serialised(m_document)), &bytes)) {
         return false;
     }
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
+    if (!file.open(QIODevice::WriteOnly)) {
         return false;
     }
-    QTextStream stream(&file);
-    stream.setCodec(codec);
-    document.save(stream, 0, QDomNode::EncodingFromTextStream);
-    stream.flush();
-    // The file is flushed by hand: commit() keeps a file whose buffered tail
-    // failed to write.
-    if (stream.status() != QTextStream::Ok || !file.flush()) {
+    // commit() alone keeps a file whose write failed part way.
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
         file.cancelWriting();
         return false;
     }

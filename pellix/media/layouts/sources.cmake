@@ -39,4 +39,13 @@ list(APPEND PELLIX_GALLERY_SOURCES ${_pellix_media_layouts})
 suite_add_fuzz(NAME pellix_layout_fuzz
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/fuzz/LayoutXmlFuzz.cpp
   LIBS Pellix
-  CORPUS ${CMAKE_CURRENT_LIST_DIR}/tests/data)
+  CORPUS ${CMAKE_CURRENT_LIST_DIR}/tests/data
+  SANITIZE)
+if(SUITE_BUILD_TESTS)
+  # Editor and manager sequences that free and rebuild cells, and the
+  # document's saves, under the sanitizers.
+  suite_sanitizer_env(_pellix_san)
+  add_test(NAME pellix_layouts_memory COMMAND pellix_tests --gtest_filter=EditorTest.*:LayoutMgrTest.*:CGenericDS.*)
+  set_tests_properties(pellix_layouts_memory PROPERTIES TIMEOUT 300 LABELS sanitize
+                       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_XCB_GL_INTEGRATION=none;${_pellix_san}")
+endif()

@@ -18,8 +18,15 @@ CPicLabelBufferArea::CPicLabelBufferArea(unsigned int viewWidth, unsigned int vi
     InitBufferArea(viewWidth, viewHeight, picWidth, picHeight);
 }
 
-// The hosted list is the scroll area's widget and goes with it.
-CPicLabelBufferArea::~CPicLabelBufferArea() = default;
+// The hosted list is the scroll area's widget and goes with it, but only in
+// QWidget's destructor: by then this area is no longer whole, so the list's
+// signals must not reach it any more.
+CPicLabelBufferArea::~CPicLabelBufferArea()
+{
+    if (m_pList) {
+        disconnect(m_pList, nullptr, this, nullptr);
+    }
+}
 
 void CPicLabelBufferArea::InitBufferArea(unsigned int viewWidth, unsigned int viewHeight, unsigned int picWidth,
                                          unsigned int picHeight)

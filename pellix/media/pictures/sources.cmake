@@ -45,11 +45,11 @@ set(_pellix_media_pictures
     ${CMAKE_CURRENT_LIST_DIR}/gallery/PicturesPage.cpp)
 list(APPEND PELLIX_GALLERY_SOURCES ${_pellix_media_pictures})
 # A host rebuilding the page from a cell's or title bar's own click must not
-# touch freed widgets;
-# runs under the sanitizers with scripts/test.sh --sanitize.
+# touch freed widgets, nor a destroyed buffered area its list;
+# runs under the sanitizers (label sanitize).
 if(SUITE_BUILD_TESTS)
   add_test(NAME pellix_pictures_rebuild COMMAND pellix_tests --gtest_filter=*HostRebuilding*)
   suite_sanitizer_env(_pellix_pictures_san)
-  set_tests_properties(pellix_pictures_rebuild PROPERTIES TIMEOUT 120
+  set_tests_properties(pellix_pictures_rebuild PROPERTIES TIMEOUT 120 LABELS sanitize
                        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${_pellix_pictures_san}")
 endif()

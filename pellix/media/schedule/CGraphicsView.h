@@ -2,15 +2,13 @@
 // feedback over empty space while editable. GUI thread only.
 #pragma once
 
-#include "pellix/PellixExport.h"
-
 #include <QCursor>
 #include <QGraphicsView>
 #include <QPixmap>
 
 namespace Pellix {
 
-class PELLIX_EXPORT CGraphicsView : public QGraphicsView {
+class CGraphicsView : public QGraphicsView {
     Q_OBJECT
     Q_PROPERTY(QPixmap m_pmBackground READ GetBackground WRITE SetBackground)
 public:

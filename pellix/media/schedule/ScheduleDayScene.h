@@ -14,7 +14,7 @@ namespace Pellix {
 
 class ScheduleTimeItem;
 
-class PELLIX_EXPORT ScheduleDayScene : public QGraphicsScene {
+class ScheduleDayScene : public QGraphicsScene {
     Q_OBJECT
 public:
     static constexpr int kMaxItemLimit = 8;

@@ -2,8 +2,6 @@
 // an all-days box, OK and Cancel. A press outside closes it. GUI thread only.
 #pragma once
 
-#include "pellix/PellixExport.h"
-
 #include <QFrame>
 
 class QButtonGroup;
@@ -13,7 +11,7 @@ namespace Pellix {
 class CCheckBox;
 class CPushButton;
 
-class PELLIX_EXPORT ScheduleDaySelect : public QFrame {
+class ScheduleDaySelect : public QFrame {
     Q_OBJECT
 public:
     static constexpr int kNoDay = -1;

@@ -4,7 +4,6 @@
 // copies a day onto others. GUI thread only.
 #pragma once
 
-#include "pellix/PellixExport.h"
 #include "pellix/media/schedule/ScheduleData.h"
 
 #include <QFrame>
@@ -22,7 +21,7 @@ class CGraphicsView;
 class CLineEdit;
 class ScheduleDayScene;
 
-class PELLIX_EXPORT ScheduleFrame : public QFrame {
+class ScheduleFrame : public QFrame {
     Q_OBJECT
 public:
     static constexpr int kWeekDays = 7;

@@ -3,8 +3,6 @@
 // GUI thread only; owned by its ScheduleDayScene.
 #pragma once
 
-#include "pellix/PellixExport.h"
-
 #include <QGraphicsObject>
 #include <QLoggingCategory>
 #include <QTime>
@@ -15,7 +13,7 @@ namespace Pellix {
 
 class ScheduleDayScene;
 
-class PELLIX_EXPORT ScheduleTimeItem : public QGraphicsObject {
+class ScheduleTimeItem : public QGraphicsObject {
     Q_OBJECT
 public:
     ScheduleTimeItem(int iMoveStep, int iResizeStep, QGraphicsScene* scene);

@@ -29,7 +29,9 @@ list(APPEND PELLIX_GALLERY_SOURCES ${_pellix_media_schedule})
 if(SUITE_BUILD_TESTS)
   # Random gestures against the day's invariants.
   add_test(NAME pellix_schedule_fuzz COMMAND pellix_tests --gtest_filter=ScheduleDayScene.FuzzedGesturesKeepInvariants)
-  set_tests_properties(pellix_schedule_fuzz PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  suite_sanitizer_env(_pellix_san)
+  set_tests_properties(pellix_schedule_fuzz PROPERTIES LABELS sanitize
+                       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_XCB_GL_INTEGRATION=none;${_pellix_san}")
   # Cursor feedback reads the pointer position: pellix_tests again under Xvfb.
   add_test(NAME pellix_schedule_screen
            COMMAND xvfb-run -a -s "-screen 0 1600x1000x24" $<TARGET_FILE:pellix_tests> --gtest_filter=ScheduleXvfb.*)

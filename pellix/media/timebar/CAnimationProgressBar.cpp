@@ -376,7 +376,7 @@ QString CAnimationProgressBar::UTCSecondsToString(unsigned int seconds)
 
 int CAnimationProgressBar::LocalSecondsOfDay(unsigned int seconds) const
 {
-    const qint64 local = qint64(seconds) + m_iUtcOffset;
+    const qint64 local = qint64(seconds) + LocalOffsetAt(seconds);
     return int(((local % kSecondsPerDay) + kSecondsPerDay) % kSecondsPerDay);
 }
 
@@ -387,36 +387,39 @@ QVector<CAnimationProgressBar::Tick> CAnimationProgressBar::ScaleTicks() const
     if (u <= 0 || m_fTickSpacing <= 0)
         return ticks;
     const unsigned int s = static_cast<unsigned int>(GetCurrentUTCTime());
-    const int r = LocalSecondsOfDay(s) % u;
-    const float x0 = -r * m_fTickSpacing / u + width() / 2;
-    const unsigned int t0 = s - r;
     if (m_bZooming)
-        AppendScalingTicks(ticks, x0, t0);
+        AppendScalingTicks(ticks, s);
     else
-        AppendNormalTicks(ticks, x0, t0);
+        AppendNormalTicks(ticks, s);
     return ticks;
 }
 
-void CAnimationProgressBar::AppendNormalTicks(QVector<Tick>& ticks, float x0, unsigned int t0) const
+float CAnimationProgressBar::TickX(qint64 seconds, unsigned int current) const
+{
+    return float(seconds - qint64(current)) * m_fTickSpacing / m_fTickTime + width() / 2;
+}
+
+void CAnimationProgressBar::AppendNormalTicks(QVector<Tick>& ticks, unsigned int s) const
 {
     const int u = int(m_fTickTime);
     const int labelStep = 3 * u;
-    for (int i = -6; i <= 7; ++i) {
+    // Seven ticks each side of the centre.
+    for (const qint64 t : LocalMarks(qint64(s) - 7 * u + 1, qint64(s) + 7 * u, u)) {
         Tick tick;
-        tick.x = x0 + i * m_fTickSpacing;
-        tick.utcSeconds = t0 + i * u;
+        tick.x = TickX(t, s);
+        tick.utcSeconds = unsigned(t);
         if (!m_bSimplify || LocalSecondsOfDay(tick.utcSeconds) % labelStep == 0)
             tick.label = UTCSecondsToString(tick.utcSeconds);
         ticks.append(tick);
     }
 }
 
-void CAnimationProgressBar::AppendScalingTicks(QVector<Tick>& ticks, float x0, unsigned int t0) const
+void CAnimationProgressBar::AppendScalingTicks(QVector<Tick>& ticks, unsigned int s) const
 {
     const int n = int(m_fSubTickFactor);
     if (n < 2)
         return;
-    const float subSpacing = m_fTickSpacing / n;
+    const int u = int(m_fTickTime);
     const int subTime = int(m_fTickTime / n);
     const int finer = std::max(m_iZoomFrom, m_iZoomTo);
     const int L = 3 * int(kSecondsPerTick[finer]);
@@ -425,14 +428,17 @@ void CAnimationProgressBar::AppendScalingTicks(QVector<Tick>& ticks, float x0, u
     const qreal p = qreal(m_iZoomElapsed) / m_iZoomDuration;
     const qreal subOpacity =
         qBound<qreal>(0, (m_fTickSpacing - m_fBaseTickSpacing) / ((n - 1) * m_fBaseTickSpacing), 1);
-    auto make = [&](int i) {
+    const qint64 t0 = qint64(s) - LocalSecondsOfDay(s) % u;
+    for (const qint64 t : LocalMarks(t0 - 6 * u + subTime, t0 + 6 * u - subTime, subTime)) {
         Tick tick;
-        tick.x = x0 + i * subSpacing;
-        tick.utcSeconds = t0 + i * subTime;
-        const bool coarse = i % n == 0;
+        tick.x = TickX(t, s);
+        if (t > t0 && tick.x > width())
+            break;
+        tick.utcSeconds = unsigned(t);
+        const int pos = LocalSecondsOfDay(tick.utcSeconds);
+        const bool coarse = pos % u == 0;
         tick.tickOpacity = coarse ? 1 : subOpacity;
         tick.labelOpacity = tick.tickOpacity;
-        const int pos = LocalSecondsOfDay(tick.utcSeconds);
         bool labelled = true;
         if (m_bSimplify) {
             labelled = pos % L == 0;
@@ -443,16 +449,40 @@ void CAnimationProgressBar::AppendScalingTicks(QVector<Tick>& ticks, float x0, u
         }
         if (labelled)
             tick.label = UTCSecondsToString(tick.utcSeconds);
-        return tick;
-    };
-    for (int i = 0; i < 6 * n; ++i)
-        ticks.append(make(-i));
-    for (int i = 1; i < 6 * n; ++i) {
-        const Tick tick = make(i);
-        if (tick.x > width())
-            break;
         ticks.append(tick);
     }
+}
+
+int CAnimationProgressBar::LocalOffsetAt(qint64 seconds)
+{
+    return QDateTime::fromSecsSinceEpoch(seconds, Qt::LocalTime).offsetFromUtc();
+}
+
+// Each stretch of one UTC offset gets the marks of its own local time: on a
+// clock-change day the ticks on both sides keep to whole local hours.
+QVector<qint64> CAnimationProgressBar::LocalMarks(qint64 from, qint64 to, int step)
+{
+    QVector<qint64> marks;
+    for (qint64 start = from; start <= to;) {
+        const int offset = LocalOffsetAt(start);
+        qint64 end = to;
+        if (LocalOffsetAt(to) != offset) {
+            // Last second of this offset: the change lies in (lo, hi].
+            qint64 lo = start;
+            qint64 hi = to;
+            while (hi - lo > 1) {
+                const qint64 mid = lo + (hi - lo) / 2;
+                (LocalOffsetAt(mid) == offset ? lo : hi) = mid;
+            }
+            end = lo;
+        }
+        const qint64 local = start + offset;
+        const qint64 past = ((local % step) + step) % step;
+        for (qint64 t = start + (past ? step - past : 0); t <= end; t += step)
+            marks.append(t);
+        start = end + 1;
+    }
+    return marks;
 }
 
 void CAnimationProgressBar::DrawBackground(QPainter& painter) { painter.fillRect(m_picture.rect(), Qt::black); }

@@ -17,6 +17,6 @@ if(SUITE_BUILD_TESTS)
   # Runs under the sanitizers with scripts/test.sh --sanitize.
   suite_sanitizer_env(_pellix_san)
   add_test(NAME pellix_time_bar_fuzz COMMAND pellix_tests --gtest_filter=CAnimationProgressBar.FuzzedInputKeepsInvariants)
-  set_tests_properties(pellix_time_bar_fuzz PROPERTIES
+  set_tests_properties(pellix_time_bar_fuzz PROPERTIES LABELS sanitize
                        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_XCB_GL_INTEGRATION=none;TZ=Europe/Berlin;${_pellix_san}")
 endif()

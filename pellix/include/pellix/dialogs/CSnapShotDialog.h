@@ -39,6 +39,8 @@ private Q_SLOTS:
     void OnSaveAsBtnClicked();
 
 private:
+    void ShowSaveFailed(const QString& path);
+
     struct Ui;
     QScopedPointer<Ui> m_pUi;
     bool m_bOpenEditMode = true;

@@ -1,7 +1,9 @@
 #include "pellix/media/charts/CHollowPieChart.h"
 #include "pellix/media/charts/CInfomationFrame.h"
 #include "pellix/media/charts/CTitleInformationWidget.h"
-#include "pellix/media/charts/PieChartGeometry.h"
+#include "../PieChartGeometry.h"
+
+#include "PaintedTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +11,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QSignalSpy>
 
 namespace {
@@ -146,6 +149,91 @@ TEST(CHollowPieChart, EveryStylePaintsWithTextsAndLegend)
         chart.SetDrawStyle(static_cast<CHollowPieChart::DrawStyle>(style));
         const QImage image = chart.grab().toImage();
         EXPECT_FALSE(image.isNull()) << style;
+    }
+}
+
+// Style 1 elides a legend name only above 100 px: names that fit are drawn
+// whole, whatever their fractional width.
+TEST(CHollowPieChart, LegendNamesThatFitAreDrawnWhole)
+{
+    const QString longName = QStringLiteral("Unconfigured cameras of the north gate");
+    for (const auto style : {CHollowPieChart::Style1, CHollowPieChart::Style4}) {
+        SCOPED_TRACE(int(style));
+        CHollowPieChart chart;
+        chart.resize(420, 220);
+        chart.PrepareElements({{"Online", 0xff3a9a5a, 7}, {"Offline", 0xffcc3333, 2}, {longName, 0xff888888, 5}});
+        chart.SetDrawStyle(style);
+        const QStringList texts = PellixTest::PaintedTexts(&chart).Texts();
+        EXPECT_TRUE(texts.contains(QStringLiteral("Online"))) << texts.join('|').toStdString();
+        EXPECT_TRUE(texts.contains(QStringLiteral("Offline"))) << texts.join('|').toStdString();
+        EXPECT_FALSE(texts.contains(longName));
+        EXPECT_FALSE(texts.filter(QStringLiteral("Unconfig")).isEmpty());
+    }
+    EXPECT_EQ(PieChartGeometry::ElideAbove(QFont(), QStringLiteral("Offline"), 200), QStringLiteral("Offline"));
+    EXPECT_TRUE(PieChartGeometry::ElideAbove(QFont(), QStringLiteral("Offline"), 30).endsWith(QChar(0x2026)));
+}
+
+// Rows from the first to the last that hold a pixel darker than `level`.
+int InkHeight(const QImage& image, const QRect& area, int level = 100)
+{
+    int top = -1;
+    int bottom = -1;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (qGray(image.pixel(x, y)) < level) {
+                top = top < 0 ? y : top;
+                bottom = y;
+                break;
+            }
+        }
+    }
+    return top < 0 ? 0 : bottom - top + 1;
+}
+
+// The ring's centre number is drawn whole: as tall as the same digits drawn
+// without any box.
+TEST(CHollowPieChart, CentreNumbersAreNotCut)
+{
+    const struct {
+        CHollowPieChart::DrawStyle style;
+        QFont font;
+    } rows[] = {
+        {CHollowPieChart::Style5,
+         [] {
+             QFont f(QStringLiteral("bold"));
+             f.setPointSize(17);
+             return f;
+         }()},
+        {CHollowPieChart::Style6,
+         [] {
+             QFont f(QStringLiteral("Segoe UI"));
+             f.setPointSize(17);
+             return f;
+         }()},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(int(row.style));
+        CHollowPieChart chart;
+        chart.resize(420, 220);
+        // Light slices: only the number is dark.
+        chart.PrepareElements({{"A", 0xffffd0d0, 1}, {"B", 0xffd0ffd0, 1}});
+        chart.SetContent(QStringLiteral("72"));
+        chart.SetDrawStyle(row.style);
+        const QImage shot = chart.grab().toImage();
+        const QRectF hole = PieChartGeometry::HollowPieSquare(row.style, 420, 220);
+        const int drawn = InkHeight(shot, hole.toAlignedRect().intersected(shot.rect()));
+
+        QImage reference(200, 100, QImage::Format_RGB32);
+        reference.fill(Qt::white);
+        {
+            QPainter painter(&reference);
+            painter.setFont(row.font);
+            painter.setPen(Qt::black);
+            painter.drawText(QRect(0, 0, 200, 100), Qt::AlignCenter, QStringLiteral("72"));
+        }
+        const int whole = InkHeight(reference, reference.rect());
+        ASSERT_GT(whole, 0);
+        EXPECT_GE(drawn, whole - 1);
     }
 }
 

@@ -1,7 +1,7 @@
 #include "../PieChartGroupBoxUi.h"
 #include "pellix/media/charts/CPieChartGroupBox.h"
 #include "pellix/media/charts/CPieChartWidget.h"
-#include "pellix/media/charts/PieChartGeometry.h"
+#include "../PieChartGeometry.h"
 
 #include <gtest/gtest.h>
 

@@ -234,8 +234,8 @@ QWidget* MakeLayoutsPage(QWidget* parent)
     QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
     page->setStyleSheet(
         QStringLiteral("Pellix--CSelectCutNum { background: white; border: 1px solid #C5CCD6; }"
-                       "Pellix--CSelectCutNum Pellix--CToolButton { qproperty-toolButtonStyle: ToolButtonTextOnly; "
-                       "background: #EEF1F5; border: 1px solid #C5CCD6; margin: 1px; }"
+                       "Pellix--CSelectCutNum Pellix--CToolButton { background: #FFFFFF; border: 1px solid #C5CCD6; "
+                       "margin: 1px; }"
                        "Pellix--CSelectCutNum Pellix--CToolButton:hover { background: #2F80ED; color: white; }"));
     auto* layout = new QHBoxLayout(page);
     layout->addWidget(MakeManagerBox(page, file), 3);

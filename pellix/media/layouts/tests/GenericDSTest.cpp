@@ -159,4 +159,82 @@ TEST(CGenericDS, FailedSavesLeaveTheFileUntouched)
     EXPECT_EQ(LayoutFixtures::Read(path), before);
 }
 
+// Layout files are GB2312 proper: what a GB2312 reader cannot decode is
+// refused, not written in GBK under a GB2312 declaration.
+TEST(CGenericDS, SavesGb2312ProperUnderItsOwnDeclaration)
+{
+    QTemporaryDir dir;
+    const QString path = LayoutFixtures::Copy("custom_gb2312.xml", dir);
+    CGenericDS doc;
+    ASSERT_TRUE(doc.LoadXML(path));
+    const QString name = QString::fromUtf8("画面一 Aa1");
+    doc.GetChild(0).GetChildByName("Name").SetValue(name);
+    ASSERT_TRUE(doc.SaveXML(path));
+    const QByteArray saved = LayoutFixtures::Read(path);
+    EXPECT_TRUE(saved.startsWith("<?xml version=\"1.0\" encoding=\"GB2312\"?>\n")) << saved.left(60).constData();
+    EXPECT_EQ(saved.count("<?xml"), 1);
+    // EUC-CN bytes of 画面一, then the ASCII part unchanged.
+    EXPECT_TRUE(saved.contains("<Name>\xbb\xad\xc3\xe6\xd2\xbb Aa1</Name>"));
+
+    const struct {
+        const char* what;
+        const char* text;
+    } refused[] = {
+        {"traditional hanzi only in GBK", "畫面"},
+        {"euro sign, one byte in GBK", "画面 €"},
+        {"GBK's vertical forms", "︵"},
+        {"outside both", "카메라"},
+    };
+    for (const auto& row : refused) {
+        SCOPED_TRACE(row.what);
+        CGenericDS again;
+        ASSERT_TRUE(again.LoadXML(path));
+        again.GetChild(0).GetChildByName("Name").SetValue(QString::fromUtf8(row.text));
+        EXPECT_FALSE(again.SaveXML(path));
+        EXPECT_EQ(LayoutFixtures::Read(path), saved);
+    }
+
+    // Saving what was read gives the same bytes back.
+    CGenericDS reread;
+    ASSERT_TRUE(reread.LoadXML(path));
+    EXPECT_EQ(reread.GetChild(0).GetChildByName("Name").GetValue(), name);
+    ASSERT_TRUE(reread.SaveXML(path));
+    EXPECT_EQ(LayoutFixtures::Read(path), saved);
+}
+
+TEST(CGenericDS, ReadsFilesDeclaringGb2312OrGbk)
+{
+    QTemporaryDir dir;
+    const struct {
+        const char* declared;
+        QByteArray bytes;
+        const char* name;
+    } rows[] = {
+        {"GB2312", "\xbb\xad\xc3\xe6", "画面"},
+        {"GBK", "\xae\x8b\xc3\xe6", "畫面"},
+        {"gbk", "\xbb\xad\xc3\xe6", "画面"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.declared);
+        const QString path = dir.filePath(QStringLiteral("declared.xml"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QByteArray("<?xml version=\"1.0\" encoding=\"") + row.declared +
+                   "\"?>\n<Layouts><ElementConfig><Name>" + row.bytes + "</Name></ElementConfig></Layouts>\n");
+        file.close();
+        CGenericDS doc;
+        ASSERT_TRUE(doc.LoadXML(path));
+        EXPECT_EQ(doc.GetChild(0).GetChildByName("Name").GetValue(), QString::fromUtf8(row.name));
+    }
+}
+
+TEST(CGenericDS, SaveOfAnEmptyDocumentWritesOnlyTheDeclaration)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("empty.xml"));
+    CGenericDS doc;
+    ASSERT_TRUE(doc.SaveXML(path));
+    EXPECT_EQ(LayoutFixtures::Read(path), QByteArray("<?xml version=\"1.0\" encoding=\"GB2312\"?>\n"));
+}
+
 }  // namespace

@@ -322,4 +322,22 @@ TEST_F(PicLabelBufferListTest, FuzzedSequencesKeepInvariants)
     }
 }
 
+// The area's list goes with the area, in the middle of its teardown: under
+// the sanitizers a signal reaching the half-destroyed area is reported.
+TEST_F(PicLabelBufferListTest, HostRebuildingDestroysTheAreaWithItsListCleanly)
+{
+    for (const bool loading : {false, true}) {
+        SCOPED_TRACE(loading ? "during a pass" : "idle");
+        auto* area = new CPicLabelBufferArea(kView, kView, 100, 100);
+        QPointer<CPicLabelBufferList> hosted = new CPicLabelBufferList(kView, kView, 100, 100);
+        area->SetPicLabelList(hosted);
+        hosted->AddAndShowPics(Paths(40));
+        if (loading) {
+            area->OnLoadStart();
+        }
+        delete area;
+        EXPECT_TRUE(hosted.isNull());
+    }
+}
+
 }  // namespace

@@ -76,14 +76,14 @@ QWidget* MakeSchedulePage(QWidget* parent, bool holiday)
 
     auto* tools = new QHBoxLayout;
     auto* types = new QComboBox(page);
-    types->addItem("定时录像 Continuous", ScheduleData::TypeContinuous);
-    types->addItem("事件录像 Event", ScheduleData::TypeEvent);
-    types->addItem("命令录像 Command", ScheduleData::TypeCommand);
-    types->addItem("智能录像 Intelligent", ScheduleData::TypeIntelligent);
-    auto* remove = new QPushButton("删除 Delete", page);
-    auto* copy = new QPushButton("复制 Copy", page);
-    auto* clear = new QPushButton("清除 Clear", page);
-    auto* status = new QLabel("编辑周计划：拖动绘制、移动、拉伸时间段", page);
+    types->addItem("Continuous", ScheduleData::TypeContinuous);
+    types->addItem("Event", ScheduleData::TypeEvent);
+    types->addItem("Command", ScheduleData::TypeCommand);
+    types->addItem("Intelligent", ScheduleData::TypeIntelligent);
+    auto* remove = new QPushButton("Delete", page);
+    auto* copy = new QPushButton("Copy", page);
+    auto* clear = new QPushButton("Clear", page);
+    auto* status = new QLabel("Edit the week: drag to draw, move or stretch a segment", page);
     tools->addWidget(types);
     tools->addWidget(remove);
     tools->addWidget(copy);
@@ -114,7 +114,7 @@ QWidget* MakeSchedulePage(QWidget* parent, bool holiday)
     remove->setEnabled(false);
     copy->setEnabled(false);
     if (holiday) {
-        status->setText("只读，含节假日 Read-only with the holiday row");
+        status->setText("Read-only, with the holiday row");
     } else {
         // Wednesday selected: its segments show their dashed outline.
         week->DayButton(2)->click();

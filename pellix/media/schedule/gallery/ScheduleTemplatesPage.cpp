@@ -49,7 +49,7 @@ ScheduleWidget* MakeDialog(QWidget* parent, ScheduleWidget::Options options, boo
         templates << SampleTemplate(i, holiday);
     }
     dialog->AddScheduleTemplate(templates);
-    dialog->SetTemplateName({"", "", "", "工作日 Weekdays"});
+    dialog->SetTemplateName({"", "", "", "Weekdays"});
     dialog->SetCurrentTemplate(3);
     return dialog;
 }
@@ -58,7 +58,7 @@ QWidget* MakeTemplatesPage(QWidget* parent, ScheduleWidget::Options options, boo
 {
     auto* page = new QWidget(parent);
     auto* layout = new QVBoxLayout(page);
-    auto* open = new QPushButton("打开模板管理 Open as a dialog", page);
+    auto* open = new QPushButton("Open as a dialog", page);
     QObject::connect(open, &QPushButton::clicked, page, [page, options, holiday] {
         ScheduleWidget* dialog = MakeDialog(page, options, holiday);
         dialog->exec();

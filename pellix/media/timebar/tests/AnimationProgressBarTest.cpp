@@ -1,5 +1,6 @@
 #include "TimeBarTestSupport.h"
 
+#include <QSet>
 #include <QSignalSpy>
 
 #include <random>
@@ -339,6 +340,54 @@ TEST(CAnimationProgressBar, TicksFollowLocalTimeAcrossDaylightSaving)
         }
         labels.sort();
         EXPECT_EQ(labels, QStringList({"00:00", "06:00", "12:00", "18:00"})) << qPrintable(shown.toString());
+    }
+}
+
+// On the day of each clock change, in two zones, every tick on either side of
+// the change sits on a whole local hour of its level (two hours at level 0),
+// both at rest and in the middle of a zoom.
+TEST(CAnimationProgressBar, TicksKeepToLocalHoursAcrossAClockChange)
+{
+    const struct {
+        const char* zone;
+        QDateTime shown;  // a few hours after the change
+    } rows[] = {
+        {"Europe/Berlin", QDateTime(QDate(2026, 3, 29), QTime(6, 0), Qt::LocalTime)},
+        {"Europe/Berlin", QDateTime(QDate(2026, 10, 25), QTime(6, 0), Qt::LocalTime)},
+        {"America/New_York", QDateTime(QDate(2026, 3, 8), QTime(5, 0), Qt::LocalTime)},
+        {"America/New_York", QDateTime(QDate(2026, 11, 1), QTime(5, 0), Qt::LocalTime)},
+    };
+    for (const auto& row : rows) {
+        TimeZoneScope zone(row.zone);
+        // Built after the zone is set: the local time means that zone's.
+        const QDateTime shown(row.shown.date(), row.shown.time(), Qt::LocalTime);
+        SCOPED_TRACE(std::string(row.zone) + " " + qPrintable(shown.toString(Qt::ISODate)));
+        BarFixture f;
+        f.bar.SetCurrentDateTime(shown);
+        f.bar.SetSimplifyMode(true);
+        auto expectOnHours = [&](int hours) {
+            QSet<int> offsets;
+            for (const auto& tick : f.bar.ScaleTicks()) {
+                const QDateTime local = QDateTime::fromSecsSinceEpoch(tick.utcSeconds, Qt::LocalTime);
+                EXPECT_EQ(local.time().minute(), 0) << qPrintable(local.toString(Qt::ISODate));
+                EXPECT_EQ(local.time().hour() % hours, 0) << qPrintable(local.toString(Qt::ISODate));
+                if (!tick.label.isEmpty()) {
+                    EXPECT_EQ(tick.label, local.time().toString(QStringLiteral("hh:mm")));
+                }
+                if (tick.x >= 0 && tick.x <= f.bar.width())
+                    offsets.insert(local.offsetFromUtc());
+            }
+            // Both sides of the change are on the bar.
+            EXPECT_EQ(offsets.size(), 2);
+        };
+        expectOnHours(2);
+        f.Check();
+        f.Wheel(120);  // towards one-hour ticks: the finer marks are hours too
+        ASSERT_TRUE(f.bar.isScaling());
+        f.clock += 300;
+        f.bar.FireAnimationStep();
+        expectOnHours(1);
+        f.Check();
     }
 }
 

@@ -131,8 +131,11 @@ private:
     void DrawBackground(QPainter& painter);
     void DrawScale(QPainter& painter);
     void DrawMiddleLine(QPainter& painter);
-    void AppendNormalTicks(QVector<Tick>& ticks, float x0, unsigned int t0) const;
-    void AppendScalingTicks(QVector<Tick>& ticks, float x0, unsigned int t0) const;
+    void AppendNormalTicks(QVector<Tick>& ticks, unsigned int current) const;
+    void AppendScalingTicks(QVector<Tick>& ticks, unsigned int current) const;
+    float TickX(qint64 seconds, unsigned int current) const;
+    static int LocalOffsetAt(qint64 seconds);
+    static QVector<qint64> LocalMarks(qint64 from, qint64 to, int step);
     void StartSliding(const QDateTime& target, int duration, AnimationType type);
     void StopSliding();
     void OnSlideTimeOut();
