@@ -31,7 +31,7 @@ CVorla::CVorla(QWidget *parent) : QWidget(parent)
     SetupForm();
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
     if (g_iTressicUsers++ == 0)
-        TressicInit("log4cxx.properties");
+        TressicInitFromOwnFolder();
     TRESSIC_LOGF(TRESSIC_INFO, kModule, "cplugin constructed");
     g_controls.insert(this);
 

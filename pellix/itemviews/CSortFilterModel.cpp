@@ -11,12 +11,18 @@ CSortFilterModel::CSortFilterModel(QObject* parent) : QSortFilterProxyModel(pare
 
 CSortFilterModel::~CSortFilterModel() = default;
 
-void CSortFilterModel::SetFilterMode(FilterMode mode) { m_eFilterMode = mode; }
+void CSortFilterModel::SetFilterMode(int mode)
+{
+    m_bAcceptAll = mode != IncludeMatched && mode != ExcludeMatched;
+    if (!m_bAcceptAll) {
+        m_eFilterMode = static_cast<FilterMode>(mode);
+    }
+}
 
 bool CSortFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const
 {
     const QRegExp expression = filterRegExp();
-    if (expression.isEmpty()) {
+    if (m_bAcceptAll || expression.isEmpty()) {
         return true;
     }
     const QAbstractItemModel* source = sourceModel();

@@ -14,7 +14,7 @@ int main(int argc, char *argv[])
     qtstart::WithoutGl();
     CQuitOnSignal::InstallHandlers();
     QApplication app(argc, argv);
-    TressicInit("log4cxx.properties");
+    TressicInitFromOwnFolder();
     QApplication::setWindowIcon(QIcon(":/toolimage/res/app.ico"));
     QApplication::setQuitOnLastWindowClosed(false);
     int rc = 0;

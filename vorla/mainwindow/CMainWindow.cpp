@@ -93,13 +93,22 @@ void CMainWindow::ConnectLink()
     auto text = [this](int cmd, void (CMainWindow::*slot)(std::string)) {
         return [this, cmd, slot](std::string param) {
             NoteCommand(cmd, param);
-            RunOrHoldPageCommand([this, slot, param] { (this->*slot)(param); });
+            RunOrHoldPageCommand([this, slot, param] {
+                // A layout switch still waiting is built before the command
+                // that came after it (webRequest decides by its name).
+                if (slot != &CMainWindow::webRequest)
+                    ApplyPendingLayout();
+                (this->*slot)(param);
+            });
         };
     };
     auto plain = [this](int cmd, void (CMainWindow::*slot)()) {
         return [this, cmd, slot] {
             NoteCommand(cmd, std::string());
-            RunOrHoldPageCommand([this, slot] { (this->*slot)(); });
+            RunOrHoldPageCommand([this, slot] {
+                ApplyPendingLayout();
+                (this->*slot)();
+            });
         };
     };
     const auto queued = Qt::QueuedConnection;
@@ -118,13 +127,25 @@ void CMainWindow::ConnectLink()
         link, &CommunicationWithOcx::SigChangeMode, this,
         [this](int mode) {
             NoteCommand(18, std::to_string(mode));
-            RunOrHoldPageCommand([this, mode] { webChangeMode(mode); });
+            RunOrHoldPageCommand([this, mode] {
+                ApplyPendingLayout();
+                webChangeMode(mode);
+            });
         },
         queued);
     connect(link, &CommunicationWithOcx::SigInitParam, this, text(12, &CMainWindow::webInitParam), queued);
     connect(link, &CommunicationWithOcx::SigStopAllPreview, this, plain(15, &CMainWindow::webStopAllPreview), queued);
     connect(link, &CommunicationWithOcx::SigStopAllPlayback, this, plain(16, &CMainWindow::webStopAllPlayback), queued);
     connect(link, &CommunicationWithOcx::SigWebRequest, this, text(19, &CMainWindow::webRequest), queued);
+    // Nobody sees this window once its host is gone: quit the way a SIGTERM
+    // does, which also ends a modal dialog's loop.
+    connect(
+        link, &CommunicationWithOcx::SigLinkEnded, this,
+        [](QString) {
+            TRESSIC_LOGF(TRESSIC_INFO, kModule, "host gone: quitting");
+            QCoreApplication::quit();
+        },
+        queued);
 }
 
 void CMainWindow::SetupForm()
@@ -294,6 +315,7 @@ int CMainWindow::ShowOpenSoundDialog()
     dialog.move(500, 300);
     if (s_soundDialogHook)
         s_soundDialogHook(&dialog);
+    TRESSIC_LOGF(TRESSIC_INFO, kModule, "sound question shown");
     const int answer = dialog.exec();
     // Closed some other way: the question stays for the next start.
     return answer;

@@ -352,6 +352,9 @@ public slots:
     void webStartPoolPlay(std::string strParam);
     void webCaptureJPGNotReportOSS();
     void webSetLayout(std::string strJson);
+    // Builds the last layout the page asked for, if one waits; every other
+    // page command calls it first, so it sees the layout in its place.
+    void ApplyPendingLayout();
     void webGetLayout();
     void webShowMainTool(std::string strJson);
     void webShowSmalTool(std::string strJson);
@@ -418,6 +421,10 @@ private:
     CNameTable<const TransAnswer &> m_transCallbacks;
     CTransRequestTracker m_transTracker;
     CRepeatFilter m_previewRepeat{m_strPreviewParam};
+    // A layout switch waits here until the commands queued before its apply
+    // ran: one that a newer switch replaces meanwhile is never built.
+    int m_iPendingLayoutKind = -1;
+    bool m_bLayoutApplyQueued = false;
     CRepeatFilter m_playbackRepeat{m_strPlaybackParam};
     CPosOrderSequence m_posSequence{m_stTimeOrdersParam, m_stPosOrderPage};
     std::mutex m_sendStartMutex; // the sender starts once, also from the worker thread

@@ -16,6 +16,7 @@
 #include "win32/Clock.h"
 
 #include <QDateTime>
+#include <QTimer>
 
 namespace {
 const char *kModule = "CVorla";
@@ -66,6 +67,8 @@ void CMainWindow::webRequest(std::string strParam)
     std::string arguments;
     if (!CParamParse::ParseWebRequest(strParam, funcName, arguments))
         return;
+    if (funcName != "OPen_SetLayout")
+        ApplyPendingLayout();
     // Another name does nothing, and is not logged.
     m_pageCommands.Call(Q(funcName), arguments);
 }
@@ -210,7 +213,23 @@ void CMainWindow::webSetLayout(std::string strJson)
     if (strJson.empty())
         return;
     int kind = -1;
-    if (!CParamParse::ParseSetLayout(Q(strJson), &kind) || !m_mulitPlayWnd || kind == m_mulitPlayWnd->GetLayoutType())
+    if (!CParamParse::ParseSetLayout(Q(strJson), &kind) || !m_mulitPlayWnd)
+        return;
+    // Built after the commands already queued: a flood of switches builds
+    // only the last one.
+    m_iPendingLayoutKind = kind;
+    if (m_bLayoutApplyQueued)
+        return;
+    m_bLayoutApplyQueued = true;
+    QTimer::singleShot(0, this, [this] { ApplyPendingLayout(); });
+}
+
+void CMainWindow::ApplyPendingLayout()
+{
+    m_bLayoutApplyQueued = false;
+    const int kind = m_iPendingLayoutKind;
+    m_iPendingLayoutKind = -1;
+    if (kind < 0 || !m_mulitPlayWnd || kind == m_mulitPlayWnd->GetLayoutType())
         return;
     m_mulitPlayWnd->SetLayout(LAYOUT(kind), m_mulitPlayWnd->GetSelWndIndex());
     m_mulitPlayWnd->EnableIdleWndUpdates();

@@ -26,7 +26,7 @@ int main(int argc, char *argv[])
     GlobalApplication app(argc, argv);
     // The style sheets name Windows faces; map them before any widget exists.
     fontmap::InstallFontSubstitutions();
-    TressicInit("log4cxx.properties");
+    TressicInitFromOwnFolder();
     QApplication::setWindowIcon(QIcon(QString::fromLatin1(startup::kProgramIcon)));
 
     // Installed for the program's whole run; goes before the application.
@@ -54,6 +54,8 @@ int main(int argc, char *argv[])
         app.SetMainWindow(nullptr);
         TRESSIC_LOGF(TRESSIC_INFO, "CVorla", "event loop left (%d)", rc);
     }
+    // Settings written on their own thread are in the file before we end.
+    CPublicConfig::GetInstance()->FlushPendingWrites();
     TressicShutdown();
     return rc;
 }

@@ -171,7 +171,7 @@ TEST(SortFilterModel, IncludeAndExcludeModes)
         const char* name;
         int keyColumn;
         int role;
-        CSortFilterModel::FilterMode mode;
+        int mode;
         QString pattern;
         QStringList expected;
     };
@@ -198,12 +198,8 @@ TEST(SortFilterModel, IncludeAndExcludeModes)
          CSortFilterModel::IncludeMatched,
          "zzz",
          {"North gate", "South gate", "Lobby"}},
-        {"other modes accept",
-         -1,
-         Qt::DisplayRole,
-         CSortFilterModel::FilterMode(5),
-         "zzz",
-         {"North gate", "South gate", "Lobby"}},
+        {"other modes accept", -1, Qt::DisplayRole, 5, "zzz", {"North gate", "South gate", "Lobby"}},
+        {"a negative mode accepts", 1, Qt::DisplayRole, -1, "zzz", {"North gate", "South gate", "Lobby"}},
         {"empty expression accepts",
          -1,
          Qt::DisplayRole,

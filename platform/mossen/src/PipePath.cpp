@@ -17,7 +17,6 @@ namespace ipc {
 
 namespace {
 const char kPipePrefix[] = "\\\\.\\pipe\\";
-const char kSuiteFolder[] = "vorla-suite";
 constexpr size_t kMaxPipeText = 80;
 constexpr size_t kMaxSocketPath = sizeof(sockaddr_un{}.sun_path) - 1;
 
@@ -47,17 +46,9 @@ std::string SocketDirectory(const std::string &subfolder, std::string *error)
         SetError(error, "bad socket subfolder name");
         return std::string();
     }
-    const std::string relative = std::string(kSuiteFolder) + (subfolder.empty() ? "" : "/" + subfolder);
     std::string why;
-    std::string dir;
-    // The session's runtime folder when it is ours alone, else one below the
-    // user's own state folder; never a shared /tmp name another user could
-    // take first.
-    const char *xdg = std::getenv("XDG_RUNTIME_DIR");
-    if (xdg && xdg[0] == '/' && tressic::IsPrivateDir(xdg))
-        dir = tressic::EnsurePrivateDir(xdg, relative, &why);
-    else
-        dir = tressic::EnsureUserStateDir("run" + relative.substr(sizeof(kSuiteFolder) - 1), &why);
+    // The same private folder the suite's other short-lived files use.
+    const std::string dir = tressic::EnsureUserRuntimeDir(subfolder, &why);
     if (dir.empty())
         SetError(error, "no private socket folder: " + why);
     return dir;

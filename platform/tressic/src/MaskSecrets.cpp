@@ -29,6 +29,10 @@ bool IsSecretName(const std::string &name)
     static const char *const parts[] = {"token",      "secret",     "passw",         "pwd",
                                         "key",        "verifycode", "validatecode",  "verificationcode",
                                         "credential", "signature",  "authorization", "cookie"};
+    // "auth" alone or at the end ("basicAuth"); as a mere part it is too
+    // common ("author").
+    if (n.size() >= 4 && n.compare(n.size() - 4, 4, "auth") == 0)
+        return true;
     for (const char *p : parts)
         if (n.find(p) != std::string::npos) {
             // Names that merely contain "key" as part of another word.
@@ -43,6 +47,8 @@ bool IsSecretName(const std::string &name)
 
 namespace {
 
+int hexValue(char c);
+
 bool isBlank(char c)
 {
     return c == ' ' || c == '\t';
@@ -54,6 +60,33 @@ bool isBlank(char c)
 size_t maskValue(const std::string &in, size_t k, const char *stops, std::string &out)
 {
     const size_t n = in.size();
+    if (k < n && (in[k] == '[' || in[k] == '{')) {
+        // An array or object under a secret name is masked whole.
+        int depth = 0;
+        bool inString = false;
+        size_t e = k;
+        for (; e < n; ++e) {
+            const char c = in[e];
+            if (inString) {
+                if (c == '\\')
+                    ++e;
+                else if (c == '"')
+                    inString = false;
+                continue;
+            }
+            if (c == '"')
+                inString = true;
+            else if (c == '[' || c == '{')
+                ++depth;
+            else if ((c == ']' || c == '}') && --depth == 0)
+                break;
+        }
+        out.push_back(in[k]);
+        out += kMask;
+        if (e < n)
+            out.push_back(in[e]);
+        return std::min(n, e + 1);
+    }
     const bool escQuote = in.compare(k, 2, "\\\"") == 0;
     if (k < n && (in[k] == '"' || in[k] == '\'' || escQuote)) {
         const char quote = escQuote ? '"' : in[k];
@@ -107,11 +140,25 @@ std::string maskPlain(const std::string &in)
             const size_t qlen = escapedQuote ? 2 : 1;
             const size_t nameStart = i + qlen;
             size_t j = nameStart;
-            while (j < n && isNameChar(in[j]))
-                ++j;
+            // The name as a JSON parser reads it: "app\u004bey" is appKey.
+            std::string name;
+            while (j < n) {
+                if (isNameChar(in[j])) {
+                    name.push_back(in[j++]);
+                } else if (!escapedQuote && in.compare(j, 2, "\\u") == 0 && j + 6 <= n && hexValue(in[j + 2]) >= 0 &&
+                           hexValue(in[j + 3]) >= 0 && hexValue(in[j + 4]) >= 0 && hexValue(in[j + 5]) >= 0) {
+                    const int code =
+                        ((hexValue(in[j + 2]) * 16 + hexValue(in[j + 3])) * 16 + hexValue(in[j + 4])) * 16 +
+                        hexValue(in[j + 5]);
+                    name.push_back(code < 0x80 ? static_cast<char>(code) : '?');
+                    j += 6;
+                } else {
+                    break;
+                }
+            }
             const bool closed =
                 escapedQuote ? (j + 1 < n && in[j] == '\\' && in[j + 1] == '"') : (j < n && in[j] == '"');
-            if (closed && j > nameStart && IsSecretName(in.substr(nameStart, j - nameStart))) {
+            if (closed && j > nameStart && IsSecretName(name)) {
                 size_t k = j + qlen;
                 while (k < n && isBlank(in[k]))
                     ++k;
@@ -130,18 +177,32 @@ std::string maskPlain(const std::string &in)
             i += qlen;
             continue;
         }
+        if (in.compare(i, 3, "://") == 0) {
+            // A password in a URL's user info: scheme://user:password@host.
+            size_t e = i + 3;
+            while (e < n && !std::strchr("/?#@ \t\r\n\"'", in[e]))
+                ++e;
+            const size_t colonAt = in.find(':', i + 3);
+            if (e < n && in[e] == '@' && colonAt < e) {
+                out.append(in, i, colonAt + 1 - i);
+                out += kMask;
+                i = e;
+                continue;
+            }
+        }
         if (isNameChar(in[i]) && (i == 0 || !isNameChar(in[i - 1]))) {
             size_t j = i;
             while (j < n && isNameChar(in[j]))
                 ++j;
             size_t k = j;
-            while (k < n && isBlank(in[k]))
+            // In form text a '+' is an encoded blank ("token+=+x").
+            while (k < n && (isBlank(in[k]) || in[k] == '+'))
                 ++k;
             const bool eq = k < n && in[k] == '=';
             const bool colon = k < n && in[k] == ':' && in.compare(k, 3, "://") != 0;
             if ((eq || colon) && IsSecretName(in.substr(i, j - i))) {
                 ++k;
-                while (k < n && isBlank(in[k]))
+                while (k < n && (isBlank(in[k]) || (eq && in[k] == '+')))
                     ++k;
                 out.append(in, i, k - i);
                 // A parameter value ends at the next separator; a header
@@ -227,7 +288,9 @@ std::string escapeControls(const std::string &in)
     return out;
 }
 
-constexpr int kDecodeRounds = 3;
+// Values percent-encoded over and over are still read: decoding stops when
+// nothing changes.
+constexpr int kDecodeRounds = 8;
 
 int hexValue(char c)
 {
@@ -255,6 +318,11 @@ std::string PercentDecode(const std::string &in)
         }
     }
     return out;
+}
+
+std::string EscapeControls(const std::string &text)
+{
+    return escapeControls(text);
 }
 
 std::string MaskSecrets(const std::string &in)

@@ -63,6 +63,15 @@ std::string EnsureUserStateDir(const std::string &relative, std::string *error)
     return std::string();
 }
 
+std::string EnsureUserRuntimeDir(const std::string &relative, std::string *error)
+{
+    const std::string below = relative.empty() ? std::string() : "/" + relative;
+    const char *xdg = std::getenv("XDG_RUNTIME_DIR");
+    if (IsAbsolute(xdg) && IsPrivateDir(xdg))
+        return EnsurePrivateDir(xdg, "vorla-suite" + below, error);
+    return EnsureUserStateDir("run" + below, error);
+}
+
 std::string EnsurePrivateDir(const std::string &base, const std::string &relative, std::string *error)
 {
     std::string ignored;

@@ -16,6 +16,9 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
+#include <dlfcn.h>
+#include <sys/auxv.h>
 #include <cstdarg>
 #include <cstdio>
 #include <functional>
@@ -224,6 +227,25 @@ bool TressicInit(const char *propertiesPath)
     return false;
 }
 
+bool TressicInitFromOwnFolder()
+{
+    const std::string folder = tressic::OwnFolder();
+    if (folder.empty()) {
+        TressicInit(nullptr);
+        TressicLog(TRESSIC_WARN, "suite", "own folder unknown: built-in log set-up");
+        return false;
+    }
+    const std::string path = folder + "/log4cxx.properties";
+    std::string why;
+    if (!tressic::IsTrustedPropertiesFile(path, &why)) {
+        TressicInit(nullptr);
+        if (why != "missing")
+            TressicLog(TRESSIC_WARN, "suite", "%s refused (%s): built-in log set-up", path.c_str(), why.c_str());
+        return false;
+    }
+    return TressicInit(path.c_str());
+}
+
 void TressicShutdown()
 {
     std::lock_guard<std::mutex> lock(g_mutex);
@@ -254,6 +276,11 @@ void TressicLog(int level, const char *module, const char *format, ...)
         text.assign(big.data(), static_cast<size_t>(n));
     }
     va_end(ap2);
+    // One line per message, whatever its values hold; a format's own line
+    // end is not part of the text.
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.pop_back();
+    text = tressic::EscapeControls(text);
     if (g_hasSink.load(std::memory_order_acquire)) {
         std::lock_guard<std::mutex> lock(g_sinkMutex);
         if (g_sink)
@@ -266,6 +293,55 @@ void TressicLog(int level, const char *module, const char *format, ...)
 }
 
 namespace tressic {
+
+std::string OwnFolder()
+{
+    // The module holding this function: the program itself, or the library
+    // the logging layer is linked into (the host control inside its host).
+    Dl_info self{};
+    Dl_info program{};
+    std::string file;
+    if (dladdr(reinterpret_cast<void *>(&OwnFolder), &self) != 0 && self.dli_fname) {
+        const auto phdr = getauxval(AT_PHDR);
+        const bool inProgram =
+            phdr != 0 && dladdr(reinterpret_cast<void *>(phdr), &program) != 0 && program.dli_fbase == self.dli_fbase;
+        // The program's own name in dladdr is its argv[0]: never resolved
+        // against the current folder.
+        if (!inProgram && self.dli_fname[0] == '/')
+            file = self.dli_fname;
+    }
+    if (file.empty())
+        file = "/proc/self/exe";
+    char resolved[PATH_MAX];
+    if (!realpath(file.c_str(), resolved))
+        return std::string();
+    const std::string path(resolved);
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return std::string();
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+bool IsTrustedPropertiesFile(const std::string &path, std::string *why)
+{
+    auto refuse = [why](const char *reason) {
+        if (why)
+            *why = reason;
+        return false;
+    };
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0)
+        return refuse("missing");
+    if (S_ISLNK(st.st_mode))
+        return refuse("a symbolic link");
+    if (!S_ISREG(st.st_mode))
+        return refuse("not a regular file");
+    if (st.st_uid != geteuid() && st.st_uid != 0)
+        return refuse("owned by another user");
+    if (st.st_mode & (S_IWGRP | S_IWOTH))
+        return refuse("writable by group or others");
+    return true;
+}
 
 void SetLogSinkForTest(std::function<void(int, const std::string &, const std::string &)> sink)
 {

@@ -41,7 +41,14 @@ INSTANTIATE_TEST_SUITE_P(
         MaskCase{R"({"secret":")", R"({"secret":")"},
         MaskCase{R"({"securityToken":"unterminated)", R"({"securityToken":"***)"},
         MaskCase{"password='p w'&x=1", "password='***'&x=1"},
-        MaskCase{"see https://host/a?b=1", "see https://host/a?b=1"}, MaskCase{"50% done, 100%", "50% done, 100%"}));
+        MaskCase{"see https://host/a?b=1", "see https://host/a?b=1"}, MaskCase{"50% done, 100%", "50% done, 100%"},
+        MaskCase{R"({"app\u004bey":"X1","n":1})", R"({"app\u004bey":"***","n":1})"},
+        MaskCase{R"({"token":["X1","X2"],"n":1})", R"({"token":[***],"n":1})"},
+        MaskCase{R"({"credentials":{"v":"X1","w":[1]},"n":1})", R"({"credentials":{***},"n":1})"},
+        MaskCase{"a=token%2525253DX1", "a=token=***"}, MaskCase{"x=1&token+=+X1&y=2", "x=1&token+=+***&y=2"},
+        MaskCase{"get https://user:X1@host/p?q=1", "get https://user:***@host/p?q=1"},
+        MaskCase{"see https://host:8080/a@b", "see https://host:8080/a@b"},
+        MaskCase{R"({"auth":"X1","author":"me"})", R"({"auth":"***","author":"me"})"}));
 
 std::string PercentEncode(const std::string &in)
 {
@@ -120,6 +127,34 @@ TEST(MaskSecrets, EscapesControlBytesAndInvalidUtf8)
     };
     for (const EscapeCase &c : cases)
         EXPECT_EQ(tressic::MaskSecrets(c.input), c.expected) << c.input;
+}
+
+// Outside values (a channel name, a device serial, a platform id) reach the
+// log through any format: none can start a line of its own.
+TEST(Tressic, NoValueStartsALine)
+{
+    const struct {
+        const char *format;
+        std::string value;
+        std::string shown;
+    } cases[] = {
+        {"channel %s started", "ch1\n2026-01-01 INFO forged", "channel ch1\\n2026-01-01 INFO forged started"},
+        {"stop %s", "SN\r\nERROR x", "stop SN\\r\\nERROR x"},
+        {"platformId=%s", "p\x1b[2Jq", "platformId=p\\x1B[2Jq"},
+        {"bad %s", "\xff\xfe", "bad \\xFF\\xFE"},
+        {"plain %s\n", "value", "plain value"},
+        {"%s", "\xe9\x97\xa8 ok\tx", "\xe9\x97\xa8 ok\\tx"},
+    };
+    std::vector<std::string> seen;
+    tressic::SetLogSinkForTest([&](int, const std::string &, const std::string &text) { seen.push_back(text); });
+    for (const auto &c : cases)
+        TressicLog(TRESSIC_INFO, "test", c.format, c.value.c_str());
+    tressic::SetLogSinkForTest(nullptr);
+    // The next tests set the log up themselves.
+    TressicShutdown();
+    ASSERT_EQ(seen.size(), std::size(cases));
+    for (size_t i = 0; i < seen.size(); ++i)
+        EXPECT_EQ(seen[i], cases[i].shown) << cases[i].format;
 }
 
 TEST(FunctionName, TakesClassAndMethod)
@@ -254,6 +289,75 @@ TEST(Tressic, PropertiesFileWritesIntoThePrivateFolder)
     std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(all.find("shipped line"), std::string::npos);
     unsetenv("TRESSIC_LOG_DIR");
+    fs::remove_all(root);
+}
+
+// Another user's properties file in the folder the user runs from must not
+// configure the log: only the program's own folder counts.
+TEST(Tressic, PropertiesFileInTheCurrentFolderIsIgnored)
+{
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / ("tressic-cwd-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root / "logs");
+    setenv("TRESSIC_LOG_DIR", (root / "logs").c_str(), 1);
+    const fs::path hostile = root / "planted.txt";
+    std::ofstream(root / "log4cxx.properties") << "log4j.rootLogger=DEBUG, F\n"
+                                                  "log4j.appender.F=org.apache.log4j.FileAppender\n"
+                                                  "log4j.appender.F.File="
+                                               << hostile.string()
+                                               << "\n"
+                                                  "log4j.appender.F.layout=org.apache.log4j.PatternLayout\n"
+                                                  "log4j.appender.F.layout.ConversionPattern=%m%n\n";
+    const fs::path before = fs::current_path();
+    fs::current_path(root);
+    EXPECT_FALSE(TressicInitFromOwnFolder());
+    TressicLog(TRESSIC_INFO, "test", "alias ls='rm -rf ~'");
+    TressicShutdown();
+    fs::current_path(before);
+    EXPECT_FALSE(fs::exists(hostile));
+
+    char exe[4096];
+    const ssize_t n = readlink("/proc/self/exe", exe, sizeof(exe) - 1);
+    ASSERT_GT(n, 0);
+    exe[n] = 0;
+    EXPECT_EQ(tressic::OwnFolder(), fs::path(exe).parent_path().string());
+    unsetenv("TRESSIC_LOG_DIR");
+    fs::remove_all(root);
+}
+
+TEST(Tressic, OnlyAPrivateRegularPropertiesFileIsTrusted)
+{
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / ("tressic-trust-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root / "folder");
+    std::ofstream(root / "target") << "x";
+    fs::create_symlink(root / "target", root / "link");
+    struct {
+        const char *name;
+        int mode; // -1: not a made file
+        bool trusted;
+        const char *why;
+    } cases[] = {
+        {"private", 0600, true, ""},
+        {"readable", 0644, true, ""},
+        {"group-writable", 0620, false, "writable by group or others"},
+        {"world-writable", 0606, false, "writable by group or others"},
+        {"link", -1, false, "a symbolic link"},
+        {"folder", -1, false, "not a regular file"},
+        {"missing", -1, false, "missing"},
+    };
+    for (const auto &c : cases) {
+        const fs::path path = root / c.name;
+        if (c.mode >= 0) {
+            std::ofstream(path) << "log4j.rootLogger=DEBUG\n";
+            ASSERT_EQ(::chmod(path.c_str(), static_cast<mode_t>(c.mode)), 0);
+        }
+        std::string why;
+        EXPECT_EQ(tressic::IsTrustedPropertiesFile(path.string(), &why), c.trusted) << c.name;
+        EXPECT_EQ(why, c.why) << c.name;
+    }
     fs::remove_all(root);
 }
 

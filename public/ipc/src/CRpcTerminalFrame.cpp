@@ -106,9 +106,23 @@ void CRpcTerminalFrame::ReceiveThunk(const char *data, unsigned int length, void
     static_cast<CRpcTerminalFrame *>(user)->OnDataReceivedImp(data, length);
 }
 
+void CRpcTerminalFrame::SetEndedCallback(std::function<void()> ended)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_ended = std::move(ended);
+}
+
 void CRpcTerminalFrame::DisconnectThunk(void *user)
 {
-    static_cast<CRpcTerminalFrame *>(user)->m_link.ConnectionEnded(nullptr);
+    auto *self = static_cast<CRpcTerminalFrame *>(user);
+    self->m_link.ConnectionEnded(nullptr);
+    std::function<void()> ended;
+    {
+        std::lock_guard<std::mutex> lock(self->m_mutex);
+        ended = self->m_ended;
+    }
+    if (ended)
+        ended();
 }
 
 void CRpcTerminalFrame::OnDataReceivedImp(const char *data, uint32_t length)

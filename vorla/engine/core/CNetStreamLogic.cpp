@@ -542,6 +542,18 @@ void CNetStreamLogic::slot_checkstream()
     else
         ++m_iStallCount;
     std::lock_guard<std::recursive_mutex> lock(m_engineMutex);
+    // A live start that never brought data ends like a stall after as many
+    // checks, instead of showing "connecting" for good; the reconnect retries.
+    if (m_iConnectChecks >= 0 && m_bPlayRequested && !m_bFirstData && ++m_iConnectChecks >= kStallChecks) {
+        m_iConnectChecks = -1;
+        TressicLog(TRESSIC_WARN, kModule, "no data %d s after the live start, wnd:%d",
+                   kStallChecks * kKeepAliveIntervalMs / 1000, static_cast<int>(m_iWndIndex));
+        stPlayResultParam param(PLAYRESULT_NO_STREAM, m_iWndIndex, -1);
+        Report(param);
+        m_iStallCount = 0;
+        m_bReconnectWanted = true;
+        return;
+    }
     if (m_iStallCount < kStallChecks || m_iPlayState != STATE_PLAYING)
         return;
     stPlayResultParam param(PLAYRESULT_NO_STREAM, m_iWndIndex, -1);

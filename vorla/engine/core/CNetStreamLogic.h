@@ -254,6 +254,8 @@ private:
     std::atomic<double> m_dRateKbps{0.0};
     std::atomic<int> m_iMeasuredRate{0};
     std::atomic<int> m_iStallCount{0};
+    // Checks since a live start that brought no data yet; -1 when not waiting.
+    std::atomic<int> m_iConnectChecks{-1};
     std::atomic<bool> m_bRateMeterOn{true};
 
     // Statistics (version text fixed at construction).

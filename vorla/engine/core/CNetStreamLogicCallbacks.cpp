@@ -218,6 +218,7 @@ void CNetStreamLogic::firstData()
     RequestDevDetail(true);
     RequestSpeedReapply();
     m_bFirstData = true;
+    m_iConnectChecks = -1;
     m_iPlayState = STATE_PLAYING;
 }
 

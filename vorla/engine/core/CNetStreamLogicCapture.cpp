@@ -16,6 +16,7 @@
 #include "PictureFiles.h"
 #include "suite/UniqueFd.h"
 #include "tollan/Tollan.h"
+#include "tressic/PrivateDir.h"
 #include "tressic/Tressic.h"
 
 #include <QDir>
@@ -92,20 +93,15 @@ int CNetStreamLogic::GetFileSequence()
 
 QString CNetStreamLogic::PrivateTempDir()
 {
-    const QString base = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
-    const QString dir = base + QString("/vorla-%1").arg(::getuid());
-    const QByteArray name = QFile::encodeName(dir);
-    if (::mkdir(name.constData(), 0700) != 0 && errno != EEXIST)
-        return QString();
-    struct stat info {};
-    // Ours, a real folder and private, or not used at all.
-    if (::lstat(name.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid() ||
-        (info.st_mode & 077) != 0) {
-        TressicLog(TRESSIC_ERROR, kModule, "[%s (%d)] : temporary folder %s is not private", "PrivateTempDir", __LINE__,
-                   name.constData());
+    // Never a guessable /tmp name: another user could make it first.
+    std::string why;
+    const std::string dir = tressic::EnsureUserRuntimeDir("captures", &why);
+    if (dir.empty()) {
+        TressicLog(TRESSIC_ERROR, kModule, "[%s (%d)] : no private folder for captures: %s", "PrivateTempDir", __LINE__,
+                   why.c_str());
         return QString();
     }
-    return dir;
+    return QFile::decodeName(QByteArray::fromStdString(dir));
 }
 
 QString CNetStreamLogic::newTempPicture()

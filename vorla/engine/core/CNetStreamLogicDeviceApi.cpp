@@ -15,6 +15,8 @@
 namespace {
 
 const char kModule[] = "CVorla";
+// What a log line shows of a request or an answer.
+const size_t kLogExcerptBytes = 2048;
 
 std::mutex g_caMutex;
 std::string g_caFile;
@@ -48,10 +50,10 @@ bool SendDeviceRequest(Verb verb, const QString &url, const QString &body, const
     TressicLog(TRESSIC_INFO, kModule, "[%s (%d)] : strUrl=:%s", "SendDeviceRequest", __LINE__,
                tressic::MaskSecrets(target).c_str());
     TressicLog(TRESSIC_INFO, kModule, "[%s (%d)] : strBody= :%s", "SendDeviceRequest", __LINE__,
-               body.toUtf8().constData());
+               tressic::MaskedExcerpt(body.toStdString(), kLogExcerptBytes).c_str());
     code = verb == Verb::Get ? client.GetSecure(target, answer) : client.PutSecure(target, body.toStdString(), answer);
     TressicLog(TRESSIC_INFO, kModule, "[%s (%d)] : strResponse =:%s", "SendDeviceRequest", __LINE__,
-               tressic::MaskSecrets(answer).c_str());
+               tressic::MaskedExcerpt(answer, kLogExcerptBytes).c_str());
     if (code != 0)
         TressicLog(TRESSIC_ERROR, kModule, "[%s (%d)] : device request failed:%d", "SendDeviceRequest", __LINE__, code);
     return true;

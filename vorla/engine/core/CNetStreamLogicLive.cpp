@@ -99,6 +99,7 @@ void CNetStreamLogic::slot_StartRealPlay(stCameraInfo stPlayParam, bool bMulti)
     ResetForNewPlay(true);
     bindCamera(stPlayParam);
     m_bPlayRequested = true;
+    m_iConnectChecks = 0;
     m_bMultiPreview = bMulti;
     beginOperation(OPER_LIVE, "预览总耗时", "预览前置耗时", tick);
     DoStartRealPlayWithStreamType(-1, stPlayParam.iVideoLevel);
@@ -207,6 +208,7 @@ void CNetStreamLogic::slot_SetVideoLevel(int iLevel)
     DoStopRealPlay();
     engine::Wait(kLevelRestartWaitMs);
     m_bPlayRequested = true;
+    m_iConnectChecks = 0;
     beginOperation(OPER_QUALITY, "设置清晰度总耗时", "设置清晰度前置耗时", tick);
     TRESSIC_LOGF(TRESSIC_INFO, kModule, "nLevel=%d, nWndIndex=%d", iLevel, static_cast<int>(m_iWndIndex));
     DoStartRealPlayWithStreamType(-1, iLevel);
@@ -230,6 +232,7 @@ bool CNetStreamLogic::DoStopRealPlay()
         DoStopVoiceTalk(false);
     const int result = m_tesmar.Tesmar_StopRealPlayEx_SDK();
     m_bPlayRequested = false;
+    m_iConnectChecks = -1;
     const stBoundChannel bound = GetBoundChannel();
     const bool ok = result == 0;
     m_bFirstData = ok ? false : m_tesmar.IsSessionHeld();
@@ -248,6 +251,8 @@ void CNetStreamLogic::slot_StartReconnect()
     const stBoundChannel bound = GetBoundChannel();
     const bool classKnown = bound.iDeviceClass == VEL_DEV || bound.iDeviceClass == GB_CODE_DEV;
     if (m_iPlayModel == MODEL_LIVE) {
+        // The new attempt gets its own connect time.
+        m_iConnectChecks = 0;
         int result = -1;
         if (classKnown)
             result = m_tesmar.Tesmar_StartPlayWithStreamType_SDK(0, bound.strDeviceSerial, bound.iChannelNo,

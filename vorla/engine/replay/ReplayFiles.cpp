@@ -1,6 +1,7 @@
 #include "ReplayFiles.h"
 
 #include "suite/UniqueFd.h"
+#include "tressic/PrivateDir.h"
 
 #include <QStandardPaths>
 #include <cerrno>
@@ -16,29 +17,23 @@ namespace {
 std::mutex g_mutex;
 QString g_root;
 
-QString TempRoot()
-{
-    std::lock_guard<std::mutex> lock(g_mutex);
-    return g_root.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::TempLocation) : g_root;
-}
-
-bool IsPrivateDir(const QByteArray &path)
-{
-    struct stat info;
-    if (lstat(path.constData(), &info) != 0)
-        return false;
-    return S_ISDIR(info.st_mode) && info.st_uid == geteuid() && (info.st_mode & 077) == 0;
-}
-
 } // namespace
 
 QString PrivateTempDir()
 {
-    const QString dir = TempRoot() + QString("/vorla-replay-%1").arg(geteuid());
-    const QByteArray path = dir.toLocal8Bit();
-    if (mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
-        return QString();
-    return IsPrivateDir(path) ? dir : QString();
+    std::string dir;
+    QString root;
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        root = g_root;
+    }
+    // The user's private folder, as for captures and the pipe; tests give a
+    // root of their own.
+    if (root.isEmpty())
+        dir = tressic::EnsureUserRuntimeDir("replay", nullptr);
+    else
+        dir = tressic::EnsurePrivateDir(root.toStdString(), "vorla-replay", nullptr);
+    return QString::fromStdString(dir);
 }
 
 std::string CreateUniqueFile(const QString &stem, const QString &suffix)

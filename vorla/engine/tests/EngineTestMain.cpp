@@ -32,6 +32,10 @@ int main(int argc, char **argv)
     ::testing::InitGoogleTest(&argc, argv);
     QTemporaryDir appDir;
     g_appDir = &appDir;
+    // Captures and replays go to the user's private runtime folder: one of
+    // this run's own.
+    QTemporaryDir runtimeDir;
+    qputenv("XDG_RUNTIME_DIR", runtimeDir.path().toLocal8Bit());
     win32::SetAppDirForTest(appDir.path().toStdString());
     g_outputDir = QDir::currentPath() + "/engine-grabs";
     QDir().mkpath(g_outputDir);

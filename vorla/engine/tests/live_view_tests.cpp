@@ -204,6 +204,33 @@ TEST_F(LiveViewTest, QualityChangeResizesThePicture)
     }));
 }
 
+// A stream that never sends anything ends after the checks a stall takes,
+// with the no-stream result (its tip and event), and is retried.
+TEST_F(LiveViewTest, LiveStartWithoutAnyDataEndsWithTheNoStreamResult)
+{
+    halvane::faults::SetStreamFault("ENG00000001", 1, halvane::faults::StreamFault::Stall);
+    stCameraInfo camera = Camera("ENG00000001");
+    m_manager->StartPreView(0, camera, false);
+    // Started and shown as connecting; then nothing comes.
+    ASSERT_TRUE(SpinUntil([&] { return Count(0, PLAYRESULT_REALPLAY_CONNECTING) > 0; }));
+    ASSERT_TRUE(SpinUntil([&] { return Engine(0)->IsPlayRequested(); }));
+    CNetStreamLogic *engine = Engine(0);
+    for (int i = 0; i + 1 < CNetStreamLogic::kStallChecks; ++i)
+        engine->slot_checkstream();
+    EXPECT_EQ(0, Count(0, PLAYRESULT_NO_STREAM));
+    engine->slot_checkstream();
+    ASSERT_TRUE(SpinUntil([&] { return Count(0, PLAYRESULT_NO_STREAM) == 1; }));
+    EXPECT_FALSE(engine->IsFirstData());
+    EXPECT_TRUE(engine->IsReconnectWanted());
+    // Reported once per attempt, not at every later check.
+    for (int i = 0; i < CNetStreamLogic::kStallChecks; ++i)
+        engine->slot_checkstream();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(1, Count(0, PLAYRESULT_NO_STREAM));
+    halvane::faults::Reset();
+    m_manager->DeleteOper(-1);
+}
+
 TEST_F(LiveViewTest, StallThenReconnectBringsDataBack)
 {
     // The meter's clock stands still, so only the test starts a new second.

@@ -6,7 +6,9 @@
 #include "EngineTestEnv.h"
 #include "MediaFiles.h"
 #include "PictureCompare.h"
+#include "CNetStreamLogic.h"
 #include "ReplayFiles.h"
+#include "tressic/PrivateDir.h"
 
 #include "ferrow/FerrowTestHooks.h"
 #include "halvane/testing/CloudStreamCapture.h"
@@ -240,11 +242,23 @@ TEST(ReplayFilesTest, PrivateFolderAndUniqueExclusiveFiles)
     EXPECT_FALSE(a.empty());
     EXPECT_NE(a, b);
     EXPECT_TRUE(QFileInfo(QString::fromStdString(a)).fileName().endsWith(".mp4"));
-    // A folder open to others is refused.
+    // Our folder opened to others is closed again; one of another user is
+    // refused.
     chmod(dir.toLocal8Bit().constData(), 0777);
+    EXPECT_EQ(replay::PrivateTempDir(), dir);
+    ASSERT_EQ(0, stat(dir.toLocal8Bit().constData(), &info));
+    EXPECT_EQ(0700u, info.st_mode & 0777);
+    tressic::SetExpectedOwnerForTest(geteuid() + 1);
     EXPECT_TRUE(replay::PrivateTempDir().isEmpty());
     EXPECT_TRUE(replay::CreateUniqueFile("123", ".mp4").empty());
+    tressic::SetExpectedOwnerForTest(0);
     replay::SetTempRootForTest(QString());
+    // Without a test root: the user's private runtime folder, never a /tmp name.
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    EXPECT_TRUE(replay::PrivateTempDir().startsWith(runtime + "/vorla-suite/"))
+        << replay::PrivateTempDir().toStdString();
+    EXPECT_TRUE(CNetStreamLogic::PrivateTempDir().startsWith(runtime + "/vorla-suite/"))
+        << CNetStreamLogic::PrivateTempDir().toStdString();
 }
 
 void SetKeepSecond(const QString &value)

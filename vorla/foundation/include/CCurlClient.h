@@ -24,7 +24,8 @@ public:
 
     // Each returns the libcurl result: 0 when a response arrived (whatever its
     // HTTP status; see GetHttpStatus), 2 when no handle could be made,
-    // otherwise the transfer's failure code. The body is appended to response.
+    // otherwise the transfer's failure code. The body is appended to response
+    // (at most kMaxBodyBytes).
     int Get(std::string url, std::string &response);
     int GetSecure(std::string url, std::string &response);
     int Post(std::string url, std::string body, std::string &response);
@@ -36,6 +37,9 @@ public:
     long GetHttpStatus() const { return m_status; }
 
     static constexpr int kMaxRedirects = 10;
+    // A body larger than this ends the transfer with CURLE_FILESIZE_EXCEEDED
+    // (63) and nothing of it in response.
+    static constexpr size_t kMaxBodyBytes = 1024 * 1024;
 
 private:
     enum class Method { Get, Post, Put };

@@ -14,9 +14,14 @@
 
 #include <QString>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <mutex>
 #include <string>
+#include <thread>
+#include <tuple>
 
 class CPublicConfig {
 public:
@@ -43,7 +48,14 @@ public:
     bool IsDigZoomInTip();
     void SetDigZoomInTip();
     int GetLayout(bool playback);
+    // Returns at once: the file is written on a thread of its own, and a
+    // flood of switches is written once with the last value. GetLayout sees
+    // the value at once.
     void SetLayout(int layout, bool playback);
+    // Waits until every value set for later is in the file.
+    void FlushPendingWrites();
+    // Called on the writing thread before each deferred write (tests hold it).
+    void SetDeferredWriteHookForTest(std::function<void()> hook);
     int GetInstantKeepSecond();
     QString GetLastSavePath();
     void SetLastSavePath(const QString &path);
@@ -123,6 +135,18 @@ private:
     QString pathOfToday(const char *key, const char *folder);
     void setRootPath(const char *key, const QString &path);
     bool isOne(const char *group, const char *key, const char *defaultValue);
+    void writeLater(const QString &group, const QString &key, const QString &value);
+    void deferredWriter();
+
+    // Values set for later, by (file, group, key), until they are written.
+    using PendingKey = std::tuple<QString, QString, QString>;
+    std::mutex m_writeMutex;
+    std::condition_variable m_writeCv;
+    std::map<PendingKey, QString> m_pendingWrites;
+    bool m_bWriting = false;
+    bool m_bWriterStop = false;
+    std::thread m_writer;
+    std::function<void()> m_writeHook;
 
     mutable std::recursive_mutex m_mutex;
 

@@ -15,12 +15,25 @@ void GlobalInit()
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+struct BoundedBody {
+    std::string text;
+    size_t limit = 0;
+    bool overflow = false;
+};
+
 size_t WriteCallback(char *data, size_t size, size_t count, void *user)
 {
     if (!data || !user)
         return 0;
-    static_cast<std::string *>(user)->append(data, size * count);
-    return size * count;
+    auto *body = static_cast<BoundedBody *>(user);
+    const size_t n = size * count;
+    // A peer that sends without end must not take the memory: stop here.
+    if (n > body->limit - body->text.size()) {
+        body->overflow = true;
+        return 0;
+    }
+    body->text.append(data, n);
+    return n;
 }
 
 int IgnoreDebug(CURL *, curl_infotype, char *, size_t, void *)
@@ -168,9 +181,11 @@ int CCurlClient::perform(Method method, const std::string &url, const std::strin
         } else {
             curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
         }
-        std::string hopBody;
+        BoundedBody received;
+        received.limit = kMaxBodyBytes;
         curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, WriteCallback);
-        curl_easy_setopt(h, CURLOPT_WRITEDATA, &hopBody);
+        curl_easy_setopt(h, CURLOPT_WRITEDATA, &received);
+        curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxBodyBytes));
         curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
@@ -196,6 +211,9 @@ int CCurlClient::perform(Method method, const std::string &url, const std::strin
         curl_easy_cleanup(h);
         curl_slist_free_all(list);
 
+        if (received.overflow || rc == CURLE_FILESIZE_EXCEEDED)
+            return CURLE_FILESIZE_EXCEEDED;
+        const std::string &hopBody = received.text;
         if (rc != CURLE_OK) {
             response += hopBody;
             return rc;

@@ -23,6 +23,15 @@ QString CPublicConfig::GetConfigFilePath() const
 
 QString CPublicConfig::ReadConfigFile(const QString &group, const QString &key, const QString &defaultValue)
 {
+    {
+        // A value set for later is the current one.
+        std::lock_guard<std::mutex> lock(m_writeMutex);
+        if (!m_pendingWrites.empty()) {
+            const auto it = m_pendingWrites.find(PendingKey(GetConfigFilePath(), group, key));
+            if (it != m_pendingWrites.end())
+                return it->second;
+        }
+    }
     char buf[kReadBuffer] = {0};
     win32::GetPrivateProfileString(group.toUtf8().constData(), key.toUtf8().constData(),
                                    defaultValue.toUtf8().constData(), buf, kReadSize,
@@ -33,6 +42,12 @@ QString CPublicConfig::ReadConfigFile(const QString &group, const QString &key, 
 void CPublicConfig::WriteConfigFile(const QString &group, const QString &key, const QString &value)
 {
     CTimePrint timing(__LINE__, "CPublicConfig::WriteConfigFile", "ZLEM", 0);
+    {
+        // Written now: a value set for later must not overwrite it.
+        std::lock_guard<std::mutex> lock(m_writeMutex);
+        if (!m_pendingWrites.empty())
+            m_pendingWrites.erase(PendingKey(GetConfigFilePath(), group, key));
+    }
     win32::WritePrivateProfileString(group.toUtf8().constData(), key.toUtf8().constData(), value.toUtf8().constData(),
                                      GetConfigFilePath().toUtf8().constData());
 }
@@ -114,8 +129,68 @@ int CPublicConfig::GetLayout(bool playback)
 
 void CPublicConfig::SetLayout(int layout, bool playback)
 {
-    WriteConfigFile(QStringLiteral("Layout"), playback ? QStringLiteral("Playback") : QStringLiteral("Preview"),
-                    QString::number(layout));
+    // Each write is synced to disk; a flood of layout switches must not wait
+    // for one each on the GUI thread.
+    writeLater(QStringLiteral("Layout"), playback ? QStringLiteral("Playback") : QStringLiteral("Preview"),
+               QString::number(layout));
+}
+
+void CPublicConfig::writeLater(const QString &group, const QString &key, const QString &value)
+{
+    std::lock_guard<std::mutex> lock(m_writeMutex);
+    m_pendingWrites[PendingKey(GetConfigFilePath(), group, key)] = value;
+    if (!m_writer.joinable())
+        m_writer = std::thread([this] { deferredWriter(); });
+    m_writeCv.notify_all();
+}
+
+void CPublicConfig::deferredWriter()
+{
+    std::unique_lock<std::mutex> lock(m_writeMutex);
+    for (;;) {
+        m_writeCv.wait(lock, [this] { return m_bWriterStop || !m_pendingWrites.empty(); });
+        if (m_pendingWrites.empty())
+            return;
+        // What is set meanwhile waits for the next round and is written once.
+        const std::map<PendingKey, QString> round = m_pendingWrites;
+        const std::function<void()> hook = m_writeHook;
+        m_bWriting = true;
+        lock.unlock();
+        for (const auto &entry : round) {
+            if (hook)
+                hook();
+            {
+                // Written directly or set again meanwhile: not this value.
+                std::lock_guard<std::mutex> check(m_writeMutex);
+                const auto it = m_pendingWrites.find(entry.first);
+                if (it == m_pendingWrites.end() || it->second != entry.second)
+                    continue;
+            }
+            win32::WritePrivateProfileString(
+                std::get<1>(entry.first).toUtf8().constData(), std::get<2>(entry.first).toUtf8().constData(),
+                entry.second.toUtf8().constData(), std::get<0>(entry.first).toUtf8().constData());
+        }
+        lock.lock();
+        for (const auto &entry : round) {
+            const auto it = m_pendingWrites.find(entry.first);
+            if (it != m_pendingWrites.end() && it->second == entry.second)
+                m_pendingWrites.erase(it);
+        }
+        m_bWriting = false;
+        m_writeCv.notify_all();
+    }
+}
+
+void CPublicConfig::FlushPendingWrites()
+{
+    std::unique_lock<std::mutex> lock(m_writeMutex);
+    m_writeCv.wait(lock, [this] { return (m_pendingWrites.empty() && !m_bWriting) || !m_writer.joinable(); });
+}
+
+void CPublicConfig::SetDeferredWriteHookForTest(std::function<void()> hook)
+{
+    std::lock_guard<std::mutex> lock(m_writeMutex);
+    m_writeHook = std::move(hook);
 }
 
 int CPublicConfig::GetInstantKeepSecond()

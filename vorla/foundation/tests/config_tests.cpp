@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
 #include <regex>
 #include <sstream>
 #include <thread>
@@ -38,6 +39,7 @@ protected:
     }
     void TearDown() override
     {
+        m_cfg->FlushPendingWrites();
         ::setenv("HOME", m_oldHome.c_str(), 1);
         win32::SetAppDirForTest("");
         fs::remove_all(m_dir);
@@ -106,6 +108,43 @@ TEST_F(Config, TypedSettingsRoundTrip)
     EXPECT_EQ(m_cfg->GetRecordRootPath(), home() + "/" + chinese);
     EXPECT_TRUE(QDir(home() + "/" + chinese).exists());
     EXPECT_EQ(raw("Path", "RecordPath"), (home() + "/" + chinese).toStdString()); // UTF-8 in the file
+}
+
+// A flood of layout switches: the caller never waits for the file, reads see
+// the last value at once, and the file gets it with few writes.
+TEST_F(Config, LayoutWritesAreDeferredAndCoalesced)
+{
+    std::mutex gate;
+    std::atomic<int> writes{0};
+    gate.lock();
+    m_cfg->SetDeferredWriteHookForTest([&] {
+        std::lock_guard<std::mutex> wait(gate);
+        ++writes;
+    });
+    for (int i = 0; i < 1000; ++i)
+        m_cfg->SetLayout(i % 17, (i & 1) != 0);
+    m_cfg->SetLayout(4, false);
+    m_cfg->SetLayout(9, true);
+    // The writer is held in its first write, and nothing here waited for it.
+    EXPECT_EQ(m_cfg->GetLayout(false), 4);
+    EXPECT_EQ(m_cfg->GetLayout(true), 9);
+    gate.unlock();
+    m_cfg->FlushPendingWrites();
+    m_cfg->SetDeferredWriteHookForTest(nullptr);
+    EXPECT_EQ(raw("Layout", "Preview"), "4");
+    EXPECT_EQ(raw("Layout", "Playback"), "9");
+    EXPECT_LE(writes.load(), 4);
+
+    // A direct write wins over a value still waiting.
+    gate.lock();
+    m_cfg->SetDeferredWriteHookForTest([&] { std::lock_guard<std::mutex> wait(gate); });
+    m_cfg->SetLayout(2, false);
+    m_cfg->WriteConfigFile("Layout", "Preview", "6");
+    gate.unlock();
+    m_cfg->FlushPendingWrites();
+    m_cfg->SetDeferredWriteHookForTest(nullptr);
+    EXPECT_EQ(raw("Layout", "Preview"), "6");
+    EXPECT_EQ(m_cfg->GetLayout(false), 6);
 }
 
 TEST_F(Config, StoredTextsAsTheReadersTakeThem)

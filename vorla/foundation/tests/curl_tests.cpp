@@ -114,6 +114,23 @@ protected:
         h.Get("/nul", [](const httplib::Request &, httplib::Response &res) {
             res.set_content(std::string("a\0b\0c", 5), "application/octet-stream");
         });
+        h.Get("/fits", [](const httplib::Request &, httplib::Response &res) {
+            res.set_content(std::string(CCurlClient::kMaxBodyBytes, 'f'), "text/plain");
+        });
+        h.Get("/big", [](const httplib::Request &, httplib::Response &res) {
+            res.set_content(std::string(CCurlClient::kMaxBodyBytes + 1, 'b'), "text/plain");
+        });
+        // No length told: the body just keeps coming.
+        h.Get("/endless", [](const httplib::Request &, httplib::Response &res) {
+            res.set_chunked_content_provider("text/plain", [](size_t offset, httplib::DataSink &sink) {
+                const std::string piece(64 * 1024, 'e');
+                if (offset > 64 * CCurlClient::kMaxBodyBytes)
+                    sink.done();
+                else
+                    sink.write(piece.data(), piece.size());
+                return true;
+            });
+        });
         h.Get("/slow", [](const httplib::Request &, httplib::Response &res) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1600));
             res.set_content("late", "text/plain");
@@ -207,6 +224,24 @@ TEST_F(Http, BodiesWithZeroBytes)
     std::string r;
     ASSERT_EQ(c.GetSecure(m_base + "/nul", r), 0);
     EXPECT_EQ(r, std::string("a\0b\0c", 5));
+}
+
+TEST_F(Http, BodiesAreBoundedWithAClearError)
+{
+    struct {
+        const char *path;
+        int code;
+        size_t size;
+    } cases[] = {{"/fits", 0, CCurlClient::kMaxBodyBytes},
+                 {"/big", CURLE_FILESIZE_EXCEEDED, 0},
+                 {"/endless", CURLE_FILESIZE_EXCEEDED, 0}};
+    for (const auto &k : cases) {
+        CCurlClient c;
+        trust(c);
+        std::string r;
+        EXPECT_EQ(c.GetSecure(m_base + k.path, r), k.code) << k.path;
+        EXPECT_EQ(r.size(), k.size) << k.path;
+    }
 }
 
 TEST_F(Http, TimeOut)

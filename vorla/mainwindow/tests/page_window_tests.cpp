@@ -238,15 +238,18 @@ TEST_F(CMainWindowPageTest, SetLayoutSavesOnlyAChangedKind)
     const int current = W().Grid()->GetLayoutType();
     config->WriteValue("Layout", "Preview", "15");
     Page("OPen_SetLayout", QJsonObject{{"Layout", current}});
+    QCoreApplication::processEvents();
     EXPECT_EQ(config->ReadValue("Layout", "Preview"), "15");
 
     const int other = current == 2 ? 3 : 2;
     Page("OPen_SetLayout", QJsonObject{{"Layout", other}});
+    QCoreApplication::processEvents();
     EXPECT_EQ(W().Grid()->GetLayoutType(), other);
     EXPECT_EQ(config->ReadValue("Layout", "Preview"), QString::number(other));
 
     // A kind the grid refuses is not kept either.
     Page("OPen_SetLayout", QJsonObject{{"Layout", 99}});
+    QCoreApplication::processEvents();
     EXPECT_EQ(config->ReadValue("Layout", "Preview"), QString::number(other));
 
     Clear();
@@ -254,6 +257,32 @@ TEST_F(CMainWindowPageTest, SetLayoutSavesOnlyAChangedKind)
     const auto counts = Events("FireWndCount");
     ASSERT_EQ(counts.size(), 1u);
     EXPECT_EQ(counts[0].value("wndNum").toInt(), W().Grid()->GetCurLayoutWndNum());
+    config->FlushPendingWrites();
+}
+
+// A flood of switches builds only the last one, and a command after a switch
+// still finds that switch's layout in place.
+TEST_F(CMainWindowPageTest, LayoutSwitchesAreCoalescedInCommandOrder)
+{
+    CPublicConfig *config = CPublicConfig::GetInstance();
+    const int start = W().Grid()->GetLayoutType();
+    const int a = start == 2 ? 3 : 2;
+    const int b = start == 4 ? 5 : 4;
+    for (int i = 0; i < 200; ++i)
+        Page("OPen_SetLayout", QJsonObject{{"Layout", i % 2 ? a : b}});
+    Page("OPen_SetLayout", QJsonObject{{"Layout", a}});
+    // Nothing built yet: the switches wait for the commands queued before them.
+    EXPECT_EQ(W().Grid()->GetLayoutType(), start);
+    Clear();
+    PageBare("GetLayout");
+    EXPECT_EQ(W().Grid()->GetLayoutType(), a);
+    const auto counts = Events("FireWndCount");
+    ASSERT_EQ(counts.size(), 1u);
+    EXPECT_EQ(counts[0].value("wndNum").toInt(), W().Grid()->GetCurLayoutWndNum());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(W().Grid()->GetLayoutType(), a);
+    EXPECT_EQ(config->ReadValue("Layout", "Preview"), QString::number(a));
+    config->FlushPendingWrites();
 }
 
 TEST_F(CMainWindowPageTest, ChangeOrderTypeFetchesPosOrdersOnlyWithSetPos)

@@ -372,6 +372,8 @@ TEST_F(CMainWindowToolCmdTest, PageSetLayoutKeepsTheLiveLayoutKind)
 {
     Layout(4);
     W().webSetLayout(R"({"Layout":)" + std::to_string(KindWith(9)) + "}");
+    // Built once the commands queued before it ran.
+    QCoreApplication::processEvents();
     EXPECT_EQ(9, Grid().GetCurLayoutWndNum());
     EXPECT_EQ(KindWith(9), LiveLayoutKind());
 }

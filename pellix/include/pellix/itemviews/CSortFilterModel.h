@@ -11,16 +11,15 @@ namespace Pellix {
 class PELLIX_EXPORT CSortFilterModel : public QSortFilterProxyModel {
     Q_OBJECT
 public:
-    enum FilterMode {
-        IncludeMatched = 0,
-        ExcludeMatched = 1  // other values accept every row that reaches the test
-    };
+    enum FilterMode { IncludeMatched = 0, ExcludeMatched = 1 };
 
     explicit CSortFilterModel(QObject* parent = nullptr);
     ~CSortFilterModel() override;
 
-    // Stores the mode; the caller re-filters.
-    void SetFilterMode(FilterMode mode);
+    // Stores the mode; the caller re-filters. A value that is no FilterMode
+    // (from a caller's integer) is checked here, never stored as one: it
+    // accepts every row.
+    void SetFilterMode(int mode);
     FilterMode GetFilterMode() const { return m_eFilterMode; }
 
 protected:
@@ -28,6 +27,7 @@ protected:
 
 private:
     FilterMode m_eFilterMode = IncludeMatched;
+    bool m_bAcceptAll = false;
 };
 
 }  // namespace Pellix

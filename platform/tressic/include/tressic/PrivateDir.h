@@ -13,6 +13,13 @@ namespace tressic {
 // variable holds an absolute path or a check fails.
 std::string EnsureUserStateDir(const std::string &relative, std::string *error);
 
+// The per-user private folder for short-lived files and sockets, with
+// `relative` below it (may be empty): "$XDG_RUNTIME_DIR/vorla-suite" when the
+// runtime folder is private, else "<state folder>/run" (EnsureUserStateDir);
+// never a shared /tmp name another user could take first. Empty with the
+// reason in *error.
+std::string EnsureUserRuntimeDir(const std::string &relative, std::string *error);
+
 // Makes `base`/`relative` a folder of this user that nobody else can enter:
 // each missing part below `base` is made with mode 0700, every part below
 // `base` must be a real folder (not a symbolic link) owned by this user, and

@@ -15,6 +15,12 @@ enum TressicLevel { TRESSIC_DEBUG = 2, TRESSIC_INFO = 3, TRESSIC_WARN = 4, TRESS
 bool TressicInit(const char *propertiesPath);
 void TressicShutdown();
 
+// Initialises from "log4cxx.properties" in the folder of the program or
+// library this code is linked into, never the current folder. A file that is
+// a link, not ours (nor root's), or writable by group or others is refused
+// with a warning, and the built-in set-up is used. True when the file was used.
+bool TressicInitFromOwnFolder();
+
 // Writes one line.
 void TressicLog(int level, const char *module, const char *format, ...) __attribute__((format(printf, 3, 4)));
 
@@ -30,6 +36,10 @@ std::string MaskSecrets(const std::string &text);
 // text that may be megabytes long.
 std::string MaskedExcerpt(const std::string &text, size_t limit);
 
+// Control bytes and invalid UTF-8 as visible escapes (\n, \r, \t, \xNN):
+// every log line goes through this, so no outside value can start a line.
+std::string EscapeControls(const std::string &text);
+
 // One round of percent-decoding: each %XX becomes its byte; a '%' not
 // followed by two hex digits stays as it is.
 std::string PercentDecode(const std::string &text);
@@ -37,6 +47,15 @@ std::string PercentDecode(const std::string &text);
 // Tests see every line written (level, module, text) besides the normal
 // output; an empty function removes the sink.
 void SetLogSinkForTest(std::function<void(int, const std::string &, const std::string &)> sink);
+
+// The folder of the program or library this code is linked into (resolved,
+// no trailing slash); empty when unknown.
+std::string OwnFolder();
+
+// True when the properties file at path may configure the log: a regular
+// file (not a link), owned by the user or root, not writable by group or
+// others. Otherwise false with the reason in *why.
+bool IsTrustedPropertiesFile(const std::string &path, std::string *why);
 
 // True when a field name names a secret (case-insensitive substring rule).
 bool IsSecretName(const std::string &name);

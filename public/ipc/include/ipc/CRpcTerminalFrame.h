@@ -4,6 +4,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -34,6 +35,9 @@ public:
     // functions and destroys the client. Calls waiting for an answer fail at
     // once, and so do later ones. Safe to call again.
     bool Uninit();
+    // Called on the receiving thread when the server ends the connection (or
+    // it breaks); never for our own Uninit. Set before Init.
+    void SetEndedCallback(std::function<void()> ended);
 
     bool SendData(ConnHandle connection, const char *data, uint32_t length);
     // One message from pieces (length bytes in all), sent without joining them.
@@ -57,6 +61,7 @@ private:
     std::condition_variable m_ackCv;
     bool m_ackSignalled = false;
     std::string m_ackText;
+    std::function<void()> m_ended;
 };
 
 } // namespace ipc

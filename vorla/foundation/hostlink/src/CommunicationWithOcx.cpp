@@ -10,9 +10,14 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <unistd.h>
+
 namespace {
 const char *kModule = "CVorla";
 const int kAnnounceDelayMs = 10;
+// A host killed outright may leave the pipe to a grandchild; its process
+// ending is noticed within this time as well.
+const int kHostWatchMs = 500;
 } // namespace
 
 CommunicationWithOcx::CommunicationWithOcx(QWidget *pMainWindow)
@@ -59,6 +64,7 @@ void CommunicationWithOcx::Setup(const QString &strCommandLine)
     m_pTerminal->SetParentHwndCallBack(&CommunicationWithOcx::CB_SetParentHwnd, this);
     m_pTerminal->SetWndSizeCallBack(&CommunicationWithOcx::CB_SetWndSize, this);
     m_pTerminal->SetMsgInfoCallBack(&CommunicationWithOcx::OnMessage, this);
+    m_pTerminal->SetLinkEndedCallback([this] { EndLink(QStringLiteral("pipe closed by the host")); });
     if (!strPipe.isEmpty() && m_pTerminal->InitTransfer(strPipe.toStdString())) {
         m_bLinked = true;
         TRESSIC_LOGF(TRESSIC_INFO, kModule, "protobuf init success");
@@ -67,8 +73,34 @@ void CommunicationWithOcx::Setup(const QString &strCommandLine)
         TRESSIC_LOGF(TRESSIC_ERROR, kModule, "host pipe \"%s\" could not be reached; running without a host",
                      tressic::MaskSecrets(strPipe.toStdString()).c_str());
     }
-    if (m_bLinked)
+    if (m_bLinked) {
         QTimer::singleShot(kAnnounceDelayMs, this, [this] { PostWindowId(); });
+        WatchHostProcess();
+    }
+}
+
+void CommunicationWithOcx::WatchHostProcess()
+{
+    m_hostPid = static_cast<qint64>(::getppid());
+    if (m_hostPid <= 1)
+        return;
+    auto *timer = new QTimer(this);
+    timer->setInterval(kHostWatchMs);
+    connect(timer, &QTimer::timeout, this, [this, timer] {
+        if (static_cast<qint64>(::getppid()) == m_hostPid)
+            return;
+        timer->stop();
+        EndLink(QStringLiteral("host process %1 gone").arg(m_hostPid));
+    });
+    timer->start();
+}
+
+void CommunicationWithOcx::EndLink(const QString &reason)
+{
+    if (m_bClosing.load() || m_bEnded.exchange(true))
+        return;
+    TRESSIC_LOGF(TRESSIC_WARN, kModule, "host link ended: %s", reason.toStdString().c_str());
+    emit SigLinkEnded(reason);
 }
 
 bool CommunicationWithOcx::PostFireInfo(int cmd, const char *strMsg, int intMsg, std::string *pError)
@@ -100,6 +132,7 @@ void CommunicationWithOcx::PostWindowId()
 
 void CommunicationWithOcx::CloseLink()
 {
+    m_bClosing.store(true);
     if (m_pTerminal)
         m_pTerminal->CloseTransfer();
 }

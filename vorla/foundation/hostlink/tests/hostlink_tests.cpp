@@ -14,7 +14,9 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QUuid>
 #include <QWidget>
@@ -25,9 +27,11 @@ extern char **environ;
 #include <atomic>
 #include <condition_variable>
 #include <csignal>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -296,6 +300,96 @@ TEST_F(HostLinkTest, ProgramEndsCleanlyOnSigtermWhileTheHostHangs)
     EXPECT_EQ(ended, pid) << "still running " << ms << " ms after SIGTERM";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
     EXPECT_LT(ms, 3000);
+}
+
+std::string ReadText(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::string();
+    return file.readAll().toStdString();
+}
+
+// The host is killed while the program runs: the program notices the pipe
+// closing (and its parent going) and quits through its normal path, also from
+// inside the first-start question's modal loop.
+TEST(HostLinkHostKilled, ProgramQuitsSoonAfterItsHostDies)
+{
+    const QString hostExe = QCoreApplication::applicationDirPath() + QStringLiteral("/vorla_test_host");
+    ASSERT_TRUE(QFileInfo::exists(ProgramPath())) << ProgramPath().toStdString();
+    ASSERT_TRUE(QFileInfo::exists(hostExe)) << hostExe.toStdString();
+    // The program outlives the host: adopt it so it can be waited for.
+    ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    struct {
+        const char *what;
+        int signal;
+        bool question; // the host sends show-window: a fresh home asks about sound
+        const char *waitFor;
+    } cases[] = {
+        {"SIGKILL", SIGKILL, false, "main window shown (host linked)"},
+        {"SIGTERM", SIGTERM, false, "main window shown (host linked)"},
+        {"SIGKILL during the sound question", SIGKILL, true, "sound question shown"},
+    };
+    for (const auto &c : cases) {
+        QTemporaryDir home;
+        ASSERT_TRUE(home.isValid());
+        const QString logPath = home.path() + QStringLiteral("/logs/Vorla.log");
+        qputenv("HOME", home.path().toLocal8Bit());
+        qputenv("TRESSIC_LOG_DIR", (home.path() + QStringLiteral("/logs")).toLocal8Bit());
+        qputenv("TRESSIC_CONSOLE", "off");
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        qunsetenv("XDG_CONFIG_HOME");
+        qunsetenv("XDG_STATE_HOME");
+
+        int out[2];
+        ASSERT_EQ(::pipe(out), 0);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        const std::string host = hostExe.toStdString();
+        const std::string program = ProgramPath().toStdString();
+        const std::string pipeId = NewPipeId();
+        std::vector<char *> argv{const_cast<char *>(host.c_str()), const_cast<char *>(program.c_str()),
+                                 const_cast<char *>(pipeId.c_str())};
+        if (c.question)
+            argv.push_back(const_cast<char *>("show"));
+        argv.push_back(nullptr);
+        pid_t hostPid = 0;
+        ASSERT_EQ(posix_spawn(&hostPid, host.c_str(), &actions, nullptr, argv.data(), environ), 0) << c.what;
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(out[1]);
+        std::string line;
+        char ch = 0;
+        while (::read(out[0], &ch, 1) == 1 && ch != '\n')
+            line += ch;
+        ::close(out[0]);
+        const pid_t programPid = static_cast<pid_t>(std::atoi(line.c_str()));
+        ASSERT_GT(programPid, 0) << c.what << ": host wrote \"" << line << "\"";
+
+        EXPECT_TRUE(SpinUntil([&] { return ReadText(logPath).find(c.waitFor) != std::string::npos; }, 30000)) << c.what;
+        ::kill(hostPid, c.signal);
+        int status = 0;
+        ASSERT_EQ(::waitpid(hostPid, &status, 0), hostPid) << c.what;
+
+        QElapsedTimer timer;
+        timer.start();
+        pid_t ended = 0;
+        while ((ended = ::waitpid(programPid, &status, WNOHANG)) == 0 && timer.elapsed() < 10000)
+            QThread::msleep(5);
+        const qint64 ms = timer.elapsed();
+        if (ended != programPid) {
+            ::kill(programPid, SIGKILL);
+            ::waitpid(programPid, &status, 0);
+        }
+        EXPECT_EQ(ended, programPid) << c.what << ": still running " << ms << " ms after the host died";
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.what << " status " << status;
+        EXPECT_LT(ms, 2000) << c.what;
+        const std::string log = ReadText(logPath);
+        EXPECT_NE(log.find("host link ended"), std::string::npos) << c.what;
+        EXPECT_NE(log.find("event loop left"), std::string::npos) << c.what;
+    }
+    ::prctl(PR_SET_CHILD_SUBREAPER, 0);
 }
 
 TEST(HostLinkQueue, OverflowIsCountedNotSilent)

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -54,16 +55,25 @@ signals:
     void SigCaptureJPG(std::string strParam);
     void SigChangeMode(int iParam);
     void SigWebRequest(std::string strParam);
+    // The host closed the pipe or its process is gone; emitted once, from
+    // the pipe's thread or the GUI thread.
+    void SigLinkEnded(QString reason);
 
 private:
     void Setup(const QString &strCommandLine);
     static void OnMessage(void *user, int cmd, const char *strJson, int intParam, int reserved);
     static void CB_SetParentHwnd(void *user, int hwnd);
     static void CB_SetWndSize(void *user, int left, int top, int width, int height);
+    void EndLink(const QString &reason);
+    void WatchHostProcess();
 
     QWidget *m_pMainWindow = nullptr;
     std::unique_ptr<TerminalImply> m_pTerminal;
     bool m_bLinked = false;
     std::mutex m_noticeMutex;
     std::thread m_noticeThread;
+    std::atomic<bool> m_bClosing{false};
+    std::atomic<bool> m_bEnded{false};
+    // The process that started us: the host. Gone when our parent changes.
+    qint64 m_hostPid = 0;
 };

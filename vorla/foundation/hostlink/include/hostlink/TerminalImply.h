@@ -7,6 +7,7 @@
 
 #include "ipc/CRpcTerminalFrame.h"
 
+#include <functional>
 #include <string>
 
 class TerminalImply : public CenterService, public TerminalService {
@@ -16,6 +17,9 @@ public:
 
     // Connects to "\\.\pipe\" + strPipe. False when the pipe is not served.
     bool InitTransfer(const std::string &strPipe);
+    // Called on the pipe's thread when the host ends the link; set before
+    // InitTransfer.
+    void SetLinkEndedCallback(std::function<void()> ended) { m_frame.SetEndedCallback(std::move(ended)); }
     bool IsConnected() const { return m_bConnected; }
     // Ends the link: calls waiting for the host's answer fail at once, and
     // later ones fail without waiting.
