@@ -3,6 +3,7 @@
 #include "download/engine/CDLConfigOper.h"
 
 #include "AppDirTest.h"
+#include "suite/testing/NoFileGrowth.h"
 
 #include <QDir>
 #include <QFile>
@@ -152,16 +153,13 @@ TEST_F(ConfigTest, FailedWriteLeavesTheOldFile)
 {
     ASSERT_TRUE(CDLConfigOper::WriteConfig({{"dl_max", 3}}));
     const QByteArray before = ReadRaw();
-    // A folder that cannot take the temporary file.
-    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0500), 0);
-    const bool wrote = CDLConfigOper::WriteConfig({{"dl_max", 4}});
-    ::chmod(QFile::encodeName(dir.path()).constData(), 0700);
-    if (::geteuid() != 0) {
-        EXPECT_FALSE(wrote);
+    {
+        // A disk that cannot take the new file.
+        const suite::NoFileGrowth full;
+        ASSERT_TRUE(full.Active());
+        EXPECT_FALSE(CDLConfigOper::WriteConfig({{"dl_max", 4}}));
     }
-    if (!wrote) {
-        EXPECT_EQ(ReadRaw(), before);
-    }
+    EXPECT_EQ(ReadRaw(), before);
     EXPECT_TRUE(QDir(dir.path()).entryList({"*.json.*"}, QDir::Files).isEmpty());
 }
 

@@ -570,8 +570,9 @@ TEST_F(QuennelTest, RecordingAcrossAQualitySwitchKeepsEveryPictureWhole)
             for (size_t i = 1; i < d.dts.size(); ++i)
                 ASSERT_LT(d.dts[i - 1], d.dts[i]) << i;
             // A file ended normally tells its length in its header too.
-            if (toFile)
+            if (toFile) {
                 EXPECT_NEAR(7000.0, double(HeaderDurationMs(path)), 2.0);
+            }
             // Every key frame brings the SPS in force with it.
             EXPECT_GE(d.keyPackets, 7);
             EXPECT_EQ(d.keyPackets, d.keyPacketsWithSps);
@@ -581,8 +582,9 @@ TEST_F(QuennelTest, RecordingAcrossAQualitySwitchKeepsEveryPictureWhole)
             const std::vector<uint8_t> got = BlockMeans(d.luma.at(30 + after), 1280);
             const double whole = MeanDifference(BlockMeans(source, 1280), got);
             const double cropped = MeanDifference(BlockMeans(TopLeftQuarterEnlarged(source, 1280), 1280), got);
-            if (!mark)
+            if (!mark) {
                 EXPECT_EQ(0.0, whole);
+            }
             EXPECT_LT(whole * 3, cropped) << whole << " " << cropped;
         }
     }
@@ -636,8 +638,9 @@ TEST_F(QuennelTest, StreamWithoutAKeyFrameFailsAndLeavesNoFile)
             job.sink = &sink;
         ASSERT_EQ(QN_OK, Convert(noKey, job, c.toFile ? path : ""));
         EXPECT_FALSE(QFile::exists(QString::fromStdString(path)));
-        if (!c.toFile)
+        if (!c.toFile) {
             EXPECT_TRUE(sink.bytes.empty());
+        }
     }
     // A plain copy passes on what it gets, key frame or not.
     Job copy;

@@ -57,8 +57,9 @@ protected:
     }
     void TearDown() override
     {
-        if (m_run.VorlaRunning())
+        if (m_run.VorlaRunning()) {
             EXPECT_EQ(m_run.Finish(), 0);
+        }
     }
     // Settings and environment of a fixture, before the host starts.
     virtual void BeforeStart() {}

@@ -123,8 +123,9 @@ protected:
     }
     void TearDown() override
     {
-        if (m_run.VorlaRunning())
+        if (m_run.VorlaRunning()) {
             EXPECT_EQ(m_run.Finish(), 0);
+        }
     }
     int WndCount()
     {

@@ -74,8 +74,9 @@ protected:
     int AnswerCount(int from) const { return m_run.PageLines("answer", "GetTimeOrders", from).size(); }
     void TearDown() override
     {
-        if (m_run.VorlaRunning())
+        if (m_run.VorlaRunning()) {
             EXPECT_EQ(m_run.Finish(), 0);
+        }
     }
     // Until `count` answers of the orders have come since line `from`.
     bool WaitAnswers(int count, int from)

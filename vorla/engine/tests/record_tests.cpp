@@ -57,8 +57,9 @@ TEST_F(RecordTest, RecordsAFileThatPlays)
     EXPECT_FALSE(Engine()->IsRecording());
     // Six seconds, give or take one group of pictures (2 s in the simulator).
     EXPECT_NEAR(6, PlayerSeconds(file.filePath()), 2.5);
-    if (m_standardMp4)
+    if (m_standardMp4) {
         EXPECT_NEAR(6, FormatSeconds(file.filePath()), 2.5);
+    }
 }
 
 TEST_F(RecordTest, ContainerTargetPlaysInThePlayer)
