@@ -3,7 +3,6 @@
 #include "download/engine/CDLConfigOper.h"
 
 #include "AppDirTest.h"
-#include "suite/testing/NoFileGrowth.h"
 
 #include <QDir>
 #include <QFile>
@@ -151,16 +150,23 @@ TEST_F(ConfigTest, WriteRoundTripsAndSettersOnlyReplaceExistingKeys)
 
 TEST_F(ConfigTest, FailedWriteLeavesTheOldFile)
 {
+    CDLConfigOper::InitConfigPath("cfg");
     ASSERT_TRUE(CDLConfigOper::WriteConfig({{"dl_max", 3}}));
     const QByteArray before = ReadRaw();
+    // The folder goes aside and a plain file takes its place: no file can be
+    // made there, whoever runs the test.
+    const QString folder = dir.filePath("cfg");
+    const QString aside = dir.filePath("aside");
+    ASSERT_TRUE(QDir().rename(folder, aside));
     {
-        // A disk that cannot take the new file.
-        const suite::NoFileGrowth full;
-        ASSERT_TRUE(full.Active());
-        EXPECT_FALSE(CDLConfigOper::WriteConfig({{"dl_max", 4}}));
+        QFile blocker(folder);
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     }
+    EXPECT_FALSE(CDLConfigOper::WriteConfig({{"dl_max", 4}}));
+    ASSERT_TRUE(QFile::remove(folder));
+    ASSERT_TRUE(QDir().rename(aside, folder));
     EXPECT_EQ(ReadRaw(), before);
-    EXPECT_TRUE(QDir(dir.path()).entryList({"*.json.*"}, QDir::Files).isEmpty());
+    EXPECT_TRUE(QDir(folder).entryList({"*.json.*"}, QDir::Files).isEmpty());
 }
 
 TEST_F(ConfigTest, SubFolderSettingsFile)

@@ -22,7 +22,7 @@ namespace {
 
 constexpr int kWindows = 16;
 // A count, not a time: a replayed seed runs the same requests on any machine.
-constexpr int kSteps = 600;
+constexpr int kSteps = 3000;
 // No step may take longer (a deadlock shows as a step that never ends).
 constexpr qint64 kStepBoundMs = 10000;
 

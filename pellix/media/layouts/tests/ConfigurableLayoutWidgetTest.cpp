@@ -282,7 +282,9 @@ TEST_F(EditorTest, FailedSaveKeepsTheUnsavedState)
         ASSERT_TRUE(full.Active());
         editor.Save();
     }
-    EXPECT_EQ(state.count(), 1);  // the load's false only
+    // The drag made it unsaved, and no save said otherwise.
+    ASSERT_FALSE(state.isEmpty());
+    EXPECT_TRUE(state.last().at(0).toBool());
     EXPECT_EQ(LayoutFixtures::Read(path), before);
 }
 
