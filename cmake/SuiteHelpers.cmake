@@ -69,7 +69,10 @@ function(suite_add_test)
   # No test draws with GL: Qt's X11 integration then loads no GL driver.
   set(env "SUITE_SOURCE_DIR=${CMAKE_SOURCE_DIR}" "SUITE_BIN_DIR=${CMAKE_BINARY_DIR}/bin" "QT_XCB_GL_INTEGRATION=none"
       ${san} ${T_ENV})
-  if(T_QT AND NOT T_XVFB)
+  if(T_XVFB)
+    # The caller's environment may name another platform (offscreen).
+    list(APPEND env "QT_QPA_PLATFORM=xcb")
+  elseif(T_QT)
     list(APPEND env "QT_QPA_PLATFORM=offscreen")
   endif()
   set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "${env}")

@@ -371,8 +371,9 @@ TEST_F(FerrowTest, LiveRecordingAcrossAQualitySwitchStaysWholeAndInOrder)
         uint32_t length = 0;
         ASSERT_TRUE(
             streamfmt::StreamPacket::ParseHeader(reinterpret_cast<const uint8_t *>(b.data()), b.size(), &p, &length));
-        if (last >= 0)
+        if (last >= 0) {
             EXPECT_TRUE(p.timestampMs - last == 66 || p.timestampMs - last == 67) << p.timestampMs - last;
+        }
         last = p.timestampMs;
     }
 
@@ -437,8 +438,9 @@ TEST_F(FerrowTest, StopReportsAStreamThatGaveNoPicture)
             streamfmt::StreamPacket p;
             uint32_t length = 0;
             streamfmt::StreamPacket::ParseHeader(reinterpret_cast<const uint8_t *>(b.data()), b.size(), &p, &length);
-            if (!p.IsKey())
+            if (!p.IsKey()) {
                 EXPECT_EQ(0, writer.InputData(2, b.data(), unsigned(b.size())));
+            }
         }
         EXPECT_EQ(QN_E_NO_PICTURE, writer.Stop());
         EXPECT_TRUE(sink.Take().empty());

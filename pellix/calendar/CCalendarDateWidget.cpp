@@ -163,7 +163,7 @@ void CCalendarDateWidget::OnChangeDate(const QDate& /*date*/, bool /*bMultiSelec
 
 void CCalendarDateWidget::OnClickedConfirmBtn()
 {
-    const QDateTime picked(m_ui->m_pCalendarWidget->GetSelectedDate());
+    const QDateTime picked = m_ui->m_pCalendarWidget->GetSelectedDate().startOfDay();
     if (picked.date() == m_dateTime.date()) {
         return;
     }

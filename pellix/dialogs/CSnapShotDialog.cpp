@@ -113,8 +113,12 @@ CSnapShotDialog::CSnapShotDialog(QWidget* parent) : CBaseDialog(parent), m_pUi(n
     paths->SetFileMode(QFileDialog::ExistingFile);
     paths->SetTitle(tr("Select File"));
     paths->SetFilter(tr("Image Files(*.png *.jpg *jpeg *.bmp)"));
-    connect(paths, QOverload<const QString&>::of(&QComboBox::currentIndexChanged), this,
-            &CSnapShotDialog::OnComboBoxChanged, Qt::QueuedConnection);
+    // The text as it was at the change, handled once the change is done.
+    connect(paths, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this, paths](int index) {
+        const QString path = paths->itemText(index);
+        QMetaObject::invokeMethod(
+            this, [this, path] { OnComboBoxChanged(path); }, Qt::QueuedConnection);
+    });
 
     m_pUi->m_pImageLabel->installEventFilter(this);
     connect(m_pUi->pSaveAsBtn, &QPushButton::clicked, this, &CSnapShotDialog::OnSaveAsBtnClicked);

@@ -12,8 +12,9 @@ namespace Pellix {
 CFilterComboBox::CFilterComboBox(QWidget* parent) : CComboBox(parent)
 {
     setInsertPolicy(QComboBox::NoInsert);
-    setAutoCompletion(false);
     setEditable(true);
+    // Typing filters the list; no completion of its own.
+    setCompleter(nullptr);
     m_pView = new CListView(this);
     setView(m_pView);
 

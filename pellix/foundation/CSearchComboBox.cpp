@@ -14,7 +14,6 @@ namespace Pellix {
 CSearchComboBox::CSearchComboBox(QWidget* parent) : CComboBox(parent)
 {
     setInsertPolicy(QComboBox::NoInsert);
-    setAutoCompletion(false);
     setEditable(false);
     installEventFilter(this);
     m_pView = new CListView(this);

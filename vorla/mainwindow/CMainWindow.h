@@ -476,6 +476,8 @@ public:
     const CLimitedRequests &LimitedRequests() const { return m_mapLimitedObj; }
     // Tests: the gap between two starts of a playback page and of a restore.
     void SetPlaybackStartGapsForTest(int poolMs, int restoreMs);
+    // Tests: the wall clock (seconds) the time-line's seek compares with.
+    void SetNowForTest(std::function<time_t()> now) { m_fnNow = std::move(now); }
 
 public slots:
     void SlotRecordSearchEnd(int iwndIndex, RecordFrameVector vecRecordFrameEx);
@@ -502,6 +504,7 @@ private:
     QTimer *m_pLimitedTimer = nullptr;
     int m_iPoolPlaybackGapMs = kPoolStartGapMs;
     int m_iRestorePlaybackGapMs = kRestoreStartGapMs;
+    std::function<time_t()> m_fnNow;
 
     // Synchronised playback, status polling and tool-bar commands
     friend class CMainWindowToolCmdTest;

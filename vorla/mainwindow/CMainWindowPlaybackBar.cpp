@@ -91,7 +91,7 @@ void CMainWindow::SlotTimeseek(time_t Seektime)
     TRESSIC_LOGF(TRESSIC_INFO, kModule, "seek to %s", TimeText(Seektime).toUtf8().constData());
     if (!m_mulitPlayWnd || !m_previewManger || !m_pTimeBar || !m_pGarrow)
         return;
-    if (Seektime >= time(nullptr)) {
+    if (Seektime >= (m_fnNow ? m_fnNow() : time(nullptr))) {
         TRESSIC_LOGF(TRESSIC_INFO, kModule, "select err time selDate > curDate %d", int(Seektime));
         ShowTip(tr("time error"), 5000);
         return;

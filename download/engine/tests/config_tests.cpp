@@ -150,19 +150,23 @@ TEST_F(ConfigTest, WriteRoundTripsAndSettersOnlyReplaceExistingKeys)
 
 TEST_F(ConfigTest, FailedWriteLeavesTheOldFile)
 {
+    CDLConfigOper::InitConfigPath("cfg");
     ASSERT_TRUE(CDLConfigOper::WriteConfig({{"dl_max", 3}}));
     const QByteArray before = ReadRaw();
-    // A folder that cannot take the temporary file.
-    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0500), 0);
-    const bool wrote = CDLConfigOper::WriteConfig({{"dl_max", 4}});
-    ::chmod(QFile::encodeName(dir.path()).constData(), 0700);
-    if (::geteuid() != 0) {
-        EXPECT_FALSE(wrote);
+    // The folder goes aside and a plain file takes its place: no file can be
+    // made there, whoever runs the test.
+    const QString folder = dir.filePath("cfg");
+    const QString aside = dir.filePath("aside");
+    ASSERT_TRUE(QDir().rename(folder, aside));
+    {
+        QFile blocker(folder);
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     }
-    if (!wrote) {
-        EXPECT_EQ(ReadRaw(), before);
-    }
-    EXPECT_TRUE(QDir(dir.path()).entryList({"*.json.*"}, QDir::Files).isEmpty());
+    EXPECT_FALSE(CDLConfigOper::WriteConfig({{"dl_max", 4}}));
+    ASSERT_TRUE(QFile::remove(folder));
+    ASSERT_TRUE(QDir().rename(aside, folder));
+    EXPECT_EQ(ReadRaw(), before);
+    EXPECT_TRUE(QDir(folder).entryList({"*.json.*"}, QDir::Files).isEmpty());
 }
 
 TEST_F(ConfigTest, SubFolderSettingsFile)

@@ -7,6 +7,7 @@
 #include "download/engine/RecordSegments.h"
 #include "download/engine/StoredTaskRecord.h"
 #include "download/engine/ThumbnailMask.h"
+#include "suite/testing/TestSeed.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
@@ -84,7 +85,9 @@ TEST(AllowedPeriodFilter, MatchesThePerSecondReference)
         EXPECT_EQ(segments, PerSecondReference(c.segments, c.periods)) << c.name;
     }
 
-    std::mt19937 random(7);
+    const unsigned seed = suite::TestSeed();
+    SCOPED_TRACE(suite::SeedNote(seed));
+    std::mt19937 random(seed);
     std::uniform_int_distribution<int> at(0, 60), length(0, 15), count(1, 4);
     for (int round = 0; round < 500; ++round) {
         RecordSegmentList segments;

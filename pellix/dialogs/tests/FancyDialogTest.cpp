@@ -166,8 +166,7 @@ TEST_F(ToastTest, IconLabelOnlyWithAPicture)
     CFancyDialog::ShowEffect(QStringLiteral("x"), nullptr, icon, CFancyDialog::ReplaceMode);
     QLabel* label = CFancyDialog::CurrentEffect()->GetIconLabel();
     EXPECT_TRUE(label->isVisible());
-    ASSERT_NE(label->pixmap(), nullptr);
-    EXPECT_EQ(label->pixmap()->size(), QSize(48, 48));
+    EXPECT_EQ(label->pixmap(Qt::ReturnByValue).size(), QSize(48, 48));
     CFancyDialog::ShowEffect(QStringLiteral("x"), nullptr, QString(), CFancyDialog::ReplaceMode);
     EXPECT_FALSE(label->isVisible());
     CFancyDialog::ShowEffect(QStringLiteral("x"), nullptr, dir.filePath(QStringLiteral("none.png")),

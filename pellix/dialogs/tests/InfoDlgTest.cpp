@@ -219,15 +219,14 @@ TEST_F(InfoDlgTest, FileKindsShowNamePictureAndOpenButton)
     EXPECT_EQ(notice->GetVideoPath(), video);
     EXPECT_EQ(notice->GetDisplayedPath(), dir.filePath(QStringLiteral("a.jpg")));
     auto* picture = Child<QLabel>(notice, "m_pLabelPic");
-    ASSERT_NE(picture->pixmap(), nullptr);
-    EXPECT_FALSE(picture->pixmap()->isNull());
+    EXPECT_FALSE(picture->pixmap(Qt::ReturnByValue).isNull());
     EXPECT_TRUE(Child<QWidget>(notice, "m_pOpenBtn")->isVisibleTo(notice));
     EXPECT_FALSE(Child<QWidget>(notice, "m_pEditBtn")->isVisibleTo(notice));
 
     // No thumbnail beside the video: no picture.
     Show(Tip(dir.filePath(QStringLiteral("b.MP4")), 2));
     EXPECT_EQ(notice->GetDisplayedPath(), dir.filePath(QStringLiteral("b.MP4")));
-    EXPECT_TRUE(picture->pixmap() == nullptr || picture->pixmap()->isNull());
+    EXPECT_TRUE(picture->pixmap(Qt::ReturnByValue).isNull());
 
     Show(Tip(dir.filePath(QStringLiteral("missing.png")), 1));
     EXPECT_EQ(Shown(notice), QStringLiteral("missing.png"));

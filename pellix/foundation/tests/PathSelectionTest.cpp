@@ -78,7 +78,8 @@ TEST_F(PathDialogFixture, ModesPickTheirDialog)
          {QStringLiteral("/srv/a.png"), QStringLiteral("/srv/b.png")},
          1,
          {QStringLiteral("/srv/a.png"), QStringLiteral("/srv/b.png")}},
-        {QFileDialog::DirectoryOnly, {QStringLiteral("/never")}, 0, {}},
+        // A mode it does not know (the retired DirectoryOnly) asks nothing.
+        {static_cast<QFileDialog::FileMode>(4), {QStringLiteral("/never")}, 0, {}},
     };
     for (const Case& c : cases) {
         requests.clear();

@@ -2,6 +2,7 @@
 #include "pellix/itemviews/CAbstractItemView.h"
 #include "pellix/itemviews/CCombination_Model.h"
 #include "pellix/itemviews/CItemDataRole.h"
+#include "suite/testing/TestSeed.h"
 
 #include <gtest/gtest.h>
 
@@ -365,7 +366,9 @@ TEST(CombinationModel, MixedSourceChangesStayConsistent)
     };
     auto shown = [&]() { return root.rowCount() > 0 ? TopTexts(combined, combined.index(0, 0)) : TopTexts(combined); };
 
-    std::srand(7);
+    const unsigned seed = suite::TestSeed();
+    SCOPED_TRACE(suite::SeedNote(seed));
+    std::srand(seed);
     int counter = 0;
     for (int step = 0; step < 300; ++step) {
         QStandardItemModel* tree = (std::rand() % 2) ? a.get() : b.get();

@@ -119,13 +119,13 @@ TEST_F(CheckTreeTest, RemovalAndSwitchesAndOtherColumns)
 TEST_F(CheckTreeTest, ExpandStateOfSubtrees)
 {
     CTreeView::ExpandState state = CTreeView::Expanded;
-    EXPECT_FALSE(view.GetExpandState(state, model.index(0, 0).child(1, 0)));
+    EXPECT_FALSE(view.GetExpandState(state, model.index(1, 0, model.index(0, 0))));
     view.ExpandAll(QModelIndex());
     ASSERT_TRUE(view.GetExpandState(state, QModelIndex()));
     EXPECT_EQ(state, CTreeView::PartiallyExpanded);  // the root counts as collapsed
     ASSERT_TRUE(view.GetExpandState(state, model.index(0, 0)));
     EXPECT_EQ(state, CTreeView::Expanded);
-    view.collapse(model.index(0, 0).child(0, 0));
+    view.collapse(model.index(0, 0, model.index(0, 0)));
     ASSERT_TRUE(view.GetExpandState(state, model.index(0, 0)));
     EXPECT_EQ(state, CTreeView::PartiallyExpanded);
     view.CollapseAll(QModelIndex());

@@ -222,10 +222,11 @@ TEST_F(HalvaneTest, LivePicturesKeepTheirSpacingAfterAShortStall)
     // The receiver holds the stream up for half a second once; the pictures
     // that pile up meanwhile come in a burst, stamped when they were taken.
     struct Stalling {
-        Received *rx;
+        Received *rx = nullptr;
         std::atomic<int> blocks{0};
         std::vector<std::chrono::steady_clock::time_point> arrivals;
-    } stalling{&rx};
+    } stalling;
+    stalling.rx = &rx;
     auto onData = [](int type, const char *data, int length, void *user) {
         auto *s = static_cast<Stalling *>(user);
         if (type != TESMAR_DATA_HEADER) {
@@ -822,16 +823,19 @@ TEST_F(HalvaneTest, PtzCameraTurnsAndZoomsTheLivePicture)
         EXPECT_EQ(step.view, ptz::CurrentView(kNvr, 1));
         Look after;
         ASSERT_TRUE(lookAfterNextKey(&after));
-        if (step.command == 3)
+        if (step.command == 3) {
             EXPECT_GT(after.red, before.red + 15); // redder to the right
+        }
         if (step.command == 5) {
             EXPECT_LT(after.red, before.red - 7);   // less red to the left
             EXPECT_GT(after.blue, before.blue + 7); // bluer further down
         }
-        if (step.command == 8)
+        if (step.command == 8) {
             EXPECT_LT(after.wraps, before.wraps * 0.7); // the ramp spread wider
-        if (step.command == 9)
+        }
+        if (step.command == 9) {
             EXPECT_GT(after.wraps, before.wraps * 1.3);
+        }
         before = after;
     }
 
@@ -885,8 +889,9 @@ TEST_F(HalvaneTest, ChannelsWithSoundSendTheirToneAsAnAudioTrack)
             // Each frame follows the picture it sounds with and goes on from the last one.
             EXPECT_GE(p.timestampMs, lastVideo);
             EXPECT_LT(p.timestampMs, lastVideo + 67);
-            if (lastAudio >= 0)
+            if (lastAudio >= 0) {
                 EXPECT_EQ(lastAudio + streamfmt::kAudioFrameMs, p.timestampMs);
+            }
             lastAudio = p.timestampMs;
             EXPECT_EQ(cipher.HasKey(), p.IsEncrypted());
             if (p.IsEncrypted())

@@ -71,8 +71,9 @@ TEST(RewriteWorker, StopFromTheSinkFinishesOnTheThreadAndARestartStopsNormally)
     std::atomic<int> finishes{0};
     std::atomic<bool> stopInSink{true};
     ASSERT_TRUE(owner->rewriter.Start(Header(), "", [&](int type, const std::string &) {
-        if (type == 2 && stopInSink)
+        if (type == 2 && stopInSink) {
             EXPECT_EQ(owner->worker.Stop(), RewriteWorker::Stopped::Deferred);
+        }
     }));
     auto finish = [&] {
         owner->worker.Finished();

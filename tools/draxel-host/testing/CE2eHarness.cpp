@@ -237,8 +237,16 @@ QList<QJsonObject> CE2eHarness::PageLines(const QString &kind, const QString &ca
 
 QString CE2eHarness::VorlaLog() const
 {
-    QFile log(AppDir() + QStringLiteral("/logs/Vorla.log"));
-    return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
+    // A busy run rolls the log over (Vorla.log.1 is the newest backup): a
+    // line written just before a roll is found in the backups.
+    const QString path = AppDir() + QStringLiteral("/logs/Vorla.log");
+    QByteArray text;
+    for (int i = 5; i >= 0; --i) {
+        QFile log(i == 0 ? path : path + QLatin1Char('.') + QString::number(i));
+        if (log.open(QIODevice::ReadOnly))
+            text += log.readAll();
+    }
+    return QString::fromUtf8(text);
 }
 
 QStringList CE2eHarness::Tips() const

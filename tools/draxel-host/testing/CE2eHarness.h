@@ -61,7 +61,8 @@ public:
     // Lines of the host's page simulator: kind "request", "dropped" or "answer".
     QList<QJsonObject> PageLines(const QString &kind, const QString &callBack, int fromIndex = 0) const;
 
-    // The video program's log so far, and whether it is running now.
+    // The video program's log so far (its rolled-over backups first), and
+    // whether it is running now.
     QString VorlaLog() const;
     // The texts of the message tips the program has shown so far, as its
     // log has them.

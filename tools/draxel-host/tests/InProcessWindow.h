@@ -5,19 +5,30 @@
 #include "CInProcessHost.h"
 
 #include "CMainWindow.h"
+#include "EngineWait.h"
 #include "win32/Process.h"
 #include "win32/Profile.h"
 
+#include <QCoreApplication>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 
 class InProcessWindow : public ::testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_appDir.isValid());
+        // The engine's pauses between the stops of every window are the
+        // simulated cloud's to skip: on this thread they only slow the test.
+        engine::SetWaitForTest([](int ms) {
+            if (QThread::currentThread() != QCoreApplication::instance()->thread())
+                std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        });
         win32::SetAppDirForTest(m_appDir.path().toStdString());
         // Answered before, so the start-up sound question waits for no click.
         win32::WritePrivateProfileString("Ability", "openSound", "1",
@@ -30,6 +41,7 @@ protected:
     {
         m_host.ReleaseHeldNotices();
         m_window.reset();
+        engine::SetWaitForTest({});
     }
 
     QTemporaryDir m_appDir;

@@ -171,7 +171,10 @@ protected:
     int LogCount(const QString &text) { return m_run.VorlaLog().count(text); }
     QString PlayLines()
     {
-        return m_run.VorlaLog().split('\n').filter(QRegularExpression("play time|end time|mode,")).join('\n');
+        return m_run.VorlaLog()
+            .split('\n')
+            .filter(QRegularExpression("play time|end time|mode,|StartSearchRecord|SlotRecordSearchEnd|no record|pool"))
+            .join('\n');
     }
 
     CE2eHarness m_run;

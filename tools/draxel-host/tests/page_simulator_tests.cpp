@@ -251,8 +251,9 @@ TEST(PageSimulator, EveryRequestGetsAnAnswerItsReaderTakes)
             EXPECT_TRUE(c.read(s.response, result, &why)) << why.toStdString() << "\n" << s.response.toStdString();
         else
             EXPECT_TRUE(CParamParse::ParseResultCode(s.response, result)) << s.response.toStdString();
-        if (result.code != -1)
+        if (result.code != -1) {
             EXPECT_EQ(result.code, 0) << result.message.toStdString();
+        }
     }
 }
 

@@ -4,13 +4,13 @@
 #include "PageCommandGenerator.h"
 
 #include "proto/Commands.h"
+#include "suite/testing/TestSeed.h"
 
 #include <QCoreApplication>
 
 namespace {
 
 constexpr int kCommands = 2000;
-constexpr unsigned kSeed = 20261214;
 // Seeds that once failed; each runs as a sequence of its own.
 const std::vector<unsigned> kRegressionSeeds = {};
 
@@ -104,8 +104,9 @@ protected:
 
 TEST_F(RandomSequence, TwoThousandPageCommandsKeepTheWindowsShape)
 {
-    Run(qEnvironmentVariableIsSet("RANDOM_SEQUENCE_SEED") ? qEnvironmentVariableIntValue("RANDOM_SEQUENCE_SEED")
-                                                          : kSeed);
+    const unsigned seed = suite::TestSeed();
+    SCOPED_TRACE(suite::SeedNote(seed));
+    Run(seed);
 }
 
 TEST_F(RandomSequence, FormerlyFailingSeeds)

@@ -28,11 +28,6 @@ QString DayEndOf(const QDate &day)
     return QDateTime(day, QTime(23, 59, 59)).toString(kTimeFormat);
 }
 
-bool IsKnownClass(int deviceClass)
-{
-    return deviceClass == VEL_DEV || deviceClass == GB_CODE_DEV;
-}
-
 } // namespace
 
 int CNetStreamLogic::ToSdkPlaybackScale(int index)

@@ -11,6 +11,8 @@
 #include "halvane/HalvaneFaults.h"
 #include "mavro/MavroFaults.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -22,6 +24,12 @@ class PlayWindowFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // Pictures on their way to an upload wait in the temporary folder:
+        // each test gets its own, so tests running at once cannot meet there.
+        m_tmpBefore = qgetenv("TMPDIR");
+        m_tmpWasSet = qEnvironmentVariableIsSet("TMPDIR");
+        ASSERT_TRUE(m_tmp.isValid());
+        qputenv("TMPDIR", QFile::encodeName(m_tmp.path()));
         CNetStreamLogic::SetTimersEnabledForTest(false);
         halvane::faults::Reset();
         mavro::faults::Reset();
@@ -38,6 +46,10 @@ protected:
         m_oper.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         CNetStreamLogic::SetTimersEnabledForTest(true);
+        if (m_tmpWasSet)
+            qputenv("TMPDIR", m_tmpBefore);
+        else
+            qunsetenv("TMPDIR");
     }
 
     // The page's switches the engine reads (a new page replaces all of them).
@@ -137,6 +149,9 @@ protected:
         return drained;
     }
 
+    QTemporaryDir m_tmp;
+    QByteArray m_tmpBefore;
+    bool m_tmpWasSet = false;
     QWidget m_surface;
     std::unique_ptr<CPlayOper> m_oper;
     std::vector<stPlayResultParam> m_results;

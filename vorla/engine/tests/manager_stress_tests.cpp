@@ -5,6 +5,7 @@
 // hang, and no thread, player port or SDK session may be left. Meant to run
 // under the sanitizers as well.
 #include "PlayWindowFixture.h"
+#include "suite/testing/TestSeed.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -14,12 +15,14 @@
 #include <QElapsedTimer>
 
 #include <list>
+#include <cstdio>
 #include <random>
 
 namespace {
 
 constexpr int kWindows = 16;
-constexpr qint64 kRunMs = 30000;
+// A count, not a time: a replayed seed runs the same requests on any machine.
+constexpr int kSteps = 3000;
 // No step may take longer (a deadlock shows as a step that never ends).
 constexpr qint64 kStepBoundMs = 10000;
 
@@ -86,7 +89,9 @@ TEST(EngineStress, RandomRequestsOnSixteenWindows)
         manager->SetPlayHwnd(i, HWND(surfaces.back()->winId()));
     }
 
-    std::mt19937 rng(20261214);
+    const unsigned seed = suite::TestSeed();
+    SCOPED_TRACE(suite::SeedNote(seed));
+    std::mt19937 rng(seed);
     auto pick = [&](int n) { return int(rng() % unsigned(n)); };
     auto operators = [&] {
         std::list<std::pair<int, CPlayOper *>> list;
@@ -97,7 +102,7 @@ TEST(EngineStress, RandomRequestsOnSixteenWindows)
     QElapsedTimer run;
     run.start();
     int steps = 0;
-    while (run.elapsed() < kRunMs) {
+    while (steps < kSteps) {
         QElapsedTimer step;
         step.start();
         const int wnd = pick(kWindows);
@@ -191,13 +196,13 @@ TEST(EngineStress, RandomRequestsOnSixteenWindows)
         ASSERT_LT(step.elapsed(), kStepBoundMs) << "step " << steps;
     }
     halvane::faults::Reset();
+    std::printf("%d steps in %lld ms\n", steps, static_cast<long long>(run.elapsed()));
 
     QElapsedTimer teardown;
     teardown.start();
     manager.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_LT(teardown.elapsed(), kStepBoundMs);
-    EXPECT_GT(steps, 100);
     EXPECT_EQ(sessionsBefore, halvane::faults::OpenSessionCount());
     EXPECT_EQ(0, mavro::faults::OpenPortCount());
     // The replay's copy tasks ran on the global pool, whose idle threads stay

@@ -2,6 +2,7 @@
 // window, with restarts of the play between them: nothing deadlocks, and at
 // the end no recording is left running. Meant to run under the sanitizers too.
 #include "SingleWindowFixture.h"
+#include "suite/testing/TestSeed.h"
 
 #include <QElapsedTimer>
 
@@ -15,7 +16,9 @@ using MediaStressTest = PlayWindowFixture;
 TEST_F(MediaStressTest, RandomRequestsWhilePlaying)
 {
     ASSERT_TRUE(Play());
-    std::mt19937 random(20261214);
+    const unsigned seed = suite::TestSeed();
+    SCOPED_TRACE(suite::SeedNote(seed));
+    std::mt19937 random(seed);
     int requests = 0;
     for (int i = 0; i < 600; ++i) {
         switch (random() % 12) {

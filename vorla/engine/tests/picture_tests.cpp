@@ -91,24 +91,32 @@ TEST(PictureFiles, MaskStampsTheSnapshotAlongTheDiagonal)
 
 TEST(PictureFiles, MaskThatCannotBeSavedKeepsTheOriginal)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "folder permissions do not bind root";
-    QTemporaryDir dir;
-    const QString path = dir.filePath("snap.jpg");
+    QTemporaryDir root;
+    QDir(root.path()).mkdir("pics");
+    const QString folder = root.filePath("pics");
+    const QString path = folder + "/snap.jpg";
     ASSERT_TRUE(TestPicture().save(path, "jpg", 100));
     QFile original(path);
     ASSERT_TRUE(original.open(QIODevice::ReadOnly));
     const QByteArray bytes = original.readAll();
     original.close();
-    // The folder turns read-only between loading and saving.
-    engine::SetWaitForTest([&](int) { QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner); });
+    // Between loading and saving the folder goes aside and a plain file takes
+    // its place: the save cannot make its file there (whoever runs the test).
+    const QString aside = root.filePath("aside");
+    engine::SetWaitForTest([&](int) {
+        ASSERT_TRUE(QDir().rename(folder, aside));
+        QFile blocker(folder);
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    });
     addMaskByPath(path, "user");
     engine::SetWaitForTest({});
-    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ASSERT_TRUE(QFile::remove(folder));
+    ASSERT_TRUE(QDir().rename(aside, folder));
     ASSERT_TRUE(original.open(QIODevice::ReadOnly));
     EXPECT_EQ(bytes, original.readAll());
+    EXPECT_EQ(1u, QDir(folder).entryList(QDir::Files).size()) << "no temporary left behind";
     // A picture that cannot be loaded is left alone.
-    const QString junk = dir.filePath("junk.jpg");
+    const QString junk = root.filePath("junk.jpg");
     ASSERT_TRUE(SavePicture2File(junk, "nope", 4));
     addMaskByPath(junk, "user");
     EXPECT_EQ(4, QFileInfo(junk).size());

@@ -315,8 +315,9 @@ TEST_F(PlaybackTest, InjectedMessagesGiveTheirResults)
         const auto it = std::find_if(m_results.begin(), m_results.end(),
                                      [&](const stPlayResultParam &r) { return r.enMsgType == row.result; });
         EXPECT_EQ(row.code, it->iErrorCode) << row.type;
-        if (row.type != 19)
+        if (row.type != 19) {
             EXPECT_EQ(int(CNetStreamLogic::STATE_CONNECTING), Engine(row.wnd)->GetPlayState()) << row.type;
+        }
     }
     // 28 (only logged) and an unknown type report nothing: the marker that
     // follows them is the only result.

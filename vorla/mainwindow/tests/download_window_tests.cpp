@@ -335,8 +335,9 @@ TEST_F(CMainWindowDownloadTest, TheTaskReachesTheReceiverAsItsIntakeReadsIt)
                 EXPECT_TRUE(v.isArray());
                 break;
             }
-            if (key.use == download_intake::KeyUse::Required)
+            if (key.use == download_intake::KeyUse::Required) {
                 EXPECT_FALSE(v.toString().isEmpty());
+            }
         }
         EXPECT_EQ(task.value("strPlatid").toString(), c.platid);
         EXPECT_EQ(task.value("strGBChannelCode").toString(), c.code);

@@ -400,8 +400,9 @@ TEST_F(CMainWindowTest, PlayErrorsAreReportedOnlyForTheListedCodes)
         stPlayResultParam result(code, 0, 7);
         const QString report = CMainWindow::BuildPlayErrorReport(result, QStringLiteral("why"));
         EXPECT_EQ(!report.isEmpty(), listed.count(code) == 1) << code;
-        if (!report.isEmpty())
+        if (!report.isEmpty()) {
             EXPECT_TRUE(report.contains(QStringLiteral("9_4_0098"))) << report.toStdString();
+        }
     }
 }
 

@@ -410,9 +410,8 @@ TEST_F(CMainWindowToolCmdTest, SeekToTheCurrentSecondIsRefused)
 {
     ToPlayback();
     const time_t now = time(nullptr);
+    W().SetNowForTest([now] { return now; });
     W().TimeBar()->SignalClickedAtTime(now);
-    if (time(nullptr) != now)
-        GTEST_SKIP() << "the second changed during the seek";
     ExpectLastTip(CMainWindow::tr("time error"), 5000);
     EXPECT_NE(m_events.front().indexOf("FirePluginMoved"), -1) << "the page hears of the click first";
 }

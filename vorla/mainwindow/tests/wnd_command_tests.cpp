@@ -194,7 +194,8 @@ TEST_F(CMainWindowWndTest, RightClickTakesTheWindowsModeButKeepsTheCompactLiveVi
     EXPECT_EQ(0, PlayMode()) << "the window plays a live view";
 }
 
-TEST_F(CMainWindowWndTest, RightClickTaskOutlivedByNoWindow)
+// "No crash" is the check: the sanitizer run has this test too.
+TEST_F(CMainWindowWndTest, RightClickResultsForAGoneWindowEndWithoutACrash)
 {
     // The window goes while its tasks run: teardown waits for them, and the
     // queued result finds no receiver.
@@ -203,9 +204,10 @@ TEST_F(CMainWindowWndTest, RightClickTaskOutlivedByNoWindow)
     for (int round = 0; round < 20; ++round)
         for (int i = 0; i < 4; ++i)
             W().SlotRightClick(i);
+    W().WaitRightClickTasks();
+    EXPECT_FALSE(MenuShown()) << "the results wait in the event queue when the window goes";
     m_window.reset();
     QCoreApplication::processEvents();
-    SUCCEED();
 }
 
 // ---- Sub tool bar ----
@@ -547,11 +549,12 @@ TEST_F(CMainWindowWndTest, RetryInLiveViewRestartsTheLiveChannel)
     PlaybackCameras()[1] = Camera("OLD");
     Grid().ShowWndErrorTip(1, true, 7, false);
     emit Grid().SigSinglePlayAction(true, 1);
+    // Before events run: the simulated engine's answer replaces the text.
+    EXPECT_NE(-1, Grid().Wnd(1)->VideoSurface()->ShowText().indexOf("cam-LIVE"));
     const std::vector<int> commands = CommandsOf(1);
     EXPECT_NE(std::find(commands.begin(), commands.end(), PLAYOPER_START_REALPLAY), commands.end());
     EXPECT_EQ(std::find(commands.begin(), commands.end(), PLAYOPER_START_SEARCH), commands.end());
     EXPECT_EQ("LIVE", LiveCameras()[1].strDeviceSerial);
-    EXPECT_NE(-1, Grid().Wnd(1)->VideoSurface()->ShowText().indexOf("cam-LIVE"));
 
     // A window without a live channel: nothing.
     Clear();

@@ -109,8 +109,9 @@ protected:
                 EXPECT_FALSE(wnd->isHidden()) << i;
             } else {
                 EXPECT_LT(at, 0) << "window " << i << " kind " << kind;
-                if (kind != 0)
+                if (kind != 0) {
                     EXPECT_TRUE(wnd->isHidden()) << i;
+                }
             }
             if (probe::IsFramed(wnd)) {
                 ++framed;
@@ -402,7 +403,7 @@ TEST_F(GridTest, EveryWindowSignalArrivesOnTheGrid)
     QObject::connect(&grid, &CMultiPlayWndManger::SigTalkFunction,
                      [&](int t, bool b, int i) { note(QStringLiteral("talk %1 %2 %3").arg(t).arg(b).arg(i)); });
     QObject::connect(&grid, &CMultiPlayWndManger::sigInstantToolFunction,
-                     [&](stInstantRequst &r) { note(QStringLiteral("instant %1").arg(quintptr(&r) != 0)); });
+                     [&](stInstantRequst &) { note(QStringLiteral("instant")); });
     QObject::connect(&grid, &CMultiPlayWndManger::SigSeekVolume,
                      [&](int v) { note(QStringLiteral("volume %1").arg(v)); });
     QObject::connect(&grid, &CMultiPlayWndManger::SigReportVolumeStatus,
@@ -450,7 +451,7 @@ TEST_F(GridTest, EveryWindowSignalArrivesOnTheGrid)
     fish.fZoom = 2.0f;
     emit wnd->SigFisheyeParam(fish);
     emit wnd->SigSinglePlayAction(true, 2);
-    const std::vector<QString> expected = {"sel 2",      "tool 3 1 2",    "talk 1 0 2",  "instant 1",   "close 2",
+    const std::vector<QString> expected = {"sel 2",      "tool 3 1 2",    "talk 1 0 2",  "instant",     "close 2",
                                            "volume 40",  "volume status", "quality 3 2", "param c9 70", "point c9 12",
                                            "region 0.5", "fisheye 2",     "action 1 2"};
     EXPECT_EQ(got, expected);

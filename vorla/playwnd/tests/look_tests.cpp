@@ -59,7 +59,12 @@ QStringList MissingPictures(const QWidget *widget)
             missing << Describe(widget) + QStringLiteral(": its icon");
     }
     if (const auto *label = qobject_cast<const QLabel *>(widget)) {
-        if (label->pixmap() && label->pixmap()->isNull())
+        // Only the pointer form tells a pixmap that failed to load from none.
+        QT_WARNING_PUSH
+        QT_WARNING_DISABLE_DEPRECATED
+        const QPixmap *pixmap = label->pixmap();
+        QT_WARNING_POP
+        if (pixmap && pixmap->isNull())
             missing << Describe(widget) + QStringLiteral(": its pixmap");
         if (label->movie() && !label->movie()->isValid())
             missing << Describe(widget) + QStringLiteral(": its movie ") + label->movie()->fileName();
@@ -199,8 +204,9 @@ TEST_F(PlayWindowLook, BottomBarsCoverThePictureWithTheirOwnBackground)
             }
         }
         const std::string name = bar->metaObject()->className();
-        if (whole)
+        if (whole) {
             EXPECT_EQ(through, 0) << name;
+        }
         EXPECT_EQ(black, 0) << name;
         SaveShot(shot.scaled(shot.size() * 2), QString::fromStdString(name) + QStringLiteral(".png"));
     }

@@ -1,6 +1,7 @@
 // A seeded random run of pointer, wheel, zoom, time, level, size and data
 // operations on the time line, with its invariants checked after each one.
 #include "TimeBarFixture.h"
+#include "suite/testing/TestSeed.h"
 
 #include <QPushButton>
 
@@ -8,7 +9,7 @@
 
 namespace {
 
-class TimeBarFuzzTest : public TimeBarFixture, public ::testing::WithParamInterface<unsigned> {
+class TimeBarFuzzTest : public TimeBarFixture {
 protected:
     template <typename T> T Pick(T low, T high) { return std::uniform_int_distribution<T>(low, high)(m_random); }
 
@@ -96,17 +97,16 @@ protected:
     std::mt19937 m_random;
 };
 
-TEST_P(TimeBarFuzzTest, InvariantsHoldAfterEveryOperation)
+TEST_F(TimeBarFuzzTest, InvariantsHoldAfterEveryOperation)
 {
-    m_random.seed(GetParam());
+    const unsigned seed = suite::TestSeed();
+    SCOPED_TRACE(suite::SeedNote(seed));
+    m_random.seed(seed);
     for (int i = 0; i < 5000; ++i) {
         const int op = Step();
         const QString faults = bar.CheckInvariants();
-        ASSERT_TRUE(faults.isEmpty()) << "seed " << GetParam() << ", step " << i << " (operation " << op
-                                      << "): " << faults.toStdString();
+        ASSERT_TRUE(faults.isEmpty()) << "step " << i << " (operation " << op << "): " << faults.toStdString();
     }
 }
-
-INSTANTIATE_TEST_SUITE_P(Seeds, TimeBarFuzzTest, ::testing::Values(1u, 20261214u));
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "TabSceneSupport.h"
 #include "pellix/foundation/CMenu.h"
+#include "suite/testing/TestSeed.h"
 
 #include <gtest/gtest.h>
 
@@ -205,8 +206,8 @@ TEST_F(TabSceneTest, PinnedTabsNeitherReorderNorReceiveReorderedTabs)
 // Random operations; the invariants must hold after each one.
 TEST_F(TabSceneTest, FuzzedOperationsKeepInvariants)
 {
-    const quint32 seed = QRandomGenerator::global()->generate();
-    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    const unsigned seed = suite::TestSeed();
+    SCOPED_TRACE(suite::SeedNote(seed));
     QRandomGenerator random(seed);
     CTabScene other;
     other.AddTab(QStringLiteral("Visitor"));

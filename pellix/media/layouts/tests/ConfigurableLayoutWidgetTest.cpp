@@ -1,6 +1,8 @@
 #include "LayoutFixtures.h"
 #include "pellix/media/layouts/CConfigurableLayoutWidget.h"
 #include "pellix/media/layouts/CGenericDS.h"
+#include "suite/testing/NoFileGrowth.h"
+#include "suite/testing/TestSeed.h"
 
 #include <gtest/gtest.h>
 
@@ -273,15 +275,17 @@ TEST_F(EditorTest, FailedSaveKeepsTheUnsavedState)
     EXPECT_EQ(state.count(), 0);
     EXPECT_EQ(LayoutFixtures::Read(path), before);
 
-    if (::geteuid() != 0) {  // root writes into read-only folders
-        editor.LoadLayoutElementConfig(kFour);
-        Drag(&editor, Cell(0, 0), Cell(1, 1));
-        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner);
+    editor.LoadLayoutElementConfig(kFour);
+    Drag(&editor, Cell(0, 0), Cell(1, 1));
+    {
+        const suite::NoFileGrowth full;
+        ASSERT_TRUE(full.Active());
         editor.Save();
-        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        EXPECT_EQ(state.count(), 1);  // the load's false only
-        EXPECT_EQ(LayoutFixtures::Read(path), before);
     }
+    // The drag made it unsaved, and no save said otherwise.
+    ASSERT_FALSE(state.isEmpty());
+    EXPECT_TRUE(state.last().at(0).toBool());
+    EXPECT_EQ(LayoutFixtures::Read(path), before);
 }
 
 TEST_F(EditorTest, BadFixturesLoadWithoutCrashing)
@@ -307,7 +311,10 @@ TEST_F(EditorTest, BadFixturesLoadWithoutCrashing)
 TEST_F(EditorTest, RandomOperationSequencesKeepTheInvariants)
 {
     const Type types[] = {Type(1), kFour, Type(3), kNine, Type(8), Type(100), Type(101), Type(9)};
-    for (quint32 seed = 1; seed <= 200; ++seed) {
+    // Seeds follow on from the run's seed.
+    const unsigned first = suite::TestSeed();
+    SCOPED_TRACE(suite::SeedNote(first));
+    for (quint32 seed = first; seed != first + 200; ++seed) {
         QRandomGenerator random(seed);
         auto pick = [&](int bound) { return int(random.bounded(quint32(bound))); };
         const QString file = LayoutFixtures::Copy("standard.xml", dir);

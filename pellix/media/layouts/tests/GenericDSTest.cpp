@@ -1,5 +1,6 @@
 #include "LayoutFixtures.h"
 #include "pellix/media/layouts/CGenericDS.h"
+#include "suite/testing/NoFileGrowth.h"
 
 #include <gtest/gtest.h>
 
@@ -149,12 +150,12 @@ TEST(CGenericDS, FailedSavesLeaveTheFileUntouched)
 
     CGenericDS clean;
     ASSERT_TRUE(clean.LoadXML(path));
-    if (::geteuid() != 0) {  // root writes into read-only folders
-        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner);
+    {
+        const suite::NoFileGrowth full;
+        ASSERT_TRUE(full.Active());
         EXPECT_FALSE(clean.SaveXML(path));
-        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        EXPECT_EQ(LayoutFixtures::Read(path), before);
     }
+    EXPECT_EQ(LayoutFixtures::Read(path), before);
     EXPECT_FALSE(clean.SaveXML(dir.filePath("no/such/folder/layout.xml")));
     EXPECT_EQ(LayoutFixtures::Read(path), before);
 }

@@ -1,6 +1,7 @@
 #include "LayoutFixtures.h"
 #include "pellix/media/layouts/CLayoutElementConfig.h"
 #include "pellix/media/layouts/CWidgetLayoutMgr.h"
+#include "suite/testing/TestSeed.h"
 
 #include <gtest/gtest.h>
 
@@ -248,7 +249,10 @@ TEST_F(LayoutMgrTest, RandomOperationSequencesKeepTheInvariants)
     const QStringList files{LayoutFixtures::Path("standard.xml"), LayoutFixtures::Path("custom_gb2312.xml"),
                             LayoutFixtures::Path("overlap.xml")};
     const QString custom = QString::fromUtf8(LayoutFixtures::Read(LayoutFixtures::Path("custom_gb2312.xml")));
-    for (quint32 seed = 1; seed <= 300; ++seed) {
+    // Seeds follow on from the run's seed.
+    const unsigned first = suite::TestSeed();
+    SCOPED_TRACE(suite::SeedNote(first));
+    for (quint32 seed = first; seed != first + 300; ++seed) {
         QRandomGenerator random(seed);
         auto pick = [&](int bound) { return int(random.bounded(quint32(bound))); };
         CWidgetLayoutMgr subject;

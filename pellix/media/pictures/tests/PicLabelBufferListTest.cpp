@@ -2,6 +2,7 @@
 #include "pellix/media/pictures/CPicLabel.h"
 #include "pellix/media/pictures/CPicLabelBufferArea.h"
 #include "pellix/media/pictures/CPicLabelBufferList.h"
+#include "suite/testing/TestSeed.h"
 
 #include <gtest/gtest.h>
 
@@ -284,8 +285,8 @@ TEST_F(PicLabelBufferListTest, InsertAndDeleteKeepLabelsPaired)
 
 TEST_F(PicLabelBufferListTest, FuzzedSequencesKeepInvariants)
 {
-    const quint32 seed = QRandomGenerator::global()->generate();
-    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    const unsigned seed = suite::TestSeed();
+    SCOPED_TRACE(suite::SeedNote(seed));
     QRandomGenerator rng(seed);
     for (int step = 0; step < 60; ++step) {
         const int op = rng.bounded(5);

@@ -3,6 +3,7 @@
 #include "pellix/media/pictures/CPicDataModel.h"
 #include "pellix/media/pictures/CPicLabel.h"
 #include "pellix/media/pictures/CPicLabelList.h"
+#include "suite/testing/TestSeed.h"
 
 #include <gtest/gtest.h>
 
@@ -327,8 +328,8 @@ TEST_F(PicLabelListMouseTest, HostRebuildingFromALabelsClickIsSafe)
 
 TEST_F(PicLabelListTest, FuzzedSequencesKeepInvariants)
 {
-    const quint32 seed = QRandomGenerator::global()->generate();
-    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    const unsigned seed = suite::TestSeed();
+    SCOPED_TRACE(suite::SeedNote(seed));
     QRandomGenerator rng(seed);
     CPicDataModel model;
     CPicLabelList list(40, 30);

@@ -2,6 +2,7 @@
 #include "pellix/media/pictures/CPicBaseLabel.h"
 #include "pellix/media/pictures/CPicLabelList.h"
 #include "pellix/media/pictures/CPictureGroup.h"
+#include "suite/testing/TestSeed.h"
 
 #include <gtest/gtest.h>
 
@@ -399,8 +400,8 @@ TEST_F(PictureGroupTest, TitleButtons)
 
 TEST_F(PictureGroupTest, FuzzedSequencesKeepInvariants)
 {
-    const quint32 seed = QRandomGenerator::global()->generate();
-    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    const unsigned seed = suite::TestSeed();
+    SCOPED_TRACE(suite::SeedNote(seed));
     QRandomGenerator rng(seed);
     Expected expected;
     bool placeable = true;

@@ -1,4 +1,5 @@
 #include "ScheduleTestSupport.h"
+#include "suite/testing/TestSeed.h"
 
 #include <QSignalSpy>
 
@@ -216,8 +217,8 @@ TEST(ScheduleDayScene, TimeChangeReportedOnPressAndDrag)
 // Random gestures, deletions and loads; the day's rules hold after each step.
 TEST(ScheduleDayScene, FuzzedGesturesKeepInvariants)
 {
-    const unsigned seed = std::random_device{}();
-    SCOPED_TRACE("seed " + std::to_string(seed));
+    const unsigned seed = suite::TestSeed();
+    SCOPED_TRACE(suite::SeedNote(seed));
     std::mt19937 rng(seed);
     auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     const int stepSeconds[] = {0, 150, 600, 1800, 75 * 60, 3600, 7 * 150};

@@ -7,6 +7,7 @@
 #include "pellix/foundation/CLineEdit.h"
 #include "pellix/foundation/CPushButton.h"
 #include "pellix/foundation/GuiText.h"
+#include "suite/testing/TestSeed.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -203,8 +204,8 @@ namespace {
 // step the week keeps its rules and untouched loaded days read back as loaded.
 TEST(ScheduleFrame, FuzzedWeekKeepsInvariants)
 {
-    const unsigned seed = std::random_device{}();
-    SCOPED_TRACE("seed " + std::to_string(seed));
+    const unsigned seed = suite::TestSeed();
+    SCOPED_TRACE(suite::SeedNote(seed));
     std::mt19937 rng(seed);
     auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     const int stepSeconds[] = {0, 150, 1800, 75 * 60, 7 * 150};

@@ -8,6 +8,7 @@
 #include "pellix/foundation/CRadioEditComb.h"
 #include "pellix/foundation/GuiText.h"
 #include "pellix/media/schedule/ScheduleWidget.h"
+#include "suite/testing/TestSeed.h"
 
 #include <QSignalSpy>
 #include <QTimer>
@@ -417,8 +418,8 @@ TEST(ScheduleWidget, FixedTemplatesAreNeverWritten)
 
 TEST(ScheduleWidget, FuzzedSessionsKeepInvariants)
 {
-    const unsigned seed = std::random_device{}();
-    SCOPED_TRACE("seed " + std::to_string(seed));
+    const unsigned seed = suite::TestSeed();
+    SCOPED_TRACE(suite::SeedNote(seed));
     std::mt19937 rng(seed);
     auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     DialogFixture f(ScheduleWidget::Options(pick(0, 2)), pick(0, 1) == 1);

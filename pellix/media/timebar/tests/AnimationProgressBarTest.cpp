@@ -1,4 +1,5 @@
 #include "TimeBarTestSupport.h"
+#include "suite/testing/TestSeed.h"
 
 #include <QSet>
 #include <QSignalSpy>
@@ -427,11 +428,8 @@ TEST(CAnimationProgressBar, PaintsScaleDelegatesAndMiddleLine)
 // Random input must keep the bar consistent; the seed is printed on failure.
 TEST(CAnimationProgressBar, FuzzedInputKeepsInvariants)
 {
-    // PELLIX_FUZZ_SEED replays a printed seed.
-    const unsigned seed = qEnvironmentVariableIsSet("PELLIX_FUZZ_SEED")
-                              ? qEnvironmentVariable("PELLIX_FUZZ_SEED").toUInt()
-                              : std::random_device{}();
-    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    const unsigned seed = suite::TestSeed();
+    SCOPED_TRACE(suite::SeedNote(seed));
     std::mt19937 rng(seed);
     auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     BarFixture f;

@@ -97,10 +97,22 @@ TEST_F(PickTest, WithPicksOffEveryTextIsEmpty)
     EXPECT_TRUE(texts[1].isEmpty());
 }
 
-TEST(PickLifeTest, DestroyWithoutAnInstanceDoesNothing)
+TEST(PickLifeTest, DestroyWithoutAnInstanceLeavesTheNextOneWorking)
 {
     CPickMgr::DestroyInstance();
     CPickMgr::DestroyInstance();
+    SetSupportPick(true);
+    Received received;
+    CPickMgr *pick = CPickMgr::GetInstance();
+    QObject::connect(
+        pick, &CPickMgr::sendPick, pick, [&received](const QString &text) { received.Add(text); },
+        Qt::DirectConnection);
+    pick->start();
+    pick->AddPick(5);
+    const QStringList texts = received.WaitFor(1);
+    CPickMgr::DestroyInstance();
+    ASSERT_EQ(texts.size(), 1);
+    EXPECT_TRUE(texts[0].contains(QStringLiteral("9_4_0005"))) << texts[0].toStdString();
 }
 
 } // namespace
