@@ -361,10 +361,10 @@ void PreviewManager::StopAllPlayBack(bool bClearData)
     for (auto &entry : m_opers) {
         if (!entry.second)
             continue;
-        // A playback stop on a running live session ends the live view too.
-        const CNetStreamLogic *engine = entry.second->GetEngine();
-        if (engine && engine->GetPlayModel() == CNetStreamLogic::MODEL_LIVE &&
-            engine->GetPlayState() != CNetStreamLogic::STATE_STOPPED)
+        // A playback stop on a live session ends the live view too.
+        CNetStreamLogic *engine = entry.second->GetEngine();
+        if (engine && engine->GetPlayModel() == CNetStreamLogic::MODEL_LIVE && engine->GetTesmar() &&
+            engine->GetTesmar()->IsSessionHeld())
             continue;
         entry.second->StopPlayBack(bClearData, 0);
         engine::Wait(kStopAllPauseMs);
