@@ -7,8 +7,6 @@
 #include <QSpacerItem>
 #include <QToolButton>
 
-const char *const CExternLinks::kDefaultUrl = "https://vorla.example.com/download/graphics-runtime";
-
 namespace {
 const int kWidth = 499;
 const int kHeight = 75;
@@ -19,7 +17,10 @@ CExternLinks::CExternLinks() : QWidget(nullptr)
 {
     SetupForm();
     const QString address = LinkAddress().toHtmlEscaped();
-    m_label2->setText(QStringLiteral("<a href=\"%1\">%1</a>").arg(address));
+    if (address.isEmpty())
+        m_label2->hide();
+    else
+        m_label2->setText(QStringLiteral("<a href=\"%1\">%1</a>").arg(address));
     setWindowFlags(Qt::FramelessWindowHint);
     connect(m_close, &QToolButton::clicked, this, &QWidget::close);
     hide();
@@ -27,16 +28,16 @@ CExternLinks::CExternLinks() : QWidget(nullptr)
 
 QString CExternLinks::LinkAddress()
 {
-    const QString configured =
-        CPublicConfig::GetInstance()->ReadValue(QStringLiteral("Link"), QStringLiteral("GraphicsRuntimeUrl")).trimmed();
-    return configured.isEmpty() ? QString::fromLatin1(kDefaultUrl) : configured;
+    return CPublicConfig::GetInstance()
+        ->ReadValue(QStringLiteral("Link"), QStringLiteral("GraphicsRuntimeUrl"))
+        .trimmed();
 }
 
 void CExternLinks::SetupForm()
 {
     setObjectName(QStringLiteral("ExternLinks"));
     resize(kWidth, kHeight);
-    setWindowTitle(QStringLiteral("Form"));
+    setWindowTitle(QStringLiteral("鱼眼播放"));
     setStyleSheet(QStringLiteral("background-color: rgb(255, 255, 255);"));
 
     auto *grid = new QGridLayout(this);

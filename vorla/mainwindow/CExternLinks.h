@@ -3,8 +3,8 @@
 // desktop's browser). A frameless top-level window made once, hidden; each
 // failure shows it again, its close button only hides it.
 //
-// The link's address is the setting [Link] GraphicsRuntimeUrl, with
-// kDefaultUrl when the setting is empty.
+// The link's address is the setting [Link] GraphicsRuntimeUrl; without
+// it the notice shows no link at all rather than an address of no use.
 //
 // Thread contract: GUI thread only.
 #pragma once
@@ -18,11 +18,9 @@ class CExternLinks : public QWidget {
     Q_OBJECT
 
 public:
-    static const char *const kDefaultUrl;
-
     CExternLinks();
 
-    // The address the link shows and opens.
+    // The address the link shows and opens; empty when none is set.
     static QString LinkAddress();
 
     QLabel *MessageLabel() const { return m_label; }

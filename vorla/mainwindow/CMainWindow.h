@@ -594,6 +594,7 @@ private:
     void OnHandOffSent(const QJsonObject &task);
     void OnHandOffFailed(const QJsonObject &task, const QString &error);
     void OnHandOffNotFound(const QJsonObject &task);
+    void EndDownloadHandOff();
     void StartDownloader();
     void ReportDownloadState();
     void OnDownloadException(int iErrorCode, QByteArray messageInfo);

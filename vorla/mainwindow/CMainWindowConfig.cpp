@@ -18,7 +18,6 @@ const int kTitleHeight = 35;
 const int kFullWidth = 900;
 const int kFullHeight = 630;
 const int kContentWidth = 900;
-const int kContentHeight = 540;
 const int kCompactWidth = 680;
 const int kCompactHeight = 412;
 const char kDialogStyle[] = "background-color: #333333;border: 0px solid black; font-family: \"Microsoft YaHei UI\";"
@@ -73,7 +72,10 @@ void CMainWindow::OnConfigPath()
     if (m_bPlayBackAlarmOverlying) {
         m_pConfigDlg->setFixedSize(kFullWidth, kFullHeight);
         m_pConfigPath->SetAlarmTypes(m_vecAlarmTypes);
-        m_pConfigPath->setFixedSize(kContentWidth, kContentHeight);
+        // The height is what title and button bar leave; the page scrolls.
+        m_pConfigPath->setFixedWidth(kContentWidth);
+        m_pConfigPath->setMinimumHeight(0);
+        m_pConfigPath->setMaximumHeight(QWIDGETSIZE_MAX);
     } else {
         m_pConfigDlg->setFixedSize(kCompactWidth, kCompactHeight);
         m_pConfigPath->SetCompactLayout();

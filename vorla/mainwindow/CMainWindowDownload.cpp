@@ -150,6 +150,7 @@ void CMainWindow::slot_StartQDownload(QString strStartTime, QString strEndTime, 
 {
     if (!m_bIsRecord) {
         ShowPopupTip(QString::fromUtf8(kNoRecordRight), kNoRightTipMs);
+        EndDownloadHandOff();
         return;
     }
     m_iFindDownloaderTimes = 0;
@@ -261,6 +262,22 @@ void CMainWindow::OnHandOffSent(const QJsonObject &task)
     webSendCtrlLog(task.value(QStringLiteral("iWndIndex")).toInt(), kPlayModePlayback, kCtrlLogDownload,
                    task.value(QStringLiteral("strStartTime")).toString(),
                    task.value(QStringLiteral("strEndTime")).toString());
+    EndDownloadHandOff();
+}
+
+void CMainWindow::EndDownloadHandOff()
+{
+    // The download program does the download; the window's part of it ends
+    // with the hand-off, sent or not.
+    if (!m_bDownloading)
+        return;
+    m_bDownloading = false;
+    if (m_previewManger && m_iDownloadWndIndex >= 0)
+        m_previewManger->SetDownloadStatus(m_iDownloadWndIndex, false);
+    m_iDownloadWndIndex = -1;
+    if (m_pPlaybackToolBar)
+        m_pPlaybackToolBar->ResetDownloadState();
+    ReportDownloadState();
 }
 
 void CMainWindow::OnHandOffFailed(const QJsonObject &task, const QString &error)
@@ -268,6 +285,7 @@ void CMainWindow::OnHandOffFailed(const QJsonObject &task, const QString &error)
     // The task stays stored; the next StartDownload sends it again.
     TRESSIC_LOGF(TRESSIC_WARN, kModule, "download task not handed over (%s): %s", error.toUtf8().constData(),
                  DownloadTaskRequest::LogSummary(task).toUtf8().constData());
+    EndDownloadHandOff();
 }
 
 void CMainWindow::OnHandOffNotFound(const QJsonObject &task)
@@ -276,4 +294,5 @@ void CMainWindow::OnHandOffNotFound(const QJsonObject &task)
     TRESSIC_LOGF(TRESSIC_WARN, kModule, "download program not found: %s",
                  DownloadTaskRequest::LogSummary(task).toUtf8().constData());
     ShowPopupTip(QString::fromUtf8(kNoDownloader), kNoDownloaderTipMs);
+    EndDownloadHandOff();
 }

@@ -348,6 +348,8 @@ void CMainWindow::OnChannelsByPage(const TransAnswer &answer)
         m_bPlaybackPaged = true;
         m_stPlaybackPageInfo = page;
         StartPoolPlayback(page);
+        if (m_pPlaybackToolBar)
+            m_pPlaybackToolBar->DelayEnablePageButtons();
     } else if (m_ePlayMode == 0) {
         m_bPreviewPaged = true;
         m_stPreviewPageInfo = page;

@@ -100,7 +100,8 @@ void CMainWindow::UpdatePlaybackStatus(int index, stPlayOperStatus *status)
     if (!status)
         return;
     const bool anyPlaying = m_mulitPlayWnd && AnyPlaying(m_mulitPlayWnd->GetWndStateMap());
-    if (m_ePlayMode == 0) {
+    // The compact live view (mode 2) shows the live bar as mode 0 does.
+    if (m_ePlayMode != 1) {
         if (m_pMainToolBar) {
             m_pMainToolBar->SetPlayButtonsEnabled(anyPlaying);
             m_pMainToolBar->SetRecordAllChecked(status->bAnyRecording);

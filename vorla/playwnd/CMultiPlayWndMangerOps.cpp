@@ -12,10 +12,13 @@ namespace {
 
 // The font size stands on the menu too: the menu measures its items' width
 // with its own font, and a larger one set on the items alone is clipped.
+// The icon sits in the toolkit's icon column with the text just after it;
+// the hovered item takes the skin's hover colour.
 const char *const kMenuStyle =
     "QMenu{background-color:#3b3b3c;font-size:18px;}"
-    "QMenu::item{font-size:18px;color:#9c9d9d;padding-left:24px;padding-right:12px;height:32px;min-width:128px;}"
-    "QMenu::item:selected{background-color:#4a4a4b;}"
+    "QMenu::item{font-size:18px;color:#9c9d9d;padding-left:6px;padding-right:16px;height:32px;min-width:128px;}"
+    "QMenu::icon{padding-left:10px;}"
+    "QMenu::item:selected{background-color:#4d4d4d;color:#ffffff;}"
     "QMenu::item:pressed{background-color:rgb(0,255,255);}"
     "QMenu::item:disabled{color:rgb(118, 118, 118);}";
 constexpr int kCustomRatio = 4;

@@ -136,6 +136,12 @@ public:
     // then seven rightwards; minor ticks lie MinorTickSpacing apart.
     std::vector<stTick> MajorTicks() const;
     float MinorTickSpacing() const { return float(int(m_fPixelsPerTick / 6)); }
+    // Where a tick's label is drawn, as wide and high as its text; empty
+    // when the label would not lie whole on the bar (it is then left out).
+    QRectF TickLabelRect(const stTick &tick) const;
+    // Where the time under the pointer is drawn, on its own background.
+    QRect HoverTextRect() const;
+    QString HoverText() const;
     // The timers keep their state but never fire, so tests drive the steps.
     void HoldTimersForTest();
     // Empty when the bar's state is consistent, else what is wrong.
@@ -231,6 +237,10 @@ private:
     bool m_bMoving = false;
     bool m_bPressed = false;
     bool m_bPressStoppedGlide = false;
+    // The pointer has moved the platform's drag distance since the press;
+    // smaller motions belong to an ordinary click.
+    bool m_bDragging = false;
+    QPoint m_ptPress;
     // The release of this press was a click on a single-order POS mark,
     // which already seeked to the order.
     bool m_bReleaseTakenByMark = false;

@@ -7,6 +7,7 @@
 #include "brantel/CTableView.h"
 #include "win32/Clock.h"
 
+#include <QApplication>
 #include <QMouseEvent>
 #include <QStandardItemModel>
 #include <QWheelEvent>
@@ -59,6 +60,8 @@ void CAnimationProgressBar::mousePressEvent(QMouseEvent *event)
     m_llPressMs = Now();
     m_llLastMoveMs = 0;
     m_iDragSide = 2;
+    m_ptPress = event->pos();
+    m_bDragging = false;
     setCursor(Qt::ArrowCursor);
 }
 
@@ -69,6 +72,13 @@ void CAnimationProgressBar::mouseMoveEvent(QMouseEvent *event)
     update();
     if (!m_bPressed)
         return;
+    // X sends 0-1 px motions with an ordinary click: below the drag
+    // distance the press stays a click on the time under the pointer.
+    if (!m_bDragging) {
+        if ((event->pos() - m_ptPress).manhattanLength() < QApplication::startDragDistance())
+            return;
+        m_bDragging = true;
+    }
     const float x = float(event->pos().x());
     const float dx = x - m_fLastX;
     m_fLastX = x;
@@ -112,6 +122,7 @@ void CAnimationProgressBar::mouseReleaseEvent(QMouseEvent *)
         m_llPressMs = 0;
         m_llLastMoveMs = 0;
         m_bPressStoppedGlide = false;
+        m_bDragging = false;
     }
     m_bReleaseTakenByMark = false;
     m_sampleTimer.stop();

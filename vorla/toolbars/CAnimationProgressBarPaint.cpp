@@ -2,6 +2,7 @@
 // groups and centre marker, all into the off-screen pixmap.
 #include "CAnimationProgressBar.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPaintEvent>
 
@@ -160,8 +161,9 @@ void CAnimationProgressBar::PaintScale(QPainter &painter) const
         minors(tick.x, leftward ? -1 : 1);
         if (i == size_t(kMajorTicks))
             minors(tick.x, -1);
-        if (!tick.label.isEmpty())
-            painter.drawText(QRectF(tick.x - 17, m_iTickHeight, 34, 10), Qt::AlignCenter, tick.label);
+        const QRectF label = TickLabelRect(tick);
+        if (!label.isEmpty())
+            painter.drawText(label, Qt::AlignCenter, tick.label);
     }
     painter.restore();
 }
@@ -171,20 +173,52 @@ QString CAnimationProgressBar::FormatTickLabel(int64_t t) const
     return QDateTime::fromSecsSinceEpoch(t).toString(QStringLiteral("hh:mm"));
 }
 
-void CAnimationProgressBar::PaintHover(QPainter &painter)
+QRectF CAnimationProgressBar::TickLabelRect(const stTick &tick) const
+{
+    if (tick.label.isEmpty())
+        return QRectF();
+    const QFontMetricsF metrics(YaHei(12));
+    const qreal w = metrics.horizontalAdvance(tick.label) + 2;
+    const QRectF r(qreal(tick.x) - w / 2, m_iTickHeight, w, metrics.height());
+    // A label cut at either end reads as another time ("00" for "10:00").
+    if (r.left() < 0 || r.right() > width())
+        return QRectF();
+    return r;
+}
+
+QString CAnimationProgressBar::HoverText() const
 {
     const int half = width() / 2;
     const double secondsPerPixel = double(SpanSeconds(m_iLevel)) / qMax(1, width());
     const int64_t t = CentreSeconds() + int64_t((m_ptHover.x() - half) * secondsPerPixel);
+    return QDateTime::fromSecsSinceEpoch(t).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+}
+
+QRect CAnimationProgressBar::HoverTextRect() const
+{
+    const QFontMetrics metrics(YaHei(12));
+    const int w = metrics.horizontalAdvance(HoverText()) + 8;
+    QRect r(m_ptHover.x() - w / 2, 0, w, metrics.height());
+    if (r.right() >= width())
+        r.moveRight(width() - 1);
+    if (r.left() < 0)
+        r.moveLeft(0);
+    return r;
+}
+
+void CAnimationProgressBar::PaintHover(QPainter &painter)
+{
     if (!m_vecPosGroups.empty())
         CheckPopover(m_vecPosGroups, true);
     if (!m_vecAlarmGroups.empty())
         CheckPopover(m_vecAlarmGroups, false);
     painter.save();
+    // Over the tick labels: on the bar's colour, so neither shows through.
+    const QRect box = HoverTextRect();
+    painter.fillRect(box, kBarColour);
     painter.setPen(Qt::white);
     painter.setFont(YaHei(12));
-    painter.drawText(QRect(m_ptHover.x() - 60, 0, 120, 14), Qt::AlignCenter,
-                     QDateTime::fromSecsSinceEpoch(t).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+    painter.drawText(box, Qt::AlignCenter, HoverText());
     painter.restore();
 }
 

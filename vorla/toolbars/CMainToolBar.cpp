@@ -8,7 +8,9 @@
 #include "ToolBarPopups.h"
 #include "ui_CMainToolBar.h"
 
+#include <QGuiApplication>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QTimer>
 #include <QToolButton>
 
@@ -169,9 +171,26 @@ void CMainToolBar::SetRatioText(int ratio)
 
 void CMainToolBar::TogglePtzPanel()
 {
-    m_ptz->setVisible(!m_ptz->isVisible());
-    const QPoint anchor = toolbar::PopupAnchor(this);
-    m_ptz->move(kPtzPanelX, anchor.y() - m_layout->height() - kPtzPanelLift);
+    if (m_ptz->isVisible()) {
+        m_ptz->hide();
+        return;
+    }
+    // Above its button, centred on it, and whole on the button's screen.
+    m_ptz->adjustSize();
+    const QRect button(ui->tBtn_Ptz->mapToGlobal(QPoint(0, 0)), ui->tBtn_Ptz->size());
+    QRect panel(QPoint(0, 0), m_ptz->size());
+    panel.moveBottom(button.top() - kPtzPanelGap);
+    panel.moveLeft(button.center().x() - panel.width() / 2);
+    QScreen *screen = QGuiApplication::screenAt(button.center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (screen) {
+        const QRect area = screen->availableGeometry();
+        panel.moveLeft(qBound(area.left(), panel.left(), qMax(area.left(), area.right() - panel.width() + 1)));
+        panel.moveTop(qBound(area.top(), panel.top(), qMax(area.top(), area.bottom() - panel.height() + 1)));
+    }
+    m_ptz->move(panel.topLeft());
+    m_ptz->show();
 }
 
 void CMainToolBar::HidePtzPanel()

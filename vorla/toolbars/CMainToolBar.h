@@ -51,9 +51,8 @@ public:
     // DelayEnablePageButtons frees them earlier.
     static constexpr int kPageLockMs = 5000;
     static constexpr int kPageUnlockDelayMs = 1000;
-    // The PTZ panel stands at this x, above the layout pop-up's height.
-    static constexpr int kPtzPanelX = 55;
-    static constexpr int kPtzPanelLift = 140;
+    // The PTZ panel stands this far above its button, centred on it.
+    static constexpr int kPtzPanelGap = 5;
 
     explicit CMainToolBar(QWidget *parent = nullptr);
     ~CMainToolBar() override;

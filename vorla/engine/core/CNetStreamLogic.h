@@ -344,6 +344,9 @@ private:
     void restoreSoundAfterSeek();
     void nameDumpFile();
     void dumpData(const char *data, int length);
+    // The recorded blocks go to a second dump; the first one after a record
+    // start is led by the stored header, so the dump opens in a player.
+    void dumpRecordData(const char *data, int length);
     void beginOperation(int kind, const char *totalLabel, const char *preparationLabel, uint64_t tick);
     void statStart(int timer, const char *label);
     void statPrint(int timer);
@@ -364,6 +367,8 @@ private:
     mutable std::mutex m_dumpMutex;
     QByteArray m_dumpFile;
     std::atomic<bool> m_bDumpOn{false};
+    // Set while not recording; the first recorded block clears it.
+    std::atomic<bool> m_bRecordEnd{true};
     // ---- Sound, talk, local recording, pictures, device HTTP API and PTZ ----
 public:
     // Size limit of one record file and of the stored stream header.
@@ -464,6 +469,7 @@ private:
     QByteArray m_strRecordBaseName;
     std::mutex m_recordHeaderMutex;
     char m_szRecordHeader[kRecordHeaderSize] = {};
+    size_t m_recordHeaderLength = 0;
     // Converter start, stop and continuation; never held by a callback.
     std::mutex m_recordControlMutex;
     std::atomic<bool> m_bContinueRecord{false};

@@ -200,10 +200,14 @@ void CNetStreamLogic::handleData(int dataType, const char *data, int length)
     } else if (dataType == kDataStream && !m_bFirstData) {
         firstData();
     }
-    if (m_bRecording)
-        InputRecordData(dataType, data, length);
     m_pDavo->ReceiveStreamData(dataType, data, length, m_bMdetection, m_bIntelligent);
     dumpData(data, length);
+    if (m_bRecording) {
+        InputRecordData(dataType, data, length);
+        dumpRecordData(data, length);
+    } else {
+        m_bRecordEnd = true;
+    }
     feedInstantReplay(dataType, data, length);
 }
 

@@ -345,6 +345,29 @@ void CNetStreamLogic::dumpData(const char *data, int length)
     AppendDumpData(file, data, length);
 }
 
+void CNetStreamLogic::dumpRecordData(const char *data, int length)
+{
+    const bool first = m_bRecordEnd.exchange(false);
+    if (first)
+        TressicLog(TRESSIC_INFO, kTimesModule, "[%s (%d)] : qxw SUBTOOL_RECORD_E End %d", "handleData", __LINE__,
+                   m_pDavo ? m_pDavo->GetSourceBufferRemain() : 0);
+    if (!m_bDumpOn)
+        return;
+    QByteArray file;
+    {
+        std::lock_guard<std::mutex> lock(m_dumpMutex);
+        file = m_dumpFile;
+    }
+    if (file.isEmpty())
+        return;
+    file += '1';
+    if (first) {
+        std::lock_guard<std::mutex> lock(m_recordHeaderMutex);
+        AppendDumpData(file, m_szRecordHeader, int(m_recordHeaderLength));
+    }
+    AppendDumpData(file, data, length);
+}
+
 QByteArray CNetStreamLogic::GetDumpFileName() const
 {
     std::lock_guard<std::mutex> lock(m_dumpMutex);

@@ -221,7 +221,8 @@ void CNetStreamLogic::SetRecordHeader(const char *data, int length)
         return;
     std::lock_guard<std::mutex> lock(m_recordHeaderMutex);
     std::memset(m_szRecordHeader, 0, sizeof m_szRecordHeader);
-    std::memcpy(m_szRecordHeader, data, std::min<size_t>(size_t(length), sizeof m_szRecordHeader));
+    m_recordHeaderLength = std::min<size_t>(size_t(length), sizeof m_szRecordHeader);
+    std::memcpy(m_szRecordHeader, data, m_recordHeaderLength);
 }
 
 bool CNetStreamLogic::OpenRecordFile()

@@ -1,5 +1,6 @@
 #include "PreviewManager.h"
 
+#include "CNetStreamLogic.h"
 #include "CPlayOper.h"
 #include "CPublicConfig.h"
 #include "CTimePrint.h"
@@ -359,6 +360,11 @@ void PreviewManager::StopAllPlayBack(bool bClearData)
     QMutexLocker lock(&m_operMutex);
     for (auto &entry : m_opers) {
         if (!entry.second)
+            continue;
+        // A playback stop on a live session ends the live view too.
+        CNetStreamLogic *engine = entry.second->GetEngine();
+        if (engine && engine->GetPlayModel() == CNetStreamLogic::MODEL_LIVE && engine->GetTesmar() &&
+            engine->GetTesmar()->IsSessionHeld())
             continue;
         entry.second->StopPlayBack(bClearData, 0);
         engine::Wait(kStopAllPauseMs);

@@ -229,6 +229,25 @@ TEST_F(PlaybackTest, StopReportsAndEndsTheSession)
     EXPECT_EQ(int(CNetStreamLogic::STATE_STOPPED), Engine(0)->GetPlayState());
 }
 
+TEST_F(PlaybackTest, StopAllPlaybackStopsThePlaybacksAndLeavesLiveViews)
+{
+    m_manager->GetPlayOper(0)->SeekPlayByTime(RecordedTime(Search(0)), 0, 0);
+    stCameraInfo live = Camera("OVL00000005");
+    ASSERT_EQ(0, m_manager->StartPreView(1, live, false));
+    ASSERT_TRUE(WaitForPlaying(0));
+    ASSERT_TRUE(WaitForPlaying(1));
+    m_results.clear();
+    m_manager->StopAllPlayBack(false);
+    EXPECT_TRUE(SpinUntil([&] { return Engine(0)->GetPlayState() == CNetStreamLogic::STATE_STOPPED; }));
+    // The live view plays on: no stop reaches it and its pictures go on.
+    ASSERT_TRUE(WaitForPicture(1));
+    const QImage before = Grab(1);
+    EXPECT_TRUE(SpinUntil([&] { return DifferentPixels(before, Grab(1)) > 50; }));
+    EXPECT_EQ(int(CNetStreamLogic::STATE_PLAYING), Engine(1)->GetPlayState());
+    EXPECT_EQ(0, Count(1, PLAYRESULT_ALL_STOPPED));
+    EXPECT_EQ(0, Count(1, PLAYRESULT_REALPLAY_STOPPED));
+}
+
 TEST_F(PlaybackTest, EndOfTheRecordingReportsTwenty)
 {
     const RecordFrameVector records = Search(0);

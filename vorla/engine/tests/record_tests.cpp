@@ -12,6 +12,8 @@
 #include <QImage>
 #include <QThread>
 
+#include <mutex>
+
 namespace {
 
 // The type of the box after the first ("ftyp") of an MP4 file.
@@ -217,6 +219,69 @@ TEST_F(RecordTest, StopMessageEndsTheRecording)
     const stPlayResultParam saved = WaitFor(PLAYRESULT_RECORD_SAVED);
     EXPECT_FALSE(Engine()->IsRecording());
     EXPECT_GT(PlayerSeconds(saved.stFileInfo.strFile), 0u);
+}
+
+TEST_F(RecordTest, TheDebugSwitchDumpsTheStreamAndTheRecordingLedByItsHeader)
+{
+    CPublicConfig *config = CPublicConfig::GetInstance();
+    const QString saved = config->ReadValue("Switch", "debug");
+    std::mutex logMutex;
+    int recordEndLines = 0;
+    // The sink and the switch go back even when an assertion ends the test.
+    struct Restore {
+        CPublicConfig *config;
+        QString debug;
+        ~Restore()
+        {
+            tressic::SetLogSinkForTest({});
+            config->WriteValue("Switch", "debug", debug);
+        }
+    } restore{config, saved};
+    tressic::SetLogSinkForTest([&](int, const std::string &, const std::string &text) {
+        std::lock_guard<std::mutex> lock(logMutex);
+        if (text.find("qxw SUBTOOL_RECORD_E End") != std::string::npos)
+            ++recordEndLines;
+    });
+    for (bool debug : {true, false}) {
+        SCOPED_TRACE(debug);
+        config->WriteValue("Switch", "debug", debug ? "1" : "0");
+        for (const QString &old : QDir(AppDir()).entryList({"All_*"}, QDir::Files))
+            QFile::remove(QDir(AppDir()).filePath(old));
+        {
+            std::lock_guard<std::mutex> lock(logMutex);
+            recordEndLines = 0;
+        }
+        m_results.clear();
+        ASSERT_TRUE(Play());
+        Run(500);
+        m_oper->StartRecord();
+        WaitFor(PLAYRESULT_RECORD_STARTED);
+        Run(1500);
+        m_oper->StopRecord();
+        WaitFor(PLAYRESULT_RECORD_SAVED);
+        const QString dump = QString::fromUtf8(Engine()->GetDumpFileName());
+        if (debug) {
+            ASSERT_FALSE(dump.isEmpty());
+            EXPECT_EQ(QFileInfo(dump).absolutePath(), QDir(AppDir()).absolutePath());
+            QFile whole(dump), recorded(dump + "1");
+            ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+            ASSERT_TRUE(recorded.open(QIODevice::ReadOnly));
+            const QByteArray all = whole.readAll();
+            const QByteArray part = recorded.readAll();
+            EXPECT_GT(part.size(), 40);
+            EXPECT_LT(part.size(), all.size()) << "only the recorded blocks";
+            // The stream's header leads both.
+            EXPECT_EQ(part.left(40), all.left(40));
+        } else {
+            EXPECT_TRUE(dump.isEmpty());
+            EXPECT_TRUE(QDir(AppDir()).entryList({"All_*"}, QDir::Files).isEmpty());
+        }
+        {
+            std::lock_guard<std::mutex> lock(logMutex);
+            EXPECT_EQ(recordEndLines, 1) << "once, at the first recorded block";
+        }
+        NewWindow();
+    }
 }
 
 TEST_F(RecordTest, WatermarkIsBurntIntoThePicture)

@@ -160,7 +160,8 @@ TEST_F(CMainWindowConfigTest, FiveTickedTypesDisableTheOthers)
 {
     Open(true, 12);
     EXPECT_EQ(Dialog()->size(), QSize(900, 630));
-    EXPECT_EQ(Page()->size(), QSize(900, 540));
+    // The page takes what title and button bar leave.
+    EXPECT_EQ(Page()->size(), QSize(900, 535));
     ASSERT_EQ(Page()->AlarmBoxes().size(), 12);
     for (QWidget *label : {Form()->lbAlarmType, Form()->lbTips, Form()->lbChkTips, Form()->lbGernal})
         EXPECT_FALSE(label->isHidden());
@@ -308,6 +309,14 @@ TEST_F(CMainWindowConfigTest, Screenshots)
     QCoreApplication::processEvents();
     const QImage full = Dialog()->grab().toImage();
     EXPECT_EQ(full.size(), QSize(900, 630));
+    // The scrolled page ends above the button bar, inside the dialog.
+    QWidget *bar = Dialog()->findChild<QWidget *>(QStringLiteral("m_pBottomBar"));
+    ASSERT_TRUE(bar);
+    auto onDialog = [this](QWidget *w) { return QRect(w->mapTo(Dialog(), QPoint(0, 0)), w->size()); };
+    const QRect viewport = onDialog(Form()->scrollArea->viewport());
+    EXPECT_FALSE(viewport.intersects(onDialog(bar)));
+    EXPECT_TRUE(Dialog()->rect().contains(onDialog(bar)));
+    EXPECT_TRUE(Dialog()->rect().contains(viewport));
     EXPECT_TRUE(full.save(dir + QStringLiteral("/settings-dialog-alarm-types.png")));
     Ok();
 

@@ -40,6 +40,9 @@
 #include <QDir>
 #include <QMessageBox>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QRadioButton>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -443,6 +446,28 @@ TEST_F(CMainWindowDownloadTest, MissingDownloadProgramRetriesThenTipsAndKeepsThe
     EXPECT_TRUE(suite::SpinUntil([&] { return StoredTask().isEmpty(); }));
 }
 
+TEST_F(CMainWindowDownloadTest, TheDownloadStateEndsWithTheHandOffSentOrNot)
+{
+    PlaybackChannel(0, 0);
+    for (bool receiverThere : {true, false}) {
+        SCOPED_TRACE(receiverThere);
+        std::unique_ptr<Receiver> receiver(receiverThere ? new Receiver : nullptr);
+        Downloading() = true; // a confirmed range
+        DownloadWnd() = 0;
+        m_events.clear();
+        Answer("2026-03-01 10:00:00", "2026-03-01 10:05:00");
+        EXPECT_TRUE(Downloading()) << "running until the hand-off ends";
+        ASSERT_TRUE(suite::SpinUntil([&] { return !Downloading(); }));
+        EXPECT_EQ(DownloadWnd(), -1);
+        EXPECT_EQ(DownloadStates(), std::vector<int>{0});
+        if (receiver)
+            EXPECT_EQ(receiver->messages.size(), 1u);
+        else
+            EXPECT_TRUE(HasTip(QStringLiteral("下载器未启动")));
+        StoredTask() = QJsonObject();
+    }
+}
+
 TEST_F(CMainWindowDownloadTest, AWindowAppearingAtTheFifthRetryGetsOneSend)
 {
     W().DownloadHandOff()->SetRetryInterval(20);
@@ -573,6 +598,25 @@ TEST_F(CMainWindowDownloadTest, Screenshot)
         p.drawImage(at, RangeDlg()->grab().toImage());
     }
     EXPECT_TRUE(shot.save(dir + QStringLiteral("/download-range-dialog.png")));
+
+    // An unchecked duration shows its indicator.
+    const QList<QRadioButton *> radios = RangeCheck()->findChildren<QRadioButton *>();
+    ASSERT_GE(radios.size(), 2);
+    for (QRadioButton *radio : radios) {
+        if (radio->isChecked() || !radio->isVisible())
+            continue;
+        QStyleOptionButton option;
+        option.initFrom(radio);
+        const QRect indicator = radio->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &option, radio);
+        const QImage image = radio->grab().toImage();
+        const QColor ground(image.pixel(radio->width() - 1, 0));
+        int marked = 0;
+        for (int y = indicator.top(); y <= indicator.bottom(); ++y)
+            for (int x = indicator.left(); x <= indicator.right(); ++x)
+                if (qAbs(QColor(image.pixel(x, y)).lightness() - ground.lightness()) > 40)
+                    ++marked;
+        EXPECT_GT(marked, 6) << radio->text().toStdString();
+    }
 }
 
 // ---- On the real engine ----

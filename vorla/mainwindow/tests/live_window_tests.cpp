@@ -403,6 +403,20 @@ TEST_F(CMainWindowLiveTest, RefusedRangeKeepsTheDialogMarkedOpen)
 
 // ---- Graphics-runtime notice ----
 
+TEST_F(CMainWindowLiveTest, TheNoticeShowsALinkOnlyWhenAnAddressIsSet)
+{
+    const char *kAddress = "https://runtime.example.org/get";
+    for (const char *setting : {"", kAddress}) {
+        SCOPED_TRACE(setting);
+        CPublicConfig::GetInstance()->WriteValue("Link", "GraphicsRuntimeUrl", setting);
+        CExternLinks notice;
+        notice.show();
+        EXPECT_EQ(notice.LinkLabel()->isVisible(), *setting != 0);
+        EXPECT_EQ(notice.LinkLabel()->text().contains(QLatin1String(kAddress)), *setting != 0);
+        EXPECT_NE(notice.windowTitle(), QStringLiteral("Form"));
+    }
+}
+
 TEST_F(CMainWindowLiveTest, NoticeShowsOnceAndAgainAfterClosing)
 {
     CExternLinks *notice = W().ExternLinks();

@@ -26,6 +26,7 @@
 #include "win32/Process.h"
 #include "win32/Profile.h"
 
+#include <QAbstractButton>
 #include <QDialog>
 #include <QIcon>
 #include <QPixmap>
@@ -99,6 +100,7 @@ protected:
     static DownloadTimeCheck *RangeContent(CMainWindow &w) { return w.m_pDownloadTimeCheck; }
     static time_t PlayBeginTime(CMainWindow &w) { return w.m_tPlayBeginTime; }
     static time_t ShownPlayTime(CMainWindow &w) { return w.m_tShownPlayTime; }
+    static void SetPlayMode(CMainWindow &w, int mode) { w.m_ePlayMode = mode; }
     static QObject *SearchThread(CMainWindow &w) { return reinterpret_cast<QObject *>(w.m_pSearchThread); }
     template <class T> static int Count(CMainWindow &w) { return w.findChildren<T *>().size(); }
 };
@@ -391,6 +393,29 @@ TEST_F(CMainWindowTest, AFuturePlayTimeIsNotShownYetBecomesTheBeginTime)
     window->UpdatePlaybackStatus(0, &status);
     EXPECT_EQ(ShownPlayTime(*window), status.tPlayTime);
     EXPECT_EQ(PlayBeginTime(*window), status.tPlayTime);
+}
+
+TEST_F(CMainWindowTest, TheCompactLiveViewIsPolledAsALiveView)
+{
+    auto window = MakeInitialised();
+    window->CreatePlayArea(0);
+    SetPlayMode(*window, 2);
+    ASSERT_NE(window->MainToolBar(), nullptr);
+    auto *recordAll = window->MainToolBar()->findChild<QAbstractButton *>(QStringLiteral("tBtn_RecordAll"));
+    auto *fisheye = window->MainToolBar()->findChild<QAbstractButton *>(QStringLiteral("tBtn_Fec"));
+    ASSERT_TRUE(recordAll && fisheye);
+    for (bool on : {true, false}) {
+        stPlayOperStatus status;
+        status.iPlayState = 1;
+        status.tPlayTime = time(nullptr) - 3600;
+        status.bAnyRecording = on;
+        status.bFishEye = on;
+        window->UpdatePlaybackStatus(0, &status);
+        EXPECT_EQ(recordAll->isChecked(), on);
+        EXPECT_EQ(fisheye->isChecked(), on);
+        EXPECT_EQ(PlayBeginTime(*window), 0) << "a live time is no playback begin";
+        EXPECT_EQ(ShownPlayTime(*window), 0);
+    }
 }
 
 TEST_F(CMainWindowTest, PlayErrorsAreReportedOnlyForTheListedCodes)

@@ -8,6 +8,7 @@
 #include "CAnimationProgressBar.h"
 #include "CMultiPlayWndManger.h"
 #include "CPlayWidget.h"
+#include "CplaybackToolBar.h"
 #include "CPublicConfig.h"
 #include "CSinglePlayWnd.h"
 #include "PlaybackTimes.h"
@@ -481,6 +482,9 @@ TEST_F(CMainWindowPlaybackTest, PoolPlaybackAndTheRestoreFillWindowsInOrder)
     ASSERT_TRUE(suite::SpinUntil([this] { return !W().IsStartingLiveViews(); }));
     ASSERT_EQ(2u, Cameras().size());
     EXPECT_EQ("A", Cameras()[0].strDeviceSerial.toStdString());
+    // The answer frees the paging buttons early, as in live view.
+    ASSERT_NE(W().PlaybackToolBar(), nullptr);
+    EXPECT_TRUE(W().PlaybackToolBar()->PageUnlockTimer()->isActive());
     EXPECT_EQ("B", Cameras()[1].strDeviceSerial.toStdString());
 
     // Back from live view: the playbacks come back compacted.

@@ -22,6 +22,7 @@
 #include <cstring>
 #include <memory>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -175,7 +176,37 @@ TEST_F(MenuShotTest, MenusShowTheirStyleIconsAndTranslatedTexts)
             EXPECT_FALSE(action->icon().isNull()) << item->first;
             ++item;
         }
-        SaveShot(menu->grab().toImage(), QStringLiteral("%1.png").arg(QLatin1String(c.name)));
+        const QImage shot = menu->grab().toImage();
+        SaveShot(shot, QStringLiteral("%1.png").arg(QLatin1String(c.name)));
+        // In every row the text starts close after its icon and ends well
+        // inside the menu.
+        const QColor ground(shot.pixel(shot.width() - 2, 2));
+        for (QAction *action : menu->actions()) {
+            const QRect row = menu->actionGeometry(action);
+            std::vector<bool> inked(size_t(shot.width()), false);
+            for (int x = 0; x < shot.width(); ++x)
+                for (int y = row.top() + 2; y < row.bottom() - 1; ++y)
+                    if (qAbs(QColor(shot.pixel(x, y)).lightness() - ground.lightness()) > 30)
+                        inked[size_t(x)] = true;
+            int x = 0;
+            while (x < shot.width() && !inked[size_t(x)])
+                ++x;
+            while (x < shot.width() && inked[size_t(x)])
+                ++x; // the icon
+            const int iconEnd = x;
+            while (x < shot.width() && !inked[size_t(x)])
+                ++x;
+            EXPECT_LE(x - iconEnd, 14) << action->text().toStdString();
+            int last = shot.width() - 1;
+            while (last > 0 && !inked[size_t(last)])
+                --last;
+            EXPECT_LT(last, shot.width() - 8) << "clipped: " << action->text().toStdString();
+        }
+        // The hovered item stands out in the skin's hover colour.
+        menu->setActiveAction(menu->actions().front());
+        const QImage hovered = menu->grab().toImage();
+        const QRect first = menu->actionGeometry(menu->actions().front());
+        EXPECT_EQ(QColor(hovered.pixel(first.right() - 2, first.center().y())), QColor(0x4d, 0x4d, 0x4d));
         menu->hide();
     }
 }

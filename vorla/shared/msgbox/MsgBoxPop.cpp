@@ -53,8 +53,13 @@ MsgBoxPop::MsgBoxPop()
 {
     ui->setupUi(this);
     // The notice takes the sizes it is given (95 or 122 high, 0 wide while it
-    // waits), whatever its rows would ask for.
+    // waits), whatever its rows would ask for; the rows are sized to fit
+    // those heights: close 24, picture or two name lines and the buttons 58,
+    // 6 below them, 5 at the bottom; the pager row's spacers ask for no
+    // height, so the hidden pager takes none.
     layout()->setSizeConstraint(QLayout::SetNoConstraint);
+    // Two lines of the name within the name box's 40 px.
+    ui->m_fileNameLab->document()->setDocumentMargin(1);
     setWindowFlags(Qt::FramelessWindowHint | Qt::CoverWindow);
     connect(m_pHideTimer, &QTimer::timeout, this, &MsgBoxPop::MsgShowTimeout);
     connect(ui->m_showNextBtn, &QToolButton::clicked, this, &MsgBoxPop::OnSngTurnBtnClicked);

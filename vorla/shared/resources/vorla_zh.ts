@@ -254,6 +254,14 @@
     <context>
         <name>CMainWindow</name>
         <message>
+            <source>Please Close Talking</source>
+            <translation>请先关闭对讲</translation>
+        </message>
+        <message>
+            <source>Do Not Sup opertion!</source>
+            <translation>不支持该操作！</translation>
+        </message>
+        <message>
             <source>Connecting</source>
             <translation>连接中</translation>
         </message>
@@ -296,6 +304,45 @@
         <message>
             <source>Stop Talk</source>
             <translation>结束对讲</translation>
+        </message>
+    </context>
+    <context>
+        <name>MsgBoxPop</name>
+        <message>
+            <source>close</source>
+            <translation>关闭</translation>
+        </message>
+    </context>
+    <context>
+        <name>PlaybackToolBar</name>
+        <message>
+            <source>1x</source>
+            <translation>1x</translation>
+        </message>
+        <message>
+            <source>ratio</source>
+            <translation>比例</translation>
+        </message>
+    </context>
+    <context>
+        <name>CPtz</name>
+        <message>
+            <source>3D</source>
+            <translation>3D</translation>
+        </message>
+    </context>
+    <context>
+        <name>MainWindowClass</name>
+        <message>
+            <source>Vorla</source>
+            <translation>Vorla</translation>
+        </message>
+    </context>
+    <context>
+        <name>CNetStreamLogic</name>
+        <message>
+            <source>Save</source>
+            <translation>保存</translation>
         </message>
     </context>
 </TS>

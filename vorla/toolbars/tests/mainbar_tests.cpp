@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -229,7 +231,20 @@ TEST_F(MainBarTest, PopupsStandAboveTheBar)
     CPtz *ptz = bar->PtzPanel();
     bar->TogglePtzPanel();
     ASSERT_TRUE(ptz->isVisible());
-    EXPECT_EQ(ptz->pos(), QPoint(55, a.y() - layout->height() - 140));
+    {
+        // Above its button, centred on it where the screen allows, and whole
+        // on the screen (its preset pager included).
+        QToolButton *button = Button("tBtn_Ptz");
+        const QRect b(button->mapToGlobal(QPoint(0, 0)), button->size());
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        const QRect p = ptz->frameGeometry();
+        EXPECT_TRUE(area.contains(p)) << p.x() << "," << p.y() << " " << p.width() << "x" << p.height();
+        EXPECT_FALSE(p.intersects(b));
+        if (area.contains(b) && b.top() - CMainToolBar::kPtzPanelGap - p.height() >= area.top())
+            EXPECT_EQ(p.bottom(), b.top() - CMainToolBar::kPtzPanelGap);
+        if (p.left() > area.left() && p.right() < area.right())
+            EXPECT_LE(std::abs(p.center().x() - b.center().x()), 1);
+    }
     bar->TogglePtzPanel();
     EXPECT_FALSE(ptz->isVisible());
     bar->TogglePtzPanel();

@@ -35,6 +35,39 @@ TEST_F(TimeBarFixture, APlainClickSeeksToThePointerOnlyInsideTheRange)
     Check();
 }
 
+TEST_F(TimeBarFixture, APressBecomesADragOnlyPastTheDragDistance)
+{
+    ASSERT_GT(QApplication::startDragDistance(), 1);
+    ASSERT_LE(QApplication::startDragDistance(), 10);
+    struct Case {
+        int motion;
+        bool drags;
+    };
+    const Case cases[] = {{0, false}, {1, false}, {10, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.motion);
+        bar.SetCurrentTime(QDateTime::fromSecsSinceEpoch(kNoon));
+        log.clear();
+        m_nowMs += 1000;
+        m_cursorX = 840;
+        Press(840);
+        m_nowMs += 300;
+        m_cursorX = 840 + c.motion;
+        Move(840 + c.motion);
+        m_nowMs += 300;
+        Release(840 + c.motion);
+        ASSERT_FALSE(log.isEmpty());
+        if (c.drags) {
+            EXPECT_TRUE(log.front().startsWith(QLatin1String("Drag"))) << log.join(' ').toStdString();
+            EXPECT_NE(bar.CurrentMs() / 1000, kNoon);
+        } else {
+            EXPECT_EQ(log, QStringList({At("Clicked", kNoon + 2 * 3600)})) << log.join(' ').toStdString();
+            EXPECT_EQ(bar.CurrentMs() / 1000, kNoon);
+        }
+        Check();
+    }
+}
+
 TEST_F(TimeBarFixture, ASlowDragStopsAndSeeksWithoutGlide)
 {
     m_cursorX = 700;

@@ -1,6 +1,9 @@
 // The time line's levels, time-to-pixel rules, scale, grouping and painting.
 #include "TimeBarFixture.h"
 
+#include <QApplication>
+#include <QDir>
+#include <QFontMetrics>
 #include <QSignalSpy>
 
 #include <cmath>
@@ -185,6 +188,50 @@ TEST_F(TimeBarFixture, SegmentsPaintWhereTheirTimeLies)
     EXPECT_NE(QColor(image.pixel(inside, 20)), segment);
     // The one-pixel black line at the bottom.
     EXPECT_EQ(QColor(image.pixel(inside, 47)), QColor(Qt::black));
+}
+
+TEST_F(TimeBarFixture, TickLabelsAndTheHoverTimeAreWholeAndReadable)
+{
+    for (int width : {1440, 1000, 613}) {
+        SCOPED_TRACE(width);
+        bar.resize(width, CAnimationProgressBar::kBarHeight);
+        int shown = 0;
+        for (const CAnimationProgressBar::stTick &tick : bar.MajorTicks()) {
+            const QRectF r = bar.TickLabelRect(tick);
+            if (r.isEmpty())
+                continue;
+            ++shown;
+            EXPECT_GE(r.left(), 0) << tick.label.toStdString();
+            EXPECT_LE(r.right(), width) << tick.label.toStdString();
+            QFont font(QStringLiteral("Microsoft YaHei UI"));
+            font.setPixelSize(12);
+            const QFontMetricsF m(font);
+            EXPECT_GE(r.width(), m.horizontalAdvance(tick.label));
+            EXPECT_GE(r.height(), m.height());
+        }
+        EXPECT_GT(shown, 3);
+    }
+    bar.resize(kWidth, CAnimationProgressBar::kBarHeight);
+    // The hover time at either end and in the middle: whole, on its own
+    // background over the tick labels.
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(&bar, &enter);
+    for (int x : {2, kWidth / 2, kWidth - 2}) {
+        SCOPED_TRACE(x);
+        Move(x, Qt::NoButton);
+        const QRect box = bar.HoverTextRect();
+        EXPECT_TRUE(bar.rect().contains(box));
+        QFont font(QStringLiteral("Microsoft YaHei UI"));
+        font.setPixelSize(12);
+        EXPECT_GE(box.width(), QFontMetrics(font).horizontalAdvance(bar.HoverText()));
+        const QImage image = bar.grab().toImage();
+        if (x == kWidth / 2) {
+            QDir().mkpath(QDir::currentPath() + QStringLiteral("/screenshots"));
+            image.save(QDir::currentPath() + QStringLiteral("/screenshots/timebar-hover.png"));
+        }
+        EXPECT_EQ(QColor(image.pixel(box.left(), box.bottom())), QColor(51, 51, 51));
+        EXPECT_EQ(QColor(image.pixel(box.right(), box.bottom())), QColor(51, 51, 51));
+    }
 }
 
 TEST_F(TimeBarFixture, MarksOutsideTheViewAreGroupedOffScreen)

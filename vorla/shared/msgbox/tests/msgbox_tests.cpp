@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -161,6 +162,43 @@ TEST_F(MsgBoxTest, LongNamesAreElidedInTheTwoLineArea)
     EXPECT_NE(Name(), name);
     EXPECT_TRUE(Name().startsWith(QStringLiteral("channel_xxx")));
     EXPECT_TRUE(Name().endsWith(QChar(0x2026)));
+}
+
+TEST_F(MsgBoxTest, TheRowsOfOneFileFitTheNoticeWithoutOverlap)
+{
+    const QString name = QStringLiteral("Store_Frontdoor_20261214163045_channel_01_%1.mp4").arg(QString(40, 'x'));
+    for (const QString &second : {QString(), QStringLiteral("cam1.png")}) {
+        notice->ShowNotice(MsgBoxPop::kRecording, folder, name);
+        if (!second.isEmpty())
+            notice->ShowNotice(MsgBoxPop::kPicture, folder, second);
+        SCOPED_TRACE(notice->height());
+        notice->resize(notice::kWidth, notice->height());
+        const QImage shot = notice->grab().toImage();
+        if (second.isEmpty())
+            shot.save(QDir::currentPath() + QStringLiteral("/screenshots/msgbox_one_file.png"));
+        const QRect inside = notice->rect();
+        auto box = [&](const char *child) {
+            QWidget *w = Child<QWidget>(child);
+            return QRect(w->mapTo(notice, QPoint(0, 0)), w->size());
+        };
+        const QRect close = box("m_closeBtn"), text = box("m_fileNameLab"), open = box("m_openFileBtn"),
+                    openFolder = box("m_openFilePatnBtn"), picture = box("m_showPicLab");
+        for (const QRect &r : {close, text, open, openFolder, picture})
+            EXPECT_TRUE(inside.contains(r)) << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
+        EXPECT_EQ(close.height(), 24);
+        EXPECT_EQ(text.height(), 40);
+        for (const QRect &r : {close, open, openFolder})
+            EXPECT_FALSE(text.intersects(r))
+                << text.y() << "+" << text.height() << " vs " << r.y() << "+" << r.height();
+        EXPECT_FALSE(close.intersects(picture));
+        // Both name lines lie inside the name box.
+        auto *browser = Child<QTextBrowser>("m_fileNameLab");
+        EXPECT_GE(browser->document()->size().height(), 2 * QFontMetricsF(browser->font()).lineSpacing());
+        EXPECT_LE(browser->document()->size().height(), browser->viewport()->height());
+        const QFontMetrics metrics(Child<QToolButton>("m_openFilePatnBtn")->font());
+        EXPECT_GE(openFolder.width(), metrics.horizontalAdvance(QStringLiteral("打开文件夹")));
+        QTest::mouseClick(Child<QToolButton>("m_closeBtn"), Qt::LeftButton);
+    }
 }
 
 TEST_F(MsgBoxTest, HoveringKeepsItUp)
