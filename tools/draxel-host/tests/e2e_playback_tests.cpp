@@ -20,6 +20,7 @@
 namespace {
 
 const char kSerial[] = "E2EPB0001";
+const char kPoolSerial[] = "E2EPB0002";
 
 QString Compact(const QJsonObject &obj)
 {
@@ -52,10 +53,10 @@ QString At(const char *time)
     return Day() + " " + time;
 }
 
-QJsonObject Channel(int no, const QJsonArray &spans, const QJsonArray &cloudSpans)
+QJsonObject Channel(int no, const QJsonArray &spans, const QJsonArray &cloudSpans, const char *serial = kSerial)
 {
     return QJsonObject{{"channelCode", ""},
-                       {"channelId", QString("%1-%2").arg(kSerial).arg(no)},
+                       {"channelId", QString("%1-%2").arg(serial).arg(no)},
                        {"channelName", QString("回放%1").arg(no)},
                        {"channelNo", no},
                        {"levels", QJsonArray{0, 1}},
@@ -89,7 +90,15 @@ QByteArray Catalogue()
                              {"deviceType", 2},    {"isEncrypt", 0},         {"online", 1},
                              {"validateCode", ""}, {"channels", channels}};
     const QJsonObject store{{"storeId", "SPB"}, {"storeName", "回放店"}, {"devices", QJsonArray{device}}};
-    return QJsonDocument(QJsonObject{{"qualityLevels", levels}, {"stores", QJsonArray{store}}}).toJson();
+    // A pool page plays today up to now: two channels recorded all day give
+    // it records at whatever hour the test runs.
+    const QJsonArray allDay{"00:00:00-23:59:59"};
+    const QJsonArray poolChannels{Channel(1, allDay, {}, kPoolSerial), Channel(2, allDay, {}, kPoolSerial)};
+    const QJsonObject poolDevice{{"deviceClass", 0},   {"deviceModel", "NVR-4"},  {"deviceSerial", kPoolSerial},
+                                 {"deviceType", 2},    {"isEncrypt", 0},          {"online", 1},
+                                 {"validateCode", ""}, {"channels", poolChannels}};
+    const QJsonObject poolStore{{"storeId", "POOL"}, {"storeName", "轮巡店"}, {"devices", QJsonArray{poolDevice}}};
+    return QJsonDocument(QJsonObject{{"qualityLevels", levels}, {"stores", QJsonArray{store, poolStore}}}).toJson();
 }
 
 QJsonObject PlaybackArgs(int channelNo)
@@ -268,7 +277,7 @@ TEST_F(PlaybackEndToEnd, PoolPlaybackAndTheRestoreAfterLiveView)
 {
     Start(QString());
     const int searchesBefore = LogCount("StartSearchRecord:");
-    m_run.Send(PageCommand("StartMultiPreview", QJsonObject{{"storeId", "SPB"}}));
+    m_run.Send(PageCommand("StartMultiPreview", QJsonObject{{"storeId", "POOL"}}));
     ASSERT_TRUE(m_run.WaitFor(PageLine("answer", "GetChannelsByPageResult")));
     ASSERT_TRUE(WaitLog("start pool playback"));
     const QList<QJsonObject> asked = m_run.PageLines("request", "GetChannelsByPageResult");

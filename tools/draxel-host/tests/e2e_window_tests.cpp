@@ -62,8 +62,10 @@ TEST_F(EmbeddedWindow, EncryptedInitAsksForAlarmTypesKeepsTheLayoutAndLogsNoToke
     const QString token = QStringLiteral("plain-token-") + QUuid::createUuid().toString(QUuid::Id128);
     SendInit(token, 4);
     ASSERT_TRUE(m_run.WaitFor(PageAnswer("GetAlarmTypes"))) << "the alarm types were not asked for";
-    EXPECT_EQ(m_run.ReadSetting("Layout", "Preview"), "4");
     ASSERT_EQ(m_run.Finish(), 0);
+    // Layout writes are coalesced off the GUI thread; the program's end
+    // flushes them.
+    EXPECT_EQ(m_run.ReadSetting("Layout", "Preview"), "4");
     const QString log = m_run.VorlaLog();
     EXPECT_FALSE(log.isEmpty());
     EXPECT_FALSE(log.contains(token)) << "the plain token is in the program's log";
