@@ -20,6 +20,8 @@ export CCACHE_BASEDIR="$ROOT"
 export CCACHE_NOHASHDIR=1
 JOBS="${JOBS:-$(nproc)}"
 ARGS=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSUITE_BUILD_TESTS=ON)
+# WERROR=1: a compiler warning in our own code fails the build (CI sets it).
+if [ "${WERROR:-0}" = 1 ]; then ARGS+=(-DSUITE_WERROR=ON); else ARGS+=(-DSUITE_WERROR=OFF); fi
 if [ "$MODE" = plain ]; then
   BUILD="${BUILD_DIR:-$ROOT/build}"
 else

@@ -122,7 +122,7 @@ TEST_F(RangeFixture, MonthModeShowsTheMonthTablesAndEndsOnTheMonthsLastDay)
 {
     widget.SetCalendarFlag(CBeginEndCalendarWidget::CalendarMonth);
     widget.show();
-    QTest::qWaitForWindowExposed(&widget);
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&widget));
     EXPECT_TRUE(MonthTable("m_pBeginMonthTableWidget")->isVisible());
     EXPECT_TRUE(widget.Part("m_pEndHeader")->isVisible());
     EXPECT_FALSE(widget.BeginHalf()->isVisible());
@@ -188,7 +188,7 @@ TEST_F(RangeFixture, HidingHidesAnOpenHourGridForGood)
     CTimeEdit* edit = widget.BeginHalf()->GetTimeEdit();
     ASSERT_TRUE(QObject::connect(edit, SIGNAL(SignalClicked()), &widget, SLOT(OnClickedTimeEdit())));
     widget.show();
-    QTest::qWaitForWindowExposed(&widget);
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&widget));
     edit->setTime(QTime(13, 5, 9));
     edit->setCurrentSection(QDateTimeEdit::HourSection);
     emit edit->SignalClicked();
@@ -219,7 +219,7 @@ TEST(CalendarPopups, RangePopupHidesOnConfirmAndOnAPressOutside)
     EXPECT_EQ(TipWatch::Shown(), QLatin1String(kEarlier));
 
     popup.show();
-    QTest::qWaitForWindowExposed(&popup);
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&popup));
     const QPoint outside = popup.geometry().bottomRight() + QPoint(30, 30);
     QMouseEvent press(QEvent::MouseButtonPress, popup.mapFromGlobal(outside), outside, Qt::LeftButton, Qt::LeftButton,
                       Qt::NoModifier);

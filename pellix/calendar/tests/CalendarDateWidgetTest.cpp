@@ -59,7 +59,7 @@ TEST(CCalendarDateWidget, MonthCaptionOpensTheMonthGridBelowTheCorner)
 {
     CCalendarDateWidget widget;
     widget.show();
-    QTest::qWaitForWindowExposed(&widget);
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&widget));
     QSignalSpy popup(&widget, &CCalendarDateWidget::SignalPopup);
     const QPoint caption = widget.GetCalendarWidget()->GetMonthLabelRect().center();
     PellixCalendarTest::SendMouse(&widget, QEvent::MouseButtonPress, caption, Qt::LeftButton, Qt::LeftButton);

@@ -27,7 +27,7 @@ struct TimeWidgetFixture : ::testing::Test {
     TimeWidgetFixture()
     {
         widget.show();
-        QTest::qWaitForWindowExposed(&widget);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&widget));
         widget.SetDateTime(QDateTime(QDate(2024, 2, 29), QTime(13, 5, 9)));
     }
     void TearDown() override { EXPECT_TRUE(widget.CheckInvariants()); }

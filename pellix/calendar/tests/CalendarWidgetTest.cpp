@@ -26,7 +26,7 @@ struct CalendarFixture : ::testing::Test {
     {
         calendar.SetFirstDayOfWeek(Qt::Sunday);
         calendar.show();
-        QTest::qWaitForWindowExposed(&calendar);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&calendar));
     }
     void TearDown() override { EXPECT_TRUE(calendar.CheckInvariants()); }
 

@@ -43,7 +43,7 @@ TEST(CDateTimeEdit, PressOpensTheCalendarWithTimeUnderTheEdit)
     CDateTimeEdit edit(QDateTime(QDate(2024, 2, 29), QTime(13, 14, 15)), &host);
     edit.setGeometry(10, 10, 200, 30);
     host.show();
-    QTest::qWaitForWindowExposed(&host);
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&host));
     EXPECT_EQ(edit.dateTime(), QDateTime(QDate(2024, 2, 29), QTime(13, 14, 15)));
     edit.findChild<QLineEdit*>()->setCursorPosition(5);
     for (const Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton}) {
@@ -73,7 +73,7 @@ TEST(CDateTimeEdit, NearTheScreensBottomTheCalendarOpensAbove)
     const QRect screen = edit.screen()->availableGeometry();
     edit.setGeometry(screen.right() - 120, screen.bottom() - 40, 200, 30);
     edit.show();
-    QTest::qWaitForWindowExposed(&edit);
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&edit));
     PressDropDown(&edit);
     ASSERT_NE(edit.Popup(), nullptr);
     const QPoint origin = edit.mapToGlobal(QPoint(0, 0));
@@ -115,7 +115,7 @@ TEST(CYearMonthDayEdit, PopupOffersTheEditsRangeAndSetsTheDate)
     CYearMonthDayEdit edit(QDate(2024, 3, 12));
     edit.setDateRange(QDate(2024, 3, 5), QDate(2024, 4, 20));
     edit.show();
-    QTest::qWaitForWindowExposed(&edit);
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&edit));
     PressDropDown(&edit);
     CCalendarTimePopup* popup = edit.Popup();
     ASSERT_NE(popup, nullptr);
@@ -175,7 +175,7 @@ TEST(CalendarPopups, PressOnTheArrowClosesWithoutReopeningAndOutsideCloses)
     CCalendarTimePopup* popup = edit->Popup();
     ASSERT_NE(popup, nullptr);
     ASSERT_TRUE(popup->isVisible());
-    QTest::qWaitForWindowExposed(popup);
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(popup));
     EXPECT_TRUE(PellixCalendarTest::Shoot(popup, "year-month-day-popup"));
 
     PressWindow(edit, QPoint(edit->width() - 8, edit->height() / 2));

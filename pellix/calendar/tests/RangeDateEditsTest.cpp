@@ -69,7 +69,7 @@ TEST(CRangeDateEdit, ButtonTogglesTheSeededRangePopup)
     CRangeDateEdit edit(&host);
     edit.setGeometry(10, 10, 220, 30);
     host.show();
-    QTest::qWaitForWindowExposed(&host);
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&host));
     edit.SetDateRange(QDate(2024, 3, 1), QDate(2024, 3, 10));
     emit edit.SignalRightButtonClicked();
     CBeginEndCalendarTimePopup* popup = edit.Popup();
@@ -145,7 +145,7 @@ TEST(CRangeDateLineEdit, PopupPicksAWeek)
     CRangeDateLineEdit edit(&host);
     edit.setGeometry(10, 10, 220, 30);
     host.show();
-    QTest::qWaitForWindowExposed(&host);
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&host));
     edit.SetDateRange(QDateTime(QDate(2024, 3, 6), QTime(0, 0)));
     emit edit.SignalRightButtonClicked();
     ASSERT_NE(edit.Popup(), nullptr);
@@ -217,7 +217,7 @@ TEST(CRangeDateTimeEdit, PopupPicksADateTimeRange)
     CRangeDateTimeEdit edit(&host);
     edit.setGeometry(10, 10, 300, 30);
     host.show();
-    QTest::qWaitForWindowExposed(&host);
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&host));
     edit.SetDateTimeRange(QDateTime(QDate(2024, 3, 1), QTime(8, 0)), QDateTime(QDate(2024, 3, 2), QTime(9, 0)));
     emit edit.SignalRightButtonClicked();
     CBeginEndCalendarTimePopup* popup = edit.Popup();

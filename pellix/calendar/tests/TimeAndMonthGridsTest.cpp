@@ -73,7 +73,7 @@ TEST(CTimeEdit, OneClickedPerReleaseOnTheText)
 {
     CTimeEdit edit;
     edit.show();
-    QTest::qWaitForWindowExposed(&edit);
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&edit));
     QLineEdit* line = edit.findChild<QLineEdit*>();
     ASSERT_NE(line, nullptr);
     QSignalSpy clicked(&edit, &CTimeEdit::SignalClicked);
@@ -133,7 +133,7 @@ TEST(MonthGrid, PressSendsTextNumberAndCloses)
     PellixCalendarTest::PinnedLocale locale;
     CMonthTimeEditPopup months;
     months.show();
-    QTest::qWaitForWindowExposed(&months);
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&months));
     PellixCalendarTest::SignalLog log;
     QString text;
     int month = 0;
@@ -170,7 +170,7 @@ TEST(YearGrid, DecadesAndPaging)
     EXPECT_EQ(years.Table()->selectedItems().first()->text(), QStringLiteral("1999"));
 
     years.show();
-    QTest::qWaitForWindowExposed(&years);
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&years));
     QSignalSpy chosen(&years, &CYearTimeEditPopup::SignalSelectedYear);
     QSignalSpy texts(&years, &CYearTimeEditPopup::SignalYearChanged);
     PressItem(years.Table(), years.Table()->item(0, 4));
@@ -192,7 +192,7 @@ TEST(CCalendarMonthWidget, PicksWholeMonths)
     CCalendarMonthWidget picker;
     picker.resize(240, 60);
     picker.show();
-    QTest::qWaitForWindowExposed(&picker);
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&picker));
     EXPECT_EQ(CellTexts(&picker), Numbers(1, 12, 1));
     EXPECT_TRUE(picker.selectedItems().isEmpty());
 

@@ -240,10 +240,12 @@ TEST_F(MainBarTest, PopupsStandAboveTheBar)
         const QRect p = ptz->frameGeometry();
         EXPECT_TRUE(area.contains(p)) << p.x() << "," << p.y() << " " << p.width() << "x" << p.height();
         EXPECT_FALSE(p.intersects(b));
-        if (area.contains(b) && b.top() - CMainToolBar::kPtzPanelGap - p.height() >= area.top())
+        if (area.contains(b) && b.top() - CMainToolBar::kPtzPanelGap - p.height() >= area.top()) {
             EXPECT_EQ(p.bottom(), b.top() - CMainToolBar::kPtzPanelGap);
-        if (p.left() > area.left() && p.right() < area.right())
+        }
+        if (p.left() > area.left() && p.right() < area.right()) {
             EXPECT_LE(std::abs(p.center().x() - b.center().x()), 1);
+        }
     }
     bar->TogglePtzPanel();
     EXPECT_FALSE(ptz->isVisible());
