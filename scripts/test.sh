@@ -32,8 +32,11 @@ fi
 cmake -S "$ROOT" -B "$BUILD-notests" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSUITE_BUILD_TESTS=OFF >/dev/null
 cmake -S "$ROOT" -B "$BUILD" "${ARGS[@]}" >/dev/null
 if [ "$MODE" = labelled ]; then
-  # Test names are their targets' names.
-  mapfile -t TARGETS < <(cd "$BUILD" && ctest -N -L sanitize | sed -n 's/^ *Test *#[0-9]*: *//p')
+  # Each test's target is the program of the build that its command runs
+  # (a test may run a filtered part of another test's program).
+  mapfile -t TARGETS < <(cd "$BUILD" && ctest -N -V -L sanitize 2>&1 |
+    grep -E "Test command:|Could not find executable" |
+    grep -oE "$BUILD/bin/[A-Za-z0-9_.+-]+" | sed "s#^$BUILD/bin/##" | sort -u)
   cmake --build "$BUILD" -j "$JOBS" --target "${TARGETS[@]}"
   cd "$BUILD"
   ctest --output-on-failure -j "$JOBS" -L sanitize "$@"

@@ -89,17 +89,22 @@ CE2eHarness::~CE2eHarness()
 
 bool CE2eHarness::LinkBinaries(const QString &binDir)
 {
-    const QString root = m_appDir->path();
+    return PlaceShippedFiles(binDir, m_appDir->path(), &m_strWhy);
+}
+
+bool CE2eHarness::PlaceShippedFiles(const QString &binDir, const QString &appDir, QString *why)
+{
     const QFileInfoList entries = QDir(binDir).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot);
     for (const QFileInfo &entry : entries) {
         if (!IsShipped(entry))
             continue;
-        const QString target = root + QLatin1Char('/') + entry.fileName();
+        const QString target = appDir + QLatin1Char('/') + entry.fileName();
         // Folders hold read-only resources: one link to each is enough.
         const bool ok = entry.isDir() ? QFile::link(entry.absoluteFilePath(), target)
                                       : LinkOrCopy(entry.absoluteFilePath(), target);
         if (!ok) {
-            m_strWhy = QStringLiteral("cannot place %1 in %2").arg(entry.fileName(), root);
+            if (why)
+                *why = QStringLiteral("cannot place %1 in %2").arg(entry.fileName(), appDir);
             return false;
         }
     }

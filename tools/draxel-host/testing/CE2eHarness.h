@@ -81,6 +81,10 @@ public:
     QString HostStderr() const { return m_strStderr; }
 
     static QString EventName(const QJsonObject &line);
+    // Places what an installation ships from binDir into appDir (links, or
+    // copies where a link cannot be made), so a program started there keeps
+    // its settings out of the build's program folder.
+    static bool PlaceShippedFiles(const QString &binDir, const QString &appDir, QString *why = nullptr);
 
 private:
     bool LinkBinaries(const QString &binDir);

@@ -5,6 +5,7 @@
 #include <QThread>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -14,6 +15,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "CE2eHarness.h"
 #include "win32/Profile.h"
 
 namespace {
@@ -26,17 +28,30 @@ struct HostRun {
     QString stderrText;
 };
 
+// The programs run from an application folder of the test's own, so their
+// settings stay out of the build's program folder. The program asks its sound
+// question on a first start; answered before, so nothing waits for a click.
+QString AppFolder(QTemporaryDir &dir)
+{
+    const QString app = dir.path() + "/app";
+    if (!QFileInfo::exists(app + "/draxel-host")) {
+        QDir().mkpath(app);
+        QString why;
+        if (!CE2eHarness::PlaceShippedFiles(qEnvironmentVariable("SUITE_BIN_DIR"), app, &why))
+            ADD_FAILURE() << why.toStdString();
+    }
+    const std::string ini = (app + "/Vorla.ini").toStdString();
+    if (!win32::HasProfileKey(ini, "Ability", "openSound"))
+        win32::WritePrivateProfileString("Ability", "openSound", "1", ini.c_str());
+    return app;
+}
+
 // waitProgramEnd: also wait for the program's last note ("quit").
 HostRun RunHost(const QByteArray &script, const QStringList &extraArgs, QTemporaryDir &dir, bool waitProgramEnd = false)
 {
     HostRun run;
-    const QString bin = qEnvironmentVariable("SUITE_BIN_DIR");
+    const QString bin = AppFolder(dir);
     const QString scriptPath = dir.path() + "/test.script";
-    // The program asks its sound question on a first start; answered before,
-    // so nothing waits for a click.
-    const std::string ini = (bin + "/Vorla.ini").toStdString();
-    if (!win32::HasProfileKey(ini, "Ability", "openSound"))
-        win32::WritePrivateProfileString("Ability", "openSound", "1", ini.c_str());
     QFile file(scriptPath);
     file.open(QIODevice::WriteOnly);
     file.write(script);
@@ -220,8 +235,7 @@ quit
     env.remove("QT_XCB_GL_INTEGRATION");
     host.setProcessEnvironment(env);
     host.setWorkingDirectory(dir.path());
-    host.start(qEnvironmentVariable("SUITE_BIN_DIR") + "/draxel-host",
-               QStringList{"--script", script.fileName(), "--timeout", "40000"});
+    host.start(AppFolder(dir) + "/draxel-host", QStringList{"--script", script.fileName(), "--timeout", "40000"});
     ASSERT_TRUE(host.waitForStarted());
     // Once the program has sent its first event it is up, window and all.
     QByteArray out;
