@@ -7,6 +7,7 @@
 // straight_ms and ratio (straight / job: the job's throughput as a fraction
 // of the straight writer's; goal at least 0.7).
 #include "BenchCloud.h"
+#include "StraightDownload.h"
 
 #include "download/engine/Appfun.h"
 #include "download/engine/CDlTaskLayer.h"
@@ -92,58 +93,19 @@ double RunJob(const std::pair<QString, QString> &range)
     return Seconds(start);
 }
 
-// The reference: the same stream into one MP4 writer, output to a file.
-struct Straight {
-    QFile out;
-    std::mutex mutex;
-    std::condition_variable cv;
-    bool ended = false;
-    bool started = false;
-    CFerrow writer; // destroyed first: its drain still writes to out
-
-    static int OnData(int type, const char *data, int length, void *user)
-    {
-        auto *self = static_cast<Straight *>(user);
-        if (type == 1 && !self->started) {
-            ST_FERROW_PARS pars;
-            std::memcpy(pars.szHeader, data, size_t(std::min(length, 40)));
-            pars.nHeaderLen = std::min(length, 40);
-            pars.nTargetType = 5;
-            self->writer.Start(pars);
-            self->started = true;
-        } else if (type == 2) {
-            self->writer.InputData(type, data, unsigned(length));
-        }
-        return 1;
-    }
-    static void OnMessage(const char *, int type, int, const char *, void *user)
-    {
-        auto *self = static_cast<Straight *>(user);
-        if (type != TESMAR_MSG_PLAY_ARCHIVE_END)
-            return;
-        std::lock_guard<std::mutex> lock(self->mutex);
-        self->ended = true;
-        self->cv.notify_all();
-    }
-    static void OnOutput(unsigned int, unsigned int, unsigned char *data, unsigned int length, void *user)
-    {
-        static_cast<Straight *>(user)->out.write(reinterpret_cast<const char *>(data), length);
-    }
-};
-
 // The same range fed straight into one MP4 writer.
 double RunStraight(const std::pair<QString, QString> &range)
 {
     auto setting = std::make_unique<bench::Setting>();
-    auto straight = std::make_unique<Straight>();
+    auto straight = std::make_unique<StraightDownload>();
     straight->out.setFileName(setting->dir.path() + "/straight.mp4");
     straight->out.open(QIODevice::WriteOnly);
     straight->writer.SetProcType(CFerrow::EN_PROC_QUEUED);
-    straight->writer.SetDataCallBack(&Straight::OnOutput, straight.get());
+    straight->writer.SetDataCallBack(&StraightDownload::OnOutput, straight.get());
     CTesmarWapper sdk;
     sdk.Tesmar_SetAccessToken_SDK("token");
-    sdk.Tesmar_AllocSessionEx_SDK(&Straight::OnMessage, straight.get());
-    sdk.Tesmar_SetDataCallBack_SDK(&Straight::OnData, straight.get());
+    sdk.Tesmar_AllocSessionEx_SDK(&StraightDownload::OnMessage, straight.get());
+    sdk.Tesmar_SetDataCallBack_SDK(&StraightDownload::OnData, straight.get());
     const auto start = std::chrono::steady_clock::now();
     sdk.Tesmar_StartPlayBackEx_SDK(0, kSerial, 1, "", range.first.toLocal8Bit().constData(),
                                    range.second.toLocal8Bit().constData());

@@ -1,0 +1,51 @@
+// The reference download of the benchmarks: the simulated cloud's stream
+// straight into one MP4 writer, its output to a file.
+#pragma once
+
+#include "ferrow/CFerrow.h"
+#include "halvane/Halvane.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+
+struct StraightDownload {
+    QFile out;
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool ended = false;
+    bool started = false;
+    CFerrow writer; // destroyed first: its drain still writes to out
+
+    static int OnData(int type, const char *data, int length, void *user)
+    {
+        auto *self = static_cast<StraightDownload *>(user);
+        if (type == 1 && !self->started) {
+            ST_FERROW_PARS pars;
+            std::memcpy(pars.szHeader, data, size_t(std::min(length, 40)));
+            pars.nHeaderLen = std::min(length, 40);
+            pars.nTargetType = 5;
+            self->writer.Start(pars);
+            self->started = true;
+        } else if (type == 2) {
+            self->writer.InputData(type, data, unsigned(length));
+        }
+        return 1;
+    }
+    static void OnMessage(const char *, int type, int, const char *, void *user)
+    {
+        auto *self = static_cast<StraightDownload *>(user);
+        if (type != TESMAR_MSG_PLAY_ARCHIVE_END)
+            return;
+        std::lock_guard<std::mutex> lock(self->mutex);
+        self->ended = true;
+        self->cv.notify_all();
+    }
+    static void OnOutput(unsigned int, unsigned int, unsigned char *data, unsigned int length, void *user)
+    {
+        static_cast<StraightDownload *>(user)->out.write(reinterpret_cast<const char *>(data), length);
+    }
+};
