@@ -18,6 +18,24 @@ uint32_t ReadLe32(const char *p)
     const auto *u = reinterpret_cast<const unsigned char *>(p);
     return uint32_t(u[0]) | (uint32_t(u[1]) << 8) | (uint32_t(u[2]) << 16) | (uint32_t(u[3]) << 24);
 }
+
+enum class Wait { Ready, Timeout, Ended };
+
+// Waits until the socket has something to read or the deadline passes.
+Wait WaitReadable(int fd, std::chrono::steady_clock::time_point deadline)
+{
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0)
+        return Wait::Timeout;
+    pollfd p{fd, POLLIN, 0};
+    int rc = poll(&p, 1, int(left.count()));
+    if (rc == 0)
+        return Wait::Timeout;
+    if (rc < 0 && errno != EINTR)
+        return Wait::Ended;
+    return Wait::Ready;
+}
 } // namespace
 
 bool FramePartsValid(const iovec *parts, unsigned int count, uint32_t maxLength, size_t *total)
@@ -133,32 +151,20 @@ FrameReader::Result FrameReader::Read(const char **data, uint32_t *length, int t
             return Result::Timeout;
         if (timeoutMs > 0 && m_drained) {
             m_drained = false;
-            const auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-            if (left.count() <= 0)
-                return Result::Timeout;
-            pollfd p{m_fd, POLLIN, 0};
-            int rc = poll(&p, 1, int(left.count()));
-            if (rc == 0)
-                return Result::Timeout;
-            if (rc < 0 && errno != EINTR)
-                return Result::Ended;
+            const Wait wait = WaitReadable(m_fd, deadline);
+            if (wait != Wait::Ready)
+                return wait == Wait::Timeout ? Result::Timeout : Result::Ended;
         }
         const size_t room = m_buf.size() - m_end;
         ssize_t n = recv(m_fd, m_buf.data() + m_end, room, timeoutMs < 0 ? 0 : MSG_DONTWAIT);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && timeoutMs >= 0) {
-            const auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-            if (timeoutMs == 0 || left.count() <= 0)
+            if (timeoutMs == 0)
                 return Result::Timeout;
-            pollfd p{m_fd, POLLIN, 0};
-            int rc = poll(&p, 1, int(left.count()));
-            if (rc == 0)
-                return Result::Timeout;
-            if (rc < 0 && errno != EINTR)
-                return Result::Ended;
+            const Wait wait = WaitReadable(m_fd, deadline);
+            if (wait != Wait::Ready)
+                return wait == Wait::Timeout ? Result::Timeout : Result::Ended;
             continue;
         }
         if (n <= 0)
