@@ -103,6 +103,21 @@ struct Stream {
     static void OnDisplay(DAVO_FRAME_INFO *info) { ++static_cast<Stream *>(info->pUser)->frames; }
 };
 
+// One live stream of the simulated cloud into a player port shown in cell.
+std::unique_ptr<Stream> StartStream(QWidget *cell, const halvane::ChannelInfo &channel, int level)
+{
+    auto s = std::make_unique<Stream>();
+    s->window = DAVO_HWND(cell->winId());
+    s->key = channel.encrypted ? channel.validateCode : "";
+    Davo_GetPort(&s->port);
+    Davo_SetDisplayCallBackEx(s->port, &Stream::OnDisplay, s.get());
+    Tesmar_SetVideoLevel(channel.serial.c_str(), channel.channelNo, level);
+    Tesmar_AllocSessionEx(nullptr, nullptr, &s->session, nullptr);
+    Tesmar_SetDataCallBack(s->session, &Stream::OnData, s.get());
+    Tesmar_StartRealPlayEx(s->session, 0, channel.serial.c_str(), channel.channelNo, s->key.c_str());
+    return s;
+}
+
 std::vector<const halvane::ChannelInfo *> PickChannels(int count, int level)
 {
     std::vector<const halvane::ChannelInfo *> out;
@@ -231,17 +246,7 @@ void RunPorts(benchmark::State &state)
     grid.show();
     QApplication::processEvents();
     for (int i = 0; i < n; ++i) {
-        auto s = std::make_unique<Stream>();
-        s->window = DAVO_HWND(cells[size_t(i)]->winId());
-        s->key = channels[size_t(i)]->encrypted ? channels[size_t(i)]->validateCode : "";
-        Davo_GetPort(&s->port);
-        Davo_SetDisplayCallBackEx(s->port, &Stream::OnDisplay, s.get());
-        Tesmar_SetVideoLevel(channels[size_t(i)]->serial.c_str(), channels[size_t(i)]->channelNo, level);
-        Tesmar_AllocSessionEx(nullptr, nullptr, &s->session, nullptr);
-        Tesmar_SetDataCallBack(s->session, &Stream::OnData, s.get());
-        Tesmar_StartRealPlayEx(s->session, 0, channels[size_t(i)]->serial.c_str(), channels[size_t(i)]->channelNo,
-                               s->key.c_str());
-        streams.push_back(std::move(s));
+        streams.push_back(StartStream(cells[size_t(i)], *channels[size_t(i)], level));
     }
     // The GUI thread runs its event loop as a program's would, without polling.
     auto pump = [](double seconds) {
@@ -332,17 +337,7 @@ void LargeCells(benchmark::State &state)
             const double floor = PacedFloor(clip, n, kSeconds, cellSize);
             std::vector<std::unique_ptr<Stream>> streams;
             for (int i = 0; i < n; ++i) {
-                auto s = std::make_unique<Stream>();
-                s->window = DAVO_HWND(cells[size_t(i)]->winId());
-                s->key = channels[size_t(i)]->encrypted ? channels[size_t(i)]->validateCode : "";
-                Davo_GetPort(&s->port);
-                Davo_SetDisplayCallBackEx(s->port, &Stream::OnDisplay, s.get());
-                Tesmar_SetVideoLevel(channels[size_t(i)]->serial.c_str(), channels[size_t(i)]->channelNo, level);
-                Tesmar_AllocSessionEx(nullptr, nullptr, &s->session, nullptr);
-                Tesmar_SetDataCallBack(s->session, &Stream::OnData, s.get());
-                Tesmar_StartRealPlayEx(s->session, 0, channels[size_t(i)]->serial.c_str(),
-                                       channels[size_t(i)]->channelNo, s->key.c_str());
-                streams.push_back(std::move(s));
+                streams.push_back(StartStream(cells[size_t(i)].get(), *channels[size_t(i)], level));
             }
             pump(1.0);
             int framesBefore = 0;
