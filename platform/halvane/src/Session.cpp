@@ -409,12 +409,14 @@ void Session::DeliverMessage(int type, int code, const std::string &info)
     cb(m_id.data(), type, code, info.c_str(), user);
 }
 
-void Session::DeliverData(int type, const std::string &block)
+void Session::DeliverData(int type, const std::string &block, uint64_t generation)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     TesmarDataCallBack cb = m_dataCb;
     void *user = m_dataUser;
-    if (m_closing || !cb)
+    // A stop or restart that came while the block was made ends its stream:
+    // nothing of it reaches the caller after that call returned.
+    if (m_closing || !cb || generation != m_generation)
         return;
     streamfmt::CallbackGateScope running(m_dataGate, lock);
     cb(type, block.data(), int(block.size()), user);
@@ -608,6 +610,7 @@ void Session::Run()
         int type = 0;
         std::string block;
         Clock::time_point streamWake = wake;
+        const uint64_t generation = m_generation;
         if (NextBlock(lock, &type, &block, &streamWake)) {
             lock.unlock();
             if (type == 0)
@@ -620,7 +623,7 @@ void Session::Run()
             else if (type == -2)
                 DeliverMessage(TESMAR_MSG_PLAY_ARCHIVE_END, 0, "");
             else
-                DeliverData(type, block);
+                DeliverData(type, block, generation);
             lock.lock();
             continue;
         }

@@ -81,7 +81,7 @@ private:
     void Run();
     // Produces the next block to deliver, under the lock; false when none is due.
     bool NextBlock(std::unique_lock<std::mutex> &lock, int *type, std::string *block, Clock::time_point *wake);
-    void DeliverData(int type, const std::string &block);
+    void DeliverData(int type, const std::string &block, uint64_t generation);
     void DeliverMessage(int type, int code, const std::string &info);
     bool OnWorker() const { return std::this_thread::get_id() == m_threadId; }
     bool LoadClip(int level, std::string *error);

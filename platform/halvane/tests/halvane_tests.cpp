@@ -868,6 +868,7 @@ TEST_F(HalvaneTest, ChannelsWithSoundSendTheirToneAsAnAudioTrack)
             std::lock_guard<std::mutex> lock(rx.mutex);
             rx.packets.clear();
             rx.parser.Reset();
+            rx.messages.clear();
         }
         ASSERT_EQ(0, Tesmar_StartRealPlayEx(session, 0, c.serial, 1, c.code));
         // 45 pictures are three seconds: room for 20 audio frames of 128 ms.
@@ -876,6 +877,8 @@ TEST_F(HalvaneTest, ChannelsWithSoundSendTheirToneAsAnAudioTrack)
                                  [](const streamfmt::StreamPacket &p) { return p.IsVideo(); }) >= 45;
         }));
         ASSERT_EQ(0, Tesmar_StopRealPlayEx(session));
+        // The stop message comes after any block the worker was handing over.
+        ASSERT_TRUE(rx.WaitFor([&] { return rx.HasMessage(TESMAR_MSG_PLAY_STOP); }));
         std::lock_guard<std::mutex> lock(rx.mutex);
         EXPECT_EQ(c.sound, rx.header.audio);
         const streamfmt::PayloadCipher cipher{std::string(c.code)};
