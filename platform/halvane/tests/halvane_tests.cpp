@@ -29,6 +29,7 @@
 #include <sstream>
 #include <thread>
 #include <vector>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -681,7 +682,7 @@ TEST_F(HalvaneTest, PlaybackPicturesCarryTheirRecordingTime)
 
 TEST_F(HalvaneTest, FaultFileSetsTheFaultsOfTheTestInterface)
 {
-    const std::string path = ::testing::TempDir() + "/halvane-faults.json";
+    const std::string path = ::testing::TempDir() + "/halvane-faults-" + std::to_string(getpid()) + ".json";
     {
         std::ofstream out(path);
         out << R"({"latencyMs": 0, "failNextCall": [{"function": "Tesmar_StartRealPlayEx", "code": -4343,

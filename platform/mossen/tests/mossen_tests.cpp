@@ -270,8 +270,10 @@ TEST_F(PipeFolderTest, FolderOfAnotherUserLinkOrFileIsRefused)
          "owned by another user"},
         {"symbolic link",
          [&] {
-             char tmpl[] = "/tmp/mossen-elsewhere-XXXXXX";
-             ASSERT_EQ(symlink(mkdtemp(tmpl), runDir().c_str()), 0);
+             // A folder outside the state folder, removed with the test's home.
+             const std::string elsewhere = m_home + "/elsewhere";
+             mkdir(elsewhere.c_str(), 0700);
+             ASSERT_EQ(symlink(elsewhere.c_str(), runDir().c_str()), 0);
          },
          "symbolic link"},
         {"regular file", [&] { fclose(fopen(runDir().c_str(), "w")); }, "not a folder"},

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <sys/wait.h>
 #include <filesystem>
 #include <thread>
@@ -20,9 +21,17 @@ namespace {
 // A copy of a system program under a name no other process has.
 std::string UniqueProgram(const char *source, const char *prefix)
 {
-    fs::path dir = fs::temp_directory_path() / ("w32proc_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    fs::path p = dir / (std::string(prefix) + std::to_string(::getpid() % 100000));
+    static const fs::path *dir = [] {
+        auto *d = new fs::path(fs::temp_directory_path() / ("w32proc_" + std::to_string(::getpid())));
+        fs::create_directories(*d);
+        // The copies go with the test program.
+        std::atexit([] {
+            std::error_code ignored;
+            fs::remove_all(fs::temp_directory_path() / ("w32proc_" + std::to_string(::getpid())), ignored);
+        });
+        return d;
+    }();
+    fs::path p = *dir / (std::string(prefix) + std::to_string(::getpid() % 100000));
     fs::copy_file(source, p, fs::copy_options::overwrite_existing);
     fs::permissions(p, fs::perms::owner_all);
     return p.string();

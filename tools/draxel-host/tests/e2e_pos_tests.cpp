@@ -63,11 +63,20 @@ protected:
         // The start and the window's selection each fetch the day's orders;
         // a later sequence would make the test's own one stale.
         ASSERT_TRUE(WaitAnswers(1, started)) << Answers(started);
+        // Settled: every request answered, the last answer its sequence's
+        // last page, and nothing new for a round (a loaded machine can pause
+        // longer than a round between two pages).
         int answers = -1;
-        for (int round = 0; round < kSettleRounds && answers != AnswerCount(started); ++round) {
+        for (int round = 0; round < kSettleRounds && !(answers == AnswerCount(started) && Settled(started)); ++round) {
             answers = AnswerCount(started);
             m_run.WaitFor([](const QJsonObject &) { return false; }, kSettleMs, m_run.LineCount());
         }
+    }
+    bool Settled(int from) const
+    {
+        const QList<QJsonObject> answers = m_run.PageLines("answer", "GetTimeOrders", from);
+        return !answers.isEmpty() && answers.size() == m_run.PageLines("request", "GetTimeOrders", from).size() &&
+               answers.back()["response"]["data"]["pages"]["lastPage"].toBool();
     }
     static constexpr int kSettleMs = 500;
     static constexpr int kSettleRounds = 20;

@@ -30,6 +30,10 @@ inline void SetAccessToken(const QString &token)
     CPublicConfig::GetInstance()->SetInitParam(param);
 }
 
+// What a live start reports for its window: the stops of what it replaces, then the connection.
+inline const std::vector<int> kStartCodes = {PLAYRESULT_ALL_STOPPED, PLAYRESULT_ALL_STOPPED,
+                                             PLAYRESULT_REALPLAY_CONNECTING, PLAYRESULT_REALPLAY_STARTED};
+
 class LiveViewTest : public ::testing::Test {
 protected:
     void SetUp() override

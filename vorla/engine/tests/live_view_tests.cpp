@@ -55,8 +55,7 @@ TEST_F(LiveViewTest, StartReportsInOrderAndPicturesShow)
 {
     stCameraInfo camera = Camera("ENG00000001");
     ASSERT_EQ(0, m_manager->StartPreView(0, camera, false));
-    ASSERT_TRUE(WaitForCodes(0, {PLAYRESULT_ALL_STOPPED, PLAYRESULT_ALL_STOPPED, PLAYRESULT_REALPLAY_CONNECTING,
-                                 PLAYRESULT_REALPLAY_STARTED}));
+    ASSERT_TRUE(WaitForCodes(0, kStartCodes));
     ASSERT_TRUE(WaitForPicture(0));
     const QImage first = Grab(0);
     first.save(TestOutputDir() + "/engine-live-view.png");
@@ -142,8 +141,7 @@ TEST_F(LiveViewTest, EncryptedChannelNeedsItsKey)
     wrong.strValidateCode = "WRONG1";
     m_manager->StartPreView(1, wrong, false);
     ASSERT_TRUE(WaitForPicture(0));
-    ASSERT_TRUE(WaitForCodes(1, {PLAYRESULT_ALL_STOPPED, PLAYRESULT_ALL_STOPPED, PLAYRESULT_REALPLAY_CONNECTING,
-                                 PLAYRESULT_REALPLAY_STARTED}));
+    ASSERT_TRUE(WaitForCodes(1, kStartCodes));
     // Give the wrong key's stream the time the right one needed, and more.
     ASSERT_TRUE(SpinUntil([&] { return Engine(1)->IsFirstData(); }));
     for (int i = 0; i < 20; ++i)
@@ -159,6 +157,8 @@ TEST_F(LiveViewTest, QualityLevelsAreClampedAndClassOneRefuses)
     stCameraInfo camera = Camera("ENG00000001", VEL_DEV, 1);
     m_manager->StartPreView(0, camera, false);
     ASSERT_TRUE(WaitForPicture(0));
+    // The start's own reports come through the manager's queue: all in before counting.
+    ASSERT_TRUE(WaitForCodes(0, kStartCodes));
     for (const auto &step : std::vector<std::pair<int, int>>{{-1, 0}, {7, 3}}) {
         LogLines log;
         m_results.clear();
@@ -171,8 +171,7 @@ TEST_F(LiveViewTest, QualityLevelsAreClampedAndClassOneRefuses)
     stCameraInfo gb = Camera("GBC00000003", GB_CODE_DEV);
     gb.strChannelCode = "34020000001320000001";
     m_manager->StartPreView(1, gb, false);
-    ASSERT_TRUE(WaitForCodes(1, {PLAYRESULT_ALL_STOPPED, PLAYRESULT_ALL_STOPPED, PLAYRESULT_REALPLAY_CONNECTING,
-                                 PLAYRESULT_REALPLAY_STARTED}));
+    ASSERT_TRUE(WaitForCodes(1, kStartCodes));
     m_results.clear();
     m_manager->SetVideoLevel(1, 0);
     m_manager->SyncStop(1);

@@ -236,6 +236,8 @@ TEST_F(PlaybackTest, StopAllPlaybackStopsThePlaybacksAndLeavesLiveViews)
     ASSERT_EQ(0, m_manager->StartPreView(1, live, false));
     ASSERT_TRUE(WaitForPlaying(0));
     ASSERT_TRUE(WaitForPlaying(1));
+    // The live start's reports may still be queued when its state says playing.
+    ASSERT_TRUE(WaitForCodes(1, kStartCodes));
     m_results.clear();
     m_manager->StopAllPlayBack(false);
     EXPECT_TRUE(SpinUntil([&] { return Engine(0)->GetPlayState() == CNetStreamLogic::STATE_STOPPED; }));

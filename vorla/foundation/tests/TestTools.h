@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -10,9 +11,27 @@
 
 namespace testtools {
 
+// One folder per test program, removed when the program ends.
+inline const std::filesystem::path &ScratchRoot()
+{
+    // Never destroyed: the exit handler below still needs it.
+    static const auto *root = [] {
+        auto *r = new std::filesystem::path(std::filesystem::temp_directory_path() /
+                                            ("vfound_" + std::to_string(::getpid())));
+        std::filesystem::remove_all(*r);
+        std::filesystem::create_directories(*r);
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(ScratchRoot(), ignored);
+        });
+        return r;
+    }();
+    return *root;
+}
+
 inline std::filesystem::path ScratchDir(const std::string &name)
 {
-    auto dir = std::filesystem::temp_directory_path() / ("vfound_" + std::to_string(::getpid()) + "_" + name);
+    auto dir = ScratchRoot() / name;
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return dir;

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 
 namespace {
 
@@ -31,7 +32,12 @@ CDownloader *Window()
         qputenv("QT_QPA_PLATFORM", "offscreen");
         return new QApplication(argc, argv);
     }();
-    static QTemporaryDir *dir = new QTemporaryDir();
+    // The window lives for the whole run; its folder goes when the run ends.
+    static QTemporaryDir *dir = [] {
+        auto *d = new QTemporaryDir();
+        std::atexit([] { dir->remove(); });
+        return d;
+    }();
     static CDownloader *window = [] {
         Appfun::SetAppDirForTest(dir->path());
         QDir().mkpath(dir->path() + "/videos");
