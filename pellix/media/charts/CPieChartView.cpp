@@ -14,7 +14,20 @@ namespace Pellix {
 
 namespace {
 constexpr double kThinSliceDegrees = 18;
+
+// Summed from the rows as they are now: rows removed, reset or changed after
+// the chart was set must not leave the slices a stale share of the disc.
+double TotalOf(const QList<QPersistentModelIndex>& indexes)
+{
+    double total = 0;
+    for (const QPersistentModelIndex& index : indexes) {
+        const double value = index.isValid() ? index.data(Qt::DisplayRole).toDouble() : 0.0;
+        if (value > 0)
+            total += value;
+    }
+    return total;
 }
+}  // namespace
 
 CPieChartView::CPieChartView(QWidget* parent)
     : QAbstractItemView(parent), m_iTotalSize(rect().height()), m_iPieSize(m_iTotalSize - 2 * m_iMargin)
@@ -35,13 +48,9 @@ double CPieChartView::ValueOf(const QPersistentModelIndex& index) const
 void CPieChartView::ReDrawChart(QList<QModelIndex> indexes, bool namesFromRows)
 {
     m_indexes.clear();
-    m_dTotalValue = 0;
     m_names.clear();
     for (const QModelIndex& index : indexes) {
         m_indexes.append(QPersistentModelIndex(index));
-        const double value = index.data(Qt::DisplayRole).toDouble();
-        if (value > 0)
-            m_dTotalValue += value;
         const QAbstractItemModel* source = index.model();
         QString name;
         if (source)
@@ -55,12 +64,13 @@ void CPieChartView::ReDrawChart(QList<QModelIndex> indexes, bool namesFromRows)
 QVector<QPair<double, double>> CPieChartView::SliceAngles() const
 {
     QVector<QPair<double, double>> slices;
+    const double total = TotalOf(m_indexes);
     double start = 0;
     for (const QPersistentModelIndex& index : m_indexes) {
         const double value = ValueOf(index);
-        if (value <= 0 || m_dTotalValue <= 0)
+        if (value <= 0 || total <= 0)
             continue;
-        const double slice = 360 * value / m_dTotalValue;
+        const double slice = 360 * value / total;
         slices.append({start, slice});
         start += slice;
     }
@@ -115,12 +125,13 @@ QModelIndex CPieChartView::indexAt(const QPoint& point) const
     double angle = std::acos(cx / d) * 57.29577951308232;
     if (cy < 0)
         angle = 360 - angle;
+    const double total = TotalOf(m_indexes);
     double start = 0;
     for (const QPersistentModelIndex& index : m_indexes) {
         const double value = ValueOf(index);
         if (value <= 0)
             continue;
-        const double slice = 360 * value / m_dTotalValue;
+        const double slice = 360 * value / total;
         if (angle >= start && angle < start + slice)
             return index;
         start += slice;
@@ -270,12 +281,13 @@ void CPieChartView::paintEvent(QPaintEvent*)
     painter.save();
     painter.translate(m_iMargin - horizontalOffset(), m_iMargin - verticalOffset());
     painter.drawEllipse(0, 0, m_iPieSize, m_iPieSize);
+    const double total = TotalOf(m_indexes);
     double start = 0;
     for (const QPersistentModelIndex& index : qAsConst(m_indexes)) {
         const double value = ValueOf(index);
         if (value <= 0)
             continue;
-        const double slice = 360 * value / m_dTotalValue;
+        const double slice = 360 * value / total;
         painter.setBrush(QColor(index.data(kColorRole).toString()));
         if (slice >= 360)
             painter.drawEllipse(0, 0, m_iPieSize, m_iPieSize);
@@ -367,14 +379,15 @@ QRect CPieChartView::itemRect(const QModelIndex& index) const
 
 QRegion CPieChartView::itemRegion(const QModelIndex& index) const
 {
-    if (!index.isValid() || ValueOf(index) <= 0 || m_dTotalValue <= 0)
+    const double total = TotalOf(m_indexes);
+    if (!index.isValid() || ValueOf(index) <= 0 || total <= 0)
         return QRegion();
     double start = 0;
     for (const QPersistentModelIndex& charted : m_indexes) {
         const double value = ValueOf(charted);
         if (value <= 0)
             continue;
-        const double slice = 360 * value / m_dTotalValue;
+        const double slice = 360 * value / total;
         if (charted == index) {
             const QPointF centre(m_iTotalSize / 2, m_iTotalSize / 2);
             QPainterPath path;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QItemSelectionModel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QStandardItemModel>
@@ -113,37 +114,59 @@ TEST(CPieChartView, MenuShowsThenHidesValuesAndPercents)
         QMouseEvent release(QEvent::MouseButtonRelease, QPointF(50, 50), Qt::RightButton, Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(f.view.viewport(), &release);
     };
+    auto look = [&f] { return f.view.viewport()->grab().toImage(); };
+    const QImage plain = look();
     QStringList seen;
     ChooseMenuRow(0, &seen);
     rightPress();
     EXPECT_EQ(seen, QStringList({"Show Value", "Show Percent"}));
     EXPECT_TRUE(f.view.IsValueShown());
+    const QImage values = look();
+    EXPECT_NE(values, plain) << "the values are drawn";
     seen.clear();
     ChooseMenuRow(1, &seen);
     rightPress();
     EXPECT_EQ(seen, QStringList({"Hide Value", "Show Percent"}));
     EXPECT_TRUE(f.view.IsPercentShown());
-    EXPECT_FALSE(f.view.viewport()->grab().isNull());
+    EXPECT_NE(look(), values) << "the percents are drawn beside the values";
+    // Hiding both brings the plain chart back.
+    ChooseMenuRow(0, &seen);
+    rightPress();
+    ChooseMenuRow(1, &seen);
+    rightPress();
+    EXPECT_FALSE(f.view.IsValueShown());
+    EXPECT_FALSE(f.view.IsPercentShown());
+    EXPECT_EQ(look(), plain);
 }
 
 TEST(CPieChartView, RemovedRowsAndResetsPaintSafely)
 {
     ViewFixture f({30, 20, 50});
+    const int c = f.view.TotalSize() / 2;
+    auto colourAt = [&f](int x, int y) { return f.view.viewport()->grab().toImage().pixelColor(x, y); };
     f.model.removeRows(0, 2);
-    EXPECT_FALSE(f.view.viewport()->grab().isNull());
+    // The row left is the whole disc, in its own colour.
+    EXPECT_EQ(colourAt(c + 30, c + 30), QColor("#ff9900"));
+    EXPECT_EQ(colourAt(c - 30, c - 30), QColor("#ff9900"));
     EXPECT_EQ(f.view.SliceAngles().size(), 1);
     EXPECT_EQ(f.view.LegendRowCount(), 1);
     EXPECT_FALSE(f.view.indexAt(QPoint(f.view.TotalSize() / 2 + 20, f.view.TotalSize() / 2 - 20)).isValid() &&
                  f.view.indexAt(QPoint(f.view.TotalSize() / 2 + 20, f.view.TotalSize() / 2 - 20)).row() > 0);
     f.model.clear();
-    EXPECT_FALSE(f.view.viewport()->grab().isNull());
     EXPECT_TRUE(f.view.SliceAngles().isEmpty());
+    const QImage empty = f.view.viewport()->grab().toImage();
+    for (const char* colour : {"#3366cc", "#dc3912", "#ff9900"})
+        EXPECT_NE(empty.pixelColor(c + 30, c + 30), QColor(colour)) << "no slice is left after the reset";
+    // A rubber-band drag over the empty chart selects nothing and leaves no band drawn.
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(30, 30), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(f.view.viewport(), &press);
     QMouseEvent move(QEvent::MouseMove, QPointF(150, 150), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(f.view.viewport(), &move);
     QMouseEvent release(QEvent::MouseButtonRelease, QPointF(150, 150), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(f.view.viewport(), &release);
+    ASSERT_NE(f.view.selectionModel(), nullptr);
+    EXPECT_TRUE(f.view.selectionModel()->selectedIndexes().isEmpty());
+    EXPECT_EQ(f.view.viewport()->grab().toImage(), empty);
 }
 
 }  // namespace

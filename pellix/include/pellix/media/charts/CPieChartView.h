@@ -71,7 +71,6 @@ private:
     int m_iTotalSize;
     int m_iPieSize;
     int m_iValidItems = 0;
-    double m_dTotalValue = 0.0;
     QPoint m_origin;
     QRubberBand* m_pRubberBand = nullptr;
     QList<QPersistentModelIndex> m_indexes;
