@@ -37,6 +37,9 @@ const int kNoRightTipMs = 3000;
 const int kNoDownloaderTipMs = 2000;
 const char kTimeFormat[] = "yyyy-MM-dd hh:mm:ss";
 const char kButtonStyle[] = "border:1px solid #777777;border-radius:2px;color:#ffffff";
+// The settings dialog's ground: without it the main window's black reaches
+// every part of the dialog, which then melts into the black grid.
+const char kDialogStyle[] = "background-color:#333333;color:#FFFFFF;";
 const int kRangeDlgWidth = 680;
 const int kRangeDlgHeight = 412;
 const int kPlayModePlayback = 1;
@@ -88,6 +91,7 @@ void CMainWindow::OnMenuStartDownload(int iWndIndex)
         dialog->SetCancelBtnVisible(true);
         dialog->SetConfirmBtnText(QStringLiteral("确认"));
         dialog->SetCancelBtnText(QStringLiteral("取消"));
+        dialog->setStyleSheet(QString::fromLatin1(kDialogStyle));
         dialog->GetConfirmBtn()->setStyleSheet(QString::fromLatin1(kButtonStyle));
         dialog->GetCancelBtn()->setStyleSheet(QString::fromLatin1(kButtonStyle));
         dialog->setFixedSize(kRangeDlgWidth, kRangeDlgHeight);

@@ -20,6 +20,8 @@ constexpr int kMinorTickHeight = 4;
 constexpr qreal kScaleOpacity = 0.3;
 constexpr int kMarkBottomInset = 20;
 constexpr int kSegmentHeight = 16;
+// Space between the recording band's end and the zoom strip.
+constexpr int kBandStripGap = 4;
 // Squares far off screen keep a position that fits an int.
 constexpr double kFarX = 1 << 30;
 
@@ -106,6 +108,11 @@ void CAnimationProgressBar::PaintSegments(QPainter &painter) const
     const int64_t span = SpanSeconds(m_iLevel);
     const double pps = PixelsPerSecond();
     const double half = width() / 2.0;
+    // The zoom strip stands over the band's right end: the band stops before
+    // it rather than disappearing under it.
+    painter.save();
+    if (m_pScaleBtnWidget && !m_pScaleBtnWidget->isHidden())
+        painter.setClipRect(QRect(0, 0, qMax(0, m_pScaleBtnWidget->x() - kBandStripGap), height()));
     for (const stRecordFrame &frame : m_vecRecords) {
         if (frame.tEndTime < centre - span || frame.tStartTime > centre + span)
             continue;
@@ -113,6 +120,7 @@ void CAnimationProgressBar::PaintSegments(QPainter &painter) const
                                 double(frame.tEndTime - frame.tStartTime) * pps, kSegmentHeight),
                          kSegmentColour);
     }
+    painter.restore();
 }
 
 std::vector<CAnimationProgressBar::stTick> CAnimationProgressBar::MajorTicks() const

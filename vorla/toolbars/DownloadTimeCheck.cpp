@@ -4,6 +4,8 @@
 #include "ShowPopupTip.h"
 #include "ui_DownloadTimeCheck.h"
 
+#include "brantel/CCalendarWidget.h"
+
 #include <QRegExpValidator>
 #include <QSignalBlocker>
 #include <QToolTip>
@@ -17,6 +19,12 @@ const char kTimeFormat[] = "yyyy-MM-dd HH:mm:ss";
 // The form's colour of the calendar frame; the dialog's style is this rule.
 const char kCalendarFrameStyle[] =
     "Brantel--CCalendarWidget QFrame#m_pFrame_show {background-color: rgba(77, 77, 77, 0.4);border: none;}";
+// The same on the calendar itself: it drops down in a window of its own made
+// with the editor, which a sheet set on this form afterwards does not reach.
+// The weekday row takes the view's alternate colour, else a light one from
+// the system palette under the skin's white text.
+const char kCalendarStyle[] = "QFrame#m_pFrame_show {background-color: rgba(77, 77, 77, 0.4);border: none;"
+                              "color: #ffffff;alternate-background-color: #4d4d4d;}";
 
 struct Duration {
     const char *button;
@@ -68,6 +76,7 @@ DownloadTimeCheck::~DownloadTimeCheck() = default;
 void DownloadTimeCheck::InitControls()
 {
     setStyleSheet(QString::fromUtf8(kCalendarFrameStyle));
+    ui->dtc_DRecordDate->Calendar()->setStyleSheet(QString::fromUtf8(kCalendarStyle));
     SetEditorColours(ui->dtc_DRecordDate);
     SetEditorColours(ui->dtc_DRecordTime);
     ui->dtc_DRecordDate->ClearAllDayMark();

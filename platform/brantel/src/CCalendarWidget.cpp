@@ -2,6 +2,7 @@
 
 #include "BrantelImages.h"
 
+#include <QFontMetricsF>
 #include <QMenu>
 #include <QPainter>
 #include <QSpinBox>
@@ -9,11 +10,14 @@
 #include <QTextCharFormat>
 #include <QToolButton>
 
+#include <cmath>
+
 namespace Brantel {
 
 namespace {
 constexpr int kDotRadius = 2;
-constexpr int kDotBottomGap = 5;
+// Between the number's baseline and the dot's top.
+constexpr int kDotGap = 3;
 constexpr int kFillAlpha = 90;
 } // namespace
 
@@ -74,7 +78,9 @@ QRect CCalendarWidget::DayCellRect(const QDate &date) const
 QPoint CCalendarWidget::DayMarkPoint(const QDate &date) const
 {
     const QRect cell = DayCellRect(date);
-    return cell.isEmpty() ? QPoint(-1, -1) : DotCentre(cell);
+    if (cell.isEmpty())
+        return QPoint(-1, -1);
+    return cell.topLeft() + m_paintedDots.value(date);
 }
 
 void CCalendarWidget::ClosePopups()
@@ -90,9 +96,19 @@ void CCalendarWidget::ClosePopups()
     }
 }
 
-QPoint CCalendarWidget::DotCentre(const QRect &cell)
+// The number and the dot under it are centred as one block, so the dot
+// never runs into the digits; a cell too low for both keeps the dot inside
+// and the number above it.
+CCalendarWidget::DayLayout CCalendarWidget::LayOutDay(const QRect &cell, const QFont &font)
 {
-    return QPoint(cell.center().x(), cell.bottom() - kDotBottomGap);
+    const QFontMetricsF metrics(font);
+    const qreal digits = -metrics.tightBoundingRect(QStringLiteral("0123456789")).top();
+    const int dot = 2 * kDotRadius + 1;
+    const qreal block = digits + kDotGap + dot;
+    const qreal top = cell.top() + qMax<qreal>(0, (cell.height() - block) / 2);
+    int dotY = int(std::lround(top + digits)) + kDotGap + kDotRadius;
+    dotY = qMin(dotY, cell.bottom() - kDotRadius);
+    return DayLayout{qreal(dotY - kDotRadius - kDotGap), QPoint(cell.center().x(), dotY)};
 }
 
 // Cells are drawn here on a clear ground, so the frame's own background (the
@@ -118,7 +134,11 @@ void CCalendarWidget::paintCell(QPainter *painter, const QRect &rect, const QDat
     QFont f = painter->font();
     f.setBold(date == QDate::currentDate());
     painter->setFont(f);
-    painter->drawText(rect, Qt::AlignCenter, QString::number(date.day()));
+    const DayLayout layout = LayOutDay(rect, f);
+    m_paintedDots.insert(date, layout.dot - rect.topLeft());
+    const QString number = QString::number(date.day());
+    const qreal advance = QFontMetricsF(f).horizontalAdvance(number);
+    painter->drawText(QPointF(rect.left() + (rect.width() - advance) / 2, layout.baseline), number);
 
     const auto mark = m_marks.constFind(date);
     if (mark != m_marks.cend()) {
@@ -130,7 +150,7 @@ void CCalendarWidget::paintCell(QPainter *painter, const QRect &rect, const QDat
             painter->drawRoundedRect(QRectF(rect).adjusted(2, 2, -2, -2), 2, 2);
         } else {
             painter->setBrush(mark->color);
-            painter->drawEllipse(QPointF(DotCentre(rect)) + QPointF(0.5, 0.5), kDotRadius + 0.5, kDotRadius + 0.5);
+            painter->drawEllipse(QPointF(layout.dot) + QPointF(0.5, 0.5), kDotRadius + 0.5, kDotRadius + 0.5);
         }
     }
     painter->restore();

@@ -159,6 +159,46 @@ private slots:
         QVERIFY(qRed(corner) > qGreen(corner) + 30);
     }
 
+    // However low the cells, the dot stands below the number, inside its cell.
+    void DotStandsBelowTheNumber_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("roomy") << QSize(300, 260);
+        QTest::newRow("drop-down") << QSize(220, 150);
+        QTest::newRow("smallest") << QSize(0, 0);
+    }
+    void DotStandsBelowTheNumber()
+    {
+        QFETCH(QSize, size);
+        Brantel::CCalendarWidget calendar;
+        calendar.setCurrentPage(2024, 5);
+        calendar.setSelectedDate(QDate(2024, 5, 1));
+        calendar.resize(size.expandedTo(calendar.minimumSizeHint()));
+        const QDate marked(2024, 5, 16);
+        const QImage plain = calendar.grab().toImage();
+        calendar.SetDayMarkColor(marked, kMark, false);
+        const QImage dotted = calendar.grab().toImage();
+        const QRect cell = calendar.DayCellRect(marked);
+        QVERIFY(!cell.isEmpty());
+        const QColor ground(plain.pixel(cell.left() + 1, cell.top() + 1));
+        QRect number, dot;
+        for (int y = cell.top(); y <= cell.bottom(); ++y) {
+            for (int x = cell.left(); x <= cell.right(); ++x) {
+                if (qAbs(QColor(plain.pixel(x, y)).lightness() - ground.lightness()) > 60)
+                    number |= QRect(x, y, 1, 1);
+                if (dotted.pixel(x, y) != plain.pixel(x, y))
+                    dot |= QRect(x, y, 1, 1);
+            }
+        }
+        QVERIFY(!number.isEmpty());
+        QVERIFY(!dot.isEmpty());
+        QVERIFY(cell.contains(dot));
+        QVERIFY2(dot.top() > number.bottom(),
+                 qPrintable(QStringLiteral("dot from %1, number to %2").arg(dot.top()).arg(number.bottom())));
+        QVERIFY(cell.contains(calendar.DayMarkPoint(marked)));
+        QVERIFY(IsMarkColour(dotted.pixel(calendar.DayMarkPoint(marked))));
+    }
+
     void CalendarScreenshot()
     {
         Brantel::CCalendarTimeWidget widget(nullptr, Qt::Popup | Qt::FramelessWindowHint);

@@ -293,6 +293,36 @@ TEST_F(CMainWindowConfigTest, SavedSoundReachesTheEngineFrontEnd)
     EXPECT_TRUE(W().PreviewMgr()->IsDefaultSoundOn()) << "windows opened later follow the sound setting";
 }
 
+// Scrolled to the end, the page shows its last alarm-type row whole above
+// the button bar, however many rows the types take.
+TEST_F(CMainWindowConfigTest, EveryAlarmTypeRowScrollsIntoView)
+{
+    for (int types : {5, 12, 23}) {
+        SCOPED_TRACE(types);
+        Open(true, types);
+        Dialog()->show();
+        QScrollBar *scroll = Form()->scrollArea->verticalScrollBar();
+        // Each layout pass of the new rows posts the next one up to the
+        // scroll range.
+        for (int pass = 0; pass < 5; ++pass) {
+            QCoreApplication::processEvents();
+            scroll->setValue(scroll->maximum());
+        }
+        QWidget *viewport = Form()->scrollArea->viewport();
+        for (int n = 1; n <= types; ++n) {
+            QCheckBox *box = Box(n);
+            ASSERT_TRUE(box);
+            ASSERT_TRUE(box->isVisible());
+            const QRect onViewport(box->mapTo(viewport, QPoint(0, 0)), box->size());
+            if (n > types - 5) {
+                EXPECT_TRUE(viewport->rect().contains(onViewport)) << box->text().toStdString();
+            }
+            EXPECT_GE(box->height(), box->sizeHint().height()) << box->text().toStdString();
+        }
+        Ok();
+    }
+}
+
 // The dialog as the user sees it, with and without the alarm section
 // (written beside the test as screenshots/, for the documentation).
 TEST_F(CMainWindowConfigTest, Screenshots)
@@ -304,9 +334,10 @@ TEST_F(CMainWindowConfigTest, Screenshots)
     Open(true, 12);
     Box(5)->setChecked(true);
     Dialog()->show();
-    QCoreApplication::processEvents();
-    Form()->scrollArea->verticalScrollBar()->setValue(Form()->scrollArea->verticalScrollBar()->maximum());
-    QCoreApplication::processEvents();
+    for (int pass = 0; pass < 5; ++pass) {
+        QCoreApplication::processEvents();
+        Form()->scrollArea->verticalScrollBar()->setValue(Form()->scrollArea->verticalScrollBar()->maximum());
+    }
     const QImage full = Dialog()->grab().toImage();
     EXPECT_EQ(full.size(), QSize(900, 630));
     // The scrolled page ends above the button bar, inside the dialog.

@@ -23,6 +23,8 @@
 #include "QtQDownloadClass.h"
 #include "SimulatedPlayback.h"
 #include "proto/TaskIntakeKeys.h"
+#include "brantel/CCalendarWidget.h"
+#include "brantel/CDateEdit.h"
 #include "brantel/CDialogWithBottom.h"
 #include "garrow/GarrowTestHooks.h"
 #include "stInitParam.h"
@@ -39,6 +41,7 @@
 #include <QJsonObject>
 #include <QDir>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -577,6 +580,105 @@ TEST_F(CMainWindowDownloadTest, TheStopQuestionIsModalAndOnlyOkStops)
         EXPECT_TRUE(asked);
         EXPECT_EQ(Downloading(), answer == QMessageBox::Cancel);
     }
+}
+
+// Over the black grid the range dialog shows a background of its own, and
+// the record-day dots of its calendar stand below the day numbers, inside
+// their cells.
+TEST_F(CMainWindowDownloadTest, TheRangeDialogStandsOutAndItsDotsSitBelowTheNumbers)
+{
+    W().resize(1280, 800);
+    W().CreatePlaybackToolBar();
+    PlaybackChannel(0, 0);
+    W().OnMenuStartDownload(0);
+    ASSERT_TRUE(RangeDlg());
+    ASSERT_TRUE(RangeCheck());
+    QCoreApplication::processEvents();
+    const QImage dialog = RangeDlg()->grab().toImage();
+    // The title bar, the content and the button bar, each at its left edge.
+    for (const QPoint at : {QPoint(4, 4), QPoint(4, dialog.height() / 2), QPoint(4, dialog.height() - 4)}) {
+        EXPECT_GT(QColor(dialog.pixel(at)).lightness(), 30) << at.x() << "," << at.y();
+    }
+    int black = 0;
+    for (int y = 0; y < dialog.height(); ++y)
+        for (int x = 0; x < dialog.width(); ++x)
+            black += dialog.pixel(x, y) == qRgb(0, 0, 0) ? 1 : 0;
+    EXPECT_LT(black, dialog.width() * dialog.height() / 50) << "black boxes inside the dialog";
+
+    auto *edit = RangeCheck()->findChild<Brantel::CDateEdit *>(QStringLiteral("dtc_DRecordDate"));
+    ASSERT_TRUE(edit);
+    const QDate today = QDate::currentDate();
+    // Marked days away from today and the selected day, whose cells look different.
+    std::vector<int> marked;
+    for (int day : {3, 10, 17, 24})
+        if (day != today.day())
+            marked.push_back(day);
+    stMonthRecordInfo month;
+    month.year = today.year();
+    month.month = today.month();
+    for (int day : marked)
+        month.days.push_back({day, day, true});
+    // The calendar drops down from the editor's arrow, as a click opens it.
+    const QPoint arrow(edit->width() - 8, edit->height() / 2);
+    QMouseEvent press(QEvent::MouseButtonPress, arrow, edit->mapToGlobal(arrow), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(edit, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, arrow, edit->mapToGlobal(arrow), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(edit, &release);
+    Brantel::CCalendarWidget *calendar = edit->Calendar();
+    ASSERT_TRUE(calendar->isVisible());
+    calendar->setCurrentPage(today.year(), today.month());
+    QCoreApplication::processEvents();
+    const QImage plain = calendar->grab().toImage();
+    RangeCheck()->SetRecordDays(month);
+    const QImage dotted = calendar->grab().toImage();
+    for (int day : marked) {
+        const QDate date(today.year(), today.month(), day);
+        SCOPED_TRACE(date.toString(Qt::ISODate).toStdString());
+        const QRect cell = calendar->DayCellRect(date);
+        ASSERT_FALSE(cell.isEmpty());
+        const QColor ground(plain.pixel(cell.left() + 1, cell.top() + 1));
+        QRect number, dot;
+        for (int y = cell.top(); y <= cell.bottom(); ++y) {
+            for (int x = cell.left(); x <= cell.right(); ++x) {
+                if (qAbs(QColor(plain.pixel(x, y)).lightness() - ground.lightness()) > 60)
+                    number |= QRect(x, y, 1, 1);
+                if (dotted.pixel(x, y) != plain.pixel(x, y))
+                    dot |= QRect(x, y, 1, 1);
+            }
+        }
+        ASSERT_FALSE(number.isEmpty());
+        ASSERT_FALSE(dot.isEmpty());
+        EXPECT_TRUE(cell.contains(dot));
+        EXPECT_GT(dot.top(), number.bottom())
+            << "dot " << dot.top() << ".." << dot.bottom() << ", number " << number.top() << ".." << number.bottom();
+        EXPECT_LE(qAbs(dot.center().x() - number.center().x()), 2);
+    }
+    // The weekday names above the first week stand out from their row.
+    const QRect first = calendar->DayCellRect(QDate(today.year(), today.month(), 1));
+    ASSERT_FALSE(first.isEmpty());
+    int darkest = 255, lightest = 0;
+    for (int y = first.top() - first.height(); y < first.top(); ++y) {
+        for (int x = 0; x < dotted.width(); ++x) {
+            const int lightness = QColor(dotted.pixel(x, y)).lightness();
+            darkest = qMin(darkest, lightness);
+            lightest = qMax(lightest, lightness);
+        }
+    }
+    EXPECT_GT(lightest - darkest, 100) << "weekday names on a ground of their colour";
+    // The dialog over the grid with its calendar dropped down, as the user sees them.
+    QImage shot = W().grab().toImage();
+    {
+        QPainter p(&shot);
+        const QPoint at = RangeDlg()->mapTo(&W(), QPoint(0, 0));
+        p.drawImage(at, RangeDlg()->grab().toImage());
+        p.drawImage(at + edit->mapTo(RangeDlg(), QPoint(0, edit->height())), calendar->window()->grab().toImage());
+    }
+    const QString dir = QDir::currentPath() + QStringLiteral("/screenshots");
+    QDir().mkpath(dir);
+    EXPECT_TRUE(shot.save(dir + QStringLiteral("/download-range-calendar.png")));
+    calendar->window()->hide();
 }
 
 // The range dialog as the user sees it (written beside the test as

@@ -2,6 +2,7 @@
 // sheet gives every widget a black background: no picture may be missing,
 // and the talk strip is one band, not empty black squares over the video.
 #include "CInstantToolBar.h"
+#include "CPtz.h"
 #include "CSinglePlayWnd.h"
 #include "CSubToolBar.h"
 #include "PlaywndTestEnv.h"
@@ -15,6 +16,7 @@
 #include <QPixmap>
 #include <QRegularExpression>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace {
@@ -210,6 +212,103 @@ TEST_F(PlayWindowLook, BottomBarsCoverThePictureWithTheirOwnBackground)
         EXPECT_EQ(black, 0) << name;
         SaveShot(shot.scaled(shot.size() * 2), QString::fromStdString(name) + QStringLiteral(".png"));
     }
+}
+
+// What a button shows on its own background: the pixels that stand out.
+struct Ink {
+    QRect bounds;
+    QColor strongest;
+};
+
+// As the user sees it: grabbed from its window, clipped by its parents.
+QImage Shown(QWidget *widget)
+{
+    QWidget *window = widget->window();
+    return window->grab(QRect(widget->mapTo(window, QPoint(0, 0)), widget->size())).toImage();
+}
+
+Ink InkOf(QWidget *button)
+{
+    const QImage image = Shown(button);
+    const QColor ground(image.pixel(0, 0));
+    Ink ink;
+    int best = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c(image.pixel(x, y));
+            const int distance =
+                qAbs(c.red() - ground.red()) + qAbs(c.green() - ground.green()) + qAbs(c.blue() - ground.blue());
+            if (distance < 90)
+                continue;
+            ink.bounds |= QRect(x, y, 1, 1);
+            if (distance > best) {
+                best = distance;
+                ink.strongest = c;
+            }
+        }
+    }
+    return ink;
+}
+
+class PtzPanelLook : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { g_previous = qInstallMessageHandler(&Record); }
+    static void TearDownTestSuite() { qInstallMessageHandler(g_previous); }
+    void SetUp() override
+    {
+        g_warnings.clear();
+        panel.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    }
+    QToolButton *Button(const char *name) { return panel.findChild<QToolButton *>(QLatin1String(name)); }
+
+    CPtz panel;
+};
+
+// The eight direction arrows share one colour, and the close button shows
+// the program's close cross, not a dot.
+TEST_F(PtzPanelLook, ArrowsInOneColourAndACloseCross)
+{
+    QStringList missing;
+    for (QWidget *widget : panel.findChildren<QWidget *>())
+        missing << MissingPictures(widget);
+    EXPECT_TRUE(missing.isEmpty()) << missing.join(QLatin1Char('\n')).toStdString();
+
+    const QColor first = InkOf(Button("toolButton_upleft")).strongest;
+    ASSERT_TRUE(first.isValid());
+    for (const char *name : {"toolButton_up", "toolButton_upright", "toolButton_left", "toolButton_right",
+                             "toolButton_downleft", "toolButton_down", "toolButton_downright"}) {
+        SCOPED_TRACE(name);
+        const QColor c = InkOf(Button(name)).strongest;
+        ASSERT_TRUE(c.isValid());
+        EXPECT_LE(qAbs(c.red() - first.red()) + qAbs(c.green() - first.green()) + qAbs(c.blue() - first.blue()), 12)
+            << c.name().toStdString() << " against " << first.name().toStdString();
+    }
+
+    QToolButton *close = Button("tBtn_close");
+    ASSERT_TRUE(close);
+    for (QWidget *w = close; w != &panel; w = w->parentWidget()) {
+        EXPECT_TRUE(w->parentWidget()->rect().contains(w->geometry()))
+            << w->objectName().toStdString() << " runs out of " << w->parentWidget()->objectName().toStdString();
+    }
+    const QRect cross = InkOf(close).bounds;
+    EXPECT_GE(cross.width(), 8);
+    EXPECT_GE(cross.height(), 8);
+    // A cross reaches the four corners of its bounds; a dot does not.
+    const QImage image = Shown(close);
+    const QColor ground(image.pixel(0, 0));
+    for (const QPoint corner : {cross.topLeft(), cross.topRight(), cross.bottomLeft(), cross.bottomRight()}) {
+        int marked = 0;
+        for (int dy = -2; dy <= 2; ++dy) {
+            for (int dx = -2; dx <= 2; ++dx) {
+                const QPoint p = corner + QPoint(dx, dy);
+                if (image.rect().contains(p) && qAbs(QColor(image.pixel(p)).lightness() - ground.lightness()) > 60)
+                    ++marked;
+            }
+        }
+        EXPECT_GT(marked, 0) << corner.x() << "," << corner.y();
+    }
+    EXPECT_TRUE(g_warnings.isEmpty()) << g_warnings.join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace

@@ -190,6 +190,40 @@ TEST_F(TimeBarFixture, SegmentsPaintWhereTheirTimeLies)
     EXPECT_EQ(QColor(image.pixel(inside, 47)), QColor(Qt::black));
 }
 
+// A recording over the whole view ends before the zoom strip instead of
+// running on under it, at every width and level.
+TEST_F(TimeBarFixture, TheRecordingBandEndsBeforeTheZoomStrip)
+{
+    const QColor segment(78, 111, 174);
+    RecordFrameVector frames(1);
+    frames[0].tStartTime = kNoon - 3 * 86400;
+    frames[0].tEndTime = kNoon + 3 * 86400;
+    bar.SetRecordFrames(frames);
+    const int row = CAnimationProgressBar::kBarHeight - 12;
+    for (int width : {1440, 613}) {
+        for (int level : {0, 5}) {
+            SCOPED_TRACE(testing::Message() << width << " px, level " << level);
+            bar.resize(width, CAnimationProgressBar::kBarHeight);
+            bar.SetScaleLevel(level);
+            const QRect strip = bar.ScaleStrip()->geometry();
+            ASSERT_TRUE(bar.rect().contains(strip));
+            // The bar's own paint, without the strip standing over it.
+            QImage own(bar.size(), QImage::Format_RGB32);
+            bar.render(&own, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+            int last = -1;
+            for (int x = 0; x < width; ++x)
+                if (QColor(own.pixel(x, row)) == segment)
+                    last = x;
+            EXPECT_LT(last, strip.left()) << "the band runs under the strip";
+            EXPECT_GE(last, strip.left() - 8) << "the band stops short";
+            EXPECT_EQ(QColor(own.pixel(width / 4, row)), segment);
+        }
+    }
+    bar.resize(kWidth, CAnimationProgressBar::kBarHeight);
+    bar.SetScaleLevel(0);
+    SaveShot(bar.grab().toImage(), QStringLiteral("timebar-band-end.png"));
+}
+
 TEST_F(TimeBarFixture, TickLabelsAndTheHoverTimeAreWholeAndReadable)
 {
     for (int width : {1440, 1000, 613}) {

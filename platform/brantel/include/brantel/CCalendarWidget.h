@@ -1,4 +1,4 @@
-// A month calendar with day marks: a dot under the day number, or a tinted
+// A month calendar with day marks: a dot below the day number, or a tinted
 // cell. The grid of days is the inner frame "m_pFrame_show", so style sheets
 // can reach it as "Brantel--CCalendarWidget QFrame#m_pFrame_show".
 // GUI thread.
@@ -41,11 +41,16 @@ private:
         QColor color;
         bool fill = false;
     };
-    static QPoint DotCentre(const QRect &cell);
+    struct DayLayout {
+        qreal baseline; // of the number
+        QPoint dot;     // centre of a dot mark
+    };
+    static DayLayout LayOutDay(const QRect &cell, const QFont &font);
 
     QTableView *m_pFrameShow;
     QMap<QDate, Mark> m_marks;
     mutable QHash<QDate, QRect> m_paintedCells; // viewport coordinates
+    mutable QHash<QDate, QPoint> m_paintedDots; // from the cell's top left
 };
 
 } // namespace Brantel
