@@ -14,6 +14,11 @@ class CNewTableWidget;
 // current (the first match of each row). No match leaves nothing selected.
 void SelectCellByText(QTableWidget* table, const QString& text);
 
+// Gives the table `base`, made smaller where needed so that the widest cell
+// text fits a cell `cellWidth` wide within the item delegate's text margins:
+// a 38 px cell cannot hold "May" or "2026" in a 12 pt font.
+void FitCellFont(QTableWidget* table, const QFont& base, int cellWidth);
+
 // Grid of numbers a calendar lays over itself for one section of its time
 // editor; a pressed (or entered) cell sends its number. Child frame, not a
 // window. GUI thread only.
