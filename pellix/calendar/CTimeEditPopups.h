@@ -2,6 +2,8 @@
 
 #include "pellix/foundation/CFrame.h"
 
+#include <QDateTimeEdit>
+
 class QGridLayout;
 class QTableWidget;
 class QTableWidgetItem;
@@ -9,6 +11,10 @@ class QTableWidgetItem;
 namespace Pellix {
 
 class CNewTableWidget;
+
+// Writes value into the given section of time; other parts, milliseconds
+// included, stay. Shared by the editors that take values from the grids.
+QTime TimeWithSection(const QTime& time, QDateTimeEdit::Section section, int value);
 
 // Clears the table's selection and makes every cell whose text is `text`
 // current (the first match of each row). No match leaves nothing selected.
