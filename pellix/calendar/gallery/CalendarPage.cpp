@@ -61,7 +61,7 @@ QWidget* MakeCalendarPage(QWidget* parent)
     auto* columnLayout = new QVBoxLayout(column);
     columnLayout->addWidget(new CTimeEdit(QTime(10, 25, 40), column));
     auto* picker = new CCalendarMonthWidget(column);
-    picker->setFixedSize(190, 60);
+    picker->setFixedSize(240, 60);  // as wide as the range picker gives it: six whole columns
     picker->SetSelectedDate(QDate(today.year(), 5, 17));
     columnLayout->addWidget(picker);
     columnLayout->addStretch();
