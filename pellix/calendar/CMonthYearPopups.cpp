@@ -17,6 +17,7 @@ namespace Pellix {
 namespace {
 constexpr int kMonthColumns = 6;
 constexpr int kYearColumns = 5;
+constexpr int kYearTableBorder = 1;
 constexpr int kRows = 2;
 constexpr int kCellSize = 38;
 constexpr int kYearsPerPage = 10;
@@ -64,6 +65,7 @@ CMonthTimeEditPopup::CMonthTimeEditPopup(QWidget* parent) : CFrame(parent)
         }
         m_pTable->setRowHeight(row, kCellSize);
     }
+    FitCellFont(m_pTable, font(), m_pTable->columnWidth(0));
 }
 
 CMonthTimeEditPopup::~CMonthTimeEditPopup() = default;
@@ -165,6 +167,9 @@ void CYearTimeEditPopup::UpdateYearItems()
         }
         m_pTable->setRowHeight(row, kCellSize);
     }
+    // The five stretched columns share the table's width inside the 1 px
+    // border of its style sheet; the narrowest gets the rounded-down share.
+    FitCellFont(m_pTable, font(), (m_pTable->width() - 2 * kYearTableBorder) / kYearColumns);
 }
 
 void CYearTimeEditPopup::OnItemPressed(QTableWidgetItem* pItem)

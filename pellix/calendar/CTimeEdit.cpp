@@ -1,5 +1,7 @@
 #include "pellix/calendar/CTimeEdit.h"
 
+#include "CTimeEditPopups.h"
+
 #include <QEvent>
 #include <QLineEdit>
 

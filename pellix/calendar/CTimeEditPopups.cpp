@@ -2,8 +2,12 @@
 
 #include "pellix/itemviews/CNewTableWidget.h"
 
+#include <QFontMetricsF>
 #include <QGridLayout>
 #include <QHeaderView>
+#include <QStyle>
+
+#include <algorithm>
 
 namespace Pellix {
 
@@ -11,6 +15,23 @@ namespace {
 constexpr int kColumns = 6;
 constexpr int kCellWidth = 40;
 constexpr int kCellHeight = 37;
+constexpr qreal kSmallestPoints = 6;
+constexpr qreal kPointStep = 0.25;
+constexpr int kSmallestPixels = 8;
+
+qreal WidestText(const QTableWidget* table, const QFont& font)
+{
+    const QFontMetricsF metrics(font);
+    qreal widest = 0;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        for (int column = 0; column < table->columnCount(); ++column) {
+            if (const QTableWidgetItem* item = table->item(row, column)) {
+                widest = std::max(widest, metrics.horizontalAdvance(item->text()));
+            }
+        }
+    }
+    return widest;
+}
 }  // namespace
 
 void SelectCellByText(QTableWidget* table, const QString& text)
@@ -46,6 +67,24 @@ void SetUpGridTable(CNewTableWidget* table, int horizontalSection, int verticalS
     table->horizontalHeader()->setMinimumSectionSize(2);
     table->verticalHeader()->setDefaultSectionSize(verticalSection);
     table->verticalHeader()->setMinimumSectionSize(7);
+}
+
+void FitCellFont(QTableWidget* table, const QFont& base, int cellWidth)
+{
+    // The delegate keeps this margin on either side of a cell's text.
+    const int margin = table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1;
+    const qreal room = cellWidth - 2 * margin;
+    QFont font = base;
+    if (font.pointSizeF() > 0) {
+        while (WidestText(table, font) > room && font.pointSizeF() - kPointStep >= kSmallestPoints) {
+            font.setPointSizeF(font.pointSizeF() - kPointStep);
+        }
+    } else {
+        while (WidestText(table, font) > room && font.pixelSize() > kSmallestPixels) {
+            font.setPixelSize(font.pixelSize() - 1);
+        }
+    }
+    table->setFont(font);
 }
 
 CTimeGridPopup::CTimeGridPopup(QWidget* parent, const Layout& layout) : CFrame(parent)

@@ -2,6 +2,8 @@
 
 #include "pellix/foundation/CFrame.h"
 
+#include <QDateTimeEdit>
+
 class QGridLayout;
 class QTableWidget;
 class QTableWidgetItem;
@@ -10,9 +12,18 @@ namespace Pellix {
 
 class CNewTableWidget;
 
+// Writes value into the given section of time; other parts, milliseconds
+// included, stay. Shared by the editors that take values from the grids.
+QTime TimeWithSection(const QTime& time, QDateTimeEdit::Section section, int value);
+
 // Clears the table's selection and makes every cell whose text is `text`
 // current (the first match of each row). No match leaves nothing selected.
 void SelectCellByText(QTableWidget* table, const QString& text);
+
+// Gives the table `base`, made smaller where needed so that the widest cell
+// text fits a cell `cellWidth` wide within the item delegate's text margins:
+// a 38 px cell cannot hold "May" or "2026" in a 12 pt font.
+void FitCellFont(QTableWidget* table, const QFont& base, int cellWidth);
 
 // Grid of numbers a calendar lays over itself for one section of its time
 // editor; a pressed (or entered) cell sends its number. Child frame, not a

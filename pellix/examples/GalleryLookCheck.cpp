@@ -4,12 +4,15 @@
 #include <QComboBox>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMutex>
 #include <QRegularExpression>
+#include <QStyle>
 #include <QTabBar>
+#include <QTableView>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 
@@ -139,6 +142,56 @@ void CheckIcon(const QWidget* widget, QStringList* problems)
     }
 }
 
+// A table that cannot scroll shows every cell's text whole: inside the view
+// and inside its own cell (not elided, nor running into the next one).
+QRectF TextBox(const QRect& cell, const QFontMetricsF& metrics, const QString& text, Qt::Alignment alignment,
+               int margin)
+{
+    const qreal width = metrics.horizontalAdvance(text);
+    qreal left = cell.left() + (cell.width() - width) / 2;
+    if (alignment & Qt::AlignLeft) {
+        left = cell.left() + margin;
+    } else if (alignment & Qt::AlignRight) {
+        left = cell.right() + 1 - margin - width;
+    }
+    return QRectF(left, cell.top() + (cell.height() - metrics.height()) / 2, width, metrics.height());
+}
+
+void CheckCells(const QWidget* widget, QStringList* problems)
+{
+    const auto* view = qobject_cast<const QTableView*>(widget);
+    if (!view || !view->model()) {
+        return;
+    }
+    const bool fixedWidth = view->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff;
+    const bool fixedHeight = view->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff;
+    const QSize room = view->viewport()->size();
+    const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+    const QAbstractItemModel* model = view->model();
+    for (int row = 0; row < model->rowCount(view->rootIndex()); ++row) {
+        for (int column = 0; column < model->columnCount(view->rootIndex()); ++column) {
+            const QModelIndex index = model->index(row, column, view->rootIndex());
+            const QString text = index.data(Qt::DisplayRole).toString();
+            if (text.isEmpty() || view->isRowHidden(row) || view->isColumnHidden(column)) {
+                continue;
+            }
+            const QVariant font = index.data(Qt::FontRole);
+            const QFontMetricsF metrics(font.isValid() ? font.value<QFont>().resolve(view->font()) : view->font());
+            const QRect cell = view->visualRect(index);
+            const auto alignment = Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt());
+            const QRectF box = TextBox(cell, metrics, text, alignment, margin);
+            if ((fixedWidth && box.right() > room.width()) || (fixedHeight && box.bottom() > room.height())) {
+                *problems << QStringLiteral("%1: \"%2\" cut at the view's edge").arg(Describe(view), text);
+            } else if (fixedWidth && metrics.horizontalAdvance(text) > cell.width() - 2 * margin) {
+                *problems << QStringLiteral("%1: \"%2\" %3 its cell")
+                                 .arg(Describe(view), text,
+                                      view->textElideMode() == Qt::ElideNone ? QStringLiteral("runs out of")
+                                                                             : QStringLiteral("is elided in"));
+            }
+        }
+    }
+}
+
 }  // namespace
 
 void GalleryLookCheck::Start()
@@ -170,6 +223,7 @@ QStringList GalleryLookCheck::ProblemsOf(const QWidget* root)
         CheckFace(widget, &problems);
         CheckIcon(widget, &problems);
         CheckLanguage(widget, &problems);
+        CheckCells(widget, &problems);
     }
     return problems;
 }

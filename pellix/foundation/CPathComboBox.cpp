@@ -1,6 +1,6 @@
 #include "pellix/foundation/CPathComboBox.h"
 
-#include "pellix/foundation/PathDialogs.h"
+#include "PathDialogs.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

@@ -1,7 +1,7 @@
 #include "pellix/foundation/CPathFrame.h"
 
 #include "pellix/foundation/CPushButton.h"
-#include "pellix/foundation/PathDialogs.h"
+#include "PathDialogs.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

@@ -1,4 +1,4 @@
-#include "pellix/foundation/PathDialogs.h"
+#include "PathDialogs.h"
 
 #include <QDir>
 

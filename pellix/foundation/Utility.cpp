@@ -1,6 +1,8 @@
 #include "pellix/foundation/Utility.h"
 #include "pellix/foundation/GuiText.h"
 
+#include "GifScale.h"
+
 #include <QAbstractItemModel>
 #include <QCoreApplication>
 #include <QDir>

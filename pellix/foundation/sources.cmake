@@ -92,6 +92,8 @@ set(_pellix_foundation
     ${CMAKE_CURRENT_LIST_DIR}/CFancyLineEditPrivate.h
     ${CMAKE_CURRENT_LIST_DIR}/CProgressFrame.h
     ${CMAKE_CURRENT_LIST_DIR}/ComboPopupPlacement.h
+    ${CMAKE_CURRENT_LIST_DIR}/GifScale.h
+    ${CMAKE_CURRENT_LIST_DIR}/PathDialogs.h
     ${PELLIX_INCLUDE_DIR}/pellix/foundation/CAction.h
     ${PELLIX_INCLUDE_DIR}/pellix/foundation/CCheckBox.h
     ${PELLIX_INCLUDE_DIR}/pellix/foundation/CComboBox.h
@@ -173,7 +175,6 @@ set(_pellix_foundation
     ${PELLIX_INCLUDE_DIR}/pellix/foundation/GradientParam.h
     ${PELLIX_INCLUDE_DIR}/pellix/foundation/GuiText.h
     ${PELLIX_INCLUDE_DIR}/pellix/foundation/InputCheck.h
-    ${PELLIX_INCLUDE_DIR}/pellix/foundation/PathDialogs.h
     ${PELLIX_INCLUDE_DIR}/pellix/foundation/Utility.h)
 list(APPEND PELLIX_SOURCES ${_pellix_foundation})
 # Maps the Windows font names at start-up (FontMapStartup.cpp).

@@ -1,6 +1,7 @@
 #include "pellix/itemviews/CAbstractItemView.h"
 
 #include "InertiaPlan.h"
+#include "ItemDataRoleType.h"
 #include "pellix/foundation/CHorScrollBar.h"
 #include "pellix/foundation/CVerScrollBar.h"
 #include "pellix/itemviews/CAbstractItemViewDelegate.h"

@@ -1,5 +1,7 @@
 #include "pellix/itemviews/CAbstractItemViewDelegate.h"
 
+#include "ItemDataRoleType.h"
+
 #include <QAbstractItemView>
 #include <QFontMetrics>
 #include <QHelpEvent>

@@ -37,6 +37,7 @@ set(_pellix_itemviews
     ${CMAKE_CURRENT_LIST_DIR}/CPagerCtrlUi.h
     ${CMAKE_CURRENT_LIST_DIR}/ContainsText.h
     ${CMAKE_CURRENT_LIST_DIR}/InertiaPlan.h
+    ${CMAKE_CURRENT_LIST_DIR}/ItemDataRoleType.h
     ${CMAKE_CURRENT_LIST_DIR}/KeywordHighlight.h
     ${CMAKE_CURRENT_LIST_DIR}/PageKeys.h
     ${PELLIX_INCLUDE_DIR}/pellix/itemviews/CAbstractItemView.h

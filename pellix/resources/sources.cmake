@@ -79,5 +79,5 @@ target_link_libraries(pellix_host_resources PUBLIC Qt5::Core)
 if(SUITE_BUILD_TESTS)
   suite_add_test(NAME pellix_resources_tests QT
     SOURCES ${_pellix_res_dir}/tests/HostResourcesTest.cpp
-    LIBS pellix_host_resources Pellix fontmap GTest::gtest Qt5::Widgets)
+    LIBS pellix_host_resources Pellix fontmap GTest::gtest Qt5::Widgets Qt5::Test)
 endif()

@@ -7,23 +7,11 @@
 
 #include <QGridLayout>
 #include <QLabel>
-#include <QPainter>
+#include <QPixmap>
 
 namespace {
 
 using namespace Pellix;
-
-QPixmap WeekImage(const QColor& fill, bool roundLeft, bool roundRight)
-{
-    QPixmap pixmap(34, 24);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(fill);
-    painter.drawRoundedRect(QRectF(roundLeft ? 3 : -8, 4, 34 + (roundLeft ? -3 : 8) + (roundRight ? -3 : 8), 16), 8, 8);
-    return pixmap;
-}
 
 CCalendarWidget* MakeCalendar(QWidget* parent, CCalendarWidget::SelectionMode mode, const QDate& date)
 {
@@ -60,10 +48,10 @@ QWidget* MakeCalendarPage(QWidget* parent)
 
     grid->addWidget(new QLabel(QStringLiteral("Header images (format 2), Monday first"), page), 2, 0);
     CCalendarWidget* images = MakeCalendar(page, CCalendarWidget::SingleSelection, today.addMonths(1));
-    const QColor band(214, 232, 252);
-    images->SetLeftWeekPixmap(WeekImage(band, true, false));
-    images->SetMidWeekPixmap(WeekImage(band, false, false));
-    images->SetRightWeekPixmap(WeekImage(band, false, true));
+    // The host's week strip: one mark per weekday column, rounded at both ends.
+    images->SetLeftWeekPixmap(QPixmap(QStringLiteral(":/Pellix/Calendar/week_left.svg")));
+    images->SetMidWeekPixmap(QPixmap(QStringLiteral(":/Pellix/Calendar/week_mid.svg")));
+    images->SetRightWeekPixmap(QPixmap(QStringLiteral(":/Pellix/Calendar/week_right.svg")));
     images->SetHorizontalHeaderFormat(static_cast<struCalendarData::HorizontalHeaderFormat>(2));
     images->SetFirstDayOfWeek(Qt::Monday);
     grid->addWidget(images, 3, 0);
@@ -73,7 +61,7 @@ QWidget* MakeCalendarPage(QWidget* parent)
     auto* columnLayout = new QVBoxLayout(column);
     columnLayout->addWidget(new CTimeEdit(QTime(10, 25, 40), column));
     auto* picker = new CCalendarMonthWidget(column);
-    picker->setFixedSize(190, 60);
+    picker->setFixedSize(240, 60);  // as wide as the range picker gives it: six whole columns
     picker->SetSelectedDate(QDate(today.year(), 5, 17));
     columnLayout->addWidget(picker);
     columnLayout->addStretch();

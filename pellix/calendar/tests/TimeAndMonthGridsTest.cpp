@@ -1,6 +1,7 @@
 #include "../CMonthYearPopups.h"
 #include "../CTimeEditPopups.h"
 #include "CalendarTestSupport.h"
+#include "PaintedTexts.h"
 #include "pellix/calendar/CCalendarMonthWidget.h"
 #include "pellix/calendar/CTimeEdit.h"
 #include "pellix/itemviews/CNewTableWidget.h"
@@ -8,8 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFontMetricsF>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTest>
 
 namespace {
@@ -44,6 +47,31 @@ void PressItem(QTableWidget* table, QTableWidgetItem* item)
 }
 
 using PellixCalendarTest::Shoot;
+
+// Cells whose text is wider than the cell less the item delegate's text
+// margins: such a text is elided ("M…") or, with eliding off, runs into its
+// neighbours' texts.
+QStringList TextsWiderThanTheirCells(const QTableWidget* table)
+{
+    const int margin = table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1;
+    QStringList wide;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        for (int column = 0; column < table->columnCount(); ++column) {
+            const QTableWidgetItem* item = table->item(row, column);
+            const QFont font = item->data(Qt::FontRole).isValid() ? item->font().resolve(table->font()) : table->font();
+            const qreal text = QFontMetricsF(font).horizontalAdvance(item->text());
+            const int room = table->visualItemRect(item).width() - 2 * margin;
+            if (text > room) {
+                wide << QStringLiteral("%1 (%2 > %3 at %4 pt)")
+                            .arg(item->text())
+                            .arg(text)
+                            .arg(room)
+                            .arg(font.pointSizeF());
+            }
+        }
+    }
+    return wide;
+}
 
 TEST(CTimeEdit, ChangeTimeWritesTheSectionUnderTheCursor)
 {
@@ -156,6 +184,42 @@ TEST(MonthGrid, PressSendsTextNumberAndCloses)
     months.SelectItemByText(QStringLiteral("March"));
     EXPECT_TRUE(months.Table()->selectedItems().isEmpty());
     EXPECT_TRUE(Shoot(&months, "month-grid"));
+}
+
+// Month names and years fit their cells in the font the grids inherit: at
+// 12 pt "May", "Aug" and "Nov" were elided and neighbouring years touched.
+// A page of five-digit years fits as well.
+TEST(MonthAndYearGrids, TextsFitTheirCells)
+{
+    PellixCalendarTest::PinnedLocale locale;
+    for (const int points : {9, 12, 16}) {
+        SCOPED_TRACE(points);
+        QWidget holder;
+        QFont font = holder.font();
+        font.setPointSize(points);
+        holder.setFont(font);
+        auto* months = new CMonthTimeEditPopup(&holder);
+        auto* years = new CYearTimeEditPopup(&holder);
+        years->move(0, 100);
+        holder.resize(260, 200);
+        holder.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&holder));
+        EXPECT_TRUE(TextsWiderThanTheirCells(months->Table()).isEmpty())
+            << TextsWiderThanTheirCells(months->Table()).join(", ").toStdString();
+        EXPECT_TRUE(TextsWiderThanTheirCells(years->Table()).isEmpty())
+            << TextsWiderThanTheirCells(years->Table()).join(", ").toStdString();
+        const QStringList painted = PellixTest::PaintedTexts(months->Table()->viewport()).Texts();
+        for (const QString& name : {QStringLiteral("May"), QStringLiteral("Aug"), QStringLiteral("Nov")}) {
+            EXPECT_TRUE(painted.contains(name)) << painted.join('|').toStdString();
+        }
+        years->SetYear(QStringLiteral("10024"));
+        EXPECT_TRUE(TextsWiderThanTheirCells(years->Table()).isEmpty())
+            << TextsWiderThanTheirCells(years->Table()).join(", ").toStdString();
+        if (points == 12) {
+            EXPECT_TRUE(Shoot(months, "month-grid-12pt"));
+            EXPECT_TRUE(Shoot(years, "year-grid-12pt"));
+        }
+    }
 }
 
 TEST(YearGrid, DecadesAndPaging)

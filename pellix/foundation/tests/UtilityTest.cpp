@@ -1,5 +1,7 @@
 #include "pellix/foundation/Utility.h"
 
+#include "../GifScale.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>

@@ -25,10 +25,14 @@ QFont Font(const QString& family, int points)
     return font;
 }
 
-// Elided in the font it is drawn in, and only when it does not fit.
+// Elided in the font it is drawn in, and only when it does not fit: neither
+// its width nor the room left before the chart's right edge (a legend beside
+// the ring of a narrow chart would run past it).
 void DrawElided(QPainter& painter, const QRect& box, const QString& text, qreal width, int flags = 0)
 {
-    painter.drawText(box, flags, PieChartGeometry::ElideAbove(painter.font(), text, width));
+    const qreal left = painter.transform().map(QPointF(box.topLeft())).x();
+    const qreal room = painter.device() ? painter.device()->width() - left : width;
+    painter.drawText(box, flags, PieChartGeometry::ElideAbove(painter.font(), text, std::min(width, room)));
 }
 
 }  // namespace
@@ -164,11 +168,19 @@ void CHollowPieChart::DrawRingLegend(QPainter& painter, QPointF origin, int name
         }
         painter.setPen(Qt::black);
         painter.translate(nameOffset, 0);
-        DrawElided(painter, QRect(0, 0, nameBox, 24), element.strName, nameWidth);
+        const QString value = QString::number(qint64(element.dValue));
+        // A value is drawn whole: near the chart's right edge it moves left
+        // to end there, and the name before it gives way.
+        const qreal nameLeft = painter.transform().map(QPointF(0, 0)).x();
+        const QFontMetricsF metrics(painter.font());
+        const qreal sampleWidth = metrics.horizontalAdvance(kNumberSample);
+        const qreal valueWidth = std::min(metrics.horizontalAdvance(value), sampleWidth);
+        const qreal valueLeft = std::min<qreal>(valueOffset, width() - nameLeft - valueWidth);
+        DrawElided(painter, QRect(0, 0, nameBox, 24), element.strName,
+                   values && valueLeft < valueOffset ? std::min<qreal>(nameWidth, valueLeft - 4) : nameWidth);
         if (values) {
-            painter.translate(valueOffset, 0);
-            DrawElided(painter, QRect(0, 0, 50, 24), QString::number(qint64(element.dValue)),
-                       QFontMetricsF(painter.font()).horizontalAdvance(kNumberSample));
+            painter.translate(valueLeft, 0);
+            DrawElided(painter, QRect(0, 0, 50, 24), value, sampleWidth);
         }
     }
 }

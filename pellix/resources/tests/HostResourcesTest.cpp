@@ -2,10 +2,12 @@
 // loads, every path the toolkit's sources name is listed, and the icon font
 // holds every glyph the toolkit asks for, drawn.
 #include "fontmap/FontMap.h"
+#include "pellix/calendar/CCalendarWidget.h"
 #include "pellix/foundation/CIconFontLoader.h"
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDirIterator>
 #include <QFile>
@@ -16,6 +18,7 @@
 #include <QRawFont>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTest>
 #include <QTextStream>
 
 namespace {
@@ -194,6 +197,35 @@ TEST(HostResources, IconFontLoaderUsesTheHostFont)
 {
     Pellix::CIconFontLoader& loader = Pellix::CIconFontLoader::Instance();
     EXPECT_EQ(loader.GetIconFont().family(), IconFontFamily());
+}
+
+// A calendar whose header row shows the week pictures (no weekday names):
+// each of the seven header cells carries its weekday mark, so the row reads
+// as a week and not as an empty bar.
+TEST(HostResources, WeekPicturesMarkEveryHeaderCell)
+{
+    Pellix::CCalendarWidget calendar(nullptr);
+    calendar.SetLeftWeekPixmap(QPixmap(QStringLiteral(":/Pellix/Calendar/week_left.svg")));
+    calendar.SetMidWeekPixmap(QPixmap(QStringLiteral(":/Pellix/Calendar/week_mid.svg")));
+    calendar.SetRightWeekPixmap(QPixmap(QStringLiteral(":/Pellix/Calendar/week_right.svg")));
+    calendar.SetHorizontalHeaderFormat(static_cast<Pellix::struCalendarData::HorizontalHeaderFormat>(2));
+    calendar.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&calendar));
+    auto* view = calendar.findChild<QAbstractItemView*>(QStringLiteral("m_pView"));
+    ASSERT_NE(view, nullptr);
+    const QImage shot = view->viewport()->grab().toImage();
+    const QColor accent(0x2F, 0x80, 0xED);
+    for (int column = 0; column < 7; ++column) {
+        SCOPED_TRACE(column);
+        const QRect cell = view->visualRect(view->model()->index(0, column));
+        ASSERT_FALSE(cell.isEmpty());
+        // The mark sits at the cell's centre, on the band.
+        const QColor centre = shot.pixelColor(cell.center());
+        EXPECT_LE(std::abs(centre.red() - accent.red()) + std::abs(centre.green() - accent.green()) +
+                      std::abs(centre.blue() - accent.blue()),
+                  30)
+            << centre.name().toStdString();
+    }
 }
 
 TEST(HostResources, ToolkitMapsTheWindowsFontNamesAtStartUp)

@@ -32,8 +32,4 @@ private:
     void Init();
 };
 
-// Writes value into the given section of time; other parts, milliseconds
-// included, stay. Shared by the editors that take values from the grids.
-PELLIX_EXPORT QTime TimeWithSection(const QTime& time, QDateTimeEdit::Section section, int value);
-
 }  // namespace Pellix

@@ -38,7 +38,6 @@ PELLIX_EXPORT QRect GetAvailableGeometry(const QRect& rect, const QWidget* widge
 PELLIX_EXPORT QRect GetBorderAvailableGeometry(const QRect& anchor, const QWidget* popup);
 PELLIX_EXPORT void MoveToScreenCenter(QWidget* widget);
 PELLIX_EXPORT int GetGifScale();
-PELLIX_EXPORT int GifScaleForDpi(double logicalDpi);
 PELLIX_EXPORT QWidget* GetIndependentWindow(QWidget* widget, const char* className);
 PELLIX_EXPORT QWidget* GetParentWindow(QObject* object);
 

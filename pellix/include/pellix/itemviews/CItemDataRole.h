@@ -1,7 +1,5 @@
 #pragma once
 
-#include "pellix/PellixExport.h"
-
 #include <QMetaType>
 #include <Qt>
 
@@ -58,9 +56,6 @@ constexpr int kPixmapTipRoleOffset = 30;
 
 // Header data role holding the number of checked rows at which the header counts as checked.
 constexpr int kHeaderCheckedCountRole = Qt::UserRole + 1;
-
-// Registers CItemDataRole under "Pellix::CItemDataRole" (idempotent).
-PELLIX_EXPORT int RegisterItemDataRoleType();
 
 }  // namespace Pellix
 

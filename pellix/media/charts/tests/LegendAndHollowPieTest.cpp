@@ -173,6 +173,33 @@ TEST(CHollowPieChart, LegendNamesThatFitAreDrawnWhole)
     EXPECT_TRUE(PieChartGeometry::ElideAbove(QFont(), QStringLiteral("Offline"), 30).endsWith(QChar(0x2026)));
 }
 
+// A chart as narrow as the gallery's: every title, legend and hole text ends
+// inside it. Style 5's legend names start far right and used to run past the
+// edge ("Unconfigured" cut to "Unconfigurec").
+TEST(CHollowPieChart, TextsEndInsideANarrowChart)
+{
+    for (int style = CHollowPieChart::Style1; style <= CHollowPieChart::Style7; ++style) {
+        SCOPED_TRACE(style + 1);
+        CHollowPieChart chart;
+        chart.resize(300, 160);
+        chart.PrepareElements({{QStringLiteral("Online"), 0xff3a9a5a, 42},
+                               {QStringLiteral("Offline"), 0xffcc3333, 7},
+                               {QStringLiteral("Recording"), 0xff3366cc, 18},
+                               {QStringLiteral("Unconfigured"), 0xffaaaaaa, 5}});
+        chart.SetTitle(QStringLiteral("Cameras"));
+        chart.SetContent(QStringLiteral("72|cams"));
+        chart.SetDrawStyle(static_cast<CHollowPieChart::DrawStyle>(style));
+        const PellixTest::PaintedTexts painted(&chart);
+        for (const PellixTest::PaintedTexts::Item& item : painted.Items()) {
+            EXPECT_LE(item.rect.right(), chart.width() + 0.01)
+                << item.text.toStdString() << " ends at " << item.rect.right();
+        }
+        if (style == CHollowPieChart::Style5) {
+            EXPECT_FALSE(painted.Texts().filter(QStringLiteral("Unconfig")).isEmpty());
+        }
+    }
+}
+
 // Rows from the first to the last that hold a pixel darker than `level`.
 int InkHeight(const QImage& image, const QRect& area, int level = 100)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pellix/PellixExport.h"
+// Internal to the toolkit: the path controls run their dialogs through here.
 
 #include <QFileDialog>
 #include <QStringList>
@@ -23,15 +23,14 @@ struct PathDialogRequest {
 // gives them, empty when cancelled (or for a mode without a dialog).
 using PathDialogRunner = std::function<QStringList(const PathDialogRequest&)>;
 
-PELLIX_EXPORT QStringList RunPathDialog(const PathDialogRequest& request);
+QStringList RunPathDialog(const PathDialogRequest& request);
 // Replaces the dialogs (tests); an empty runner restores the standard ones.
-PELLIX_EXPORT void SetPathDialogRunner(PathDialogRunner runner);
+void SetPathDialogRunner(PathDialogRunner runner);
 
 // What a path control shows for the dialog's result: a chosen folder with forward
 // slashes and one trailing slash, files as they came. An empty title becomes
 // directoryTitle for the folder dialog.
-PELLIX_EXPORT QStringList RunPathControlDialog(QFileDialog::FileMode mode, QWidget* parent, QString& title,
-                                               const QString& start, const QString& filter,
-                                               const QString& directoryTitle);
+QStringList RunPathControlDialog(QFileDialog::FileMode mode, QWidget* parent, QString& title, const QString& start,
+                                 const QString& filter, const QString& directoryTitle);
 
 }  // namespace Pellix
