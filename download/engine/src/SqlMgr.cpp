@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <map>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -44,9 +45,18 @@ QString KeyFilePath()
     return Appfun::GetAppDir() + QLatin1Char('/') + QLatin1String(SqlMgr::kKeyFileName);
 }
 
+// The row time, formatted once per second: a save writes thousands of rows,
+// and each local time conversion reads the time zone file again.
 QString NowText()
 {
-    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    thread_local qint64 second = -1;
+    thread_local QString text;
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    if (now != second) {
+        second = now;
+        text = QDateTime::fromSecsSinceEpoch(now).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    }
+    return text;
 }
 
 // Rows hold tokens and keys (scrambled only): the files are the user's alone.
@@ -313,10 +323,18 @@ int SqlMgr::CheckKey(sqlite3 *h)
 void SqlMgr::closeHandle(int db)
 {
     sqlite3 *&h = handle(db);
+    finalizeStatements(db);
     if (h) {
         sqlite3_close_v2(h);
         h = nullptr;
     }
+}
+
+void SqlMgr::finalizeStatements(int db)
+{
+    for (auto &entry : m_statements[db])
+        sqlite3_finalize(entry.second);
+    m_statements[db].clear();
 }
 
 bool SqlMgr::init(int db)
@@ -348,6 +366,7 @@ void SqlMgr::closeDb(int db)
     sqlite3 *&h = handle(db);
     if (!h)
         return;
+    finalizeStatements(db);
     const int ret = sqlite3_close_v2(h);
     h = nullptr;
     DL_LOG(TRESSIC_INFO, "close %s db ret=%d\n", kDbNames[db], ret);
@@ -373,13 +392,32 @@ bool SqlMgr::run(int db, const QByteArray &sql, const QList<Bind> &binds, QList<
     if (sql.isEmpty() || !validDb(db) || !handle(db))
         return false;
     sqlite3 *h = handle(db);
+    // The row statements (the ones with values) are prepared once per open
+    // file: a save runs the same insert for every row.
+    const bool keep = !binds.isEmpty();
     sqlite3_stmt *stmt = nullptr;
-    const int ret = sqlite3_prepare_v2(h, sql.constData(), -1, &stmt, nullptr);
-    if (ret != SQLITE_OK || !stmt) {
-        DL_LOG(TRESSIC_INFO, "exec sql %s failed ret = %d\n", sql.constData(), ret);
-        sqlite3_finalize(stmt);
-        return false;
+    const auto cached = keep ? m_statements[db].find(sql) : m_statements[db].end();
+    if (cached != m_statements[db].end()) {
+        stmt = cached->second;
+    } else {
+        const int ret = sqlite3_prepare_v2(h, sql.constData(), -1, &stmt, nullptr);
+        if (ret != SQLITE_OK || !stmt) {
+            DL_LOG(TRESSIC_INFO, "exec sql %s failed ret = %d\n", sql.constData(), ret);
+            sqlite3_finalize(stmt);
+            return false;
+        }
+        if (keep)
+            m_statements[db].emplace(sql, stmt);
     }
+    // Ends the statement: a kept one is reset and its values dropped.
+    const auto done = [keep, stmt] {
+        if (keep) {
+            sqlite3_reset(stmt);
+            sqlite3_clear_bindings(stmt);
+        } else {
+            sqlite3_finalize(stmt);
+        }
+    };
     int i = 1;
     for (const Bind &b : binds) {
         // SQLITE_TRANSIENT: the library keeps its own copy of the bytes.
@@ -387,7 +425,7 @@ bool SqlMgr::run(int db, const QByteArray &sql, const QList<Bind> &binds, QList<
                                 : sqlite3_bind_text(stmt, i, b.value.constData(), b.value.size(), SQLITE_TRANSIENT);
         if (bret != SQLITE_OK) {
             DL_LOG(TRESSIC_INFO, "exec sql %s bind failed ret = %d\n", sql.constData(), bret);
-            sqlite3_finalize(stmt);
+            done();
             return false;
         }
         ++i;
@@ -410,7 +448,7 @@ bool SqlMgr::run(int db, const QByteArray &sql, const QList<Bind> &binds, QList<
         row.insert(QStringLiteral("data"), QByteArray(static_cast<const char *>(blob), blob ? size : 0));
         rows->append(row);
     }
-    sqlite3_finalize(stmt);
+    done();
     if (step != SQLITE_DONE) {
         DL_LOG(TRESSIC_WARN, "exec sql %s step failed ret = %d (%s)\n", sql.constData(), step, sqlite3_errmsg(h));
         return false;
@@ -536,6 +574,14 @@ bool SqlMgr::beginRewrite(int db)
         QFile::remove(fresh);
         return false;
     }
+    // The fresh file needs no log: it is discarded unless the commit, the
+    // close and the flush before its rename all succeed, so every page is
+    // encrypted and written once, straight into the file. The journal stays
+    // in memory for statement rollbacks (an index already present). Room
+    // for the whole transaction in the page cache keeps pages from being
+    // written before the commit.
+    sqlite3_exec(handle(db), "PRAGMA journal_mode=MEMORY; PRAGMA synchronous=OFF; PRAGMA cache_size=-65536;", nullptr,
+                 nullptr, nullptr);
     // Every row of the rewrite goes in one transaction, committed before
     // the file is closed and renamed.
     if (sqlite3_exec(handle(db), "BEGIN;", nullptr, nullptr, nullptr) != SQLITE_OK) {

@@ -12,9 +12,11 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <map>
 #include <mutex>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 class SqlMgr {
 public:
@@ -56,11 +58,11 @@ public:
     bool selectAllFinishData(QStringList &list);
 
     // Atomic rewrite for save-and-quit: beginRewrite closes the database and
-    // opens a fresh, keyed one beside it, which every later insert of that
-    // number fills inside one transaction; commitRewrite commits it, closes
-    // the file (which folds the write-ahead log into it), renames it over the
-    // old file, or deletes
-    // both when it holds no row (an empty list leaves no file). Until the
+    // opens a fresh, keyed one beside it (journal in memory, no log), which
+    // every later insert of that number fills inside one transaction;
+    // commitRewrite commits it, closes and flushes the file, renames it over
+    // the old file and opens it again in WAL mode, or deletes both when it
+    // holds no row (an empty list leaves no file). Until the
     // commit, the old file is untouched, so a crash loses nothing; a leftover
     // fresh file is discarded by the next init.
     bool beginRewrite(int db);
@@ -84,6 +86,7 @@ private:
     sqlite3 *handle(int db) const { return db == DOWNLOAD_DB ? m_pDownloadDb : m_pFinishDb; }
     bool openKeyed(int db, const QString &path);
     void closeHandle(int db);
+    void finalizeStatements(int db);
     static int CheckKey(sqlite3 *h);
     bool run(int db, const QByteArray &sql, const QList<Bind> &binds, QList<QVariantMap> *rows, bool logSuccess = true);
     long long countRows(int db);
@@ -99,4 +102,6 @@ private:
     // Salt of each open file, kept for its rewrite (same key, no second
     // derivation).
     QByteArray m_salt[2];
+    // Prepared row statements of each open file, by their text.
+    std::map<QByteArray, sqlite3_stmt *> m_statements[2];
 };
