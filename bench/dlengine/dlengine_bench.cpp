@@ -175,7 +175,7 @@ void FsyncPath(const QByteArray &path, int flags)
 // fresh file, one transaction with a statement per row, close, fsync, rename
 // over the old file, fsync of the folder. The journal is the manager's
 // usual one (WAL, synchronous NORMAL), or with sameAsRewrite the one its
-// rewrite uses (in memory, no sync, a cache for the whole transaction).
+// rewrite uses (in memory, no sync).
 bool PlainSave(const QString &folder, const std::vector<QByteArray> &indexes, const std::vector<QByteArray> &rows,
                bool sameAsRewrite = false)
 {
@@ -185,7 +185,7 @@ bool PlainSave(const QString &folder, const std::vector<QByteArray> &indexes, co
     if (sqlite3_open(fresh.constData(), &db) != SQLITE_OK)
         return false;
     sqlite3_exec(db,
-                 sameAsRewrite ? "PRAGMA journal_mode=MEMORY; PRAGMA synchronous=OFF; PRAGMA cache_size=-65536;"
+                 sameAsRewrite ? "PRAGMA journal_mode=MEMORY; PRAGMA synchronous=OFF;"
                                : "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;",
                  nullptr, nullptr, nullptr);
     sqlite3_exec(db,

@@ -258,7 +258,7 @@ QByteArray SqlMgr::keyFor(int db)
     return value.toUtf8();
 }
 
-bool SqlMgr::openKeyed(int db, const QString &path)
+bool SqlMgr::openKeyed(int db, const QString &path, bool rewrite)
 {
     sqlite3 *&h = handle(db);
     MakePrivateFile(path);
@@ -302,11 +302,21 @@ bool SqlMgr::openKeyed(int db, const QString &path)
         return false;
     }
     m_salt[db] = salt;
-    // A write-ahead log with normal sync: one sync per checkpoint instead
-    // of several per statement; a crash loses nothing that was committed
-    // before it. The key covers the log too.
-    sqlite3_exec(h, "PRAGMA journal_mode=WAL;", nullptr, nullptr, nullptr);
-    sqlite3_exec(h, "PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
+    if (rewrite) {
+        // The fresh file of a rewrite needs no log and no syncs: it is
+        // discarded unless the commit, the close and the flush before its
+        // rename all succeed. Pages are encrypted and written straight into
+        // the file instead of into a log and then again into the file. The
+        // journal stays in memory for statement rollbacks (an index
+        // already present).
+        sqlite3_exec(h, "PRAGMA journal_mode=MEMORY; PRAGMA synchronous=OFF;", nullptr, nullptr, nullptr);
+    } else {
+        // A write-ahead log with normal sync: one sync per checkpoint instead
+        // of several per statement; a crash loses nothing that was committed
+        // before it. The key covers the log too.
+        sqlite3_exec(h, "PRAGMA journal_mode=WAL;", nullptr, nullptr, nullptr);
+        sqlite3_exec(h, "PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
+    }
     if (!execSql(QString::fromLatin1(kCreate[db]), db)) {
         closeHandle(db);
         return false;
@@ -468,20 +478,29 @@ void SqlMgr::execSql(const QString &sql, int db, QList<QVariantMap> &rows)
 
 bool SqlMgr::insertData(const QString &taskIndex, const QString &data, int db)
 {
-    if (taskIndex.isEmpty() || !validDb(db))
-        return false;
-    // The rows of a rewrite are counted in one line at its commit.
-    return run(db, Sql("insert into ", db, " values(?,?,?);"),
-               {{taskIndex.toUtf8(), false}, {NowText().toUtf8(), false}, {data.toUtf8(), true}}, nullptr,
-               !isRewriting(db));
+    return insertRow(taskIndex, data.toUtf8(), db);
 }
 
 bool SqlMgr::updateData(const QString &taskIndex, const QString &data, int db)
 {
+    return updateRow(taskIndex, data.toUtf8(), db);
+}
+
+bool SqlMgr::insertRow(const QString &taskIndex, const QByteArray &data, int db)
+{
+    if (taskIndex.isEmpty() || !validDb(db))
+        return false;
+    // The rows of a rewrite are counted in one line at its commit.
+    return run(db, Sql("insert into ", db, " values(?,?,?);"),
+               {{taskIndex.toUtf8(), false}, {NowText().toUtf8(), false}, {data, true}}, nullptr, !isRewriting(db));
+}
+
+bool SqlMgr::updateRow(const QString &taskIndex, const QByteArray &data, int db)
+{
     if (taskIndex.isEmpty() || !validDb(db))
         return false;
     return run(db, Sql("update ", db, " set time=?,data=? where task_index=?;"),
-               {{NowText().toUtf8(), false}, {data.toUtf8(), true}, {taskIndex.toUtf8(), false}}, nullptr);
+               {{NowText().toUtf8(), false}, {data, true}, {taskIndex.toUtf8(), false}}, nullptr);
 }
 
 bool SqlMgr::deleteData(const QString &taskIndex, int db)
@@ -570,18 +589,10 @@ bool SqlMgr::beginRewrite(int db)
     const QString fresh = rewritePath(db);
     QFile::remove(fresh);
     RemoveSideFiles(fresh);
-    if (!openKeyed(db, fresh)) {
+    if (!openKeyed(db, fresh, true)) {
         QFile::remove(fresh);
         return false;
     }
-    // The fresh file needs no log: it is discarded unless the commit, the
-    // close and the flush before its rename all succeed, so every page is
-    // encrypted and written once, straight into the file. The journal stays
-    // in memory for statement rollbacks (an index already present). Room
-    // for the whole transaction in the page cache keeps pages from being
-    // written before the commit.
-    sqlite3_exec(handle(db), "PRAGMA journal_mode=MEMORY; PRAGMA synchronous=OFF; PRAGMA cache_size=-65536;", nullptr,
-                 nullptr, nullptr);
     // Every row of the rewrite goes in one transaction, committed before
     // the file is closed and renamed.
     if (sqlite3_exec(handle(db), "BEGIN;", nullptr, nullptr, nullptr) != SQLITE_OK) {
@@ -601,8 +612,12 @@ bool SqlMgr::commitRewrite(int db)
         return false;
     const bool committed = sqlite3_exec(handle(db), "COMMIT;", nullptr, nullptr, nullptr) == SQLITE_OK;
     const long long rows = committed ? countRows(db) : -1;
-    // Closing the last connection checkpoints the log into the file and
-    // removes it, so the renamed file holds every row on its own.
+    // WAL mode is kept in the file's header: set here, still without syncs,
+    // the reopen below need not convert the file with synced writes.
+    // Closing the last connection then removes the empty log, so the
+    // renamed file holds every row on its own.
+    if (rows > 0)
+        sqlite3_exec(handle(db), "PRAGMA journal_mode=WAL;", nullptr, nullptr, nullptr);
     closeHandle(db);
     m_rewriting[db] = false;
     const QString fresh = rewritePath(db);

@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -35,9 +36,12 @@ std::string ShiftAll(const std::string &text, int direction)
     return out;
 }
 
-QString Scrambled(const QString &text)
+QByteArray Scrambled(const QString &text)
 {
-    return QString::fromStdString(ScrambleString(text.toUtf8().toStdString()));
+    QByteArray out = text.toUtf8();
+    for (char &c : out)
+        c = Shift(c, 1);
+    return out;
 }
 
 QString Descrambled(const QString &text)
@@ -84,11 +88,19 @@ public:
         m_out += "\":";
         m_first = true;
     }
-    void String(const char *key, const QString &value)
+    void String(const char *key, const QString &value) { String(key, value.toUtf8()); }
+    void String(const char *key, const QByteArray &value)
     {
         Key(key);
         m_out += '"';
-        for (const char c : value.toUtf8()) {
+        const auto plain = [](char c) { return uchar(c) >= 0x20 && c != '"' && c != '\\'; };
+        if (std::all_of(value.begin(), value.end(), plain)) {
+            m_out += value;
+            m_out += '"';
+            m_first = false;
+            return;
+        }
+        for (const char c : value) {
             switch (c) {
             case '"':
                 m_out += "\\\"";
@@ -138,10 +150,10 @@ public:
         m_out += value ? "true" : "false";
         m_first = false;
     }
-    QString Finish()
+    QByteArray Finish()
     {
         EndObject();
-        return QString::fromUtf8(m_out);
+        return m_out;
     }
 
 private:
@@ -211,6 +223,11 @@ STORED_TASK StoredTaskRecord::FromTask(const quol_downloader::DL_TASKINFO &task)
 }
 
 QString StoredTaskRecord::ToJson(const STORED_TASK &s)
+{
+    return QString::fromUtf8(RowText(s));
+}
+
+QByteArray StoredTaskRecord::RowText(const STORED_TASK &s)
 {
     // Written directly, members in the JSON object's key order: the save at
     // quit writes every row, and building a JSON object per row was most of
@@ -308,14 +325,14 @@ bool StoredTaskRecord::Store(const STORED_TASK &s)
     SqlMgr *db = SqlMgr::getInstance();
     if (!OpenDb(SqlMgr::DOWNLOAD_DB))
         return false;
-    const QString text = ToJson(s);
+    const QByteArray text = RowText(s);
     // The save at quit fills a fresh, empty file: one statement per row.
     if (db->isRewriting(SqlMgr::DOWNLOAD_DB))
-        return db->insertData(s.strTaskIndex, text, SqlMgr::DOWNLOAD_DB) ||
-               db->updateData(s.strTaskIndex, text, SqlMgr::DOWNLOAD_DB);
+        return db->insertRow(s.strTaskIndex, text, SqlMgr::DOWNLOAD_DB) ||
+               db->updateRow(s.strTaskIndex, text, SqlMgr::DOWNLOAD_DB);
     if (db->isDownloadDataExist(s.strTaskIndex))
-        return db->updateData(s.strTaskIndex, text, SqlMgr::DOWNLOAD_DB);
-    return db->insertData(s.strTaskIndex, text, SqlMgr::DOWNLOAD_DB);
+        return db->updateRow(s.strTaskIndex, text, SqlMgr::DOWNLOAD_DB);
+    return db->insertRow(s.strTaskIndex, text, SqlMgr::DOWNLOAD_DB);
 }
 
 bool StoredTaskRecord::Load(const QString &index, STORED_TASK &s)

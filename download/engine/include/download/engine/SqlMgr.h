@@ -51,6 +51,9 @@ public:
     bool insertData(const QString &taskIndex, const QString &data, int db);
     // Replaces time and data of the row; a missing row changes nothing.
     bool updateData(const QString &taskIndex, const QString &data, int db);
+    // The same with the data already in UTF-8.
+    bool insertRow(const QString &taskIndex, const QByteArray &data, int db);
+    bool updateRow(const QString &taskIndex, const QByteArray &data, int db);
     bool deleteData(const QString &taskIndex, int db);
     bool isDownloadDataExist(const QString &taskIndex);
     bool selectDownloadData(const QString &taskIndex, QString &data);
@@ -84,7 +87,8 @@ private:
     bool validDb(int db) const { return db == DOWNLOAD_DB || db == FINISH_DB; }
     sqlite3 *&handle(int db) { return db == DOWNLOAD_DB ? m_pDownloadDb : m_pFinishDb; }
     sqlite3 *handle(int db) const { return db == DOWNLOAD_DB ? m_pDownloadDb : m_pFinishDb; }
-    bool openKeyed(int db, const QString &path);
+    // rewrite: the fresh file of a rewrite (no log, no syncs).
+    bool openKeyed(int db, const QString &path, bool rewrite = false);
     void closeHandle(int db);
     void finalizeStatements(int db);
     static int CheckKey(sqlite3 *h);

@@ -52,6 +52,8 @@ public:
 
     // Compact JSON of the row (rows written indented earlier load alike).
     static QString ToJson(const STORED_TASK &task);
+    // The same text in UTF-8, as stored.
+    static QByteArray RowText(const STORED_TASK &task);
     // False when the text is not a JSON object.
     static bool FromJson(const QString &text, STORED_TASK &task);
 
