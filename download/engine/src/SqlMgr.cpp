@@ -430,9 +430,10 @@ bool SqlMgr::run(int db, const QByteArray &sql, const QList<Bind> &binds, QList<
     };
     int i = 1;
     for (const Bind &b : binds) {
-        // SQLITE_TRANSIENT: the library keeps its own copy of the bytes.
-        const int bret = b.blob ? sqlite3_bind_blob(stmt, i, b.value.constData(), b.value.size(), SQLITE_TRANSIENT)
-                                : sqlite3_bind_text(stmt, i, b.value.constData(), b.value.size(), SQLITE_TRANSIENT);
+        // SQLITE_STATIC: the values outlive the statement's run, which ends
+        // below with a reset that drops them, or the finalize.
+        const int bret = b.blob ? sqlite3_bind_blob(stmt, i, b.value.constData(), b.value.size(), SQLITE_STATIC)
+                                : sqlite3_bind_text(stmt, i, b.value.constData(), b.value.size(), SQLITE_STATIC);
         if (bret != SQLITE_OK) {
             DL_LOG(TRESSIC_INFO, "exec sql %s bind failed ret = %d\n", sql.constData(), bret);
             done();
@@ -491,16 +492,19 @@ bool SqlMgr::insertRow(const QString &taskIndex, const QByteArray &data, int db)
     if (taskIndex.isEmpty() || !validDb(db))
         return false;
     // The rows of a rewrite are counted in one line at its commit.
-    return run(db, Sql("insert into ", db, " values(?,?,?);"),
-               {{taskIndex.toUtf8(), false}, {NowText().toUtf8(), false}, {data, true}}, nullptr, !isRewriting(db));
+    static const QByteArray kInsert[2] = {Sql("insert into ", 0, " values(?,?,?);"),
+                                          Sql("insert into ", 1, " values(?,?,?);")};
+    return run(db, kInsert[db], {{taskIndex.toUtf8(), false}, {NowText().toUtf8(), false}, {data, true}}, nullptr,
+               !isRewriting(db));
 }
 
 bool SqlMgr::updateRow(const QString &taskIndex, const QByteArray &data, int db)
 {
     if (taskIndex.isEmpty() || !validDb(db))
         return false;
-    return run(db, Sql("update ", db, " set time=?,data=? where task_index=?;"),
-               {{NowText().toUtf8(), false}, {data, true}, {taskIndex.toUtf8(), false}}, nullptr);
+    static const QByteArray kUpdate[2] = {Sql("update ", 0, " set time=?,data=? where task_index=?;"),
+                                          Sql("update ", 1, " set time=?,data=? where task_index=?;")};
+    return run(db, kUpdate[db], {{NowText().toUtf8(), false}, {data, true}, {taskIndex.toUtf8(), false}}, nullptr);
 }
 
 bool SqlMgr::deleteData(const QString &taskIndex, int db)

@@ -140,8 +140,13 @@ public:
     void Number(const char *key, double value)
     {
         Key(key);
-        m_out +=
-            std::isfinite(value) ? QByteArray::number(value, 'g', QLocale::FloatingPointShortest) : QByteArray("null");
+        // As the JSON writer: whole numbers that fit 64 bits in full.
+        if (!std::isfinite(value))
+            m_out += "null";
+        else if (value == std::floor(value) && value >= -9.2233720368547758e18 && value < 9.2233720368547758e18)
+            m_out += QByteArray::number(qint64(value));
+        else
+            m_out += QByteArray::number(value, 'g', QLocale::FloatingPointShortest);
         m_first = false;
     }
     void Bool(const char *key, bool value)

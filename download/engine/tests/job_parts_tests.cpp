@@ -330,8 +330,11 @@ TEST_F(StoredRecordTest, RowsAreCompactJsonAndIndentedRowsOfEarlierVersionsStill
     awkward.LimitTime = Periods({{int64_t(1) << 32, (int64_t(1) << 32) + 600}, {-1, -1}, {0, 1700000000123}});
     STORED_TASK tiny = plain;
     tiny.Percent = 1e-7;
-    tiny.LimitTime = Periods({{1, 2}});
-    for (const STORED_TASK &task : {plain, awkward, tiny}) {
+    tiny.Width = 1000000;
+    tiny.LimitTime = Periods({{1, 2}, {100000000000000000, 9007199254740992}});
+    STORED_TASK huge = plain;
+    huge.Percent = 1e21;
+    for (const STORED_TASK &task : {plain, awkward, tiny, huge}) {
         // The text QJsonDocument writes compactly for the same object.
         const QString text = StoredTaskRecord::ToJson(task);
         EXPECT_EQ(text.toStdString(),
