@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <string>
 
 struct StraightDownload {
     QFile out;
@@ -18,6 +19,9 @@ struct StraightDownload {
     std::condition_variable cv;
     bool ended = false;
     bool started = false;
+    // Burnt into the pictures when not empty (laid out for width x height).
+    std::string watermarkText;
+    unsigned width = 0, height = 0;
     CFerrow writer; // destroyed first: its drain still writes to out
 
     static int OnData(int type, const char *data, int length, void *user)
@@ -28,6 +32,10 @@ struct StraightDownload {
             std::memcpy(pars.szHeader, data, size_t(std::min(length, 40)));
             pars.nHeaderLen = std::min(length, 40);
             pars.nTargetType = 5;
+            pars.bWatermark = !self->watermarkText.empty();
+            pars.strWatermarkText = self->watermarkText;
+            pars.nWidth = self->width;
+            pars.nHeight = self->height;
             self->writer.Start(pars);
             self->started = true;
         } else if (type == 2) {

@@ -1,5 +1,7 @@
 // Task database rates: the keyed manager beside plain SQLite (same library,
-// no key) in WAL mode with synchronous NORMAL, 1,000 tasks per run.
+// no key) in WAL mode with synchronous NORMAL, 1,000 tasks per run; and the
+// save at quit of 1,000 and 10,000 tasks beside plain SQLite doing the same
+// steps, rounds interleaved.
 // BENCH_DIR chooses the folder (default: the current folder), since the
 // figures depend on the file system's flush cost.
 #include "download/engine/Appfun.h"
@@ -7,14 +9,23 @@
 #include "download/engine/StoredTaskRecord.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
+
+#include "../common/BenchCpu.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -117,6 +128,157 @@ void BM_KeyedSaveAtQuit(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * kTasks);
 }
 
+const QByteArray kTime = "2026-12-14 08:00:00";
+
+STORED_TASK FullTask(int i)
+{
+    STORED_TASK t;
+    t.strTaskIndex = IndexOf(i);
+    t.AppKey = QStringLiteral("scrambled-key");
+    t.AccessToken = QStringLiteral("token-text-of-a-few-dozen-bytes");
+    t.QUVEXAuthAddr = QStringLiteral("https://auth.example.test");
+    t.QUVEXPlatAddr = QStringLiteral("https://plat.example.test");
+    t.strStartTime = QStringLiteral("2026-12-14 08:00:00");
+    t.strEndTime = QStringLiteral("2026-12-14 09:00:00");
+    t.strStoreName = QStringLiteral("Store %1").arg(i);
+    t.strDeviceSerial = QStringLiteral("D%1").arg(i);
+    t.strChannelName = QStringLiteral("Channel %1").arg(i);
+    t.iChannelNo = 1;
+    t.filePath = QStringLiteral("/home/user/Downloads/Store_%1_Channel_20261214.mp4").arg(i);
+    t.strUserName = QStringLiteral("user");
+    t.Width = 1920;
+    t.Height = 1080;
+    return t;
+}
+
+double MsSince(std::chrono::steady_clock::time_point since)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since).count();
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+void FsyncPath(const QByteArray &path, int flags)
+{
+    const int fd = ::open(path.constData(), flags | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+// The reference save: plain SQLite (no key) given the finished row texts: a
+// fresh file, one transaction with a statement per row, close, fsync, rename
+// over the old file, fsync of the folder. The journal is the manager's
+// usual one (WAL, synchronous NORMAL), or with sameAsRewrite the one its
+// rewrite uses (in memory, no sync).
+bool PlainSave(const QString &folder, const std::vector<QByteArray> &indexes, const std::vector<QByteArray> &rows,
+               bool sameAsRewrite = false)
+{
+    const QByteArray fresh = QFile::encodeName(folder + QStringLiteral("/plain.db.rewrite"));
+    const QByteArray path = QFile::encodeName(folder + QStringLiteral("/plain.db"));
+    sqlite3 *db = nullptr;
+    if (sqlite3_open(fresh.constData(), &db) != SQLITE_OK)
+        return false;
+    sqlite3_exec(db,
+                 sameAsRewrite ? "PRAGMA journal_mode=MEMORY; PRAGMA synchronous=OFF;"
+                               : "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;",
+                 nullptr, nullptr, nullptr);
+    sqlite3_exec(db,
+                 "CREATE TABLE IF NOT EXISTS DOWNLOAD_DATA(task_index TEXT PRIMARY KEY,"
+                 "time TEXT NOT NULL,data BLOB NOT NULL);",
+                 nullptr, nullptr, nullptr);
+    bool ok = sqlite3_exec(db, "BEGIN;", nullptr, nullptr, nullptr) == SQLITE_OK;
+    for (size_t i = 0; ok && i < rows.size(); ++i) {
+        sqlite3_stmt *st = nullptr;
+        ok = sqlite3_prepare_v2(db, "insert into DOWNLOAD_DATA values(?,?,?);", -1, &st, nullptr) == SQLITE_OK;
+        if (ok) {
+            sqlite3_bind_text(st, 1, indexes[i].constData(), indexes[i].size(), SQLITE_TRANSIENT);
+            sqlite3_bind_text(st, 2, kTime.constData(), kTime.size(), SQLITE_TRANSIENT);
+            sqlite3_bind_blob(st, 3, rows[i].constData(), rows[i].size(), SQLITE_TRANSIENT);
+            ok = sqlite3_step(st) == SQLITE_DONE;
+        }
+        sqlite3_finalize(st);
+    }
+    ok = ok && sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    FsyncPath(fresh, O_RDONLY);
+    ok = ok && ::rename(fresh.constData(), path.constData()) == 0;
+    FsyncPath(QFile::encodeName(folder), O_RDONLY | O_DIRECTORY);
+    return ok;
+}
+
+// The save at quit (rows built from the tasks, the keyed rewrite, commit,
+// rename, reopen) beside the plain references, five rounds, the order
+// rotating. Counters: medians of ours, of the reference with the usual
+// journal (plain_ms, ratio) and of the one with the rewrite's journal
+// settings (plain_same_ms, ratio_same); the load before and after.
+void BM_SaveAtQuitBesidePlainSqlite(benchmark::State &state)
+{
+    const int count = int(state.range(0));
+    std::vector<STORED_TASK> tasks;
+    std::vector<QByteArray> indexes, rows;
+    for (int i = 0; i < count; ++i) {
+        tasks.push_back(FullTask(i));
+        indexes.push_back(IndexOf(i).toUtf8());
+        rows.push_back(StoredTaskRecord::ToJson(tasks.back()).toUtf8());
+    }
+    std::vector<double> ours, plain, same, ratios, ratiosSame;
+    const double loadBefore = bench::LoadAverage();
+    bool ok = true;
+    const auto runPlain = [&](bool sameAsRewrite) {
+        QTemporaryDir dir(BaseDir() + QStringLiteral("/dlbench-XXXXXX"));
+        ok = PlainSave(dir.path(), indexes, {}) && ok; // the old file
+        const auto began = std::chrono::steady_clock::now();
+        ok = PlainSave(dir.path(), indexes, rows, sameAsRewrite) && ok;
+        return MsSince(began);
+    };
+    for (auto _ : state) {
+        for (int round = 0; round < 6; ++round) {
+            double o = 0, p = 0, q = 0;
+            for (int turn = 0; turn < 3; ++turn) {
+                switch ((turn + round) % 3) {
+                case 0: {
+                    ManagerDb db; // the old file exists: the save replaces it
+                    const auto began = std::chrono::steady_clock::now();
+                    ok = db.mgr->beginRewrite(SqlMgr::DOWNLOAD_DB) && ok;
+                    for (const STORED_TASK &task : tasks)
+                        ok = StoredTaskRecord::Store(task) && ok;
+                    ok = db.mgr->commitRewrite(SqlMgr::DOWNLOAD_DB) && ok;
+                    o = MsSince(began);
+                    break;
+                }
+                case 1:
+                    p = runPlain(false);
+                    break;
+                default:
+                    q = runPlain(true);
+                    break;
+                }
+            }
+            ours.push_back(o);
+            plain.push_back(p);
+            same.push_back(q);
+            ratios.push_back(p > 0 ? o / p : 0);
+            ratiosSame.push_back(q > 0 ? o / q : 0);
+        }
+        state.SetIterationTime(Median(ours) / 1000);
+    }
+    if (!ok)
+        state.SkipWithError("a save failed");
+    state.counters["ours_ms"] = Median(ours);
+    state.counters["plain_ms"] = Median(plain);
+    state.counters["ratio"] = Median(ratios);
+    state.counters["plain_same_ms"] = Median(same);
+    state.counters["ratio_same"] = Median(ratiosSame);
+    state.counters["load_before"] = loadBefore;
+    state.counters["load_after"] = bench::LoadAverage();
+}
+
 // --- plain SQLite, WAL + synchronous NORMAL ----------------------------------
 
 struct PlainDb {
@@ -148,8 +310,6 @@ struct PlainDb {
         return ok;
     }
 };
-
-const QByteArray kTime = "2026-12-14 08:00:00";
 
 void PlainInsert(benchmark::State &state, const char *key)
 {
@@ -203,6 +363,12 @@ void BM_KeyedWalProgressUpdate(benchmark::State &state)
 
 BENCHMARK(BM_KeyedInsert)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_KeyedSaveAtQuit)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_SaveAtQuitBesidePlainSqlite)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseManualTime();
 BENCHMARK(BM_KeyedProgressUpdate)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_PlainWalInsert)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_PlainWalProgressUpdate)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();

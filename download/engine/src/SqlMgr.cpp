@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <map>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -44,9 +45,18 @@ QString KeyFilePath()
     return Appfun::GetAppDir() + QLatin1Char('/') + QLatin1String(SqlMgr::kKeyFileName);
 }
 
+// The row time, formatted once per second: a save writes thousands of rows,
+// and each local time conversion reads the time zone file again.
 QString NowText()
 {
-    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    thread_local qint64 second = -1;
+    thread_local QString text;
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    if (now != second) {
+        second = now;
+        text = QDateTime::fromSecsSinceEpoch(now).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    }
+    return text;
 }
 
 // Rows hold tokens and keys (scrambled only): the files are the user's alone.
@@ -248,7 +258,7 @@ QByteArray SqlMgr::keyFor(int db)
     return value.toUtf8();
 }
 
-bool SqlMgr::openKeyed(int db, const QString &path)
+bool SqlMgr::openKeyed(int db, const QString &path, bool rewrite)
 {
     sqlite3 *&h = handle(db);
     MakePrivateFile(path);
@@ -292,11 +302,21 @@ bool SqlMgr::openKeyed(int db, const QString &path)
         return false;
     }
     m_salt[db] = salt;
-    // A write-ahead log with normal sync: one sync per checkpoint instead
-    // of several per statement; a crash loses nothing that was committed
-    // before it. The key covers the log too.
-    sqlite3_exec(h, "PRAGMA journal_mode=WAL;", nullptr, nullptr, nullptr);
-    sqlite3_exec(h, "PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
+    if (rewrite) {
+        // The fresh file of a rewrite needs no log and no syncs: it is
+        // discarded unless the commit, the close and the flush before its
+        // rename all succeed. Pages are encrypted and written straight into
+        // the file instead of into a log and then again into the file. The
+        // journal stays in memory for statement rollbacks (an index
+        // already present).
+        sqlite3_exec(h, "PRAGMA journal_mode=MEMORY; PRAGMA synchronous=OFF;", nullptr, nullptr, nullptr);
+    } else {
+        // A write-ahead log with normal sync: one sync per checkpoint instead
+        // of several per statement; a crash loses nothing that was committed
+        // before it. The key covers the log too.
+        sqlite3_exec(h, "PRAGMA journal_mode=WAL;", nullptr, nullptr, nullptr);
+        sqlite3_exec(h, "PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
+    }
     if (!execSql(QString::fromLatin1(kCreate[db]), db)) {
         closeHandle(db);
         return false;
@@ -313,10 +333,18 @@ int SqlMgr::CheckKey(sqlite3 *h)
 void SqlMgr::closeHandle(int db)
 {
     sqlite3 *&h = handle(db);
+    finalizeStatements(db);
     if (h) {
         sqlite3_close_v2(h);
         h = nullptr;
     }
+}
+
+void SqlMgr::finalizeStatements(int db)
+{
+    for (auto &entry : m_statements[db])
+        sqlite3_finalize(entry.second);
+    m_statements[db].clear();
 }
 
 bool SqlMgr::init(int db)
@@ -348,6 +376,7 @@ void SqlMgr::closeDb(int db)
     sqlite3 *&h = handle(db);
     if (!h)
         return;
+    finalizeStatements(db);
     const int ret = sqlite3_close_v2(h);
     h = nullptr;
     DL_LOG(TRESSIC_INFO, "close %s db ret=%d\n", kDbNames[db], ret);
@@ -373,21 +402,41 @@ bool SqlMgr::run(int db, const QByteArray &sql, const QList<Bind> &binds, QList<
     if (sql.isEmpty() || !validDb(db) || !handle(db))
         return false;
     sqlite3 *h = handle(db);
+    // The row statements (the ones with values) are prepared once per open
+    // file: a save runs the same insert for every row.
+    const bool keep = !binds.isEmpty();
     sqlite3_stmt *stmt = nullptr;
-    const int ret = sqlite3_prepare_v2(h, sql.constData(), -1, &stmt, nullptr);
-    if (ret != SQLITE_OK || !stmt) {
-        DL_LOG(TRESSIC_INFO, "exec sql %s failed ret = %d\n", sql.constData(), ret);
-        sqlite3_finalize(stmt);
-        return false;
+    const auto cached = keep ? m_statements[db].find(sql) : m_statements[db].end();
+    if (cached != m_statements[db].end()) {
+        stmt = cached->second;
+    } else {
+        const int ret = sqlite3_prepare_v2(h, sql.constData(), -1, &stmt, nullptr);
+        if (ret != SQLITE_OK || !stmt) {
+            DL_LOG(TRESSIC_INFO, "exec sql %s failed ret = %d\n", sql.constData(), ret);
+            sqlite3_finalize(stmt);
+            return false;
+        }
+        if (keep)
+            m_statements[db].emplace(sql, stmt);
     }
+    // Ends the statement: a kept one is reset and its values dropped.
+    const auto done = [keep, stmt] {
+        if (keep) {
+            sqlite3_reset(stmt);
+            sqlite3_clear_bindings(stmt);
+        } else {
+            sqlite3_finalize(stmt);
+        }
+    };
     int i = 1;
     for (const Bind &b : binds) {
-        // SQLITE_TRANSIENT: the library keeps its own copy of the bytes.
-        const int bret = b.blob ? sqlite3_bind_blob(stmt, i, b.value.constData(), b.value.size(), SQLITE_TRANSIENT)
-                                : sqlite3_bind_text(stmt, i, b.value.constData(), b.value.size(), SQLITE_TRANSIENT);
+        // SQLITE_STATIC: the values outlive the statement's run, which ends
+        // below with a reset that drops them, or the finalize.
+        const int bret = b.blob ? sqlite3_bind_blob(stmt, i, b.value.constData(), b.value.size(), SQLITE_STATIC)
+                                : sqlite3_bind_text(stmt, i, b.value.constData(), b.value.size(), SQLITE_STATIC);
         if (bret != SQLITE_OK) {
             DL_LOG(TRESSIC_INFO, "exec sql %s bind failed ret = %d\n", sql.constData(), bret);
-            sqlite3_finalize(stmt);
+            done();
             return false;
         }
         ++i;
@@ -410,7 +459,7 @@ bool SqlMgr::run(int db, const QByteArray &sql, const QList<Bind> &binds, QList<
         row.insert(QStringLiteral("data"), QByteArray(static_cast<const char *>(blob), blob ? size : 0));
         rows->append(row);
     }
-    sqlite3_finalize(stmt);
+    done();
     if (step != SQLITE_DONE) {
         DL_LOG(TRESSIC_WARN, "exec sql %s step failed ret = %d (%s)\n", sql.constData(), step, sqlite3_errmsg(h));
         return false;
@@ -430,20 +479,32 @@ void SqlMgr::execSql(const QString &sql, int db, QList<QVariantMap> &rows)
 
 bool SqlMgr::insertData(const QString &taskIndex, const QString &data, int db)
 {
-    if (taskIndex.isEmpty() || !validDb(db))
-        return false;
-    // The rows of a rewrite are counted in one line at its commit.
-    return run(db, Sql("insert into ", db, " values(?,?,?);"),
-               {{taskIndex.toUtf8(), false}, {NowText().toUtf8(), false}, {data.toUtf8(), true}}, nullptr,
-               !isRewriting(db));
+    return insertRow(taskIndex, data.toUtf8(), db);
 }
 
 bool SqlMgr::updateData(const QString &taskIndex, const QString &data, int db)
 {
+    return updateRow(taskIndex, data.toUtf8(), db);
+}
+
+bool SqlMgr::insertRow(const QString &taskIndex, const QByteArray &data, int db)
+{
     if (taskIndex.isEmpty() || !validDb(db))
         return false;
-    return run(db, Sql("update ", db, " set time=?,data=? where task_index=?;"),
-               {{NowText().toUtf8(), false}, {data.toUtf8(), true}, {taskIndex.toUtf8(), false}}, nullptr);
+    // The rows of a rewrite are counted in one line at its commit.
+    static const QByteArray kInsert[2] = {Sql("insert into ", 0, " values(?,?,?);"),
+                                          Sql("insert into ", 1, " values(?,?,?);")};
+    return run(db, kInsert[db], {{taskIndex.toUtf8(), false}, {NowText().toUtf8(), false}, {data, true}}, nullptr,
+               !isRewriting(db));
+}
+
+bool SqlMgr::updateRow(const QString &taskIndex, const QByteArray &data, int db)
+{
+    if (taskIndex.isEmpty() || !validDb(db))
+        return false;
+    static const QByteArray kUpdate[2] = {Sql("update ", 0, " set time=?,data=? where task_index=?;"),
+                                          Sql("update ", 1, " set time=?,data=? where task_index=?;")};
+    return run(db, kUpdate[db], {{NowText().toUtf8(), false}, {data, true}, {taskIndex.toUtf8(), false}}, nullptr);
 }
 
 bool SqlMgr::deleteData(const QString &taskIndex, int db)
@@ -532,7 +593,7 @@ bool SqlMgr::beginRewrite(int db)
     const QString fresh = rewritePath(db);
     QFile::remove(fresh);
     RemoveSideFiles(fresh);
-    if (!openKeyed(db, fresh)) {
+    if (!openKeyed(db, fresh, true)) {
         QFile::remove(fresh);
         return false;
     }
@@ -555,8 +616,12 @@ bool SqlMgr::commitRewrite(int db)
         return false;
     const bool committed = sqlite3_exec(handle(db), "COMMIT;", nullptr, nullptr, nullptr) == SQLITE_OK;
     const long long rows = committed ? countRows(db) : -1;
-    // Closing the last connection checkpoints the log into the file and
-    // removes it, so the renamed file holds every row on its own.
+    // WAL mode is kept in the file's header: set here, still without syncs,
+    // the reopen below need not convert the file with synced writes.
+    // Closing the last connection then removes the empty log, so the
+    // renamed file holds every row on its own.
+    if (rows > 0)
+        sqlite3_exec(handle(db), "PRAGMA journal_mode=WAL;", nullptr, nullptr, nullptr);
     closeHandle(db);
     m_rewriting[db] = false;
     const QString fresh = rewritePath(db);

@@ -7,6 +7,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -32,15 +36,141 @@ std::string ShiftAll(const std::string &text, int direction)
     return out;
 }
 
-QString Scrambled(const QString &text)
+QByteArray Scrambled(const QString &text)
 {
-    return QString::fromStdString(ScrambleString(text.toUtf8().toStdString()));
+    QByteArray out = text.toUtf8();
+    for (char &c : out)
+        c = Shift(c, 1);
+    return out;
 }
 
 QString Descrambled(const QString &text)
 {
     return QString::fromUtf8(DescrambleString(text.toUtf8().toStdString()).c_str());
 }
+
+// A JSON object written member by member in QJsonDocument's compact form;
+// the caller gives the members in key order.
+class CompactJsonWriter {
+public:
+    CompactJsonWriter()
+    {
+        m_out.reserve(1024);
+        BeginObject();
+    }
+    void BeginObject()
+    {
+        Separate();
+        m_out += '{';
+        m_first = true;
+    }
+    void EndObject()
+    {
+        m_out += '}';
+        m_first = false;
+    }
+    void BeginArray()
+    {
+        Separate();
+        m_out += '[';
+        m_first = true;
+    }
+    void EndArray()
+    {
+        m_out += ']';
+        m_first = false;
+    }
+    void Key(const char *key)
+    {
+        Separate();
+        m_out += '"';
+        m_out += key;
+        m_out += "\":";
+        m_first = true;
+    }
+    void String(const char *key, const QString &value) { String(key, value.toUtf8()); }
+    void String(const char *key, const QByteArray &value)
+    {
+        Key(key);
+        m_out += '"';
+        const auto plain = [](char c) { return uchar(c) >= 0x20 && c != '"' && c != '\\'; };
+        if (std::all_of(value.begin(), value.end(), plain)) {
+            m_out += value;
+            m_out += '"';
+            m_first = false;
+            return;
+        }
+        for (const char c : value) {
+            switch (c) {
+            case '"':
+                m_out += "\\\"";
+                break;
+            case '\\':
+                m_out += "\\\\";
+                break;
+            case '\b':
+                m_out += "\\b";
+                break;
+            case '\f':
+                m_out += "\\f";
+                break;
+            case '\n':
+                m_out += "\\n";
+                break;
+            case '\r':
+                m_out += "\\r";
+                break;
+            case '\t':
+                m_out += "\\t";
+                break;
+            default:
+                if (uchar(c) < 0x20) {
+                    static const char hex[] = "0123456789abcdef";
+                    m_out += "\\u00";
+                    m_out += hex[uchar(c) >> 4];
+                    m_out += hex[uchar(c) & 15];
+                } else {
+                    m_out += c;
+                }
+            }
+        }
+        m_out += '"';
+        m_first = false;
+    }
+    void Number(const char *key, double value)
+    {
+        Key(key);
+        // As the JSON writer: whole numbers that fit 64 bits in full.
+        if (!std::isfinite(value))
+            m_out += "null";
+        else if (value == std::floor(value) && value >= -9.2233720368547758e18 && value < 9.2233720368547758e18)
+            m_out += QByteArray::number(qint64(value));
+        else
+            m_out += QByteArray::number(value, 'g', QLocale::FloatingPointShortest);
+        m_first = false;
+    }
+    void Bool(const char *key, bool value)
+    {
+        Key(key);
+        m_out += value ? "true" : "false";
+        m_first = false;
+    }
+    QByteArray Finish()
+    {
+        EndObject();
+        return m_out;
+    }
+
+private:
+    void Separate()
+    {
+        if (!m_first)
+            m_out += ',';
+    }
+
+    QByteArray m_out;
+    bool m_first = true;
+};
 
 bool OpenDb(int db)
 {
@@ -99,39 +229,48 @@ STORED_TASK StoredTaskRecord::FromTask(const quol_downloader::DL_TASKINFO &task)
 
 QString StoredTaskRecord::ToJson(const STORED_TASK &s)
 {
-    QJsonObject o;
-    o.insert(QStringLiteral("strPlatid"), s.strPlatid);
-    o.insert(QStringLiteral("strGBChannelCode"), s.strGBChannelCode);
-    o.insert(QStringLiteral("AccessToken"), Scrambled(s.AccessToken));
-    o.insert(QStringLiteral("AppKey"), Scrambled(s.AppKey));
-    o.insert(QStringLiteral("QUVEXAuthAddr"), s.QUVEXAuthAddr);
-    o.insert(QStringLiteral("QUVEXPlatAddr"), s.QUVEXPlatAddr);
-    o.insert(QStringLiteral("strStartTime"), s.strStartTime);
-    o.insert(QStringLiteral("strEndTime"), s.strEndTime);
-    o.insert(QStringLiteral("strStoreName"), s.strStoreName);
-    o.insert(QStringLiteral("strChannelName"), s.strChannelName);
-    o.insert(QStringLiteral("strDeviceSerial"), s.strDeviceSerial);
-    o.insert(QStringLiteral("strSafeKey"), s.strSafeKey);
-    o.insert(QStringLiteral("iChannelNo"), s.iChannelNo);
-    o.insert(QStringLiteral("strTaskIndex"), s.strTaskIndex);
-    o.insert(QStringLiteral("filePath"), s.filePath);
-    o.insert(QStringLiteral("bSupportFastDownload"), s.bSupportFastDownload);
-    o.insert(QStringLiteral("bOpenWater"), s.bOpenWater);
-    o.insert(QStringLiteral("strUserName"), s.strUserName);
-    o.insert(QStringLiteral("Width"), s.Width);
-    o.insert(QStringLiteral("Height"), s.Height);
-    o.insert(QStringLiteral("videoType"), s.videoType);
-    o.insert(QStringLiteral("deviceClass"), s.deviceClass);
-    o.insert(QStringLiteral("Percent"), s.Percent);
-    QJsonArray limits;
+    return QString::fromUtf8(RowText(s));
+}
+
+QByteArray StoredTaskRecord::RowText(const STORED_TASK &s)
+{
+    // Written directly, members in the JSON object's key order: the save at
+    // quit writes every row, and building a JSON object per row was most of
+    // its time. The text is what QJsonDocument writes in its compact form.
+    CompactJsonWriter w;
+    w.String("AccessToken", Scrambled(s.AccessToken));
+    w.String("AppKey", Scrambled(s.AppKey));
+    w.Number("Height", s.Height);
+    w.Key("LimitTime");
+    w.BeginArray();
     for (const quol_downloader::LIMIT_TIME &l : s.LimitTime) {
-        QJsonObject item;
-        item.insert(QStringLiteral("Limited_start"), double(l.Limited_start));
-        item.insert(QStringLiteral("Limited_end"), double(l.Limited_end));
-        limits.append(item);
+        w.BeginObject();
+        w.Number("Limited_end", double(l.Limited_end));
+        w.Number("Limited_start", double(l.Limited_start));
+        w.EndObject();
     }
-    o.insert(QStringLiteral("LimitTime"), limits);
-    return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Indented));
+    w.EndArray();
+    w.Number("Percent", s.Percent);
+    w.String("QUVEXAuthAddr", s.QUVEXAuthAddr);
+    w.String("QUVEXPlatAddr", s.QUVEXPlatAddr);
+    w.Number("Width", s.Width);
+    w.Bool("bOpenWater", s.bOpenWater);
+    w.Bool("bSupportFastDownload", s.bSupportFastDownload);
+    w.Number("deviceClass", s.deviceClass);
+    w.String("filePath", s.filePath);
+    w.Number("iChannelNo", s.iChannelNo);
+    w.String("strChannelName", s.strChannelName);
+    w.String("strDeviceSerial", s.strDeviceSerial);
+    w.String("strEndTime", s.strEndTime);
+    w.String("strGBChannelCode", s.strGBChannelCode);
+    w.String("strPlatid", s.strPlatid);
+    w.String("strSafeKey", s.strSafeKey);
+    w.String("strStartTime", s.strStartTime);
+    w.String("strStoreName", s.strStoreName);
+    w.String("strTaskIndex", s.strTaskIndex);
+    w.String("strUserName", s.strUserName);
+    w.Number("videoType", s.videoType);
+    return w.Finish();
 }
 
 bool StoredTaskRecord::FromJson(const QString &text, STORED_TASK &s)
@@ -191,14 +330,14 @@ bool StoredTaskRecord::Store(const STORED_TASK &s)
     SqlMgr *db = SqlMgr::getInstance();
     if (!OpenDb(SqlMgr::DOWNLOAD_DB))
         return false;
-    const QString text = ToJson(s);
+    const QByteArray text = RowText(s);
     // The save at quit fills a fresh, empty file: one statement per row.
     if (db->isRewriting(SqlMgr::DOWNLOAD_DB))
-        return db->insertData(s.strTaskIndex, text, SqlMgr::DOWNLOAD_DB) ||
-               db->updateData(s.strTaskIndex, text, SqlMgr::DOWNLOAD_DB);
+        return db->insertRow(s.strTaskIndex, text, SqlMgr::DOWNLOAD_DB) ||
+               db->updateRow(s.strTaskIndex, text, SqlMgr::DOWNLOAD_DB);
     if (db->isDownloadDataExist(s.strTaskIndex))
-        return db->updateData(s.strTaskIndex, text, SqlMgr::DOWNLOAD_DB);
-    return db->insertData(s.strTaskIndex, text, SqlMgr::DOWNLOAD_DB);
+        return db->updateRow(s.strTaskIndex, text, SqlMgr::DOWNLOAD_DB);
+    return db->insertRow(s.strTaskIndex, text, SqlMgr::DOWNLOAD_DB);
 }
 
 bool StoredTaskRecord::Load(const QString &index, STORED_TASK &s)
@@ -217,7 +356,7 @@ QString StoredTaskRecord::FinishJson(const QString &fileName, const QString &pat
     o.insert(QStringLiteral("strFilename"), fileName);
     o.insert(QStringLiteral("strIndex"), index);
     o.insert(QStringLiteral("strPath"), path);
-    return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Indented));
+    return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
 }
 
 void SaveFinishRecord(const QString &fileName, const QString &path, const QString &index)

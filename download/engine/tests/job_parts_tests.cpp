@@ -273,6 +273,105 @@ TEST_F(StoredRecordTest, BackTaskRowHasTheTableKeysAndTypes)
     }
 }
 
+// The row as a JSON object, member by member, as the row's readers see it.
+QJsonObject RowObject(const STORED_TASK &s)
+{
+    QJsonObject o;
+    for (const auto &[key, value] : std::initializer_list<std::pair<const char *, QString>>{
+             {"strPlatid", s.strPlatid},
+             {"strGBChannelCode", s.strGBChannelCode},
+             {"AccessToken", QString::fromStdString(ScrambleString(s.AccessToken.toStdString()))},
+             {"AppKey", QString::fromStdString(ScrambleString(s.AppKey.toStdString()))},
+             {"QUVEXAuthAddr", s.QUVEXAuthAddr},
+             {"QUVEXPlatAddr", s.QUVEXPlatAddr},
+             {"strStartTime", s.strStartTime},
+             {"strEndTime", s.strEndTime},
+             {"strStoreName", s.strStoreName},
+             {"strChannelName", s.strChannelName},
+             {"strDeviceSerial", s.strDeviceSerial},
+             {"strSafeKey", s.strSafeKey},
+             {"strTaskIndex", s.strTaskIndex},
+             {"filePath", s.filePath},
+             {"strUserName", s.strUserName}})
+        o.insert(key, value);
+    o.insert("iChannelNo", s.iChannelNo);
+    o.insert("bSupportFastDownload", s.bSupportFastDownload);
+    o.insert("bOpenWater", s.bOpenWater);
+    o.insert("Width", s.Width);
+    o.insert("Height", s.Height);
+    o.insert("videoType", s.videoType);
+    o.insert("deviceClass", s.deviceClass);
+    o.insert("Percent", s.Percent);
+    QJsonArray limits;
+    for (const LIMIT_TIME &l : s.LimitTime)
+        limits.append(QJsonObject{{"Limited_start", double(l.Limited_start)}, {"Limited_end", double(l.Limited_end)}});
+    o.insert("LimitTime", limits);
+    return o;
+}
+
+TEST_F(StoredRecordTest, RowsAreCompactJsonAndIndentedRowsOfEarlierVersionsStillLoad)
+{
+    STORED_TASK plain;
+    plain.strTaskIndex = "C1";
+    plain.strDeviceSerial = "D1";
+    plain.strChannelName = "Channel 1";
+    plain.AccessToken = "token";
+    plain.filePath = Folder() + "/a.mp4";
+    STORED_TASK awkward = plain;
+    awkward.strStoreName = QString::fromUtf8("\"q\" \\ \b\f\n\r\t \x01\x1f \x7f 中文 \xf0\x9f\x8e\xa5 /");
+    awkward.strUserName = QString::fromUtf8("ü\u2028");
+    awkward.AppKey = "Key-09az";
+    awkward.iChannelNo = -3;
+    awkward.Width = 1920;
+    awkward.Height = 1080;
+    awkward.videoType = 2;
+    awkward.bOpenWater = true;
+    awkward.Percent = 37.25;
+    awkward.LimitTime = Periods({{int64_t(1) << 32, (int64_t(1) << 32) + 600}, {-1, -1}, {0, 1700000000123}});
+    STORED_TASK tiny = plain;
+    tiny.Percent = 1e-7;
+    tiny.Width = 1000000;
+    tiny.LimitTime = Periods({{1, 2}, {100000000000000000, 9007199254740992}});
+    STORED_TASK huge = plain;
+    huge.Percent = 1e21;
+    for (const STORED_TASK &task : {plain, awkward, tiny, huge}) {
+        // The text QJsonDocument writes compactly for the same object.
+        const QString text = StoredTaskRecord::ToJson(task);
+        EXPECT_EQ(text.toStdString(),
+                  QString::fromUtf8(QJsonDocument(RowObject(task)).toJson(QJsonDocument::Compact)).toStdString());
+        STORED_TASK back;
+        ASSERT_TRUE(StoredTaskRecord::FromJson(text, back));
+        EXPECT_EQ(back.strStoreName, task.strStoreName);
+        EXPECT_EQ(back.strUserName, task.strUserName);
+        EXPECT_EQ(back.AppKey, task.AppKey);
+        EXPECT_EQ(back.Percent, task.Percent);
+        ASSERT_EQ(back.LimitTime.size(), task.LimitTime.size());
+        for (size_t i = 0; i < task.LimitTime.size(); ++i) {
+            EXPECT_EQ(back.LimitTime[i].Limited_start, task.LimitTime[i].Limited_start);
+            EXPECT_EQ(back.LimitTime[i].Limited_end, task.LimitTime[i].Limited_end);
+        }
+    }
+    EXPECT_FALSE(StoredTaskRecord::FinishJson("a.mp4", Folder(), "C1").contains('\n'));
+
+    // The row as earlier versions stored it, indented, read from the database.
+    QJsonObject object = RowObject(awkward);
+    object.insert("strTaskIndex", "OLD1");
+    const QByteArray indented = QJsonDocument(object).toJson(QJsonDocument::Indented);
+    ASSERT_TRUE(indented.contains("\n    \"AccessToken\": "));
+    SqlMgr *db = SqlMgr::getInstance();
+    ASSERT_TRUE(db->init(SqlMgr::DOWNLOAD_DB));
+    ASSERT_TRUE(db->insertData("OLD1", QString::fromUtf8(indented), SqlMgr::DOWNLOAD_DB));
+    STORED_TASK old;
+    ASSERT_TRUE(StoredTaskRecord::Load("OLD1", old));
+    EXPECT_EQ(old.strTaskIndex, "OLD1");
+    EXPECT_EQ(old.AccessToken, "token");
+    EXPECT_EQ(old.strStoreName, awkward.strStoreName);
+    EXPECT_EQ(old.filePath, awkward.filePath);
+    EXPECT_TRUE(old.bOpenWater);
+    ASSERT_EQ(old.LimitTime.size(), 3u);
+    EXPECT_EQ(old.LimitTime[2].Limited_end, 1700000000123);
+}
+
 TEST_F(StoredRecordTest, AWaitingTaskRestoresIntoItsOwnFolder)
 {
     quol_downloader::DL_TASKINFO task = Task("W1", 10);

@@ -1,16 +1,12 @@
 #include "WatermarkTranscoder.h"
 
+#include "WatermarkOverlay.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/opt.h>
 #include <libswscale/swscale.h>
 }
-
-#include <QCoreApplication>
-#include <QFont>
-#include <QGuiApplication>
-#include <QImage>
-#include <QPainter>
 
 #include <algorithm>
 #include <cstring>
@@ -67,37 +63,13 @@ bool WatermarkTranscoder::ToOutputPicture(const AVFrame *decoded, AVFrame *pictu
 
 void WatermarkTranscoder::Draw(AVFrame *frame)
 {
-    const int w = frame->width, h = frame->height;
-    QImage image(w, h, QImage::Format_RGB32);
-    // sws_getCachedContext takes the old context: it frees it when it cannot be reused.
-    m_toRgb.reset(sws_getCachedContext(m_toRgb.release(), w, h, AVPixelFormat(frame->format), w, h, AV_PIX_FMT_BGRA,
-                                       SWS_BILINEAR, nullptr, nullptr, nullptr));
-    uint8_t *rgb[4] = {image.bits(), nullptr, nullptr, nullptr};
-    int rgbStride[4] = {int(image.bytesPerLine()), 0, 0, 0};
-    sws_scale(m_toRgb.get(), frame->data, frame->linesize, 0, h, rgb, rgbStride);
-    {
-        QPainter painter(&image);
-        // Text needs the font system of a GUI application; without one the
-        // places of the texts are marked with blocks of their colour.
-        const bool fonts = qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr;
-        for (const WatermarkItem &item : m_items) {
-            painter.setOpacity(std::clamp(1.0 - double(item.transparency), 0.0, 1.0));
-            if (fonts) {
-                QFont font;
-                font.setPixelSize(std::max(6, item.fontSize));
-                painter.setFont(font);
-                painter.setPen(item.color);
-                painter.drawText(item.x, item.y, item.text);
-            } else {
-                painter.fillRect(item.x, item.y - item.fontSize, item.fontSize * item.text.size() * 6 / 10,
-                                 item.fontSize, item.color);
-            }
-        }
-    }
-    m_toYuv.reset(sws_getCachedContext(m_toYuv.release(), w, h, AV_PIX_FMT_BGRA, w, h, AV_PIX_FMT_YUV420P, SWS_BILINEAR,
-                                       nullptr, nullptr, nullptr));
-    const uint8_t *src[4] = {image.constBits(), nullptr, nullptr, nullptr};
-    sws_scale(m_toYuv.get(), src, rgbStride, 0, h, frame->data, frame->linesize);
+    if (m_items.empty())
+        return;
+    // The texts do not change within a stream: drawn once, blended on the
+    // planes of every picture.
+    if (!m_overlay || m_overlay->Width() != frame->width || m_overlay->Height() != frame->height)
+        m_overlay = std::make_unique<WatermarkOverlay>(m_items, frame->width, frame->height);
+    m_overlay->BlendOnto(frame);
 }
 
 bool WatermarkTranscoder::Encode(AVFrame *frame, std::vector<streamfmt::StreamPacket> *out)

@@ -1,5 +1,6 @@
 // Burns watermark texts into a stream: decodes each access unit with
-// libavcodec, draws the texts with QPainter and encodes again with libx264
+// libavcodec, blends the texts (drawn once with QPainter) onto the decoded
+// planes and encodes again with libx264
 // (Annex B, parameter sets on every key frame). The output keeps one picture
 // size, the first picture's or the one set with KeepSize: pictures of another
 // size (after a quality switch) are scaled to it, so an MP4 needs only one
@@ -9,11 +10,14 @@
 #include "WatermarkItem.h"
 #include "streamfmt/StreamPacket.h"
 
+#include <memory>
 #include <vector>
 
 #include "suite/AvOwners.h"
 
 namespace quennel {
+
+class WatermarkOverlay;
 
 class WatermarkTranscoder {
 public:
@@ -42,8 +46,7 @@ private:
     bool m_failed = false;
     suite::AvPtr<AVCodecContext> m_decoder;
     suite::AvPtr<AVCodecContext> m_encoder;
-    suite::AvPtr<SwsContext> m_toRgb;
-    suite::AvPtr<SwsContext> m_toYuv;
+    std::unique_ptr<WatermarkOverlay> m_overlay;
     suite::AvPtr<SwsContext> m_resize;
 };
 

@@ -12,16 +12,20 @@
 #include "suite/AvOwners.h"
 
 #include "OutsideReaders.h"
+#include "WatermarkOverlay.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/frame.h>
+#include <libswscale/swscale.h>
 }
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -307,6 +311,130 @@ TEST_F(QuennelTest, WatermarkTextShowsInThePictures)
         const int before = BrightPixels(a, area), after = BrightPixels(b, area);
         EXPECT_LT(before, area.width() * area.height() / 50) << frame;
         EXPECT_GT(after, area.width() * area.height() / 8) << frame;
+    }
+}
+
+// The texts drawn the straightforward way: the picture converted to RGB,
+// painted on, converted back.
+void DrawOnRgbCopy(AVFrame *frame, const std::vector<quennel::WatermarkItem> &items)
+{
+    const int w = frame->width, h = frame->height;
+    QImage image(w, h, QImage::Format_RGB32);
+    suite::AvPtr<SwsContext> toRgb(
+        sws_getContext(w, h, AV_PIX_FMT_YUV420P, w, h, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr));
+    suite::AvPtr<SwsContext> toYuv(
+        sws_getContext(w, h, AV_PIX_FMT_BGRA, w, h, AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr));
+    uint8_t *rgb[4] = {image.bits(), nullptr, nullptr, nullptr};
+    int stride[4] = {int(image.bytesPerLine()), 0, 0, 0};
+    sws_scale(toRgb.get(), frame->data, frame->linesize, 0, h, rgb, stride);
+    {
+        QPainter painter(&image);
+        quennel::PaintWatermark(painter, items);
+    }
+    const uint8_t *src[4] = {image.constBits(), nullptr, nullptr, nullptr};
+    sws_scale(toYuv.get(), src, stride, 0, h, frame->data, frame->linesize);
+}
+
+suite::AvPtr<AVFrame> FixturePicture(int w, int h)
+{
+    suite::AvPtr<AVFrame> f(av_frame_alloc());
+    f->format = AV_PIX_FMT_YUV420P;
+    f->width = w;
+    f->height = h;
+    EXPECT_GE(av_frame_get_buffer(f.get(), 32), 0);
+    // Smooth colours: the RGB round trip of the reference path keeps them.
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            f->data[0][y * f->linesize[0] + x] = uint8_t(50 + (x * 130 / w + y * 20 / h));
+    for (int y = 0; y < (h + 1) / 2; ++y) {
+        for (int x = 0; x < (w + 1) / 2; ++x) {
+            f->data[1][y * f->linesize[1] + x] = uint8_t(110 + x * 40 / w);
+            f->data[2][y * f->linesize[2] + x] = uint8_t(150 - y * 40 / h);
+        }
+    }
+    return f;
+}
+
+TEST(WatermarkOverlayTest, BlendOnThePlanesLooksLikeDrawingOnAnRgbCopy)
+{
+    const auto item = [](int x, int y, const char *text, QColor color, float transparency, int size) {
+        quennel::WatermarkItem i;
+        i.x = x;
+        i.y = y;
+        i.text = QString::fromUtf8(text);
+        i.color = color;
+        i.transparency = transparency;
+        i.fontSize = size;
+        return i;
+    };
+    // Six texts as a download lays them out, plus the awkward ones: colours,
+    // see-through, overlapping, cut by the right and the top edge.
+    const std::vector<quennel::WatermarkItem> items = {
+        item(20, 60, "user@example 2026-12-15", Qt::white, 0.4f, 20),
+        item(340, 60, "user@example 2026-12-15", Qt::white, 0.4f, 20),
+        item(180, 180, "WATERMARK", QColor(255, 40, 40), 0.0f, 40),
+        item(200, 190, "over", QColor(40, 255, 90), 0.5f, 30),
+        item(560, 300, "cut at the edge", QColor(60, 90, 255), 0.2f, 24),
+        item(100, 8, "top", QColor(250, 230, 20), 0.7f, 28),
+    };
+    for (const QSize size : {QSize(640, 360), QSize(641, 359)}) {
+        const int w = size.width(), h = size.height();
+        suite::AvPtr<AVFrame> original = FixturePicture(w, h), ours = FixturePicture(w, h),
+                              reference = FixturePicture(w, h);
+        const quennel::WatermarkOverlay overlay(items, w, h);
+        overlay.BlendOnto(ours.get());
+        DrawOnRgbCopy(reference.get(), items);
+
+        std::vector<char> inArea(size_t(w) * size_t(h));
+        long covered = 0;
+        for (const auto &a : overlay.Areas()) {
+            EXPECT_EQ(a.x % 2, 0);
+            EXPECT_EQ(a.y % 2, 0);
+            EXPECT_LE(a.x + a.width, w);
+            EXPECT_LE(a.y + a.height, h);
+            for (int y = a.y; y < a.y + a.height; ++y)
+                for (int x = a.x; x < a.x + a.width; ++x)
+                    inArea[size_t(y) * size_t(w) + size_t(x)] = 1;
+            covered += long(a.width) * a.height;
+        }
+        EXPECT_GT(covered, 0);
+        EXPECT_LT(covered, long(w) * h / 3) << "only the rectangles with text are blended";
+
+        // Per plane, inside the text rectangles: the mean difference against
+        // the reference and the share of clearly different samples (the
+        // reference resamples the chroma at the texts' edges its own way,
+        // and its round trip shifts the luma by about one level); every
+        // sample outside them untouched.
+        for (int plane = 0; plane < 3; ++plane) {
+            const int pw = plane ? (w + 1) / 2 : w, ph = plane ? (h + 1) / 2 : h;
+            double sum = 0;
+            long inside = 0, far = 0, changed = 0, outside = 0;
+            for (int y = 0; y < ph; ++y) {
+                for (int x = 0; x < pw; ++x) {
+                    const int o = original->data[plane][y * original->linesize[plane] + x];
+                    const int a = ours->data[plane][y * ours->linesize[plane] + x];
+                    const int b = reference->data[plane][y * reference->linesize[plane] + x];
+                    const int fx = plane ? 2 * x : x, fy = plane ? 2 * y : y;
+                    if (!inArea[size_t(fy) * size_t(w) + size_t(fx)]) {
+                        outside += a != o;
+                        continue;
+                    }
+                    ++inside;
+                    sum += std::abs(a - b);
+                    far += std::abs(a - b) > (plane ? 12 : 3);
+                    changed += std::abs(b - o) > 8;
+                }
+            }
+            SCOPED_TRACE(testing::Message() << w << "x" << h << " plane " << plane);
+            EXPECT_GT(changed, plane ? 200 : 1000) << "the texts show";
+            EXPECT_EQ(outside, 0);
+            // At an odd width the reference's own chroma filter smears the
+            // texts' colours over their neighbours by up to 20 levels.
+            if (plane && w % 2)
+                continue;
+            EXPECT_LT(sum / double(inside), 1.5);
+            EXPECT_LT(double(far) / double(inside), 0.01);
+        }
     }
 }
 

@@ -12,9 +12,11 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <map>
 #include <mutex>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 class SqlMgr {
 public:
@@ -49,6 +51,9 @@ public:
     bool insertData(const QString &taskIndex, const QString &data, int db);
     // Replaces time and data of the row; a missing row changes nothing.
     bool updateData(const QString &taskIndex, const QString &data, int db);
+    // The same with the data already in UTF-8.
+    bool insertRow(const QString &taskIndex, const QByteArray &data, int db);
+    bool updateRow(const QString &taskIndex, const QByteArray &data, int db);
     bool deleteData(const QString &taskIndex, int db);
     bool isDownloadDataExist(const QString &taskIndex);
     bool selectDownloadData(const QString &taskIndex, QString &data);
@@ -56,11 +61,11 @@ public:
     bool selectAllFinishData(QStringList &list);
 
     // Atomic rewrite for save-and-quit: beginRewrite closes the database and
-    // opens a fresh, keyed one beside it, which every later insert of that
-    // number fills inside one transaction; commitRewrite commits it, closes
-    // the file (which folds the write-ahead log into it), renames it over the
-    // old file, or deletes
-    // both when it holds no row (an empty list leaves no file). Until the
+    // opens a fresh, keyed one beside it (journal in memory, no log), which
+    // every later insert of that number fills inside one transaction;
+    // commitRewrite commits it, closes and flushes the file, renames it over
+    // the old file and opens it again in WAL mode, or deletes both when it
+    // holds no row (an empty list leaves no file). Until the
     // commit, the old file is untouched, so a crash loses nothing; a leftover
     // fresh file is discarded by the next init.
     bool beginRewrite(int db);
@@ -82,8 +87,10 @@ private:
     bool validDb(int db) const { return db == DOWNLOAD_DB || db == FINISH_DB; }
     sqlite3 *&handle(int db) { return db == DOWNLOAD_DB ? m_pDownloadDb : m_pFinishDb; }
     sqlite3 *handle(int db) const { return db == DOWNLOAD_DB ? m_pDownloadDb : m_pFinishDb; }
-    bool openKeyed(int db, const QString &path);
+    // rewrite: the fresh file of a rewrite (no log, no syncs).
+    bool openKeyed(int db, const QString &path, bool rewrite = false);
     void closeHandle(int db);
+    void finalizeStatements(int db);
     static int CheckKey(sqlite3 *h);
     bool run(int db, const QByteArray &sql, const QList<Bind> &binds, QList<QVariantMap> *rows, bool logSuccess = true);
     long long countRows(int db);
@@ -99,4 +106,6 @@ private:
     // Salt of each open file, kept for its rewrite (same key, no second
     // derivation).
     QByteArray m_salt[2];
+    // Prepared row statements of each open file, by their text.
+    std::map<QByteArray, sqlite3_stmt *> m_statements[2];
 };

@@ -50,8 +50,10 @@ public:
     // "filePath" the request's path or, without one, its folder and "/".
     static STORED_TASK FromTask(const quol_downloader::DL_TASKINFO &task);
 
-    // Indented JSON of the row.
+    // Compact JSON of the row (rows written indented earlier load alike).
     static QString ToJson(const STORED_TASK &task);
+    // The same text in UTF-8, as stored.
+    static QByteArray RowText(const STORED_TASK &task);
     // False when the text is not a JSON object.
     static bool FromJson(const QString &text, STORED_TASK &task);
 
@@ -61,7 +63,7 @@ public:
     // The row of the index; false when there is none or it does not parse.
     static bool Load(const QString &index, STORED_TASK &task);
 
-    // {"strFilename", "strIndex", "strPath"}.
+    // {"strFilename", "strIndex", "strPath"}, compact.
     static QString FinishJson(const QString &fileName, const QString &path, const QString &index);
 };
 
