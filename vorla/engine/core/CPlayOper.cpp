@@ -594,6 +594,8 @@ bool CPlayOper::SwitchCorridor(bool enable)
     if (!m_pEngine)
         return false;
     const CNetStreamLogic::DeviceApiTarget target = m_pEngine->GetDeviceApiTarget();
+    if (!target.enabled)
+        return false;
     QtConcurrent::run(QThreadPool::globalInstance(),
                       [target, enable] { CNetStreamLogic::SwitchCorridor(target, enable); });
     return true;

@@ -94,7 +94,8 @@ public:
     using CorridorDone = std::function<void(bool answered, bool supported)>;
     void AskCorridorSupport(QObject *receiver, CorridorDone done);
     // Switches corridor mode; the device's answer is only logged. False when
-    // no request was started (no engine).
+    // no request was started (no engine, or the page switched the device API
+    // off).
     bool SwitchCorridor(bool enable);
     // Any thread (the caller keeps the operator alive): the engine's capability
     // record without a request, and what a request for the channel needs.

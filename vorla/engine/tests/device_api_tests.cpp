@@ -478,6 +478,25 @@ TEST_F(CorridorQueryTest, TheAnswerComesBackOnTheGuiThreadWhileItKeepsRunning)
     ASSERT_TRUE(SpinUntil([&] { return m_server->Seen().size() == 1; }, 10000));
     EXPECT_EQ("PUT", m_server->Seen()[0].method);
     EXPECT_TRUE(m_server->Holding());
+
+    // Switched off by the page: no request leaves; the question answers from
+    // what was kept.
+    m_server->Release();
+    DrainPool();
+    m_server->Clear();
+    SetPage(false, "tok-123");
+    EXPECT_FALSE(m_manager->SetCorridorEnable(0, true));
+    calls = 0;
+    m_manager->IsSupportCorridor(0, &receiver, [&](bool a, bool s) {
+        ++calls;
+        answered = a;
+        supported = s;
+    });
+    ASSERT_TRUE(SpinUntil([&] { return calls == 1; }, 10000));
+    EXPECT_TRUE(answered);
+    EXPECT_TRUE(supported);
+    DrainPool();
+    EXPECT_TRUE(m_server->Seen().empty());
 }
 
 TEST_F(CorridorQueryTest, AnAnswerForAGoneOperatorOrReceiverIsDropped)
