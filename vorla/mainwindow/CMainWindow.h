@@ -626,6 +626,11 @@ public slots:
     void SlotMenuFunction(int type);
     void OnMenuManualWiper();
     void OnMenuCorridor();
+    void SwitchCorridorOf(int index);
+    // Menu 23: the device is asked on the pool, under the wait cursor; its
+    // answer switches the corridor or tips that there is none.
+    void AskCorridorThenSwitch(int index);
+    void EndCorridorWait();
     void SlotDoubleClick(bool bExit);
     void SlotMouseEnter(int iwndIndex);
     void SlotVolumeValue(int iValue);
@@ -666,6 +671,8 @@ private:
     static RightClickStatus GatherRightClickStatus(PreviewManager *engine, int index);
 
     CPoolTaskSet m_rightClickTasks;
+    // Corridor questions whose wait cursor is still set.
+    int m_corridorWaits = 0;
     std::function<void(int)> m_wndPickTap;
 
     // Live view, play results and notifications

@@ -173,7 +173,8 @@ void CMainWindow::slot_StartQDownload(QString strStartTime, QString strEndTime, 
         in.videoType = m_mulitPlayWnd->GetWndRecordType(iWndiwndIndex);
     if (m_previewManger) {
         stDevDetailInfo detail;
-        m_previewManger->GetDevDetailInfo(iWndiwndIndex, detail, false);
+        // Only the download flag is read: no device request on this thread.
+        m_previewManger->GetCachedDevDetail(iWndiwndIndex, detail);
         in.fastDownload = detail.iDownload > 0;
         if (!m_previewManger->GetChannelResolution(iWndiwndIndex, in.width, in.height))
             in.width = in.height = 0;

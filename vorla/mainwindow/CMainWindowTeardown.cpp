@@ -34,6 +34,9 @@ CMainWindow::~CMainWindow()
 {
     // Right-click tasks read the engine front end, deleted below.
     WaitRightClickTasks();
+    // A corridor answer still on its way no longer reaches this window.
+    while (m_corridorWaits > 0)
+        EndCorridorWait();
     m_liveStarter.Cancel();
     delete m_pExternLinks;
     m_pExternLinks = nullptr;

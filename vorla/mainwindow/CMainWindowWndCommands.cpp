@@ -256,12 +256,7 @@ void CMainWindow::SlotMenuFunction(int type)
         OnMenuCorridor();
         break;
     case 23:
-        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-        if (!m_previewManger->IsSupportCorridor(s))
-            ShowTip(QStringLiteral("不支持走廊模式"), kCorridorTipMs);
-        else
-            OnMenuCorridor();
-        QGuiApplication::restoreOverrideCursor();
+        AskCorridorThenSwitch(s);
         break;
     case 24: {
         stPlayOperStatus status;
@@ -304,8 +299,37 @@ void CMainWindow::OnMenuCorridor()
 {
     if (!m_previewManger || !m_mulitPlayWnd)
         return;
-    const int s = m_mulitPlayWnd->GetSelWndIndex();
-    m_previewManger->SetCorridorEnable(s, !m_previewManger->GetCorridorStatus(s));
+    SwitchCorridorOf(m_mulitPlayWnd->GetSelWndIndex());
+}
+
+void CMainWindow::SwitchCorridorOf(int index)
+{
+    if (m_previewManger)
+        m_previewManger->SetCorridorEnable(index, !m_previewManger->GetCorridorStatus(index));
+}
+
+void CMainWindow::AskCorridorThenSwitch(int index)
+{
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    ++m_corridorWaits;
+    // The window asked about is switched, whichever is selected by then.
+    m_previewManger->IsSupportCorridor(index, this, [this, index](bool answered, bool supported) {
+        EndCorridorWait();
+        if (!answered)
+            return;
+        if (!supported)
+            ShowTip(QStringLiteral("不支持走廊模式"), kCorridorTipMs);
+        else
+            SwitchCorridorOf(index);
+    });
+}
+
+void CMainWindow::EndCorridorWait()
+{
+    if (m_corridorWaits <= 0)
+        return;
+    --m_corridorWaits;
+    QGuiApplication::restoreOverrideCursor();
 }
 
 void CMainWindow::SlotPtzCmd(stPTZCtrlParam ptzParam)

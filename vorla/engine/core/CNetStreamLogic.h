@@ -195,6 +195,7 @@ private:
     void takeRecordList(const char *info, stPlayResultParam &result);
     void handleData(int dataType, const char *data, int length);
     void firstData();
+    void playerRefused(int playerCode);
     void bindCamera(const stCameraInfo &camera);
     void logLastError();
 
@@ -232,6 +233,8 @@ private:
     std::atomic<bool> m_bPlayRequested{false};
     std::atomic<bool> m_bReconnectWanted{false};
     std::atomic<bool> m_bFirstData{false};
+    // The player could not open the current stream (SDK data thread).
+    std::atomic<bool> m_bPlayerRefused{false};
     std::atomic<bool> m_bStopReported{false};
     std::atomic<bool> m_bTalking{false};
     std::atomic<bool> m_bRecording{false};
@@ -430,6 +433,27 @@ public:
     void DoPTZCtrl(stPTZCtrlParam param);
     // CA bundle the device requests trust (empty: the system store).
     static void SetDeviceApiCaFile(const std::string &path);
+
+    // What a device request needs, copied from the settings and the bound
+    // channel, so another thread can make it without the engine.
+    struct DeviceApiTarget {
+        bool enabled = false; // the page's device API switch
+        QString proxyUrl;
+        QString accessToken;
+        std::string serial;
+        int channelNo = 0;
+    };
+    DeviceApiTarget GetDeviceApiTarget() const;
+    // The requests on a target, on the calling thread (each may wait for the
+    // HTTP client's time-outs).
+    static bool ReadCapabilities(const DeviceApiTarget &target);
+    static bool ReadCorridorEnable(const DeviceApiTarget &target);
+    static bool SwitchCorridor(const DeviceApiTarget &target, bool enable);
+    // A corridor-support answer got elsewhere, kept as slot_GetIsSupportCorridor keeps its own.
+    void StoreCorridorSupport(bool supported, bool enabled);
+    // The capability record as slot_GetDevDetailInfo hands it out, without
+    // any request (the live corridor read is left to the caller).
+    stDevDetailInfo ReadDevDetailCopy();
 
 public slots:
     bool slot_OpenSound();

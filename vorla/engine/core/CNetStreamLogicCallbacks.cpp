@@ -197,10 +197,19 @@ void CNetStreamLogic::handleData(int dataType, const char *data, int length)
         }
         statHeader();
         SetRecordHeader(data, length);
-    } else if (dataType == kDataStream && !m_bFirstData) {
-        firstData();
+        if (!m_pDavo->ReceiveStreamData(dataType, data, length, m_bMdetection, m_bIntelligent)) {
+            playerRefused(m_pDavo->GetOpenError());
+            return;
+        }
+        m_bPlayerRefused = false;
+    } else if (m_bPlayerRefused) {
+        // The player could not open this stream: its blocks show nothing.
+        return;
+    } else {
+        if (dataType == kDataStream && !m_bFirstData)
+            firstData();
+        m_pDavo->ReceiveStreamData(dataType, data, length, m_bMdetection, m_bIntelligent);
     }
-    m_pDavo->ReceiveStreamData(dataType, data, length, m_bMdetection, m_bIntelligent);
     dumpData(data, length);
     if (m_bRecording) {
         InputRecordData(dataType, data, length);
@@ -209,6 +218,24 @@ void CNetStreamLogic::handleData(int dataType, const char *data, int length)
         m_bRecordEnd = true;
     }
     feedInstantReplay(dataType, data, length);
+}
+
+void CNetStreamLogic::playerRefused(int playerCode)
+{
+    // Reported once per stream; the window keeps the player's reason (no
+    // port, wrong stream key) instead of a stall or a reconnect loop.
+    if (m_bPlayerRefused.exchange(true))
+        return;
+    const stBoundChannel bound = GetBoundChannel();
+    TressicLog(TRESSIC_ERROR, kModule, "the player refused the stream, code:%d,wnd:%d,serial:%s,chan:%d", playerCode,
+               static_cast<int>(m_iWndIndex), bound.strDeviceSerial.c_str(), bound.iChannelNo);
+    m_bPlayRequested = false;
+    m_iConnectChecks = -1;
+    SetPlayState(STATE_CONNECTING);
+    const bool live = m_iPlayModel == MODEL_LIVE;
+    stPlayResultParam failed(live ? PLAYRESULT_REALPLAY_START_FAILED : PLAYRESULT_PLAYBACK_FAILED, m_iWndIndex,
+                             playerCode);
+    Report(failed);
 }
 
 void CNetStreamLogic::firstData()

@@ -26,15 +26,14 @@ enum class Verb { Get, Put };
 // One request to the passthrough. False (no request) when the page switched
 // the device API off or the header values cannot go into a request head;
 // else the client's result is 0 and answer holds the body.
-bool SendDeviceRequest(Verb verb, const QString &url, const QString &body, const std::string &serial,
-                       std::string &answer, int &code)
+bool SendDeviceRequest(Verb verb, const CNetStreamLogic::DeviceApiTarget &target, const QString &url,
+                       const QString &body, std::string &answer, int &code)
 {
-    CPublicConfig *config = CPublicConfig::GetInstance();
     code = 0;
-    if (!config->IsSupportTOVEK())
+    if (!target.enabled)
         return false;
     std::vector<std::string> headers;
-    if (!CParamParse::BuildDeviceXmlHeaders(config->GetAccessToken(), QString::fromStdString(serial), headers)) {
+    if (!CParamParse::BuildDeviceXmlHeaders(target.accessToken, QString::fromStdString(target.serial), headers)) {
         TressicLog(TRESSIC_ERROR, kModule, "[%s (%d)] : device request refused: control character in a header value",
                    "SendDeviceRequest", __LINE__);
         return false;
@@ -46,12 +45,12 @@ bool SendDeviceRequest(Verb verb, const QString &url, const QString &body, const
         std::lock_guard<std::mutex> lock(g_caMutex);
         client.SetCaPath(g_caFile);
     }
-    const std::string target = url.toStdString();
+    const std::string to = url.toStdString();
     TressicLog(TRESSIC_INFO, kModule, "[%s (%d)] : strUrl=:%s", "SendDeviceRequest", __LINE__,
-               tressic::MaskSecrets(target).c_str());
+               tressic::MaskSecrets(to).c_str());
     TressicLog(TRESSIC_INFO, kModule, "[%s (%d)] : strBody= :%s", "SendDeviceRequest", __LINE__,
                tressic::MaskedExcerpt(body.toStdString(), kLogExcerptBytes).c_str());
-    code = verb == Verb::Get ? client.GetSecure(target, answer) : client.PutSecure(target, body.toStdString(), answer);
+    code = verb == Verb::Get ? client.GetSecure(to, answer) : client.PutSecure(to, body.toStdString(), answer);
     TressicLog(TRESSIC_INFO, kModule, "[%s (%d)] : strResponse =:%s", "SendDeviceRequest", __LINE__,
                tressic::MaskedExcerpt(answer, kLogExcerptBytes).c_str());
     if (code != 0)
@@ -67,42 +66,47 @@ void CNetStreamLogic::SetDeviceApiCaFile(const std::string &path)
     g_caFile = path;
 }
 
-bool CNetStreamLogic::GetDevCapabilities()
+CNetStreamLogic::DeviceApiTarget CNetStreamLogic::GetDeviceApiTarget() const
 {
-    CTimePrint timing(3185, "CNetStreamLogic::GetDevCapabilities", "ZLEM", 0);
+    const CPublicConfig *config = CPublicConfig::GetInstance();
     const stBoundChannel bound = GetBoundChannel();
-    const QString url =
-        CParamParse::BuildCapabilitiesUrl(CPublicConfig::GetInstance()->GetDeviceProxyUrl(), bound.iChannelNo);
+    DeviceApiTarget target;
+    target.enabled = config->IsSupportTOVEK();
+    target.proxyUrl = config->GetDeviceProxyUrl();
+    target.accessToken = config->GetAccessToken();
+    target.serial = bound.strDeviceSerial;
+    target.channelNo = bound.iChannelNo;
+    return target;
+}
+
+bool CNetStreamLogic::ReadCapabilities(const DeviceApiTarget &target)
+{
+    const QString url = CParamParse::BuildCapabilitiesUrl(target.proxyUrl, target.channelNo);
     std::string answer;
     int code = 0;
-    if (!SendDeviceRequest(Verb::Get, url, QString(), bound.strDeviceSerial, answer, code) || code != 0)
+    if (!SendDeviceRequest(Verb::Get, target, url, QString(), answer, code) || code != 0)
         return false;
     return CParamParse::ParseCapabilitiesXml(QString::fromStdString(answer));
 }
 
-bool CNetStreamLogic::GetCorridorEnable()
+bool CNetStreamLogic::ReadCorridorEnable(const DeviceApiTarget &target)
 {
-    CTimePrint timing(3240, "CNetStreamLogic::GetCorridorEnable", "ZLEM", 0);
-    const stBoundChannel bound = GetBoundChannel();
-    const QString url =
-        CParamParse::BuildCorridorUrl(CPublicConfig::GetInstance()->GetDeviceProxyUrl(), bound.iChannelNo);
+    const QString url = CParamParse::BuildCorridorUrl(target.proxyUrl, target.channelNo);
     std::string answer;
     int code = 0;
-    if (!SendDeviceRequest(Verb::Get, url, QString(), bound.strDeviceSerial, answer, code) || code != 0)
+    if (!SendDeviceRequest(Verb::Get, target, url, QString(), answer, code) || code != 0)
         return false;
     return CParamParse::ParseCorridorXml(QString::fromStdString(answer));
 }
 
-bool CNetStreamLogic::DoCorridorEnable(bool enable)
+bool CNetStreamLogic::SwitchCorridor(const DeviceApiTarget &target, bool enable)
 {
     TressicLog(TRESSIC_INFO, kModule, "[%s (%d)] : --------------------调用走廊模式接口----------------------",
                "DoCorridorEnable", __LINE__);
-    const stBoundChannel bound = GetBoundChannel();
-    const QString url =
-        CParamParse::BuildCorridorUrl(CPublicConfig::GetInstance()->GetDeviceProxyUrl(), bound.iChannelNo);
+    const QString url = CParamParse::BuildCorridorUrl(target.proxyUrl, target.channelNo);
     std::string answer;
     int code = 0;
-    if (!SendDeviceRequest(Verb::Put, url, CParamParse::BuildCorridorXml(enable), bound.strDeviceSerial, answer, code))
+    if (!SendDeviceRequest(Verb::Put, target, url, CParamParse::BuildCorridorXml(enable), answer, code))
         return false;
     if (code != 0)
         TressicLog(TRESSIC_ERROR, kModule, "[%s (%d)] : 设置走廊模式失败:%d", "DoCorridorEnable", __LINE__, code);
@@ -110,18 +114,32 @@ bool CNetStreamLogic::DoCorridorEnable(bool enable)
     return true;
 }
 
+bool CNetStreamLogic::GetDevCapabilities()
+{
+    CTimePrint timing(3185, "CNetStreamLogic::GetDevCapabilities", "ZLEM", 0);
+    return ReadCapabilities(GetDeviceApiTarget());
+}
+
+bool CNetStreamLogic::GetCorridorEnable()
+{
+    CTimePrint timing(3240, "CNetStreamLogic::GetCorridorEnable", "ZLEM", 0);
+    return ReadCorridorEnable(GetDeviceApiTarget());
+}
+
+bool CNetStreamLogic::DoCorridorEnable(bool enable)
+{
+    return SwitchCorridor(GetDeviceApiTarget(), enable);
+}
+
 bool CNetStreamLogic::DoStart3DZoom(stPointFrame point)
 {
     TressicLog(TRESSIC_INFO, kModule, "[%s (%d)] : --------------------调用后台3d放大接口----------------------",
                "DoStart3DZoom", __LINE__);
-    const stBoundChannel bound = GetBoundChannel();
-    const QString url = CParamParse::BuildPosition3DUrl(CPublicConfig::GetInstance()->GetDeviceProxyUrl(),
-                                                        bound.iChannelNo, point.bDirect);
+    const DeviceApiTarget target = GetDeviceApiTarget();
+    const QString url = CParamParse::BuildPosition3DUrl(target.proxyUrl, target.channelNo, point.bDirect);
     std::string answer;
     int code = 0;
-    if (!SendDeviceRequest(Verb::Put, url, CParamParse::BuildPosition3DXml(point), bound.strDeviceSerial, answer,
-                           code) ||
-        code != 0)
+    if (!SendDeviceRequest(Verb::Put, target, url, CParamParse::BuildPosition3DXml(point), answer, code) || code != 0)
         return false;
     return CParamParse::ParsePosition3DResponse(QString::fromStdString(answer));
 }

@@ -99,6 +99,7 @@ void CNetStreamLogic::slot_StartRealPlay(stCameraInfo stPlayParam, bool bMulti)
     ResetForNewPlay(true);
     bindCamera(stPlayParam);
     m_bPlayRequested = true;
+    m_bPlayerRefused = false;
     m_iConnectChecks = 0;
     m_bMultiPreview = bMulti;
     beginOperation(OPER_LIVE, "预览总耗时", "预览前置耗时", tick);
@@ -208,6 +209,7 @@ void CNetStreamLogic::slot_SetVideoLevel(int iLevel)
     DoStopRealPlay();
     engine::Wait(kLevelRestartWaitMs);
     m_bPlayRequested = true;
+    m_bPlayerRefused = false;
     m_iConnectChecks = 0;
     beginOperation(OPER_QUALITY, "设置清晰度总耗时", "设置清晰度前置耗时", tick);
     TRESSIC_LOGF(TRESSIC_INFO, kModule, "nLevel=%d, nWndIndex=%d", iLevel, static_cast<int>(m_iWndIndex));

@@ -379,6 +379,7 @@ void CNetStreamLogic::slot_StartPlayBack(stCameraInfo stParam)
     ResetForNewPlay(true);
     DoStartPlayBack(stParam);
     m_bPlayRequested = true;
+    m_bPlayerRefused = false;
 }
 
 void CNetStreamLogic::slot_StopPlayBack(bool bClearData, int nValue)
@@ -417,6 +418,7 @@ bool CNetStreamLogic::slot_SeekPlayByTime(time_t startTime, time_t endTime, long
     if (iFlag != 0)
         beginOperation(OPER_SEEK, "回放定位总耗时", "回放定位前置耗时", tick);
     m_bPlayRequested = true;
+    m_bPlayerRefused = false;
     clearInstantForSeek();
     return DoSeekPlay(startTime, endTime);
 }

@@ -61,6 +61,7 @@ void CNetStreamLogic::slot_StartSearchRecord(stCameraInfo stParam, bool bMulti)
     m_bDeviceChanged = true;
     m_bMultiPreview = bMulti;
     m_bPlayRequested = true;
+    m_bPlayerRefused = false;
     m_iPlaySpeed = 0;
     beginOperation(OPER_PLAYBACK, "回放总耗时", "回放前置耗时", tick);
     {

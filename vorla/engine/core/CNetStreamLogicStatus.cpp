@@ -136,12 +136,32 @@ bool CNetStreamLogic::slot_GetIsSupportCorridor()
 {
     const bool supported = GetDevCapabilities();
     const bool enabled = supported && GetCorridorEnable();
+    StoreCorridorSupport(supported, enabled);
+    return supported;
+}
+
+void CNetStreamLogic::StoreCorridorSupport(bool supported, bool enabled)
+{
     m_iCorridorState = supported ? 1 : 0;
     std::lock_guard<std::mutex> lock(m_bindMutex);
     m_stDevDetail.bSupportCorridor = supported;
     if (supported)
         m_stDevDetail.bCorridorEnable = enabled;
-    return supported;
+}
+
+stDevDetailInfo CNetStreamLogic::ReadDevDetailCopy()
+{
+    const stBoundChannel bound = GetBoundChannel();
+    stDevDetailInfo copy;
+    {
+        std::lock_guard<std::mutex> lock(m_bindMutex);
+        m_stDevDetail.strDevSerial = QString::fromStdString(bound.strDeviceSerial);
+        m_stDevDetail.iChannelNo = bound.iChannelNo;
+        m_stDevDetail.bFlash = false;
+        copy = m_stDevDetail;
+    }
+    copy.iDeviceClass = bound.iDeviceClass;
+    return copy;
 }
 
 bool CNetStreamLogic::slot_SyncCorridorEnable(bool bEnable)

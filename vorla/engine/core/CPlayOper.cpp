@@ -4,6 +4,12 @@
 #include "tressic/Tressic.h"
 #include "win32/Clock.h"
 
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QPointer>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+
 #include <new>
 
 namespace {
@@ -505,25 +511,104 @@ bool CPlayOper::SyncGetDevDetailInfo(stDevDetailInfo &detail, bool flash)
     return result;
 }
 
-bool CPlayOper::ReadCachedDevDetailInfo(stDevDetailInfo &detail)
+namespace {
+
+// What the pool thread learnt of the corridor (the requests of the sync path,
+// in its order: capabilities and state when not asked before, then the state
+// again as the cached read takes it).
+struct CorridorAnswer {
+    bool asked = false;
+    bool supported = false;
+    bool enabledAtAsk = false;
+    bool enabled = false;
+};
+
+CorridorAnswer AskDevice(const CNetStreamLogic::DeviceApiTarget &target, bool ask, bool cachedSupport)
 {
-    if (!m_pEngine)
-        return false;
-    return emit sig_SyncGetDevDetailInfo(detail, false);
+    CorridorAnswer answer;
+    answer.asked = ask;
+    if (ask) {
+        answer.supported = CNetStreamLogic::ReadCapabilities(target);
+        answer.enabledAtAsk = answer.supported && CNetStreamLogic::ReadCorridorEnable(target);
+    }
+    const bool supportedNow = ask ? answer.supported : cachedSupport;
+    answer.enabled = supportedNow && CNetStreamLogic::ReadCorridorEnable(target);
+    return answer;
 }
 
-bool CPlayOper::IsSupportCorridor()
+bool SameChannel(const CNetStreamLogic::DeviceApiTarget &a, const CNetStreamLogic::DeviceApiTarget &b)
+{
+    return a.serial == b.serial && a.channelNo == b.channelNo;
+}
+
+} // namespace
+
+void CPlayOper::AskCorridorSupport(QObject *receiver, CorridorDone done)
+{
+    QPointer<QObject> guard(receiver);
+    if (!m_pEngine) {
+        if (guard && done)
+            done(false, false);
+        return;
+    }
+    const CNetStreamLogic::DeviceApiTarget target = m_pEngine->GetDeviceApiTarget();
+    const bool ask = !m_bCorridorAsked;
+    const bool cachedSupport = m_pEngine->GetDevDetail().bSupportCorridor;
+    QPointer<CPlayOper> self(this);
+    // Only values go to the pool; the pointers are looked at on the GUI
+    // thread, where operators and receivers are deleted.
+    QtConcurrent::run(QThreadPool::globalInstance(), [self, guard, done, target, ask, cachedSupport] {
+        const CorridorAnswer answer = AskDevice(target, ask, cachedSupport);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, guard, done, target, answer] {
+                const bool current =
+                    self && self->m_pEngine && SameChannel(self->m_pEngine->GetDeviceApiTarget(), target);
+                bool supported = false;
+                if (current)
+                    supported =
+                        self->takeCorridorAnswer(answer.asked, answer.supported, answer.enabledAtAsk, answer.enabled);
+                if (guard && done)
+                    done(current, supported);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+bool CPlayOper::takeCorridorAnswer(bool asked, bool supported, bool enabledAtAsk, bool enabled)
+{
+    if (asked) {
+        m_pEngine->StoreCorridorSupport(supported, enabledAtAsk);
+        m_bCorridorAsked = true;
+    }
+    stDevDetailInfo detail = m_pEngine->ReadDevDetailCopy();
+    if (detail.bSupportCorridor)
+        detail.bCorridorEnable = enabled;
+    // The device is asked again next time whenever the corridor was off.
+    m_bCorridorAsked = detail.bCorridorEnable;
+    return detail.bSupportCorridor;
+}
+
+bool CPlayOper::SwitchCorridor(bool enable)
 {
     if (!m_pEngine)
         return false;
-    if (!m_bCorridorAsked) {
-        emit sig_SyncGetIsSupportCorridor();
-        m_bCorridorAsked = true;
-    }
-    stDevDetailInfo detail;
-    emit sig_SyncGetDevDetailInfo(detail, false);
-    m_bCorridorAsked = detail.bCorridorEnable;
-    return detail.bSupportCorridor;
+    const CNetStreamLogic::DeviceApiTarget target = m_pEngine->GetDeviceApiTarget();
+    if (!target.enabled)
+        return false;
+    QtConcurrent::run(QThreadPool::globalInstance(),
+                      [target, enable] { CNetStreamLogic::SwitchCorridor(target, enable); });
+    return true;
+}
+
+bool CPlayOper::ReadDevDetailCopy(stDevDetailInfo &detail, CNetStreamLogic::DeviceApiTarget *target) const
+{
+    if (!m_pEngine)
+        return false;
+    detail = m_pEngine->ReadDevDetailCopy();
+    if (target)
+        *target = m_pEngine->GetDeviceApiTarget();
+    return true;
 }
 
 bool CPlayOper::GetCorridorStatus() const

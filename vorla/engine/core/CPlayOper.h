@@ -13,10 +13,11 @@
 
 #include "EngineRecords.h"
 
-#include <QObject>
-#include <string>
+#include "CNetStreamLogic.h"
 
-class CNetStreamLogic;
+#include <QObject>
+#include <functional>
+#include <string>
 
 class CPlayOper : public QObject {
     Q_OBJECT
@@ -82,13 +83,25 @@ public:
     bool OpCmd(stCmd &cmd);
     void RefreshDevInfo(const std::string &serial, int channelNo, bool flash);
     bool SyncGetDevDetailInfo(stDevDetailInfo &detail, bool flash);
-    bool IsSupportCorridor();
     bool GetCorridorStatus() const;
 
+    // The corridor questions of the menu. The device requests run on Qt's
+    // pool, since a slow device may hold them for the HTTP client's
+    // time-outs; the answer comes back on the GUI thread, where it is kept
+    // only while this operator still shows the channel asked about. `done`
+    // runs there unless `receiver` was destroyed meanwhile: answered false
+    // when the operator went or shows another channel now.
+    using CorridorDone = std::function<void(bool answered, bool supported)>;
+    void AskCorridorSupport(QObject *receiver, CorridorDone done);
+    // Switches corridor mode; the device's answer is only logged. False when
+    // no request was started (no engine, or the page switched the device API
+    // off).
+    bool SwitchCorridor(bool enable);
+    // Any thread (the caller keeps the operator alive): the engine's capability
+    // record without a request, and what a request for the channel needs.
+    bool ReadDevDetailCopy(stDevDetailInfo &detail, CNetStreamLogic::DeviceApiTarget *target) const;
+
     // The bound channel.
-    // Any thread (the caller keeps the operator alive): the engine's cached
-    // device details, under the engine's binding lock; changes nothing here.
-    bool ReadCachedDevDetailInfo(stDevDetailInfo &detail);
     bool HasDevSerial() const;
     QString GetChannelId() const;
     std::string GetDevSerial() const;
@@ -138,6 +151,8 @@ private:
     void setUpEngine();
     void push(const stPlayOperCmd &cmd);
     void bind(const stCameraInfo &camera);
+    // The GUI thread's part of AskCorridorSupport; the answer to give.
+    bool takeCorridorAnswer(bool asked, bool supported, bool enabledAtAsk, bool enabled);
 
     const int m_iWndIndex;
     bool m_bAvailable = true;

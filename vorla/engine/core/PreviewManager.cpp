@@ -472,11 +472,24 @@ void PreviewManager::GetDevDetailInfo(int index, stDevDetailInfo &detail, bool b
 
 bool PreviewManager::ReadDevDetailInfo(int index, stDevDetailInfo &detail)
 {
-    QMutexLocker lock(&m_operMutex);
-    auto it = m_opers.find(index < 0 ? 0 : index);
-    if (it == m_opers.end() || !it->second)
-        return false;
-    return it->second->ReadCachedDevDetailInfo(detail);
+    CNetStreamLogic::DeviceApiTarget target;
+    {
+        QMutexLocker lock(&m_operMutex);
+        auto it = m_opers.find(index < 0 ? 0 : index);
+        if (it == m_opers.end() || !it->second || !it->second->ReadDevDetailCopy(detail, &target))
+            return false;
+    }
+    // The GUI thread takes this mutex for every operator: a slow device must
+    // not hold it.
+    if (detail.bSupportCorridor)
+        detail.bCorridorEnable = CNetStreamLogic::ReadCorridorEnable(target);
+    return true;
+}
+
+bool PreviewManager::GetCachedDevDetail(int index, stDevDetailInfo &detail)
+{
+    CPlayOper *oper = GetPlayOper(index);
+    return oper && oper->ReadDevDetailCopy(detail, nullptr);
 }
 
 void PreviewManager::GetPlayOperStatus(int index, stPlayOperStatus &status)
@@ -533,16 +546,19 @@ void PreviewManager::QDownloadControl(int index, const QString &startTime, const
         oper->StopQDownload();
 }
 
-bool PreviewManager::IsSupportCorridor(int index)
+void PreviewManager::IsSupportCorridor(int index, QObject *receiver,
+                                       std::function<void(bool answered, bool supported)> done)
 {
-    CPlayOper *oper = GetPlayOper(index);
-    return oper && oper->IsSupportCorridor();
+    if (CPlayOper *oper = GetPlayOper(index))
+        oper->AskCorridorSupport(receiver, std::move(done));
+    else if (done)
+        done(false, false);
 }
 
 bool PreviewManager::SetCorridorEnable(int index, bool enable)
 {
     CPlayOper *oper = GetPlayOper(index);
-    return oper && oper->SyncCorridorEnable(enable);
+    return oper && oper->SwitchCorridor(enable);
 }
 
 bool PreviewManager::GetCorridorStatus(int index)

@@ -87,11 +87,14 @@ public:
     int Start3DZoom(int index, stPointFrame &point);
     void RefreshDevInfo(int index, const std::string &serial, int channelNo, bool bFlash);
     void GetDevDetailInfo(int index, stDevDetailInfo &detail, bool bFlash);
-    // Any thread: the window's cached device details, read while the
-    // operator mutex keeps the operator in the map (so it cannot be handed to
-    // a delete thread meanwhile); makes no operator and asks no device.
-    // False when the window has no operator.
+    // Any thread but the GUI's: the window's cached device details, copied
+    // while the operator mutex keeps the operator in the map (so it cannot be
+    // handed to a delete thread meanwhile); makes no operator. The corridor
+    // state, when the device has one, is then asked live with the mutex
+    // released. False when the window has no operator.
     bool ReadDevDetailInfo(int index, stDevDetailInfo &detail);
+    // The window's cached device details, without any request.
+    bool GetCachedDevDetail(int index, stDevDetailInfo &detail);
     void GetPlayOperStatus(int index, stPlayOperStatus &status);
     // Any thread: the window's status as GetPlayOperStatus gives it, read
     // while the operator mutex keeps the operators in the map; makes no
@@ -99,7 +102,8 @@ public:
     bool ReadPlayOperStatus(int index, stPlayOperStatus &status);
     void SetDownloadStatus(int index, bool downloading);
     void QDownloadControl(int index, const QString &startTime, const QString &endTime, bool bStart);
-    bool IsSupportCorridor(int index);
+    // The corridor questions, answered later on the GUI thread (CPlayOper).
+    void IsSupportCorridor(int index, QObject *receiver, std::function<void(bool answered, bool supported)> done);
     bool SetCorridorEnable(int index, bool enable);
     bool GetCorridorStatus(int index);
     bool GetChannelResolution(int index, long &width, long &height);

@@ -132,8 +132,12 @@ int CDavoCtrl::GetSourceBufferRemain()
 bool CDavoCtrl::ReceiveStreamData(int dataType, const char *data, int length, bool motionDetection, bool intelligent)
 {
     std::lock_guard<std::mutex> lock(m_portMutex);
-    if (dataType == 1)
-        return openStreamLocked(data, length, motionDetection, intelligent);
+    if (dataType == 1) {
+        const bool opened = openStreamLocked(data, length, motionDetection, intelligent);
+        // Read on this thread: a failed port request keeps its code per thread.
+        m_openError = opened ? 0 : Davo_GetLastError(m_port);
+        return opened;
+    }
     // Blocks before the first header go to port -1 and are refused there.
     return Davo_InputData(m_port, data, length) != 0;
 }
@@ -443,6 +447,11 @@ void CDavoCtrl::RefreshWnd()
     const int port = m_port;
     if (port >= 0)
         Davo_RefreshPlay(port);
+}
+
+int CDavoCtrl::GetOpenError() const
+{
+    return m_openError;
 }
 
 int CDavoCtrl::GetDavoLastError()

@@ -56,6 +56,9 @@ public:
 
     // Type 1: the open sequence on the header; else Davo_InputData.
     bool ReceiveStreamData(int dataType, const char *data, int length, bool motionDetection, bool intelligent);
+    // The player's code of the last header that could not be opened (no
+    // port, wrong stream key, ...); 0 once a header opened.
+    int GetOpenError() const;
     // Takes a port when none is held and registers the draw callback; false
     // when no port could be taken.
     bool GetPlayPort();
@@ -105,6 +108,7 @@ private:
     std::atomic<HWND> m_window{0};
     std::atomic<int> m_port{-1};
     std::atomic<int> m_subPort{-1};
+    std::atomic<int> m_openError{0};
     mutable std::mutex m_textMutex; // overlay text and stream key
     QString m_overlayText;
     std::string m_streamKey;

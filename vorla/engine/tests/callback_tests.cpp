@@ -5,6 +5,7 @@
 #include "EngineTestEnv.h"
 
 #include "halvane/HalvaneFaults.h"
+#include "streamfmt/StreamHeader.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -164,10 +165,14 @@ TEST_F(CallbackTest, ClassOneSearchesMergeAdjacentSegments)
 TEST_F(CallbackTest, FirstDataStartsThePlayOnceAndTheHeaderIsCopied)
 {
     m_engine->SetPlayState(CNetStreamLogic::STATE_CONNECTING);
-    std::string header = "HEADER-BYTES";
+    streamfmt::StreamHeader stream;
+    stream.width = 320;
+    stream.height = 180;
+    const std::string sent = stream.ToBytes();
+    std::string header = sent;
     CNetStreamLogic::Tesmar_DataCB(1, header.data(), static_cast<int>(header.size()), m_engine.get());
     header.assign(header.size(), 'x'); // the SDK reuses its buffer
-    EXPECT_EQ("HEADER-BYTES", m_engine->GetStreamHeader());
+    EXPECT_EQ(sent, m_engine->GetStreamHeader());
     EXPECT_FALSE(m_engine->IsFirstData());
 
     const char data[] = "not a stream";

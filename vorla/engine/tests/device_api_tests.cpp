@@ -2,16 +2,26 @@
 // passthrough, and the download request.
 #include "CNetStreamLogic.h"
 #include "CParamParse.h"
+#include "CPlayOper.h"
+#include "PreviewManager.h"
 #include "EngineTestEnv.h"
 #include "TestPki.h"
 
 #include "tressic/Tressic.h"
 
+#include <QCoreApplication>
+#include <QPointer>
 #include <QSignalSpy>
+#include <QThread>
+#include <QThreadPool>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -34,10 +44,13 @@ public:
         auto handler = [this](const httplib::Request &req, httplib::Response &res) {
             std::string answer;
             {
-                std::lock_guard<std::mutex> lock(m_mutex);
+                std::unique_lock<std::mutex> lock(m_mutex);
                 m_seen.push_back({req.method, req.path, req.get_header_value("QVO-AccessToken"),
                                   req.get_header_value("QVO-DeviceSerial"), req.get_header_value("Content-Type"),
                                   req.body});
+                // A slow device: the answer waits until the test lets it go.
+                m_released.wait(lock, [this] { return !m_holding; });
+                ++m_answered;
                 answer = m_answer;
                 for (const auto &[suffix, text] : m_byPath)
                     if (req.path.size() >= suffix.size() &&
@@ -60,6 +73,7 @@ public:
     ~DeviceApiServer() { Stop(); }
     void Stop()
     {
+        Release();
         if (!m_thread.joinable())
             return;
         m_server.stop();
@@ -91,6 +105,31 @@ public:
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_seen.clear();
+        m_answered = 0;
+    }
+    // Requests wait for Release before they are answered.
+    void Hold()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_holding = true;
+    }
+    void Release()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_holding = false;
+        }
+        m_released.notify_all();
+    }
+    bool Holding()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_holding;
+    }
+    int Answered()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_answered;
     }
 
 private:
@@ -102,6 +141,9 @@ private:
     std::map<std::string, std::string> m_byPath;
     std::string m_redirect;
     std::vector<SeenRequest> m_seen;
+    std::condition_variable m_released;
+    bool m_holding = false;
+    int m_answered = 0;
 };
 
 const char kDecl[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
@@ -356,3 +398,193 @@ TEST(DownloadRequest, EmitsTheBoundChannel)
 }
 
 } // namespace
+
+// The corridor questions of the menu through the preview manager: the device
+// requests leave the GUI thread, and their answers come back to it only for
+// an operator and a receiver that are still there.
+class CorridorQueryTest : public DeviceApiTest {
+protected:
+    void SetUp() override
+    {
+        DeviceApiTest::SetUp();
+        m_server->AnswerFor("/capabilities", "<ImageCap><corridor><enabled/></corridor></ImageCap>");
+        m_server->AnswerFor("/corridor", "<corridor><enabled>true</enabled></corridor>");
+        Bind("ABC");
+    }
+    void TearDown() override
+    {
+        m_server->Release();
+        QThreadPool::globalInstance()->waitForDone();
+        m_manager.reset();
+        DeviceApiTest::TearDown();
+    }
+    CPlayOper *Bind(const std::string &serial)
+    {
+        CPlayOper *oper = m_manager->GetPlayOper(0);
+        stBoundChannel bound;
+        bound.strDeviceSerial = serial;
+        bound.iChannelNo = 12;
+        oper->GetEngine()->BindChannel(bound);
+        return oper;
+    }
+    // Ends the pool's requests, then hands out what they queued.
+    static void DrainPool()
+    {
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+    }
+
+    std::unique_ptr<PreviewManager> m_manager = std::make_unique<PreviewManager>();
+};
+
+TEST_F(CorridorQueryTest, TheAnswerComesBackOnTheGuiThreadWhileItKeepsRunning)
+{
+    m_server->Hold();
+    int calls = 0;
+    bool answered = false;
+    bool supported = false;
+    QThread *answeredOn = nullptr;
+    QObject receiver;
+    m_manager->IsSupportCorridor(0, &receiver, [&](bool a, bool s) {
+        ++calls;
+        answered = a;
+        supported = s;
+        answeredOn = QThread::currentThread();
+    });
+    EXPECT_EQ(0, calls) << "the question returns before the device answers";
+    // The GUI thread's loop keeps turning while the device holds the request.
+    int turns = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++turns; });
+    ticker.start(1);
+    ASSERT_TRUE(SpinUntil([&] { return m_server->Seen().size() == 1 && turns >= 20; }, 10000));
+    EXPECT_EQ(0, calls);
+
+    m_server->Release();
+    ASSERT_TRUE(SpinUntil([&] { return calls == 1; }, 10000));
+    EXPECT_TRUE(answered);
+    EXPECT_TRUE(supported);
+    EXPECT_EQ(QCoreApplication::instance()->thread(), answeredOn);
+    const auto seen = m_server->Seen();
+    ASSERT_EQ(3u, seen.size()) << "capabilities, state, then the state as the cached read takes it";
+    EXPECT_EQ(Base() + "/Image/channels/12/capabilities", seen[0].path);
+    EXPECT_EQ(Base() + "/Image/channels/12/corridor", seen[1].path);
+    EXPECT_TRUE(m_manager->GetPlayOper(0)->GetEngine()->GetDevDetail().bSupportCorridor);
+
+    // The switch leaves at once too, the device holding its answer.
+    m_server->Clear();
+    m_server->Hold();
+    EXPECT_TRUE(m_manager->SetCorridorEnable(0, true));
+    ASSERT_TRUE(SpinUntil([&] { return m_server->Seen().size() == 1; }, 10000));
+    EXPECT_EQ("PUT", m_server->Seen()[0].method);
+    EXPECT_TRUE(m_server->Holding());
+
+    // Switched off by the page: no request leaves; the question answers from
+    // what was kept.
+    m_server->Release();
+    DrainPool();
+    m_server->Clear();
+    SetPage(false, "tok-123");
+    EXPECT_FALSE(m_manager->SetCorridorEnable(0, true));
+    calls = 0;
+    m_manager->IsSupportCorridor(0, &receiver, [&](bool a, bool s) {
+        ++calls;
+        answered = a;
+        supported = s;
+    });
+    ASSERT_TRUE(SpinUntil([&] { return calls == 1; }, 10000));
+    EXPECT_TRUE(answered);
+    EXPECT_TRUE(supported);
+    DrainPool();
+    EXPECT_TRUE(m_server->Seen().empty());
+}
+
+TEST_F(CorridorQueryTest, AnAnswerForAGoneOperatorOrReceiverIsDropped)
+{
+    enum class Change { DeleteOperator, OtherChannel, DeleteReceiver };
+    struct Case {
+        const char *name;
+        Change change;
+        int calls;
+        bool kept; // by the operator, when it is still there
+    } cases[] = {
+        {"operator deleted", Change::DeleteOperator, 1, false},
+        {"operator shows another channel", Change::OtherChannel, 1, false},
+        {"receiver destroyed", Change::DeleteReceiver, 0, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DrainPool();
+        m_server->Clear();
+        m_server->Hold();
+        QPointer<CPlayOper> oper = Bind("ABC");
+        oper->GetEngine()->StoreCorridorSupport(false, false);
+        auto receiver = std::make_unique<QObject>();
+        int calls = 0;
+        bool answered = true;
+        m_manager->IsSupportCorridor(0, receiver.get(), [&](bool a, bool) {
+            ++calls;
+            answered = a;
+        });
+        ASSERT_TRUE(SpinUntil([&] { return !m_server->Seen().empty(); }, 10000));
+        switch (c.change) {
+        case Change::DeleteOperator:
+            m_manager->DeleteOper(0);
+            ASSERT_TRUE(SpinUntil(
+                [&] {
+                    // Outside an event loop deferred deletes run only when asked.
+                    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                    return oper.isNull();
+                },
+                10000));
+            break;
+        case Change::OtherChannel:
+            Bind("XYZ");
+            break;
+        case Change::DeleteReceiver:
+            receiver.reset();
+            break;
+        }
+        m_server->Release();
+        DrainPool();
+        EXPECT_EQ(c.calls, calls);
+        EXPECT_FALSE(answered && calls > 0) << "no answer for what was asked";
+        if (oper) {
+            EXPECT_EQ(c.kept, oper->GetEngine()->GetDevDetail().bSupportCorridor);
+        }
+    }
+}
+
+// A read for another thread asks the device with the operator lock released,
+// so the GUI thread's look-ups go on meanwhile.
+TEST_F(CorridorQueryTest, AReadForAnotherThreadLeavesTheOperatorsFree)
+{
+    m_manager->GetPlayOper(0)->GetEngine()->StoreCorridorSupport(true, false);
+    m_server->Hold();
+    // Only a safety net for a failing run: a held lock would otherwise hang it.
+    std::mutex netMutex;
+    std::condition_variable netWake;
+    bool done = false;
+    std::thread net([&] {
+        std::unique_lock<std::mutex> lock(netMutex);
+        if (!netWake.wait_for(lock, std::chrono::seconds(20), [&] { return done; }))
+            m_server->Release();
+    });
+    stDevDetailInfo detail;
+    bool read = false;
+    std::thread reader([&] { read = m_manager->ReadDevDetailInfo(0, detail); });
+    ASSERT_TRUE(SpinUntil([&] { return m_server->Seen().size() == 1; }, 10000));
+    EXPECT_NE(nullptr, m_manager->GetPlayOper(0));
+    EXPECT_TRUE(m_server->Holding()) << "the look-up waited for the device";
+    m_server->Release();
+    reader.join();
+    {
+        std::lock_guard<std::mutex> lock(netMutex);
+        done = true;
+    }
+    netWake.notify_all();
+    net.join();
+    EXPECT_TRUE(read);
+    EXPECT_TRUE(detail.bSupportCorridor);
+    EXPECT_TRUE(detail.bCorridorEnable);
+}

@@ -10,6 +10,7 @@
 #include "stInitParam.h"
 
 #include "halvane/HalvaneFaults.h"
+#include "mavro/Mavro.h"
 #include "mavro/MavroFaults.h"
 #include "tressic/Tressic.h"
 
@@ -141,15 +142,33 @@ TEST_F(LiveViewTest, EncryptedChannelNeedsItsKey)
     wrong.strValidateCode = "WRONG1";
     m_manager->StartPreView(1, wrong, false);
     ASSERT_TRUE(WaitForPicture(0));
-    ASSERT_TRUE(WaitForCodes(1, kStartCodes));
-    // Give the wrong key's stream the time the right one needed, and more.
-    ASSERT_TRUE(SpinUntil([&] { return Engine(1)->IsFirstData(); }));
+    // The player refuses the wrong key's stream: the start fails with the
+    // player's code instead of showing a black picture as playing.
+    ASSERT_TRUE(WaitForCodes(1, {PLAYRESULT_ALL_STOPPED, PLAYRESULT_ALL_STOPPED, PLAYRESULT_REALPLAY_CONNECTING,
+                                 PLAYRESULT_REALPLAY_STARTED, PLAYRESULT_REALPLAY_START_FAILED}));
+    const auto failed = std::find_if(m_results.begin(), m_results.end(), [](const stPlayResultParam &r) {
+        return r.iWndIndex == 1 && r.enMsgType == PLAYRESULT_REALPLAY_START_FAILED;
+    });
+    EXPECT_EQ(DAVO_ERR_KEY, failed->iErrorCode);
+    // Give the wrong key's stream the time the right one needed, and more:
+    // its blocks show nothing and count as no picture, and it is reported once.
     for (int i = 0; i < 20; ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_LE(Colours(1), 1);
     int width = 0, height = 0;
     Engine(1)->GetDavoCtrl()->GetResolution(width, height);
     EXPECT_EQ(0, width);
+    EXPECT_FALSE(Engine(1)->IsFirstData());
+    EXPECT_NE(CNetStreamLogic::STATE_PLAYING, Engine(1)->GetPlayState());
+    EXPECT_EQ(1, Count(1, PLAYRESULT_REALPLAY_START_FAILED));
+
+    // A player without a free port refuses the stream the same way.
+    mavro::faults::FailNextCall("Davo_GetPort", DAVO_ERR_NO_PORT);
+    m_manager->StartPreView(2, right, false);
+    ASSERT_TRUE(SpinUntil([&] { return Count(2, PLAYRESULT_REALPLAY_START_FAILED) == 1; }));
+    EXPECT_EQ(DAVO_ERR_NO_PORT, std::find_if(m_results.begin(), m_results.end(), [](const stPlayResultParam &r) {
+                                    return r.iWndIndex == 2 && r.enMsgType == PLAYRESULT_REALPLAY_START_FAILED;
+                                })->iErrorCode);
 }
 
 TEST_F(LiveViewTest, QualityLevelsAreClampedAndClassOneRefuses)

@@ -6,6 +6,7 @@
 #include "PlayWindowFixture.h"
 
 #include "halvane/HalvaneFaults.h"
+#include "mavro/Mavro.h"
 #include "mavro/MavroFaults.h"
 
 #include <QDir>
@@ -275,6 +276,26 @@ TEST_F(PlaybackTest, BrokenStreamReportsSixInLiveViewAndTwentyOneInPlayback)
     // The stream does not come back by itself: its recovery fails (8 and 23).
     EXPECT_TRUE(SpinUntil([&] { return Count(0, PLAYRESULT_PLAYBACK_RECONNECT_FAILED) == 1; }));
     EXPECT_TRUE(SpinUntil([&] { return Count(1, PLAYRESULT_REALPLAY_RECONNECT_FAILED) == 1; }));
+}
+
+TEST_F(PlaybackTest, AStreamThePlayerRefusesFailsThePlaybackWithItsCode)
+{
+    stCameraInfo camera = Camera("ENG00000002");
+    camera.strValidateCode = "WRONG1";
+    m_manager->StartPlayBack(0, camera, false, 0);
+    ASSERT_TRUE(SpinUntil([&] { return Count(0, PLAYRESULT_SEARCH_FINISHED) == 1; }));
+    RecordFrameVector records;
+    for (const auto &result : m_results)
+        if (result.enMsgType == PLAYRESULT_SEARCH_FINISHED)
+            records = result.vecRecordFrame;
+    m_manager->GetPlayOper(0)->SeekPlayByTime(RecordedTime(records), 0, 0);
+    ASSERT_TRUE(SpinUntil([&] { return Count(0, PLAYRESULT_PLAYBACK_FAILED) == 1; }));
+    for (const auto &result : m_results) {
+        if (result.enMsgType == PLAYRESULT_PLAYBACK_FAILED) {
+            EXPECT_EQ(DAVO_ERR_KEY, result.iErrorCode);
+        }
+    }
+    EXPECT_NE(int(CNetStreamLogic::STATE_PLAYING), Engine(0)->GetPlayState());
 }
 
 TEST_F(PlaybackTest, LiveStatistics)

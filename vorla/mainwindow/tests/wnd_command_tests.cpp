@@ -25,12 +25,17 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QGuiApplication>
+#include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTranslator>
 
 #include <gtest/gtest.h>
@@ -208,6 +213,43 @@ TEST_F(CMainWindowWndTest, RightClickResultsForAGoneWindowEndWithoutACrash)
     EXPECT_FALSE(MenuShown()) << "the results wait in the event queue when the window goes";
     m_window.reset();
     QCoreApplication::processEvents();
+}
+
+// The corridor item asks a device that has not answered yet: the menu
+// returns at once under the wait cursor, the GUI goes on, and a window
+// closed before the answer restores the cursor and gets no answer.
+TEST_F(CMainWindowWndTest, CorridorQuestionLeavesTheGuiFreeAndEndsWithTheWindow)
+{
+    // A device proxy that takes the connection and never answers.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    stInitParam init;
+    init.quvexToken = "token";
+    init.supportTOVEK = true;
+    init.platAddr = QStringLiteral("https://127.0.0.1:%1").arg(silent.serverPort());
+    Init(init);
+    Grid().SelectWnd(1, false);
+    stBoundChannel bound;
+    bound.strDeviceSerial = "HLVN00000001";
+    bound.iChannelNo = 1;
+    Engine().GetPlayOper(1)->GetEngine()->BindChannel(bound);
+
+    W().SlotMenuFunction(23);
+    ASSERT_NE(nullptr, QGuiApplication::overrideCursor());
+    EXPECT_EQ(Qt::WaitCursor, QGuiApplication::overrideCursor()->shape());
+    ASSERT_TRUE(suite::SpinUntil([&] { return silent.hasPendingConnections(); }));
+    EXPECT_NE(nullptr, QGuiApplication::overrideCursor()) << "still waiting for the device";
+
+    m_window.reset();
+    EXPECT_EQ(nullptr, QGuiApplication::overrideCursor());
+    // The device goes away: the request ends, its answer finds no window.
+    while (QTcpSocket *socket = silent.nextPendingConnection())
+        socket->abort();
+    silent.close();
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(Tips().empty());
+    EXPECT_EQ(nullptr, QGuiApplication::overrideCursor());
 }
 
 // ---- Sub tool bar ----

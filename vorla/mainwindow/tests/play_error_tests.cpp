@@ -1,0 +1,180 @@
+// Play errors as the user meets them: live views of the simulated cloud that
+// fail (camera offline, stream limit of the cloud or of the player, wrong
+// stream key) on the real engine and grid, with the shipped error texts; the
+// text each window shows and what its "错误详情" button then does.
+#include "MainWindowTestBase.h"
+
+#include "CNetStreamLogic.h"
+#include "CPlayOper.h"
+#include "CPlayWidget.h"
+#include "CSinglePlayWnd.h"
+#include "CTesmarWapper.h"
+#include "garrow/GarrowTestHooks.h"
+#include "halvane/Halvane.h"
+#include "halvane/HalvaneFaults.h"
+#include "mavro/Mavro.h"
+#include "mavro/MavroFaults.h"
+#include "suite/testing/SpinUntil.h"
+#include "win32/Process.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStringList>
+#include <QTranslator>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+const char kUndefined[] = "未定义的错误!";
+const int kDetailTipMs = 3000;
+
+// Warnings of files or resources the rendered windows could not load.
+QStringList g_missing;
+QtMessageHandler g_previous = nullptr;
+
+void RecordMissing(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    static const QRegularExpression missing(
+        QStringLiteral("Cannot open file|Cannot read|Could not (load|open|parse)|not found|Unable to (open|load)"),
+        QRegularExpression::CaseInsensitiveOption);
+    if (type != QtDebugMsg && type != QtInfoMsg && missing.match(message).hasMatch())
+        g_missing << message;
+    if (g_previous)
+        g_previous(type, context, message);
+}
+
+class CMainWindowPlayErrorTest : public CMainWindowTestBase {
+protected:
+    void SetUp() override
+    {
+        // The error texts as the program ships them.
+        const QString shipped = qEnvironmentVariable("SUITE_SOURCE_DIR") + "/vorla/foundation/res/errConfig.ini";
+        m_errConfig = QString::fromStdString(win32::GetAppDir()) + "/errConfig.ini";
+        QFile::remove(m_errConfig);
+        ASSERT_TRUE(QFile::copy(shipped, m_errConfig)) << shipped.toStdString();
+        ASSERT_TRUE(m_translator.load(qEnvironmentVariable("SUITE_BIN_DIR") + "/vorla_zh.qm"));
+        QCoreApplication::installTranslator(&m_translator);
+        g_missing.clear();
+        g_previous = qInstallMessageHandler(RecordMissing);
+        CMainWindowTestBase::SetUp();
+        stInitParam init;
+        init.appKey = "appkey";
+        init.quvexToken = "token";
+        init.accessToken = "token";
+        Init(init);
+        ASSERT_EQ(0, CTesmarWapper::Tesmar_InitLib_SDK("auth", "plat", "appkey"));
+        W().resize(960, 640);
+        W().show();
+        Layout(4);
+    }
+    void TearDown() override
+    {
+        Engine().ClosePlay(0, true, 0);
+        CMainWindowTestBase::TearDown();
+        qInstallMessageHandler(g_previous);
+        EXPECT_TRUE(g_missing.isEmpty()) << g_missing.join('\n').toStdString();
+        halvane::faults::Reset();
+        mavro::faults::Reset();
+        QCoreApplication::removeTranslator(&m_translator);
+        QFile::remove(m_errConfig);
+    }
+
+    void StartLive(const char *serial, const char *validateCode)
+    {
+        const QJsonObject data{{"deviceSerial", serial}, {"channelNo", 1},       {"channelId", "id-err"},
+                               {"channelName", "Gate"},  {"storeName", "Store"}, {"storeId", "st1"},
+                               {"isEncrypt", 1},         {"codeIsEncrypt", 0},   {"validateCode", validateCode}};
+        Grid().SelectWnd(0, false);
+        W().startPreview(QJsonDocument(QJsonObject{{"response", QJsonObject{{"data", data}}}}).toJson().toStdString());
+    }
+    CPlayWidget &Surface() { return *Grid().Wnd(0)->VideoSurface(); }
+    QPushButton *Button(const char *name) { return Surface().findChild<QPushButton *>(QLatin1String(name)); }
+    bool ErrorShown() { return Button("btn_replay") && Button("btn_replay")->isVisible(); }
+    int PlayState()
+    {
+        CPlayOper *oper = Engine().GetPlayOper(0);
+        return oper && oper->GetEngine() ? oper->GetEngine()->GetPlayState() : -1;
+    }
+
+    QString m_errConfig;
+    QTranslator m_translator;
+};
+
+} // namespace
+
+// Each failure shows its own text from the shipped table. A player code
+// (above 0) answers "错误详情" with the code's text as a tip and keeps the
+// panel; a code of the cloud (below 0) plays the channel again.
+TEST_F(CMainWindowPlayErrorTest, EachFailureShowsItsTextAndItsDetailsButtonActs)
+{
+    struct Case {
+        const char *name;
+        const char *serial;
+        const char *validateCode;
+        std::function<void()> inject;
+        int code;
+        const char *text; // the table's text of the code
+        bool tipOnDetails;
+        const char *shot;
+    } cases[] = {
+        {"camera offline", "HLVI00000006", "", [] {}, HALVANE_ERR_DEVICE_OFFLINE, "设备不在线，请检查设备网络", false,
+         "playwnd_error_offline.png"},
+        {"cloud stream limit", "HLVN00000001", "",
+         [] { halvane::faults::FailNextCall("Tesmar_StartRealPlayEx", HALVANE_ERR_BUSY, "busy"); }, HALVANE_ERR_BUSY,
+         "设备取流路数已达上限，请稍后重试", false, "playwnd_error_stream_limit.png"},
+        {"player port limit", "HLVN00000001", "", [] { mavro::faults::FailNextCall("Davo_GetPort", DAVO_ERR_NO_PORT); },
+         DAVO_ERR_NO_PORT, "播放路数已达上限，请关闭部分窗口后重试", true, "playwnd_error_no_port.png"},
+        {"wrong stream key", "HLVI00000002", "WRONG1", [] {}, DAVO_ERR_KEY, "视频已加密，验证码错误", true,
+         "playwnd_error_wrong_key.png"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine().ClosePlay(0, true, 0);
+        Grid().ShowWndErrorTip(0, false, 0, false);
+        halvane::faults::Reset();
+        mavro::faults::Reset();
+        c.inject();
+        garrow_test::ClearTipHistory();
+        StartLive(c.serial, c.validateCode);
+        ASSERT_TRUE(suite::SpinUntil([&] { return ErrorShown(); }, 20000)) << Surface().ShowText().toStdString();
+
+        const QString text = Surface().ShowText();
+        EXPECT_NE(-1, text.indexOf(QString::fromUtf8(c.text))) << text.toStdString();
+        EXPECT_NE(-1, text.indexOf(QString::number(c.code))) << text.toStdString();
+        EXPECT_EQ(-1, text.indexOf(QString::fromUtf8(kUndefined))) << text.toStdString();
+        EXPECT_EQ(QStringLiteral("错误详情"), Button("btn_replay")->text());
+        EXPECT_NE(CNetStreamLogic::STATE_PLAYING, PlayState()) << "a refused stream does not count as playing";
+        QCoreApplication::processEvents();
+        QDir().mkpath(QDir::currentPath() + "/screenshots");
+        EXPECT_TRUE(Grid().Wnd(0)->grab().save(QDir::currentPath() + "/screenshots/" + c.shot));
+
+        Button("btn_replay")->click();
+        if (c.tipOnDetails) {
+            ASSERT_EQ(1u, garrow_test::TipHistory().size());
+            EXPECT_EQ(QString::fromUtf8(c.text), garrow_test::TipHistory()[0].text);
+            EXPECT_EQ(kDetailTipMs, garrow_test::TipHistory()[0].milliseconds);
+            EXPECT_TRUE(ErrorShown()) << "the panel stays";
+            EXPECT_EQ(text, Surface().ShowText());
+        } else {
+            EXPECT_TRUE(garrow_test::TipHistory().empty());
+            EXPECT_FALSE(ErrorShown());
+            // Played again: connecting, then the cloud's answer (the limit
+            // was for one start only; the camera is still offline).
+            if (c.code == HALVANE_ERR_BUSY) {
+                EXPECT_TRUE(suite::SpinUntil([&] { return PlayState() == CNetStreamLogic::STATE_PLAYING; }, 20000));
+                EXPECT_FALSE(ErrorShown());
+            } else {
+                EXPECT_TRUE(suite::SpinUntil([&] { return ErrorShown(); }, 20000));
+                EXPECT_NE(-1, Surface().ShowText().indexOf(QString::fromUtf8(c.text)));
+            }
+        }
+    }
+}
