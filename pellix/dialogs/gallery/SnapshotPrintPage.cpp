@@ -11,7 +11,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPushButton>
-#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QVBoxLayout>
 
 namespace {
@@ -21,9 +21,9 @@ using namespace Pellix;
 // A store camera's view drawn for the page: shelves, an aisle and a time stamp.
 QString SampleCapture()
 {
-    const QString dir = QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation)).filePath("pellix-gallery");
-    QDir().mkpath(dir);
-    const QString path = QDir(dir).filePath("sample-capture.jpg");
+    // The gallery's own folder, removed when the gallery ends.
+    static QTemporaryDir dir;
+    const QString path = dir.filePath("sample-capture.jpg");
     if (QFile::exists(path)) {
         return path;
     }

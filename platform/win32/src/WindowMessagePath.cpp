@@ -5,6 +5,7 @@
 #include "tressic/PrivateDir.h"
 #include "tressic/Tressic.h"
 
+#include <cstdint>
 #include <mutex>
 #include <sys/un.h>
 #include <unistd.h>
@@ -97,12 +98,32 @@ std::string WindowMessageSocketPath(const std::string &utf8Title, std::string *e
     if (dir.empty())
         return std::string();
     std::string path = dir + "/" + EncodeWindowTitle(utf8Title);
+    // A long title (a few Chinese words in a deep folder) does not fit a
+    // socket address: both ends then use its digest as the name.
+    if (path.size() > kMaxSocketPath)
+        path = dir + "/" + WindowTitleDigestName(utf8Title);
     // The lock file beside it needs five bytes more, but only as a file name.
     if (path.size() > kMaxSocketPath) {
         SetError(error, "the title's socket path does not fit a socket address");
         return std::string();
     }
     return path;
+}
+
+std::string WindowTitleDigestName(const std::string &utf8Title)
+{
+    // FNV-1a, 64 bits: the same on every build and process. "%Z" never
+    // starts an encoded title, so the two kinds of names cannot meet.
+    uint64_t hash = 14695981039346656037ull;
+    for (unsigned char c : utf8Title) {
+        hash ^= c;
+        hash *= 1099511628211ull;
+    }
+    static const char kHex[] = "0123456789abcdef";
+    std::string name = "%Z";
+    for (int shift = 60; shift >= 0; shift -= 4)
+        name.push_back(kHex[(hash >> shift) & 0xF]);
+    return name;
 }
 
 uid_t WindowMessageOwnUid()

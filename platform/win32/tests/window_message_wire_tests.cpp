@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <sys/stat.h>
+#include <sys/un.h>
 
 namespace {
 
@@ -94,6 +98,36 @@ TEST(WindowMessageWire, TitleEncoding)
     };
     for (const Case &c : cases)
         EXPECT_EQ(win32::EncodeWindowTitle(c.title), c.encoded) << c.title;
+}
+
+TEST(WindowMessageWire, LongTitlesInADeepFolderGetTheirDigestName)
+{
+    std::string base = (std::filesystem::temp_directory_path() / "winmsg-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(&base[0]), nullptr);
+    struct Remove {
+        std::string path;
+        ~Remove() { std::filesystem::remove_all(path); }
+    } remove{base};
+    const std::string deep = base + "/" + std::string(40, 'd');
+    ASSERT_EQ(::mkdir(deep.c_str(), 0700), 0);
+    win32::SetWindowMessageDirectoryForTest(deep);
+    const std::string shortTitle = "下载中心";
+    const std::string longTitle = "录像下载中心录像下载中心录像下载中心";
+    std::string error;
+    EXPECT_EQ(win32::WindowMessageSocketPath(shortTitle, &error), deep + "/" + win32::EncodeWindowTitle(shortTitle));
+    const std::string longPath = win32::WindowMessageSocketPath(longTitle, &error);
+    EXPECT_EQ(longPath, deep + "/" + win32::WindowTitleDigestName(longTitle)) << error;
+    EXPECT_LT(longPath.size(), sizeof(sockaddr_un{}.sun_path));
+    // Another long title gets another name; the same title the same one.
+    EXPECT_NE(win32::WindowMessageSocketPath(longTitle + "2"), longPath);
+    EXPECT_EQ(win32::WindowMessageSocketPath(longTitle), longPath);
+    // A folder too deep for even the digest name is a clear error.
+    const std::string deeper = deep + "/" + std::string(80, 'e');
+    ASSERT_EQ(::mkdir(deeper.c_str(), 0700), 0);
+    win32::SetWindowMessageDirectoryForTest(deeper);
+    EXPECT_EQ(win32::WindowMessageSocketPath(longTitle, &error), "");
+    EXPECT_NE(error.find("does not fit"), std::string::npos) << error;
+    win32::SetWindowMessageDirectoryForTest(std::string());
 }
 
 } // namespace

@@ -16,7 +16,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static const bool quiet = [] {
         setenv("TRESSIC_CONSOLE", "off", 0);
-        const std::string logs = (std::filesystem::temp_directory_path() / "webproto_answers_fuzz_logs").string();
+        // A log folder of this run's own, gone when the run ends.
+        static std::string logs =
+            (std::filesystem::temp_directory_path() / "webproto_answers_fuzz_logs-XXXXXX").string();
+        (void)!mkdtemp(&logs[0]);
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(logs, ignored);
+        });
         setenv("TRESSIC_LOG_DIR", logs.c_str(), 0);
         QLoggingCategory::setFilterRules(QStringLiteral("vorla.webproto.*.debug=false"));
         return true;
