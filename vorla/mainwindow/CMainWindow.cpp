@@ -7,6 +7,8 @@
 #include "StartupPicks.h"
 
 #include "CMultiPlayWndManger.h"
+#include "CParamParse.h"
+#include "LayoutManager.h"
 #include "CPickMgr.h"
 #include "CPublicConfig.h"
 #include "MsgBoxPop.h"
@@ -26,6 +28,7 @@
 #include <QVBoxLayout>
 
 #include <new>
+#include <utility>
 
 namespace {
 const char *kModule = "CVorla";
@@ -85,15 +88,58 @@ void CMainWindow::RegisterMetaTypes()
     qRegisterMetaType<stDevDetailInfo>("stDevDetailInfo");
 }
 
+CLayoutSwitchLedger::Role CMainWindow::RoleOfCommand(int cmd, const std::string &text, int *layoutKind)
+{
+    using Role = CLayoutSwitchLedger::Role;
+    if (cmd == 13)
+        return Role::Free;
+    if (cmd != 19)
+        return Role::Barrier;
+    std::string funcName;
+    std::string arguments;
+    if (!CParamParse::ParseWebRequest(text, funcName, arguments))
+        return Role::Free; // dropped unread
+    if (funcName == "StartPreview" || funcName == "GetLayout")
+        return Role::Free;
+    if (funcName != "OPen_SetLayout")
+        return Role::Barrier;
+    int kind = -1;
+    if (!CParamParse::ParseSetLayout(QString::fromStdString(arguments), &kind))
+        return Role::Free; // dropped unread
+    // The grid refuses a kind it cannot show and answers the count on
+    // screen: the switches before it are built.
+    if (LayoutManager::Placement(kind).empty())
+        return Role::Barrier;
+    *layoutKind = kind;
+    return Role::Switch;
+}
+
 void CMainWindow::ConnectLink()
 {
     auto *link = m_pCommunication;
-    // Every command is noted as it arrives; the page's commands wait while
-    // the initialisation runs (see RunOrHoldPageCommand).
-    auto text = [this](int cmd, void (CMainWindow::*slot)(std::string)) {
-        return [this, cmd, slot](std::string param) {
-            NoteCommand(cmd, param);
-            RunOrHoldPageCommand([this, slot, param] {
+    // Each command is numbered as it arrives, on the link's thread, and then
+    // run here in that order: a command sees whether a newer layout switch is
+    // already on its way. Every command is noted as it is run; the page's
+    // commands wait while the initialisation runs (see RunOrHoldPageCommand).
+    auto relay = [this](int cmd, const std::string &param, std::function<void()> command) {
+        int kind = 0;
+        const CLayoutSwitchLedger::Role role = RoleOfCommand(cmd, param, &kind);
+        const uint64_t turn = m_layoutLedger.Arrived(role, kind);
+        QMetaObject::invokeMethod(
+            this,
+            [this, cmd, param, turn, command = std::move(command)] {
+                NoteCommand(cmd, param);
+                RunOrHoldPageCommand([this, turn, command] {
+                    const uint64_t outer = std::exchange(m_iCommandTurn, turn);
+                    command();
+                    m_iCommandTurn = outer;
+                });
+            },
+            Qt::QueuedConnection);
+    };
+    auto text = [this, relay](int cmd, void (CMainWindow::*slot)(std::string)) {
+        return [this, cmd, slot, relay](std::string param) {
+            relay(cmd, param, [this, slot, param] {
                 // A layout switch still waiting is built before the command
                 // that came after it (webRequest decides by its name).
                 if (slot != &CMainWindow::webRequest)
@@ -102,41 +148,47 @@ void CMainWindow::ConnectLink()
             });
         };
     };
-    auto plain = [this](int cmd, void (CMainWindow::*slot)()) {
-        return [this, cmd, slot] {
-            NoteCommand(cmd, std::string());
-            RunOrHoldPageCommand([this, slot] {
+    auto plain = [this, relay](int cmd, void (CMainWindow::*slot)()) {
+        return [this, cmd, slot, relay] {
+            relay(cmd, std::string(), [this, slot] {
                 ApplyPendingLayout();
                 (this->*slot)();
             });
         };
     };
+    // Numbered on the link's thread; each relay queues its command here.
+    const auto direct = Qt::DirectConnection;
     const auto queued = Qt::QueuedConnection;
     connect(
         link, &CommunicationWithOcx::SigShowWindow, this,
         [this] {
-            NoteCommand(11, std::string());
-            if (!m_bInitStarted)
-                InitMainWindow();
+            m_layoutLedger.Arrived(CLayoutSwitchLedger::Role::Barrier);
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    NoteCommand(11, std::string());
+                    if (!m_bInitStarted)
+                        InitMainWindow();
+                },
+                Qt::QueuedConnection);
         },
-        queued);
-    connect(link, &CommunicationWithOcx::SigStartPreview, this, text(13, &CMainWindow::webStartPreview), queued);
-    connect(link, &CommunicationWithOcx::SigStartPlayback, this, text(14, &CMainWindow::webStartPlayback), queued);
-    connect(link, &CommunicationWithOcx::SigCaptureJPG, this, text(17, &CMainWindow::webCaptureJPG), queued);
+        direct);
+    connect(link, &CommunicationWithOcx::SigStartPreview, this, text(13, &CMainWindow::webStartPreview), direct);
+    connect(link, &CommunicationWithOcx::SigStartPlayback, this, text(14, &CMainWindow::webStartPlayback), direct);
+    connect(link, &CommunicationWithOcx::SigCaptureJPG, this, text(17, &CMainWindow::webCaptureJPG), direct);
     connect(
         link, &CommunicationWithOcx::SigChangeMode, this,
-        [this](int mode) {
-            NoteCommand(18, std::to_string(mode));
-            RunOrHoldPageCommand([this, mode] {
+        [this, relay](int mode) {
+            relay(18, std::to_string(mode), [this, mode] {
                 ApplyPendingLayout();
                 webChangeMode(mode);
             });
         },
-        queued);
-    connect(link, &CommunicationWithOcx::SigInitParam, this, text(12, &CMainWindow::webInitParam), queued);
-    connect(link, &CommunicationWithOcx::SigStopAllPreview, this, plain(15, &CMainWindow::webStopAllPreview), queued);
-    connect(link, &CommunicationWithOcx::SigStopAllPlayback, this, plain(16, &CMainWindow::webStopAllPlayback), queued);
-    connect(link, &CommunicationWithOcx::SigWebRequest, this, text(19, &CMainWindow::webRequest), queued);
+        direct);
+    connect(link, &CommunicationWithOcx::SigInitParam, this, text(12, &CMainWindow::webInitParam), direct);
+    connect(link, &CommunicationWithOcx::SigStopAllPreview, this, plain(15, &CMainWindow::webStopAllPreview), direct);
+    connect(link, &CommunicationWithOcx::SigStopAllPlayback, this, plain(16, &CMainWindow::webStopAllPlayback), direct);
+    connect(link, &CommunicationWithOcx::SigWebRequest, this, text(19, &CMainWindow::webRequest), direct);
     // Nobody sees this window once its host is gone: quit the way a SIGTERM
     // does, which also ends a modal dialog's loop.
     connect(

@@ -26,6 +26,7 @@
 #pragma once
 
 #include "CCommandHold.h"
+#include "CLayoutSwitchLedger.h"
 #include "CLimitedRequests.h"
 #include "CNameTable.h"
 #include "CDownloadHandOff.h"
@@ -113,6 +114,9 @@ public:
     // Runs the command now, or holds it while the initialisation runs; the
     // held ones run in order when it has finished.
     void RunOrHoldPageCommand(std::function<void()> command);
+    // Link thread: what a host command means for the layout switches queued
+    // around it; a switch's kind into *layoutKind.
+    static CLayoutSwitchLedger::Role RoleOfCommand(int cmd, const std::string &text, int *layoutKind);
 
     // ---- Play area and window events ----
     void CreatePlayArea(int mode);
@@ -355,6 +359,9 @@ public slots:
     // Builds the last layout the page asked for, if one waits; every other
     // page command calls it first, so it sees the layout in its place.
     void ApplyPendingLayout();
+    // True (logged) when a start is for a window the newest layout switch,
+    // already on its way, leaves out.
+    bool StartIsForARemovedWindow();
     void webGetLayout();
     void webShowMainTool(std::string strJson);
     void webShowSmalTool(std::string strJson);
@@ -424,7 +431,15 @@ private:
     // A layout switch waits here until the commands queued before its apply
     // ran: one that a newer switch replaces meanwhile is never built.
     int m_iPendingLayoutKind = -1;
+    uint64_t m_iPendingLayoutTurn = 0;
     bool m_bLayoutApplyQueued = false;
+    // The kind of the last switch run that is not built yet (-1: the grid's
+    // own): what a layout query answers in the middle of a flood.
+    int m_iOrderedLayoutKind = -1;
+    // The host's commands in arrival order; the turn of the one running now
+    // (0 for a call that did not come from the host).
+    CLayoutSwitchLedger m_layoutLedger;
+    uint64_t m_iCommandTurn = 0;
     CRepeatFilter m_playbackRepeat{m_strPlaybackParam};
     CPosOrderSequence m_posSequence{m_stTimeOrdersParam, m_stPosOrderPage};
     std::mutex m_sendStartMutex; // the sender starts once, also from the worker thread

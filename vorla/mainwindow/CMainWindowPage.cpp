@@ -9,6 +9,7 @@
 #include "CParamParse.h"
 #include "CPublicConfig.h"
 #include "CTalkGate.h"
+#include "LayoutManager.h"
 #include "PageText.h"
 #include "PreviewManager.h"
 #include "stCaptureParam.h"
@@ -113,12 +114,30 @@ void CMainWindow::webStartPreview(std::string strPlayParam)
         TRESSIC_LOGF(TRESSIC_INFO, kModule, "[error]ParsePreviewParam failed! strPlayParam= [%s]", shown.c_str());
         return;
     }
+    if (StartIsForARemovedWindow())
+        return;
     if (!m_previewRepeat.Accept(strPlayParam)) {
         TRESSIC_LOGF(TRESSIC_INFO, kModule, "the same preview param");
         return;
     }
     TRESSIC_LOGF(TRESSIC_INFO, kModule, "new preview param");
     startPreview(strPlayParam);
+}
+
+bool CMainWindow::StartIsForARemovedWindow()
+{
+    int newest = 0;
+    if (!m_mulitPlayWnd || !m_layoutLedger.NewerSwitchAfter(m_iCommandTurn, &newest))
+        return false;
+    // The start goes to the selected window; a newer switch already on its
+    // way leaves that window out: as a start in a window that does not exist,
+    // nothing starts and nothing is answered.
+    const int index = std::max(0, m_mulitPlayWnd->GetSelWndIndex());
+    const int count = LayoutManager::GetWndCount(newest);
+    if (index < count)
+        return false;
+    TRESSIC_LOGF(TRESSIC_INFO, kModule, "start for window %d dropped: the newest layout has %d windows", index, count);
+    return true;
 }
 
 void CMainWindow::webStartPlayback(std::string strParam)
@@ -215,9 +234,25 @@ void CMainWindow::webSetLayout(std::string strJson)
     int kind = -1;
     if (!CParamParse::ParseSetLayout(Q(strJson), &kind) || !m_mulitPlayWnd)
         return;
+    // The grid refuses a kind it cannot show and answers the count on
+    // screen: the switch waiting before it is built first, none is replaced.
+    if (LayoutManager::Placement(kind).empty()) {
+        ApplyPendingLayout();
+        m_mulitPlayWnd->SetLayout(LAYOUT(kind), m_mulitPlayWnd->GetSelWndIndex());
+        return;
+    }
+    m_iOrderedLayoutKind = kind;
+    // A newer switch is already on its way: this one is never shown, nor is
+    // the one still waiting before it.
+    if (m_layoutLedger.NewerSwitchAfter(m_iCommandTurn)) {
+        m_iPendingLayoutKind = -1;
+        m_iPendingLayoutTurn = 0;
+        return;
+    }
     // Built after the commands already queued: a flood of switches builds
     // only the last one.
     m_iPendingLayoutKind = kind;
+    m_iPendingLayoutTurn = m_iCommandTurn;
     if (m_bLayoutApplyQueued)
         return;
     m_bLayoutApplyQueued = true;
@@ -227,9 +262,14 @@ void CMainWindow::webSetLayout(std::string strJson)
 void CMainWindow::ApplyPendingLayout()
 {
     m_bLayoutApplyQueued = false;
+    // Replaced before it could be shown: the newer switch brings its own.
+    if (m_iPendingLayoutKind < 0 || m_layoutLedger.NewerSwitchAfter(m_iPendingLayoutTurn))
+        return;
     const int kind = m_iPendingLayoutKind;
     m_iPendingLayoutKind = -1;
-    if (kind < 0 || !m_mulitPlayWnd || kind == m_mulitPlayWnd->GetLayoutType())
+    m_iPendingLayoutTurn = 0;
+    m_iOrderedLayoutKind = -1;
+    if (!m_mulitPlayWnd || kind == m_mulitPlayWnd->GetLayoutType())
         return;
     m_mulitPlayWnd->SetLayout(LAYOUT(kind), m_mulitPlayWnd->GetSelWndIndex());
     m_mulitPlayWnd->EnableIdleWndUpdates();
@@ -244,7 +284,10 @@ void CMainWindow::webGetLayout()
 {
     if (!m_mulitPlayWnd)
         return;
-    const int count = m_mulitPlayWnd->GetCurLayoutWndNum();
+    // In a flood the last switch asked for may not be built yet (a newer one
+    // replaces it): the answer is still the count of that switch.
+    const int count = m_iOrderedLayoutKind >= 0 ? LayoutManager::GetWndCount(m_iOrderedLayoutKind)
+                                                : m_mulitPlayWnd->GetCurLayoutWndNum();
     const QString event = CParamParse::BuildFireWndCount(count);
     SendRequestToWeb(event);
     TRESSIC_LOGF(TRESSIC_INFO, kModule, "strSendInfo %s; wndCount = %d", page::LogText(event).c_str(), count);

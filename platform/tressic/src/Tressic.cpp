@@ -38,6 +38,18 @@ bool g_configured = false;
 std::mutex g_sinkMutex;
 std::function<void(int, const std::string &, const std::string &)> g_sink;
 std::atomic<bool> g_hasSink{false};
+std::atomic<unsigned long long> g_droppedLines{0};
+std::atomic<bool> g_dropReported{false};
+
+// A line the log could not take (full disk, failed flush or roll-over) is
+// dropped and counted: logging never ends the program. Said once on stderr,
+// which is all that is left to say it on.
+void NoteDroppedLine(const char *why) noexcept
+{
+    g_droppedLines.fetch_add(1, std::memory_order_relaxed);
+    if (!g_dropReported.exchange(true))
+        std::fprintf(stderr, "log write failed (%s): failed lines are dropped\n", why ? why : "unknown error");
+}
 
 std::string ProgramName()
 {
@@ -127,7 +139,7 @@ log4cxx::LevelPtr ConsoleThreshold()
     return log4cxx::Level::getInfo();
 }
 
-void ConfigureDefaultLocked()
+void ConfigureDefaultLockedOrThrow()
 {
     using namespace log4cxx;
     LoggerPtr root = Logger::getRootLogger();
@@ -158,6 +170,20 @@ void ConfigureDefaultLocked()
         if (why.empty())
             why = "cannot open " + path + " safely";
         LOG4CXX_WARN(root, "no log file, logging to the console only: " << why);
+    }
+    g_configured = true;
+}
+
+// A set-up that fails part way (its warning cannot be written) still counts
+// as done: the appenders it added stay, and it is not tried again per line.
+void ConfigureDefaultLocked() noexcept
+{
+    try {
+        ConfigureDefaultLockedOrThrow();
+    } catch (const std::exception &e) {
+        NoteDroppedLine(e.what());
+    } catch (...) {
+        NoteDroppedLine(nullptr);
     }
     g_configured = true;
 }
@@ -203,6 +229,22 @@ log4cxx::LevelPtr LevelFor(int level)
     }
 }
 
+// Writes one finished line to the configured appenders; what they throw stays here.
+void WriteLine(int level, const char *module, const std::string &text) noexcept
+{
+    try {
+        EnsureConfigured();
+        log4cxx::LoggerPtr logger = log4cxx::Logger::getLogger(module && *module ? module : "suite");
+        log4cxx::LevelPtr lv = LevelFor(level);
+        if (logger->isEnabledFor(lv))
+            logger->forcedLog(lv, text, log4cxx::spi::LocationInfo::getLocationUnavailable());
+    } catch (const std::exception &e) {
+        NoteDroppedLine(e.what());
+    } catch (...) {
+        NoteDroppedLine(nullptr);
+    }
+}
+
 } // namespace
 
 bool TressicInit(const char *propertiesPath)
@@ -216,11 +258,18 @@ bool TressicInit(const char *propertiesPath)
         const std::string dir = LogDir(&why);
         if (!dir.empty())
             setenv("TRESSIC_LOG_FOLDER", dir.c_str(), 1);
-        log4cxx::LogManager::resetConfiguration();
-        log4cxx::PropertyConfigurator::configure(log4cxx::File(std::string(propertiesPath)));
-        TightenConfiguredFiles();
-        g_configured = true;
-        return true;
+        try {
+            log4cxx::LogManager::resetConfiguration();
+            log4cxx::PropertyConfigurator::configure(log4cxx::File(std::string(propertiesPath)));
+            TightenConfiguredFiles();
+            g_configured = true;
+            return true;
+        } catch (const std::exception &e) {
+            NoteDroppedLine(e.what());
+        } catch (...) {
+            NoteDroppedLine(nullptr);
+        }
+        g_configured = false;
     }
     if (!g_configured)
         ConfigureDefaultLocked();
@@ -251,20 +300,25 @@ void TressicShutdown()
     std::lock_guard<std::mutex> lock(g_mutex);
     if (!g_configured)
         return;
-    log4cxx::LogManager::getRootLogger()->removeAllAppenders();
+    try {
+        // Closing flushes what a buffered appender still holds.
+        log4cxx::LogManager::getRootLogger()->removeAllAppenders();
+    } catch (const std::exception &e) {
+        NoteDroppedLine(e.what());
+    } catch (...) {
+        NoteDroppedLine(nullptr);
+    }
     g_configured = false;
 }
 
-void TressicLog(int level, const char *module, const char *format, ...)
+namespace {
+
+std::string FormatLine(const char *format, va_list ap)
 {
-    EnsureConfigured();
-    va_list ap;
-    va_start(ap, format);
     va_list ap2;
     va_copy(ap2, ap);
     char small[1024];
     int n = std::vsnprintf(small, sizeof(small), format ? format : "", ap);
-    va_end(ap);
     std::string text;
     if (n < 0) {
         text = format ? format : "";
@@ -280,16 +334,30 @@ void TressicLog(int level, const char *module, const char *format, ...)
     // end is not part of the text.
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
         text.pop_back();
-    text = tressic::EscapeControls(text);
+    return tressic::EscapeControls(text);
+}
+
+} // namespace
+
+void TressicLog(int level, const char *module, const char *format, ...)
+{
+    std::string text;
+    va_list ap;
+    va_start(ap, format);
+    try {
+        text = FormatLine(format, ap);
+    } catch (...) {
+        va_end(ap);
+        NoteDroppedLine("out of memory");
+        return;
+    }
+    va_end(ap);
     if (g_hasSink.load(std::memory_order_acquire)) {
         std::lock_guard<std::mutex> lock(g_sinkMutex);
         if (g_sink)
             g_sink(level, module ? module : "", text);
     }
-    log4cxx::LoggerPtr logger = log4cxx::Logger::getLogger(module && *module ? module : "suite");
-    log4cxx::LevelPtr lv = LevelFor(level);
-    if (logger->isEnabledFor(lv))
-        logger->forcedLog(lv, text, log4cxx::spi::LocationInfo::getLocationUnavailable());
+    WriteLine(level, module, text);
 }
 
 namespace tressic {
@@ -341,6 +409,11 @@ bool IsTrustedPropertiesFile(const std::string &path, std::string *why)
     if (st.st_mode & (S_IWGRP | S_IWOTH))
         return refuse("writable by group or others");
     return true;
+}
+
+unsigned long long DroppedLogLines()
+{
+    return g_droppedLines.load(std::memory_order_relaxed);
 }
 
 void SetLogSinkForTest(std::function<void(int, const std::string &, const std::string &)> sink)

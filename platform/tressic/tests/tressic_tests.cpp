@@ -1,3 +1,4 @@
+#include "suite/testing/NoFileGrowth.h"
 #include "tressic/PrivateDir.h"
 #include "tressic/Tressic.h"
 
@@ -322,6 +323,64 @@ TEST(Tressic, PropertiesFileInTheCurrentFolderIsIgnored)
     ASSERT_GT(n, 0);
     exe[n] = 0;
     EXPECT_EQ(tressic::OwnFolder(), fs::path(exe).parent_path().string());
+    unsetenv("TRESSIC_LOG_DIR");
+    fs::remove_all(root);
+}
+
+std::string ReadAll(const std::filesystem::path &path)
+{
+    std::ifstream in(path);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// A full disk makes the appenders throw from an ordinary write, flush or
+// close: the line is dropped and counted, the caller goes on, and lines
+// after the disk has room again are written.
+TEST(Tressic, FullDiskDropsLinesAndNeverThrows)
+{
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / ("tressic-full-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root);
+    setenv("TRESSIC_LOG_DIR", (root / "logs").c_str(), 1);
+    const fs::path buffered = root / "buffered.log";
+    std::ofstream(root / "buffered.properties") << "log4j.rootLogger=DEBUG, F\n"
+                                                   "log4j.appender.F=org.apache.log4j.FileAppender\n"
+                                                   "log4j.appender.F.BufferedIO=true\n"
+                                                   "log4j.appender.F.BufferSize=64\n"
+                                                   "log4j.appender.F.File="
+                                                << buffered.string()
+                                                << "\n"
+                                                   "log4j.appender.F.layout=org.apache.log4j.PatternLayout\n"
+                                                   "log4j.appender.F.layout.ConversionPattern=%m%n\n";
+    const struct {
+        const char *name;
+        fs::path properties; // empty: the built-in rolling file
+    } setups[] = {{"rolling file", {}}, {"buffered file from properties", root / "buffered.properties"}};
+    for (const auto &setup : setups) {
+        SCOPED_TRACE(setup.name);
+        TressicInit(setup.properties.empty() ? nullptr : setup.properties.c_str());
+        TressicLog(TRESSIC_INFO, "test", "before the disk is full");
+        const unsigned long long droppedBefore = tressic::DroppedLogLines();
+        {
+            const suite::NoFileGrowth full;
+            ASSERT_TRUE(full.Active());
+            EXPECT_NO_THROW({
+                for (int i = 0; i < 50; ++i)
+                    TressicLog(TRESSIC_ERROR, "test", "line %d while full %s", i, std::string(100, 'x').c_str());
+            });
+        }
+        EXPECT_GT(tressic::DroppedLogLines(), droppedBefore);
+        TressicLog(TRESSIC_INFO, "test", "after the disk has room");
+        EXPECT_NO_THROW(TressicShutdown());
+    }
+    std::string rolling;
+    for (const auto &e : fs::directory_iterator(root / "logs"))
+        rolling += ReadAll(e.path());
+    for (const std::string &text : {rolling, ReadAll(buffered)}) {
+        EXPECT_NE(text.find("before the disk is full"), std::string::npos);
+        EXPECT_NE(text.find("after the disk has room"), std::string::npos);
+    }
     unsetenv("TRESSIC_LOG_DIR");
     fs::remove_all(root);
 }

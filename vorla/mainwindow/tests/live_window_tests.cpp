@@ -12,6 +12,7 @@
 #include "DownloadTimeCheck.h"
 #include "LayoutManager.h"
 #include "PreviewManager.h"
+#include "hostlink/CommunicationWithOcx.h"
 #include "garrow/GarrowTestHooks.h"
 #include "stInitParam.h"
 #include "suite/testing/SpinUntil.h"
@@ -105,6 +106,63 @@ TEST_F(CMainWindowLiveTest, StartsFollowTheGridsSelectionOrder)
     EXPECT_EQ("B", LiveCameras()[1].strDeviceSerial);
     EXPECT_EQ("D", LiveCameras()[3].strDeviceSerial);
     EXPECT_EQ(2, State(1)) << "a started window shows connecting (busy)";
+}
+
+// A flood from the host, through the link as the pipe delivers it: a switch
+// that a newer one replaces is never built, a start for a window the newest
+// layout leaves out starts nothing, and a layout query answers the count of
+// its own turn. A start in a window the newest layout keeps runs.
+TEST_F(CMainWindowLiveTest, HostFloodBuildsOnlyTheNewestLayoutAndDropsStartsForRemovedWindows)
+{
+    Layout(9);
+    Grid().SelectWnd(6, false);
+    Settle();
+    CommunicationWithOcx *link = W().Communication();
+    auto request = [](const QString &name, const QJsonObject &arguments) {
+        return QJsonDocument(QJsonObject{{"funcName", name}, {"arguments", arguments}}).toJson().toStdString();
+    };
+    const int nine = KindWith(9);
+    const int sixteen = KindWith(16);
+    const int four = KindWith(4);
+    emit link->SigWebRequest(request("OPen_SetLayout", QJsonObject{{"Layout", sixteen}}));
+    emit link->SigWebRequest(request("GetLayout", {}));
+    emit link->SigStartPreview(Camera("A"));                                                     // window 6: not in 4
+    emit link->SigWebRequest(request("StartPreview", Obj(QString::fromStdString(Camera("B"))))); // the same
+    emit link->SigWebRequest(request("OPen_SetLayout", QJsonObject{{"Layout", four}}));
+    emit link->SigWebRequest(request("GetLayout", {}));
+    QCoreApplication::processEvents();
+
+    std::vector<int> counts;
+    for (const QJsonObject &answer : Events("FireWndCount"))
+        counts.push_back(answer.value("wndNum").toInt());
+    // The first query answers its own turn's sixteen; the second query (and
+    // the four windows' own report as they are built) four.
+    ASSERT_GE(counts.size(), 2u);
+    EXPECT_EQ(16, counts[0]);
+    for (size_t i = 1; i < counts.size(); ++i)
+        EXPECT_EQ(4, counts[i]) << i;
+    EXPECT_TRUE(LiveCameras().empty()) << "nothing started in window 6";
+    EXPECT_EQ(-1, State(6));
+    EXPECT_EQ(four, Grid().GetLayoutType());
+    EXPECT_EQ(nine, Grid().GetPrevLayoutType()) << "the sixteen windows were never built";
+
+    // Window 1 is in the newest layout: its start runs.
+    Grid().SelectWnd(1, false);
+    emit link->SigStartPreview(Camera("C"));
+    emit link->SigWebRequest(request("OPen_SetLayout", QJsonObject{{"Layout", nine}}));
+    EXPECT_TRUE(suite::SpinUntil([&] { return Grid().GetLayoutType() == nine; }));
+    ASSERT_EQ(1u, LiveCameras().count(1));
+    EXPECT_EQ("C", LiveCameras()[1].strDeviceSerial);
+
+    // Another command between them (it might need the layout of its turn)
+    // keeps the older switch: it is built before that command runs.
+    Settle();
+    emit link->SigWebRequest(request("OPen_SetLayout", QJsonObject{{"Layout", sixteen}}));
+    emit link->SigWebRequest(request("GetOCXVersion", {}));
+    emit link->SigWebRequest(request("OPen_SetLayout", QJsonObject{{"Layout", four}}));
+    EXPECT_TRUE(suite::SpinUntil([&] { return Grid().GetLayoutType() == four; }));
+    EXPECT_EQ(sixteen, Grid().GetPrevLayoutType());
+    CPublicConfig::GetInstance()->FlushPendingWrites();
 }
 
 TEST_F(CMainWindowLiveTest, RunningTalkRefusesAStart)

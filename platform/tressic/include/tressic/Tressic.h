@@ -21,7 +21,8 @@ void TressicShutdown();
 // with a warning, and the built-in set-up is used. True when the file was used.
 bool TressicInitFromOwnFolder();
 
-// Writes one line.
+// Writes one line. Never throws: a line the log cannot take (full disk, a
+// failed flush) is dropped and counted, and said once on stderr.
 void TressicLog(int level, const char *module, const char *format, ...) __attribute__((format(printf, 3, 4)));
 
 namespace tressic {
@@ -43,6 +44,9 @@ std::string EscapeControls(const std::string &text);
 // One round of percent-decoding: each %XX becomes its byte; a '%' not
 // followed by two hex digits stays as it is.
 std::string PercentDecode(const std::string &text);
+
+// Lines dropped because the log could not write them, since the start.
+unsigned long long DroppedLogLines();
 
 // Tests see every line written (level, module, text) besides the normal
 // output; an empty function removes the sink.

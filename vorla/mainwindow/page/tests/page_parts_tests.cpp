@@ -1,3 +1,4 @@
+#include "CLayoutSwitchLedger.h"
 #include "CNameTable.h"
 #include "CRepeatFilter.h"
 #include "CTalkGate.h"
@@ -14,6 +15,37 @@
 #include <vector>
 
 namespace {
+
+// Which commands of a flood see a newer switch ahead: a switch replaces the
+// commands before it back to the last barrier, never across one.
+TEST(LayoutSwitchLedger, NewerSwitchOnlyUpToTheNextBarrier)
+{
+    using Role = CLayoutSwitchLedger::Role;
+    CLayoutSwitchLedger ledger;
+    // Turns 1..7: switch 4, start, switch 9, mode change, start, switch 1, query.
+    const struct {
+        Role role;
+        int kind;
+    } arrivals[] = {{Role::Switch, 4}, {Role::Free, 0},   {Role::Switch, 9}, {Role::Barrier, 0},
+                    {Role::Free, 0},   {Role::Switch, 1}, {Role::Free, 0}};
+    for (size_t i = 0; i < std::size(arrivals); ++i)
+        EXPECT_EQ(ledger.Arrived(arrivals[i].role, arrivals[i].kind), i + 1);
+    const struct {
+        uint64_t turn;
+        bool newer;
+        int kind;
+    } cases[] = {
+        {0, false, 0}, // not from the link
+        {1, false, 0}, // the barrier at 4 comes after: switch 4 is built
+        {2, false, 0}, {3, false, 0}, {4, true, 1}, {5, true, 1}, {6, false, 0}, {7, false, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.turn);
+        int kind = 0;
+        EXPECT_EQ(ledger.NewerSwitchAfter(c.turn, &kind), c.newer);
+        EXPECT_EQ(kind, c.kind);
+    }
+}
 
 TEST(NameTable, WholeNameExactCaseFirstEntryWins)
 {

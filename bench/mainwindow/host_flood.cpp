@@ -1,0 +1,343 @@
+// The whole video program under a flood of page commands, through the real
+// pipe as its host sends them: the program runs in a process of its own
+// (offscreen, in a throw-away application folder, on the simulated cloud),
+// this benchmark plays the host.
+//
+// The flood: 5,000 layout switches with 5,000 live starts between them (16
+// channels in turn), and a "GetLayout" every 20 commands to sample how fast
+// the window answers meanwhile; then one more "GetLayout", whose answer means
+// every command before it has run. Figures beside their goals:
+//   answered_ms   send of the first command to the last answer (the program's
+//                 event queue, 4,096 deep, drops events a slower host has not
+//                 taken: a wait ends also after half a second without one)
+//   settled_ms    ... until the program's thread count has held still for 1 s
+//                 (the moment it became still; the second itself not counted)
+//   rss ratio     resident memory once settled / before the flood (the
+//                 flood leaves up to 16 windows playing), and once more after
+//                 a stop of all live views has settled
+//   GetLayout     latency of the samples, p99 and max: send to the first count
+//                 answer after it. A layout the program builds also sends a
+//                 count, so a sample may be answered early by one; builds
+//                 happen only once the window has caught up with the queue,
+//                 when the true answer follows at once.
+// Reference, in the same run, before the flood: the same number of
+// "GetLayout" commands alone (cheap round trips), until the last answer.
+// Before anything is measured the 16 channels are started once and stopped:
+// the simulated cloud encodes each camera's clip on its first start (the
+// real cloud does not), which would otherwise be counted as settling.
+#include "CE2eHarness.h"
+#include "CenterServiceImply.h"
+
+#include "proto/Commands.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QUuid>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kSwitches = 5000;
+constexpr int kSampleEvery = 20;
+constexpr int kWaitMs = 120000;
+
+double Ms(Clock::duration d)
+{
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// The host's end: the program's events as they arrive, the count answers
+// with their arrival time.
+struct Host {
+    CenterServiceImply service;
+    std::atomic<void *> connection{nullptr};
+    std::mutex mutex;
+    std::vector<Clock::time_point> counts;
+    bool initDone = false;
+
+    static void OnFire(int cmd, const char *text, int, void *user)
+    {
+        if (cmd != ocx::kFireWebEvent)
+            return;
+        auto *self = static_cast<Host *>(user);
+        const QString name = QJsonDocument::fromJson(QByteArray(text)).object().value("eventName").toString();
+        const Clock::time_point now = Clock::now();
+        std::lock_guard<std::mutex> lock(self->mutex);
+        if (name == QLatin1String("FireWndCount"))
+            self->counts.push_back(now);
+        else if (name == QLatin1String("FireInitResult"))
+            self->initDone = true;
+    }
+    bool Send(int cmd, const std::string &json = std::string())
+    {
+        return service.SendMsg(connection.load(), cmd, json, std::string(), -1, nullptr);
+    }
+    bool Page(const QString &funcName, const QJsonObject &arguments = {})
+    {
+        const QJsonObject command{{"funcName", funcName}, {"arguments", arguments}};
+        return Send(ocx::kCmdWebRequest, QJsonDocument(command).toJson(QJsonDocument::Compact).toStdString());
+    }
+    size_t CountAnswers()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return counts.size();
+    }
+    // Waits for `expected` count answers in all, or until none has come for
+    // half a second (the program's event queue drops what a slow host cannot
+    // take); the arrival of the last answer.
+    Clock::time_point WaitAnswers(size_t expected)
+    {
+        size_t seen = CountAnswers();
+        Clock::time_point quietSince = Clock::now();
+        const Clock::time_point end = quietSince + std::chrono::milliseconds(kWaitMs);
+        while (seen < expected && Clock::now() - quietSince < std::chrono::milliseconds(500) && Clock::now() < end) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            const size_t now = CountAnswers();
+            if (now != seen) {
+                seen = now;
+                quietSince = Clock::now();
+            }
+        }
+        std::lock_guard<std::mutex> lock(mutex);
+        return counts.empty() ? Clock::now() : counts.back();
+    }
+    template <typename Pred> bool WaitUntil(Pred pred, int ms = kWaitMs)
+    {
+        const Clock::time_point end = Clock::now() + std::chrono::milliseconds(ms);
+        while (!pred()) {
+            if (Clock::now() > end)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return true;
+    }
+};
+
+long StatusField(qint64 pid, const char *field)
+{
+    QFile file(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : file.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(int(strlen(field))).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+// Waits until the thread count has held for one second; the moment it last
+// changed. Bounded: a program that never settles ends the wait after kWaitMs.
+Clock::time_point WaitSettled(qint64 pid, int stillMs = 1000)
+{
+    long threads = StatusField(pid, "Threads:");
+    Clock::time_point since = Clock::now();
+    const Clock::time_point end = since + std::chrono::milliseconds(kWaitMs);
+    while (Clock::now() - since < std::chrono::milliseconds(stillMs) && Clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const long now = StatusField(pid, "Threads:");
+        if (now != threads) {
+            threads = now;
+            since = Clock::now();
+        }
+    }
+    return since;
+}
+
+std::string Camera(int channel)
+{
+    const QJsonObject data{{"storeName", "S001"},
+                           {"storeId", "S001"},
+                           {"deviceSerial", "HLVN00000001"},
+                           {"channelNo", channel},
+                           {"channelName", QStringLiteral("ch%1").arg(channel)},
+                           {"channelId", QStringLiteral("HLVN00000001-%1").arg(channel)},
+                           {"deviceType", "2"}};
+    return QJsonDocument(QJsonObject{{"response", QJsonObject{{"data", data}}}})
+        .toJson(QJsonDocument::Compact)
+        .toStdString();
+}
+
+void HostFlood(benchmark::State &state)
+{
+    const QString binDir = QCoreApplication::applicationDirPath();
+    // Inside the build tree, so that the program's files can be hard links.
+    QTemporaryDir appDir(binDir + QStringLiteral("/../flood-XXXXXX"));
+    QString why;
+    if (!appDir.isValid() || !QDir(appDir.path()).mkpath("run") || !QDir(appDir.path()).mkpath("logs") ||
+        !QFile::setPermissions(appDir.path() + "/run",
+                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner) ||
+        !CE2eHarness::PlaceShippedFiles(binDir, appDir.path(), &why)) {
+        state.SkipWithError(("no application folder: " + why).toStdString().c_str());
+        return;
+    }
+    {
+        QFile ini(appDir.path() + "/Vorla.ini");
+        if (ini.open(QIODevice::WriteOnly))
+            ini.write("[Ability]\nopenSound=1\n"); // no first-start question
+    }
+    // The pipe's socket folder, the same for both ends.
+    qputenv("XDG_RUNTIME_DIR", (appDir.path() + "/run").toUtf8());
+
+    Host host;
+    host.service.SetFireInfoCallBack(&Host::OnFire, &host);
+    host.service.SetConnectCallBack([&host](void *c) { host.connection.store(c); });
+    const QString pipeId = QUuid::createUuid().toString().toUpper();
+    if (!host.service.Start(pipeId.toStdString())) {
+        state.SkipWithError("cannot serve the pipe");
+        return;
+    }
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("TRESSIC_CONSOLE", "off");
+    env.insert("TRESSIC_LOG_DIR", appDir.path() + "/logs");
+    env.insert("XDG_RUNTIME_DIR", appDir.path() + "/run");
+    program.setProcessEnvironment(env);
+    program.setWorkingDirectory(appDir.path());
+    // Its timing lines tell when a live view has its first data.
+    const QString timings = appDir.path() + "/program.err";
+    program.setStandardOutputFile(QProcess::nullDevice());
+    program.setStandardErrorFile(timings);
+    program.start(appDir.path() + "/Vorla", {pipeId + ":"});
+    const qint64 pid = program.waitForStarted() ? program.processId() : 0;
+    auto end = [&] {
+        host.service.Stop(); // the program ends with its host
+        if (!program.waitForFinished(5000)) {
+            program.kill();
+            program.waitForFinished(5000);
+        }
+    };
+    if (!pid || !host.WaitUntil([&] { return host.connection.load() != nullptr; }) || !host.Send(ocx::kCmdShowWindow) ||
+        !host.WaitUntil([&] {
+            std::lock_guard<std::mutex> lock(host.mutex);
+            return host.initDone;
+        })) {
+        state.SkipWithError("the program did not start and link");
+        end();
+        return;
+    }
+    // Warm-up: every channel's clip encoded once, then all stopped.
+    host.Page("OPen_SetLayout", QJsonObject{{"Layout", 12}}); // sixteen windows
+    for (int channel = 1; channel <= 16; ++channel)
+        host.Send(ocx::kCmdStartPreview, Camera(channel));
+    host.WaitUntil([&] {
+        QFile file(timings);
+        return file.open(QIODevice::ReadOnly) && file.readAll().count(QByteArray("预览取流耗时")) >= 16;
+    });
+    host.Send(ocx::kCmdStopAllPreview);
+    WaitSettled(pid);
+    const long rssStart = StatusField(pid, "VmRSS:");
+    const long threadsStart = StatusField(pid, "Threads:");
+
+    const int commands = 2 * kSwitches + 2 * kSwitches / kSampleEvery + 1;
+    double referenceMs = 0;
+    size_t referenceAnswers = 0;
+    double answeredMs = 0;
+    double settledMs = 0;
+    std::vector<double> samples;
+    for (auto _ : state) {
+        // Reference: the same number of layout queries alone.
+        size_t before = host.CountAnswers();
+        Clock::time_point start = Clock::now();
+        for (int i = 0; i < commands; ++i)
+            host.Page("GetLayout");
+        referenceMs = Ms(host.WaitAnswers(before + size_t(commands)) - start);
+        referenceAnswers = host.CountAnswers() - before;
+
+        // The flood.
+        std::vector<Clock::time_point> sent;
+        std::vector<size_t> answersBefore;
+        auto sample = [&] {
+            answersBefore.push_back(host.CountAnswers());
+            sent.push_back(Clock::now());
+            host.Page("GetLayout");
+        };
+        start = Clock::now();
+        int sinceSample = 0;
+        for (int i = 0; i < kSwitches; ++i) {
+            host.Page("OPen_SetLayout", QJsonObject{{"Layout", 1 + (i * 7) % 15}});
+            host.Send(ocx::kCmdStartPreview, Camera(1 + i % 16));
+            sinceSample += 2;
+            if (sinceSample >= kSampleEvery) {
+                sample();
+                sinceSample = 0;
+            }
+        }
+        sample(); // the last: every command before it has run once it is answered
+        answeredMs = Ms(host.WaitAnswers(answersBefore.back() + 1) - start);
+        settledMs = Ms(WaitSettled(pid) - start);
+        std::lock_guard<std::mutex> lock(host.mutex);
+        for (size_t k = 0; k < sent.size(); ++k)
+            if (answersBefore[k] < host.counts.size())
+                samples.push_back(Ms(host.counts[answersBefore[k]] - sent[k]));
+        state.SetIterationTime(answeredMs / 1e3);
+    }
+    const long rssSettled = StatusField(pid, "VmRSS:");
+    const long threadsSettled = StatusField(pid, "Threads:");
+    host.Send(ocx::kCmdStopAllPreview);
+    WaitSettled(pid);
+    const long rssStopped = StatusField(pid, "VmRSS:");
+    const long threadsStopped = StatusField(pid, "Threads:");
+    end();
+
+    std::sort(samples.begin(), samples.end());
+    const double p99 = samples.empty() ? -1 : samples[std::min(samples.size() - 1, samples.size() * 99 / 100)];
+    const double maxMs = samples.empty() ? -1 : samples.back();
+    const double rssRatio = rssStart > 0 ? double(rssSettled) / double(rssStart) : -1;
+    const double rssStoppedRatio = rssStart > 0 ? double(rssStopped) / double(rssStart) : -1;
+    state.counters["answered_ms"] = answeredMs;
+    state.counters["settled_ms"] = settledMs;
+    state.counters["reference_ms"] = referenceMs;
+    state.counters["reference_answers"] = double(referenceAnswers);
+    state.counters["ratio"] = referenceMs > 0 ? answeredMs / referenceMs : -1;
+    state.counters["rss_ratio"] = rssRatio;
+    state.counters["rss_stopped_ratio"] = rssStoppedRatio;
+    state.counters["getlayout_p99_ms"] = p99;
+    state.counters["getlayout_max_ms"] = maxMs;
+
+    std::printf("\n%d commands (%d switches, %d live starts, %zu GetLayout samples)\n", commands, kSwitches, kSwitches,
+                samples.size());
+    std::printf("%-28s %12s %12s\n", "figure", "measured", "goal");
+    std::printf("%-28s %12.0f %12s\n", "answered (ms)", answeredMs, "");
+    std::printf("%-28s %12.0f %12s\n", "settled (ms)", settledMs, "< 10000");
+    std::printf("%-28s %12.0f %12s   ratio answered/reference %.2f (%zu of %d answers arrived)\n",
+                "reference: GetLayout only (ms)", referenceMs, "", referenceMs > 0 ? answeredMs / referenceMs : -1.0,
+                referenceAnswers, commands);
+    std::printf("%-28s %5ld -> %-5ld %12s   ratio %.2f\n", "RSS (MB) start -> settled", rssStart / 1024,
+                rssSettled / 1024, "<= 1.5x", rssRatio);
+    std::printf("%-28s %5ld -> %-5ld %12s   ratio %.2f\n", "RSS (MB) start -> all stopped", rssStart / 1024,
+                rssStopped / 1024, "<= 1.5x", rssStoppedRatio);
+    std::printf("%-28s %5ld -> %-5ld -> %ld (stopped)\n", "threads start -> settled", threadsStart, threadsSettled,
+                threadsStopped);
+    std::printf("%-28s %12.1f %12s\n", "GetLayout p99 (ms)", p99, "<= 100");
+    std::printf("%-28s %12.1f %12s\n", "GetLayout max (ms)", maxMs, "<= 100");
+}
+
+BENCHMARK(HostFlood)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,37 @@
+// The page's commands as they arrive from the host, numbered in arrival
+// order (turns from 1) on the link's thread, ahead of the GUI thread that
+// runs them in the same order. It tells a command whether a newer layout
+// switch is already on its way: a switch that a newer one replaces is not
+// built, and a start for a window the newest layout has no more is dropped.
+// A command that needs the layout of its own turn (a mode change, a pool
+// start, ...) is a barrier: nothing before it counts as replaced across it.
+//
+// Thread contract: Arrived from one thread (the link's), the queries from
+// any thread.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+
+class CLayoutSwitchLedger {
+public:
+    enum class Role {
+        Switch,  // a layout switch to a kind the grid can show
+        Free,    // needs no layout of its own turn (a start, a layout query)
+        Barrier, // needs the layout of its turn built
+    };
+
+    // The command's turn.
+    uint64_t Arrived(Role role, int layoutKind = 0);
+    // True when a switch arrived after `turn` with no barrier after `turn`;
+    // *layoutKind gets the newest switch's kind. Turn 0 (a command that did
+    // not come through the ledger) never has one.
+    bool NewerSwitchAfter(uint64_t turn, int *layoutKind = nullptr) const;
+
+private:
+    mutable std::mutex m_mutex;
+    uint64_t m_turns = 0;
+    uint64_t m_newestSwitch = 0;
+    uint64_t m_newestBarrier = 0;
+    int m_newestKind = 0;
+};
