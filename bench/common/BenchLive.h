@@ -40,6 +40,32 @@ inline std::vector<const halvane::ChannelInfo *> LowestLevelChannels(int count, 
     return out;
 }
 
+// Online, unencrypted, plain channels at the catalogue's lowest level, as many
+// as asked; the same channel repeats when the catalogue has fewer.
+inline std::vector<const halvane::ChannelInfo *> PlainChannels(int count, int *level)
+{
+    auto cat = halvane::Catalogue::Current();
+    int bestArea = 0;
+    for (const auto &ch : cat->Channels())
+        for (const auto &l : ch.levels)
+            if (bestArea == 0 || l.width * l.height < bestArea) {
+                bestArea = l.width * l.height;
+                *level = l.videoLevel;
+            }
+    std::vector<const halvane::ChannelInfo *> plain;
+    for (const auto &ch : cat->Channels()) {
+        if (!ch.online || ch.encrypted || ch.fisheye || ch.overlay || ch.deviceClass != 0)
+            continue;
+        for (const auto &l : ch.levels)
+            if (l.videoLevel == *level)
+                plain.push_back(&ch);
+    }
+    std::vector<const halvane::ChannelInfo *> out;
+    for (int i = 0; !plain.empty() && i < count; ++i)
+        out.push_back(plain[size_t(i) % plain.size()]);
+    return out;
+}
+
 inline void Pump(double seconds)
 {
     QEventLoop loop;

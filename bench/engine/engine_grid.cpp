@@ -46,32 +46,6 @@ using bench::Pump;
 
 constexpr double kMeasureSeconds = 4.0;
 
-// Online, unencrypted, plain channels at the catalogue's lowest level, as many
-// as asked; the same channel repeats when the catalogue has fewer.
-std::vector<const halvane::ChannelInfo *> Channels(int count, int *level)
-{
-    auto cat = halvane::Catalogue::Current();
-    int bestArea = 0;
-    for (const auto &ch : cat->Channels())
-        for (const auto &l : ch.levels)
-            if (bestArea == 0 || l.width * l.height < bestArea) {
-                bestArea = l.width * l.height;
-                *level = l.videoLevel;
-            }
-    std::vector<const halvane::ChannelInfo *> plain;
-    for (const auto &ch : cat->Channels()) {
-        if (!ch.online || ch.encrypted || ch.fisheye || ch.overlay || ch.deviceClass != 0)
-            continue;
-        for (const auto &l : ch.levels)
-            if (l.videoLevel == *level)
-                plain.push_back(&ch);
-    }
-    std::vector<const halvane::ChannelInfo *> out;
-    for (int i = 0; !plain.empty() && i < count; ++i)
-        out.push_back(plain[size_t(i) % plain.size()]);
-    return out;
-}
-
 // The player alone: each session's data callback feeds its own port.
 struct Port {
     TESMAR_SESSION session = nullptr;
@@ -127,7 +101,7 @@ void LiveGrid(benchmark::State &state)
 {
     const int n = int(state.range(0));
     int level = 0;
-    const auto channels = Channels(n, &level);
+    const auto channels = bench::PlainChannels(n, &level);
     if (int(channels.size()) < n) {
         state.SkipWithError("no plain channel with the lowest level");
         return;

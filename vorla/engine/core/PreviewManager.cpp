@@ -346,13 +346,13 @@ void PreviewManager::ClosePlay(int index, bool bStop, int mode)
 
 void PreviewManager::StopAllPreview()
 {
+    // Each stop is queued to its window's own engine thread, so the stops run
+    // side by side and this thread does not wait: a start for another window
+    // sent meanwhile is taken at once.
     QMutexLocker lock(&m_operMutex);
-    for (auto &entry : m_opers) {
-        if (!entry.second)
-            continue;
-        entry.second->StopPreView();
-        engine::Wait(kStopAllPauseMs);
-    }
+    for (auto &entry : m_opers)
+        if (entry.second)
+            entry.second->StopPreView();
 }
 
 void PreviewManager::StopAllPlayBack(bool bClearData)

@@ -33,7 +33,8 @@ class PreviewManager : public QObject {
 public:
     using OperMap = std::map<int, CPlayOper *>;
 
-    // Pauses between the operators of the bulk operations, in ms.
+    // Pauses between the operators of the bulk operations, in ms (stopping
+    // every live view needs none: each stop runs on its window's engine thread).
     static constexpr int kStopAllPauseMs = 100;
     static constexpr int kPauseAllPauseMs = 50;
     static constexpr int kRecordAllPauseMs = 50;
@@ -72,6 +73,7 @@ public:
     bool SetPlayBackScale(int index, int scale);
     void SyncStop(int index);
     void ClosePlay(int index, bool bStop, int mode);
+    // Queues a stop to every window's engine and returns without waiting.
     void StopAllPreview();
     void StopAllPlayBack(bool bClearData);
     void PauseAll(bool bPause);

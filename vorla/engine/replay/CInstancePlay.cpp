@@ -12,15 +12,36 @@
 #include <QFile>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
+#include <cstring>
 #include <new>
 
 namespace {
 
 const char kModule[] = "CVorla";
-constexpr unsigned kTargetContainer = 2;
-constexpr int kStreamData = 2;
 constexpr int kConvertedHeader = 1;
 constexpr int kConvertedData = 2;
+// A header of this stream kind names no stream of its own: the rewrite takes
+// the first header met in the data instead.
+constexpr uint16_t kHeaderlessKind = 2;
+constexpr size_t kHeaderKindOffset = 8;
+constexpr size_t kKeyLength = 128;
+
+// The header the rewrite starts from: the first 40 bytes, zero-padded; empty
+// for a headerless kind. False when the header is not one of our container.
+bool RewriteHeader(const std::string &header, std::string *out)
+{
+    std::string padded = header.substr(0, streamfmt::kHeaderSize);
+    padded.resize(streamfmt::kHeaderSize, '\0');
+    uint16_t kind = 0;
+    std::memcpy(&kind, padded.data() + kHeaderKindOffset, sizeof kind);
+    out->clear();
+    if (kind == kHeaderlessKind)
+        return true;
+    if (!streamfmt::StreamHeader::Parse(reinterpret_cast<const uint8_t *>(padded.data()), padded.size(), nullptr))
+        return false;
+    *out = std::move(padded);
+    return true;
+}
 
 std::mutex g_clockMutex;
 std::function<time_t()> g_seconds;
@@ -40,7 +61,6 @@ QString AddressText(const void *object)
 
 CInstancePlay::CInstancePlay() : m_iKeepSecond(ReadKeepSecond()), m_pOverlay(std::make_unique<CDavoCtrl>())
 {
-    m_ferrow.SetProcType(CFerrow::EN_PROC_DIRECT);
     m_pool.SetGrowable(true);
     connect(this, &CInstancePlay::sig_SaveFinished, this, &CInstancePlay::slot_SaveFinished);
 }
@@ -61,7 +81,6 @@ CInstancePlay::~CInstancePlay()
             m_pPosTimer->deleteLater();
         m_pPosTimer = nullptr;
     }
-    m_ferrow.Stop();
     deleteTempFiles();
 }
 
@@ -83,35 +102,70 @@ void CInstancePlay::SetSecondSourceForTest(std::function<time_t()> source)
 
 void CInstancePlay::SetConvertHeader(const std::string &header, const std::string &key)
 {
-    // Without a keep time nothing is buffered, so nothing is converted either.
+    // Without a keep time nothing is buffered, so nothing is rewritten either.
     if (m_iKeepSecond <= 0)
         return;
+    std::lock_guard<std::mutex> feed(m_feedMutex);
     m_strKey = key;
-    m_ferrow.Stop();
-    m_ferrow.SetHeader(header.data(), static_cast<int>(header.size()));
-    m_ferrow.SetSecretKey(key.c_str(), CMemPool::kKeyLength);
-    m_ferrow.SetDataCallBack(static_cast<CFerrow::TransformDataCallBack>(&CInstancePlay::ConverterOutput), this);
-    m_ferrow.Start(nullptr, false, false, kTargetContainer);
+    // A header that is not ours, or a key that does not open an encrypted
+    // stream, feeds nothing until the next header.
+    std::string start;
+    m_bFeeding = RewriteHeader(header, &start) &&
+                 m_rewriter.Start(start, streamfmt::PayloadCipher::KeyTextFrom(key.c_str(), kKeyLength),
+                                  [this](int type, const std::string &block) { rewritten(type, block); });
+    m_strPlainHeader.clear();
+    streamfmt::StreamHeader parsed;
+    if (m_bFeeding && !start.empty() &&
+        streamfmt::StreamHeader::Parse(reinterpret_cast<const uint8_t *>(start.data()), start.size(), &parsed) &&
+        !parsed.encrypted)
+        m_strPlainHeader = parsed.ToBytes();
+    m_bPlainHeaderSent = false;
+    m_bParsing = false;
 }
 
 bool CInstancePlay::InputData(const char *data, int length)
 {
     if (m_iKeepSecond <= 0 || !data || length <= 0)
         return false;
-    return m_ferrow.InputData(kStreamData, data, static_cast<unsigned>(length)) == 0;
+    std::lock_guard<std::mutex> feed(m_feedMutex);
+    if (!m_bFeeding)
+        return false;
+    if (!m_bParsing && storeWhole(data, length))
+        return true;
+    // Once the rewrite holds part of a packet, everything goes through it.
+    m_bParsing = true;
+    m_rewriter.Push(data, static_cast<size_t>(length));
+    return true;
 }
 
-void CInstancePlay::ConverterOutput(unsigned short dataType, unsigned short, unsigned char *data, unsigned int length,
-                                    void *user)
+bool CInstancePlay::storeWhole(const char *data, int length)
 {
-    if (!user || !data)
-        return;
-    auto *self = static_cast<CInstancePlay *>(user);
-    if (dataType == kConvertedHeader) {
-        std::lock_guard<std::mutex> lock(self->m_lock);
-        self->m_strHeader.assign(reinterpret_cast<const char *>(data), length);
-    } else if (dataType == kConvertedData) {
-        self->appendBlock(reinterpret_cast<const char *>(data), static_cast<int>(length));
+    if (m_strPlainHeader.empty())
+        return false;
+    const auto *bytes = reinterpret_cast<const uint8_t *>(data);
+    const auto size = static_cast<size_t>(length);
+    streamfmt::StreamPacket packet;
+    uint32_t payload = 0;
+    if (!streamfmt::StreamPacket::ParseHeader(bytes, size, &packet, &payload))
+        // The stream header again (a playback feeds it as data): the rewrite skips it too.
+        return size == streamfmt::kHeaderSize && streamfmt::StreamHeader::Parse(bytes, size, nullptr);
+    if (packet.IsEncrypted() || streamfmt::kPacketHeaderSize + payload != size)
+        return false;
+    if (!m_bPlainHeaderSent) {
+        m_bPlainHeaderSent = true;
+        rewritten(kConvertedHeader, m_strPlainHeader);
+    }
+    appendBlock(data, length);
+    return true;
+}
+
+void CInstancePlay::rewritten(int type, const std::string &block)
+{
+    if (type == kConvertedHeader) {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_strHeader = block;
+    } else if (type == kConvertedData) {
+        appendBlock(block.data(), static_cast<int>(block.size()));
     }
 }
 
@@ -204,6 +258,12 @@ std::string CInstancePlay::GetCopyPath() const
 {
     std::lock_guard<std::mutex> lock(m_lock);
     return m_strCopyPath;
+}
+
+std::string CInstancePlay::GetBufferedStream()
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_strHeader + m_pool.Content();
 }
 
 int CInstancePlay::GetBufferedBytes()

@@ -1,24 +1,26 @@
-// Instant replay of one play window: the window's stream, converted to our
-// container by a converter of its own, is kept in a CMemPool ring sized to
-// the last keep-time seconds. A replay writes the ring to a temporary data
-// file, plays it on a player port of its own into the window's surface and
-// meanwhile writes a watermarked copy that the user can save. Both files
-// live in the user's private temporary folder and go when the replay stops.
+// Instant replay of one play window: the window's stream, rewritten into
+// whole plain packets of our container (decrypted when the key opens it) on
+// the thread that feeds it, is kept in a CMemPool ring sized to the last
+// keep-time seconds. A replay writes the ring to a temporary data file, plays
+// it on a player port of its own into the window's surface and meanwhile
+// writes a watermarked copy that the user can save. Both files live in the
+// user's private temporary folder and go when the replay stops.
 //
-// Threads: feeding runs on the SDK's data thread, the converter's output on
-// its thread, the replay operations on the engine thread (the getters also
-// on the front end's), the position timer and slot_SaveFinished on this
-// object's thread, the player's callbacks on its threads and the two copy
-// tasks on Qt's global pool. The lock guards the ring, the second table, the
-// converted header and both file writes; it is never held across a stop of a
-// converter or a port, which wait for callbacks that take it. The copy tasks
-// are waited for before a new copy starts and before the object goes.
+// Threads: feeding and its rewrite run on the SDK's data thread (under the
+// feed lock, which is taken before the lock), the replay operations on the
+// engine thread (the getters also on the front end's), the position timer
+// and slot_SaveFinished on this object's thread, the player's callbacks on
+// its threads and the two copy tasks on Qt's global pool. The lock guards the
+// ring, the second table, the rewritten header and both file writes; it is
+// never held across a stop of a converter or a port, which wait for
+// callbacks that take it. The copy tasks are waited for before a new copy
+// starts and before the object goes.
 #pragma once
 
 #include "CMemPool.h"
 #include "EngineTypes.h"
-#include "ferrow/CFerrow.h"
 #include "mavro/Mavro.h"
+#include "streamfmt/StreamRewriter.h"
 
 #include <QFuture>
 #include <QObject>
@@ -90,6 +92,8 @@ public:
     int GetPort() const { return m_iPort; }
     std::string GetDataPath() const;
     std::string GetCopyPath() const;
+    // The rewritten header and the ring's content, oldest first.
+    std::string GetBufferedStream();
     // Bytes buffered, and the ring's capacity and the table's size.
     int GetBufferedBytes();
     int GetRingCapacity();
@@ -110,8 +114,11 @@ public slots:
     void slot_SaveFinished();
 
 private:
-    static void ConverterOutput(unsigned short dataType, unsigned short reserved, unsigned char *data,
-                                unsigned int length, void *user);
+    // The rewrite's output: the plain header (type 1) or one packet (type 2).
+    void rewritten(int type, const std::string &block);
+    // Under the feed lock: stores a block that is one whole plain packet (or
+    // skips a repeated stream header) as the rewrite would; false otherwise.
+    bool storeWhole(const char *data, int length);
     static void FileRefCallback(int port, void *user);
     static void FileEndCallback(int port, void *user);
     static void DrawCallback(int port, QPainter *painter, void *user);
@@ -135,7 +142,15 @@ private:
     void clearRing();
 
     CMemPool m_pool;
-    CFerrow m_ferrow;
+    // The rewrite of the fed stream and whether it runs (feed lock). A plain
+    // stream's whole packets skip it and go to the ring as they are, until a
+    // block needs the parser: the rewrite would give the same bytes.
+    std::mutex m_feedMutex;
+    streamfmt::StreamRewriter m_rewriter;
+    bool m_bFeeding = false;
+    bool m_bParsing = false;
+    std::string m_strPlainHeader;
+    bool m_bPlainHeaderSent = false;
     std::string m_strCopyPath;
     std::string m_strDataPath;
     std::string m_strKey;

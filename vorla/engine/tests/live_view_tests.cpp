@@ -4,6 +4,7 @@
 #include "CNetStreamLogic.h"
 #include "CPlayOper.h"
 #include "CTesmarWapper.h"
+#include "EngineWait.h"
 #include "EngineTestEnv.h"
 #include "PlayWindowFixture.h"
 #include "PreviewManager.h"
@@ -14,12 +15,17 @@
 #include "mavro/MavroFaults.h"
 #include "tressic/Tressic.h"
 
+#include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QThread>
 #include <QWidget>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <list>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -114,6 +120,83 @@ TEST_F(LiveViewTest, StopAllEndsEverySession)
     // Settled means cleared, not showing a picture that keeps arriving.
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_EQ(0, DifferentPixels(stopped, Grab(0)));
+}
+
+// Stopping every live view queues one stop per window and returns: the stops
+// run together on the windows' own engine threads, the GUI thread does not
+// pause for them, and a start for a free window sent meanwhile gets its
+// picture while they are still under way.
+TEST_F(LiveViewTest, StopAllRunsTheStopsTogetherAndLetsAStartThrough)
+{
+    constexpr int kStopped = 3;
+    constexpr int kFree = 3;
+    stCameraInfo camera = Camera("ENG00000001");
+    for (int wnd = 0; wnd < kStopped; ++wnd)
+        ASSERT_EQ(0, m_manager->StartPreView(wnd, camera, true));
+    for (int wnd = 0; wnd < kStopped; ++wnd)
+        ASSERT_TRUE(WaitForPicture(wnd)) << wnd;
+
+    // Each stopped window's engine is held at its stop until the gate opens
+    // (shared, so a late engine thread never reaches a finished test's state).
+    struct Gate {
+        std::mutex mutex;
+        std::condition_variable opened;
+        int held = 0;
+        bool open = false;
+        void Open()
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            open = true;
+            opened.notify_all();
+        }
+    };
+    auto gate = std::make_shared<Gate>();
+    struct GateGuard {
+        std::shared_ptr<Gate> gate;
+        ~GateGuard()
+        {
+            gate->Open();
+            CNetStreamLogic::SetCommandObserverForTest({});
+        }
+    } guard{gate};
+    CNetStreamLogic::SetCommandObserverForTest([gate](int wnd, const stPlayOperCmd &cmd) {
+        if (cmd.iCmd != PLAYOPER_STOP_REALPLAY || wnd >= kStopped)
+            return;
+        std::unique_lock<std::mutex> lock(gate->mutex);
+        ++gate->held;
+        gate->opened.wait(lock, [&] { return gate->open; });
+    });
+    auto guiPauses = std::make_shared<std::atomic<int>>(0);
+    engine::SetWaitForTest([guiPauses](int) {
+        if (QThread::currentThread() == qApp->thread())
+            ++*guiPauses;
+    });
+    const auto heldStops = [&] {
+        std::lock_guard<std::mutex> lock(gate->mutex);
+        return gate->held;
+    };
+
+    m_results.clear();
+    m_manager->StopAllPreview();
+    EXPECT_EQ(0, guiPauses->load()) << "the GUI thread paused between the stops";
+    ASSERT_EQ(0, m_manager->StartPreView(kFree, camera, true));
+    EXPECT_TRUE(SpinUntil([&] { return heldStops() == kStopped; })) << "stops under way together: " << heldStops();
+    EXPECT_TRUE(WaitForPicture(kFree));
+    EXPECT_EQ(0,
+              Count(0, PLAYRESULT_ALL_STOPPED) + Count(1, PLAYRESULT_ALL_STOPPED) + Count(2, PLAYRESULT_ALL_STOPPED));
+
+    gate->Open();
+    for (int wnd = 0; wnd < kStopped; ++wnd)
+        EXPECT_TRUE(SpinUntil([&] { return Count(wnd, PLAYRESULT_ALL_STOPPED) == 1; })) << wnd;
+    // Only the free window's session and port are left; every window keeps
+    // its (idle) operator.
+    EXPECT_TRUE(SpinUntil([&] { return halvane::faults::OpenSessionCount() == m_sessionsBefore + 1; }))
+        << halvane::faults::OpenSessionCount() - m_sessionsBefore;
+    EXPECT_TRUE(SpinUntil([&] { return mavro::faults::OpenPortCount() == 1; })) << mavro::faults::OpenPortCount();
+    std::list<std::pair<int, CPlayOper *>> opers;
+    m_manager->GetPlayOperList(opers);
+    EXPECT_EQ(size_t(kStopped + 1), opers.size());
+    EXPECT_TRUE(SpinUntil([&] { return Engine(kFree)->GetPlayState() == CNetStreamLogic::STATE_PLAYING; }));
 }
 
 TEST_F(LiveViewTest, StartFailuresReportTheirCodes)

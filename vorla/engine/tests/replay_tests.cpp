@@ -12,6 +12,9 @@
 
 #include "ferrow/FerrowTestHooks.h"
 #include "halvane/testing/CloudStreamCapture.h"
+#include "streamfmt/PacketParser.h"
+#include "streamfmt/PayloadCipher.h"
+#include "streamfmt/StreamRewriter.h"
 #include "mavro/MavroFaults.h"
 #include "win32/Clock.h"
 #include "CPublicConfig.h"
@@ -29,7 +32,9 @@
 #include <atomic>
 #include <memory>
 #include <set>
+#include <string>
 #include <thread>
+#include <vector>
 #include <sys/stat.h>
 
 namespace {
@@ -316,6 +321,87 @@ TEST_F(InstantPlayTest, KeepTimeIsReadAndBounded)
     EXPECT_FALSE(off.StartInstantPlay(-1, 0, false, ""));
     EXPECT_TRUE(off.GetDataPath().empty());
     EXPECT_EQ(-1, off.GetPort());
+}
+
+// The ring holds what the stream's rewrite into plain packets gives, however
+// the stream arrives: whole packets (stored as they are), the header fed again
+// as data (as a playback does), pieces that cut packets, and an encrypted
+// stream with its key (decrypted); a wrong key buffers nothing.
+TEST_F(InstantPlayTest, RingHoldsTheRewrittenStreamHoweverItArrives)
+{
+    const auto &rec = Recording();
+    ASSERT_GT(rec.blocks.size(), 20u);
+    const std::string kKey = "KEYKEY";
+    // The recording encrypted with kKey.
+    streamfmt::StreamHeader header;
+    ASSERT_TRUE(streamfmt::StreamHeader::Parse(reinterpret_cast<const uint8_t *>(rec.header.data()), rec.header.size(),
+                                               &header));
+    const streamfmt::PayloadCipher cipher(kKey);
+    header.encrypted = true;
+    header.keyCheck = cipher.KeyCheck();
+    const std::string encryptedHeader = header.ToBytes();
+    std::vector<std::string> encrypted;
+    for (const std::string &block : rec.blocks) {
+        streamfmt::PacketParser parser;
+        parser.Push(block.data(), block.size());
+        streamfmt::StreamPacket packet;
+        ASSERT_EQ(streamfmt::PacketParser::Item::Packet, parser.Next(nullptr, &packet));
+        cipher.Apply(&packet);
+        packet.flags |= streamfmt::kFlagEncrypted;
+        encrypted.push_back(packet.Serialize());
+    }
+    std::string joined;
+    for (const std::string &block : rec.blocks)
+        joined += block;
+    // Whole packets, then one cut in two, then whole again.
+    std::vector<std::string> cutOnce(rec.blocks.begin(), rec.blocks.begin() + 10);
+    cutOnce.push_back(rec.blocks[10].substr(0, 7));
+    cutOnce.push_back(rec.blocks[10].substr(7));
+    cutOnce.insert(cutOnce.end(), rec.blocks.begin() + 11, rec.blocks.end());
+    std::vector<std::string> pieces;
+    for (size_t at = 0; at < joined.size(); at += 1000)
+        pieces.push_back(joined.substr(at, 1000));
+    std::vector<std::string> withHeader{rec.header};
+    withHeader.insert(withHeader.end(), rec.blocks.begin(), rec.blocks.end());
+
+    struct Case {
+        const char *name;
+        const std::string &header;
+        std::string key;
+        std::vector<std::string> blocks;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"whole packets", rec.header, "", rec.blocks, true},
+        {"header fed again", rec.header, "", withHeader, true},
+        {"one packet cut", rec.header, "", cutOnce, true},
+        {"1000-byte pieces", rec.header, "", pieces, true},
+        {"encrypted, its key", encryptedHeader, kKey, encrypted, true},
+        {"encrypted, no key", encryptedHeader, "", encrypted, true},
+        {"encrypted, wrong key", encryptedHeader, "OTHER", encrypted, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        // What the rewrite alone makes of the same input.
+        std::string expectedHeader;
+        std::string expectedPackets;
+        streamfmt::StreamRewriter rewriter;
+        ASSERT_EQ(c.taken, rewriter.Start(c.header, c.key, [&](int type, const std::string &block) {
+            (type == 1 ? expectedHeader : expectedPackets) += block;
+        }));
+        for (const std::string &block : c.blocks)
+            if (c.taken)
+                rewriter.Push(block.data(), block.size());
+
+        CInstancePlay replay;
+        replay.SetConvertHeader(c.header, c.key);
+        for (const std::string &block : c.blocks)
+            EXPECT_EQ(c.taken, replay.InputData(block.data(), static_cast<int>(block.size())));
+        EXPECT_TRUE(replay.GetBufferedStream() == expectedHeader + expectedPackets)
+            << replay.GetBufferedStream().size() << " bytes against " << expectedHeader.size() << " + "
+            << expectedPackets.size();
+        EXPECT_EQ(c.taken, !expectedPackets.empty());
+    }
 }
 
 TEST_F(InstantPlayTest, LiveReplayPlaysStepsSeeksSavesAndCleansUp)

@@ -1,0 +1,252 @@
+// Stopping every live window at once.
+//
+// 25 cells of a 1920x1080 grid play catalogue channels at the lowest level
+// through PreviewManager. Each round times, in the same run:
+// - stopping all 25 (StopAllPreview until every window reported its stop and
+//   freed its session) against one window's stop while the others play;
+// - a start for the free 26th cell sent together with the stop-all (its clock
+//   starts before StopAllPreview is called) to its first picture, against the
+//   same start while nothing stops.
+// The medians of the rounds are printed with their ratios
+// (goal: all 25 stopped within 300 ms, the start not delayed).
+#include "CPlayOper.h"
+#include "CPublicConfig.h"
+#include "CTesmarWapper.h"
+#include "PreviewManager.h"
+#include "stInitParam.h"
+
+#include "halvane/HalvaneFaults.h"
+
+#include "../common/BenchCpu.h"
+#include "../common/BenchLive.h"
+#include "../common/LiveBenchMain.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <set>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int kWindows = 25;
+constexpr int kFree = kWindows;
+constexpr int kRounds = 5;
+constexpr qint64 kGiveUpMs = 20000;
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// A decoded picture has many colours on a coarse grid, a cleared cell one.
+bool ShowsPicture(QWidget *cell)
+{
+    const QImage image = cell->grab().toImage();
+    std::set<QRgb> colours;
+    for (int y = 5; y < image.height(); y += 17)
+        for (int x = 5; x < image.width(); x += 23)
+            colours.insert(image.pixel(x, y));
+    return colours.size() > 16;
+}
+
+class StopBench {
+public:
+    StopBench(const std::vector<const halvane::ChannelInfo *> &channels, int level)
+        : m_channels(channels), m_level(level), m_grid(kWindows + 1), m_stopped(kWindows + 1, 0)
+    {
+        for (int i = 0; i <= kWindows; ++i)
+            m_manager.SetPlayHwnd(i, HWND(m_grid.cells[size_t(i)]->winId()));
+        QObject::connect(
+            &m_manager, &PreviewManager::sig_ReportPlayResult, &m_manager, [this](stPlayResultParam param) {
+                if (param.enMsgType == PLAYRESULT_ALL_STOPPED && param.iWndIndex >= 0 && param.iWndIndex <= kWindows)
+                    ++m_stopped[size_t(param.iWndIndex)];
+            });
+    }
+    ~StopBench() { m_manager.DeleteOper(-1); }
+
+    // Every window but the free one playing, with a picture; the free one cleared.
+    bool StartGrid()
+    {
+        const int sessions = halvane::faults::OpenSessionCount();
+        for (int i = 0; i < kWindows; ++i)
+            Start(i);
+        return Until([&] {
+                   return halvane::faults::OpenSessionCount() == sessions + kWindows &&
+                          !ShowsPicture(m_grid.cells[kFree]);
+               }) >= 0 &&
+               Until([&] {
+                   for (int i = 0; i < kWindows; ++i)
+                       if (!ShowsPicture(m_grid.cells[size_t(i)]))
+                           return false;
+                   return true;
+               }) >= 0;
+    }
+
+    // One window's stop while the others play, then that window again.
+    double OneStop()
+    {
+        const int sessions = halvane::faults::OpenSessionCount();
+        ClearStops();
+        QElapsedTimer clock;
+        clock.start();
+        m_manager.GetPlayOper(0)->StopPreView();
+        const double ms =
+            Until([&] { return m_stopped[0] > 0 && halvane::faults::OpenSessionCount() == sessions - 1; }, clock);
+        Start(0);
+        Until([&] { return ShowsPicture(m_grid.cells[0]); });
+        return ms;
+    }
+
+    // The stop-all with a start for the free cell sent together: the time
+    // until all are stopped and the start's time to its first picture.
+    void StopAll(double *stopMs, double *startMs)
+    {
+        const int sessions = halvane::faults::OpenSessionCount();
+        ClearStops();
+        QElapsedTimer clock;
+        clock.start();
+        m_manager.StopAllPreview();
+        Start(kFree);
+        bool pictured = false;
+        bool stopped = false;
+        *stopMs = *startMs = -1;
+        Until([&] {
+            if (!pictured && ShowsPicture(m_grid.cells[kFree])) {
+                pictured = true;
+                *startMs = double(clock.nsecsElapsed()) / 1e6;
+            }
+            if (!stopped && AllStopped() && halvane::faults::OpenSessionCount() == sessions - kWindows + 1) {
+                stopped = true;
+                *stopMs = double(clock.nsecsElapsed()) / 1e6;
+            }
+            return pictured && stopped;
+        });
+        StopFree();
+    }
+
+    // The free cell's start while nothing stops.
+    double LoneStart()
+    {
+        QElapsedTimer clock;
+        clock.start();
+        Start(kFree);
+        const double ms = Until([&] { return ShowsPicture(m_grid.cells[kFree]); }, clock);
+        StopFree();
+        return ms;
+    }
+
+private:
+    void Start(int index)
+    {
+        const auto *channel = m_channels[size_t(index) % m_channels.size()];
+        stCameraInfo camera;
+        camera.strDeviceSerial = QString::fromStdString(channel->serial);
+        camera.iChannelNo = channel->channelNo;
+        camera.iVideoLevel = m_level;
+        m_manager.StartPreView(index, camera, true);
+    }
+    void StopFree()
+    {
+        const int sessions = halvane::faults::OpenSessionCount();
+        m_manager.GetPlayOper(kFree)->StopPreView();
+        Until(
+            [&] { return halvane::faults::OpenSessionCount() == sessions - 1 && !ShowsPicture(m_grid.cells[kFree]); });
+    }
+    void ClearStops() { std::fill(m_stopped.begin(), m_stopped.end(), 0); }
+    bool AllStopped() const
+    {
+        return std::all_of(m_stopped.begin(), m_stopped.begin() + kWindows, [](int n) { return n > 0; });
+    }
+    // Runs the event loop until done holds; the milliseconds on clock then
+    // (-1 when it gave up).
+    static double Until(const std::function<bool()> &done, const QElapsedTimer &clock)
+    {
+        while (!done()) {
+            if (clock.elapsed() > kGiveUpMs)
+                return -1;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+            std::this_thread::yield();
+        }
+        return double(clock.nsecsElapsed()) / 1e6;
+    }
+    static double Until(const std::function<bool()> &done)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        return Until(done, clock);
+    }
+
+    std::vector<const halvane::ChannelInfo *> m_channels;
+    int m_level;
+    bench::NativeGrid m_grid;
+    PreviewManager m_manager;
+    std::vector<int> m_stopped;
+};
+
+void StopAllLive(benchmark::State &state)
+{
+    int level = 0;
+    const auto channels = bench::PlainChannels(kWindows + 1, &level);
+    if (int(channels.size()) <= kWindows) {
+        state.SkipWithError("no plain channel with the lowest level");
+        return;
+    }
+    const double loadBefore = bench::LoadAverage();
+    std::vector<double> all, one, startDuring, startAlone;
+    for (auto _ : state) {
+        StopBench bench(channels, level);
+        for (int round = 0; round < kRounds; ++round) {
+            if (!bench.StartGrid()) {
+                state.SkipWithError("the grid did not start");
+                return;
+            }
+            // The references run in the same round, in alternating order.
+            if (round % 2 == 0) {
+                one.push_back(bench.OneStop());
+                startAlone.push_back(bench.LoneStart());
+            } else {
+                startAlone.push_back(bench.LoneStart());
+                one.push_back(bench.OneStop());
+            }
+            double stopMs = 0, startMs = 0;
+            bench.StopAll(&stopMs, &startMs);
+            all.push_back(stopMs);
+            startDuring.push_back(startMs);
+        }
+        state.SetIterationTime(1);
+    }
+    const double a = Median(all), o = Median(one), d = Median(startDuring), s = Median(startAlone);
+    state.counters["stop_all_ms"] = a;
+    state.counters["one_stop_ms"] = o;
+    state.counters["start_during_stops_ms"] = d;
+    state.counters["start_alone_ms"] = s;
+    std::printf("stop all %d live windows: %.1f ms vs one window's stop %.1f ms = %.2fx (goal: all within 300 ms)\n"
+                "start of a free window sent with the stop-all: first picture after %.1f ms vs %.1f ms with "
+                "nothing stopping = %.2fx\n"
+                "medians of %d rounds; load %.1f -> %.1f on %u cores\n",
+                kWindows, a, o, o > 0 ? a / o : 0, d, s, s > 0 ? d / s : 0, kRounds, loadBefore, bench::LoadAverage(),
+                std::thread::hardware_concurrency());
+}
+
+} // namespace
+
+BENCHMARK(StopAllLive)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    return bench::RunLiveBenchmarks(argc, argv, [] {
+        stInitParam param;
+        param.quvexToken = "token";
+        CPublicConfig::GetInstance()->SetInitParam(param);
+        CTesmarWapper::Tesmar_InitLib_SDK("auth", "plat", "bench");
+    });
+}
