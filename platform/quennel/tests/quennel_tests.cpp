@@ -1001,6 +1001,7 @@ TEST(QuennelDeathTest, WithoutFfmpegFinishingAndMp4FailWithAReason)
             const QN_HANDLE h = CreateFor(stream, QN_TARGET_MP4);
             const bool mp4Refused = QN_Start(h, nullptr, (dir.path() + "/out.mp4").toUtf8().constData()) == QN_E_CODEC;
             QN_DestroyHandle(h);
+            dir.remove(); // std::exit runs no destructor of this block
             std::fprintf(stderr, "finish %d kept %d mp4 %d\n", finishRefused, kept, mp4Refused);
             std::exit(finishRefused && kept && mp4Refused && !avlazy::Loaded() ? 0 : 1);
         },
