@@ -71,6 +71,15 @@ bool Loaded()
     return TheState().loaded;
 }
 
+bool Lazy()
+{
+#ifdef AVLAZY_STUBS
+    return true;
+#else
+    return false;
+#endif
+}
+
 void UseLibrariesForTest(std::vector<std::string> names)
 {
     State &s = TheState();

@@ -57,6 +57,8 @@ TEST(AvLazy, CallsReachTheRealFunctionsWithTheirArguments)
 
 TEST(AvLazyDeathTest, MissingLibrariesAreNamedAndACallStopsWithTheReason)
 {
+    if (!avlazy::Lazy())
+        GTEST_SKIP() << "FFmpeg is linked in this build";
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     // Load reports, and keeps reporting, what is missing.
     EXPECT_EXIT(

@@ -614,6 +614,8 @@ TEST(MavroPorts, BadPortsAndOrder)
 // with a reason in the log, and nothing crashes.
 TEST(MavroPortsDeathTest, WithoutFfmpegNoPortAndAClearError)
 {
+    if (!avlazy::Lazy())
+        GTEST_SKIP() << "FFmpeg is linked in this build";
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {

@@ -968,6 +968,8 @@ TEST_F(QuennelTest, FinishedFilesArePlainFastStartMp4sThatOutsideReadersDecode)
 // a reason, the file is left as it was, and nothing crashes.
 TEST(QuennelDeathTest, WithoutFfmpegFinishingAndMp4FailWithAReason)
 {
+    if (!avlazy::Lazy())
+        GTEST_SKIP() << "FFmpeg is linked in this build";
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {

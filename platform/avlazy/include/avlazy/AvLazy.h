@@ -18,6 +18,9 @@ std::string Load();
 // Whether the libraries are loaded (without loading them).
 bool Loaded();
 
+// Whether this build loads them at first use (else they are linked).
+bool Lazy();
+
 // The library names to load instead of FFmpeg's; only before the first
 // Load. For tests of the missing-library path.
 void UseLibrariesForTest(std::vector<std::string> names);
