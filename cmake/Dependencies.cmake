@@ -20,7 +20,23 @@ pkg_check_modules(LOG4CXX REQUIRED IMPORTED_TARGET liblog4cxx)
 add_library(dep::log4cxx ALIAS PkgConfig::LOG4CXX)
 
 pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavcodec libavformat libswscale libavutil)
-add_library(dep::ffmpeg ALIAS PkgConfig::FFMPEG)
+# FFmpeg's libraries (and the many they pull in) are loaded at first use, not
+# at start: its headers, and the stubs of platform/avlazy in place of the
+# libraries. Where stubs cannot be made, the libraries are linked as usual.
+option(SUITE_LAZY_FFMPEG "Load FFmpeg's libraries at first use (x86-64 Linux)" ON)
+set(SUITE_FFMPEG_STUBS OFF)
+if(SUITE_LAZY_FFMPEG AND CMAKE_SYSTEM_NAME STREQUAL "Linux" AND CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64"
+   AND CMAKE_NM AND CMAKE_READELF)
+  set(SUITE_FFMPEG_STUBS ON)
+endif()
+add_library(dep::ffmpeg INTERFACE IMPORTED)
+if(SUITE_FFMPEG_STUBS)
+  target_include_directories(dep::ffmpeg INTERFACE ${FFMPEG_INCLUDE_DIRS})
+  target_compile_options(dep::ffmpeg INTERFACE ${FFMPEG_CFLAGS_OTHER})
+  target_link_libraries(dep::ffmpeg INTERFACE avlazy)
+else()
+  target_link_libraries(dep::ffmpeg INTERFACE PkgConfig::FFMPEG avlazy)
+endif()
 
 pkg_check_modules(X264 REQUIRED IMPORTED_TARGET x264)
 add_library(dep::x264 ALIAS PkgConfig::X264)

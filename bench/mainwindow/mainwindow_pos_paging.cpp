@@ -2,8 +2,9 @@
 // append to what the day already holds, build the request for the next page
 // and hand every row held to the playback time line. The reference,
 // measured alternately in the same run, is the codec's parse of the same
-// answer alone. Run for the first page and for the twentieth (19 pages, 57,000
-// rows, already held), so a day that grows quadratically would show.
+// answer alone. Run for the first page and for the twentieth (19 pages taken,
+// 57,000 rows held by the sequence and the time line, as after 19 answers),
+// so a day that grows quadratically would show.
 // Columns: "page_us", "reference_us" and "ratio" (goal: at most 1.5), and
 // "timeline_us", the part of page_us the time line takes to copy the rows.
 #include "CAnimationProgressBar.h"
@@ -25,16 +26,16 @@ namespace {
 
 constexpr int kRows = 3000;
 
-QString MakeAnswer()
+QString MakeAnswer(int rowCount = kRows)
 {
     QJsonArray rows;
-    for (int i = 0; i < kRows; ++i)
+    for (int i = 0; i < rowCount; ++i)
         rows.append(QJsonObject{{"rowKey", QStringLiteral("row-%1-0c8f3a").arg(i)},
                                 {"tradeNo", QStringLiteral("T2024050100%1").arg(i, 6, 10, QLatin1Char('0'))},
                                 {"dateTime", QString::number(1714521600000LL + i * 28000LL)},
                                 {"posResultId", QStringLiteral("pos-%1").arg(i)},
                                 {"ticketType", i % 3}});
-    const QJsonObject pages{{"lastPage", false}, {"totalPage", 0}, {"pageSize", kRows}, {"rows", rows}};
+    const QJsonObject pages{{"lastPage", false}, {"totalPage", 0}, {"pageSize", rowCount}, {"rows", rows}};
     const QJsonObject top{{"code", 0}, {"success", true}, {"message", "ok"}, {"data", QJsonObject{{"pages", pages}}}};
     return QString::fromUtf8(QJsonDocument(top).toJson(QJsonDocument::Compact));
 }
@@ -43,6 +44,9 @@ void PosPage(benchmark::State &state)
 {
     const int heldPages = static_cast<int>(state.range(0));
     const QString answer = MakeAnswer();
+    // The earlier pages are taken through the sequence as small answers, and
+    // what they hold is then swapped for full pages: set-up stays cheap.
+    const QString smallAnswer = MakeAnswer(1);
     stPosOrderPage parsedOnce;
     stTransResponseBase result;
     CParamParse::ParsePagedTimeOrders(answer, parsedOnce, result, QString());
@@ -61,8 +65,11 @@ void PosPage(benchmark::State &state)
     QElapsedTimer timer;
     for (auto _ : state) {
         sequence.Start(QStringLiteral("ch1"), QStringLiteral("2024-05-01"), 1);
+        for (int p = 0; p < heldPages; ++p)
+            sequence.OnAnswer(smallAnswer);
         page.rows.reserve(held.size() + kRows); // as a growing day's vector has room
         page.rows = held;
+        bar.UpdatePosOrders(sequence.Rows(), false);
 
         auto reference = [&] {
             timer.start();

@@ -9,7 +9,9 @@ extern "C" {
 #include <libavutil/frame.h>
 }
 
+#include "avlazy/AvLazy.h"
 #include "suite/HandleTable.h"
+#include "tressic/Tressic.h"
 
 #include <cstdio>
 #include <memory>
@@ -60,6 +62,14 @@ int Davo_GetPort(int *port)
     if (mavro::faults::TakeInjected(__func__, &injected)) {
         *port = -1;
         mavro::t_portlessError = injected;
+        return 0;
+    }
+    // Decoding needs FFmpeg, loaded with the first port.
+    const std::string missing = avlazy::Load();
+    if (!missing.empty()) {
+        TRESSIC_LOGF(TRESSIC_ERROR, "Mavro", "no player port: %s", missing.c_str());
+        *port = -1;
+        mavro::t_portlessError = DAVO_ERR_NOT_SUPPORT;
         return 0;
     }
     if (mavro::g_ports.Add([](int id) { return std::make_shared<Port>(id); }, port))

@@ -1,4 +1,5 @@
 #include "HardwareDevice.h"
+#include "avlazy/AvLazy.h"
 #include "NearestEnlarger.h"
 #include "Presenter.h"
 #include "VideoDecoder.h"
@@ -607,6 +608,25 @@ TEST(MavroPorts, BadPortsAndOrder)
     EXPECT_TRUE(Davo_InputData(port, junk.data(), 30000));
     EXPECT_TRUE(Davo_FreePort(port));
     EXPECT_FALSE(Davo_FreePort(port));
+}
+
+// FFmpeg is loaded with the first port: without it no port is handed out,
+// with a reason in the log, and nothing crashes.
+TEST(MavroPortsDeathTest, WithoutFfmpegNoPortAndAClearError)
+{
+    if (!avlazy::Lazy())
+        GTEST_SKIP() << "FFmpeg is linked in this build";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            avlazy::UseLibrariesForTest({"libavlazy-missing.so.0"});
+            int port = 7;
+            const bool refused = Davo_GetPort(&port) == 0 && port == -1 &&
+                                 Davo_GetLastError(port) == DAVO_ERR_NOT_SUPPORT && !avlazy::Loaded();
+            std::fprintf(stderr, "refused %d\n", refused ? 1 : 0);
+            std::exit(refused ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "refused 1");
 }
 
 TEST_F(MavroTest, PortFreedFromItsOwnCallback)

@@ -3,6 +3,8 @@
 #include "H264Units.h"
 #include "streamfmt/StreamHeader.h"
 #include "tressic/FfmpegLog.h"
+#include "avlazy/AvLazy.h"
+#include "tressic/Tressic.h"
 
 #include <cstdio>
 
@@ -64,6 +66,12 @@ int Converter::Start(const char *path)
     if (m_target == QN_TARGET_MP4 || !m_items.empty()) {
         if (!haveHeader)
             return QN_E_PARA;
+        // MP4 and watermarks are FFmpeg's work.
+        const std::string missing = avlazy::Load();
+        if (!missing.empty()) {
+            TRESSIC_LOGF(TRESSIC_ERROR, "Quennel", "cannot convert: %s", missing.c_str());
+            return QN_E_CODEC;
+        }
         // MP4 and watermarks need the pictures in clear.
         if (header.encrypted && streamfmt::PayloadCipher(m_key).KeyCheck() != header.keyCheck)
             return QN_E_KEY;

@@ -1,4 +1,5 @@
 #include "quennel/Mp4Finish.h"
+#include "avlazy/AvLazy.h"
 
 #include "suite/AvOwners.h"
 #include "suite/UniqueFd.h"
@@ -170,6 +171,11 @@ Mp4FinishResult FinishMp4File(const std::string &path, std::string *error)
 {
     if (!IsFragmentedMp4(path))
         return Mp4FinishResult::NotFragmented;
+    const std::string missing = avlazy::Load();
+    if (!missing.empty()) {
+        SetError(error, missing);
+        return Mp4FinishResult::Failed;
+    }
     struct stat st;
     if (stat(path.c_str(), &st) != 0) {
         SetError(error, "the file is gone");

@@ -1,3 +1,4 @@
+#include "avlazy/AvLazy.h"
 #include "mavro/Mavro.h"
 #include "quennel/Mp4Finish.h"
 #include "quennel/Quennel.h"
@@ -1089,6 +1090,52 @@ TEST_F(QuennelTest, FinishedFilesArePlainFastStartMp4sThatOutsideReadersDecode)
             EXPECT_NEAR(double(probe.audioFrames) * 1024, double(gst.soundSamples), 1024.0);
         }
     }
+}
+
+// Without FFmpeg's libraries the finishing step and the MP4 target fail with
+// a reason, the file is left as it was, and nothing crashes.
+TEST(QuennelDeathTest, WithoutFfmpegFinishingAndMp4FailWithAReason)
+{
+    if (!avlazy::Lazy())
+        GTEST_SKIP() << "FFmpeg is linked in this build";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            avlazy::UseLibrariesForTest({"libavlazy-missing.so.0"});
+            QTemporaryDir dir;
+            const std::string path = dir.path().toStdString() + "/cut.mp4";
+            // The boxes a fragmented file starts with; the finishing step reads no further without FFmpeg.
+            const std::string bytes = std::string("\0\0\0\x10"
+                                                  "ftypisom\0\0\0\0",
+                                                  16) +
+                                      std::string("\0\0\0\x08"
+                                                  "moov",
+                                                  8) +
+                                      std::string("\0\0\0\x08"
+                                                  "moof",
+                                                  8);
+            std::ofstream(path, std::ios::binary) << bytes;
+            std::string error;
+            const bool finishRefused = quennel::IsFragmentedMp4(path) &&
+                                       quennel::FinishMp4File(path, &error) == quennel::Mp4FinishResult::Failed &&
+                                       error.find("libavlazy-missing.so.0") != std::string::npos;
+            std::ifstream in(path, std::ios::binary);
+            const bool kept =
+                std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()) == bytes;
+
+            streamfmt::StreamHeader header;
+            header.width = 320;
+            header.height = 180;
+            halvane::testing::CapturedStream stream;
+            stream.header = header.ToBytes();
+            const QN_HANDLE h = CreateFor(stream, QN_TARGET_MP4);
+            const bool mp4Refused = QN_Start(h, nullptr, (dir.path() + "/out.mp4").toUtf8().constData()) == QN_E_CODEC;
+            QN_DestroyHandle(h);
+            dir.remove(); // std::exit runs no destructor of this block
+            std::fprintf(stderr, "finish %d kept %d mp4 %d\n", finishRefused, kept, mp4Refused);
+            std::exit(finishRefused && kept && mp4Refused && !avlazy::Loaded() ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "finish 1 kept 1 mp4 1");
 }
 
 TEST_F(QuennelTest, FinishingKeepsTheOriginalWhenItCannotWriteBesideIt)

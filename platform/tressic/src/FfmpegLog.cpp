@@ -2,6 +2,8 @@
 
 #include "tressic/Tressic.h"
 
+#include "avlazy/AvLazy.h"
+
 extern "C" {
 #include <libavutil/log.h>
 }
@@ -87,7 +89,12 @@ int FfmpegLevel(int avLevel)
 void RouteFfmpegLog()
 {
     static std::once_flag once;
-    std::call_once(once, [] { av_log_set_callback(&Callback); });
+    // Without FFmpeg's libraries there is nothing to route; the feature that
+    // needs them reports that itself.
+    std::call_once(once, [] {
+        if (avlazy::Load().empty())
+            av_log_set_callback(&Callback);
+    });
 }
 
 void FlushFfmpegLog()

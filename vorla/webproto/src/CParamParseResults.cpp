@@ -10,6 +10,7 @@
 #include <QJsonValue>
 #include <QLoggingCategory>
 #include <cmath>
+#include <iterator>
 
 using webproto::SetInt;
 using webproto::SetText;
@@ -104,6 +105,7 @@ stPosOrderInfo ReadPosOrder(const QJsonObject &row)
 
 void ReadPosOrders(const QJsonValue &rows, std::vector<stPosOrderInfo> &orders)
 {
+    orders.reserve(orders.size() + size_t(rows.toArray().size()));
     ForEachObject(rows, [&orders](const QJsonObject &row) { orders.push_back(ReadPosOrder(row)); });
 }
 
@@ -338,7 +340,8 @@ bool CParamParse::ParsePagedTimeOrders(QString response, stPosOrderPage &page, s
     page.total = fresh.total;
     page.totalPage = fresh.totalPage;
     page.key = fresh.key;
-    page.rows.insert(page.rows.end(), fresh.rows.begin(), fresh.rows.end());
+    page.rows.insert(page.rows.end(), std::make_move_iterator(fresh.rows.begin()),
+                     std::make_move_iterator(fresh.rows.end()));
     return true;
 }
 
