@@ -150,19 +150,19 @@ TEST(ExactProcessMatch, UnreadableListIsUnknown)
 TEST(ExactProcessMatch, AsyncEndReportsTermAndKill)
 {
     std::string quiet = UniqueProgram("/bin/sleep", "VwAsyncA");
-    std::string stubborn = UniqueProgram("/bin/sh", "VwAsyncB");
-    fs::path ready = fs::temp_directory_path() / ("w32aready_" + std::to_string(::getpid()));
-    fs::remove(ready);
+    // A sleep that ignores SIGTERM (an ignored signal stays ignored across
+    // exec). A shell loop under that name would fork children of the same
+    // name between its sleeps, and those would be counted too.
+    std::string stubborn = UniqueProgram("/bin/sleep", "VwAsyncB");
     ASSERT_GT(win32::StartProcess(quiet, {"30"}), 0);
     ASSERT_GT(win32::StartProcess(quiet, {"30"}), 0);
-    ASSERT_GT(
-        win32::StartProcess(stubborn, {"-c", "trap '' TERM; : > \"$0\"; while :; do sleep 0.05; done", ready.string()}),
-        0);
+    ASSERT_GT(win32::StartProcess("/bin/sh", {"-c", "trap '' TERM; exec \"$0\" 30", stubborn}), 0);
     std::string quietName = fs::path(quiet).filename().string();
     std::string stubbornName = fs::path(stubborn).filename().string();
     ASSERT_TRUE(suite::SpinUntil([&] {
         auto found = win32::FindProcessesByExactName(quietName);
-        return found && found->size() == 2 && fs::exists(ready);
+        auto held = win32::FindProcessesByExactName(stubbornName);
+        return found && found->size() == 2 && held && held->size() == 1;
     }));
 
     std::atomic<int> callbacks{0};
@@ -178,7 +178,6 @@ TEST(ExactProcessMatch, AsyncEndReportsTermAndKill)
     EXPECT_EQ(rb.killed, 1);
     EXPECT_EQ(rb.remaining, 0);
     EXPECT_EQ(win32::QueryProcessByExactName(stubbornName), win32::ProcessPresence::NotRunning);
-    fs::remove(ready);
 }
 
 // A process of another user under the same name is neither matched nor ended.

@@ -108,7 +108,11 @@ TEST(WindowMessageWire, LongTitlesInADeepFolderGetTheirDigestName)
         std::string path;
         ~Remove() { std::filesystem::remove_all(path); }
     } remove{base};
-    const std::string deep = base + "/" + std::string(40, 'd');
+    // A folder of 60 bytes: the short title's encoded name fits below it,
+    // the long one's does not.
+    if (base.size() > 50)
+        GTEST_SKIP() << "the temporary folder is too deep for this test: " << base;
+    const std::string deep = base + "/" + std::string(59 - base.size(), 'd');
     ASSERT_EQ(::mkdir(deep.c_str(), 0700), 0);
     win32::SetWindowMessageDirectoryForTest(deep);
     const std::string shortTitle = "下载中心";
@@ -122,7 +126,7 @@ TEST(WindowMessageWire, LongTitlesInADeepFolderGetTheirDigestName)
     EXPECT_NE(win32::WindowMessageSocketPath(longTitle + "2"), longPath);
     EXPECT_EQ(win32::WindowMessageSocketPath(longTitle), longPath);
     // A folder too deep for even the digest name is a clear error.
-    const std::string deeper = deep + "/" + std::string(80, 'e');
+    const std::string deeper = deep + "/" + std::string(40, 'e');
     ASSERT_EQ(::mkdir(deeper.c_str(), 0700), 0);
     win32::SetWindowMessageDirectoryForTest(deeper);
     EXPECT_EQ(win32::WindowMessageSocketPath(longTitle, &error), "");

@@ -169,7 +169,14 @@ TEST_F(CMainWindowPlayErrorTest, EachFailureShowsItsTextAndItsDetailsButtonActs)
             // Played again: connecting, then the cloud's answer (the limit
             // was for one start only; the camera is still offline).
             if (c.code == HALVANE_ERR_BUSY) {
-                EXPECT_TRUE(suite::SpinUntil([&] { return PlayState() == CNetStreamLogic::STATE_PLAYING; }, 20000));
+                // Playing with its first data in: its player port is taken,
+                // so the next case's port fault meets the next start.
+                EXPECT_TRUE(suite::SpinUntil(
+                    [&] {
+                        CPlayOper *oper = Engine().GetPlayOper(0);
+                        return PlayState() == CNetStreamLogic::STATE_PLAYING && oper->GetEngine()->IsFirstData();
+                    },
+                    20000));
                 EXPECT_FALSE(ErrorShown());
             } else {
                 EXPECT_TRUE(suite::SpinUntil([&] { return ErrorShown(); }, 20000));

@@ -386,13 +386,15 @@ TEST_F(WindowMessageLink, UnsafeFolderIsRefused)
     }
 }
 
-TEST_F(WindowMessageLink, TitleTooLongForASocketAddressIsNeitherServedNorFound)
+TEST_F(WindowMessageLink, TitleTooLongForASocketAddressIsServedAndFoundByItsDigest)
 {
     const QString title(60, QChar(0x4E2D)); // 180 bytes, 540 encoded
     ReceivingWidget widget;
     widget.setWindowTitle(title);
-    EXPECT_FALSE(win32::WindowMessageReceiver::Attach(&widget)->IsServing());
-    EXPECT_EQ(FindTitle(title), nullptr);
+    EXPECT_TRUE(win32::WindowMessageReceiver::Attach(&widget)->IsServing());
+    EXPECT_NE(FindTitle(title), nullptr);
+    // Another long title is another window.
+    EXPECT_EQ(FindTitle(QString(61, QChar(0x4E2D))), nullptr);
 }
 
 // Root only: an unprivileged peer in a folder open to everyone.
