@@ -63,14 +63,22 @@ protected:
         // The start and the window's selection each fetch the day's orders;
         // a later sequence would make the test's own one stale.
         ASSERT_TRUE(WaitAnswers(1, started)) << Answers(started);
+        // Settled once a round brings no answer and the last one ends its
+        // sequence: a slow build takes longer than a round between pages.
         int answers = -1;
-        for (int round = 0; round < kSettleRounds && answers != AnswerCount(started); ++round) {
+        for (int round = 0; round < kSettleRounds && (answers != AnswerCount(started) || !LastAnswerEnds(started));
+             ++round) {
             answers = AnswerCount(started);
             m_run.WaitFor([](const QJsonObject &) { return false; }, kSettleMs, m_run.LineCount());
         }
     }
     static constexpr int kSettleMs = 500;
-    static constexpr int kSettleRounds = 20;
+    static constexpr int kSettleRounds = 60;
+    bool LastAnswerEnds(int from) const
+    {
+        const auto answers = m_run.PageLines("answer", "GetTimeOrders", from);
+        return !answers.empty() && !answers.back()["response"]["data"]["pages"]["hasNextPage"].toBool(true);
+    }
     int AnswerCount(int from) const { return m_run.PageLines("answer", "GetTimeOrders", from).size(); }
     void TearDown() override
     {
