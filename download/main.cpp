@@ -23,6 +23,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -74,12 +75,17 @@ int main(int argc, char *argv[])
     const QString appDir = QCoreApplication::applicationDirPath();
     fontmap::InstallFontSubstitutions();
 
+    // Installed for the program's whole run; each one leaves the application
+    // when it is destroyed, before the application itself.
+    std::vector<std::unique_ptr<QTranslator>> translators;
     const QString languageDir = QStringLiteral("%1/language/zh_CN").arg(appDir);
     for (const QString &name : FilesIn(languageDir, QStringLiteral("*.qm"))) {
-        auto *translator = new QTranslator();
-        translator->load(name, languageDir);
-        QCoreApplication::installTranslator(translator);
+        auto translator = std::make_unique<QTranslator>();
+        if (!translator->load(name, languageDir))
+            continue;
+        QCoreApplication::installTranslator(translator.get());
         QCoreApplication::processEvents();
+        translators.push_back(std::move(translator));
     }
 
     TressicInit(QDir(appDir).absoluteFilePath(QStringLiteral("log4cxx.properties")).toUtf8().constData());

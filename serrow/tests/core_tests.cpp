@@ -240,6 +240,8 @@ void WatchdogTest::copiesInOtherFoldersAreLeftAlone()
     Watch w(f, f.Settings());
     QVERIFY(::kill(video, SIGTERM) == 0);
     QTRY_COMPARE(f.Count(f.VideoPath(), "term"), 1);
+    // Its log line comes before its exit, which a slow build takes a while for.
+    QTRY_VERIFY(::kill(video, 0) != 0);
     w.dog->SlotchechProcessExist();
     QCOMPARE(w.State(CWatchdog::kVideoKey), kStopped);
     QCOMPARE(w.State(CWatchdog::kSiblingKey), kRunning);

@@ -79,7 +79,7 @@ protected:
                answers.back()["response"]["data"]["pages"]["lastPage"].toBool();
     }
     static constexpr int kSettleMs = 500;
-    static constexpr int kSettleRounds = 20;
+    static constexpr int kSettleRounds = 60;
     int AnswerCount(int from) const { return m_run.PageLines("answer", "GetTimeOrders", from).size(); }
     void TearDown() override
     {

@@ -159,7 +159,8 @@ void MsgBoxPop::ShowCurrentFile()
 void MsgBoxPop::DynamicHide()
 {
     setMaximumWidth(notice::kWidth);
-    auto *animation = new QPropertyAnimation(this, "geometry");
+    // Owned by the box too: one that is closed mid-slide takes it along.
+    auto *animation = new QPropertyAnimation(this, "geometry", this);
     animation->setStartValue(geometry());
     win32::HDC dc = win32::GetDC(nullptr);
     const int horzRes = win32::GetDeviceCaps(dc, win32::HORZRES);

@@ -39,6 +39,20 @@ extern char **environ;
 
 namespace {
 
+// A program of a sanitizer build ends several times slower (its leak check
+// runs at exit): the bounds on how soon it ends get that room.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr qint64 kSlowdown = 3;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr qint64 kSlowdown = 3;
+#else
+constexpr qint64 kSlowdown = 1;
+#endif
+#else
+constexpr qint64 kSlowdown = 1;
+#endif
+
 // The host's side: serves the pipe, records the program's notices and sends
 // it commands.
 class CTestHostEnd : public ocx::MainFrameService, public ipc::IRpcService {
@@ -291,7 +305,7 @@ TEST_F(HostLinkTest, ProgramEndsCleanlyOnSigtermWhileTheHostHangs)
     int status = 0;
     pid_t ended = 0;
     // Well within the 5 s a host gives before it kills.
-    while ((ended = ::waitpid(pid, &status, WNOHANG)) == 0 && timer.elapsed() < 3000)
+    while ((ended = ::waitpid(pid, &status, WNOHANG)) == 0 && timer.elapsed() < 3000 * kSlowdown)
         QThread::msleep(5);
     const qint64 ms = timer.elapsed();
     if (ended != pid) {
@@ -300,7 +314,7 @@ TEST_F(HostLinkTest, ProgramEndsCleanlyOnSigtermWhileTheHostHangs)
     }
     EXPECT_EQ(ended, pid) << "still running " << ms << " ms after SIGTERM";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
-    EXPECT_LT(ms, 3000);
+    EXPECT_LT(ms, 3000 * kSlowdown);
 }
 
 std::string ReadText(const QString &path)
@@ -376,7 +390,7 @@ TEST(HostLinkHostKilled, ProgramQuitsSoonAfterItsHostDies)
         QElapsedTimer timer;
         timer.start();
         pid_t ended = 0;
-        while ((ended = ::waitpid(programPid, &status, WNOHANG)) == 0 && timer.elapsed() < 10000)
+        while ((ended = ::waitpid(programPid, &status, WNOHANG)) == 0 && timer.elapsed() < 10000 * kSlowdown)
             QThread::msleep(5);
         const qint64 ms = timer.elapsed();
         if (ended != programPid) {
