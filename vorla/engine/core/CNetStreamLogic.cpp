@@ -7,6 +7,7 @@
 #include "win32/Clock.h"
 
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 
 namespace {
@@ -192,9 +193,27 @@ void CNetStreamLogic::run()
         }
         const stPlayOperCmd cmd = m_commands.front();
         m_commands.pop_front();
+        const bool superseded = supersededLocked(cmd);
         lock.unlock();
+        if (superseded) {
+            // Opening a stream only to stop it again is what makes a burst of
+            // switches take seconds per window; only the newest start runs.
+            NotifyObserver(m_iWndIndex, cmd);
+            TRESSIC_LOGF(TRESSIC_INFO, kModule, "live start superseded before it ran, window:%d",
+                         static_cast<int>(m_iWndIndex));
+            continue;
+        }
         execCommand(cmd);
     }
+}
+
+bool CNetStreamLogic::supersededLocked(const stPlayOperCmd &cmd) const
+{
+    if (cmd.iCmd != PLAYOPER_START_REALPLAY)
+        return false;
+    return std::any_of(m_commands.begin(), m_commands.end(), [](const stPlayOperCmd &later) {
+        return later.iCmd == PLAYOPER_START_REALPLAY || later.iCmd == PLAYOPER_STOP_REALPLAY;
+    });
 }
 
 void CNetStreamLogic::execCommand(const stPlayOperCmd &cmd)

@@ -1,6 +1,7 @@
 // The play engine of one play window. Its front end (CPlayOper) queues
 // commands that the engine's own thread runs in order, and calls a few slots
-// directly (Sync signals). The engine owns the SDK session (CTesmarWapper),
+// directly (Sync signals). A live start that a newer live start or stop
+// follows in the queue is dropped unrun. The engine owns the SDK session (CTesmarWapper),
 // the player port (CDavoCtrl, on a player thread of its own), the device
 // detail worker and three timer threads: report (1 s), keep-alive (10 s) and
 // reconnect (30 s), whose slots run on those threads.
@@ -185,6 +186,8 @@ private:
     TimerThread makeTimerThread(int intervalMs, const char *name);
     void stopTimerThread(TimerThread &timerThread);
     void execCommand(const stPlayOperCmd &cmd);
+    // A live start with a live start or stop queued behind it (queue mutex held).
+    bool supersededLocked(const stPlayOperCmd &cmd) const;
     void checkKeepLive();
     // Replaces the device request with a fresh one (device class and level
     // from the engine) and answers a copy.

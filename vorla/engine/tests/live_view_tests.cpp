@@ -436,3 +436,93 @@ TEST_F(RecordSearchTest, SearchAgainKeepsTheRangeWithTheNewType)
 }
 
 } // namespace
+
+// Starts and stops for one window queued while its engine is busy: a start
+// with a newer start or stop behind it opens no stream and reports nothing
+// of its own; only the last request is carried out, and nothing is leaked.
+TEST_F(LiveViewTest, QueuedBurstRunsOnlyTheNewestRequest)
+{
+    constexpr int kStarts = 40;
+    for (const bool endsWithStart : {true, false}) {
+        SCOPED_TRACE(endsWithStart ? "ends with a start" : "ends with a stop");
+        const int wnd = endsWithStart ? 0 : 1;
+        // The engine is held at its first command until the burst is queued
+        // (shared, so a late engine thread never reaches a finished test's state).
+        struct Gate {
+            std::mutex mutex;
+            std::condition_variable opened;
+            bool open = false;
+            bool held = false;
+            int starts = 0;
+            int stops = 0;
+            void Open()
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                open = true;
+                opened.notify_all();
+            }
+        };
+        auto gate = std::make_shared<Gate>();
+        struct GateGuard {
+            std::shared_ptr<Gate> gate;
+            ~GateGuard()
+            {
+                gate->Open();
+                CNetStreamLogic::SetCommandObserverForTest({});
+            }
+        } guard{gate};
+        CNetStreamLogic::SetCommandObserverForTest([gate, wnd](int index, const stPlayOperCmd &cmd) {
+            if (index != wnd)
+                return;
+            std::unique_lock<std::mutex> lock(gate->mutex);
+            gate->starts += cmd.iCmd == PLAYOPER_START_REALPLAY;
+            gate->stops += cmd.iCmd == PLAYOPER_STOP_REALPLAY;
+            if (!gate->held) {
+                gate->held = true;
+                gate->opened.wait(lock, [&] { return gate->open; });
+            }
+        });
+        const auto taken = [&] {
+            std::lock_guard<std::mutex> lock(gate->mutex);
+            return std::make_pair(gate->starts, gate->stops);
+        };
+
+        m_results.clear();
+        stCameraInfo camera = Camera("ENG00000001");
+        int stops = 0;
+        for (int i = 0; i < kStarts; ++i) {
+            ASSERT_EQ(0, m_manager->StartPreView(wnd, camera, true));
+            ++stops;
+            if (i % 3 == 1) {
+                m_manager->GetPlayOper(wnd)->StopPreView();
+                ++stops;
+            }
+        }
+        if (!endsWithStart) {
+            m_manager->GetPlayOper(wnd)->StopPreView();
+            ++stops;
+        }
+        ASSERT_TRUE(SpinUntil([&] { return taken().first > 0 || taken().second > 0; }));
+        gate->Open();
+        ASSERT_TRUE(SpinUntil([&] { return taken() == std::make_pair(kStarts, stops); }))
+            << taken().first << " starts, " << taken().second << " stops";
+
+        const int ran = endsWithStart ? 1 : 0;
+        EXPECT_TRUE(SpinUntil([&] { return Count(wnd, PLAYRESULT_ALL_STOPPED) == stops + ran; }))
+            << Count(wnd, PLAYRESULT_ALL_STOPPED);
+        if (endsWithStart) {
+            EXPECT_TRUE(WaitForPicture(wnd));
+            EXPECT_TRUE(SpinUntil([&] { return Count(wnd, PLAYRESULT_REALPLAY_STARTED) == 1; }));
+            EXPECT_TRUE(SpinUntil([&] { return Engine(wnd)->GetPlayState() == CNetStreamLogic::STATE_PLAYING; }));
+        }
+        EXPECT_EQ(ran, Count(wnd, PLAYRESULT_REALPLAY_CONNECTING));
+        EXPECT_EQ(0, Count(wnd, PLAYRESULT_REALPLAY_START_FAILED));
+        EXPECT_TRUE(SpinUntil([&] { return halvane::faults::OpenSessionCount() == m_sessionsBefore + ran; }))
+            << halvane::faults::OpenSessionCount() - m_sessionsBefore;
+        EXPECT_TRUE(SpinUntil([&] { return mavro::faults::OpenPortCount() == ran; })) << mavro::faults::OpenPortCount();
+        if (endsWithStart)
+            m_manager->StopAllPreview();
+        EXPECT_TRUE(SpinUntil([&] { return halvane::faults::OpenSessionCount() == m_sessionsBefore; }));
+        EXPECT_TRUE(SpinUntil([&] { return mavro::faults::OpenPortCount() == 0; }));
+    }
+}
