@@ -122,6 +122,34 @@ TEST_F(LiveViewTest, StopAllEndsEverySession)
     EXPECT_EQ(0, DifferentPixels(stopped, Grab(0)));
 }
 
+// Holds engine threads inside the command observer until the test opens it;
+// shared, so a late engine thread never reaches a finished test's state.
+struct CommandGate {
+    std::mutex mutex;
+    std::condition_variable opened;
+    bool open = false;
+    void Open()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        open = true;
+        opened.notify_all();
+    }
+    void WaitOpen(std::unique_lock<std::mutex> &lock)
+    {
+        opened.wait(lock, [this] { return open; });
+    }
+};
+
+// Opens the gate and drops the observer however the test ends.
+struct CommandGateGuard {
+    std::shared_ptr<CommandGate> gate;
+    ~CommandGateGuard()
+    {
+        gate->Open();
+        CNetStreamLogic::SetCommandObserverForTest({});
+    }
+};
+
 // Stopping every live view queues one stop per window and returns: the stops
 // run together on the windows' own engine threads, the GUI thread does not
 // pause for them, and a start for a free window sent meanwhile gets its
@@ -136,35 +164,18 @@ TEST_F(LiveViewTest, StopAllRunsTheStopsTogetherAndLetsAStartThrough)
     for (int wnd = 0; wnd < kStopped; ++wnd)
         ASSERT_TRUE(WaitForPicture(wnd)) << wnd;
 
-    // Each stopped window's engine is held at its stop until the gate opens
-    // (shared, so a late engine thread never reaches a finished test's state).
-    struct Gate {
-        std::mutex mutex;
-        std::condition_variable opened;
+    // Each stopped window's engine is held at its stop until the gate opens.
+    struct Gate : CommandGate {
         int held = 0;
-        bool open = false;
-        void Open()
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            open = true;
-            opened.notify_all();
-        }
     };
     auto gate = std::make_shared<Gate>();
-    struct GateGuard {
-        std::shared_ptr<Gate> gate;
-        ~GateGuard()
-        {
-            gate->Open();
-            CNetStreamLogic::SetCommandObserverForTest({});
-        }
-    } guard{gate};
+    const CommandGateGuard guard{gate};
     CNetStreamLogic::SetCommandObserverForTest([gate](int wnd, const stPlayOperCmd &cmd) {
         if (cmd.iCmd != PLAYOPER_STOP_REALPLAY || wnd >= kStopped)
             return;
         std::unique_lock<std::mutex> lock(gate->mutex);
         ++gate->held;
-        gate->opened.wait(lock, [&] { return gate->open; });
+        gate->WaitOpen(lock);
     });
     auto guiPauses = std::make_shared<std::atomic<int>>(0);
     engine::SetWaitForTest([guiPauses](int) {
@@ -446,31 +457,14 @@ TEST_F(LiveViewTest, QueuedBurstRunsOnlyTheNewestRequest)
     for (const bool endsWithStart : {true, false}) {
         SCOPED_TRACE(endsWithStart ? "ends with a start" : "ends with a stop");
         const int wnd = endsWithStart ? 0 : 1;
-        // The engine is held at its first command until the burst is queued
-        // (shared, so a late engine thread never reaches a finished test's state).
-        struct Gate {
-            std::mutex mutex;
-            std::condition_variable opened;
-            bool open = false;
+        // The engine is held at its first command until the burst is queued.
+        struct Gate : CommandGate {
             bool held = false;
             int starts = 0;
             int stops = 0;
-            void Open()
-            {
-                std::lock_guard<std::mutex> lock(mutex);
-                open = true;
-                opened.notify_all();
-            }
         };
         auto gate = std::make_shared<Gate>();
-        struct GateGuard {
-            std::shared_ptr<Gate> gate;
-            ~GateGuard()
-            {
-                gate->Open();
-                CNetStreamLogic::SetCommandObserverForTest({});
-            }
-        } guard{gate};
+        const CommandGateGuard guard{gate};
         CNetStreamLogic::SetCommandObserverForTest([gate, wnd](int index, const stPlayOperCmd &cmd) {
             if (index != wnd)
                 return;
@@ -479,7 +473,7 @@ TEST_F(LiveViewTest, QueuedBurstRunsOnlyTheNewestRequest)
             gate->stops += cmd.iCmd == PLAYOPER_STOP_REALPLAY;
             if (!gate->held) {
                 gate->held = true;
-                gate->opened.wait(lock, [&] { return gate->open; });
+                gate->WaitOpen(lock);
             }
         });
         const auto taken = [&] {
