@@ -97,27 +97,8 @@ double RunJob(const std::pair<QString, QString> &range)
 double RunStraight(const std::pair<QString, QString> &range)
 {
     auto setting = std::make_unique<bench::Setting>();
-    auto straight = std::make_unique<StraightDownload>();
-    straight->out.setFileName(setting->dir.path() + "/straight.mp4");
-    straight->out.open(QIODevice::WriteOnly);
-    straight->writer.SetProcType(CFerrow::EN_PROC_QUEUED);
-    straight->writer.SetDataCallBack(&StraightDownload::OnOutput, straight.get());
-    CTesmarWapper sdk;
-    sdk.Tesmar_SetAccessToken_SDK("token");
-    sdk.Tesmar_AllocSessionEx_SDK(&StraightDownload::OnMessage, straight.get());
-    sdk.Tesmar_SetDataCallBack_SDK(&StraightDownload::OnData, straight.get());
-    const auto start = std::chrono::steady_clock::now();
-    sdk.Tesmar_StartPlayBackEx_SDK(0, kSerial, 1, "", range.first.toLocal8Bit().constData(),
-                                   range.second.toLocal8Bit().constData());
-    {
-        std::unique_lock<std::mutex> lock(straight->mutex);
-        straight->cv.wait(lock, [&] { return straight->ended; });
-    }
-    sdk.Tesmar_StopPlayBackEx_SDK();
-    sdk.Tesmar_FreeSession_SDK();
-    straight->writer.Stop();
-    straight.reset(); // drains the writer
-    return Seconds(start);
+    return StraightDownload::Run(setting->dir.path() + "/straight.mp4", kSerial, range.first.toStdString(),
+                                 range.second.toStdString());
 }
 
 void BM_DownloadJobBesideOneWriter(benchmark::State &state)

@@ -57,29 +57,7 @@ double RunDownload(const QString &path, const std::string &text, int width, int 
     const QDateTime start = bench::RecordedStart();
     const std::string from = start.toString("yyyy-MM-dd hh:mm:ss").toStdString();
     const std::string to = start.addSecs(kSeconds).toString("yyyy-MM-dd hh:mm:ss").toStdString();
-    auto download = std::make_unique<StraightDownload>();
-    download->watermarkText = text;
-    download->width = unsigned(width);
-    download->height = unsigned(height);
-    download->out.setFileName(path);
-    download->out.open(QIODevice::WriteOnly);
-    download->writer.SetProcType(CFerrow::EN_PROC_QUEUED);
-    download->writer.SetDataCallBack(&StraightDownload::OnOutput, download.get());
-    CTesmarWapper sdk;
-    sdk.Tesmar_SetAccessToken_SDK("token");
-    sdk.Tesmar_AllocSessionEx_SDK(&StraightDownload::OnMessage, download.get());
-    sdk.Tesmar_SetDataCallBack_SDK(&StraightDownload::OnData, download.get());
-    const auto began = std::chrono::steady_clock::now();
-    sdk.Tesmar_StartPlayBackEx_SDK(0, bench::kSerial, 1, "", from.c_str(), to.c_str());
-    {
-        std::unique_lock<std::mutex> lock(download->mutex);
-        download->cv.wait(lock, [&] { return download->ended; });
-    }
-    sdk.Tesmar_StopPlayBackEx_SDK();
-    sdk.Tesmar_FreeSession_SDK();
-    download->writer.Stop();
-    download.reset(); // drains the writer and closes the file
-    return Seconds(began);
+    return StraightDownload::Run(path, bench::kSerial, from, to, text, unsigned(width), unsigned(height));
 }
 
 struct VideoInfo {
