@@ -12,12 +12,15 @@
 #include <QFile>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
+
+#include <atomic>
 #include <cstring>
 #include <new>
 
 namespace {
 
 const char kModule[] = "CVorla";
+std::atomic<bool> g_positionTimerEnabled{true};
 constexpr int kConvertedHeader = 1;
 constexpr int kConvertedData = 2;
 // A header of this stream kind names no stream of its own: the rewrite takes
@@ -224,9 +227,14 @@ void CInstancePlay::SetModel(int model)
     m_iModel = model;
 }
 
+void CInstancePlay::SetPositionTimerEnabledForTest(bool enabled)
+{
+    g_positionTimerEnabled = enabled;
+}
+
 void CInstancePlay::startPositionTimer()
 {
-    if (m_pPosTimer)
+    if (m_pPosTimer && g_positionTimerEnabled)
         QMetaObject::invokeMethod(m_pPosTimer, QOverload<>::of(&QTimer::start));
 }
 

@@ -103,6 +103,9 @@ public:
     void WaitForCopyTasks();
     // The clock of the second table (calendar seconds); empty restores time().
     static void SetSecondSourceForTest(std::function<time_t()> source);
+    // Tests: the position check runs only when the test calls it (a loaded
+    // machine would otherwise see a replay "stalled" between two checks).
+    static void SetPositionTimerEnabledForTest(bool enabled);
 
 signals:
     void sig_InstantFileEnd();

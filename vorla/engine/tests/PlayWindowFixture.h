@@ -2,6 +2,7 @@
 // cloud; the test acts as the main window and collects the reported results.
 #pragma once
 
+#include "CInstancePlay.h"
 #include "CNetStreamLogic.h"
 #include "CPlayOper.h"
 #include "CTesmarWapper.h"
@@ -39,6 +40,7 @@ protected:
     void SetUp() override
     {
         CNetStreamLogic::SetTimersEnabledForTest(false);
+        CInstancePlay::SetPositionTimerEnabledForTest(false);
         halvane::faults::Reset();
         mavro::faults::Reset();
         ASSERT_EQ(0, CTesmarWapper::Tesmar_InitLib_SDK("auth", "plat", "appkey"));
@@ -63,6 +65,7 @@ protected:
         EXPECT_EQ(m_sessionsBefore, halvane::faults::OpenSessionCount());
         EXPECT_EQ(0, mavro::faults::OpenPortCount());
         CNetStreamLogic::SetTimersEnabledForTest(true);
+        CInstancePlay::SetPositionTimerEnabledForTest(true);
     }
 
     static stCameraInfo Camera(const char *serial, int deviceClass = VEL_DEV, int level = 0)
