@@ -7,26 +7,36 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QGridLayout>
+#include <QImage>
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
+#include <set>
 #include <vector>
 
 namespace bench {
+
+// The catalogue's smallest picture: its area, its quality level in *level.
+inline int LowestLevel(const halvane::Catalogue &cat, int *level)
+{
+    int bestArea = 0;
+    for (const auto &ch : cat.Channels())
+        for (const auto &l : ch.levels)
+            if (bestArea == 0 || l.width * l.height < bestArea) {
+                bestArea = l.width * l.height;
+                *level = l.videoLevel;
+            }
+    return bestArea;
+}
 
 // The lowest quality level of the catalogue (smallest picture) and the online,
 // unencrypted channels that have it.
 inline std::vector<const halvane::ChannelInfo *> LowestLevelChannels(int count, int *level)
 {
     auto cat = halvane::Catalogue::Current();
-    int bestArea = 0;
-    for (const auto &ch : cat->Channels())
-        for (const auto &l : ch.levels)
-            if (bestArea == 0 || l.width * l.height < bestArea) {
-                bestArea = l.width * l.height;
-                *level = l.videoLevel;
-            }
+    const int bestArea = LowestLevel(*cat, level);
     std::vector<const halvane::ChannelInfo *> out;
     for (const auto &ch : cat->Channels()) {
         if (!ch.online || ch.encrypted || ch.fisheye || int(out.size()) >= count)
@@ -45,13 +55,7 @@ inline std::vector<const halvane::ChannelInfo *> LowestLevelChannels(int count, 
 inline std::vector<const halvane::ChannelInfo *> PlainChannels(int count, int *level)
 {
     auto cat = halvane::Catalogue::Current();
-    int bestArea = 0;
-    for (const auto &ch : cat->Channels())
-        for (const auto &l : ch.levels)
-            if (bestArea == 0 || l.width * l.height < bestArea) {
-                bestArea = l.width * l.height;
-                *level = l.videoLevel;
-            }
+    LowestLevel(*cat, level);
     std::vector<const halvane::ChannelInfo *> plain;
     for (const auto &ch : cat->Channels()) {
         if (!ch.online || ch.encrypted || ch.fisheye || ch.overlay || ch.deviceClass != 0)
@@ -64,6 +68,24 @@ inline std::vector<const halvane::ChannelInfo *> PlainChannels(int count, int *l
     for (int i = 0; !plain.empty() && i < count; ++i)
         out.push_back(plain[size_t(i) % plain.size()]);
     return out;
+}
+
+// The middle of the values (0 for none).
+inline double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// A decoded picture has many colours on a coarse grid, a cleared surface one.
+inline bool ShowsPicture(QWidget *surface)
+{
+    const QImage image = surface->grab().toImage();
+    std::set<QRgb> colours;
+    for (int y = 5; y < image.height(); y += 17)
+        for (int x = 5; x < image.width(); x += 23)
+            colours.insert(image.pixel(x, y));
+    return colours.size() > 16;
 }
 
 inline void Pump(double seconds)

@@ -36,27 +36,13 @@
 
 namespace {
 
+using bench::Median;
+using bench::ShowsPicture;
+
 constexpr int kWindows = 25;
 constexpr int kFree = kWindows;
 constexpr int kRounds = 5;
 constexpr qint64 kGiveUpMs = 20000;
-
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-// A decoded picture has many colours on a coarse grid, a cleared cell one.
-bool ShowsPicture(QWidget *cell)
-{
-    const QImage image = cell->grab().toImage();
-    std::set<QRgb> colours;
-    for (int y = 5; y < image.height(); y += 17)
-        for (int x = 5; x < image.width(); x += 23)
-            colours.insert(image.pixel(x, y));
-    return colours.size() > 16;
-}
 
 class StopBench {
 public:

@@ -51,6 +51,9 @@
 
 namespace {
 
+using bench::Median;
+using bench::ShowsPicture;
+
 constexpr int kRounds = 15;
 constexpr qint64 kGiveUpMs = 20000;
 // The first plain channel of the catalogue, at its lowest level.
@@ -70,23 +73,6 @@ std::string Serial()
 int ChannelNo()
 {
     return Channel().channelNo;
-}
-
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-// A decoded picture has many colours on a coarse grid, a cleared surface one.
-bool ShowsPicture(QWidget *surface)
-{
-    const QImage image = surface->grab().toImage();
-    std::set<QRgb> colours;
-    for (int y = 5; y < image.height(); y += 17)
-        for (int x = 5; x < image.width(); x += 23)
-            colours.insert(image.pixel(x, y));
-    return colours.size() > 16;
 }
 
 // Runs the event loop until done holds: the milliseconds since clock started,
