@@ -472,10 +472,14 @@ TEST_F(PlaybackTest, StatusInPlayback)
     ASSERT_TRUE(WaitForPicture(0));
     ASSERT_TRUE(WaitForPlaying(0));
     ASSERT_TRUE(SpinUntil([&] { return ShownTime(0) != 0; }));
-    status = stPlayOperStatus();
-    m_manager->GetPlayOperStatus(0, status);
+    // Restoring the sound after a seek clears the first-data flag once more
+    // and the next block sets it again: read the status once it is set.
+    ASSERT_TRUE(SpinUntil([&] {
+        status = stPlayOperStatus();
+        m_manager->GetPlayOperStatus(0, status);
+        return status.bFirstData;
+    }));
     EXPECT_EQ(1, status.iModel);
-    EXPECT_TRUE(status.bFirstData);
     EXPECT_NEAR(double(at), double(status.tPlayTime), 3.0);
     EXPECT_EQ(status.tPlayTime, Engine(0)->GetCurrentPlayTime());
     EXPECT_FALSE(status.bAnyRecording);
