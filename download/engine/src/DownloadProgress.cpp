@@ -19,7 +19,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <chrono>
 #include <limits>
+#include <thread>
 
 using namespace quol_downloader;
 
@@ -295,6 +297,10 @@ void DownloadClass::Finish()
     const QString fileName = m_strFileName;
     const std::string index = m_strTaskIndex;
     const bool fast = m_bSupportFastDownload;
+    FinishThumbnail thumbnail;
+    thumbnail.taken = ThumbnailTaken();
+    thumbnail.mask = m_bOpenMark;
+    thumbnail.user = m_strUserName;
     // The end of the last segment asked for; a paused copy that reached the
     // end finishes without one, against the end of the range.
     const int64_t rangeEndMs =
@@ -315,7 +321,7 @@ void DownloadClass::Finish()
         }
         if (BeforeFinishHook())
             BeforeFinishHook()();
-        FinishDrained(copyPath, targetPath, fileName, index, rangeEndMs);
+        FinishDrained(copyPath, targetPath, fileName, index, rangeEndMs, thumbnail);
     });
 }
 
@@ -363,11 +369,57 @@ QString DownloadClass::MissingPart(const QString &targetPath, int64_t rangeEndMs
     return QString();
 }
 
+void DownloadClass::TakeLastThumbnail(const QString &copyPath, const QString &targetPath,
+                                      const FinishThumbnail &thumbnail)
+{
+    constexpr int kClaimTries = 250;
+    constexpr int kPictureTries = 60;
+    constexpr auto kPause = std::chrono::milliseconds(20);
+    const int dot = targetPath.lastIndexOf(QLatin1Char('.'));
+    const QString path = (dot < 0 ? targetPath : targetPath.left(dot)) + QStringLiteral(".jpg");
+    // The poll's player step may still run on the copy: wait for it to end
+    // and keep the next one out meanwhile.
+    Lock lock(m_mutex);
+    for (int i = 0; m_bPlayerBusy && i < kClaimTries; ++i) {
+        lock.unlock();
+        std::this_thread::sleep_for(kPause);
+        lock.lock();
+    }
+    if (m_bPlayerBusy || thumbnail.taken || (m_strThumbnailPath == path && ThumbnailTaken()))
+        return;
+    m_bPlayerBusy = true;
+    lock.unlock();
+    bool taken = false;
+    CNolvex player;
+    if (player.StartPlay(copyPath.toLocal8Bit().toStdString(), 0, std::string())) {
+        // The first picture takes a decode: try until it is there.
+        for (int i = 0; !taken && i < kPictureTries; ++i) {
+            taken = player.Snapshot(path.toLocal8Bit().toStdString(), CNolvex::JPEG);
+            if (!taken)
+                std::this_thread::sleep_for(kPause);
+        }
+        player.StopPlay();
+    }
+    if (taken && thumbnail.mask)
+        ThumbnailMask::AddMaskByPath(path, thumbnail.user);
+    if (!taken)
+        DL_LOG(TRESSIC_WARN, "[vrq]no thumbnail could be taken from the finished copy\n");
+    lock.lock();
+    if (taken)
+        m_strThumbnailPath = path;
+    m_bPlayerBusy = false;
+}
+
 void DownloadClass::FinishDrained(const QString &copyPath, const QString &targetPath, const QString &fileName,
-                                  const std::string &index, int64_t rangeEndMs)
+                                  const std::string &index, int64_t rangeEndMs, const FinishThumbnail &thumbnail)
 {
     Lock lock(m_mutex);
     CloseFiles();
+    if (!targetPath.isEmpty() && QFileInfo(targetPath).size() > 0 && QFileInfo(copyPath).size() > 0) {
+        lock.unlock();
+        TakeLastThumbnail(copyPath, targetPath, thumbnail);
+        lock.lock();
+    }
     if (!IsDebugSwitchOn())
         QFile::remove(copyPath);
     if (targetPath.isEmpty() || QFileInfo(targetPath).size() == 0) {

@@ -127,6 +127,23 @@ TEST_F(DownloadTest, WithoutTheDebugSwitchThePlainCopyGoes)
     EXPECT_FALSE(QFile::exists(TempFolder() + "/" + QFileInfo(target).fileName()));
 }
 
+TEST_F(DownloadTest, ADownloadThatEndsBeforeAnyPollStillGetsItsThumbnail)
+{
+    const DL_TASKINFO task = Task("T9", 10);
+    ASSERT_EQ(layer->AddTask(&task), 1);
+    // No poll runs until the finish record is stored, so no poll can have
+    // taken the thumbnail.
+    ASSERT_TRUE(SpinUntil([] { return !Rows(SqlMgr::FINISH_DB).isEmpty(); }, 60000));
+    const QJsonObject row = QJsonDocument::fromJson(Rows(SqlMgr::FINISH_DB).front().toUtf8()).object();
+    const QString target = row.value("strPath").toString();
+    const QString thumb = QFileInfo(target).path() + "/" + QFileInfo(target).completeBaseName() + ".jpg";
+    const QImage thumbnail(thumb);
+    ASSERT_FALSE(thumbnail.isNull()) << thumb.toStdString();
+    EXPECT_EQ(thumbnail.size(), FirstMp4Picture(target).size());
+    ASSERT_TRUE(PollUntil([&] { return Reported("T9", DL_STATUS_REPORTED); }));
+    EXPECT_FALSE(QFile::exists(TempFolder() + "/" + QFileInfo(target).fileName())) << "the plain copy goes";
+}
+
 TEST_F(DownloadTest, AnEncryptedChannelNeedsItsKey)
 {
     const DL_TASKINFO right = Task("K1", 10, "HLVI00000002", 1, "ABCDEF");

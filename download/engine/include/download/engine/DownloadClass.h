@@ -182,8 +182,18 @@ private:
     bool TakeThumbnail();
     bool ThumbnailTaken() const;
     void Finish();
+    // What the finish needs to take a thumbnail no poll took: the job's
+    // own fields may be reset before it runs.
+    struct FinishThumbnail {
+        bool taken = false;
+        bool mask = false;
+        QString user;
+    };
     void FinishDrained(const QString &copyPath, const QString &targetPath, const QString &fileName,
-                       const std::string &index, int64_t rangeEndMs);
+                       const std::string &index, int64_t rangeEndMs, const FinishThumbnail &thumbnail);
+    // A download that ends before a poll took its thumbnail takes it from
+    // the finished copy, with a player of its own.
+    void TakeLastThumbnail(const QString &copyPath, const QString &targetPath, const FinishThumbnail &thumbnail);
     // Empty when the target holds the whole range up to rangeEndMs (within
     // a picture), else why not.
     QString MissingPart(const QString &targetPath, int64_t rangeEndMs) const;
