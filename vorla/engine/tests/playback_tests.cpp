@@ -86,6 +86,26 @@ protected:
             return 0;
         return QDateTime(QDate(shown[0], shown[1], shown[2]), QTime(shown[3], shown[4], shown[5])).toSecsSinceEpoch();
     }
+    // The codes that answer instant-replay requests, in order. The replay's
+    // position, its end and the end of its file copy come on their own time
+    // (a two-second replay on a loaded machine may end before its answer).
+    ::testing::AssertionResult WaitForInstantAnswers(int wnd, const std::vector<int> &codes)
+    {
+        const auto answers = [&] {
+            std::vector<int> kept;
+            for (int code : Codes(wnd))
+                if (code != PLAYRESULT_INSTANT_POSITION && code != PLAYRESULT_INSTANT_END &&
+                    code != PLAYRESULT_INSTANT_SAVED)
+                    kept.push_back(code);
+            return kept;
+        };
+        if (SpinUntil([&] { return answers() == codes; }))
+            return ::testing::AssertionSuccess();
+        auto failure = ::testing::AssertionFailure() << "codes:";
+        for (int code : Codes(wnd))
+            failure << " " << code;
+        return failure;
+    }
     bool WaitForPlaying(int wnd)
     {
         return SpinUntil([&] { return Engine(wnd)->GetPlayState() == CNetStreamLogic::STATE_PLAYING; });
@@ -386,7 +406,7 @@ TEST_F(PlaybackTest, InstantReplayHandsBackToPlayback)
     ASSERT_TRUE(SpinUntil([&] { return Count(0, PLAYRESULT_PLAYBACK_PAUSED) == 1; }));
     m_results.clear();
     engine->slot_StopInstantPlay();
-    ASSERT_TRUE(WaitForCodes(0, {PLAYRESULT_INSTANT_STOPPED}));
+    ASSERT_TRUE(WaitForInstantAnswers(0, {PLAYRESULT_INSTANT_STOPPED}));
     EXPECT_EQ(int(CNetStreamLogic::STATE_PAUSED), engine->GetPlayState());
 
     // Started by a request: 53 and the flag; a stalled replay stops itself,
@@ -395,7 +415,7 @@ TEST_F(PlaybackTest, InstantReplayHandsBackToPlayback)
     stInstantRequst start(1);
     start.hFishWnd = HWND(m_surfaces[1].winId());
     m_manager->HandleInstantRequest(0, start);
-    ASSERT_TRUE(WaitForCodes(0, {PLAYRESULT_INSTANT_ANSWER_A}));
+    ASSERT_TRUE(WaitForInstantAnswers(0, {PLAYRESULT_INSTANT_ANSWER_A}));
     stPlayOperStatus status;
     m_manager->GetPlayOperStatus(0, status);
     EXPECT_TRUE(status.bInstantFlag);
@@ -414,11 +434,11 @@ TEST_F(PlaybackTest, InstantReplayHandsBackToPlayback)
     // Stopped by a request: 55, and the buffered seconds stay for the next one.
     m_results.clear();
     m_manager->HandleInstantRequest(0, start);
-    ASSERT_TRUE(WaitForCodes(0, {PLAYRESULT_INSTANT_ANSWER_A}));
+    ASSERT_TRUE(WaitForInstantAnswers(0, {PLAYRESULT_INSTANT_ANSWER_A}));
     const int buffered = replay->GetBufferedBytes();
     stInstantRequst stop(4);
     m_manager->HandleInstantRequest(0, stop);
-    ASSERT_TRUE(WaitForCodes(0, {PLAYRESULT_INSTANT_ANSWER_A, PLAYRESULT_INSTANT_STOPPED}));
+    ASSERT_TRUE(WaitForInstantAnswers(0, {PLAYRESULT_INSTANT_ANSWER_A, PLAYRESULT_INSTANT_STOPPED}));
     EXPECT_GE(replay->GetBufferedBytes(), buffered);
     EXPECT_GT(buffered, 0);
 }
