@@ -3,15 +3,19 @@
 //
 // The main window runs in this process, linked over a real pipe to the
 // in-process host fixture (the host control's own pipe service). Each round
-// times, alternately:
+// times the three, in an order that turns from round to round:
 // - ours: "StartPreview" sent by the host until window 0 shows a decoded
 //   picture;
 // - the command's round trip: "GetLayout" sent by the host until its answer
 //   ("FireWndCount") is back through the pipe, passing the GUI thread;
-// - the simulator's first key frame and its decode: a session of the same
-//   channel fed straight into a player port until its cell shows a picture.
-// Printed: the medians, their sum and ours against the sum (goal: at most
-// 1.5).
+// - the simulator's first key frame and its decode: a fresh session of the
+//   same channel fed straight into a player port until its cell, of the same
+//   size as window 0's picture, shows a picture.
+// Both starts open a fresh session, which begins with a key frame. "Shows"
+// means painted and flushed to the screen: the screen's copy of the native
+// window is read, so the check itself paints nothing.
+// Printed: medians and 90th percentiles, the sum of the parts' medians and
+// ours against it (goal: at most 1.5), with the load.
 #include "CInProcessHost.h"
 #include "CMainWindow.h"
 #include "CMultiPlayWndManger.h"
@@ -37,6 +41,8 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QJsonObject>
+#include <QPixmap>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QWidget>
 
@@ -47,14 +53,14 @@
 #include <memory>
 #include <set>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
 
 using bench::Median;
-using bench::ShowsPicture;
 
-constexpr int kRounds = 15;
+constexpr int kRounds = 30;
 constexpr qint64 kGiveUpMs = 20000;
 // The first plain channel of the catalogue, at its lowest level.
 const halvane::ChannelInfo &Channel()
@@ -75,6 +81,63 @@ int ChannelNo()
     return Channel().channelNo;
 }
 
+// The value below which the given share of the values lie.
+double Percentile(std::vector<double> v, double share)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, size_t(share * double(v.size())))];
+}
+
+// What the screen holds for the native window: a picture has many colours on
+// a coarse grid, a cleared window one.
+bool ScreenShowsPicture(QWidget *surface)
+{
+    QScreen *screen = surface->screen();
+    if (!screen)
+        return false;
+    const QImage image = screen->grabWindow(surface->winId()).toImage();
+    std::set<QRgb> colours;
+    for (int y = 5; y < image.height(); y += 17)
+        for (int x = 5; x < image.width(); x += 23)
+            colours.insert(image.pixel(x, y));
+    return colours.size() > 16;
+}
+
+// Notes each paint of one widget, seen before the widget's own filters: the
+// screen's copy is read only after a paint, so waiting costs the GUI thread
+// nothing, and the picture counts from the paint that put it there, not from
+// the end of the event loop's turn that ran it.
+class PaintWatch : public QObject {
+public:
+    PaintWatch(QWidget *widget, const QElapsedTimer &clock) : m_widget(widget), m_clock(clock)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~PaintWatch() override { qApp->removeEventFilter(this); }
+    // Whether the widget shows a picture on screen, read after each paint.
+    bool ShowsPicture() { return std::exchange(m_painted, false) && ScreenShowsPicture(m_widget); }
+    // The milliseconds on the clock when the widget's newest paint began.
+    double LastPaintMs() const { return double(m_lastPaintNs) / 1e6; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_widget && event->type() == QEvent::Paint) {
+            m_painted = true;
+            m_lastPaintNs = m_clock.nsecsElapsed();
+        }
+        return false;
+    }
+
+private:
+    QWidget *m_widget;
+    const QElapsedTimer &m_clock;
+    bool m_painted = false;
+    qint64 m_lastPaintNs = 0;
+};
+
 // Runs the event loop until done holds: the milliseconds since clock started,
 // or -1 when it gave up.
 double Until(const std::function<bool()> &done, const QElapsedTimer &clock)
@@ -86,6 +149,13 @@ double Until(const std::function<bool()> &done, const QElapsedTimer &clock)
         std::this_thread::yield();
     }
     return double(clock.nsecsElapsed()) / 1e6;
+}
+
+// The milliseconds from clock's start to the paint that showed a picture,
+// or -1 when none came.
+double FirstPicture(PaintWatch &watch, const QElapsedTimer &clock)
+{
+    return Until([&] { return watch.ShowsPicture(); }, clock) < 0 ? -1 : watch.LastPaintMs();
 }
 
 double Until(const std::function<bool()> &done)
@@ -124,18 +194,19 @@ double DirectFirstPicture(QWidget &cell)
 {
     QElapsedTimer clock;
     clock.start();
+    PaintWatch watch(&cell, clock);
     DirectPort port;
     port.davo.SetPlayWnd(HWND(cell.winId()));
     Tesmar_AllocSessionEx(nullptr, nullptr, &port.session, nullptr);
     Tesmar_SetDataCallBack(port.session, &DirectPort::OnData, &port);
     Tesmar_StartRealPlayEx(port.session, 0, Serial().c_str(), ChannelNo(), "");
-    const double ms = Until([&] { return ShowsPicture(&cell); }, clock);
+    const double ms = FirstPicture(watch, clock);
     Tesmar_StopRealPlayEx(port.session);
     Tesmar_SetDataCallBack(port.session, nullptr, nullptr);
     Tesmar_FreeSession(port.session);
     port.davo.StopPlay();
     port.davo.FreePlayPort();
-    Until([&] { return !ShowsPicture(&cell); });
+    Until([&] { return !ScreenShowsPicture(&cell); });
     return ms;
 }
 
@@ -153,10 +224,11 @@ double CommandToPicture(CInProcessHost &host, QWidget *surface, int round)
 {
     QElapsedTimer clock;
     clock.start();
+    PaintWatch watch(surface, clock);
     host.SendPage("StartPreview", PreviewArguments(round));
-    const double ms = Until([&] { return ShowsPicture(surface); }, clock);
+    const double ms = FirstPicture(watch, clock);
     host.Send(ocx::kCmdStopAllPreview);
-    Until([&] { return !ShowsPicture(surface); });
+    Until([&] { return !ScreenShowsPicture(surface); });
     return ms;
 }
 
@@ -194,21 +266,29 @@ void PageStartToFirstPicture(benchmark::State &state)
         state.SkipWithError("no plain channel in the catalogue");
         return;
     }
+    // The reference paints the same picture size as window 0.
+    cell.resize(surface->size());
     const double loadBefore = bench::LoadAverage();
     std::vector<double> ours, trips, direct;
+    // Every order of the three, in turn: none always runs first or last.
+    static const int kOrders[6][3] = {{0, 1, 2}, {2, 1, 0}, {1, 0, 2}, {2, 0, 1}, {0, 2, 1}, {1, 2, 0}};
     for (auto _ : state) {
         for (int round = 0; round < kRounds; ++round) {
-            if (round % 2 == 0) {
-                ours.push_back(CommandToPicture(host, surface, round));
-                trips.push_back(RoundTrip(host));
-                direct.push_back(DirectFirstPicture(cell));
-            } else {
-                direct.push_back(DirectFirstPicture(cell));
-                trips.push_back(RoundTrip(host));
-                ours.push_back(CommandToPicture(host, surface, round));
+            for (int which : kOrders[round % 6]) {
+                if (which == 0)
+                    ours.push_back(CommandToPicture(host, surface, round));
+                else if (which == 1)
+                    trips.push_back(RoundTrip(host));
+                else
+                    direct.push_back(DirectFirstPicture(cell));
             }
         }
         state.SetIterationTime(1);
+    }
+    const auto failed = [](const std::vector<double> &v) { return std::count(v.begin(), v.end(), -1.0); };
+    if (failed(ours) || failed(trips) || failed(direct)) {
+        state.SkipWithError("a round gave up waiting");
+        return;
     }
     const double o = Median(ours), t = Median(trips), d = Median(direct);
     state.counters["command_to_picture_ms"] = o;
@@ -216,8 +296,13 @@ void PageStartToFirstPicture(benchmark::State &state)
     state.counters["first_key_frame_decode_ms"] = d;
     state.counters["ratio"] = t + d > 0 ? o / (t + d) : 0;
     std::printf("page command -> first picture %.2f ms vs round trip %.2f ms + first key frame and decode %.2f ms "
-                "= %.2f ms: %.2fx (goal <= 1.5)\nmedians of %d rounds; load %.1f -> %.1f on %u cores\n",
-                o, t, d, t + d, t + d > 0 ? o / (t + d) : 0, kRounds, loadBefore, bench::LoadAverage(),
+                "= %.2f ms: %.2fx (goal <= 1.5)\n"
+                "90th percentiles: %.2f ms vs %.2f + %.2f = %.2f ms: %.2fx\n"
+                "%d rounds of %dx%d pictures; load %.1f -> %.1f on %u cores\n",
+                o, t, d, t + d, t + d > 0 ? o / (t + d) : 0, Percentile(ours, 0.9), Percentile(trips, 0.9),
+                Percentile(direct, 0.9), Percentile(trips, 0.9) + Percentile(direct, 0.9),
+                Percentile(ours, 0.9) / std::max(1e-9, Percentile(trips, 0.9) + Percentile(direct, 0.9)), kRounds,
+                surface->width(), surface->height(), loadBefore, bench::LoadAverage(),
                 std::thread::hardware_concurrency());
     host.ReleaseHeldNotices();
 }

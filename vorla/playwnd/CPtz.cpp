@@ -22,9 +22,14 @@ constexpr int kLongList = 100;
 constexpr int kLastPageOfLongList = 9;
 constexpr int kEmptyNameTipMs = 3000;
 
-QString Style(const char *style)
+// Setting a style sheet polishes the widget anew even when it is the same:
+// a selection change in the grid empties the list and would pay that for
+// every entry on the GUI thread.
+void SetStyle(QWidget *widget, const char *style)
 {
-    return QString::fromLatin1(style);
+    const QString sheet = QString::fromLatin1(style);
+    if (widget->styleSheet() != sheet)
+        widget->setStyleSheet(sheet);
 }
 
 } // namespace
@@ -85,7 +90,7 @@ void CPtz::InitPresetEntry(PresetBtn *entry)
     entry->setText(QString());
     entry->show();
     entry->setWindowFlag(Qt::FramelessWindowHint);
-    entry->setStyleSheet(Style(kIdleEntryStyle));
+    SetStyle(entry, kIdleEntryStyle);
     entry->setFixedSize(kEntryWidth, kEntryHeight);
     entry->setAlignment(Qt::AlignCenter);
     connect(entry, &PresetBtn::btnPresss, this, &CPtz::SlotbtnPress);
@@ -253,7 +258,7 @@ void CPtz::SlotStart3DZoom()
 
 void CPtz::Apply3DLook()
 {
-    ui->tBtn_3D->setStyleSheet(Style(m_3dZoom ? k3DOnStyle : k3DOffStyle));
+    SetStyle(ui->tBtn_3D, m_3dZoom ? k3DOnStyle : k3DOffStyle);
 }
 
 // --- preset list and pages ------------------------------------------------------
@@ -278,7 +283,7 @@ void CPtz::ClearPresetEntries()
         PresetBtn *entry = number.second;
         entry->setReadOnly(true);
         entry->setEnabled(false);
-        entry->setStyleSheet(Style(kIdleEntryStyle));
+        SetStyle(entry, kIdleEntryStyle);
         entry->setText(QString());
         entry->setPresetInfo(stPresetInfo());
         entry->showKeepwatch(false);
@@ -329,7 +334,7 @@ void CPtz::ShowPage()
         entry->showKeepwatch(preset->isPark != 0);
         entry->setReadOnly(true);
         entry->setEnabled(true);
-        entry->setStyleSheet(Style(kIdleEntryStyle));
+        SetStyle(entry, kIdleEntryStyle);
     }
     UpdatePageLabel(m_curPage);
 }
@@ -398,7 +403,7 @@ void CPtz::SlotModelPreset()
     if (!m_selected)
         return;
     m_selected->setReadOnly(false);
-    m_selected->setStyleSheet(Style(kSelectedEntryStyle));
+    SetStyle(m_selected, kSelectedEntryStyle);
     m_modify = true;
 }
 
@@ -412,7 +417,7 @@ void CPtz::Deselect(PresetBtn *entry)
 {
     if (!entry)
         return;
-    entry->setStyleSheet(Style(kIdleEntryStyle));
+    SetStyle(entry, kIdleEntryStyle);
     entry->setReadOnly(true);
 }
 
@@ -424,7 +429,7 @@ void CPtz::SlotbtnPress(int, std::string)
     Deselect(m_selected);
     if (entry->getPresetInfo().presetIndex != -1) {
         m_selected = entry;
-        entry->setStyleSheet(Style(kSelectedEntryStyle));
+        SetStyle(entry, kSelectedEntryStyle);
         SetEntryButtonsVisible(true);
     } else {
         m_selected = nullptr;

@@ -86,7 +86,15 @@ void Presenter::Offer(DAVO_HWND window, int owner, const QImage &image)
     auto it = m_targets.find(window);
     if (it == m_targets.end() || it->second.owner != owner)
         return;
+    const bool first = it->second.image.isNull();
     it->second.image = image;
+    if (first) {
+        // A window's first picture is what a start waits for: painted at
+        // once, ahead of other queued work and of the next tick.
+        m_firstPictures.push_back(window);
+        QCoreApplication::postEvent(this, new QEvent(FirstPictureEvent()), Qt::HighEventPriority);
+        return;
+    }
     // Marked for the next display tick: one tick serves every window, and a
     // slow GUI sees the newest picture.
     it->second.pending = true;
@@ -126,6 +134,26 @@ void Presenter::Tick()
         Resolve(window);
 }
 
+QEvent::Type Presenter::FirstPictureEvent()
+{
+    static const QEvent::Type type = QEvent::Type(QEvent::registerEventType());
+    return type;
+}
+
+bool Presenter::event(QEvent *event)
+{
+    if (event->type() != FirstPictureEvent())
+        return QObject::event(event);
+    std::vector<DAVO_HWND> windows;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        windows.swap(m_firstPictures);
+    }
+    for (DAVO_HWND window : windows)
+        Resolve(window, true);
+    return true;
+}
+
 void Presenter::Refresh(DAVO_HWND window)
 {
     QMetaObject::invokeMethod(
@@ -146,7 +174,7 @@ QSize Presenter::PictureSize(DAVO_HWND window)
     return it == m_targets.end() ? QSize() : it->second.image.size();
 }
 
-void Presenter::Resolve(DAVO_HWND window)
+void Presenter::Resolve(DAVO_HWND window, bool now)
 {
     QWidget *widget = nullptr;
     {
@@ -175,8 +203,12 @@ void Presenter::Resolve(DAVO_HWND window)
     }
     // A hidden window, or one its siblings cover whole, is painted when it
     // shows again (with the newest picture), not per frame.
-    if (widget && widget->isVisible() && !widget->visibleRegion().isEmpty())
-        widget->update();
+    if (widget && widget->isVisible() && !widget->visibleRegion().isEmpty()) {
+        if (now)
+            widget->repaint();
+        else
+            widget->update();
+    }
 }
 
 bool Presenter::eventFilter(QObject *watched, QEvent *event)

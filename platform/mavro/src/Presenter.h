@@ -1,7 +1,8 @@
 // GUI side of the player: shows the pictures of ports in the Qt widgets that
 // own their native windows. Pictures arrive from the ports' threads; one
 // display tick at a time repaints every window that got a new picture (a
-// hidden or covered window none), and the widget's paint draws it followed
+// hidden or covered window none); a window's first picture is painted as soon
+// as the GUI thread takes it. The widget's paint draws it followed
 // by the port's draw hook with the painter: from an event filter for a plain
 // widget, from its own paintEvent for one that paints itself
 // (PictureSurface). Without a QApplication nothing is shown.
@@ -9,6 +10,7 @@
 
 #include "mavro/Mavro.h"
 
+#include <QEvent>
 #include <QImage>
 #include <QObject>
 #include <QPointer>
@@ -50,6 +52,7 @@ public:
     static constexpr int kTickMs = 10;
 
 protected:
+    bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -62,7 +65,11 @@ private:
         QPointer<QWidget> widget;
         quint64 paints = 0;
     };
-    void Resolve(DAVO_HWND window);
+    // Finds the window's widget and repaints it: at once when now, else at
+    // the next paint of the GUI loop.
+    void Resolve(DAVO_HWND window, bool now = false);
+    // Posted with a window's first picture (see Offer).
+    static QEvent::Type FirstPictureEvent();
     // Repaints the windows with a new picture; under m_mutex the caller has
     // cleared m_tickPending.
     void Tick();
@@ -71,6 +78,8 @@ private:
     std::recursive_mutex m_mutex;
     std::map<DAVO_HWND, Target> m_targets;
     std::map<DAVO_HWND, quint64> m_paints;
+    // Windows whose first picture waits for the GUI thread.
+    std::vector<DAVO_HWND> m_firstPictures;
     bool m_tickPending = false;
     qint64 m_lastTickMs = -1000;
     QElapsedTimer m_clock;

@@ -488,6 +488,55 @@ TEST(MavroPresenter, RepaintsCoalesceAndAHiddenWindowGetsNone)
     pump(20);
 }
 
+TEST(MavroPresenter, AFirstPictureIsPaintedAheadOfQueuedWorkAndOfTheTick)
+{
+    mavro::Presenter *presenter = mavro::Presenter::Instance();
+    ASSERT_NE(nullptr, presenter);
+    auto pump = [](int ms) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (std::chrono::steady_clock::now() < end)
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+    };
+    QImage picture(320, 180, QImage::Format_RGB32);
+    picture.fill(Qt::green);
+    // Another window keeps the display ticking.
+    QWidget busy;
+    busy.resize(160, 90);
+    busy.show();
+    const DAVO_HWND busyWindow = DAVO_HWND(busy.winId());
+    presenter->Attach(busyWindow, 9003, nullptr);
+    QWidget widget;
+    widget.resize(320, 180);
+    widget.show();
+    const DAVO_HWND window = DAVO_HWND(widget.winId());
+    // A fresh start, and a start again after a stop.
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start);
+        presenter->Attach(window, 9002, nullptr);
+        pump(30);
+        presenter->Offer(busyWindow, 9003, picture);
+        presenter->Offer(busyWindow, 9003, picture);
+        const quint64 ticked = presenter->PaintCount(busyWindow);
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (presenter->PaintCount(busyWindow) == ticked && std::chrono::steady_clock::now() < giveUp)
+            QApplication::processEvents();
+        ASSERT_GT(presenter->PaintCount(busyWindow), ticked);
+        // Work already queued on the GUI thread when the picture arrives.
+        const quint64 before = presenter->PaintCount(window);
+        quint64 seenByQueuedWork = before;
+        QMetaObject::invokeMethod(
+            qApp, [&] { seenByQueuedWork = presenter->PaintCount(window); }, Qt::QueuedConnection);
+        presenter->Offer(window, 9002, picture);
+        QApplication::processEvents();
+        EXPECT_GT(seenByQueuedWork, before);
+        EXPECT_EQ(QSize(320, 180), presenter->PictureSize(window));
+        presenter->Detach(window, 9002);
+        pump(20);
+    }
+    presenter->Detach(busyWindow, 9003);
+    pump(20);
+}
+
 // A widget that paints the player's pictures itself and marks its corner.
 class SelfPaintingWidget : public QWidget {
 public:
