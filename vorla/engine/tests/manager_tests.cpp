@@ -391,6 +391,8 @@ TEST_F(ManagerTest, TearingDownThirtySixFrontEndsLeavesNoThreadPortOrSession)
         CPlayOper *oper = m_manager->GetPlayOper(wnd);
         ASSERT_NE(nullptr, oper);
         CNetStreamLogic *engine = oper->GetEngine();
+        // A session needs a token; an earlier test's may not be there.
+        ASSERT_EQ(0, engine->GetTesmar()->Tesmar_SetAccessToken_SDK("token"));
         ASSERT_EQ(0, engine->GetTesmar()->Tesmar_AllocSessionEx_SDK(&IgnoreMessages, engine));
         ASSERT_TRUE(engine->GetDavoCtrl()->GetPlayPort());
     }
