@@ -1,11 +1,13 @@
-// Stopping every live window at once.
+// Stopping every live window, or every playback window, at once.
 //
 // 25 cells of a 1920x1080 grid play catalogue channels at the lowest level
-// through PreviewManager. Each round times, in the same run:
-// - stopping all 25 (StopAllPreview until every window reported its stop and
-//   freed its session) against one window's stop while the others play;
+// through PreviewManager, live or recorded (a search of today, then the
+// last recorded minute). Each round times, in the same run:
+// - stopping all 25 (StopAllPreview, or StopAllPlayBack clearing the
+//   windows, until every window reported its stop and freed its session)
+//   against one window's stop while the others play;
 // - a start for the free 26th cell sent together with the stop-all (its clock
-//   starts before StopAllPreview is called) to its first picture, against the
+//   starts before the stop-all is called) to its first picture, against the
 //   same start while nothing stops.
 // The medians of the rounds are printed with their ratios
 // (goal: all 25 stopped within 300 ms, the start not delayed).
@@ -28,6 +30,7 @@
 #include <QImage>
 
 #include <algorithm>
+#include <ctime>
 #include <cstdio>
 #include <functional>
 #include <set>
@@ -44,18 +47,43 @@ constexpr int kFree = kWindows;
 constexpr int kRounds = 5;
 constexpr qint64 kGiveUpMs = 20000;
 
+enum class Mode { Live, Playback };
+
+// Plain channels (as bench::PlainChannels) with recordings in the last hour,
+// so that a playback finds today's recordings.
+std::vector<const halvane::ChannelInfo *> RecordedChannels(int count, int *level)
+{
+    const auto cat = halvane::Catalogue::Current();
+    const time_t now = time(nullptr);
+    std::vector<const halvane::ChannelInfo *> recorded;
+    for (const auto *ch : bench::PlainChannels(count, level))
+        if (cat->HasRecordingOn(*ch, now) && !cat->Recordings(*ch, now - 3600, now).empty())
+            recorded.push_back(ch);
+    std::vector<const halvane::ChannelInfo *> out;
+    for (int i = 0; !recorded.empty() && i < count; ++i)
+        out.push_back(recorded[size_t(i) % recorded.size()]);
+    return out;
+}
+
 class StopBench {
 public:
-    StopBench(const std::vector<const halvane::ChannelInfo *> &channels, int level)
-        : m_channels(channels), m_level(level), m_grid(kWindows + 1), m_stopped(kWindows + 1, 0)
+    StopBench(const std::vector<const halvane::ChannelInfo *> &channels, int level, Mode mode)
+        : m_channels(channels), m_level(level), m_mode(mode), m_grid(kWindows + 1), m_stopped(kWindows + 1, 0)
     {
         for (int i = 0; i <= kWindows; ++i)
             m_manager.SetPlayHwnd(i, HWND(m_grid.cells[size_t(i)]->winId()));
-        QObject::connect(
-            &m_manager, &PreviewManager::sig_ReportPlayResult, &m_manager, [this](stPlayResultParam param) {
-                if (param.enMsgType == PLAYRESULT_ALL_STOPPED && param.iWndIndex >= 0 && param.iWndIndex <= kWindows)
-                    ++m_stopped[size_t(param.iWndIndex)];
-            });
+        QObject::connect(&m_manager, &PreviewManager::sig_ReportPlayResult, &m_manager,
+                         [this](stPlayResultParam param) {
+                             if (param.iWndIndex < 0 || param.iWndIndex > kWindows)
+                                 return;
+                             if (param.enMsgType == PLAYRESULT_ALL_STOPPED)
+                                 ++m_stopped[size_t(param.iWndIndex)];
+                             // A playback starts at the last recorded minute the search found.
+                             if (param.enMsgType == PLAYRESULT_SEARCH_FINISHED && !param.vecRecordFrame.empty() &&
+                                 m_searching.erase(param.iWndIndex))
+                                 m_manager.GetPlayOper(param.iWndIndex)
+                                     ->SeekPlayByTime(param.vecRecordFrame.back().tEndTime - 60, 0, 0);
+                         });
     }
     ~StopBench() { m_manager.DeleteOper(-1); }
 
@@ -84,7 +112,7 @@ public:
         ClearStops();
         QElapsedTimer clock;
         clock.start();
-        m_manager.GetPlayOper(0)->StopPreView();
+        StopOne(0);
         const double ms =
             Until([&] { return m_stopped[0] > 0 && halvane::faults::OpenSessionCount() == sessions - 1; }, clock);
         Start(0);
@@ -100,7 +128,10 @@ public:
         ClearStops();
         QElapsedTimer clock;
         clock.start();
-        m_manager.StopAllPreview();
+        if (m_mode == Mode::Live)
+            m_manager.StopAllPreview();
+        else
+            m_manager.StopAllPlayBack(true);
         Start(kFree);
         bool pictured = false;
         bool stopped = false;
@@ -138,12 +169,24 @@ private:
         camera.strDeviceSerial = QString::fromStdString(channel->serial);
         camera.iChannelNo = channel->channelNo;
         camera.iVideoLevel = m_level;
-        m_manager.StartPreView(index, camera, true);
+        if (m_mode == Mode::Live) {
+            m_manager.StartPreView(index, camera, true);
+        } else {
+            m_searching.insert(index);
+            m_manager.StartPlayBack(index, camera, false, 0);
+        }
+    }
+    void StopOne(int index)
+    {
+        if (m_mode == Mode::Live)
+            m_manager.GetPlayOper(index)->StopPreView();
+        else
+            m_manager.GetPlayOper(index)->StopPlayBack(true, 0);
     }
     void StopFree()
     {
         const int sessions = halvane::faults::OpenSessionCount();
-        m_manager.GetPlayOper(kFree)->StopPreView();
+        StopOne(kFree);
         Until(
             [&] { return halvane::faults::OpenSessionCount() == sessions - 1 && !ShowsPicture(m_grid.cells[kFree]); });
     }
@@ -173,15 +216,19 @@ private:
 
     std::vector<const halvane::ChannelInfo *> m_channels;
     int m_level;
+    Mode m_mode;
+    std::set<int> m_searching; // playback windows waiting for their search
     bench::NativeGrid m_grid;
     PreviewManager m_manager;
     std::vector<int> m_stopped;
 };
 
-void StopAllLive(benchmark::State &state)
+void RunStopAll(benchmark::State &state, Mode mode)
 {
+    const char *what = mode == Mode::Live ? "live" : "playback";
     int level = 0;
-    const auto channels = bench::PlainChannels(kWindows + 1, &level);
+    const auto channels =
+        mode == Mode::Live ? bench::PlainChannels(kWindows + 1, &level) : RecordedChannels(kWindows + 1, &level);
     if (int(channels.size()) <= kWindows) {
         state.SkipWithError("no plain channel with the lowest level");
         return;
@@ -189,7 +236,7 @@ void StopAllLive(benchmark::State &state)
     const double loadBefore = bench::LoadAverage();
     std::vector<double> all, one, startDuring, startAlone;
     for (auto _ : state) {
-        StopBench bench(channels, level);
+        StopBench bench(channels, level, mode);
         for (int round = 0; round < kRounds; ++round) {
             if (!bench.StartGrid()) {
                 state.SkipWithError("the grid did not start");
@@ -215,17 +262,28 @@ void StopAllLive(benchmark::State &state)
     state.counters["one_stop_ms"] = o;
     state.counters["start_during_stops_ms"] = d;
     state.counters["start_alone_ms"] = s;
-    std::printf("stop all %d live windows: %.1f ms vs one window's stop %.1f ms = %.2fx (goal: all within 300 ms)\n"
+    std::printf("stop all %d %s windows: %.1f ms vs one window's stop %.1f ms = %.2fx (goal: all within 300 ms)\n"
                 "start of a free window sent with the stop-all: first picture after %.1f ms vs %.1f ms with "
                 "nothing stopping = %.2fx\n"
                 "medians of %d rounds; load %.1f -> %.1f on %u cores\n",
-                kWindows, a, o, o > 0 ? a / o : 0, d, s, s > 0 ? d / s : 0, kRounds, loadBefore, bench::LoadAverage(),
-                std::thread::hardware_concurrency());
+                kWindows, what, a, o, o > 0 ? a / o : 0, d, s, s > 0 ? d / s : 0, kRounds, loadBefore,
+                bench::LoadAverage(), std::thread::hardware_concurrency());
+}
+
+void StopAllLive(benchmark::State &state)
+{
+    RunStopAll(state, Mode::Live);
+}
+
+void StopAllPlayback(benchmark::State &state)
+{
+    RunStopAll(state, Mode::Playback);
 }
 
 } // namespace
 
 BENCHMARK(StopAllLive)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(StopAllPlayback)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

@@ -1,4 +1,6 @@
 #include "FerrowBackend.h"
+#include "WatermarkFit.h"
+#include "WatermarkItem.h"
 #include "WatermarkLayout.h"
 #include "ferrow/CFerrow.h"
 #include "ferrow/FerrowTestHooks.h"
@@ -15,6 +17,8 @@ extern "C" {
 }
 
 #include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -27,6 +31,7 @@ extern "C" {
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -819,6 +824,83 @@ TEST(WatermarkLayoutTest, GridFollowsThePictureWidth)
     ASSERT_EQ(3, ferrow::LayoutWatermark(std::string(300, 'x'), 10, 10, items));
     EXPECT_EQ('x', items[0].szText[126]);
     EXPECT_EQ(0, items[0].szText[127]);
+}
+
+// A download's watermark as drawn on the picture: every text inside it, clear
+// of the others, and whole where the picture has room; a text that fits
+// keeps the grid's place and size.
+TEST(WatermarkLayoutTest, TextsStayInsideThePictureApartAndWhole)
+{
+    struct Text {
+        const char *name;
+        std::string utf8;
+        bool short_;
+    } const texts[] = {
+        {"user", "user01", true},
+        {"store", "星巴克咖啡（上海浦东新区张江高科技园区碧波路店）", false},
+        {"serial", "D7A3F9E2C1B04856A9E3F7D2C8B1A0E5-CH16-AX99", false},
+        {"mixed", "王小明 13800138000 华东大区 第三分公司 门店巡检", false},
+    };
+    const QSize sizes[] = {{320, 180}, {176, 144}, {640, 360}, {1920, 1080}};
+    constexpr int kMargin = 64; // round the picture, to catch what runs out of it
+    for (const QSize size : sizes) {
+        for (const Text &text : texts) {
+            SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height() << " " << text.name);
+            QN_WATERMARK_ITEM raw[ferrow::kMaxWatermarkItems];
+            const int n = ferrow::LayoutWatermark(text.utf8, unsigned(size.width()), unsigned(size.height()), raw);
+            ASSERT_GE(n, 3);
+            const std::vector<quennel::WatermarkItem> items = quennel::WatermarkItemsFrom(raw, n);
+            ASSERT_EQ(size_t(n), items.size());
+            const std::vector<quennel::FittedText> fitted = quennel::FitWatermark(items, size);
+            ASSERT_EQ(items.size(), fitted.size());
+
+            std::vector<int> owner(size_t(size.width()) * size_t(size.height()), -1);
+            for (size_t i = 0; i < items.size(); ++i) {
+                SCOPED_TRACE(i);
+                QImage canvas(size + QSize(2 * kMargin, 2 * kMargin), QImage::Format_ARGB32_Premultiplied);
+                canvas.fill(Qt::transparent);
+                {
+                    QPainter painter(&canvas);
+                    painter.translate(kMargin, kMargin);
+                    quennel::PaintFitted(painter, items[i], fitted[i]);
+                }
+                int inked = 0, outside = 0, overlapping = 0;
+                for (int y = 0; y < canvas.height(); ++y) {
+                    const auto *line = reinterpret_cast<const QRgb *>(canvas.constScanLine(y));
+                    for (int x = 0; x < canvas.width(); ++x) {
+                        if (!qAlpha(line[x]))
+                            continue;
+                        ++inked;
+                        const QPoint at(x - kMargin, y - kMargin);
+                        if (!QRect(QPoint(0, 0), size).contains(at)) {
+                            ++outside;
+                            continue;
+                        }
+                        int &who = owner[size_t(at.y()) * size_t(size.width()) + size_t(at.x())];
+                        overlapping += who >= 0 && who != int(i);
+                        who = int(i);
+                    }
+                }
+                EXPECT_GT(inked, 0);
+                EXPECT_EQ(0, outside);
+                EXPECT_EQ(0, overlapping);
+                EXPECT_TRUE(QRect(QPoint(0, 0), size).contains(fitted[i].bounds))
+                    << fitted[i].bounds.x() << "," << fitted[i].bounds.y();
+
+                QString shown;
+                for (const quennel::FittedLine &line : fitted[i].lines)
+                    shown += line.text;
+                shown.remove(' ');
+                EXPECT_EQ(items[i].text.simplified().remove(' '), shown) << "the whole text";
+                if (text.short_) {
+                    ASSERT_EQ(1u, fitted[i].lines.size());
+                    EXPECT_EQ(QPoint(items[i].x, items[i].y), fitted[i].lines[0].origin);
+                    EXPECT_EQ(items[i].fontSize, fitted[i].pixelSize);
+                }
+                EXPECT_GE(fitted[i].pixelSize, quennel::kMinFittedPixels);
+            }
+        }
+    }
 }
 
 int main(int argc, char **argv)

@@ -88,23 +88,7 @@ int QN_SetPostProcInfo(QN_HANDLE handle, int, const QN_POSTPROC_INFO *info, int)
         return QN_E_HANDLE;
     if (!info || info->nItemCount < 0 || info->nItemCount > 64 || (info->nItemCount > 0 && !info->pItems))
         return QN_E_PARA;
-    std::vector<quennel::WatermarkItem> items;
-    for (int i = 0; i < info->nItemCount; ++i) {
-        const QN_WATERMARK_ITEM &src = info->pItems[i];
-        quennel::WatermarkItem item;
-        item.x = src.nX;
-        item.y = src.nY;
-        int n = 0;
-        while (n < 127 && src.szText[n])
-            ++n;
-        item.text = QString::fromUtf16(reinterpret_cast<const char16_t *>(src.szText), n);
-        item.color = QColor(src.byColor[0], src.byColor[1], src.byColor[2]);
-        item.transparency = src.fTransparency;
-        item.fontSize = src.nFontSize > 0 && src.nFontSize < 512 ? src.nFontSize : 20;
-        if (!item.text.isEmpty())
-            items.push_back(item);
-    }
-    c->SetWatermarks(std::move(items));
+    c->SetWatermarks(quennel::WatermarkItemsFrom(info->pItems, info->nItemCount));
     return QN_OK;
 }
 

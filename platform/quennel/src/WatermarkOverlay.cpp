@@ -1,11 +1,12 @@
 #include "WatermarkOverlay.h"
 
+#include "WatermarkFit.h"
+
 extern "C" {
 #include <libavutil/frame.h>
 }
 
 #include <QCoreApplication>
-#include <QFont>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -97,23 +98,21 @@ std::vector<QRect> TextRects(const QImage &image)
 
 } // namespace
 
-void PaintWatermark(QPainter &painter, const std::vector<WatermarkItem> &items)
+void PaintWatermark(QPainter &painter, const std::vector<WatermarkItem> &items, QSize picture)
 {
     // Text needs the font system of a GUI application; without one the
     // places of the texts are marked with blocks of their colour.
-    const bool fonts = qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr;
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        const std::vector<FittedText> fitted = FitWatermark(items, picture);
+        for (size_t i = 0; i < items.size(); ++i)
+            PaintFitted(painter, items[i], fitted[i]);
+        return;
+    }
+    const QRect inside(QPoint(0, 0), picture);
     for (const WatermarkItem &item : items) {
         painter.setOpacity(std::clamp(1.0 - double(item.transparency), 0.0, 1.0));
-        if (fonts) {
-            QFont font;
-            font.setPixelSize(std::max(6, item.fontSize));
-            painter.setFont(font);
-            painter.setPen(item.color);
-            painter.drawText(item.x, item.y, item.text);
-        } else {
-            painter.fillRect(item.x, item.y - item.fontSize, item.fontSize * item.text.size() * 6 / 10, item.fontSize,
-                             item.color);
-        }
+        const QRect block(item.x, item.y - item.fontSize, item.fontSize * item.text.size() * 6 / 10, item.fontSize);
+        painter.fillRect(block & inside, item.color);
     }
 }
 
@@ -126,7 +125,7 @@ WatermarkOverlay::WatermarkOverlay(const std::vector<WatermarkItem> &items, int 
     image.fill(Qt::transparent);
     {
         QPainter painter(&image);
-        PaintWatermark(painter, items);
+        PaintWatermark(painter, items, QSize(m_width, m_height));
     }
     for (const QRect &r : TextRects(image)) {
         Area area;

@@ -7,6 +7,8 @@
 
 #include "WatermarkItem.h"
 
+#include <QSize>
+
 #include <cstdint>
 #include <vector>
 
@@ -15,10 +17,11 @@ struct AVFrame;
 
 namespace quennel {
 
-// Draws the items as the transcoder shows them. Without a GUI application
+// Draws the items as the transcoder shows them on a picture of the given
+// size, each fitted inside it (WatermarkFit.h). Without a GUI application
 // (no font system) the places of the texts are marked with blocks of their
 // colour.
-void PaintWatermark(QPainter &painter, const std::vector<WatermarkItem> &items);
+void PaintWatermark(QPainter &painter, const std::vector<WatermarkItem> &items, QSize picture);
 
 class WatermarkOverlay {
 public:

@@ -330,7 +330,7 @@ void DrawOnRgbCopy(AVFrame *frame, const std::vector<quennel::WatermarkItem> &it
     sws_scale(toRgb.get(), frame->data, frame->linesize, 0, h, rgb, stride);
     {
         QPainter painter(&image);
-        quennel::PaintWatermark(painter, items);
+        quennel::PaintWatermark(painter, items, QSize(w, h));
     }
     const uint8_t *src[4] = {image.constBits(), nullptr, nullptr, nullptr};
     sws_scale(toYuv.get(), src, stride, 0, h, frame->data, frame->linesize);
@@ -369,7 +369,8 @@ TEST(WatermarkOverlayTest, BlendOnThePlanesLooksLikeDrawingOnAnRgbCopy)
         return i;
     };
     // Six texts as a download lays them out, plus the awkward ones: colours,
-    // see-through, overlapping, cut by the right and the top edge.
+    // see-through, two rows close together, and texts that would run off the
+    // right and the top edge (drawn fitted inside the picture).
     const std::vector<quennel::WatermarkItem> items = {
         item(20, 60, "user@example 2026-12-15", Qt::white, 0.4f, 20),
         item(340, 60, "user@example 2026-12-15", Qt::white, 0.4f, 20),

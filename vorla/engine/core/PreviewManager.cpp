@@ -344,11 +344,12 @@ void PreviewManager::ClosePlay(int index, bool bStop, int mode)
     oper->HandleInstantRequest(request);
 }
 
+// Each stop of the two stop-alls is queued to its window's own engine thread,
+// so the stops run side by side and this thread does not wait: a start for
+// another window sent meanwhile is taken at once. Each window's results keep
+// their order, as one engine thread reports them all.
 void PreviewManager::StopAllPreview()
 {
-    // Each stop is queued to its window's own engine thread, so the stops run
-    // side by side and this thread does not wait: a start for another window
-    // sent meanwhile is taken at once.
     QMutexLocker lock(&m_operMutex);
     for (auto &entry : m_opers)
         if (entry.second)
@@ -367,7 +368,6 @@ void PreviewManager::StopAllPlayBack(bool bClearData)
             engine->GetTesmar()->IsSessionHeld())
             continue;
         entry.second->StopPlayBack(bClearData, 0);
-        engine::Wait(kStopAllPauseMs);
     }
 }
 

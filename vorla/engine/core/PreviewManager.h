@@ -33,9 +33,8 @@ class PreviewManager : public QObject {
 public:
     using OperMap = std::map<int, CPlayOper *>;
 
-    // Pauses between the operators of the bulk operations, in ms (stopping
-    // every live view needs none: each stop runs on its window's engine thread).
-    static constexpr int kStopAllPauseMs = 100;
+    // Pauses between the operators of the bulk operations, in ms (the two
+    // stop-alls need none: each stop runs on its window's engine thread).
     static constexpr int kPauseAllPauseMs = 50;
     static constexpr int kRecordAllPauseMs = 50;
     static constexpr int kCapturePlayingPauseMs = 50;
@@ -73,7 +72,7 @@ public:
     bool SetPlayBackScale(int index, int scale);
     void SyncStop(int index);
     void ClosePlay(int index, bool bStop, int mode);
-    // Queues a stop to every window's engine and returns without waiting.
+    // Queue a stop to every window's engine and return without waiting.
     void StopAllPreview();
     void StopAllPlayBack(bool bClearData);
     void PauseAll(bool bPause);

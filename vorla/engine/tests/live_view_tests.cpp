@@ -4,6 +4,7 @@
 #include "CNetStreamLogic.h"
 #include "CPlayOper.h"
 #include "CTesmarWapper.h"
+#include "CommandGate.h"
 #include "EngineWait.h"
 #include "EngineTestEnv.h"
 #include "PlayWindowFixture.h"
@@ -121,34 +122,6 @@ TEST_F(LiveViewTest, StopAllEndsEverySession)
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_EQ(0, DifferentPixels(stopped, Grab(0)));
 }
-
-// Holds engine threads inside the command observer until the test opens it;
-// shared, so a late engine thread never reaches a finished test's state.
-struct CommandGate {
-    std::mutex mutex;
-    std::condition_variable opened;
-    bool open = false;
-    void Open()
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        open = true;
-        opened.notify_all();
-    }
-    void WaitOpen(std::unique_lock<std::mutex> &lock)
-    {
-        opened.wait(lock, [this] { return open; });
-    }
-};
-
-// Opens the gate and drops the observer however the test ends.
-struct CommandGateGuard {
-    std::shared_ptr<CommandGate> gate;
-    ~CommandGateGuard()
-    {
-        gate->Open();
-        CNetStreamLogic::SetCommandObserverForTest({});
-    }
-};
 
 // Stopping every live view queues one stop per window and returns: the stops
 // run together on the windows' own engine threads, the GUI thread does not

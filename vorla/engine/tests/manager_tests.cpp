@@ -293,7 +293,7 @@ TEST_F(ManagerTest, PlaybackToolCommands)
     m_manager->PlaybackToolFunction(0, 24, false, 0);
     m_manager->PlaybackToolFunction(0, 25, false, 0);
     m_manager->PlaybackToolFunction(0, 99, false, 0);
-    EXPECT_EQ((std::vector<int>{100, 100, 100, 100}), guiWaits);
+    EXPECT_TRUE(guiWaits.empty()) << "the stop-alls queue their stops without pausing the GUI thread";
     engine::SetWaitForTest([](int) {});
     ASSERT_TRUE(log.WaitForMarker(*a));
     ASSERT_TRUE(log.WaitForMarker(*b));
@@ -391,6 +391,8 @@ TEST_F(ManagerTest, TearingDownThirtySixFrontEndsLeavesNoThreadPortOrSession)
         CPlayOper *oper = m_manager->GetPlayOper(wnd);
         ASSERT_NE(nullptr, oper);
         CNetStreamLogic *engine = oper->GetEngine();
+        // A session needs a token; an earlier test's may not be there.
+        ASSERT_EQ(0, engine->GetTesmar()->Tesmar_SetAccessToken_SDK("token"));
         ASSERT_EQ(0, engine->GetTesmar()->Tesmar_AllocSessionEx_SDK(&IgnoreMessages, engine));
         ASSERT_TRUE(engine->GetDavoCtrl()->GetPlayPort());
     }

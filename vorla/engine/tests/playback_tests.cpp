@@ -3,6 +3,8 @@
 // the speed and dump-name tables.
 #include "CInstancePlay.h"
 #include "CNetStreamLogic.h"
+#include "CommandGate.h"
+#include "EngineWait.h"
 #include "PlayWindowFixture.h"
 
 #include "halvane/HalvaneFaults.h"
@@ -14,8 +16,13 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
+#include <QThread>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <mutex>
 #include <set>
 
 namespace {
@@ -269,6 +276,77 @@ TEST_F(PlaybackTest, StopAllPlaybackStopsThePlaybacksAndLeavesLiveViews)
     EXPECT_EQ(int(CNetStreamLogic::STATE_PLAYING), Engine(1)->GetPlayState());
     EXPECT_EQ(0, Count(1, PLAYRESULT_ALL_STOPPED));
     EXPECT_EQ(0, Count(1, PLAYRESULT_REALPLAY_STOPPED));
+}
+
+// Stopping every playback queues one stop per window and returns: the stops
+// run together on the windows' own engine threads, the GUI thread does not
+// pause for them, a search for a free window sent meanwhile is answered while
+// they are still under way, and each stopped window then reports what one
+// stop reports, in the same order.
+TEST_F(PlaybackTest, StopAllPlaybackRunsTheStopsTogetherAndLetsASearchThrough)
+{
+    constexpr int kStopped = 3;
+    constexpr int kFree = 3;
+    for (int wnd = 0; wnd < kStopped; ++wnd)
+        m_manager->GetPlayOper(wnd)->SeekPlayByTime(RecordedTime(Search(wnd)), 0, 0);
+    for (int wnd = 0; wnd < kStopped; ++wnd)
+        ASSERT_TRUE(WaitForPlaying(wnd)) << wnd;
+    ASSERT_TRUE(SpinUntil([&] { return m_controls.size() == size_t(kStopped); }));
+
+    // Each stopped window's engine is held at its stop until the gate opens.
+    struct Gate : CommandGate {
+        int held = 0;
+    };
+    auto gate = std::make_shared<Gate>();
+    const CommandGateGuard guard{gate};
+    CNetStreamLogic::SetCommandObserverForTest([gate](int wnd, const stPlayOperCmd &cmd) {
+        if (cmd.iCmd != PLAYOPER_STOP_PLAYBACK || wnd >= kStopped)
+            return;
+        std::unique_lock<std::mutex> lock(gate->mutex);
+        ++gate->held;
+        gate->WaitOpen(lock);
+    });
+    const auto heldStops = [&] {
+        std::lock_guard<std::mutex> lock(gate->mutex);
+        return gate->held;
+    };
+    auto guiPauses = std::make_shared<std::atomic<int>>(0);
+    engine::SetWaitForTest([guiPauses](int) {
+        if (QThread::currentThread() == qApp->thread())
+            ++*guiPauses;
+    });
+
+    m_results.clear();
+    m_controls.clear();
+    m_manager->StopAllPlayBack(true);
+    EXPECT_EQ(0, guiPauses->load()) << "the GUI thread paused between the stops";
+    stCameraInfo camera = Camera("ENG00000001");
+    m_manager->StartPlayBack(kFree, camera, false, 0);
+    EXPECT_TRUE(SpinUntil([&] { return heldStops() == kStopped; })) << "stops under way together: " << heldStops();
+    EXPECT_TRUE(SpinUntil([&] { return Count(kFree, PLAYRESULT_SEARCH_FINISHED) == 1; }));
+    for (int wnd = 0; wnd < kStopped; ++wnd)
+        EXPECT_TRUE(Codes(wnd).empty()) << wnd;
+
+    gate->Open();
+    // Each window reports its stop once; the session's own stop message (14)
+    // comes from the SDK's thread, before or after it, or not at all when the
+    // session is freed first.
+    const auto engineCodes = [&](int wnd) {
+        std::vector<int> codes = Codes(wnd);
+        codes.erase(std::remove(codes.begin(), codes.end(), int(PLAYRESULT_PLAYBACK_STOPPED)), codes.end());
+        return codes;
+    };
+    for (int wnd = 0; wnd < kStopped; ++wnd) {
+        EXPECT_TRUE(SpinUntil([&] { return engineCodes(wnd) == std::vector<int>{PLAYRESULT_ALL_STOPPED}; }))
+            << WaitForCodes(wnd, {PLAYRESULT_ALL_STOPPED}).message();
+        EXPECT_LE(Count(wnd, PLAYRESULT_PLAYBACK_STOPPED), 1) << wnd;
+        EXPECT_TRUE(SpinUntil([&] { return Engine(wnd)->GetPlayState() == CNetStreamLogic::STATE_STOPPED; })) << wnd;
+    }
+    EXPECT_TRUE(SpinUntil([&] { return m_controls.size() == size_t(kStopped); }));
+    EXPECT_EQ(std::vector<int>(kStopped, CNetStreamLogic::PLAYBACK_CTRL_STOPPED), CtrlTypes());
+    // Only the free window's session is left.
+    EXPECT_TRUE(SpinUntil([&] { return halvane::faults::OpenSessionCount() == m_sessionsBefore + 1; }))
+        << halvane::faults::OpenSessionCount() - m_sessionsBefore;
 }
 
 TEST_F(PlaybackTest, EndOfTheRecordingReportsTwenty)

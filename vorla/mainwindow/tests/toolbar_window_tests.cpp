@@ -19,6 +19,7 @@
 #include "PreviewManager.h"
 #include "garrow/GarrowTestHooks.h"
 #include "stInitParam.h"
+#include "suite/testing/SpinUntil.h"
 #include "win32/Clock.h"
 
 #include <QCoreApplication>
@@ -33,8 +34,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <list>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -42,16 +46,17 @@ class CMainWindowToolCmdTest : public CMainWindowTestBase {
 protected:
     void SetUp() override
     {
-        // The stop rounds' pauses are counted, not waited (GUI thread only:
-        // the operators' own threads wait too).
-        engine::SetWaitForTest([this](int ms) {
-            if (ms == PreviewManager::kStopAllPauseMs && QThread::currentThread() == qApp->thread())
-                ++m_stopPauses;
+        // The engine's pauses are not waited; the GUI thread's are counted
+        // (the operators' own threads wait too).
+        engine::SetWaitForTest([this](int) {
+            if (QThread::currentThread() == qApp->thread())
+                ++m_guiPauses;
         });
         CMainWindowTestBase::SetUp();
     }
     void TearDown() override
     {
+        CNetStreamLogic::SetCommandObserverForTest({});
         CMainWindowTestBase::TearDown();
         engine::SetWaitForTest({});
     }
@@ -114,7 +119,35 @@ protected:
     bool &Fisheye() { return W().m_bFisheye; }
     int LiveLayoutKind() { return W().m_iPreviewLayout; }
 
-    int m_stopPauses = 0;
+    std::atomic<int> m_guiPauses{0};
+};
+
+// Commands of one kind as the operators' engines run them, per window.
+class EngineCommandCount {
+public:
+    explicit EngineCommandCount(int command) : m_state(std::make_shared<State>())
+    {
+        // The observer keeps the counts alive for a late engine thread.
+        auto state = m_state;
+        CNetStreamLogic::SetCommandObserverForTest([state, command](int wnd, const stPlayOperCmd &cmd) {
+            if (cmd.iCmd != command)
+                return;
+            std::lock_guard<std::mutex> lock(state->mutex);
+            ++state->byWindow[wnd];
+        });
+    }
+    std::map<int, int> ByWindow() const
+    {
+        std::lock_guard<std::mutex> lock(m_state->mutex);
+        return m_state->byWindow;
+    }
+
+private:
+    struct State {
+        std::mutex mutex;
+        std::map<int, int> byWindow;
+    };
+    std::shared_ptr<State> m_state;
 };
 
 // ---- Synchronised playback and status polling ----
@@ -281,9 +314,15 @@ TEST_F(CMainWindowToolCmdTest, StopStopsTheOperatorsOnceAndTellsEachPlayingWindo
         Engine().GetPlayOper(i);
         MarkState(i, i == 5 ? 3 : 1); // window 5 is paused: untouched
     }
-    m_stopPauses = 0;
+    m_guiPauses = 0;
+    const EngineCommandCount stops(PLAYOPER_STOP_PLAYBACK);
     W().PlaybackToolBar()->SigPlaybackToolBtns(1, true, QString());
-    EXPECT_EQ(16, m_stopPauses) << "one round over the sixteen operators";
+    EXPECT_EQ(0, m_guiPauses.load()) << "the stops are queued, not paced on the GUI thread";
+    std::map<int, int> oneEach;
+    for (int i = 0; i < 16; ++i)
+        oneEach[i] = 1;
+    EXPECT_TRUE(suite::SpinUntil([&] { return stops.ByWindow() == oneEach; }))
+        << "one round over the sixteen operators";
     for (int i = 0; i < 16; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(i == 5 ? QStringLiteral("shown") : QStringLiteral("播放已停止"), TextOf(i));
