@@ -10,6 +10,9 @@
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
+// An entry point whose inputs start work on other threads defines this to
+// end that work before the program's static objects go.
+extern "C" void SuiteFuzzReplayEnd() __attribute__((weak));
 
 static void RunFile(const std::filesystem::path &p, size_t &count)
 {
@@ -44,6 +47,8 @@ int main(int argc, char **argv)
             RunFile(p, count);
         }
     }
+    if (SuiteFuzzReplayEnd)
+        SuiteFuzzReplayEnd();
     std::printf("replayed %zu inputs\n", count);
     return 0;
 }

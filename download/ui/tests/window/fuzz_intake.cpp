@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <cstddef>
 #include <cstdint>
@@ -22,6 +23,12 @@ struct Access : QWidget {
         return (widget->*(&Access::nativeEvent))(t, m, r);
     }
 };
+
+CDownloader *&TheWindow()
+{
+    static CDownloader *window = nullptr;
+    return window;
+}
 
 CDownloader *Window()
 {
@@ -38,7 +45,7 @@ CDownloader *Window()
         std::atexit([] { dir->remove(); });
         return d;
     }();
-    static CDownloader *window = [] {
+    static CDownloader *window = TheWindow() = [] {
         Appfun::SetAppDirForTest(dir->path());
         QDir().mkpath(dir->path() + "/videos");
         // Plain copies of the tasks it starts go below this run's own folder.
@@ -53,6 +60,19 @@ CDownloader *Window()
 }
 
 } // namespace
+
+// The inputs start downloads whose stops run on the thread pool: the replay
+// ends them as the program does before its objects go.
+extern "C" void SuiteFuzzReplayEnd()
+{
+    CDownloader *window = TheWindow();
+    if (!window)
+        return;
+    window->SaveAndCloseNow();
+    delete window;
+    TheWindow() = nullptr;
+    QThreadPool::globalInstance()->waitForDone();
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
