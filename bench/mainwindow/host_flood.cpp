@@ -5,11 +5,10 @@
 //
 // The flood: 5,000 layout switches with 5,000 live starts between them (16
 // channels in turn), and a "GetLayout" every 20 commands to sample how fast
-// the window answers meanwhile; then one more "GetLayout", whose answer means
-// every command before it has run. Figures beside their goals:
-//   answered_ms   send of the first command to the last answer (the program's
-//                 event queue, 4,096 deep, drops events a slower host has not
-//                 taken: a wait ends also after half a second without one)
+// the window answers meanwhile; then one "GetOCXVersion", whose answer (an
+// event of its own, unlike the count a layout build also sends) means every
+// command before it has run. Figures beside their goals:
+//   answered_ms   send of the first command to that last answer
 //   settled_ms    ... until the program's thread count has held still for 1 s
 //                 (the moment it became still; the second itself not counted)
 //   rss ratio     resident memory once settled / before the flood (the
@@ -72,6 +71,7 @@ struct Host {
     std::atomic<void *> connection{nullptr};
     std::mutex mutex;
     std::vector<Clock::time_point> counts;
+    std::vector<Clock::time_point> versions;
     bool initDone = false;
 
     static void OnFire(int cmd, const char *text, int, void *user)
@@ -84,6 +84,8 @@ struct Host {
         std::lock_guard<std::mutex> lock(self->mutex);
         if (name == QLatin1String("FireWndCount"))
             self->counts.push_back(now);
+        else if (name == QLatin1String("FireOcxVersion"))
+            self->versions.push_back(now);
         else if (name == QLatin1String("FireInitResult"))
             self->initDone = true;
     }
@@ -289,8 +291,21 @@ void HostFlood(benchmark::State &state)
                 sinceSample = 0;
             }
         }
-        sample(); // the last: every command before it has run once it is answered
-        answeredMs = Ms(host.WaitAnswers(answersBefore.back() + 1) - start);
+        sample();
+        size_t versionsBefore = 0;
+        {
+            std::lock_guard<std::mutex> lock(host.mutex);
+            versionsBefore = host.versions.size();
+        }
+        host.Page("GetOCXVersion"); // the last: every command before it has run once it is answered
+        host.WaitUntil([&] {
+            std::lock_guard<std::mutex> lock(host.mutex);
+            return host.versions.size() > versionsBefore;
+        });
+        {
+            std::lock_guard<std::mutex> lock(host.mutex);
+            answeredMs = Ms((host.versions.size() > versionsBefore ? host.versions.back() : Clock::now()) - start);
+        }
         settledMs = Ms(WaitSettled(pid) - start);
         std::lock_guard<std::mutex> lock(host.mutex);
         for (size_t k = 0; k < sent.size(); ++k)
