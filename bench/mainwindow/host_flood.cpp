@@ -5,16 +5,16 @@
 //
 // The flood: 5,000 layout switches with 5,000 live starts between them (16
 // channels in turn), and a "GetLayout" every 20 commands to sample how fast
-// the window answers meanwhile; then one more "GetLayout", whose answer means
-// every command before it has run. Figures beside their goals:
-//   answered_ms   send of the first command to the last answer (the program's
-//                 event queue, 4,096 deep, drops events a slower host has not
-//                 taken: a wait ends also after half a second without one)
+// the window answers meanwhile; then one "GetOCXVersion", whose answer (an
+// event of its own, unlike the count a layout build also sends) means every
+// command before it has run. Figures beside their goals:
+//   answered_ms   send of the first command to that last answer
 //   settled_ms    ... until the program's thread count has held still for 1 s
 //                 (the moment it became still; the second itself not counted)
 //   rss ratio     resident memory once settled / before the flood (the
-//                 flood leaves up to 16 windows playing), and once more after
-//                 a stop of all live views has settled
+//                 flood leaves a window playing: its starts, which name no
+//                 window, all land in the first), and once more after a
+//                 stop of all live views has settled
 //   GetLayout     latency of the samples, p99 and max: send to the first count
 //                 answer after it. A layout the program builds also sends a
 //                 count, so a sample may be answered early by one; builds
@@ -38,6 +38,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QTime>
 #include <QTemporaryDir>
 #include <QUuid>
 
@@ -70,6 +71,7 @@ struct Host {
     std::atomic<void *> connection{nullptr};
     std::mutex mutex;
     std::vector<Clock::time_point> counts;
+    std::vector<Clock::time_point> versions;
     bool initDone = false;
 
     static void OnFire(int cmd, const char *text, int, void *user)
@@ -82,6 +84,8 @@ struct Host {
         std::lock_guard<std::mutex> lock(self->mutex);
         if (name == QLatin1String("FireWndCount"))
             self->counts.push_back(now);
+        else if (name == QLatin1String("FireOcxVersion"))
+            self->versions.push_back(now);
         else if (name == QLatin1String("FireInitResult"))
             self->initDone = true;
     }
@@ -206,12 +210,14 @@ void HostFlood(benchmark::State &state)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("TRESSIC_CONSOLE", "off");
-    env.insert("TRESSIC_LOG_DIR", appDir.path() + "/logs");
+    // HOST_FLOOD_LOG_DIR keeps the program's log (and its timing lines) for a look afterwards.
+    const QString keptLogs = qEnvironmentVariable("HOST_FLOOD_LOG_DIR");
+    env.insert("TRESSIC_LOG_DIR", keptLogs.isEmpty() ? appDir.path() + "/logs" : keptLogs);
     env.insert("XDG_RUNTIME_DIR", appDir.path() + "/run");
     program.setProcessEnvironment(env);
     program.setWorkingDirectory(appDir.path());
     // Its timing lines tell when a live view has its first data.
-    const QString timings = appDir.path() + "/program.err";
+    const QString timings = (keptLogs.isEmpty() ? appDir.path() : keptLogs) + "/program.err";
     program.setStandardOutputFile(QProcess::nullDevice());
     program.setStandardErrorFile(timings);
     program.start(appDir.path() + "/Vorla", {pipeId + ":"});
@@ -232,6 +238,10 @@ void HostFlood(benchmark::State &state)
         end();
         return;
     }
+    // The page's start-up parameters: without an access token every live
+    // start fails at once and no stream is ever opened.
+    const QJsonObject initData{{"quvexToken", "token"}, {"appKey", "bench"}};
+    host.Page("Init", QJsonObject{{"response", QJsonObject{{"data", initData}}}});
     // Warm-up: every channel's clip encoded once, then all stopped.
     host.Page("OPen_SetLayout", QJsonObject{{"Layout", 12}}); // sixteen windows
     for (int channel = 1; channel <= 16; ++channel)
@@ -269,6 +279,8 @@ void HostFlood(benchmark::State &state)
             host.Page("GetLayout");
         };
         start = Clock::now();
+        if (!keptLogs.isEmpty())
+            std::printf("flood from %s\n", qPrintable(QTime::currentTime().toString("hh:mm:ss.zzz")));
         int sinceSample = 0;
         for (int i = 0; i < kSwitches; ++i) {
             host.Page("OPen_SetLayout", QJsonObject{{"Layout", 1 + (i * 7) % 15}});
@@ -279,8 +291,21 @@ void HostFlood(benchmark::State &state)
                 sinceSample = 0;
             }
         }
-        sample(); // the last: every command before it has run once it is answered
-        answeredMs = Ms(host.WaitAnswers(answersBefore.back() + 1) - start);
+        sample();
+        size_t versionsBefore = 0;
+        {
+            std::lock_guard<std::mutex> lock(host.mutex);
+            versionsBefore = host.versions.size();
+        }
+        host.Page("GetOCXVersion"); // the last: every command before it has run once it is answered
+        host.WaitUntil([&] {
+            std::lock_guard<std::mutex> lock(host.mutex);
+            return host.versions.size() > versionsBefore;
+        });
+        {
+            std::lock_guard<std::mutex> lock(host.mutex);
+            answeredMs = Ms((host.versions.size() > versionsBefore ? host.versions.back() : Clock::now()) - start);
+        }
         settledMs = Ms(WaitSettled(pid) - start);
         std::lock_guard<std::mutex> lock(host.mutex);
         for (size_t k = 0; k < sent.size(); ++k)

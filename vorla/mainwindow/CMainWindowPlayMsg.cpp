@@ -50,6 +50,10 @@ void CMainWindow::ConnectPlayResults()
 
 void CMainWindow::slot_ReportPlayResult(stPlayResultParam stParam)
 {
+    // A burst of starts would otherwise replay every superseded play's
+    // states, tips and events to the page, long after the last command.
+    if (m_previewManger && m_previewManger->IsStaleLiveResult(stParam))
+        return;
     const QString path = stParam.stFileInfo.strFile;
     const QString address = stParam.stFileInfo.strText;
     SlotProcessPlayMsg(stParam, stParam.iWndIndex, stParam.enMsgType, stParam.iErrorCode, path, address);
@@ -279,7 +283,7 @@ void CMainWindow::ReportTalkStatus(int code, stPlayResultParam &stParam)
 
 void CMainWindow::SlotHandlePlayMsg(stPlayResultParam &stPlayMsg)
 {
-    if (!m_mulitPlayWnd || !m_previewManger)
+    if (!m_mulitPlayWnd || !m_previewManger || m_previewManger->IsStaleLiveResult(stPlayMsg))
         return;
     const int index = stPlayMsg.iWndIndex;
     const int code = stPlayMsg.enMsgType;

@@ -17,6 +17,7 @@
 
 int main(int argc, char *argv[])
 {
+    startup::LimitAllocatorPools();
     qtstart::WithoutGl();
     // First, so a host that ends us during start-up still gets a clean exit.
     CQuitOnSignal::InstallHandlers();

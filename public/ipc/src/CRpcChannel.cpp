@@ -76,14 +76,27 @@ void CRpcChannel::CallMethod(const google::protobuf::MethodDescriptor *method,
                              google::protobuf::RpcController *controller, const google::protobuf::Message *request,
                              google::protobuf::Message *response, google::protobuf::Closure *)
 {
-    if (!method || !request || !response) {
+    if (!response) {
         RpcDiagnostic("Input param is invalid!\n");
         return;
+    }
+    CallTicket ticket;
+    if (BeginCall(method, controller, request, &ticket))
+        FinishCall(ticket, controller, response);
+}
+
+bool CRpcChannel::BeginCall(const google::protobuf::MethodDescriptor *method,
+                            google::protobuf::RpcController *controller, const google::protobuf::Message *request,
+                            CallTicket *ticket)
+{
+    if (!method || !request || !ticket) {
+        RpcDiagnostic("Input param is invalid!\n");
+        return false;
     }
     // Serializing a message without its required fields aborts; refuse it.
     if (!request->IsInitialized()) {
         Fail(controller, "Request is missing required fields!");
-        return;
+        return false;
     }
     // 32-bit counter widened with its sign, as the peer expects.
     const uint64_t sequence = static_cast<uint64_t>(static_cast<int64_t>(static_cast<int32_t>(++m_sequence)));
@@ -94,7 +107,6 @@ void CRpcChannel::CallMethod(const google::protobuf::MethodDescriptor *method,
     auto waiter = std::make_shared<CCallWaiter>();
     ChannelSendFunction send;
     ChannelSendPartsFunction sendParts;
-    ChannelReadFunction read;
     {
         // Registered before it is sent: a link that ends from here on either
         // refuses the send or fails this call.
@@ -102,16 +114,11 @@ void CRpcChannel::CallMethod(const google::protobuf::MethodDescriptor *method,
         if (m_pending.size() >= kMaxPendingCalls ||
             !m_pending.emplace(sequence, PendingCall{waiter, connection}).second) {
             Fail(controller, "Thread sync add request failed!");
-            return;
+            return false;
         }
         send = m_send;
         sendParts = m_sendParts;
-        read = m_read;
     }
-    auto removePending = [&] {
-        std::lock_guard<std::mutex> lock(m_lock);
-        m_pending.erase(sequence);
-    };
 
     RpcDiagnostic("request %llu\n", static_cast<unsigned long long>(sequence));
 
@@ -135,25 +142,45 @@ void CRpcChannel::CallMethod(const google::protobuf::MethodDescriptor *method,
     }
     if (!sent) {
         RpcDiagnostic("SendDataError\n");
-        removePending();
+        RemovePending(sequence);
         Fail(controller, "Send failed!");
+        return false;
+    }
+    ticket->sequence = sequence;
+    ticket->waiter = std::move(waiter);
+    ticket->connection = connection;
+    ticket->deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_timeoutMs.load());
+    return true;
+}
+
+void CRpcChannel::FinishCall(CallTicket &ticket, google::protobuf::RpcController *controller,
+                             google::protobuf::Message *response)
+{
+    if (!ticket.waiter) {
+        Fail(controller, "Call was not begun!");
         return;
     }
-    if (!WaitFor(*waiter, read, connection)) {
+    const std::shared_ptr<CCallWaiter> waiter = std::move(ticket.waiter);
+    ChannelReadFunction read;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        read = m_read;
+    }
+    if (!WaitFor(*waiter, read, ticket.connection, ticket.deadline)) {
         std::function<void(uint64_t)> hook;
         {
             std::lock_guard<std::mutex> lock(m_lock);
             hook = m_timeoutHook;
         }
         if (hook)
-            hook(sequence);
-        removePending();
+            hook(ticket.sequence);
+        RemovePending(ticket.sequence);
         Fail(controller, "Wait for response failed!");
         return;
     }
-    removePending();
+    RemovePending(ticket.sequence);
     if (waiter->Type() == kLinkEnded) {
-        RpcDiagnostic("link of request %llu ended\n", static_cast<unsigned long long>(sequence));
+        RpcDiagnostic("link of request %llu ended\n", static_cast<unsigned long long>(ticket.sequence));
         Fail(controller, "Wait for response failed!");
         return;
     }
@@ -161,13 +188,27 @@ void CRpcChannel::CallMethod(const google::protobuf::MethodDescriptor *method,
         Fail(controller, waiter->Message().empty() ? "Call failed!" : waiter->Message().c_str());
         return;
     }
-    if (!response->ParseFromString(waiter->Message()))
+    if (response && !response->ParseFromString(waiter->Message()))
         Fail(controller, "Response parser failed!");
 }
 
-bool CRpcChannel::WaitFor(CCallWaiter &waiter, const ChannelReadFunction &read, ConnHandle connection)
+void CRpcChannel::AbandonCall(CallTicket &ticket)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_timeoutMs.load());
+    if (!ticket.waiter)
+        return;
+    ticket.waiter.reset();
+    RemovePending(ticket.sequence);
+}
+
+void CRpcChannel::RemovePending(uint64_t sequence)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_pending.erase(sequence);
+}
+
+bool CRpcChannel::WaitFor(CCallWaiter &waiter, const ChannelReadFunction &read, ConnHandle connection,
+                          std::chrono::steady_clock::time_point deadline)
+{
     auto left = [&] {
         auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         return ms.count() > 0 ? ms.count() : 0;

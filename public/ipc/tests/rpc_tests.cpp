@@ -91,6 +91,54 @@ TEST(RpcCall, RequestEnvelopeAndAnswer)
     EXPECT_EQ(lb.caller.Channel().PendingCalls(), 0u);
 }
 
+// Calls begun one after another are all on their way before any answer;
+// each finish gets its own call's answer, whatever order the answers come
+// in, and an abandoned call leaves nothing waiting.
+TEST(RpcCall, BegunCallsGetTheirOwnAnswersAndAnAbandonedOneLeavesNothing)
+{
+    Caller caller;
+    std::vector<ipc_transfer> sent;
+    caller.Channel().SetSendCallback([&](const char *d, uint32_t n, ipc::ConnHandle) {
+        ipc_transfer env;
+        EXPECT_TRUE(env.ParseFromArray(d, int(n)));
+        sent.push_back(env);
+        return true;
+    });
+    const google::protobuf::MethodDescriptor *method =
+        ocx::MainFrameService::descriptor()->FindMethodByName("PostMsgInfo");
+    std::vector<ipc::CRpcChannel::CallTicket> tickets(3);
+    for (int i = 0; i < 3; ++i) {
+        ipc::CRpcControllerEx ctrl(nullptr);
+        const ocx::MsgReq req = Msg(20 + i);
+        ASSERT_TRUE(caller.Channel().BeginCall(method, &ctrl, &req, &tickets[i])) << ctrl.ErrorText();
+    }
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(caller.Channel().PendingCalls(), 3u);
+    auto answer = [&](size_t i) {
+        ocx::MsgRsp rsp;
+        rsp.set_cmd(20 + int(i));
+        ipc_transfer env;
+        env.set_sequence(sent[i].sequence());
+        env.set_type(1);
+        env.set_method_name("PostMsgInfo");
+        env.set_message(rsp.SerializeAsString());
+        caller.Channel().OnResponseReceived(env);
+    };
+    caller.Channel().AbandonCall(tickets[1]);
+    EXPECT_FALSE(tickets[1].Begun());
+    answer(2);
+    answer(1); // late: nobody waits for it
+    answer(0);
+    for (size_t i : {size_t(0), size_t(2)}) {
+        ipc::CRpcControllerEx ctrl(nullptr);
+        ocx::MsgRsp rsp;
+        caller.Channel().FinishCall(tickets[i], &ctrl, &rsp);
+        ASSERT_FALSE(ctrl.Failed()) << i << ctrl.ErrorText();
+        EXPECT_EQ(rsp.cmd(), 20 + int(i));
+    }
+    EXPECT_EQ(caller.Channel().PendingCalls(), 0u);
+}
+
 TEST(RpcCall, FailuresReachTheCaller)
 {
     struct Case {

@@ -219,6 +219,8 @@ bool CNetStreamLogic::supersededLocked(const stPlayOperCmd &cmd) const
 void CNetStreamLogic::execCommand(const stPlayOperCmd &cmd)
 {
     NotifyObserver(m_iWndIndex, cmd);
+    if (cmd.liveRequest != 0)
+        m_liveRequestRun = cmd.liveRequest;
     switch (cmd.iCmd) {
     case PLAYOPER_CHANGE_MODEL:
         slot_ChangePlayModel(cmd.iValue);
@@ -360,6 +362,7 @@ void CNetStreamLogic::Report(stPlayResultParam &param)
     param.stDevDetail.strExtra4 = bound.strDeviceModel;
     param.iParam = m_iPlayModel;
     param.strMsg = QString::fromStdString(m_strSdkVersion);
+    param.liveRequest = m_liveRequestRun;
     std::lock_guard<std::mutex> lock(m_reportMutex);
     emit sig_ReportPlayResult(param);
 }

@@ -239,6 +239,8 @@ private:
     // The player could not open the current stream (SDK data thread).
     std::atomic<bool> m_bPlayerRefused{false};
     std::atomic<bool> m_bStopReported{false};
+    // Number of the live start or stop run last; results carry it.
+    std::atomic<quint64> m_liveRequestRun{0};
     std::atomic<bool> m_bTalking{false};
     std::atomic<bool> m_bRecording{false};
     std::atomic<bool> m_bFishEye{false};

@@ -120,6 +120,11 @@ void CPlayOper::ShutdownEngine()
     m_pEngine = nullptr;
 }
 
+quint64 CPlayOper::LiveRequest() const
+{
+    return m_liveRequests;
+}
+
 bool CPlayOper::HasEngine() const
 {
     return m_pEngine != nullptr;
@@ -182,6 +187,7 @@ void CPlayOper::StartPreView(const stCameraInfo &camera, bool bMulti)
                327, Tick());
     stPlayOperCmd cmd;
     cmd.iCmd = PLAYOPER_START_REALPLAY;
+    cmd.liveRequest = ++m_liveRequests;
     cmd.stCamera = camera;
     cmd.bMulti = bMulti;
     push(cmd);
@@ -195,6 +201,7 @@ void CPlayOper::StopPreView()
     m_bAvailable = true;
     stPlayOperCmd cmd;
     cmd.iCmd = PLAYOPER_STOP_REALPLAY;
+    cmd.liveRequest = ++m_liveRequests;
     push(cmd);
     ResetDevice();
 }
@@ -213,6 +220,7 @@ void CPlayOper::PlayControl(int mode)
     } else {
         m_bAvailable = true;
         cmd.iCmd = PLAYOPER_STOP_REALPLAY;
+        cmd.liveRequest = ++m_liveRequests;
         push(cmd);
     }
     TRESSIC_LOGF(TRESSIC_INFO, kModule, "PlayControl 4");

@@ -34,6 +34,8 @@ public:
     CNetStreamLogic *GetEngine() const;
     int GetWndIndex() const;
     bool IsAvailable() const;
+    // Number of the newest live start or stop queued (0 before any).
+    quint64 LiveRequest() const;
 
     void SetResultCallback(ResultCallback callback, void *user);
     void SetOpenSound(bool on);
@@ -156,6 +158,7 @@ private:
 
     const int m_iWndIndex;
     bool m_bAvailable = true;
+    quint64 m_liveRequests = 0;
     bool m_bCorridorOn = false;
     bool m_bCorridorAsked = false;
     CNetStreamLogic *m_pEngine = nullptr;

@@ -889,6 +889,32 @@ void PreviewManager::emitStartNotice(QObject *sender, bool realPlay)
     }
 }
 
+bool PreviewManager::IsStaleLiveResult(const stPlayResultParam &param)
+{
+    switch (param.enMsgType) {
+    case PLAYRESULT_SESSION_FAILED:
+    case PLAYRESULT_REALPLAY_CONNECTING:
+    case PLAYRESULT_REALPLAY_STARTED:
+    case PLAYRESULT_REALPLAY_STOPPED:
+    case PLAYRESULT_REALPLAY_START_FAILED:
+    case PLAYRESULT_REALPLAY_EXCEPTION:
+    case PLAYRESULT_REALPLAY_RECONNECTING:
+    case PLAYRESULT_REALPLAY_RECONNECT_FAILED:
+    case PLAYRESULT_NO_STREAM:
+    case PLAYRESULT_ALL_STOPPED:
+    case PLAYRESULT_DEVINFO_FAILED:
+    case PLAYRESULT_DEVINFO_UPDATED:
+    case PLAYRESULT_KEEP_LIVE:
+        break;
+    default:
+        return false; // talk, capture, record, playback ...: each is its own answer
+    }
+    if (param.liveRequest == 0)
+        return false;
+    const CPlayOper *oper = findPlayOper(param.iWndIndex);
+    return oper && param.liveRequest < oper->LiveRequest();
+}
+
 void PreviewManager::PlayMsgCB(stPlayResultParam param, void *user)
 {
     auto *manager = static_cast<PreviewManager *>(user);

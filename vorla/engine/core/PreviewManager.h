@@ -47,6 +47,9 @@ public:
 
     // Look-up, creation and deletion.
     CPlayOper *GetPlayOper(int index);
+    // A result of a live play that its window has been asked to replace or
+    // stop since (GUI thread): the newer request reports for itself.
+    bool IsStaleLiveResult(const stPlayResultParam &param);
     void GetPlayOperMap(OperMap *&map);
     void GetPlayOperList(std::list<std::pair<int, CPlayOper *>> &list);
     void SetPlayHwnd(int index, HWND hwnd);

@@ -7,6 +7,8 @@
 
 #include <QtGlobal>
 
+#include <malloc.h>
+
 namespace startup {
 
 QString ApplyScaleFactor()
@@ -21,6 +23,13 @@ QString ApplyScaleFactor()
     if (!factor.isEmpty())
         qputenv("QT_SCALE_FACTOR", factor.toLatin1());
     return factor;
+}
+
+int LimitAllocatorPools()
+{
+    if (qEnvironmentVariableIsSet("MALLOC_ARENA_MAX"))
+        return 0;
+    return mallopt(M_ARENA_MAX, kAllocatorPools) == 1 ? kAllocatorPools : 0;
 }
 
 void StartCrashReports(bool dumpSwitchOn)

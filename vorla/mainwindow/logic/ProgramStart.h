@@ -18,6 +18,14 @@ inline const char kProgramIcon[] = ":/action/image/playtool/nor/icon.ico";
 inline const char kDumpFolder[] = "./dump";
 constexpr int kCrashOption = 39783;
 
+// Caps the allocator's pools at kAllocatorPools before any thread starts:
+// every live start runs short-lived threads, and with a pool per thread the
+// memory they free stays with the process (a burst of starts left the
+// resident size near three times its start). A MALLOC_ARENA_MAX in the
+// environment decides instead. Returns the cap set (0: none).
+constexpr int kAllocatorPools = 4;
+int LimitAllocatorPools();
+
 // Starts crash reports into kDumpFolder and stops them again at once unless
 // dumps are switched on ([Switch] dump "1").
 void StartCrashReports(bool dumpSwitchOn);

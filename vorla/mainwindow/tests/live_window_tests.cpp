@@ -8,12 +8,17 @@
 #include "CMultiPlayWndManger.h"
 #include "CPlayWidget.h"
 #include "CSinglePlayWnd.h"
+#include "CNetStreamLogic.h"
+#include "CPlayOper.h"
 #include "CPublicConfig.h"
+#include "CTesmarWapper.h"
 #include "DownloadTimeCheck.h"
 #include "LayoutManager.h"
 #include "PreviewManager.h"
 #include "hostlink/CommunicationWithOcx.h"
 #include "garrow/GarrowTestHooks.h"
+#include "halvane/HalvaneFaults.h"
+#include "mavro/MavroFaults.h"
 #include "stInitParam.h"
 #include "suite/testing/SpinUntil.h"
 #include "win32/Clock.h"
@@ -29,8 +34,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 class CMainWindowLiveTest : public CMainWindowTestBase {
@@ -163,6 +170,70 @@ TEST_F(CMainWindowLiveTest, HostFloodBuildsOnlyTheNewestLayoutAndDropsStartsForR
     EXPECT_TRUE(suite::SpinUntil([&] { return Grid().GetLayoutType() == four; }));
     EXPECT_EQ(sixteen, Grid().GetPrevLayoutType());
     CPublicConfig::GetInstance()->FlushPendingWrites();
+}
+
+// A live start that a newer one replaced before its results were handled:
+// they are not shown and not sent to the page (a burst of starts would
+// otherwise replay every replaced play long after the last command); the
+// newest start's results are.
+TEST_F(CMainWindowLiveTest, ResultsOfAReplacedLiveStartNeverReachThePage)
+{
+    stInitParam init;
+    init.appKey = "appkey";
+    init.quvexToken = "token";
+    Init(init);
+    ASSERT_EQ(0, CTesmarWapper::Tesmar_InitLib_SDK("auth", "plat", "appkey"));
+    const int sessionsBefore = halvane::faults::OpenSessionCount();
+    Layout(1);
+    Settle();
+    auto camera = [](int channelNo) {
+        const QJsonObject data{{"deviceSerial", "HLVN00000001"},
+                               {"channelNo", channelNo},
+                               {"channelId", QStringLiteral("burst-%1").arg(channelNo)},
+                               {"channelName", QStringLiteral("burst %1").arg(channelNo)},
+                               {"storeName", "store"},
+                               {"storeId", "st1"}};
+        return QJsonDocument(QJsonObject{{"response", QJsonObject{{"data", data}}}}).toJson().toStdString();
+    };
+    auto engine = [this] {
+        CPlayOper *oper = Engine().GetPlayOper(0);
+        return oper ? oper->GetEngine() : nullptr;
+    };
+    // The first start plays to its picture while this thread handles none of
+    // its results: they wait in the queue, as behind a flood of commands.
+    W().startPreview(camera(1));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!(engine() && engine()->GetPlayState() == CNetStreamLogic::STATE_PLAYING) &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    ASSERT_TRUE(engine() && engine()->GetPlayState() == CNetStreamLogic::STATE_PLAYING);
+    m_events.clear(); // what the first start itself sent
+    W().startPreview(camera(2));
+
+    // The statistics event of a result names the channel the engine played.
+    auto reported = [this](int channelNo) {
+        int n = 0;
+        for (const QJsonObject &e : Events("FireVideoInfoCollection"))
+            n += e.value("biz").toObject().value("channel_no").toInt() == channelNo;
+        return n;
+    };
+    auto successes = [this] {
+        int n = 0;
+        for (const QJsonObject &e : Events("NotifyEvent"))
+            n += e.contains("PlaySucess");
+        return n;
+    };
+    ASSERT_TRUE(suite::SpinUntil([&] { return reported(2) > 0 && State(0) == 1; }, 20000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(0, reported(1)) << "the replaced start's results were sent";
+    EXPECT_EQ(1, successes()) << "only the newest start reports its success";
+    ASSERT_EQ(1u, LiveCameras().count(0));
+    EXPECT_EQ("burst-2", LiveCameras()[0].strChannelId);
+    EXPECT_EQ(sessionsBefore + 1, halvane::faults::OpenSessionCount());
+
+    Engine().StopAllPreview();
+    EXPECT_TRUE(suite::SpinUntil([&] { return halvane::faults::OpenSessionCount() == sessionsBefore; }));
+    EXPECT_TRUE(suite::SpinUntil([] { return mavro::faults::OpenPortCount() == 0; }));
 }
 
 TEST_F(CMainWindowLiveTest, RunningTalkRefusesAStart)

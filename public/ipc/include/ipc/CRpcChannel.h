@@ -1,9 +1,14 @@
 // Calling side of the RPC link: sends request envelopes and blocks the
 // calling thread until the answer comes, a failure is known, or the time-out
-// passes. Calls are always synchronous; the closure is ignored.
+// passes. CallMethod is synchronous (the closure is ignored); a sender that
+// wants several calls in flight begins them (BeginCall sends and returns)
+// and finishes each later (FinishCall waits for its answer). The time-out
+// counts from the send. The peer answers one connection's requests in the
+// order they were sent.
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -30,6 +35,27 @@ public:
     void CallMethod(const google::protobuf::MethodDescriptor *method, google::protobuf::RpcController *controller,
                     const google::protobuf::Message *request, google::protobuf::Message *response,
                     google::protobuf::Closure *done) override;
+
+    // A call sent and not yet finished. Every begun call must be finished
+    // (its entry among the waiting calls goes only then).
+    struct CallTicket {
+        uint64_t sequence = 0;
+        std::shared_ptr<CCallWaiter> waiter;
+        ConnHandle connection = nullptr;
+        std::chrono::steady_clock::time_point deadline;
+        bool Begun() const { return waiter != nullptr; }
+    };
+    // Sends the request without waiting: false (and the controller failed)
+    // when it was refused or could not be sent.
+    bool BeginCall(const google::protobuf::MethodDescriptor *method, google::protobuf::RpcController *controller,
+                   const google::protobuf::Message *request, CallTicket *ticket);
+    // Waits for a begun call's answer (until the ticket's deadline) and
+    // parses it into response (may be null when the answer is not read).
+    void FinishCall(CallTicket &ticket, google::protobuf::RpcController *controller,
+                    google::protobuf::Message *response);
+    // Gives a begun call up without waiting: its answer, if it comes, is
+    // dropped.
+    void AbandonCall(CallTicket &ticket);
 
     // A plain send function; it replaces a gathered one.
     void SetSendCallback(ChannelSendFunction send);
@@ -65,7 +91,9 @@ private:
     };
     void Route(uint64_t sequence, int32_t type, std::string &&message);
     void FailWhere(const std::function<bool(const PendingCall &)> &match);
-    bool WaitFor(CCallWaiter &waiter, const ChannelReadFunction &read, ConnHandle connection);
+    bool WaitFor(CCallWaiter &waiter, const ChannelReadFunction &read, ConnHandle connection,
+                 std::chrono::steady_clock::time_point deadline);
+    void RemovePending(uint64_t sequence);
 
     std::atomic<uint32_t> m_sequence{0};
     std::atomic<uint32_t> m_timeoutMs{kDefaultCallTimeoutMs};

@@ -53,4 +53,7 @@ struct stPlayOperCmd {
     QString strStartTime;
     QString strEndTime;
     ENUM_CAPTURE_TYPE enCaptureType = CAPTURE_WEB_UPLOAD;
+    // Live starts and stops are numbered by their front end (from 1); 0 for
+    // every other command.
+    quint64 liveRequest = 0;
 };

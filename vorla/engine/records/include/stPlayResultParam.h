@@ -27,6 +27,9 @@ struct stPlayResultParam {
     stPlayFileInfo stFileInfo;
     stInstantPlayInfo stInstantInfo;
     stDevDetailInfo stDevDetail;
+    // The number of the live start or stop the engine had run last when it
+    // reported (0 before any): a newer one makes the result stale.
+    quint64 liveRequest = 0;
 
     stPlayResultParam() = default;
     stPlayResultParam(int code, int wndIndex, int value) : enMsgType(code), iWndIndex(wndIndex), iErrorCode(value) {}

@@ -113,6 +113,33 @@ bool CommunicationWithOcx::PostFireInfo(int cmd, const char *strMsg, int intMsg,
     return m_pTerminal->PostFire(cmd, strMsg, intMsg, pError);
 }
 
+bool CommunicationWithOcx::BeginFireInfo(int cmd, const char *strMsg, int intMsg, ipc::CRpcChannel::CallTicket *ticket,
+                                         std::string *pError)
+{
+    if (!m_pTerminal || !m_bLinked) {
+        if (pError)
+            *pError = "no host link";
+        return false;
+    }
+    return m_pTerminal->BeginFire(cmd, strMsg, intMsg, ticket, pError);
+}
+
+bool CommunicationWithOcx::FinishFireInfo(ipc::CRpcChannel::CallTicket &ticket, std::string *pError)
+{
+    if (!m_pTerminal) {
+        if (pError)
+            *pError = "no host link";
+        return false;
+    }
+    return m_pTerminal->FinishFire(ticket, pError);
+}
+
+void CommunicationWithOcx::AbandonFireInfo(ipc::CRpcChannel::CallTicket &ticket)
+{
+    if (m_pTerminal)
+        m_pTerminal->AbandonFire(ticket);
+}
+
 void CommunicationWithOcx::PostWindowId()
 {
     if (!m_pMainWindow || !m_bLinked)

@@ -5,6 +5,8 @@
 
 #include "tressic/Tressic.h"
 
+#include <deque>
+
 namespace {
 const char *kModule = "CVorla";
 // An event may carry a picture of megabytes: a log line shows its start.
@@ -67,15 +69,59 @@ bool QProcessRquest2Web::SendToWeb(const QString &strText)
     return true;
 }
 
+bool QProcessRquest2Web::Begin(const QString &text, Flight *flight)
+{
+    CommunicationWithOcx *pLink = m_pLink.load();
+    if (!pLink)
+        return false;
+    const QByteArray utf8 = text.toUtf8();
+    std::string error;
+    if (!pLink->BeginFireInfo(ocx::kFireWebEvent, utf8.constData(), -1, &flight->ticket, &error)) {
+        TRESSIC_LOGF(TRESSIC_ERROR, kModule, "event not delivered (%s): %s", error.c_str(),
+                     tressic::MaskedExcerpt(utf8.toStdString(), kLoggedEventMax).c_str());
+        return false;
+    }
+    flight->link = pLink;
+    flight->text = text;
+    ++m_iInFlight;
+    return true;
+}
+
+void QProcessRquest2Web::Finish(Flight &flight)
+{
+    std::string error;
+    if (flight.link->FinishFireInfo(flight.ticket, &error))
+        ++m_iSent;
+    else
+        TRESSIC_LOGF(TRESSIC_ERROR, kModule, "event not delivered (%s): %s", error.c_str(),
+                     tressic::MaskedExcerpt(flight.text.toUtf8().toStdString(), kLoggedEventMax).c_str());
+    --m_iInFlight;
+}
+
 void QProcessRquest2Web::Run()
 {
-    for (;;) {
-        const int which = CSyncEvent::WaitAny({m_queue.GetStopEvent(), m_queue.GetDataEvent()}, kWaitMs);
-        if (which == 0)
-            return;
-        // Drain everything queued; the host's answer paces the sends.
+    std::deque<Flight> flights;
+    while (!m_queue.GetStopEvent()->IsSet()) {
+        // Send while there is room on the way; take the oldest answer when
+        // there is none or nothing is left to send.
         QString text;
-        while (!m_queue.GetStopEvent()->IsSet() && m_queue.Pop(text))
-            SendToWeb(text);
+        if (flights.size() < size_t(kMaxInFlight) && m_queue.Pop(text)) {
+            Flight flight;
+            if (Begin(text, &flight))
+                flights.push_back(std::move(flight));
+            continue;
+        }
+        if (!flights.empty()) {
+            Finish(flights.front());
+            flights.pop_front();
+            continue;
+        }
+        if (CSyncEvent::WaitAny({m_queue.GetStopEvent(), m_queue.GetDataEvent()}, kWaitMs) == 0)
+            break;
+    }
+    // Stopped: what is still on its way is not waited for.
+    for (Flight &flight : flights) {
+        flight.link->AbandonFireInfo(flight.ticket);
+        --m_iInFlight;
     }
 }

@@ -23,7 +23,8 @@ bool TerminalImply::InitTransfer(const std::string &strPipe)
     return m_bConnected;
 }
 
-bool TerminalImply::PostFire(int cmd, const char *strMsg, int intMsg, std::string *pError)
+namespace {
+ocx::FireReq FireRequest(int cmd, const char *strMsg, int intMsg)
 {
     ocx::FireReq request;
     request.set_cmd(cmd);
@@ -31,13 +32,40 @@ bool TerminalImply::PostFire(int cmd, const char *strMsg, int intMsg, std::strin
         request.set_strmsg(strMsg);
     if (intMsg != -1)
         request.set_intmsg(intMsg);
+    return request;
+}
+
+bool Succeeded(const ipc::CRpcControllerEx &controller, std::string *pError)
+{
+    if (!controller.Failed())
+        return true;
+    if (pError)
+        *pError = controller.ErrorText();
+    return false;
+}
+} // namespace
+
+bool TerminalImply::BeginFire(int cmd, const char *strMsg, int intMsg, ipc::CRpcChannel::CallTicket *ticket,
+                              std::string *pError)
+{
+    static const google::protobuf::MethodDescriptor *method =
+        ocx::MainFrameService::descriptor()->FindMethodByName("PostExeFireInfo");
+    const ocx::FireReq request = FireRequest(cmd, strMsg, intMsg);
+    ipc::CRpcControllerEx controller(nullptr);
+    Client()->BeginCall(method, &controller, &request, ticket);
+    return Succeeded(controller, pError);
+}
+
+bool TerminalImply::FinishFire(ipc::CRpcChannel::CallTicket &ticket, std::string *pError)
+{
     ocx::FireRsp response;
     ipc::CRpcControllerEx controller(nullptr);
-    TerminalService::PostExeFireInfo(&controller, &request, &response, nullptr);
-    if (controller.Failed()) {
-        if (pError)
-            *pError = controller.ErrorText();
-        return false;
-    }
-    return true;
+    Client()->FinishCall(ticket, &controller, &response);
+    return Succeeded(controller, pError);
+}
+
+bool TerminalImply::PostFire(int cmd, const char *strMsg, int intMsg, std::string *pError)
+{
+    ipc::CRpcChannel::CallTicket ticket;
+    return BeginFire(cmd, strMsg, intMsg, &ticket, pError) && FinishFire(ticket, pError);
 }

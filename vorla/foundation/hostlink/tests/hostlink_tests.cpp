@@ -243,6 +243,42 @@ TEST_F(HostLinkTest, EventsArriveInOrderWithoutThrottling)
     EXPECT_EQ(sender.DroppedCount(), 0);
 }
 
+// A host slow to answer does not hold up the sends: events go out while the
+// earlier ones wait for their answers, so a burst larger than the queue is
+// kept, and the host gets every event in order.
+TEST_F(HostLinkTest, BurstBeyondTheQueueIsKeptWhileTheHostIsSlowToAnswer)
+{
+    QWidget window;
+    CommunicationWithOcx link(&window, QString::fromStdString(m_pipeId + ":"));
+    ASSERT_TRUE(link.IsLinked());
+    link.WaitWindowIdSent();
+    ASSERT_TRUE(SpinUntil([&] { return m_host.Fires().size() == 1; }));
+
+    m_host.Hold(true); // answers nothing until released
+    QProcessRquest2Web sender;
+    sender.StartSendThread();
+    auto event = [](int i) { return QStringLiteral("{\"eventName\":\"E\",\"n\":%1}").arg(i); };
+    const int onTheWay = QProcessRquest2Web::kMaxInFlight;
+    for (int i = 0; i < onTheWay; ++i)
+        ASSERT_TRUE(sender.PushRequest(&link, event(i)));
+    ASSERT_TRUE(SpinUntil([&] { return sender.InFlightCount() == onTheWay; }))
+        << sender.InFlightCount() << " on the way while the host answers none";
+    const int total = onTheWay + QProcessRquest2Web::kQueueCapacity;
+    for (int i = onTheWay; i < total; ++i)
+        ASSERT_TRUE(sender.PushRequest(&link, event(i))) << i;
+    EXPECT_EQ(0, sender.SentCount());
+
+    m_host.Hold(false);
+    ASSERT_TRUE(SpinUntil([&] { return sender.SentCount() == total; }, 30000)) << sender.SentCount();
+    sender.StopSendThread();
+    EXPECT_EQ(0, sender.DroppedCount());
+    EXPECT_EQ(0, sender.InFlightCount());
+    const std::vector<ocx::FireReq> fires = m_host.Fires();
+    ASSERT_EQ(fires.size(), size_t(total + 1));
+    for (int i = 0; i < total; ++i)
+        ASSERT_EQ(fires[i + 1].strmsg(), event(i).toStdString()) << i;
+}
+
 TEST_F(HostLinkTest, QuittingWithTheNoticeAndAnEventInFlightToAHungHostDoesNotWait)
 {
     struct Case {

@@ -68,6 +68,19 @@ TEST(ProgramStart, DumpSwitchKeepsCrashReportsOnOrStopsThem)
     rellik::stop();
 }
 
+// The allocator's pools are capped unless the environment names a cap.
+TEST(ProgramStart, AllocatorPoolsCappedUnlessTheEnvironmentDecides)
+{
+    const QByteArray saved = qgetenv("MALLOC_ARENA_MAX");
+    const bool wasSet = qEnvironmentVariableIsSet("MALLOC_ARENA_MAX");
+    qputenv("MALLOC_ARENA_MAX", "8");
+    EXPECT_EQ(0, startup::LimitAllocatorPools());
+    qunsetenv("MALLOC_ARENA_MAX");
+    EXPECT_EQ(startup::kAllocatorPools, startup::LimitAllocatorPools());
+    if (wasSet)
+        qputenv("MALLOC_ARENA_MAX", saved);
+}
+
 TEST(CommandHold, HeldCommandsRunInOrderAfterTheHold)
 {
     CCommandHold hold;

@@ -4,6 +4,8 @@
 // window connects them queued).
 #pragma once
 
+#include "ipc/CRpcChannel.h"
+
 #include <QObject>
 #include <QString>
 
@@ -35,6 +37,14 @@ public:
     // framework's time-out). Safe from any thread. strMsg null: no text;
     // intMsg -1: no integer. False, with *pError, when it did not arrive.
     bool PostFireInfo(int cmd, const char *strMsg, int intMsg, std::string *pError = nullptr);
+    // The same in two steps, for a sender with several notices on their way
+    // over the one ordered connection: BeginFireInfo sends and returns,
+    // FinishFireInfo waits for that notice's answer. Every begun notice is
+    // finished or abandoned, on the thread that began it.
+    bool BeginFireInfo(int cmd, const char *strMsg, int intMsg, ipc::CRpcChannel::CallTicket *ticket,
+                       std::string *pError = nullptr);
+    bool FinishFireInfo(ipc::CRpcChannel::CallTicket &ticket, std::string *pError = nullptr);
+    void AbandonFireInfo(ipc::CRpcChannel::CallTicket &ticket);
     // Announces the main window's native id; runs on a thread of its own so
     // the GUI thread never waits on the host.
     void PostWindowId();

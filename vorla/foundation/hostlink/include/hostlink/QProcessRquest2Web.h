@@ -1,9 +1,12 @@
 // Sender of the page events: the main window queues event texts; one thread
 // sends them to the host in order, so a slow host holds up the queue and
-// never the GUI thread.
+// never the GUI thread. Up to kMaxInFlight events are on their way at once
+// over the one ordered connection (the host answers them in order), so the
+// round trip of each answer does not pace the sends.
 #pragma once
 
 #include "CRingQueue.h"
+#include "ipc/CRpcChannel.h"
 
 #include <QObject>
 #include <QString>
@@ -19,6 +22,9 @@ public:
     // Room for bursts: every play window of the largest layout reporting
     // several results at once must not overflow it.
     static constexpr int kQueueCapacity = 4096;
+    // Well below the channel's limit of waiting calls, which the program's
+    // other notices share.
+    static constexpr int kMaxInFlight = 256;
 
     explicit QProcessRquest2Web(QObject *parent = nullptr);
     ~QProcessRquest2Web() override;
@@ -32,9 +38,18 @@ public:
 
     int DroppedCount() const { return m_iDropped.load(); }
     int SentCount() const { return m_iSent.load(); }
+    // Sent and not yet answered.
+    int InFlightCount() const { return m_iInFlight.load(); }
 
 private:
+    struct Flight {
+        CommunicationWithOcx *link = nullptr;
+        ipc::CRpcChannel::CallTicket ticket;
+        QString text; // for the log line of a failure
+    };
     void Run();
+    bool Begin(const QString &text, Flight *flight);
+    void Finish(Flight &flight);
 
     CRingQueue<QString> m_queue;
     // Read by the sender, set by the GUI thread; the owner stops the sender
@@ -43,4 +58,5 @@ private:
     std::thread m_thread;
     std::atomic<int> m_iDropped{0};
     std::atomic<int> m_iSent{0};
+    std::atomic<int> m_iInFlight{0};
 };

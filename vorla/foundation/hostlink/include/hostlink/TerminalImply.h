@@ -28,6 +28,12 @@ public:
     // Sends one notice to the host and waits for its answer. False with the
     // framework's error text when it failed.
     bool PostFire(int cmd, const char *strMsg, int intMsg, std::string *pError);
+    // The same in two steps, so several notices can be on their way:
+    // BeginFire sends, FinishFire waits for that notice's answer; a begun
+    // notice is finished or abandoned.
+    bool BeginFire(int cmd, const char *strMsg, int intMsg, ipc::CRpcChannel::CallTicket *ticket, std::string *pError);
+    bool FinishFire(ipc::CRpcChannel::CallTicket &ticket, std::string *pError);
+    void AbandonFire(ipc::CRpcChannel::CallTicket &ticket) { Client()->AbandonCall(ticket); }
 
 private:
     ipc::CRpcTerminalFrame m_frame;
