@@ -4,10 +4,14 @@
 // cells of a 1920x1080 grid twice in the same run: through PreviewManager
 // (front end, engine threads and timers, SDK wrapper, CDavoCtrl), and fed
 // straight from the simulated cloud's sessions into player ports. Both runs
-// carry the same streams, so the simulated cloud's own cost is the same on
-// both sides; the figure is the process's CPU time per wall second. Each case
-// prints the engine's cores per stream beside the player-only figure and their
-// ratio (goal: at most 1.10, and 36 windows under one core in all).
+// carry the same streams at the same quality level, so the simulated cloud's
+// own cost is the same on both sides; the figure is the process's CPU time per
+// wall second. The two sides alternate for several rounds (player, engine,
+// engine, player, ...) and the ratio is the median of the rounds' ratios, so a
+// change of the machine's load falls on both. Each case prints the engine's
+// cores per stream beside the player-only figure and their ratio (goal: at
+// most 1.10, and 36 windows under one core in all), and the context switches
+// and page faults per stream and second of each side.
 #include "CDavoCtrl.h"
 #include "CNetStreamLogic.h"
 #include "CPublicConfig.h"
@@ -32,7 +36,11 @@
 #include <QTemporaryDir>
 #include <QWidget>
 
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -44,7 +52,32 @@ namespace {
 using bench::MeasureCores;
 using bench::Pump;
 
-constexpr double kMeasureSeconds = 4.0;
+constexpr double kMeasureSeconds = 3.0;
+constexpr double kSettleSeconds = 1.5;
+constexpr int kRounds = 9;
+
+// One side's measuring window: cores, and context switches and minor page
+// faults per second.
+struct Sample {
+    double cores = 0;
+    double switches = 0;
+    double faults = 0;
+};
+
+Sample Measure()
+{
+    rusage before{}, after{};
+    getrusage(RUSAGE_SELF, &before);
+    const auto t0 = std::chrono::steady_clock::now();
+    const double cores = MeasureCores(kMeasureSeconds);
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    getrusage(RUSAGE_SELF, &after);
+    Sample sample;
+    sample.cores = cores;
+    sample.switches = double(after.ru_nvcsw + after.ru_nivcsw - before.ru_nvcsw - before.ru_nivcsw) / wall;
+    sample.faults = double(after.ru_minflt - before.ru_minflt) / wall;
+    return sample;
+}
 
 // The player alone: each session's data callback feeds its own port.
 struct Port {
@@ -57,10 +90,12 @@ struct Port {
     }
 };
 
-double PlayerOnly(const std::vector<const halvane::ChannelInfo *> &channels, bench::NativeGrid &grid)
+Sample PlayerOnly(const std::vector<const halvane::ChannelInfo *> &channels, int level, bench::NativeGrid &grid)
 {
     std::vector<std::unique_ptr<Port>> ports;
     for (size_t i = 0; i < channels.size(); ++i) {
+        // The level the engine asks for, so both sides carry the same stream.
+        Tesmar_SetVideoLevel(channels[i]->serial.c_str(), channels[i]->channelNo, level);
         auto port = std::make_unique<Port>();
         port->davo.SetPlayWnd(HWND(grid.cells[i]->winId()));
         Tesmar_AllocSessionEx(nullptr, nullptr, &port->session, nullptr);
@@ -68,8 +103,8 @@ double PlayerOnly(const std::vector<const halvane::ChannelInfo *> &channels, ben
         Tesmar_StartRealPlayEx(port->session, 0, channels[i]->serial.c_str(), channels[i]->channelNo, "");
         ports.push_back(std::move(port));
     }
-    Pump(1.5);
-    const double cores = MeasureCores(kMeasureSeconds);
+    Pump(kSettleSeconds);
+    const Sample sample = Measure();
     for (auto &port : ports) {
         Tesmar_StopRealPlayEx(port->session);
         Tesmar_SetDataCallBack(port->session, nullptr, nullptr);
@@ -77,10 +112,10 @@ double PlayerOnly(const std::vector<const halvane::ChannelInfo *> &channels, ben
         port->davo.StopPlay();
         port->davo.FreePlayPort();
     }
-    return cores;
+    return sample;
 }
 
-double ThroughEngine(const std::vector<const halvane::ChannelInfo *> &channels, int level, bench::NativeGrid &grid)
+Sample ThroughEngine(const std::vector<const halvane::ChannelInfo *> &channels, int level, bench::NativeGrid &grid)
 {
     PreviewManager manager;
     for (size_t i = 0; i < channels.size(); ++i) {
@@ -91,10 +126,10 @@ double ThroughEngine(const std::vector<const halvane::ChannelInfo *> &channels, 
         camera.iVideoLevel = level;
         manager.StartPreView(int(i), camera, true);
     }
-    Pump(1.5);
-    const double cores = MeasureCores(kMeasureSeconds);
+    Pump(kSettleSeconds);
+    const Sample sample = Measure();
     manager.DeleteOper(-1);
-    return cores;
+    return sample;
 }
 
 void LiveGrid(benchmark::State &state)
@@ -109,23 +144,46 @@ void LiveGrid(benchmark::State &state)
     Tesmar_InitLib("a", "b", "bench");
     Tesmar_SetAccessToken("token");
     bench::NativeGrid grid(n);
-    double engine = 0, player = 0;
+    std::vector<double> engine, player, ratios;
+    std::vector<double> engineSwitches, playerSwitches, engineFaults, playerFaults;
     for (auto _ : state) {
-        // Alternated, so a drift of the machine's load falls on both.
-        player = PlayerOnly(channels, grid) / 2;
-        engine = ThroughEngine(channels, level, grid) / 2;
-        engine += ThroughEngine(channels, level, grid) / 2;
-        player += PlayerOnly(channels, grid) / 2;
-        state.SetIterationTime(4 * (kMeasureSeconds + 1.5));
+        for (int round = 0; round < kRounds; ++round) {
+            // Alternated, so a drift of the machine's load falls on both.
+            Sample ours, theirs;
+            if (round % 2 == 0) {
+                theirs = PlayerOnly(channels, level, grid);
+                ours = ThroughEngine(channels, level, grid);
+            } else {
+                ours = ThroughEngine(channels, level, grid);
+                theirs = PlayerOnly(channels, level, grid);
+            }
+            engine.push_back(ours.cores);
+            player.push_back(theirs.cores);
+            ratios.push_back(ours.cores / theirs.cores);
+            engineSwitches.push_back(ours.switches / n);
+            playerSwitches.push_back(theirs.switches / n);
+            engineFaults.push_back(ours.faults / n);
+            playerFaults.push_back(theirs.faults / n);
+        }
+        state.SetIterationTime(2 * kRounds * (kMeasureSeconds + kSettleSeconds));
     }
-    state.counters["engine_cores_per_stream"] = engine / n;
-    state.counters["player_cores_per_stream"] = player / n;
-    state.counters["engine_vs_player"] = engine / player;
-    state.counters["engine_cores"] = engine;
-    std::printf("%d streams: engine %.4f cores/stream vs player alone %.4f = %.2fx (goal <= 1.10); engine %.2f "
-                "cores in all; load %.1f on %u cores\n",
-                n, engine / n, player / n, engine / player, engine, bench::LoadAverage(),
+    using bench::Median;
+    const double ratio = Median(ratios);
+    state.counters["engine_cores_per_stream"] = Median(engine) / n;
+    state.counters["player_cores_per_stream"] = Median(player) / n;
+    state.counters["engine_vs_player"] = ratio;
+    state.counters["engine_cores"] = Median(engine);
+    std::printf("%d streams: engine %.4f cores/stream vs player alone %.4f = %.2fx (median of %d rounds; goal <= "
+                "1.10); engine %.2f cores in all; load %.1f on %u cores\n",
+                n, Median(engine) / n, Median(player) / n, ratio, kRounds, Median(engine), bench::LoadAverage(),
                 std::thread::hardware_concurrency());
+    std::printf(
+        "%d streams: per stream and second, engine %.1f context switches and %.1f pages faulted in, player alone "
+        "%.1f and %.1f; rounds:",
+        n, Median(engineSwitches), Median(engineFaults), Median(playerSwitches), Median(playerFaults));
+    for (double r : ratios)
+        std::printf(" %.2f", r);
+    std::printf("\n");
 }
 
 } // namespace
