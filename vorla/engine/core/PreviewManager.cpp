@@ -5,7 +5,6 @@
 #include "CPublicConfig.h"
 #include "CTimePrint.h"
 #include "DeleteOperThread.h"
-#include "EngineWait.h"
 #include "tressic/Tressic.h"
 
 #include <QKeyEvent>
@@ -371,6 +370,7 @@ void PreviewManager::StopAllPlayBack(bool bClearData)
     }
 }
 
+// Each player pauses or resumes at once; nothing waits between the windows.
 void PreviewManager::PauseAll(bool bPause)
 {
     QMutexLocker lock(&m_operMutex);
@@ -381,7 +381,6 @@ void PreviewManager::PauseAll(bool bPause)
             entry.second->PlayBackPause();
         else
             entry.second->PlayBackResume();
-        engine::Wait(kPauseAllPauseMs);
     }
 }
 
@@ -593,6 +592,10 @@ void PreviewManager::StartWebCaptureNotReportOSS(int index)
     oper->StartCapture(CAPTURE_WEB_DATA, 0);
 }
 
+// The captures and recordings of the walks below are queued to each window's
+// own engine thread, so they run side by side and this thread does not wait.
+// Their file names stay apart without pacing: each takes its own number of
+// the process-wide file sequence.
 void PreviewManager::CaptureAll()
 {
     QMutexLocker lock(&m_operMutex);
@@ -603,7 +606,6 @@ void PreviewManager::CaptureAll()
         entry.second->GetPlayOperStatus(status);
         if (status.iPlayState == kStatePlaying || status.iPlayState == kStatePaused)
             entry.second->StartCapture(CAPTURE_TO_FILE, 0);
-        engine::Wait(kCaptureAllPauseMs);
     }
 }
 
@@ -620,7 +622,6 @@ void PreviewManager::RecordAll(bool bStart)
             else if (status.bRecording)
                 entry.second->StopRecord();
         }
-        engine::Wait(kRecordAllPauseMs);
     }
 }
 
@@ -634,7 +635,6 @@ void PreviewManager::CapturePlayingAll()
         if (status.iPlayState != kStatePlaying && status.iPlayState != kStatePaused)
             continue;
         entry.second->StartCapture(CAPTURE_TO_FILE, 0);
-        engine::Wait(kCapturePlayingPauseMs);
     }
 }
 

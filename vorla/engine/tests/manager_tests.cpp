@@ -282,10 +282,9 @@ TEST_F(ManagerTest, PlaybackToolCommands)
     });
     m_manager->PlaybackToolFunction(0, 0, true, 0); // this window only
     EXPECT_EQ(1, pauses);
-    m_manager->PlaybackToolFunction(0, 0, true, 1); // every window, paced
+    m_manager->PlaybackToolFunction(0, 0, true, 1); // every window
     EXPECT_EQ(3, pauses);
-    EXPECT_EQ((std::vector<int>{50, 50}), guiWaits);
-    guiWaits.clear();
+    EXPECT_TRUE(guiWaits.empty()) << "the pause-all does not pause the GUI thread between the windows";
     m_manager->PlaybackToolFunction(0, 1, false, 0);
     m_manager->PlaybackToolFunction(0, 7, false, 0);
     m_manager->PlaybackToolFunction(0, 20, false, 4);
