@@ -371,11 +371,18 @@ void PreviewManager::StopAllPlayBack(bool bClearData)
 }
 
 // Each player pauses or resumes at once; nothing waits between the windows.
+// An idle window is left alone: its pause would take a player port and leave
+// it marked as playing.
 void PreviewManager::PauseAll(bool bPause)
 {
     QMutexLocker lock(&m_operMutex);
     for (auto &entry : m_opers) {
         if (!entry.second)
+            continue;
+        stPlayOperStatus status;
+        entry.second->GetPlayOperStatus(status);
+        if (status.iPlayState != kStatePlaying && status.iPlayState != kStateConnecting &&
+            status.iPlayState != kStatePaused)
             continue;
         if (bPause)
             entry.second->PlayBackPause();

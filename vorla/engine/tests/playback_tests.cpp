@@ -176,10 +176,10 @@ TEST_F(PlaybackTest, PauseAndResume)
               CtrlTypes());
 }
 
-// Pause all and resume all of the playback tool bar reach every window at
-// once: each reports what its own pause or resume reports, and the GUI thread
-// does not wait between the windows.
-TEST_F(PlaybackTest, PauseAllAndResumeAllReachEveryWindowWithoutPausing)
+// Pause all and resume all of the playback tool bar reach every playing
+// window at once: each reports what its own pause or resume reports, the GUI
+// thread does not wait between the windows, and an idle window stays idle.
+TEST_F(PlaybackTest, PauseAllAndResumeAllReachEveryPlayingWindowWithoutPausing)
 {
     constexpr int kPlaying = 3;
     for (int wnd = 0; wnd < kPlaying; ++wnd)
@@ -187,6 +187,7 @@ TEST_F(PlaybackTest, PauseAllAndResumeAllReachEveryWindowWithoutPausing)
     for (int wnd = 0; wnd < kPlaying; ++wnd)
         ASSERT_TRUE(WaitForPlaying(wnd)) << wnd;
     ASSERT_TRUE(SpinUntil([&] { return m_controls.size() == size_t(kPlaying); }));
+    m_manager->GetPlayOper(kPlaying); // an idle window
     auto guiPauses = std::make_shared<std::atomic<int>>(0);
     engine::SetWaitForTest([guiPauses](int) {
         if (QThread::currentThread() == qApp->thread())
@@ -214,6 +215,10 @@ TEST_F(PlaybackTest, PauseAllAndResumeAllReachEveryWindowWithoutPausing)
             EXPECT_TRUE(WaitForCodes(wnd, {c.code})) << wnd;
         }
         EXPECT_TRUE(SpinUntil([&] { return m_controls.size() == size_t(kPlaying); }));
+        // An idle window is left as it is: no port, no report, not playing.
+        EXPECT_EQ(int(CNetStreamLogic::STATE_STOPPED), Engine(kPlaying)->GetPlayState());
+        EXPECT_TRUE(Codes(kPlaying).empty());
+        EXPECT_EQ(kPlaying, mavro::faults::OpenPortCount());
         EXPECT_EQ(std::vector<int>(kPlaying, c.control), CtrlTypes());
     }
 }
