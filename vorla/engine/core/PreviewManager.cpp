@@ -61,6 +61,16 @@ enum PlaybackTool {
     PBTOOL_STEP_BACK = 25,
 };
 
+// Whether the window has a playback to pause or resume: pausing an idle one
+// would take a player port and leave it marked as playing.
+bool HasPlayback(CPlayOper *oper)
+{
+    stPlayOperStatus status;
+    oper->GetPlayOperStatus(status);
+    return status.iPlayState == kStatePlaying || status.iPlayState == kStateConnecting ||
+           status.iPlayState == kStatePaused;
+}
+
 void LogNoOper(const char *function, int line, int index)
 {
     TressicLog(TRESSIC_ERROR, kModule, "[%s (%d)] : CPlayOper* pOper指针为空,窗口索引为:%d", function, line, index);
@@ -371,18 +381,11 @@ void PreviewManager::StopAllPlayBack(bool bClearData)
 }
 
 // Each player pauses or resumes at once; nothing waits between the windows.
-// An idle window is left alone: its pause would take a player port and leave
-// it marked as playing.
 void PreviewManager::PauseAll(bool bPause)
 {
     QMutexLocker lock(&m_operMutex);
     for (auto &entry : m_opers) {
-        if (!entry.second)
-            continue;
-        stPlayOperStatus status;
-        entry.second->GetPlayOperStatus(status);
-        if (status.iPlayState != kStatePlaying && status.iPlayState != kStateConnecting &&
-            status.iPlayState != kStatePaused)
+        if (!entry.second || !HasPlayback(entry.second))
             continue;
         if (bPause)
             entry.second->PlayBackPause();
@@ -837,6 +840,8 @@ void PreviewManager::PlaybackToolFunction(int index, int type, bool bFlag, int v
     case PBTOOL_PAUSE:
         if (value != 0)
             PauseAll(bFlag);
+        else if (!HasPlayback(oper))
+            break;
         else if (bFlag)
             oper->PlayBackPause();
         else

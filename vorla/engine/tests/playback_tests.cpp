@@ -215,7 +215,9 @@ TEST_F(PlaybackTest, PauseAllAndResumeAllReachEveryPlayingWindowWithoutPausing)
             EXPECT_TRUE(WaitForCodes(wnd, {c.code})) << wnd;
         }
         EXPECT_TRUE(SpinUntil([&] { return m_controls.size() == size_t(kPlaying); }));
-        // An idle window is left as it is: no port, no report, not playing.
+        // An idle window is left as it is, by the walk and by its own
+        // command: no port, no report, not playing.
+        m_manager->PlaybackToolFunction(kPlaying, 0, c.pause, 0);
         EXPECT_EQ(int(CNetStreamLogic::STATE_STOPPED), Engine(kPlaying)->GetPlayState());
         EXPECT_TRUE(Codes(kPlaying).empty());
         EXPECT_EQ(kPlaying, mavro::faults::OpenPortCount());
