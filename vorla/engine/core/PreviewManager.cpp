@@ -5,7 +5,6 @@
 #include "CPublicConfig.h"
 #include "CTimePrint.h"
 #include "DeleteOperThread.h"
-#include "EngineWait.h"
 #include "tressic/Tressic.h"
 
 #include <QKeyEvent>
@@ -61,6 +60,16 @@ enum PlaybackTool {
     PBTOOL_STEP_FORWARD = 24,
     PBTOOL_STEP_BACK = 25,
 };
+
+// Whether the window has a playback to pause or resume: pausing an idle one
+// would take a player port and leave it marked as playing.
+bool HasPlayback(CPlayOper *oper)
+{
+    stPlayOperStatus status;
+    oper->GetPlayOperStatus(status);
+    return status.iPlayState == kStatePlaying || status.iPlayState == kStateConnecting ||
+           status.iPlayState == kStatePaused;
+}
 
 void LogNoOper(const char *function, int line, int index)
 {
@@ -371,17 +380,17 @@ void PreviewManager::StopAllPlayBack(bool bClearData)
     }
 }
 
+// Each player pauses or resumes at once; nothing waits between the windows.
 void PreviewManager::PauseAll(bool bPause)
 {
     QMutexLocker lock(&m_operMutex);
     for (auto &entry : m_opers) {
-        if (!entry.second)
+        if (!entry.second || !HasPlayback(entry.second))
             continue;
         if (bPause)
             entry.second->PlayBackPause();
         else
             entry.second->PlayBackResume();
-        engine::Wait(kPauseAllPauseMs);
     }
 }
 
@@ -593,6 +602,10 @@ void PreviewManager::StartWebCaptureNotReportOSS(int index)
     oper->StartCapture(CAPTURE_WEB_DATA, 0);
 }
 
+// The captures and recordings of the walks below are queued to each window's
+// own engine thread, so they run side by side and this thread does not wait.
+// Their file names stay apart without pacing: each takes its own number of
+// the process-wide file sequence.
 void PreviewManager::CaptureAll()
 {
     QMutexLocker lock(&m_operMutex);
@@ -603,7 +616,6 @@ void PreviewManager::CaptureAll()
         entry.second->GetPlayOperStatus(status);
         if (status.iPlayState == kStatePlaying || status.iPlayState == kStatePaused)
             entry.second->StartCapture(CAPTURE_TO_FILE, 0);
-        engine::Wait(kCaptureAllPauseMs);
     }
 }
 
@@ -620,7 +632,6 @@ void PreviewManager::RecordAll(bool bStart)
             else if (status.bRecording)
                 entry.second->StopRecord();
         }
-        engine::Wait(kRecordAllPauseMs);
     }
 }
 
@@ -634,7 +645,6 @@ void PreviewManager::CapturePlayingAll()
         if (status.iPlayState != kStatePlaying && status.iPlayState != kStatePaused)
             continue;
         entry.second->StartCapture(CAPTURE_TO_FILE, 0);
-        engine::Wait(kCapturePlayingPauseMs);
     }
 }
 
@@ -830,6 +840,8 @@ void PreviewManager::PlaybackToolFunction(int index, int type, bool bFlag, int v
     case PBTOOL_PAUSE:
         if (value != 0)
             PauseAll(bFlag);
+        else if (!HasPlayback(oper))
+            break;
         else if (bFlag)
             oper->PlayBackPause();
         else

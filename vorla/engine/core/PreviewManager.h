@@ -33,12 +33,6 @@ class PreviewManager : public QObject {
 public:
     using OperMap = std::map<int, CPlayOper *>;
 
-    // Pauses between the operators of the bulk operations, in ms (the two
-    // stop-alls need none: each stop runs on its window's engine thread).
-    static constexpr int kPauseAllPauseMs = 50;
-    static constexpr int kRecordAllPauseMs = 50;
-    static constexpr int kCapturePlayingPauseMs = 50;
-    static constexpr int kCaptureAllPauseMs = 10;
     // The instant-replay answer that makes the manager re-run a tool command.
     static constexpr int kInsTransTool = 33;
 
@@ -113,6 +107,8 @@ public:
     bool GetChannelResolution(int index, long &width, long &height);
     void StartCaptureJPG(int index, int mode);
     void StartWebCaptureNotReportOSS(int index);
+    // Queue a capture or a recording start/stop to every playing window's
+    // engine and return without waiting.
     void CaptureAll();
     void RecordAll(bool bStart);
     void CapturePlayingAll();

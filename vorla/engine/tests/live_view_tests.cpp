@@ -17,6 +17,8 @@
 #include "tressic/Tressic.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QThread>
@@ -26,7 +28,9 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <list>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -181,6 +185,159 @@ TEST_F(LiveViewTest, StopAllRunsTheStopsTogetherAndLetsAStartThrough)
     m_manager->GetPlayOperList(opers);
     EXPECT_EQ(size_t(kStopped + 1), opers.size());
     EXPECT_TRUE(SpinUntil([&] { return Engine(kFree)->GetPlayState() == CNetStreamLogic::STATE_PLAYING; }));
+}
+
+// Engine threads held at one command until the test opens the gate; counts
+// the windows that reached it.
+class HeldCommands {
+public:
+    HeldCommands(int command, int windows) : m_gate(std::make_shared<Gate>()), m_guard{m_gate}
+    {
+        auto gate = m_gate;
+        CNetStreamLogic::SetCommandObserverForTest([gate, command, windows](int wnd, const stPlayOperCmd &cmd) {
+            if (cmd.iCmd != command || wnd >= windows)
+                return;
+            std::unique_lock<std::mutex> lock(gate->mutex);
+            ++gate->held[wnd];
+            gate->WaitOpen(lock);
+        });
+    }
+    std::map<int, int> Held() const
+    {
+        std::lock_guard<std::mutex> lock(m_gate->mutex);
+        return m_gate->held;
+    }
+    void Open() { m_gate->Open(); }
+
+private:
+    struct Gate : CommandGate {
+        std::map<int, int> held;
+    };
+    std::shared_ptr<Gate> m_gate;
+    CommandGateGuard m_guard;
+};
+
+// Counts the waits of the GUI thread (the engines' own waits pass at once).
+std::shared_ptr<std::atomic<int>> CountGuiPauses()
+{
+    auto pauses = std::make_shared<std::atomic<int>>(0);
+    engine::SetWaitForTest([pauses](int) {
+        if (QThread::currentThread() == qApp->thread())
+            ++*pauses;
+    });
+    return pauses;
+}
+
+std::map<int, int> OneEach(int windows)
+{
+    std::map<int, int> each;
+    for (int wnd = 0; wnd < windows; ++wnd)
+        each[wnd] = 1;
+    return each;
+}
+
+// The capture walks (snap all of the live tool bar, capture all of the
+// playback tool bar) queue one capture per playing window and return: the
+// captures run together, and each window saves its own picture under its own
+// name, though all show the same channel within the same second.
+TEST_F(LiveViewTest, CaptureAllQueuesOneCapturePerPlayingWindowWithDistinctFiles)
+{
+    constexpr int kPlaying = 3;
+    stCameraInfo camera = Camera("ENG00000001");
+    for (int wnd = 0; wnd < kPlaying; ++wnd)
+        ASSERT_EQ(0, m_manager->StartPreView(wnd, camera, true));
+    for (int wnd = 0; wnd < kPlaying; ++wnd) {
+        ASSERT_TRUE(WaitForPicture(wnd)) << wnd;
+        ASSERT_TRUE(SpinUntil([&] { return Engine(wnd)->GetPlayState() == CNetStreamLogic::STATE_PLAYING; })) << wnd;
+    }
+    m_manager->GetPlayOper(kPlaying); // an idle window: no capture
+
+    struct Case {
+        const char *name;
+        std::function<void()> walk;
+    };
+    const Case cases[] = {
+        {"snap all", [&] { m_manager->CaptureAll(); }},
+        {"capture all of playback", [&] { m_manager->PlaybackToolFunction(0, 2, false, 0); }},
+    };
+    std::set<QString> allFiles;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        HeldCommands held(PLAYOPER_CAPTURE, kPlaying + 1);
+        const auto guiPauses = CountGuiPauses();
+        m_results.clear();
+        c.walk();
+        EXPECT_EQ(0, guiPauses->load()) << "the GUI thread paused between the windows";
+        EXPECT_TRUE(SpinUntil([&] { return held.Held() == OneEach(kPlaying); })) << "captures under way together";
+
+        held.Open();
+        std::set<QString> files;
+        for (int wnd = 0; wnd < kPlaying; ++wnd) {
+            EXPECT_TRUE(WaitForCodes(wnd, {PLAYRESULT_CAPTURE_SAVED})) << wnd;
+            for (const stPlayResultParam &r : m_results)
+                if (r.iWndIndex == wnd && r.enMsgType == PLAYRESULT_CAPTURE_SAVED)
+                    files.insert(r.stFileInfo.strFile);
+        }
+        EXPECT_EQ(size_t(kPlaying), files.size()) << "one file per window";
+        for (const QString &file : files)
+            EXPECT_GT(QFileInfo(file).size(), 0) << file.toStdString();
+        EXPECT_TRUE(Codes(kPlaying).empty());
+        allFiles.insert(files.begin(), files.end());
+    }
+    EXPECT_EQ(size_t(2 * kPlaying), allFiles.size()) << "no walk overwrote another's picture";
+    for (const QString &file : allFiles)
+        QFile::remove(file);
+}
+
+// Record all queues one start (and then one stop) per playing window and
+// returns: each window records into a file of its own and saves it.
+TEST_F(LiveViewTest, RecordAllQueuesOneRecordingPerPlayingWindowWithDistinctFiles)
+{
+    constexpr int kPlaying = 3;
+    stCameraInfo camera = Camera("ENG00000001");
+    for (int wnd = 0; wnd < kPlaying; ++wnd)
+        ASSERT_EQ(0, m_manager->StartPreView(wnd, camera, true));
+    for (int wnd = 0; wnd < kPlaying; ++wnd) {
+        ASSERT_TRUE(WaitForPicture(wnd)) << wnd;
+        ASSERT_TRUE(SpinUntil([&] { return Engine(wnd)->GetPlayState() == CNetStreamLogic::STATE_PLAYING; })) << wnd;
+    }
+    m_manager->GetPlayOper(kPlaying); // an idle window: no recording
+
+    std::set<QString> recording;
+    {
+        HeldCommands held(PLAYOPER_START_RECORD, kPlaying + 1);
+        const auto guiPauses = CountGuiPauses();
+        m_results.clear();
+        m_manager->RecordAll(true);
+        EXPECT_EQ(0, guiPauses->load()) << "the GUI thread paused between the windows";
+        EXPECT_TRUE(SpinUntil([&] { return held.Held() == OneEach(kPlaying); })) << "starts under way together";
+        held.Open();
+        for (int wnd = 0; wnd < kPlaying; ++wnd) {
+            EXPECT_TRUE(WaitForCodes(wnd, {PLAYRESULT_RECORD_STARTED})) << wnd;
+            recording.insert(Engine(wnd)->GetRecordFilePath());
+        }
+    }
+    EXPECT_EQ(size_t(kPlaying), recording.size()) << "one file per window";
+    // Each file has data before the stop, so each stop saves.
+    for (const QString &file : recording)
+        EXPECT_TRUE(SpinUntil([&] { return QFileInfo(file).size() > 0; })) << file.toStdString();
+
+    const auto guiPauses = CountGuiPauses();
+    m_results.clear();
+    m_manager->RecordAll(false);
+    EXPECT_EQ(0, guiPauses->load()) << "the GUI thread paused between the windows";
+    std::set<QString> saved;
+    for (int wnd = 0; wnd < kPlaying; ++wnd) {
+        EXPECT_TRUE(WaitForCodes(wnd, {PLAYRESULT_RECORD_SAVED})) << wnd;
+        for (const stPlayResultParam &r : m_results)
+            if (r.iWndIndex == wnd && r.enMsgType == PLAYRESULT_RECORD_SAVED)
+                saved.insert(r.stFileInfo.strFile);
+        EXPECT_FALSE(Engine(wnd)->IsRecording()) << wnd;
+    }
+    EXPECT_EQ(recording, saved);
+    EXPECT_TRUE(Codes(kPlaying).empty());
+    for (const QString &file : saved)
+        QFile::remove(file);
 }
 
 TEST_F(LiveViewTest, StartFailuresReportTheirCodes)

@@ -265,11 +265,16 @@ TEST_F(ManagerTest, PlaybackToolCommands)
     m_manager->SetFishPlayHwnd(0, 0x55);
     int pauses = 0;
     std::vector<std::pair<int, int>> instants; // type, direction
-    for (CPlayOper *oper : {a, b})
+    CPlayOper *idle = m_manager->GetPlayOper(2);
+    for (CPlayOper *oper : {a, b, idle})
         QObject::connect(oper, &CPlayOper::sig_SyncPlayBackPause, [&] {
             ++pauses;
             return true;
         });
+    // The two windows play back (this answer follows the engine's own).
+    for (CPlayOper *oper : {a, b})
+        QObject::connect(oper, &CPlayOper::sig_SyncGetPlayOperStatus,
+                         [](stPlayOperStatus &status) { status.iPlayState = 1; });
     QObject::connect(a, &CPlayOper::sig_HandleInstantRequest, [&](stInstantRequst &request) {
         instants.emplace_back(request.iType, request.iDirection);
         EXPECT_EQ(HWND(0x55), request.hFishWnd);
@@ -282,10 +287,9 @@ TEST_F(ManagerTest, PlaybackToolCommands)
     });
     m_manager->PlaybackToolFunction(0, 0, true, 0); // this window only
     EXPECT_EQ(1, pauses);
-    m_manager->PlaybackToolFunction(0, 0, true, 1); // every window, paced
-    EXPECT_EQ(3, pauses);
-    EXPECT_EQ((std::vector<int>{50, 50}), guiWaits);
-    guiWaits.clear();
+    m_manager->PlaybackToolFunction(0, 0, true, 1); // every playing window
+    EXPECT_EQ(3, pauses) << "the idle window is not paused";
+    EXPECT_TRUE(guiWaits.empty()) << "the pause-all does not pause the GUI thread between the windows";
     m_manager->PlaybackToolFunction(0, 1, false, 0);
     m_manager->PlaybackToolFunction(0, 7, false, 0);
     m_manager->PlaybackToolFunction(0, 20, false, 4);

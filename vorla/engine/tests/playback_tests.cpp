@@ -176,6 +176,55 @@ TEST_F(PlaybackTest, PauseAndResume)
               CtrlTypes());
 }
 
+// Pause all and resume all of the playback tool bar reach every playing
+// window at once: each reports what its own pause or resume reports, the GUI
+// thread does not wait between the windows, and an idle window stays idle.
+TEST_F(PlaybackTest, PauseAllAndResumeAllReachEveryPlayingWindowWithoutPausing)
+{
+    constexpr int kPlaying = 3;
+    for (int wnd = 0; wnd < kPlaying; ++wnd)
+        m_manager->GetPlayOper(wnd)->SeekPlayByTime(RecordedTime(Search(wnd)), 0, 0);
+    for (int wnd = 0; wnd < kPlaying; ++wnd)
+        ASSERT_TRUE(WaitForPlaying(wnd)) << wnd;
+    ASSERT_TRUE(SpinUntil([&] { return m_controls.size() == size_t(kPlaying); }));
+    m_manager->GetPlayOper(kPlaying); // an idle window
+    auto guiPauses = std::make_shared<std::atomic<int>>(0);
+    engine::SetWaitForTest([guiPauses](int) {
+        if (QThread::currentThread() == qApp->thread())
+            ++*guiPauses;
+    });
+
+    struct Case {
+        bool pause;
+        int code;
+        int state;
+        int control;
+    };
+    const Case cases[] = {
+        {true, PLAYRESULT_PLAYBACK_PAUSED, CNetStreamLogic::STATE_PAUSED, CNetStreamLogic::PLAYBACK_CTRL_PAUSED},
+        {false, PLAYRESULT_PLAYBACK_RESUMED, CNetStreamLogic::STATE_PLAYING, CNetStreamLogic::PLAYBACK_CTRL_RESUMED},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.pause ? "pause all" : "resume all");
+        m_results.clear();
+        m_controls.clear();
+        m_manager->PlaybackToolFunction(0, 0, c.pause, 1);
+        EXPECT_EQ(0, guiPauses->load()) << "the GUI thread paused between the windows";
+        for (int wnd = 0; wnd < kPlaying; ++wnd) {
+            EXPECT_EQ(c.state, Engine(wnd)->GetPlayState()) << wnd;
+            EXPECT_TRUE(WaitForCodes(wnd, {c.code})) << wnd;
+        }
+        EXPECT_TRUE(SpinUntil([&] { return m_controls.size() == size_t(kPlaying); }));
+        // An idle window is left as it is, by the walk and by its own
+        // command: no port, no report, not playing.
+        m_manager->PlaybackToolFunction(kPlaying, 0, c.pause, 0);
+        EXPECT_EQ(int(CNetStreamLogic::STATE_STOPPED), Engine(kPlaying)->GetPlayState());
+        EXPECT_TRUE(Codes(kPlaying).empty());
+        EXPECT_EQ(kPlaying, mavro::faults::OpenPortCount());
+        EXPECT_EQ(std::vector<int>(kPlaying, c.control), CtrlTypes());
+    }
+}
+
 TEST_F(PlaybackTest, FailedPlayerResumeRestartsFromTheShownTime)
 {
     m_manager->GetPlayOper(0)->SeekPlayByTime(RecordedTime(Search(0)), 0, 0);
