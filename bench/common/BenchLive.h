@@ -5,6 +5,7 @@
 #include "halvane/Catalogue.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGridLayout>
 #include <QImage>
@@ -13,7 +14,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
+#include <functional>
 #include <set>
+#include <thread>
 #include <vector>
 
 namespace bench {
@@ -86,6 +90,35 @@ inline bool ShowsPicture(QWidget *surface)
         for (int x = 5; x < image.width(); x += 23)
             colours.insert(image.pixel(x, y));
     return colours.size() > 16;
+}
+
+// Plain channels with recordings in the last hour, so a playback finds
+// today's; repeated when there are fewer than count.
+inline std::vector<const halvane::ChannelInfo *> RecordedChannels(int count, int *level)
+{
+    const auto cat = halvane::Catalogue::Current();
+    const time_t now = time(nullptr);
+    std::vector<const halvane::ChannelInfo *> recorded;
+    for (const auto *ch : PlainChannels(count, level))
+        if (cat->HasRecordingOn(*ch, now) && !cat->Recordings(*ch, now - 3600, now).empty())
+            recorded.push_back(ch);
+    std::vector<const halvane::ChannelInfo *> out;
+    for (int i = 0; !recorded.empty() && i < count; ++i)
+        out.push_back(recorded[size_t(i) % recorded.size()]);
+    return out;
+}
+
+// Runs the event loop until done holds: the milliseconds since clock
+// started, or -1 when giveUpMs passed first.
+inline double RunUntil(const std::function<bool()> &done, const QElapsedTimer &clock, qint64 giveUpMs)
+{
+    while (!done()) {
+        if (clock.elapsed() > giveUpMs)
+            return -1;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        std::this_thread::yield();
+    }
+    return double(clock.nsecsElapsed()) / 1e6;
 }
 
 inline void Pump(double seconds)

@@ -40,6 +40,7 @@
 namespace {
 
 using bench::Median;
+using bench::RecordedChannels;
 using bench::ShowsPicture;
 
 constexpr int kWindows = 25;
@@ -48,22 +49,6 @@ constexpr int kRounds = 5;
 constexpr qint64 kGiveUpMs = 20000;
 
 enum class Mode { Live, Playback };
-
-// Plain channels (as bench::PlainChannels) with recordings in the last hour,
-// so that a playback finds today's recordings.
-std::vector<const halvane::ChannelInfo *> RecordedChannels(int count, int *level)
-{
-    const auto cat = halvane::Catalogue::Current();
-    const time_t now = time(nullptr);
-    std::vector<const halvane::ChannelInfo *> recorded;
-    for (const auto *ch : bench::PlainChannels(count, level))
-        if (cat->HasRecordingOn(*ch, now) && !cat->Recordings(*ch, now - 3600, now).empty())
-            recorded.push_back(ch);
-    std::vector<const halvane::ChannelInfo *> out;
-    for (int i = 0; !recorded.empty() && i < count; ++i)
-        out.push_back(recorded[size_t(i) % recorded.size()]);
-    return out;
-}
 
 class StopBench {
 public:
@@ -199,13 +184,7 @@ private:
     // (-1 when it gave up).
     static double Until(const std::function<bool()> &done, const QElapsedTimer &clock)
     {
-        while (!done()) {
-            if (clock.elapsed() > kGiveUpMs)
-                return -1;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-            std::this_thread::yield();
-        }
-        return double(clock.nsecsElapsed()) / 1e6;
+        return bench::RunUntil(done, clock, kGiveUpMs);
     }
     static double Until(const std::function<bool()> &done)
     {

@@ -142,13 +142,7 @@ private:
 // or -1 when it gave up.
 double Until(const std::function<bool()> &done, const QElapsedTimer &clock)
 {
-    while (!done()) {
-        if (clock.elapsed() > kGiveUpMs)
-            return -1;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-        std::this_thread::yield();
-    }
-    return double(clock.nsecsElapsed()) / 1e6;
+    return bench::RunUntil(done, clock, kGiveUpMs);
 }
 
 // The milliseconds from clock's start to the paint that showed a picture,
