@@ -14,10 +14,7 @@
 // and page faults per stream and second of each side.
 #include "CDavoCtrl.h"
 #include "CNetStreamLogic.h"
-#include "CPublicConfig.h"
-#include "CTesmarWapper.h"
 #include "PreviewManager.h"
-#include "stInitParam.h"
 
 #include "halvane/Catalogue.h"
 #include "halvane/Halvane.h"
@@ -28,6 +25,7 @@
 #include "../common/BenchLive.h"
 #include "../common/LiveBenchMain.h"
 #include "EngineCores.h"
+#include "ManagedGrid.h"
 
 #include <benchmark/benchmark.h>
 
@@ -192,10 +190,5 @@ BENCHMARK(LiveGrid)->Arg(4)->Arg(16)->Arg(36)->Iterations(1)->UseManualTime()->U
 
 int main(int argc, char **argv)
 {
-    return bench::RunLiveBenchmarks(argc, argv, [] {
-        stInitParam param;
-        param.quvexToken = "token";
-        CPublicConfig::GetInstance()->SetInitParam(param);
-        CTesmarWapper::Tesmar_InitLib_SDK("auth", "plat", "bench");
-    });
+    return bench::RunLiveBenchmarks(argc, argv, bench::SignInEngine);
 }

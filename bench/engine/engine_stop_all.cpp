@@ -11,11 +11,7 @@
 //   same start while nothing stops.
 // The medians of the rounds are printed with their ratios
 // (goal: all 25 stopped within 300 ms, the start not delayed).
-#include "CPlayOper.h"
-#include "CPublicConfig.h"
-#include "CTesmarWapper.h"
-#include "PreviewManager.h"
-#include "stInitParam.h"
+#include "ManagedGrid.h"
 
 #include "halvane/HalvaneFaults.h"
 
@@ -27,18 +23,15 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QImage>
 
 #include <algorithm>
-#include <ctime>
 #include <cstdio>
-#include <functional>
-#include <set>
 #include <thread>
 #include <vector>
 
 namespace {
 
+using bench::GridMode;
 using bench::Median;
 using bench::RecordedChannels;
 using bench::ShowsPicture;
@@ -48,43 +41,30 @@ constexpr int kFree = kWindows;
 constexpr int kRounds = 5;
 constexpr qint64 kGiveUpMs = 20000;
 
-enum class Mode { Live, Playback };
-
 class StopBench {
 public:
-    StopBench(const std::vector<const halvane::ChannelInfo *> &channels, int level, Mode mode)
-        : m_channels(channels), m_level(level), m_mode(mode), m_grid(kWindows + 1), m_stopped(kWindows + 1, 0)
-    {
-        for (int i = 0; i <= kWindows; ++i)
-            m_manager.SetPlayHwnd(i, HWND(m_grid.cells[size_t(i)]->winId()));
-        QObject::connect(&m_manager, &PreviewManager::sig_ReportPlayResult, &m_manager,
-                         [this](stPlayResultParam param) {
-                             if (param.iWndIndex < 0 || param.iWndIndex > kWindows)
-                                 return;
-                             if (param.enMsgType == PLAYRESULT_ALL_STOPPED)
-                                 ++m_stopped[size_t(param.iWndIndex)];
-                             // A playback starts at the last recorded minute the search found.
-                             if (param.enMsgType == PLAYRESULT_SEARCH_FINISHED && !param.vecRecordFrame.empty() &&
-                                 m_searching.erase(param.iWndIndex))
-                                 m_manager.GetPlayOper(param.iWndIndex)
-                                     ->SeekPlayByTime(param.vecRecordFrame.back().tEndTime - 60, 0, 0);
-                         });
-    }
-    ~StopBench() { m_manager.DeleteOper(-1); }
+    StopBench(const std::vector<const halvane::ChannelInfo *> &channels, int level, GridMode mode)
+        : m_stopped(kWindows + 1, 0), m_grid(
+                                          channels, level, mode, kWindows + 1,
+                                          [this](const stPlayResultParam &param) {
+                                              if (param.enMsgType == PLAYRESULT_ALL_STOPPED)
+                                                  ++m_stopped[size_t(param.iWndIndex)];
+                                          },
+                                          kGiveUpMs)
+    {}
 
     // Every window but the free one playing, with a picture; the free one cleared.
     bool StartGrid()
     {
         const int sessions = halvane::faults::OpenSessionCount();
         for (int i = 0; i < kWindows; ++i)
-            Start(i);
-        return Until([&] {
-                   return halvane::faults::OpenSessionCount() == sessions + kWindows &&
-                          !ShowsPicture(m_grid.cells[kFree]);
-               }) >= 0 &&
-               Until([&] {
+            m_grid.Start(i);
+        return m_grid.Until([&] {
+            return halvane::faults::OpenSessionCount() == sessions + kWindows && !ShowsPicture(m_grid.Cell(kFree));
+        }) >= 0 &&
+               m_grid.Until([&] {
                    for (int i = 0; i < kWindows; ++i)
-                       if (!ShowsPicture(m_grid.cells[size_t(i)]))
+                       if (!ShowsPicture(m_grid.Cell(i)))
                            return false;
                    return true;
                }) >= 0;
@@ -98,10 +78,10 @@ public:
         QElapsedTimer clock;
         clock.start();
         StopOne(0);
-        const double ms =
-            Until([&] { return m_stopped[0] > 0 && halvane::faults::OpenSessionCount() == sessions - 1; }, clock);
-        Start(0);
-        Until([&] { return ShowsPicture(m_grid.cells[0]); });
+        const double ms = m_grid.Until(
+            [&] { return m_stopped[0] > 0 && halvane::faults::OpenSessionCount() == sessions - 1; }, clock);
+        m_grid.Start(0);
+        m_grid.Until([&] { return ShowsPicture(m_grid.Cell(0)); });
         return ms;
     }
 
@@ -113,16 +93,16 @@ public:
         ClearStops();
         QElapsedTimer clock;
         clock.start();
-        if (m_mode == Mode::Live)
-            m_manager.StopAllPreview();
+        if (m_grid.Mode() == GridMode::Live)
+            m_grid.Manager().StopAllPreview();
         else
-            m_manager.StopAllPlayBack(true);
-        Start(kFree);
+            m_grid.Manager().StopAllPlayBack(true);
+        m_grid.Start(kFree);
         bool pictured = false;
         bool stopped = false;
         *stopMs = *startMs = -1;
-        Until([&] {
-            if (!pictured && ShowsPicture(m_grid.cells[kFree])) {
+        m_grid.Until([&] {
+            if (!pictured && ShowsPicture(m_grid.Cell(kFree))) {
                 pictured = true;
                 *startMs = double(clock.nsecsElapsed()) / 1e6;
             }
@@ -140,74 +120,43 @@ public:
     {
         QElapsedTimer clock;
         clock.start();
-        Start(kFree);
-        const double ms = Until([&] { return ShowsPicture(m_grid.cells[kFree]); }, clock);
+        m_grid.Start(kFree);
+        const double ms = m_grid.Until([&] { return ShowsPicture(m_grid.Cell(kFree)); }, clock);
         StopFree();
         return ms;
     }
 
 private:
-    void Start(int index)
-    {
-        const auto *channel = m_channels[size_t(index) % m_channels.size()];
-        stCameraInfo camera;
-        camera.strDeviceSerial = QString::fromStdString(channel->serial);
-        camera.iChannelNo = channel->channelNo;
-        camera.iVideoLevel = m_level;
-        if (m_mode == Mode::Live) {
-            m_manager.StartPreView(index, camera, true);
-        } else {
-            m_searching.insert(index);
-            m_manager.StartPlayBack(index, camera, false, 0);
-        }
-    }
     void StopOne(int index)
     {
-        if (m_mode == Mode::Live)
-            m_manager.GetPlayOper(index)->StopPreView();
+        if (m_grid.Mode() == GridMode::Live)
+            m_grid.Manager().GetPlayOper(index)->StopPreView();
         else
-            m_manager.GetPlayOper(index)->StopPlayBack(true, 0);
+            m_grid.Manager().GetPlayOper(index)->StopPlayBack(true, 0);
     }
     void StopFree()
     {
         const int sessions = halvane::faults::OpenSessionCount();
         StopOne(kFree);
-        Until(
-            [&] { return halvane::faults::OpenSessionCount() == sessions - 1 && !ShowsPicture(m_grid.cells[kFree]); });
+        m_grid.Until(
+            [&] { return halvane::faults::OpenSessionCount() == sessions - 1 && !ShowsPicture(m_grid.Cell(kFree)); });
     }
     void ClearStops() { std::fill(m_stopped.begin(), m_stopped.end(), 0); }
     bool AllStopped() const
     {
         return std::all_of(m_stopped.begin(), m_stopped.begin() + kWindows, [](int n) { return n > 0; });
     }
-    // Runs the event loop until done holds; the milliseconds on clock then
-    // (-1 when it gave up).
-    static double Until(const std::function<bool()> &done, const QElapsedTimer &clock)
-    {
-        return bench::RunUntil(done, clock, kGiveUpMs);
-    }
-    static double Until(const std::function<bool()> &done)
-    {
-        QElapsedTimer clock;
-        clock.start();
-        return Until(done, clock);
-    }
 
-    std::vector<const halvane::ChannelInfo *> m_channels;
-    int m_level;
-    Mode m_mode;
-    std::set<int> m_searching; // playback windows waiting for their search
-    bench::NativeGrid m_grid;
-    PreviewManager m_manager;
     std::vector<int> m_stopped;
+    bench::ManagedGrid m_grid;
 };
 
-void RunStopAll(benchmark::State &state, Mode mode)
+void RunStopAll(benchmark::State &state, GridMode mode)
 {
-    const char *what = mode == Mode::Live ? "live" : "playback";
+    const char *what = mode == GridMode::Live ? "live" : "playback";
     int level = 0;
     const auto channels =
-        mode == Mode::Live ? bench::PlainChannels(kWindows + 1, &level) : RecordedChannels(kWindows + 1, &level);
+        mode == GridMode::Live ? bench::PlainChannels(kWindows + 1, &level) : RecordedChannels(kWindows + 1, &level);
     if (int(channels.size()) <= kWindows) {
         state.SkipWithError("no plain channel with the lowest level");
         return;
@@ -251,12 +200,12 @@ void RunStopAll(benchmark::State &state, Mode mode)
 
 void StopAllLive(benchmark::State &state)
 {
-    RunStopAll(state, Mode::Live);
+    RunStopAll(state, GridMode::Live);
 }
 
 void StopAllPlayback(benchmark::State &state)
 {
-    RunStopAll(state, Mode::Playback);
+    RunStopAll(state, GridMode::Playback);
 }
 
 } // namespace
@@ -266,10 +215,5 @@ BENCHMARK(StopAllPlayback)->Iterations(1)->UseManualTime()->Unit(benchmark::kMil
 
 int main(int argc, char **argv)
 {
-    return bench::RunLiveBenchmarks(argc, argv, [] {
-        stInitParam param;
-        param.quvexToken = "token";
-        CPublicConfig::GetInstance()->SetInitParam(param);
-        CTesmarWapper::Tesmar_InitLib_SDK("auth", "plat", "bench");
-    });
+    return bench::RunLiveBenchmarks(argc, argv, bench::SignInEngine);
 }

@@ -10,11 +10,7 @@
 //   pause, against one window's pause, then resumes them.
 // The medians of the rounds are printed with their ratios (goal: the walk of
 // 25 windows about as long as one window's command).
-#include "CPlayOper.h"
-#include "CPublicConfig.h"
-#include "CTesmarWapper.h"
-#include "PreviewManager.h"
-#include "stInitParam.h"
+#include "ManagedGrid.h"
 
 #include "../common/BenchCpu.h"
 #include "../common/BenchLive.h"
@@ -28,14 +24,13 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <functional>
-#include <set>
 #include <thread>
 #include <vector>
 
 namespace {
 
+using bench::GridMode;
 using bench::Median;
 using bench::RecordedChannels;
 using bench::ShowsPicture;
@@ -44,32 +39,21 @@ constexpr int kWindows = 25;
 constexpr int kRounds = 5;
 constexpr qint64 kGiveUpMs = 20000;
 
-enum class Mode { Live, Playback };
-
 class WalkBench {
 public:
-    WalkBench(const std::vector<const halvane::ChannelInfo *> &channels, int level, Mode mode)
-        : m_channels(channels), m_level(level), m_mode(mode), m_grid(kWindows), m_counts(kWindows, 0)
-    {
-        for (int i = 0; i < kWindows; ++i)
-            m_manager.SetPlayHwnd(i, HWND(m_grid.cells[size_t(i)]->winId()));
-        QObject::connect(&m_manager, &PreviewManager::sig_ReportPlayResult, &m_manager,
-                         [this](stPlayResultParam param) {
-                             if (param.iWndIndex < 0 || param.iWndIndex >= kWindows)
-                                 return;
-                             if (param.enMsgType == m_counted)
-                                 ++m_counts[size_t(param.iWndIndex)];
-                             if (param.enMsgType == PLAYRESULT_CAPTURE_SAVED)
-                                 m_files.push_back(param.stFileInfo.strFile);
-                             if (param.enMsgType == PLAYRESULT_SEARCH_FINISHED && !param.vecRecordFrame.empty() &&
-                                 m_searching.erase(param.iWndIndex))
-                                 m_manager.GetPlayOper(param.iWndIndex)
-                                     ->SeekPlayByTime(param.vecRecordFrame.back().tEndTime - 60, 0, 0);
-                         });
-    }
+    WalkBench(const std::vector<const halvane::ChannelInfo *> &channels, int level, GridMode mode)
+        : m_counts(kWindows, 0), m_grid(
+                                     channels, level, mode, kWindows,
+                                     [this](const stPlayResultParam &param) {
+                                         if (param.enMsgType == m_counted)
+                                             ++m_counts[size_t(param.iWndIndex)];
+                                         if (param.enMsgType == PLAYRESULT_CAPTURE_SAVED)
+                                             m_files.push_back(param.stFileInfo.strFile);
+                                     },
+                                     kGiveUpMs)
+    {}
     ~WalkBench()
     {
-        m_manager.DeleteOper(-1);
         for (const QString &file : m_files)
             QFile::remove(file);
     }
@@ -78,16 +62,16 @@ public:
     bool StartGrid()
     {
         for (int i = 0; i < kWindows; ++i)
-            Start(i);
-        return Until([&] {
-                   for (int i = 0; i < kWindows; ++i) {
-                       stPlayOperStatus status;
-                       m_manager.GetPlayOper(i)->GetPlayOperStatus(status);
-                       if (status.iPlayState != 1 || !ShowsPicture(m_grid.cells[size_t(i)]))
-                           return false;
-                   }
-                   return true;
-               }) >= 0;
+            m_grid.Start(i);
+        return m_grid.Until([&] {
+            for (int i = 0; i < kWindows; ++i) {
+                stPlayOperStatus status;
+                Manager().GetPlayOper(i)->GetPlayOperStatus(status);
+                if (status.iPlayState != 1 || !ShowsPicture(m_grid.Cell(i)))
+                    return false;
+            }
+            return true;
+        }) >= 0;
     }
 
     // One window's command until it reported code.
@@ -97,7 +81,7 @@ public:
         QElapsedTimer clock;
         clock.start();
         command();
-        return Until([&] { return m_counts[0] > 0; }, clock);
+        return m_grid.Until([&] { return m_counts[0] > 0; }, clock);
     }
 
     // The walk until every window reported code; the GUI thread's time in
@@ -109,53 +93,23 @@ public:
         clock.start();
         walk();
         *callMs = double(clock.nsecsElapsed()) / 1e6;
-        return Until([&] { return std::all_of(m_counts.begin(), m_counts.end(), [](int n) { return n > 0; }); }, clock);
+        return m_grid.Until([&] { return std::all_of(m_counts.begin(), m_counts.end(), [](int n) { return n > 0; }); },
+                            clock);
     }
 
-    PreviewManager &Manager() { return m_manager; }
+    PreviewManager &Manager() { return m_grid.Manager(); }
 
 private:
-    void Start(int index)
-    {
-        const auto *channel = m_channels[size_t(index) % m_channels.size()];
-        stCameraInfo camera;
-        camera.strDeviceSerial = QString::fromStdString(channel->serial);
-        camera.iChannelNo = channel->channelNo;
-        camera.iVideoLevel = m_level;
-        if (m_mode == Mode::Live) {
-            m_manager.StartPreView(index, camera, true);
-        } else {
-            m_searching.insert(index);
-            m_manager.StartPlayBack(index, camera, false, 0);
-        }
-    }
     void Count(int code)
     {
         m_counted = code;
         std::fill(m_counts.begin(), m_counts.end(), 0);
     }
-    // Runs the event loop until done holds; the milliseconds on clock then
-    // (-1 when it gave up).
-    static double Until(const std::function<bool()> &done, const QElapsedTimer &clock)
-    {
-        return bench::RunUntil(done, clock, kGiveUpMs);
-    }
-    static double Until(const std::function<bool()> &done)
-    {
-        QElapsedTimer clock;
-        clock.start();
-        return Until(done, clock);
-    }
 
-    std::vector<const halvane::ChannelInfo *> m_channels;
-    int m_level;
-    Mode m_mode;
-    std::set<int> m_searching; // playback windows waiting for their search
-    bench::NativeGrid m_grid;
-    PreviewManager m_manager;
     int m_counted = -1;
     std::vector<int> m_counts;
     std::vector<QString> m_files;
+    bench::ManagedGrid m_grid;
 };
 
 void Report(benchmark::State &state, const char *what, const std::vector<double> &all, const std::vector<double> &one,
@@ -182,7 +136,7 @@ void CaptureAll(benchmark::State &state)
     const double loadBefore = bench::LoadAverage();
     std::vector<double> all, one, call;
     for (auto _ : state) {
-        WalkBench bench(channels, level, Mode::Live);
+        WalkBench bench(channels, level, GridMode::Live);
         if (!bench.StartGrid()) {
             state.SkipWithError("the grid did not start");
             return;
@@ -218,7 +172,7 @@ void PauseAll(benchmark::State &state)
     const double loadBefore = bench::LoadAverage();
     std::vector<double> all, one, call;
     for (auto _ : state) {
-        WalkBench bench(channels, level, Mode::Playback);
+        WalkBench bench(channels, level, GridMode::Playback);
         if (!bench.StartGrid()) {
             state.SkipWithError("the grid did not start");
             return;
@@ -253,10 +207,5 @@ BENCHMARK(PauseAll)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecon
 
 int main(int argc, char **argv)
 {
-    return bench::RunLiveBenchmarks(argc, argv, [] {
-        stInitParam param;
-        param.quvexToken = "token";
-        CPublicConfig::GetInstance()->SetInitParam(param);
-        CTesmarWapper::Tesmar_InitLib_SDK("auth", "plat", "bench");
-    });
+    return bench::RunLiveBenchmarks(argc, argv, bench::SignInEngine);
 }

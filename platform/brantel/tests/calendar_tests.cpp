@@ -8,6 +8,7 @@
 #include "brantel/CPrimaryButton.h"
 #include "brantel/CSingleTimeEdit.h"
 #include "brantel/CTimeEdit.h"
+#include "brantel/testing/DayCellMarks.h"
 
 #include <QMenu>
 #include <QToolButton>
@@ -180,16 +181,7 @@ private slots:
         const QImage dotted = calendar.grab().toImage();
         const QRect cell = calendar.DayCellRect(marked);
         QVERIFY(!cell.isEmpty());
-        const QColor ground(plain.pixel(cell.left() + 1, cell.top() + 1));
-        QRect number, dot;
-        for (int y = cell.top(); y <= cell.bottom(); ++y) {
-            for (int x = cell.left(); x <= cell.right(); ++x) {
-                if (qAbs(QColor(plain.pixel(x, y)).lightness() - ground.lightness()) > 60)
-                    number |= QRect(x, y, 1, 1);
-                if (dotted.pixel(x, y) != plain.pixel(x, y))
-                    dot |= QRect(x, y, 1, 1);
-            }
-        }
+        const auto [number, dot] = Brantel::testing::FindDayCellMarks(plain, dotted, cell);
         QVERIFY(!number.isEmpty());
         QVERIFY(!dot.isEmpty());
         QVERIFY(cell.contains(dot));

@@ -109,6 +109,18 @@ protected:
         return SpinUntil([&] { return Colours(wnd) > 16; });
     }
     CNetStreamLogic *Engine(int wnd) { return m_manager->GetPlayOper(wnd)->GetEngine(); }
+    // Windows 0 to count - 1 playing the same live channel, each with its picture.
+    void StartPlaying(int count, const char *serial)
+    {
+        stCameraInfo camera = Camera(serial);
+        for (int wnd = 0; wnd < count; ++wnd)
+            ASSERT_EQ(0, m_manager->StartPreView(wnd, camera, true));
+        for (int wnd = 0; wnd < count; ++wnd) {
+            ASSERT_TRUE(WaitForPicture(wnd)) << wnd;
+            ASSERT_TRUE(SpinUntil([&] { return Engine(wnd)->GetPlayState() == CNetStreamLogic::STATE_PLAYING; }))
+                << wnd;
+        }
+    }
 
     std::unique_ptr<PreviewManager> m_manager;
     std::vector<stPlayResultParam> m_results;

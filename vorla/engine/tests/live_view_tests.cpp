@@ -243,13 +243,7 @@ std::map<int, int> OneEach(int windows)
 TEST_F(LiveViewTest, CaptureAllQueuesOneCapturePerPlayingWindowWithDistinctFiles)
 {
     constexpr int kPlaying = 3;
-    stCameraInfo camera = Camera("ENG00000001");
-    for (int wnd = 0; wnd < kPlaying; ++wnd)
-        ASSERT_EQ(0, m_manager->StartPreView(wnd, camera, true));
-    for (int wnd = 0; wnd < kPlaying; ++wnd) {
-        ASSERT_TRUE(WaitForPicture(wnd)) << wnd;
-        ASSERT_TRUE(SpinUntil([&] { return Engine(wnd)->GetPlayState() == CNetStreamLogic::STATE_PLAYING; })) << wnd;
-    }
+    ASSERT_NO_FATAL_FAILURE(StartPlaying(kPlaying, "ENG00000001"));
     m_manager->GetPlayOper(kPlaying); // an idle window: no capture
 
     struct Case {
@@ -294,13 +288,7 @@ TEST_F(LiveViewTest, CaptureAllQueuesOneCapturePerPlayingWindowWithDistinctFiles
 TEST_F(LiveViewTest, RecordAllQueuesOneRecordingPerPlayingWindowWithDistinctFiles)
 {
     constexpr int kPlaying = 3;
-    stCameraInfo camera = Camera("ENG00000001");
-    for (int wnd = 0; wnd < kPlaying; ++wnd)
-        ASSERT_EQ(0, m_manager->StartPreView(wnd, camera, true));
-    for (int wnd = 0; wnd < kPlaying; ++wnd) {
-        ASSERT_TRUE(WaitForPicture(wnd)) << wnd;
-        ASSERT_TRUE(SpinUntil([&] { return Engine(wnd)->GetPlayState() == CNetStreamLogic::STATE_PLAYING; })) << wnd;
-    }
+    ASSERT_NO_FATAL_FAILURE(StartPlaying(kPlaying, "ENG00000001"));
     m_manager->GetPlayOper(kPlaying); // an idle window: no recording
 
     std::set<QString> recording;

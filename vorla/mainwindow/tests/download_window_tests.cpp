@@ -26,6 +26,7 @@
 #include "brantel/CCalendarWidget.h"
 #include "brantel/CDateEdit.h"
 #include "brantel/CDialogWithBottom.h"
+#include "brantel/testing/DayCellMarks.h"
 #include "garrow/GarrowTestHooks.h"
 #include "stInitParam.h"
 #include "suite/UniqueFd.h"
@@ -638,16 +639,7 @@ TEST_F(CMainWindowDownloadTest, TheRangeDialogStandsOutAndItsDotsSitBelowTheNumb
         SCOPED_TRACE(date.toString(Qt::ISODate).toStdString());
         const QRect cell = calendar->DayCellRect(date);
         ASSERT_FALSE(cell.isEmpty());
-        const QColor ground(plain.pixel(cell.left() + 1, cell.top() + 1));
-        QRect number, dot;
-        for (int y = cell.top(); y <= cell.bottom(); ++y) {
-            for (int x = cell.left(); x <= cell.right(); ++x) {
-                if (qAbs(QColor(plain.pixel(x, y)).lightness() - ground.lightness()) > 60)
-                    number |= QRect(x, y, 1, 1);
-                if (dotted.pixel(x, y) != plain.pixel(x, y))
-                    dot |= QRect(x, y, 1, 1);
-            }
-        }
+        const auto [number, dot] = Brantel::testing::FindDayCellMarks(plain, dotted, cell);
         ASSERT_FALSE(number.isEmpty());
         ASSERT_FALSE(dot.isEmpty());
         EXPECT_TRUE(cell.contains(dot));
