@@ -44,6 +44,14 @@ std::function<void()> &BeforeFinishHook()
     return hook;
 }
 
+// The thumbnail beside a recording: its path up to the name's last "." and ".jpg".
+QString ThumbnailPathOf(const QString &recording)
+{
+    const int dot = recording.lastIndexOf(QLatin1Char('.'));
+    const int slash = recording.lastIndexOf(QLatin1Char('/'));
+    return (dot > slash ? recording.left(dot) : recording) + QStringLiteral(".jpg");
+}
+
 QString EffectivePlatAddr(const QString &address)
 {
     return CheckedCloudAddress(address, DefaultCloudPlatAddr());
@@ -261,9 +269,7 @@ bool DownloadClass::TakeThumbnail()
     Lock lock(m_mutex);
     if (ThumbnailTaken())
         return true;
-    const int dot = m_strFileName.lastIndexOf(QLatin1Char('.'));
-    m_strThumbnailPath =
-        m_strFolder + QLatin1Char('/') + (dot < 0 ? m_strFileName : m_strFileName.left(dot)) + QStringLiteral(".jpg");
+    m_strThumbnailPath = ThumbnailPathOf(m_strFolder + QLatin1Char('/') + m_strFileName);
     const QString path = m_strThumbnailPath;
     const bool mask = m_bOpenMark;
     const QString user = m_strUserName;
@@ -375,8 +381,7 @@ void DownloadClass::TakeLastThumbnail(const QString &copyPath, const QString &ta
     constexpr int kClaimTries = 250;
     constexpr int kPictureTries = 60;
     constexpr auto kPause = std::chrono::milliseconds(20);
-    const int dot = targetPath.lastIndexOf(QLatin1Char('.'));
-    const QString path = (dot < 0 ? targetPath : targetPath.left(dot)) + QStringLiteral(".jpg");
+    const QString path = ThumbnailPathOf(targetPath);
     // The poll's player step may still run on the copy: wait for it to end
     // and keep the next one out meanwhile.
     Lock lock(m_mutex);
