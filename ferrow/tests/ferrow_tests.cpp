@@ -18,6 +18,8 @@ extern "C" {
 
 #include <QGuiApplication>
 #include <QImage>
+#include <QDir>
+#include <QFile>
 #include <QPainter>
 #include <QTemporaryDir>
 
@@ -855,6 +857,8 @@ TEST(WatermarkLayoutTest, TextsStayInsideThePictureApartAndWhole)
             ASSERT_EQ(items.size(), fitted.size());
 
             std::vector<int> owner(size_t(size.width()) * size_t(size.height()), -1);
+            QImage frame(size, QImage::Format_RGB32); // every text on one picture, to look at
+            frame.fill(QColor(70, 90, 110));
             for (size_t i = 0; i < items.size(); ++i) {
                 SCOPED_TRACE(i);
                 QImage canvas(size + QSize(2 * kMargin, 2 * kMargin), QImage::Format_ARGB32_Premultiplied);
@@ -864,6 +868,7 @@ TEST(WatermarkLayoutTest, TextsStayInsideThePictureApartAndWhole)
                     painter.translate(kMargin, kMargin);
                     quennel::PaintFitted(painter, items[i], fitted[i]);
                 }
+                QPainter(&frame).drawImage(-kMargin, -kMargin, canvas);
                 int inked = 0, outside = 0, overlapping = 0;
                 for (int y = 0; y < canvas.height(); ++y) {
                     const auto *line = reinterpret_cast<const QRgb *>(canvas.constScanLine(y));
@@ -898,6 +903,16 @@ TEST(WatermarkLayoutTest, TextsStayInsideThePictureApartAndWhole)
                     EXPECT_EQ(items[i].fontSize, fitted[i].pixelSize);
                 }
                 EXPECT_GE(fitted[i].pixelSize, quennel::kMinFittedPixels);
+            }
+            const QByteArray bin = qgetenv("SUITE_BIN_DIR");
+            if (!bin.isEmpty()) {
+                const QString dir = QFile::decodeName(bin) + "/../test-artifacts/ferrow";
+                QDir().mkpath(dir);
+                frame.save(QStringLiteral("%1/watermark-fit-%2x%3-%4.png")
+                               .arg(dir)
+                               .arg(size.width())
+                               .arg(size.height())
+                               .arg(QLatin1String(text.name)));
             }
         }
     }
