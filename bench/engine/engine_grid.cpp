@@ -12,6 +12,17 @@
 // cores per stream beside the player-only figure and their ratio (goal: at
 // most 1.10, and 36 windows under one core in all), and the context switches
 // and page faults per stream and second of each side.
+//
+// Both sides start their streams spread evenly over one picture interval, as
+// the cameras of a real grid are; streams started in one burst deliver their
+// pictures together and share the player's display ticks, which made the
+// player-only side wake the GUI thread a third as often as the engine's
+// (whose starts spread by themselves).
+//
+// Profiling switches (environment): ENGINE_GRID_THREADS=1 prints CPU,
+// context switches and page faults per thread kind of each side;
+// ENGINE_GRID_ONLY=engine|player runs one side; ENGINE_GRID_SECONDS=n measures
+// n seconds per round; ENGINE_GRID_BURST=1 starts all streams at once.
 #include "CDavoCtrl.h"
 #include "CNetStreamLogic.h"
 #include "PreviewManager.h"
@@ -24,6 +35,7 @@
 #include "../common/BenchCpu.h"
 #include "../common/BenchLive.h"
 #include "../common/LiveBenchMain.h"
+#include "../common/ThreadKinds.h"
 #include "EngineCores.h"
 #include "ManagedGrid.h"
 
@@ -62,19 +74,75 @@ struct Sample {
     double faults = 0;
 };
 
-Sample Measure()
+// ENGINE_GRID_THREADS=1 prints each side's CPU and context switches per
+// thread kind.
+bool ShowThreadKinds()
+{
+    static const bool show = qEnvironmentVariableIntValue("ENGINE_GRID_THREADS") != 0;
+    return show;
+}
+
+// ENGINE_GRID_SECONDS=n measures for n seconds (a profiler's window).
+double MeasureSeconds()
+{
+    static const double seconds = qEnvironmentVariable("ENGINE_GRID_SECONDS").toDouble();
+    return seconds > 0 ? seconds : kMeasureSeconds;
+}
+
+// ENGINE_GRID_ONLY=engine or =player runs that side alone, for profiling.
+QString OnlySide()
+{
+    static const QString side = qEnvironmentVariable("ENGINE_GRID_ONLY");
+    return side;
+}
+
+Sample Measure(const char *side, int streams)
 {
     rusage before{}, after{};
+    const bench::ThreadSnapshot threadsBefore = ShowThreadKinds() ? bench::SnapshotThreads() : bench::ThreadSnapshot();
     getrusage(RUSAGE_SELF, &before);
     const auto t0 = std::chrono::steady_clock::now();
-    const double cores = MeasureCores(kMeasureSeconds);
+    const double cores = MeasureCores(MeasureSeconds());
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     getrusage(RUSAGE_SELF, &after);
     Sample sample;
     sample.cores = cores;
     sample.switches = double(after.ru_nvcsw + after.ru_nivcsw - before.ru_nvcsw - before.ru_nivcsw) / wall;
     sample.faults = double(after.ru_minflt - before.ru_minflt) / wall;
+    if (ShowThreadKinds())
+        bench::PrintThreadKinds(side, threadsBefore, bench::SnapshotThreads(), streams, wall);
     return sample;
+}
+
+// Starts are spread over one picture interval, so the streams' pictures
+// arrive in the same spread of phases on both sides (a display tick serves
+// every window whose picture came since the last one: streams started in
+// one burst share ticks that streams of a real grid do not).
+class StartSpread {
+public:
+    StartSpread(int streams, int frameRate)
+        : m_step(std::chrono::microseconds(1000000 / std::max(1, frameRate) / std::max(1, streams))),
+          m_start(std::chrono::steady_clock::now())
+    {}
+    void WaitFor(int index) const
+    {
+        static const bool burst = qEnvironmentVariableIntValue("ENGINE_GRID_BURST") != 0;
+        if (burst)
+            return;
+        std::this_thread::sleep_until(m_start + m_step * index);
+    }
+
+private:
+    std::chrono::microseconds m_step;
+    std::chrono::steady_clock::time_point m_start;
+};
+
+int FrameRate(const halvane::ChannelInfo &channel, int level)
+{
+    for (const auto &l : channel.levels)
+        if (l.videoLevel == level)
+            return l.frameRate;
+    return 25;
 }
 
 // The player alone: each session's data callback feeds its own port.
@@ -91,6 +159,7 @@ struct Port {
 Sample PlayerOnly(const std::vector<const halvane::ChannelInfo *> &channels, int level, bench::NativeGrid &grid)
 {
     std::vector<std::unique_ptr<Port>> ports;
+    const StartSpread spread(int(channels.size()), FrameRate(*channels[0], level));
     for (size_t i = 0; i < channels.size(); ++i) {
         // The level the engine asks for, so both sides carry the same stream.
         Tesmar_SetVideoLevel(channels[i]->serial.c_str(), channels[i]->channelNo, level);
@@ -98,11 +167,12 @@ Sample PlayerOnly(const std::vector<const halvane::ChannelInfo *> &channels, int
         port->davo.SetPlayWnd(HWND(grid.cells[i]->winId()));
         Tesmar_AllocSessionEx(nullptr, nullptr, &port->session, nullptr);
         Tesmar_SetDataCallBack(port->session, &Port::OnData, port.get());
+        spread.WaitFor(int(i));
         Tesmar_StartRealPlayEx(port->session, 0, channels[i]->serial.c_str(), channels[i]->channelNo, "");
         ports.push_back(std::move(port));
     }
     Pump(kSettleSeconds);
-    const Sample sample = Measure();
+    const Sample sample = Measure("player", int(channels.size()));
     for (auto &port : ports) {
         Tesmar_StopRealPlayEx(port->session);
         Tesmar_SetDataCallBack(port->session, nullptr, nullptr);
@@ -116,16 +186,18 @@ Sample PlayerOnly(const std::vector<const halvane::ChannelInfo *> &channels, int
 Sample ThroughEngine(const std::vector<const halvane::ChannelInfo *> &channels, int level, bench::NativeGrid &grid)
 {
     PreviewManager manager;
+    const StartSpread spread(int(channels.size()), FrameRate(*channels[0], level));
     for (size_t i = 0; i < channels.size(); ++i) {
         manager.SetPlayHwnd(int(i), HWND(grid.cells[i]->winId()));
         stCameraInfo camera;
         camera.strDeviceSerial = QString::fromStdString(channels[i]->serial);
         camera.iChannelNo = channels[i]->channelNo;
         camera.iVideoLevel = level;
+        spread.WaitFor(int(i));
         manager.StartPreView(int(i), camera, true);
     }
     Pump(kSettleSeconds);
-    const Sample sample = Measure();
+    const Sample sample = Measure("engine", int(channels.size()));
     manager.DeleteOper(-1);
     return sample;
 }
@@ -148,7 +220,13 @@ void LiveGrid(benchmark::State &state)
         for (int round = 0; round < kRounds; ++round) {
             // Alternated, so a drift of the machine's load falls on both.
             Sample ours, theirs;
-            if (round % 2 == 0) {
+            if (!OnlySide().isEmpty()) {
+                // Profiling one side: the other is not run and the ratio means nothing.
+                if (OnlySide() == "engine")
+                    ours = ThroughEngine(channels, level, grid);
+                else
+                    theirs = PlayerOnly(channels, level, grid);
+            } else if (round % 2 == 0) {
                 theirs = PlayerOnly(channels, level, grid);
                 ours = ThroughEngine(channels, level, grid);
             } else {
@@ -163,7 +241,7 @@ void LiveGrid(benchmark::State &state)
             engineFaults.push_back(ours.faults / n);
             playerFaults.push_back(theirs.faults / n);
         }
-        state.SetIterationTime(2 * kRounds * (kMeasureSeconds + kSettleSeconds));
+        state.SetIterationTime(2 * kRounds * (MeasureSeconds() + kSettleSeconds));
     }
     using bench::Median;
     const double ratio = Median(ratios);

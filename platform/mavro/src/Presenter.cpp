@@ -247,10 +247,10 @@ bool Presenter::PaintInto(QWidget *widget, QPainter &painter)
     if (!window || it == m_targets.end() || it->second.widget != widget)
         return false;
     Target &t = it->second;
-    if (t.image.isNull())
-        painter.fillRect(widget->rect(), Qt::black);
-    else
-        PictureFit::Draw(painter, widget->rect(), t.image);
+    // A shared copy: the picture is drawn without the lock, so the decoders
+    // offering their next pictures meanwhile do not wait for the paint (the
+    // copy also keeps the port's pool from refilling this buffer).
+    const QImage image = t.image;
     ++t.paints;
     ++m_paints[window];
     const Hook hook = t.hook;
@@ -258,6 +258,10 @@ bool Presenter::PaintInto(QWidget *widget, QPainter &painter)
     // another thread meanwhile waits for it in the port, and its thread can
     // still offer pictures here.
     lock.unlock();
+    if (image.isNull())
+        painter.fillRect(widget->rect(), Qt::black);
+    else
+        PictureFit::Draw(painter, widget->rect(), image);
     if (hook)
         hook(&painter, widget->size());
     return true;

@@ -16,12 +16,14 @@
 #include "streamfmt/testing/FreeWaitCheck.h"
 #include "streamfmt/StreamPacket.h"
 #include "suite/UniqueFd.h"
+#include "suite/testing/SpinUntil.h"
 #include "tressic/FfmpegLog.h"
 #include "tressic/Tressic.h"
 
 #include <QApplication>
 #include <QColor>
 #include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -38,6 +40,7 @@ extern "C" {
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -486,6 +489,98 @@ TEST(MavroPresenter, RepaintsCoalesceAndAHiddenWindowGetsNone)
     EXPECT_GT(presenter->PaintCount(window), hidden);
     presenter->Detach(window, 9001);
     pump(20);
+}
+
+// A paint device whose drawing of a picture runs a test's step.
+class DrawStepDevice : public QPaintDevice {
+public:
+    explicit DrawStepDevice(std::function<void()> step) : m_engine(std::move(step)) {}
+    QPaintEngine *paintEngine() const override { return &m_engine; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth:
+            return 320;
+        case PdmHeight:
+            return 180;
+        case PdmDepth:
+            return 32;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return 96;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return int(devicePixelRatioFScale());
+        default:
+            return 0;
+        }
+    }
+
+private:
+    class Engine : public QPaintEngine {
+    public:
+        explicit Engine(std::function<void()> step) : m_step(std::move(step)) {}
+        bool begin(QPaintDevice *) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState &) override {}
+        void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override { m_step(); }
+        void drawImage(const QRectF &, const QImage &, const QRectF &, Qt::ImageConversionFlags) override { m_step(); }
+        Type type() const override { return User; }
+
+    private:
+        std::function<void()> m_step;
+    };
+    mutable Engine m_engine;
+};
+
+// The decoders' pictures do not wait for the GUI's paint: a picture offered
+// while another is being drawn is taken at once.
+TEST(MavroPresenter, APictureIsOfferedWhileThePaintDraws)
+{
+    mavro::Presenter *presenter = mavro::Presenter::Instance();
+    ASSERT_NE(nullptr, presenter);
+    QWidget widget;
+    widget.resize(320, 180);
+    widget.show();
+    const DAVO_HWND window = DAVO_HWND(widget.winId());
+    presenter->Attach(window, 9004, nullptr);
+    QImage first(320, 180, QImage::Format_RGB32);
+    first.fill(Qt::red);
+    presenter->Offer(window, 9004, first);
+    QImage next(640, 360, QImage::Format_RGB32);
+    next.fill(Qt::blue);
+    ASSERT_TRUE(suite::SpinUntil([&] { return presenter->PaintCount(window) > 0; }));
+    int draws = 0;
+    bool offeredDuringDraw = false;
+    DrawStepDevice device([&] {
+        ++draws;
+        auto offered = std::make_shared<std::atomic<bool>>(false);
+        std::thread decoder([presenter, window, next, offered] {
+            presenter->Offer(window, 9004, next);
+            *offered = true;
+        });
+        // With the lock held over the draw the offer only comes once the
+        // paint ends: then the decoder is let go and finishes after it.
+        offeredDuringDraw = suite::SpinUntil([&] { return offered->load(); }, 5000);
+        if (offeredDuringDraw)
+            decoder.join();
+        else
+            decoder.detach();
+    });
+    {
+        QPainter painter(&device);
+        ASSERT_TRUE(presenter->PaintInto(&widget, painter));
+    }
+    EXPECT_EQ(1, draws);
+    EXPECT_TRUE(offeredDuringDraw);
+    EXPECT_TRUE(suite::SpinUntil([&] { return presenter->PictureSize(window) == QSize(640, 360); }));
+    presenter->Detach(window, 9004);
+    QCoreApplication::processEvents();
 }
 
 TEST(MavroPresenter, AFirstPictureIsPaintedAheadOfQueuedWorkAndOfTheTick)

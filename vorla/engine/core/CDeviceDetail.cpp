@@ -81,12 +81,21 @@ size_t CDeviceDetail::HeldResults() const
     return m_results.size();
 }
 
+void CDeviceDetail::SetResultHook(std::function<void()> hook)
+{
+    m_resultHook = std::move(hook);
+}
+
 void CDeviceDetail::pushResult(const stDevDetailInfo &result)
 {
-    std::lock_guard<std::mutex> lock(m_resultMutex);
-    if (m_results.size() > kMaxHeldResults)
-        m_results.pop_front();
-    m_results.push_back(result);
+    {
+        std::lock_guard<std::mutex> lock(m_resultMutex);
+        if (m_results.size() > kMaxHeldResults)
+            m_results.pop_front();
+        m_results.push_back(result);
+    }
+    if (m_resultHook)
+        m_resultHook();
 }
 
 void CDeviceDetail::run()

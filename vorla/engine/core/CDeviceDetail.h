@@ -2,10 +2,12 @@
 // adds tasks; the worker fetches each through the engine's SDK wrapper,
 // checks that the device reports the level that was asked for (re-fetching up
 // to three times), and keeps the parsed records for the engine's report timer
-// to pop.
+// to pop; the result hook tells the engine that one is held.
 //
 // Threads: AddTask and PopResult from any thread; the fetch runs on the
-// worker's own thread. The task mutex is taken before the result mutex.
+// worker's own thread. The task mutex is taken before the result mutex. The
+// hook runs on the thread that pushed the result, with no lock of the worker
+// held other than, for a speed re-apply, the task mutex.
 #pragma once
 
 #include "stDevDetailInfo.h"
@@ -14,6 +16,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <mutex>
 
 class CTesmarWapper;
@@ -40,6 +43,8 @@ public:
     bool IsRunning() const;
     void AddTask(stDevDetailInfo task);
     bool PopResult(stDevDetailInfo &result);
+    // Called after each result is held; set before the worker starts.
+    void SetResultHook(std::function<void()> hook);
     size_t WaitingTasks() const;
     size_t HeldResults() const;
 
@@ -64,5 +69,6 @@ private:
     mutable std::mutex m_resultMutex;
     std::deque<stDevDetailInfo> m_results;
     CTesmarWapper *m_wrapper = nullptr;
+    std::function<void()> m_resultHook;
     std::atomic<bool> m_running{false};
 };

@@ -57,7 +57,13 @@ CNetStreamLogic::~CNetStreamLogic()
     // A running replay holds a port and two files, and its copy tasks use it.
     tearDownInstantReplay();
     m_iPlaySpeed = 0;
-    stopTimerThread(m_report);
+    TimerThread report;
+    {
+        // The worker's result hook no longer reaches the report timer.
+        std::lock_guard<std::mutex> lock(m_reportWakeMutex);
+        std::swap(report, m_report);
+    }
+    stopTimerThread(report);
     m_pDeviceDetail->SetRunning(false);
     m_pDeviceDetail->quit();
     m_pDeviceDetail->wait();
@@ -80,6 +86,7 @@ void CNetStreamLogic::setUpThreads()
 {
     qRegisterMetaType<stTesmarMsgHandler>("stTesmarMsgHandler");
     m_pDeviceDetail = std::make_unique<CDeviceDetail>(&m_tesmar);
+    m_pDeviceDetail->SetResultHook([this] { wakeReport(); });
     m_pDeviceDetail->SetRunning(true);
     m_pDeviceDetail->start(QThread::InheritPriority);
     connect(this, &CNetStreamLogic::sig_TesmarMsgHandle, this, &CNetStreamLogic::slot_TesmarMsgHandle,
@@ -93,9 +100,24 @@ void CNetStreamLogic::setUpThreads()
     m_keepAlive = makeTimerThread(kKeepAliveIntervalMs, "keep-alive");
     connect(m_keepAlive.timer, &QTimer::timeout, this, &CNetStreamLogic::slot_checkstream, Qt::DirectConnection);
     m_keepAlive.thread->start(QThread::InheritPriority);
-    m_report = makeTimerThread(kReportIntervalMs, "report");
-    connect(m_report.timer, &QTimer::timeout, this, &CNetStreamLogic::slot_ReportDevinfo, Qt::DirectConnection);
-    m_report.thread->start(QThread::InheritPriority);
+    {
+        // Ticks only while the worker holds results (wakeReport starts it):
+        // an idle window's report thread sleeps instead of waking each second.
+        std::lock_guard<std::mutex> lock(m_reportWakeMutex);
+        m_report = makeTimerThread(kReportIntervalMs, "report", false);
+        QTimer *timer = m_report.timer;
+        connect(
+            timer, &QTimer::timeout, this,
+            [this, timer] {
+                slot_ReportDevinfo();
+                if (m_pDeviceDetail->HeldResults() == 0) {
+                    timer->stop();
+                    m_bReportTicking = false;
+                }
+            },
+            Qt::DirectConnection);
+        m_report.thread->start(QThread::InheritPriority);
+    }
     m_reconnect = makeTimerThread(kReconnectIntervalMs, "reconnect");
     connect(m_reconnect.timer, &QTimer::timeout, this, &CNetStreamLogic::slot_StartReconnect, Qt::DirectConnection);
     m_reconnect.thread->start(QThread::InheritPriority);
@@ -119,7 +141,27 @@ void CNetStreamLogic::setUpThreads()
     m_stVideoInfo.stStream.iDeviceType = 0;
 }
 
-CNetStreamLogic::TimerThread CNetStreamLogic::makeTimerThread(int intervalMs, const char *name)
+void CNetStreamLogic::wakeReport()
+{
+    std::lock_guard<std::mutex> lock(m_reportWakeMutex);
+    QTimer *timer = m_report.timer;
+    if (!timer || !g_timersEnabled)
+        return;
+    // On the report thread: the first result goes out at once, the ones
+    // held behind it a tick apart, as the running timer pops them.
+    QMetaObject::invokeMethod(
+        timer,
+        [this, timer] {
+            if (timer->isActive())
+                return;
+            m_bReportTicking = true;
+            slot_ReportDevinfo();
+            timer->start();
+        },
+        Qt::QueuedConnection);
+}
+
+CNetStreamLogic::TimerThread CNetStreamLogic::makeTimerThread(int intervalMs, const char *name, bool startWithThread)
 {
     TimerThread result;
     result.thread = new QThread;
@@ -127,7 +169,7 @@ CNetStreamLogic::TimerThread CNetStreamLogic::makeTimerThread(int intervalMs, co
     result.timer = new QTimer;
     result.timer->setInterval(intervalMs);
     result.timer->moveToThread(result.thread);
-    if (g_timersEnabled)
+    if (g_timersEnabled && startWithThread)
         connect(result.thread, &QThread::started, result.timer, QOverload<>::of(&QTimer::start));
     connect(result.thread, &QThread::finished, result.timer, &QObject::deleteLater);
     return result;
@@ -606,6 +648,11 @@ void CNetStreamLogic::SetCommandObserverForTest(std::function<void(int, const st
 {
     std::lock_guard<std::mutex> lock(g_testMutex);
     g_commandObserver = std::move(observer);
+}
+
+bool CNetStreamLogic::IsReportTickingForTest() const
+{
+    return m_bReportTicking;
 }
 
 void CNetStreamLogic::SetTimersEnabledForTest(bool enabled)

@@ -3,8 +3,9 @@
 // directly (Sync signals). A live start that a newer live start or stop
 // follows in the queue is dropped unrun. The engine owns the SDK session (CTesmarWapper),
 // the player port (CDavoCtrl, on a player thread of its own), the device
-// detail worker and three timer threads: report (1 s), keep-alive (10 s) and
-// reconnect (30 s), whose slots run on those threads.
+// detail worker and three timer threads: report (1 s, ticking only while the
+// worker holds results), keep-alive (10 s) and reconnect (30 s), whose slots
+// run on those threads.
 //
 // Locking:
 // - one-word state (play model, engine state, the flags, levels, speed,
@@ -142,6 +143,8 @@ public:
     // from starting their timers (the test drives the slots).
     static void SetCommandObserverForTest(std::function<void(int wndIndex, const stPlayOperCmd &)> observer);
     static void SetTimersEnabledForTest(bool enabled);
+    // Tests: the report timer runs (it idles while no result is held).
+    bool IsReportTickingForTest() const;
 
 signals:
     void sig_ReportPlayResult(stPlayResultParam stParam);
@@ -182,8 +185,11 @@ private:
     };
 
     void setUpThreads();
-    // A thread whose timer (interval ms) starts with it; slot is connected by the caller.
-    TimerThread makeTimerThread(int intervalMs, const char *name);
+    // A thread with a timer (interval ms) that starts with it unless told
+    // otherwise; slot is connected by the caller.
+    TimerThread makeTimerThread(int intervalMs, const char *name, bool startWithThread = true);
+    // The worker holds a result: starts the report timer (worker's thread).
+    void wakeReport();
     void stopTimerThread(TimerThread &timerThread);
     void execCommand(const stPlayOperCmd &cmd);
     // A live start with a live start or stop queued behind it (queue mutex held).
@@ -217,7 +223,9 @@ private:
 
     // Threads and timers.
     QThread *m_playerThread = nullptr;
+    std::mutex m_reportWakeMutex; // m_report against the worker's result hook
     TimerThread m_report;
+    std::atomic<bool> m_bReportTicking{false};
     TimerThread m_keepAlive;
     TimerThread m_reconnect;
 

@@ -48,6 +48,9 @@ bool RewriteHeader(const std::string &header, std::string *out)
 
 std::mutex g_clockMutex;
 std::function<time_t()> g_seconds;
+// Every block asks for the second: without a test clock, the windows' data
+// threads do not meet on the clock's lock.
+std::atomic<bool> g_hasSeconds{false};
 
 int ReadKeepSecond()
 {
@@ -89,6 +92,8 @@ CInstancePlay::~CInstancePlay()
 
 time_t CInstancePlay::NowSeconds()
 {
+    if (!g_hasSeconds)
+        return time(nullptr);
     std::function<time_t()> source;
     {
         std::lock_guard<std::mutex> lock(g_clockMutex);
@@ -100,6 +105,7 @@ time_t CInstancePlay::NowSeconds()
 void CInstancePlay::SetSecondSourceForTest(std::function<time_t()> source)
 {
     std::lock_guard<std::mutex> lock(g_clockMutex);
+    g_hasSeconds = static_cast<bool>(source);
     g_seconds = std::move(source);
 }
 

@@ -15,6 +15,7 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -334,6 +335,45 @@ TEST_F(EngineTest, ReportTimerPublishesFetchedDetails)
     engine.slot_ReportDevinfo();
     EXPECT_EQ(1, results.count());
     EXPECT_EQ(1, updates.count());
+}
+
+TEST_F(EngineTest, ReportTimerWakesForAResultAndIdlesWithoutOne)
+{
+    CNetStreamLogic::SetTimersEnabledForTest(true);
+    CNetStreamLogic engine;
+    engine.SetWndIndex(3);
+    std::mutex mutex;
+    std::vector<stPlayResultParam> reports;
+    QObject::connect(
+        &engine, &CNetStreamLogic::sig_ReportPlayResult, &engine,
+        [&](stPlayResultParam param) {
+            std::lock_guard<std::mutex> lock(mutex);
+            reports.push_back(param);
+        },
+        Qt::DirectConnection);
+    auto devInfoReports = [&] {
+        std::lock_guard<std::mutex> lock(mutex);
+        return std::count_if(reports.begin(), reports.end(), [](const stPlayResultParam &param) {
+            return param.enMsgType == PLAYRESULT_DEVINFO_UPDATED;
+        });
+    };
+    // Nothing held: the report thread sleeps.
+    EXPECT_FALSE(engine.IsReportTickingForTest());
+    stBoundChannel bound;
+    bound.strDeviceSerial = "ENG00000001";
+    bound.iChannelNo = 1;
+    engine.BindChannel(bound);
+    engine.slot_UpdateDeviceInfo(ChannelTask(true));
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        // The fetched details go out by themselves, and the timer stops once
+        // nothing more is held.
+        engine.RequestDevDetail(true);
+        ASSERT_TRUE(SpinUntil([&] { return devInfoReports() == round + 1; }));
+        ASSERT_TRUE(SpinUntil([&] { return !engine.IsReportTickingForTest(); }));
+        EXPECT_EQ(0u, engine.GetDeviceDetail()->HeldResults());
+    }
+    EXPECT_EQ(2, devInfoReports());
 }
 
 TEST_F(EngineTest, AsyncDetailRequestRebindsTheEngine)
