@@ -46,6 +46,10 @@ inline void EnsureGuiApp()
 {
     if (QCoreApplication::instance())
         return;
+    // The log opens in the user's own folder before a test moves the state
+    // folder into its temporary one: a log rolled over there would bring a
+    // removed folder back.
+    TressicInit(nullptr);
     static int argc = 1;
     static char name[] = "download_engine_tests";
     static char *argv[] = {name, nullptr};

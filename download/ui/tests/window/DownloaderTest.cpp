@@ -199,6 +199,8 @@ void StoreSettings(const QVariantMap &changes)
 
 void DownloaderTest::init()
 {
+    // The log stays in the user's own folder (see the state folder below).
+    TressicInit(nullptr);
     g_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(g_dir->isValid());
     Appfun::SetAppDirForTest(g_dir->path());
