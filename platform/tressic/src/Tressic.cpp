@@ -1,5 +1,6 @@
 #include "tressic/Tressic.h"
 
+#include "LineQueue.h"
 #include "suite/UniqueFd.h"
 #include "tressic/PrivateDir.h"
 
@@ -34,7 +35,7 @@
 namespace {
 
 std::mutex g_mutex;
-bool g_configured = false;
+std::atomic<bool> g_configured{false}; // changed under g_mutex
 std::mutex g_sinkMutex;
 std::function<void(int, const std::string &, const std::string &)> g_sink;
 std::atomic<bool> g_hasSink{false};
@@ -208,6 +209,8 @@ void TightenConfiguredFiles()
 
 void EnsureConfigured()
 {
+    if (g_configured.load(std::memory_order_acquire))
+        return;
     std::lock_guard<std::mutex> lock(g_mutex);
     if (!g_configured)
         ConfigureDefaultLocked();
@@ -229,15 +232,62 @@ log4cxx::LevelPtr LevelFor(int level)
     }
 }
 
-// Writes one finished line to the configured appenders; what they throw stays here.
+// Hands one line to its logger's appenders; what they throw stays here.
+void DeliverLine(tressic::QueuedLine &line)
+{
+    try {
+        log4cxx::helpers::Pool pool;
+        line.logger->callAppenders(line.event, pool);
+    } catch (const std::exception &e) {
+        NoteDroppedLine(e.what());
+    } catch (...) {
+        NoteDroppedLine(nullptr);
+    }
+}
+
+// Room for a few seconds of a flood's lines; a caller beyond it waits.
+constexpr size_t kQueuedLines = 8192;
+constexpr size_t kQueuedBytes = 8u << 20;
+
+// Never destroyed: lines may come from other static objects' destructors.
+tressic::LineQueue &Lines()
+{
+    static tressic::LineQueue *const lines = [] {
+        auto *queue = new tressic::LineQueue(&DeliverLine, kQueuedLines, kQueuedBytes);
+        // Everything queued is written before the program ends; later lines
+        // are written by their callers.
+        std::atexit([] { Lines().Stop(true); });
+        return queue;
+    }();
+    return *lines;
+}
+
+// An event names its thread through that thread's own storage, made with
+// the thread's first event: made after it, this is undone before it, and a
+// thread that ends waits until its lines are written.
+struct ThreadLines {
+    ~ThreadLines() { Lines().Flush(); }
+};
+
+// Writes one finished line, through the writer thread when it runs: the
+// event is made here, so its time and thread are the caller's. A failure
+// is on disk before its caller goes on.
 void WriteLine(int level, const char *module, const std::string &text) noexcept
 {
     try {
         EnsureConfigured();
-        log4cxx::LoggerPtr logger = log4cxx::Logger::getLogger(module && *module ? module : "suite");
-        log4cxx::LevelPtr lv = LevelFor(level);
-        if (logger->isEnabledFor(lv))
-            logger->forcedLog(lv, text, log4cxx::spi::LocationInfo::getLocationUnavailable());
+        tressic::QueuedLine line;
+        line.logger = log4cxx::Logger::getLogger(module && *module ? module : "suite");
+        const log4cxx::LevelPtr lv = LevelFor(level);
+        if (!line.logger->isEnabledFor(lv))
+            return;
+        line.event = std::make_shared<log4cxx::spi::LoggingEvent>(line.logger->getName(), lv, text,
+                                                                  log4cxx::spi::LocationInfo::getLocationUnavailable());
+        line.bytes = text.size() + 128;
+        static thread_local ThreadLines threadLines;
+        (void)threadLines;
+        if (!Lines().Push(std::move(line), lv->isGreaterOrEqual(log4cxx::Level::getError())))
+            DeliverLine(line);
     } catch (const std::exception &e) {
         NoteDroppedLine(e.what());
     } catch (...) {
@@ -250,6 +300,8 @@ void WriteLine(int level, const char *module, const std::string &text) noexcept
 bool TressicInit(const char *propertiesPath)
 {
     std::lock_guard<std::mutex> lock(g_mutex);
+    // Lines logged before go where they were meant to.
+    Lines().Flush();
     std::error_code ec;
     if (propertiesPath && *propertiesPath && std::filesystem::is_regular_file(propertiesPath, ec)) {
         // A shipped properties file names its files "${TRESSIC_LOG_FOLDER}/…",
@@ -298,6 +350,8 @@ bool TressicInitFromOwnFolder()
 void TressicShutdown()
 {
     std::lock_guard<std::mutex> lock(g_mutex);
+    // Every line queued is written; a later one starts the writer again.
+    Lines().Stop(false);
     if (!g_configured)
         return;
     try {
@@ -409,6 +463,11 @@ bool IsTrustedPropertiesFile(const std::string &path, std::string *why)
     if (st.st_mode & (S_IWGRP | S_IWOTH))
         return refuse("writable by group or others");
     return true;
+}
+
+void FlushLog()
+{
+    Lines().Flush();
 }
 
 unsigned long long DroppedLogLines()
