@@ -30,6 +30,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -262,6 +263,34 @@ tressic::LineQueue &Lines()
     return *lines;
 }
 
+// Bumped whenever the set-up changes: the loggers each thread keeps at hand
+// are looked up again.
+std::atomic<unsigned> g_setupGeneration{0};
+
+// The logger of a module without the hierarchy's lock on every line.
+log4cxx::LoggerPtr LoggerFor(const char *module)
+{
+    struct Cache {
+        unsigned generation = ~0u;
+        std::vector<std::pair<std::string, log4cxx::LoggerPtr>> loggers;
+    };
+    static thread_local Cache cache;
+    const char *name = module && *module ? module : "suite";
+    const unsigned generation = g_setupGeneration.load(std::memory_order_acquire);
+    if (cache.generation != generation) {
+        cache.loggers.clear();
+        cache.generation = generation;
+    }
+    for (const auto &entry : cache.loggers)
+        if (entry.first == name)
+            return entry.second;
+    log4cxx::LoggerPtr logger = log4cxx::Logger::getLogger(name);
+    constexpr size_t kKeptLoggers = 32;
+    if (cache.loggers.size() < kKeptLoggers)
+        cache.loggers.emplace_back(name, logger);
+    return logger;
+}
+
 // An event names its thread through that thread's own storage, made with
 // the thread's first event: made after it, this is undone before it, and a
 // thread that ends waits until its lines are written.
@@ -277,7 +306,7 @@ void WriteLine(int level, const char *module, const std::string &text) noexcept
     try {
         EnsureConfigured();
         tressic::QueuedLine line;
-        line.logger = log4cxx::Logger::getLogger(module && *module ? module : "suite");
+        line.logger = LoggerFor(module);
         const log4cxx::LevelPtr lv = LevelFor(level);
         if (!line.logger->isEnabledFor(lv))
             return;
@@ -302,6 +331,7 @@ bool TressicInit(const char *propertiesPath)
     std::lock_guard<std::mutex> lock(g_mutex);
     // Lines logged before go where they were meant to.
     Lines().Flush();
+    g_setupGeneration.fetch_add(1, std::memory_order_acq_rel);
     std::error_code ec;
     if (propertiesPath && *propertiesPath && std::filesystem::is_regular_file(propertiesPath, ec)) {
         // A shipped properties file names its files "${TRESSIC_LOG_FOLDER}/…",
@@ -352,6 +382,7 @@ void TressicShutdown()
     std::lock_guard<std::mutex> lock(g_mutex);
     // Every line queued is written; a later one starts the writer again.
     Lines().Stop(false);
+    g_setupGeneration.fetch_add(1, std::memory_order_acq_rel);
     if (!g_configured)
         return;
     try {
