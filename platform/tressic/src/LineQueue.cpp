@@ -1,5 +1,6 @@
 #include "LineQueue.h"
 
+#include <new>
 #include <pthread.h>
 #include <system_error>
 #include <utility>
@@ -99,6 +100,40 @@ uint64_t LineQueue::FullWaits() const
     return m_fullWaits;
 }
 
+void LineQueue::BeforeFork()
+{
+    // Held until the fork is done: released in the parent and the child.
+    std::unique_lock<std::mutex> lock(m_mutex);
+    if (!OnWriterThread())
+        m_betweenBatches.wait(lock, [this] { return !m_writing; });
+    lock.release();
+}
+
+void LineQueue::AfterForkInParent()
+{
+    m_mutex.unlock();
+}
+
+void LineQueue::AfterForkInChild()
+{
+    // Only the forking thread lives on: no writer, nobody waiting.
+    if (m_thread.joinable())
+        m_thread.detach();
+    m_writerId = std::thread::id();
+    m_queue.clear();
+    m_queuedBytes = 0;
+    m_pushed = m_done = 0;
+    m_roomWaiters = 0;
+    m_stopping = false;
+    m_writing = false;
+    // Waiters of the parent's threads are not the child's.
+    new (&m_work) std::condition_variable();
+    new (&m_room) std::condition_variable();
+    new (&m_written) std::condition_variable();
+    new (&m_betweenBatches) std::condition_variable();
+    m_mutex.unlock();
+}
+
 void LineQueue::Run()
 {
     pthread_setname_np(pthread_self(), "log writer");
@@ -110,6 +145,7 @@ void LineQueue::Run()
             return; // stopping, and everything written
         batch.swap(m_queue);
         m_queuedBytes = 0;
+        m_writing = true;
         lock.unlock();
         m_room.notify_all();
         for (QueuedLine &line : batch)
@@ -118,7 +154,9 @@ void LineQueue::Run()
         batch.clear();
         lock.lock();
         m_done += count;
+        m_writing = false;
         m_written.notify_all();
+        m_betweenBatches.notify_all();
     }
 }
 

@@ -57,6 +57,14 @@ public:
     // Times a caller found the queue full and waited, since the start.
     uint64_t FullWaits() const;
 
+    // For pthread_atfork: a fork waits until the writer is between batches
+    // and holds the queue, so the child gets it whole; the child has no
+    // writer (its next line starts one) and leaves the parent's queued
+    // lines to the parent.
+    void BeforeFork();
+    void AfterForkInParent();
+    void AfterForkInChild();
+
 private:
     void Run();
     bool OnWriterThread() const;
@@ -74,7 +82,9 @@ private:
     uint64_t m_pushed = 0; // lines queued since the start
     uint64_t m_done = 0;   // of those, lines written
     uint64_t m_fullWaits = 0;
-    int m_roomWaiters = 0;   // callers waiting for room
+    int m_roomWaiters = 0;  // callers waiting for room
+    bool m_writing = false; // the writer is handing a batch to the appenders
+    std::condition_variable m_betweenBatches;
     bool m_stopping = false; // a Stop is ending the writer
     uint64_t m_stops = 0;    // Stops finished
     bool m_closed = false;

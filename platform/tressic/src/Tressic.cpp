@@ -27,6 +27,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <mutex>
+#include <pthread.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -258,6 +259,10 @@ tressic::LineQueue &Lines()
         // Everything queued is written before the program ends; later lines
         // are written by their callers.
         std::atexit([] { Lines().Stop(true); });
+        // A forked child (a test's, or one that logs before its exec) gets
+        // a queue of its own, not the parent's writer it does not have.
+        pthread_atfork([] { Lines().BeforeFork(); }, [] { Lines().AfterForkInParent(); },
+                       [] { Lines().AfterForkInChild(); });
         return queue;
     }();
     return *lines;

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -467,23 +469,39 @@ TEST(Tressic, LinesFromManyThreadsArriveWholeInOrderAndExitWritesTheRest)
     }
     EXPECT_EQ(seen, kThreads * kLines);
 
-    // A program that ends without shutting the log down: a child logs and
-    // exits at once, with lines still on their way.
+    // A program that ends without shutting the log down: a child forked
+    // while the parent's writer runs logs and exits at once, with lines
+    // still on their way; it has a writer of its own.
     fs::remove_all(dir);
+    TressicLog(TRESSIC_INFO, "exit", "parent line");
+    tressic::FlushLog();
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
         for (int n = 0; n < 20000; ++n)
             TressicLog(TRESSIC_DEBUG, "exit", "exit line %d", n);
+        TressicLog(TRESSIC_ERROR, "exit", "child failure");
         std::exit(0);
     }
     int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    pid_t ended = 0;
+    while ((ended = waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (ended != child)
+        kill(child, SIGKILL);
+    ASSERT_EQ(ended, child) << "the child did not end";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    TressicShutdown();
     const std::string atExit = ReadLogFiles(dir, file);
     for (int n : {0, 1, 9999, 19998, 19999})
         EXPECT_NE(atExit.find("exit line " + std::to_string(n) + "\n"), std::string::npos) << n;
-    EXPECT_EQ(std::count(atExit.begin(), atExit.end(), '\n'), 20000);
+    size_t childLines = 0;
+    for (size_t at = atExit.find("exit line "); at != std::string::npos; at = atExit.find("exit line ", at + 1))
+        ++childLines;
+    EXPECT_EQ(childLines, 20000u);
+    EXPECT_NE(atExit.find("child failure"), std::string::npos);
+    EXPECT_EQ(atExit.find("parent line"), atExit.rfind("parent line")) << "the parent's line written twice";
     unsetenv("TRESSIC_LOG_DIR");
     fs::remove_all(dir);
 }
