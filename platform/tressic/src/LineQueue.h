@@ -46,7 +46,7 @@ public:
     // Queues the line for the writer (started on first use); with `written`,
     // returns once it has been handed to the appenders. False when the
     // caller must write it itself: stopped, the writer thread itself, or no
-    // thread could be started.
+    // thread could be started; a refused line is left as it was.
     bool Push(QueuedLine &&line, bool written);
     // Returns once every line queued before the call has been written.
     void Flush();

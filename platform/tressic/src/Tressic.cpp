@@ -320,6 +320,7 @@ void WriteLine(int level, const char *module, const std::string &text) noexcept
         line.bytes = text.size() + 128;
         static thread_local ThreadLines threadLines;
         (void)threadLines;
+        // A line the queue refuses is left as it was: the caller writes it.
         if (!Lines().Push(std::move(line), lv->isGreaterOrEqual(log4cxx::Level::getError())))
             DeliverLine(line);
     } catch (const std::exception &e) {
