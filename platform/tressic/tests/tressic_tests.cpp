@@ -423,6 +423,15 @@ TEST(Tressic, LinesFromManyThreadsArriveWholeInOrderAndExitWritesTheRest)
     namespace fs = std::filesystem;
     const fs::path dir = fs::temp_directory_path() / ("tressic-threads-" + std::to_string(::getpid()));
     fs::remove_all(dir);
+    // Gone also when an assertion ends the test early.
+    struct RemoveAtEnd {
+        fs::path path;
+        ~RemoveAtEnd()
+        {
+            std::error_code ec;
+            fs::remove_all(path, ec);
+        }
+    } removeAtEnd{dir};
     setenv("TRESSIC_LOG_DIR", dir.c_str(), 1);
     const std::string file = "tressic_tests.log";
     constexpr int kThreads = 8;
