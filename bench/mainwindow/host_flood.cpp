@@ -20,6 +20,8 @@
 //                 count, so a sample may be answered early by one; builds
 //                 happen only once the window has caught up with the queue,
 //                 when the true answer follows at once.
+// When the thread count once stopped differs from the start, both are
+// printed by thread name.
 // Reference, in the same run, before the flood: the same number of
 // "GetLayout" commands alone (cheap round trips), until the last answer.
 // Before anything is measured the 16 channels are started once and stopped:
@@ -37,6 +39,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QProcess>
 #include <QTime>
 #include <QTemporaryDir>
@@ -145,6 +148,22 @@ long StatusField(qint64 pid, const char *field)
     return -1;
 }
 
+// The program's threads by name, with their counts ("davo-port x4, ...").
+QString ThreadNames(qint64 pid)
+{
+    QMap<QString, int> counts;
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(task + "/comm"));
+        if (comm.open(QIODevice::ReadOnly))
+            ++counts[QString::fromUtf8(comm.readAll().trimmed())];
+    }
+    QStringList parts;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        parts << QStringLiteral("%1 x%2").arg(it.key()).arg(it.value());
+    return parts.join(QStringLiteral(", "));
+}
+
 // Waits until the thread count has held for one second; the moment it last
 // changed. Bounded: a program that never settles ends the wait after kWaitMs.
 Clock::time_point WaitSettled(qint64 pid, int stillMs = 1000)
@@ -210,7 +229,8 @@ void HostFlood(benchmark::State &state)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("TRESSIC_CONSOLE", "off");
-    // HOST_FLOOD_LOG_DIR keeps the program's log (and its timing lines) for a look afterwards.
+    // HOST_FLOOD_LOG_DIR keeps the program's log (and its timing lines) for a look afterwards,
+    // and each GetLayout sample's send time and wait (getlayout-samples.txt).
     const QString keptLogs = qEnvironmentVariable("HOST_FLOOD_LOG_DIR");
     env.insert("TRESSIC_LOG_DIR", keptLogs.isEmpty() ? appDir.path() + "/logs" : keptLogs);
     env.insert("XDG_RUNTIME_DIR", appDir.path() + "/run");
@@ -254,6 +274,7 @@ void HostFlood(benchmark::State &state)
     WaitSettled(pid);
     const long rssStart = StatusField(pid, "VmRSS:");
     const long threadsStart = StatusField(pid, "Threads:");
+    const QString threadNamesStart = ThreadNames(pid);
 
     const int commands = 2 * kSwitches + 2 * kSwitches / kSampleEvery + 1;
     double referenceMs = 0;
@@ -308,9 +329,17 @@ void HostFlood(benchmark::State &state)
         }
         settledMs = Ms(WaitSettled(pid) - start);
         std::lock_guard<std::mutex> lock(host.mutex);
-        for (size_t k = 0; k < sent.size(); ++k)
-            if (answersBefore[k] < host.counts.size())
-                samples.push_back(Ms(host.counts[answersBefore[k]] - sent[k]));
+        // With the log kept, each sample's send time and wait beside it.
+        QFile sampleFile(keptLogs + "/getlayout-samples.txt");
+        const bool keepSamples = !keptLogs.isEmpty() && sampleFile.open(QIODevice::WriteOnly);
+        for (size_t k = 0; k < sent.size(); ++k) {
+            if (answersBefore[k] >= host.counts.size())
+                continue;
+            samples.push_back(Ms(host.counts[answersBefore[k]] - sent[k]));
+            if (keepSamples)
+                sampleFile.write(QByteArray::number(Ms(sent[k] - start), 'f', 1) + ' ' +
+                                 QByteArray::number(samples.back(), 'f', 1) + '\n');
+        }
         state.SetIterationTime(answeredMs / 1e3);
     }
     const long rssSettled = StatusField(pid, "VmRSS:");
@@ -319,6 +348,7 @@ void HostFlood(benchmark::State &state)
     WaitSettled(pid);
     const long rssStopped = StatusField(pid, "VmRSS:");
     const long threadsStopped = StatusField(pid, "Threads:");
+    const QString threadNamesStopped = ThreadNames(pid);
     end();
 
     std::sort(samples.begin(), samples.end());
@@ -350,6 +380,10 @@ void HostFlood(benchmark::State &state)
                 rssStopped / 1024, "<= 1.5x", rssStoppedRatio);
     std::printf("%-28s %5ld -> %-5ld -> %ld (stopped)\n", "threads start -> settled", threadsStart, threadsSettled,
                 threadsStopped);
+    if (threadsStopped != threadsStart) {
+        std::printf("%-28s %s\n", "threads at the start", qPrintable(threadNamesStart));
+        std::printf("%-28s %s\n", "threads once stopped", qPrintable(threadNamesStopped));
+    }
     std::printf("%-28s %12.1f %12s\n", "GetLayout p99 (ms)", p99, "<= 100");
     std::printf("%-28s %12.1f %12s\n", "GetLayout max (ms)", maxMs, "<= 100");
 }

@@ -27,6 +27,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <new>
 #include <utility>
 
@@ -133,6 +134,12 @@ void CMainWindow::ConnectLink()
                     const uint64_t outer = std::exchange(m_iCommandTurn, turn);
                     command();
                     m_iCommandTurn = outer;
+                    // Outside any command's own event loop, only this turn and
+                    // a switch still waiting can be asked about again.
+                    if (outer == 0) {
+                        const bool pending = m_iPendingLayoutKind >= 0 && m_iPendingLayoutTurn > 0;
+                        m_layoutLedger.ForgetBefore(pending ? std::min(turn, m_iPendingLayoutTurn) : turn);
+                    }
                 });
             },
             Qt::QueuedConnection);

@@ -55,6 +55,7 @@
 #include <ctime>
 #include <functional>
 #include <map>
+#include <set>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -304,6 +305,9 @@ private:
     int m_iDownloadWndIndex = -1;
     int m_iTalkWndIndex = -1;
     int m_iTalkWndIndex2 = -1;
+    // Windows a talk was asked for since their last stop: the engine tells
+    // a talk only once the device has taken it.
+    std::set<int> m_talkAskedWnds;
     bool m_bSendThreadStarted = false;
     bool m_bTalking = false;
     time_t m_tLimitedStart = 0;
@@ -678,6 +682,8 @@ private:
     void ConnectPlayWndCommands();
     void AddWndPick(int id);
     void StartWndTalk(int index);
+    // The engine's talk stop for a window, given to the engine and noted.
+    void StopWndTalk(int index);
     void SwitchWndFisheye(int index, bool on);
     void RecordFromMenu(int index, bool start, int type);
     void RetryLiveView(int index);

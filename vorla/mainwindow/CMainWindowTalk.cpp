@@ -30,6 +30,7 @@ void CMainWindow::StartTalk(stCmd &request)
                      __FUNCTION__, __LINE__, index);
     }
     if (m_previewManger) {
+        m_talkAskedWnds.insert(index);
         m_previewManger->StartVoiceTalk(index, TAG_TALK_MODE(request.iResult));
         TRESSIC_LOGF(TRESSIC_INFO, kModule, "[%s (%d)] : talkmgr m_previewManger->StartVoiceTalk nIndex = %d",
                      __FUNCTION__, __LINE__, index);
@@ -44,6 +45,7 @@ void CMainWindow::StopTalk(int nIndex)
                      __FUNCTION__, __LINE__, nIndex);
     }
     if (m_previewManger) {
+        m_talkAskedWnds.erase(nIndex);
         m_previewManger->SubToolFunction(nIndex, kStopTalk, false, 0);
         TRESSIC_LOGF(TRESSIC_INFO, kModule,
                      "[%s (%d)] : talkmgr m_previewManger->subToolFunction SUBTOOL_STOPTALK_E nIndex = %d",

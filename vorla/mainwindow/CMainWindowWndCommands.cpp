@@ -55,7 +55,14 @@ void CMainWindow::StartWndTalk(int index)
         return;
     }
     m_mulitPlayWnd->ShowWndTalkTip(index, true);
+    m_talkAskedWnds.insert(index);
     m_previewManger->StartVoiceTalk(index, TAG_TALK_MODE(0));
+}
+
+void CMainWindow::StopWndTalk(int index)
+{
+    m_talkAskedWnds.erase(index);
+    m_previewManger->SubToolFunction(index, kEngineStopTalk, false, 0);
 }
 
 void CMainWindow::SwitchWndFisheye(int index, bool on)
@@ -94,7 +101,7 @@ void CMainWindow::SlotSubToolFunction(int type, bool bChecked, int nWndIndex)
             ShowTip(tr("Please Close Talking"), kTalkTipMs);
         } else {
             m_mulitPlayWnd->ShowWndTalkTip(i, false);
-            m_previewManger->SubToolFunction(i, kEngineStopTalk, false, 0);
+            StopWndTalk(i);
         }
         return;
     case wndcmd::kSubDigitalZoom:
@@ -141,13 +148,18 @@ void CMainWindow::SlotTalkTipFunction(int type, bool bChecked, int nWndIndex)
     if (!m_previewManger)
         return;
     if (type == 0) {
+        m_talkAskedWnds.insert(nWndIndex);
         m_previewManger->SubToolFunction(nWndIndex, kEngineTalk, bChecked, bChecked ? 1 : 0);
     } else if (type == 1) {
         // Clearing a window resets its strip, which stops a talk: a window
-        // without an engine has none, and asking would make one.
+        // without an engine has none, and asking would make one; a window
+        // that neither talks nor was asked to would only reopen its sound
+        // (every stopped live view resets its strip).
         stPlayOperStatus status;
-        if (m_previewManger->ReadPlayOperStatus(nWndIndex, status))
-            m_previewManger->SubToolFunction(nWndIndex, kEngineStopTalk, bChecked, 0);
+        if (!m_previewManger->ReadPlayOperStatus(nWndIndex, status))
+            return;
+        if (status.bTalking || m_talkAskedWnds.count(nWndIndex))
+            StopWndTalk(nWndIndex);
     }
 }
 
@@ -212,7 +224,7 @@ void CMainWindow::SlotMenuFunction(int type)
         break;
     case 6:
         m_mulitPlayWnd->ShowWndTalkTip(s, false);
-        forward(kEngineStopTalk, false, 0);
+        StopWndTalk(s);
         break;
     case 8:
         SetWndZoomMode(s, 1, false);

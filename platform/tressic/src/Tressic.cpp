@@ -1,5 +1,6 @@
 #include "tressic/Tressic.h"
 
+#include "LineQueue.h"
 #include "suite/UniqueFd.h"
 #include "tressic/PrivateDir.h"
 
@@ -26,15 +27,17 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <mutex>
+#include <pthread.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
 
 std::mutex g_mutex;
-bool g_configured = false;
+std::atomic<bool> g_configured{false}; // changed under g_mutex
 std::mutex g_sinkMutex;
 std::function<void(int, const std::string &, const std::string &)> g_sink;
 std::atomic<bool> g_hasSink{false};
@@ -208,6 +211,8 @@ void TightenConfiguredFiles()
 
 void EnsureConfigured()
 {
+    if (g_configured.load(std::memory_order_acquire))
+        return;
     std::lock_guard<std::mutex> lock(g_mutex);
     if (!g_configured)
         ConfigureDefaultLocked();
@@ -229,15 +234,95 @@ log4cxx::LevelPtr LevelFor(int level)
     }
 }
 
-// Writes one finished line to the configured appenders; what they throw stays here.
+// Hands one line to its logger's appenders; what they throw stays here.
+void DeliverLine(tressic::QueuedLine &line)
+{
+    try {
+        log4cxx::helpers::Pool pool;
+        line.logger->callAppenders(line.event, pool);
+    } catch (const std::exception &e) {
+        NoteDroppedLine(e.what());
+    } catch (...) {
+        NoteDroppedLine(nullptr);
+    }
+}
+
+// Room for a few seconds of a flood's lines; a caller beyond it waits.
+constexpr size_t kQueuedLines = 8192;
+constexpr size_t kQueuedBytes = 8u << 20;
+
+// Never destroyed: lines may come from other static objects' destructors.
+tressic::LineQueue &Lines()
+{
+    static tressic::LineQueue *const lines = [] {
+        auto *queue = new tressic::LineQueue(&DeliverLine, kQueuedLines, kQueuedBytes);
+        // Everything queued is written before the program ends; later lines
+        // are written by their callers.
+        std::atexit([] { Lines().Stop(true); });
+        // A forked child (a test's, or one that logs before its exec) gets
+        // a queue of its own, not the parent's writer it does not have.
+        pthread_atfork([] { Lines().BeforeFork(); }, [] { Lines().AfterForkInParent(); },
+                       [] { Lines().AfterForkInChild(); });
+        return queue;
+    }();
+    return *lines;
+}
+
+// Bumped whenever the set-up changes: the loggers each thread keeps at hand
+// are looked up again.
+std::atomic<unsigned> g_setupGeneration{0};
+
+// The logger of a module without the hierarchy's lock on every line.
+log4cxx::LoggerPtr LoggerFor(const char *module)
+{
+    struct Cache {
+        unsigned generation = ~0u;
+        std::vector<std::pair<std::string, log4cxx::LoggerPtr>> loggers;
+    };
+    static thread_local Cache cache;
+    const char *name = module && *module ? module : "suite";
+    const unsigned generation = g_setupGeneration.load(std::memory_order_acquire);
+    if (cache.generation != generation) {
+        cache.loggers.clear();
+        cache.generation = generation;
+    }
+    for (const auto &entry : cache.loggers)
+        if (entry.first == name)
+            return entry.second;
+    log4cxx::LoggerPtr logger = log4cxx::Logger::getLogger(name);
+    constexpr size_t kKeptLoggers = 32;
+    if (cache.loggers.size() < kKeptLoggers)
+        cache.loggers.emplace_back(name, logger);
+    return logger;
+}
+
+// An event names its thread through that thread's own storage, made with
+// the thread's first event: made after it, this is undone before it, and a
+// thread that ends waits until its lines are written.
+struct ThreadLines {
+    ~ThreadLines() { Lines().Flush(); }
+};
+
+// Writes one finished line, through the writer thread when it runs: the
+// event is made here, so its time and thread are the caller's. A failure
+// is on disk before its caller goes on.
 void WriteLine(int level, const char *module, const std::string &text) noexcept
 {
     try {
         EnsureConfigured();
-        log4cxx::LoggerPtr logger = log4cxx::Logger::getLogger(module && *module ? module : "suite");
-        log4cxx::LevelPtr lv = LevelFor(level);
-        if (logger->isEnabledFor(lv))
-            logger->forcedLog(lv, text, log4cxx::spi::LocationInfo::getLocationUnavailable());
+        tressic::QueuedLine line;
+        line.logger = LoggerFor(module);
+        const log4cxx::LevelPtr lv = LevelFor(level);
+        if (!line.logger->isEnabledFor(lv))
+            return;
+        line.event = std::make_shared<log4cxx::spi::LoggingEvent>(line.logger->getName(), lv, text,
+                                                                  log4cxx::spi::LocationInfo::getLocationUnavailable());
+        line.bytes = text.size() + 128;
+        static thread_local ThreadLines threadLines;
+        (void)threadLines;
+        // A line the queue refuses is left as it was: the caller writes it.
+        if (!Lines().Push(std::move(line), lv->isGreaterOrEqual(log4cxx::Level::getError())))
+            DeliverLine(line);
     } catch (const std::exception &e) {
         NoteDroppedLine(e.what());
     } catch (...) {
@@ -250,6 +335,9 @@ void WriteLine(int level, const char *module, const std::string &text) noexcept
 bool TressicInit(const char *propertiesPath)
 {
     std::lock_guard<std::mutex> lock(g_mutex);
+    // Lines logged before go where they were meant to.
+    Lines().Flush();
+    g_setupGeneration.fetch_add(1, std::memory_order_acq_rel);
     std::error_code ec;
     if (propertiesPath && *propertiesPath && std::filesystem::is_regular_file(propertiesPath, ec)) {
         // A shipped properties file names its files "${TRESSIC_LOG_FOLDER}/…",
@@ -298,6 +386,9 @@ bool TressicInitFromOwnFolder()
 void TressicShutdown()
 {
     std::lock_guard<std::mutex> lock(g_mutex);
+    // Every line queued is written; a later one starts the writer again.
+    Lines().Stop(false);
+    g_setupGeneration.fetch_add(1, std::memory_order_acq_rel);
     if (!g_configured)
         return;
     try {
@@ -409,6 +500,11 @@ bool IsTrustedPropertiesFile(const std::string &path, std::string *why)
     if (st.st_mode & (S_IWGRP | S_IWOTH))
         return refuse("writable by group or others");
     return true;
+}
+
+void FlushLog()
+{
+    Lines().Flush();
 }
 
 unsigned long long DroppedLogLines()

@@ -4,11 +4,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <pthread.h>
+#include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -361,6 +370,7 @@ TEST(Tressic, FullDiskDropsLinesAndNeverThrows)
         SCOPED_TRACE(setup.name);
         TressicInit(setup.properties.empty() ? nullptr : setup.properties.c_str());
         TressicLog(TRESSIC_INFO, "test", "before the disk is full");
+        tressic::FlushLog(); // written on the log's thread: in the file before the disk fills
         const unsigned long long droppedBefore = tressic::DroppedLogLines();
         {
             const suite::NoFileGrowth full;
@@ -383,6 +393,126 @@ TEST(Tressic, FullDiskDropsLinesAndNeverThrows)
     }
     unsetenv("TRESSIC_LOG_DIR");
     fs::remove_all(root);
+}
+
+// Every log file of the default set-up, oldest roll-over first.
+std::string ReadLogFiles(const std::filesystem::path &dir, const std::string &name)
+{
+    std::string all;
+    for (int i = 9; i >= 0; --i) {
+        const std::filesystem::path file = dir / (i ? name + "." + std::to_string(i) : name);
+        if (std::filesystem::exists(file))
+            all += ReadAll(file);
+    }
+    return all;
+}
+
+std::string ThreadText()
+{
+    char text[32];
+    std::snprintf(text, sizeof(text), "%p", reinterpret_cast<void *>(pthread_self()));
+    return text;
+}
+
+// Lines are written on the log's own thread: from many threads at once each
+// line arrives whole, once, with its caller's thread, in its thread's order;
+// a failure is in the file when its call returns, and what is still queued
+// when the program exits is written then.
+TEST(Tressic, LinesFromManyThreadsArriveWholeInOrderAndExitWritesTheRest)
+{
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("tressic-threads-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    // Gone also when an assertion ends the test early.
+    struct RemoveAtEnd {
+        fs::path path;
+        ~RemoveAtEnd()
+        {
+            std::error_code ec;
+            fs::remove_all(path, ec);
+        }
+    } removeAtEnd{dir};
+    setenv("TRESSIC_LOG_DIR", dir.c_str(), 1);
+    const std::string file = "tressic_tests.log";
+    constexpr int kThreads = 8;
+    constexpr int kLines = 1500;
+    auto payload = [](int n) { return std::string(size_t(n * 37 % 1200), char('a' + n % 26)); };
+
+    TressicInit(nullptr);
+    std::vector<std::thread> threads;
+    std::vector<std::string> names(kThreads);
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            names[t] = ThreadText();
+            for (int n = 0; n < kLines; ++n)
+                TressicLog(TRESSIC_INFO, "many", "t%d n%d %s", t, n, payload(n).c_str());
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    TressicLog(TRESSIC_INFO, "many", "before the failure");
+    TressicLog(TRESSIC_ERROR, "many", "the failure");
+    {
+        const std::string now = ReadLogFiles(dir, file);
+        EXPECT_NE(now.find("before the failure"), std::string::npos);
+        EXPECT_NE(now.find("the failure"), std::string::npos) << "a failure was not written before its call returned";
+    }
+    TressicShutdown();
+
+    std::map<int, int> next; // per thread, the next line number expected
+    std::istringstream lines(ReadLogFiles(dir, file));
+    int seen = 0;
+    for (std::string line; std::getline(lines, line);) {
+        const size_t open = line.find(" ["), close = line.find("] INFO  many - t");
+        if (close == std::string::npos)
+            continue;
+        int t = -1, n = -1, end = 0;
+        ASSERT_EQ(std::sscanf(line.c_str() + close + 16, "%d n%d %n", &t, &n, &end), 2) << line.substr(0, 200);
+        ASSERT_TRUE(t >= 0 && t < kThreads) << line.substr(0, 200);
+        SCOPED_TRACE("thread " + std::to_string(t) + " line " + std::to_string(n));
+        EXPECT_EQ(line.substr(open + 2, close - open - 2), names[t]) << "not the caller's thread";
+        EXPECT_EQ(n, next[t]) << "out of order or missing";
+        EXPECT_EQ(line.substr(close + 16 + size_t(end)), payload(n)) << "not whole";
+        next[t] = n + 1;
+        ++seen;
+    }
+    EXPECT_EQ(seen, kThreads * kLines);
+
+    // A program that ends without shutting the log down: a child forked
+    // while the parent's writer runs logs and exits at once, with lines
+    // still on their way; it has a writer of its own.
+    fs::remove_all(dir);
+    TressicLog(TRESSIC_INFO, "exit", "parent line");
+    tressic::FlushLog();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        for (int n = 0; n < 20000; ++n)
+            TressicLog(TRESSIC_DEBUG, "exit", "exit line %d", n);
+        TressicLog(TRESSIC_ERROR, "exit", "child failure");
+        std::exit(0);
+    }
+    int status = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    pid_t ended = 0;
+    while ((ended = waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (ended != child)
+        kill(child, SIGKILL);
+    ASSERT_EQ(ended, child) << "the child did not end";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    TressicShutdown();
+    const std::string atExit = ReadLogFiles(dir, file);
+    for (int n : {0, 1, 9999, 19998, 19999})
+        EXPECT_NE(atExit.find("exit line " + std::to_string(n) + "\n"), std::string::npos) << n;
+    size_t childLines = 0;
+    for (size_t at = atExit.find("exit line "); at != std::string::npos; at = atExit.find("exit line ", at + 1))
+        ++childLines;
+    EXPECT_EQ(childLines, 20000u);
+    EXPECT_NE(atExit.find("child failure"), std::string::npos);
+    EXPECT_EQ(atExit.find("parent line"), atExit.rfind("parent line")) << "the parent's line written twice";
+    unsetenv("TRESSIC_LOG_DIR");
+    fs::remove_all(dir);
 }
 
 TEST(Tressic, OnlyAPrivateRegularPropertiesFileIsTrusted)

@@ -4,13 +4,15 @@
 // switch is already on its way: a switch that a newer one replaces is not
 // built, and a start for a window the newest layout has no more is dropped.
 // A command that needs the layout of its own turn (a mode change, a pool
-// start, ...) is a barrier: nothing before it counts as replaced across it.
+// start, ...) is a barrier: nothing before it counts as replaced across it,
+// but switches between two barriers still replace each other.
 //
-// Thread contract: Arrived from one thread (the link's), the queries from
-// any thread.
+// Thread contract: Arrived from one thread (the link's), the queries and
+// Forget from any thread.
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <mutex>
 
 class CLayoutSwitchLedger {
@@ -23,15 +25,26 @@ public:
 
     // The command's turn.
     uint64_t Arrived(Role role, int layoutKind = 0);
-    // True when a switch arrived after `turn` with no barrier after `turn`;
-    // *layoutKind gets the newest switch's kind. Turn 0 (a command that did
-    // not come through the ledger) never has one.
+    // True when a switch arrived after `turn` and before the first barrier
+    // after `turn`; *layoutKind gets the kind of the last such switch (the
+    // one that is shown). Turn 0 (a command that did not come through the
+    // ledger) never has one.
     bool NewerSwitchAfter(uint64_t turn, int *layoutKind = nullptr) const;
+    // No query will name a turn before `turn` any more: the barriers before
+    // it are let go.
+    void ForgetBefore(uint64_t turn);
 
 private:
+    // A barrier with the newest switch that arrived before it.
+    struct Barrier {
+        uint64_t turn;
+        uint64_t lastSwitch;
+        int lastKind;
+    };
+
     mutable std::mutex m_mutex;
     uint64_t m_turns = 0;
     uint64_t m_newestSwitch = 0;
-    uint64_t m_newestBarrier = 0;
     int m_newestKind = 0;
+    std::deque<Barrier> m_barriers; // in turn order
 };

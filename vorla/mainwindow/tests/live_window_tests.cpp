@@ -169,6 +169,17 @@ TEST_F(CMainWindowLiveTest, HostFloodBuildsOnlyTheNewestLayoutAndDropsStartsForR
     emit link->SigWebRequest(request("OPen_SetLayout", QJsonObject{{"Layout", four}}));
     EXPECT_TRUE(suite::SpinUntil([&] { return Grid().GetLayoutType() == four; }));
     EXPECT_EQ(sixteen, Grid().GetPrevLayoutType());
+
+    // Switches queued ahead of such a command still replace each other: only
+    // the last before it is built (the end of a flood, a backlog long).
+    Settle();
+    emit link->SigWebRequest(request("OPen_SetLayout", QJsonObject{{"Layout", nine}}));
+    emit link->SigStartPreview(Camera("D"));
+    emit link->SigWebRequest(request("OPen_SetLayout", QJsonObject{{"Layout", sixteen}}));
+    emit link->SigWebRequest(request("GetOCXVersion", {}));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sixteen, Grid().GetLayoutType());
+    EXPECT_EQ(four, Grid().GetPrevLayoutType()) << "the nine windows were built";
     CPublicConfig::GetInstance()->FlushPendingWrites();
 }
 

@@ -290,18 +290,41 @@ TEST_F(CMainWindowWndTest, TalkOnAnotherWindowThanTheTalkingOneIsRefused)
     EXPECT_EQ((std::vector<int>{PLAYOPER_STOP_TALK}), CommandsOf(0));
 }
 
-TEST_F(CMainWindowWndTest, TalkStripStopReachesOnlyAWindowWithAnEngine)
+// Clearing a window resets its strip, which asks for a talk stop: it reaches
+// only a window whose engine talks or was asked to (the device may not have
+// taken the talk yet); every stopped live view resets its strip.
+TEST_F(CMainWindowWndTest, TalkStripStopReachesOnlyAWindowWithATalk)
 {
-    // Clearing a window resets its strip, which asks for a talk stop.
     W().SlotTalkTipFunction(1, false, 3);
     std::list<std::pair<int, CPlayOper *>> opers;
     Engine().GetPlayOperList(opers);
     for (const auto &oper : opers)
         EXPECT_NE(3, oper.first) << "no engine made for the stop";
-    Engine().GetPlayOper(2);
-    W().SlotTalkTipFunction(1, false, 2);
-    W().SlotTalkTipFunction(0, true, 2);
-    EXPECT_EQ((std::vector<int>{PLAYOPER_STOP_TALK, PLAYOPER_START_TALK}), CommandsOf(2));
+
+    const struct {
+        const char *what;
+        int wnd;
+        bool talking; // the engine's talk
+        bool asked;   // a talk asked for through the strip
+        std::vector<int> commands;
+    } cases[] = {
+        {"idle engine", 0, false, false, {}},
+        {"talking engine", 1, true, false, {PLAYOPER_STOP_TALK}},
+        {"talk asked, not taken yet", 2, false, true, {PLAYOPER_START_TALK, PLAYOPER_STOP_TALK}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Clear();
+        Engine().GetPlayOper(c.wnd)->GetEngine()->SetTalkOn(c.talking);
+        if (c.asked)
+            W().SlotTalkTipFunction(0, true, c.wnd);
+        W().SlotTalkTipFunction(1, false, c.wnd);
+        EXPECT_EQ(c.commands, CommandsOf(c.wnd));
+        // The stop is given once: the next reset of an idle window asks nothing.
+        Engine().GetPlayOper(c.wnd)->GetEngine()->SetTalkOn(false);
+        W().SlotTalkTipFunction(1, false, c.wnd);
+        EXPECT_EQ(c.commands, CommandsOf(c.wnd));
+    }
 }
 
 TEST_F(CMainWindowWndTest, ZoomLimitsGiveTheirTips)

@@ -29,13 +29,25 @@ public:
         : m_logger(log4cxx::Logger::getLogger(module)), m_appender(std::make_shared<CaptureAppender>())
     {
         TressicLog(TRESSIC_DEBUG, "test", "capture on"); // configures the default set-up first
+        tressic::FlushLog();                             // lines logged before are not captured
         m_logger->addAppender(m_appender);
     }
-    ~LogCapture() { m_logger->removeAppender(m_appender); }
+    ~LogCapture()
+    {
+        tressic::FlushLog();
+        m_logger->removeAppender(m_appender);
+    }
 
-    const std::vector<std::string> &Lines() const { return m_appender->lines; }
+    // The lines reach the appender on the log's own thread: all of them so
+    // far before they are read.
+    const std::vector<std::string> &Lines() const
+    {
+        tressic::FlushLog();
+        return m_appender->lines;
+    }
     std::string All() const
     {
+        tressic::FlushLog();
         std::string s;
         for (const auto &l : m_appender->lines)
             s += l + "\n";

@@ -22,7 +22,10 @@ void TressicShutdown();
 bool TressicInitFromOwnFolder();
 
 // Writes one line. Never throws: a line the log cannot take (full disk, a
-// failed flush) is dropped and counted, and said once on stderr.
+// failed flush) is dropped and counted, and said once on stderr. The line is
+// written on the log's own thread, in the order lines were logged; a failure
+// (TRESSIC_ERROR and above) is written before the call returns, and every
+// line at TressicShutdown and at program exit.
 void TressicLog(int level, const char *module, const char *format, ...) __attribute__((format(printf, 3, 4)));
 
 namespace tressic {
@@ -44,6 +47,9 @@ std::string EscapeControls(const std::string &text);
 // One round of percent-decoding: each %XX becomes its byte; a '%' not
 // followed by two hex digits stays as it is.
 std::string PercentDecode(const std::string &text);
+
+// Returns once every line logged before the call has reached the appenders.
+void FlushLog();
 
 // Lines dropped because the log could not write them, since the start.
 unsigned long long DroppedLogLines();

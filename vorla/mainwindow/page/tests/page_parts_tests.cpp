@@ -16,18 +16,21 @@
 
 namespace {
 
-// Which commands of a flood see a newer switch ahead: a switch replaces the
-// commands before it back to the last barrier, never across one.
+// Which commands of a flood see a newer switch ahead: switches replace each
+// other up to the next barrier, never across one, and the one shown is the
+// last before that barrier.
 TEST(LayoutSwitchLedger, NewerSwitchOnlyUpToTheNextBarrier)
 {
     using Role = CLayoutSwitchLedger::Role;
     CLayoutSwitchLedger ledger;
-    // Turns 1..7: switch 4, start, switch 9, mode change, start, switch 1, query.
+    // Turns 1..12: switch 4, start, switch 9, mode change, start, switch 1,
+    // query, switch 6, barrier, barrier, switch 2, start.
     const struct {
         Role role;
         int kind;
-    } arrivals[] = {{Role::Switch, 4}, {Role::Free, 0},   {Role::Switch, 9}, {Role::Barrier, 0},
-                    {Role::Free, 0},   {Role::Switch, 1}, {Role::Free, 0}};
+    } arrivals[] = {{Role::Switch, 4},  {Role::Free, 0},    {Role::Switch, 9}, {Role::Barrier, 0},
+                    {Role::Free, 0},    {Role::Switch, 1},  {Role::Free, 0},   {Role::Switch, 6},
+                    {Role::Barrier, 0}, {Role::Barrier, 0}, {Role::Switch, 2}, {Role::Free, 0}};
     for (size_t i = 0; i < std::size(arrivals); ++i)
         EXPECT_EQ(ledger.Arrived(arrivals[i].role, arrivals[i].kind), i + 1);
     const struct {
@@ -35,11 +38,25 @@ TEST(LayoutSwitchLedger, NewerSwitchOnlyUpToTheNextBarrier)
         bool newer;
         int kind;
     } cases[] = {
-        {0, false, 0}, // not from the link
-        {1, false, 0}, // the barrier at 4 comes after: switch 4 is built
-        {2, false, 0}, {3, false, 0}, {4, true, 1}, {5, true, 1}, {6, false, 0}, {7, false, 0},
+        {0, false, 0},                                  // not from the link
+        {1, true, 9},   {2, true, 9},                   // switch 9 is shown before the barrier at 4
+        {3, false, 0},                                  // nothing newer before the barrier
+        {4, true, 6},                                   // the barrier itself sees the next ones
+        {5, true, 6},   {6, true, 6},   {7, true, 6},   // the last before the barrier at 9 wins
+        {8, false, 0},  {9, false, 0},  {10, true, 2},  // back-to-back barriers
+        {11, false, 0}, {12, false, 0}, {13, false, 0}, // the newest switch, and after it
     };
     for (const auto &c : cases) {
+        SCOPED_TRACE(c.turn);
+        int kind = 0;
+        EXPECT_EQ(ledger.NewerSwitchAfter(c.turn, &kind), c.newer);
+        EXPECT_EQ(kind, c.kind);
+    }
+    // Letting the early barriers go leaves the answers for later turns alone.
+    ledger.ForgetBefore(7);
+    for (const auto &c : cases) {
+        if (c.turn < 7)
+            continue;
         SCOPED_TRACE(c.turn);
         int kind = 0;
         EXPECT_EQ(ledger.NewerSwitchAfter(c.turn, &kind), c.newer);

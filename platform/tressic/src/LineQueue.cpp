@@ -1,0 +1,163 @@
+#include "LineQueue.h"
+
+#include <new>
+#include <pthread.h>
+#include <system_error>
+#include <utility>
+
+namespace tressic {
+
+LineQueue::LineQueue(WriteFn write, size_t maxLines, size_t maxBytes)
+    : m_write(write), m_maxLines(maxLines), m_maxBytes(maxBytes)
+{}
+
+LineQueue::~LineQueue()
+{
+    Stop(true);
+}
+
+bool LineQueue::OnWriterThread() const
+{
+    return std::this_thread::get_id() == m_writerId;
+}
+
+bool LineQueue::Push(QueuedLine &&line, bool written)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    if (OnWriterThread())
+        return false;
+    // While a Stop ends the writer, a line waits for it: the lines queued
+    // before stay ahead of it.
+    if (m_stopping) {
+        const uint64_t stops = m_stops;
+        m_written.wait(lock, [this, stops] { return m_stops != stops; });
+    }
+    if (m_closed)
+        return false;
+    if (!m_thread.joinable()) {
+        try {
+            m_thread = std::thread([this] { Run(); });
+            m_writerId = m_thread.get_id();
+        } catch (const std::system_error &) {
+            return false;
+        }
+    }
+    auto hasRoom = [this, &line] {
+        // One line larger than the whole bound still goes, alone.
+        return m_queue.empty() || (m_queue.size() < m_maxLines && m_queuedBytes + line.bytes <= m_maxBytes);
+    };
+    if (!hasRoom()) {
+        ++m_fullWaits;
+        ++m_roomWaiters; // the writer stays for this line, even when stopping
+        m_room.wait(lock, hasRoom);
+        --m_roomWaiters;
+    }
+    m_queuedBytes += line.bytes;
+    m_queue.push_back(std::move(line));
+    const uint64_t mine = ++m_pushed;
+    m_work.notify_one();
+    if (written)
+        m_written.wait(lock, [this, mine] { return m_done >= mine; });
+    return true;
+}
+
+void LineQueue::Flush()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    if (OnWriterThread())
+        return;
+    const uint64_t target = m_pushed;
+    m_written.wait(lock, [this, target] { return m_done >= target; });
+}
+
+void LineQueue::Stop(bool forGood)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    if (OnWriterThread())
+        return;
+    if (m_stopping) {
+        const uint64_t stops = m_stops;
+        m_written.wait(lock, [this, stops] { return m_stops != stops; });
+    }
+    m_closed = m_closed || forGood;
+    if (!m_thread.joinable())
+        return;
+    m_stopping = true;
+    std::thread writer = std::move(m_thread);
+    lock.unlock();
+    m_work.notify_all();
+    writer.join();
+    lock.lock();
+    m_stopping = false;
+    m_writerId = std::thread::id();
+    ++m_stops;
+    m_written.notify_all();
+}
+
+uint64_t LineQueue::FullWaits() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_fullWaits;
+}
+
+void LineQueue::BeforeFork()
+{
+    // Held until the fork is done: released in the parent and the child.
+    std::unique_lock<std::mutex> lock(m_mutex);
+    if (!OnWriterThread())
+        m_betweenBatches.wait(lock, [this] { return !m_writing; });
+    lock.release();
+}
+
+void LineQueue::AfterForkInParent()
+{
+    m_mutex.unlock();
+}
+
+void LineQueue::AfterForkInChild()
+{
+    // Only the forking thread lives on: no writer, nobody waiting.
+    if (m_thread.joinable())
+        m_thread.detach();
+    m_writerId = std::thread::id();
+    m_queue.clear();
+    m_queuedBytes = 0;
+    m_pushed = m_done = 0;
+    m_roomWaiters = 0;
+    m_stopping = false;
+    m_writing = false;
+    // Waiters of the parent's threads are not the child's.
+    new (&m_work) std::condition_variable();
+    new (&m_room) std::condition_variable();
+    new (&m_written) std::condition_variable();
+    new (&m_betweenBatches) std::condition_variable();
+    m_mutex.unlock();
+}
+
+void LineQueue::Run()
+{
+    pthread_setname_np(pthread_self(), "log writer");
+    std::vector<QueuedLine> batch;
+    std::unique_lock<std::mutex> lock(m_mutex);
+    for (;;) {
+        m_work.wait(lock, [this] { return !m_queue.empty() || (m_stopping && m_roomWaiters == 0); });
+        if (m_queue.empty())
+            return; // stopping, and everything written
+        batch.swap(m_queue);
+        m_queuedBytes = 0;
+        m_writing = true;
+        lock.unlock();
+        m_room.notify_all();
+        for (QueuedLine &line : batch)
+            m_write(line);
+        const size_t count = batch.size();
+        batch.clear();
+        lock.lock();
+        m_done += count;
+        m_writing = false;
+        m_written.notify_all();
+        m_betweenBatches.notify_all();
+    }
+}
+
+} // namespace tressic
