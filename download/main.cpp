@@ -90,6 +90,8 @@ int main(int argc, char *argv[])
 
     TressicInit(QDir(appDir).absoluteFilePath(QStringLiteral("log4cxx.properties")).toUtf8().constData());
     rellik::start();
+    // The log's last lines are still on their way when a thread crashes.
+    rellik::setLastStep([] { tressic::WriteQueuedLinesOnCrash(); });
     rellik::setDumpFolder(appDir.toLocal8Bit().toStdString());
     rellik::setOption(39783);
     // At the end: the window, then Rellik, then Tressic.

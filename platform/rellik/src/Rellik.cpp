@@ -22,6 +22,7 @@ constexpr int kMaxFrames = 64;
 // Everything the handler reads is prepared before: it may not allocate.
 char g_folder[kMaxFolder + 1] = ".";
 int g_option = 0;
+void (*volatile g_lastStep)() = nullptr;
 bool g_started = false;
 struct sigaction g_previous[kSignalCount];
 char g_altStack[64 * 1024];
@@ -108,6 +109,8 @@ void OnFatalSignal(int sig)
 {
     const int saved = errno;
     WriteDump(sig);
+    if (void (*step)() = g_lastStep)
+        step();
     // Give the signal its usual course: the earlier handler, else the
     // default action when the faulting instruction runs again (or on raise).
     const int i = IndexOf(sig);
@@ -170,6 +173,11 @@ void setDumpFolder(const std::string &path)
 std::string dumpFolder()
 {
     return g_folder;
+}
+
+void setLastStep(void (*step)())
+{
+    g_lastStep = step;
 }
 
 void setOption(int value)

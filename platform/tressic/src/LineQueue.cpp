@@ -1,5 +1,6 @@
 #include "LineQueue.h"
 
+#include <ctime>
 #include <new>
 #include <pthread.h>
 #include <system_error>
@@ -55,6 +56,7 @@ bool LineQueue::Push(QueuedLine &&line, bool written)
     m_queuedBytes += line.bytes;
     m_queue.push_back(std::move(line));
     const uint64_t mine = ++m_pushed;
+    m_pushedSeen.store(mine);
     m_work.notify_one();
     if (written)
         m_written.wait(lock, [this, mine] { return m_done >= mine; });
@@ -94,6 +96,21 @@ void LineQueue::Stop(bool forGood)
     m_written.notify_all();
 }
 
+bool LineQueue::WaitWrittenOnCrash(int maxMs) const
+{
+    const pthread_t writer = m_writerThread.load();
+    if (writer == 0 || pthread_equal(writer, pthread_self()))
+        return m_doneSeen.load() >= m_pushedSeen.load();
+    const uint64_t target = m_pushedSeen.load();
+    const timespec step{0, 2 * 1000 * 1000};
+    for (int waited = 0; m_doneSeen.load() < target; waited += 2) {
+        if (waited >= maxMs)
+            return false;
+        nanosleep(&step, nullptr);
+    }
+    return true;
+}
+
 uint64_t LineQueue::FullWaits() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -123,6 +140,9 @@ void LineQueue::AfterForkInChild()
     m_queue.clear();
     m_queuedBytes = 0;
     m_pushed = m_done = 0;
+    m_pushedSeen.store(0);
+    m_doneSeen.store(0);
+    m_writerThread.store(0);
     m_roomWaiters = 0;
     m_stopping = false;
     m_writing = false;
@@ -137,12 +157,15 @@ void LineQueue::AfterForkInChild()
 void LineQueue::Run()
 {
     pthread_setname_np(pthread_self(), "log writer");
+    m_writerThread.store(pthread_self());
     std::vector<QueuedLine> batch;
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
         m_work.wait(lock, [this] { return !m_queue.empty() || (m_stopping && m_roomWaiters == 0); });
-        if (m_queue.empty())
+        if (m_queue.empty()) {
+            m_writerThread.store(0);
             return; // stopping, and everything written
+        }
         batch.swap(m_queue);
         m_queuedBytes = 0;
         m_writing = true;
@@ -154,6 +177,7 @@ void LineQueue::Run()
         batch.clear();
         lock.lock();
         m_done += count;
+        m_doneSeen.store(m_done);
         m_writing = false;
         m_written.notify_all();
         m_betweenBatches.notify_all();

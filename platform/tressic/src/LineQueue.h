@@ -17,10 +17,12 @@
 #include <log4cxx/logger.h>
 #include <log4cxx/spi/loggingevent.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <pthread.h>
 #include <thread>
 #include <vector>
 
@@ -53,6 +55,11 @@ public:
     // Writes what is queued and ends the writer; the next line starts a new
     // one, unless `forGood` (program exit): then later lines are refused.
     void Stop(bool forGood);
+
+    // For a fatal signal's handler: waits up to `maxMs` for the lines queued
+    // so far to be written, with atomics and nanosleep only (the crashed
+    // thread may hold the queue). False when they were not all written.
+    bool WaitWrittenOnCrash(int maxMs) const;
 
     // Times a caller found the queue full and waited, since the start.
     uint64_t FullWaits() const;
@@ -90,6 +97,10 @@ private:
     bool m_closed = false;
     std::thread m_thread;
     std::thread::id m_writerId; // no thread's until the writer starts
+    // What the crash wait reads without the lock.
+    std::atomic<uint64_t> m_pushedSeen{0};
+    std::atomic<uint64_t> m_doneSeen{0};
+    std::atomic<pthread_t> m_writerThread{0};
 };
 
 } // namespace tressic

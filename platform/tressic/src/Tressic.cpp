@@ -251,11 +251,15 @@ void DeliverLine(tressic::QueuedLine &line)
 constexpr size_t kQueuedLines = 8192;
 constexpr size_t kQueuedBytes = 8u << 20;
 
+// The queue once made, for a signal handler, which may not make it.
+std::atomic<tressic::LineQueue *> g_lineQueue{nullptr};
+
 // Never destroyed: lines may come from other static objects' destructors.
 tressic::LineQueue &Lines()
 {
     static tressic::LineQueue *const lines = [] {
         auto *queue = new tressic::LineQueue(&DeliverLine, kQueuedLines, kQueuedBytes);
+        g_lineQueue.store(queue);
         // Everything queued is written before the program ends; later lines
         // are written by their callers.
         std::atexit([] { Lines().Stop(true); });
@@ -505,6 +509,12 @@ bool IsTrustedPropertiesFile(const std::string &path, std::string *why)
 void FlushLog()
 {
     Lines().Flush();
+}
+
+bool WriteQueuedLinesOnCrash(int maxMs)
+{
+    const LineQueue *queue = g_lineQueue.load();
+    return queue == nullptr || queue->WaitWrittenOnCrash(maxMs);
 }
 
 unsigned long long DroppedLogLines()

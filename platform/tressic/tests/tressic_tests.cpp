@@ -1,3 +1,4 @@
+#include "rellik/Rellik.h"
 #include "suite/testing/NoFileGrowth.h"
 #include "tressic/PrivateDir.h"
 #include "tressic/Tressic.h"
@@ -15,6 +16,7 @@
 #include <pthread.h>
 #include <sstream>
 #include <string>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -513,6 +515,61 @@ TEST(Tressic, LinesFromManyThreadsArriveWholeInOrderAndExitWritesTheRest)
     EXPECT_EQ(atExit.find("parent line"), atExit.rfind("parent line")) << "the parent's line written twice";
     unsetenv("TRESSIC_LOG_DIR");
     fs::remove_all(dir);
+}
+
+// A program that crashes with lines still queued: the crash handler lets the
+// writer finish them, so the log ends with the program's last lines.
+TEST(Tressic, ACrashWithLinesQueuedStillWritesThem)
+{
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("tressic-crash-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    struct RemoveAtEnd {
+        fs::path path;
+        ~RemoveAtEnd()
+        {
+            std::error_code ec;
+            fs::remove_all(path, ec);
+        }
+    } removeAtEnd{dir};
+    fs::create_directories(dir);
+    setenv("TRESSIC_LOG_DIR", (dir / "logs").c_str(), 1);
+    TressicShutdown();
+    TressicInit(nullptr);
+    constexpr int kLines = 5000;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The default action after the handler, whatever the runtime set.
+        std::signal(SIGSEGV, SIG_DFL);
+        rellik::setDumpFolder(dir.string());
+        rellik::start();
+        rellik::setLastStep([] { tressic::WriteQueuedLinesOnCrash(10000); });
+        for (int n = 0; n < kLines; ++n)
+            TressicLog(TRESSIC_INFO, "crash", "crash line %d %s", n, std::string(200, 'x').c_str());
+        void *page = ::mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (page == MAP_FAILED)
+            ::raise(SIGSEGV);
+        *static_cast<volatile int *>(page) = 1;
+        _exit(0);
+    }
+    int status = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    pid_t ended = 0;
+    while ((ended = waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (ended != child)
+        kill(child, SIGKILL);
+    ASSERT_EQ(ended, child) << "the child did not end";
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV);
+    TressicShutdown();
+    const std::string log = ReadLogFiles(dir / "logs", "tressic_tests.log");
+    size_t lines = 0;
+    for (size_t at = log.find("crash line "); at != std::string::npos; at = log.find("crash line ", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, size_t(kLines));
+    EXPECT_NE(log.find("crash line " + std::to_string(kLines - 1) + " "), std::string::npos);
+    unsetenv("TRESSIC_LOG_DIR");
 }
 
 TEST(Tressic, OnlyAPrivateRegularPropertiesFileIsTrusted)

@@ -3,6 +3,7 @@
 #include "ScaleFactorRule.h"
 
 #include "rellik/Rellik.h"
+#include "tressic/Tressic.h"
 #include "win32/Screen.h"
 
 #include <QtGlobal>
@@ -35,6 +36,8 @@ int LimitAllocatorPools()
 void StartCrashReports(bool dumpSwitchOn)
 {
     rellik::start();
+    // The log's last lines are still on their way when a thread crashes.
+    rellik::setLastStep([] { tressic::WriteQueuedLinesOnCrash(); });
     rellik::setDumpFolder(kDumpFolder);
     rellik::setOption(kCrashOption);
     if (!dumpSwitchOn)

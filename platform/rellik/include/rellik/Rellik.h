@@ -22,6 +22,11 @@ bool isStarted();
 void setDumpFolder(const std::string &path);
 std::string dumpFolder();
 
+// Runs in the handler after the dump is written, before the signal takes its
+// course (e.g. to let a log writer finish); must be async-signal-safe.
+// nullptr for none.
+void setLastStep(void (*step)());
+
 // An option word of the caller's (the programs pass 39783); recorded only.
 void setOption(int option);
 int option();
