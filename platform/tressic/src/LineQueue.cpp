@@ -158,7 +158,6 @@ void LineQueue::Run()
 {
     pthread_setname_np(pthread_self(), "log writer");
     m_writerThread.store(pthread_self());
-    std::vector<QueuedLine> batch;
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
         m_work.wait(lock, [this] { return !m_queue.empty() || (m_stopping && m_roomWaiters == 0); });
@@ -166,15 +165,15 @@ void LineQueue::Run()
             m_writerThread.store(0);
             return; // stopping, and everything written
         }
-        batch.swap(m_queue);
+        m_batch.swap(m_queue);
         m_queuedBytes = 0;
         m_writing = true;
         lock.unlock();
         m_room.notify_all();
-        for (QueuedLine &line : batch)
+        for (QueuedLine &line : m_batch)
             m_write(line);
-        const size_t count = batch.size();
-        batch.clear();
+        const size_t count = m_batch.size();
+        m_batch.clear();
         lock.lock();
         m_done += count;
         m_doneSeen.store(m_done);

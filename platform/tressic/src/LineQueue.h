@@ -85,6 +85,8 @@ private:
     std::condition_variable m_room;    // a batch taken: room again
     std::condition_variable m_written; // a batch written
     std::vector<QueuedLine> m_queue;
+    // The writer's batch; a member, so a forked child still owns its buffer.
+    std::vector<QueuedLine> m_batch;
     size_t m_queuedBytes = 0;
     uint64_t m_pushed = 0; // lines queued since the start
     uint64_t m_done = 0;   // of those, lines written
