@@ -14,7 +14,12 @@
 //   rss ratio     resident memory once settled / before the flood (the
 //                 flood leaves a window playing: its starts, which name no
 //                 window, all land in the first), and once more after a
-//                 stop of all live views has settled
+//                 stop of all live views has run (a "GetOCXVersion" after it
+//                 is answered) and settled
+// Environment: HOST_FLOOD_ROUNDS repeats the flood and the stop (memory kept
+// for good grows round by round), HOST_FLOOD_WRAPPER runs the program under a
+// tool, HOST_FLOOD_HOLD_S holds it before and after for a look from outside,
+// HOST_FLOOD_LOG_DIR keeps its log.
 //   GetLayout     latency of the samples, p99 and max: send to the first count
 //                 answer after it. A layout the program builds also sends a
 //                 count, so a sample may be answered early by one; builds
@@ -35,6 +40,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -145,6 +151,46 @@ long StatusField(qint64 pid, const char *field)
     return -1;
 }
 
+// Resident size by kind of mapping (kB): the brk heap, other anonymous
+// memory (allocator pools, thread stacks, big blocks), and file-backed pages.
+struct Resident {
+    long heap = 0;
+    long anonymous = 0;
+    long files = 0;
+};
+
+Resident ResidentByKind(qint64 pid)
+{
+    Resident r;
+    QFile file(QStringLiteral("/proc/%1/smaps").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return r;
+    long *into = nullptr;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        const QList<QByteArray> parts = line.simplified().split(' ');
+        if (parts.size() >= 5 && parts[0].contains('-') && !parts[0].endsWith(':')) {
+            const QByteArray name = parts.value(5);
+            into = name == "[heap]" ? &r.heap : (name.isEmpty() || name.startsWith('[')) ? &r.anonymous : &r.files;
+        } else if (into && parts.size() >= 2 && parts[0] == "Rss:") {
+            *into += parts[1].toLong();
+        }
+    }
+    return r;
+}
+
+// The process running `path` (started through a wrapper); 0 if none.
+qint64 ProcessOf(const QString &path)
+{
+    const QString target = QFileInfo(path).canonicalFilePath();
+    for (const QString &entry : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool number = false;
+        const qint64 candidate = entry.toLongLong(&number);
+        if (number && QFileInfo(QStringLiteral("/proc/%1/exe").arg(entry)).canonicalFilePath() == target)
+            return candidate;
+    }
+    return 0;
+}
+
 // Waits until the thread count has held for one second; the moment it last
 // changed. Bounded: a program that never settles ends the wait after kWaitMs.
 Clock::time_point WaitSettled(qint64 pid, int stillMs = 1000)
@@ -220,8 +266,19 @@ void HostFlood(benchmark::State &state)
     const QString timings = (keptLogs.isEmpty() ? appDir.path() : keptLogs) + "/program.err";
     program.setStandardOutputFile(QProcess::nullDevice());
     program.setStandardErrorFile(timings);
-    program.start(appDir.path() + "/Vorla", {pipeId + ":"});
-    const qint64 pid = program.waitForStarted() ? program.processId() : 0;
+    // HOST_FLOOD_WRAPPER runs the program under a tool (e.g. "heaptrack -o
+    // /some/file"); its figures are then read from the program's own process.
+    const QString program_path = appDir.path() + "/Vorla";
+    QStringList wrapper = qEnvironmentVariable("HOST_FLOOD_WRAPPER").split(' ', Qt::SkipEmptyParts);
+    if (wrapper.isEmpty()) {
+        program.start(program_path, {pipeId + ":"});
+    } else {
+        const QString tool = wrapper.takeFirst();
+        program.start(tool, wrapper << program_path << pipeId + ":");
+    }
+    qint64 pid = program.waitForStarted() ? program.processId() : 0;
+    if (pid && !wrapper.isEmpty() && !host.WaitUntil([&] { return (pid = ProcessOf(program_path)) != 0; }, 30000))
+        pid = 0;
     auto end = [&] {
         host.service.Stop(); // the program ends with its host
         if (!program.waitForFinished(5000)) {
@@ -242,6 +299,20 @@ void HostFlood(benchmark::State &state)
     // start fails at once and no stream is ever opened.
     const QJsonObject initData{{"quvexToken", "token"}, {"appKey", "bench"}};
     host.Page("Init", QJsonObject{{"response", QJsonObject{{"data", initData}}}});
+    // Sends "GetOCXVersion" and waits for its answer: every command sent
+    // before it has run.
+    auto answerVersion = [&] {
+        size_t before = 0;
+        {
+            std::lock_guard<std::mutex> lock(host.mutex);
+            before = host.versions.size();
+        }
+        host.Page("GetOCXVersion");
+        host.WaitUntil([&] {
+            std::lock_guard<std::mutex> lock(host.mutex);
+            return host.versions.size() > before;
+        });
+    };
     // Warm-up: every channel's clip encoded once, then all stopped.
     host.Page("OPen_SetLayout", QJsonObject{{"Layout", 12}}); // sixteen windows
     for (int channel = 1; channel <= 16; ++channel)
@@ -251,8 +322,21 @@ void HostFlood(benchmark::State &state)
         return file.open(QIODevice::ReadOnly) && file.readAll().count(QByteArray("预览取流耗时")) >= 16;
     });
     host.Send(ocx::kCmdStopAllPreview);
+    answerVersion(); // the stop has run
     WaitSettled(pid);
     const long rssStart = StatusField(pid, "VmRSS:");
+    const Resident residentStart = ResidentByKind(pid);
+    // HOST_FLOOD_HOLD_S holds the program that long before the flood and after
+    // the last stop, for a look at its memory from outside.
+    const int hold = qEnvironmentVariableIntValue("HOST_FLOOD_HOLD_S");
+    auto holdProgram = [&](const char *when) {
+        if (hold <= 0)
+            return;
+        std::printf("program %lld held %s for %d s\n", pid, when, hold);
+        std::fflush(stdout);
+        std::this_thread::sleep_for(std::chrono::seconds(hold));
+    };
+    holdProgram("before the flood");
     const long threadsStart = StatusField(pid, "Threads:");
 
     const int commands = 2 * kSwitches + 2 * kSwitches / kSampleEvery + 1;
@@ -261,6 +345,14 @@ void HostFlood(benchmark::State &state)
     double answeredMs = 0;
     double settledMs = 0;
     std::vector<double> samples;
+    // HOST_FLOOD_ROUNDS repeats the flood and the stop of all live views: what
+    // is kept for good grows round by round, a high-water mark does not.
+    const int rounds = std::max(1, qEnvironmentVariableIntValue("HOST_FLOOD_ROUNDS"));
+    long rssSettled = 0;
+    long threadsSettled = 0;
+    long rssStopped = 0;
+    long threadsStopped = 0;
+    std::vector<long> rssStoppedByRound;
     for (auto _ : state) {
         // Reference: the same number of layout queries alone.
         size_t before = host.CountAnswers();
@@ -270,55 +362,63 @@ void HostFlood(benchmark::State &state)
         referenceMs = Ms(host.WaitAnswers(before + size_t(commands)) - start);
         referenceAnswers = host.CountAnswers() - before;
 
-        // The flood.
-        std::vector<Clock::time_point> sent;
-        std::vector<size_t> answersBefore;
-        auto sample = [&] {
-            answersBefore.push_back(host.CountAnswers());
-            sent.push_back(Clock::now());
-            host.Page("GetLayout");
-        };
-        start = Clock::now();
-        if (!keptLogs.isEmpty())
-            std::printf("flood from %s\n", qPrintable(QTime::currentTime().toString("hh:mm:ss.zzz")));
-        int sinceSample = 0;
-        for (int i = 0; i < kSwitches; ++i) {
-            host.Page("OPen_SetLayout", QJsonObject{{"Layout", 1 + (i * 7) % 15}});
-            host.Send(ocx::kCmdStartPreview, Camera(1 + i % 16));
-            sinceSample += 2;
-            if (sinceSample >= kSampleEvery) {
-                sample();
-                sinceSample = 0;
+        for (int round = 0; round < rounds; ++round) {
+            // The flood.
+            std::vector<Clock::time_point> sent;
+            std::vector<size_t> answersBefore;
+            auto sample = [&] {
+                answersBefore.push_back(host.CountAnswers());
+                sent.push_back(Clock::now());
+                host.Page("GetLayout");
+            };
+            start = Clock::now();
+            if (!keptLogs.isEmpty())
+                std::printf("flood from %s\n", qPrintable(QTime::currentTime().toString("hh:mm:ss.zzz")));
+            int sinceSample = 0;
+            for (int i = 0; i < kSwitches; ++i) {
+                host.Page("OPen_SetLayout", QJsonObject{{"Layout", 1 + (i * 7) % 15}});
+                host.Send(ocx::kCmdStartPreview, Camera(1 + i % 16));
+                sinceSample += 2;
+                if (sinceSample >= kSampleEvery) {
+                    sample();
+                    sinceSample = 0;
+                }
             }
+            sample();
+            size_t versionsBefore = 0;
+            {
+                std::lock_guard<std::mutex> lock(host.mutex);
+                versionsBefore = host.versions.size();
+            }
+            host.Page("GetOCXVersion"); // the last: every command before it has run once it is answered
+            host.WaitUntil([&] {
+                std::lock_guard<std::mutex> lock(host.mutex);
+                return host.versions.size() > versionsBefore;
+            });
+            {
+                std::lock_guard<std::mutex> lock(host.mutex);
+                answeredMs = Ms((host.versions.size() > versionsBefore ? host.versions.back() : Clock::now()) - start);
+            }
+            settledMs = Ms(WaitSettled(pid) - start);
+            {
+                std::lock_guard<std::mutex> lock(host.mutex);
+                for (size_t k = 0; k < sent.size(); ++k)
+                    if (answersBefore[k] < host.counts.size())
+                        samples.push_back(Ms(host.counts[answersBefore[k]] - sent[k]));
+            }
+            rssSettled = StatusField(pid, "VmRSS:");
+            threadsSettled = StatusField(pid, "Threads:");
+            host.Send(ocx::kCmdStopAllPreview);
+            answerVersion(); // the stop has run
+            WaitSettled(pid);
+            rssStopped = StatusField(pid, "VmRSS:");
+            threadsStopped = StatusField(pid, "Threads:");
+            rssStoppedByRound.push_back(rssStopped);
         }
-        sample();
-        size_t versionsBefore = 0;
-        {
-            std::lock_guard<std::mutex> lock(host.mutex);
-            versionsBefore = host.versions.size();
-        }
-        host.Page("GetOCXVersion"); // the last: every command before it has run once it is answered
-        host.WaitUntil([&] {
-            std::lock_guard<std::mutex> lock(host.mutex);
-            return host.versions.size() > versionsBefore;
-        });
-        {
-            std::lock_guard<std::mutex> lock(host.mutex);
-            answeredMs = Ms((host.versions.size() > versionsBefore ? host.versions.back() : Clock::now()) - start);
-        }
-        settledMs = Ms(WaitSettled(pid) - start);
-        std::lock_guard<std::mutex> lock(host.mutex);
-        for (size_t k = 0; k < sent.size(); ++k)
-            if (answersBefore[k] < host.counts.size())
-                samples.push_back(Ms(host.counts[answersBefore[k]] - sent[k]));
         state.SetIterationTime(answeredMs / 1e3);
     }
-    const long rssSettled = StatusField(pid, "VmRSS:");
-    const long threadsSettled = StatusField(pid, "Threads:");
-    host.Send(ocx::kCmdStopAllPreview);
-    WaitSettled(pid);
-    const long rssStopped = StatusField(pid, "VmRSS:");
-    const long threadsStopped = StatusField(pid, "Threads:");
+    const Resident resident = ResidentByKind(pid);
+    holdProgram("after the last stop");
     end();
 
     std::sort(samples.begin(), samples.end());
@@ -348,6 +448,14 @@ void HostFlood(benchmark::State &state)
                 rssSettled / 1024, "<= 1.5x", rssRatio);
     std::printf("%-28s %5ld -> %-5ld %12s   ratio %.2f\n", "RSS (MB) start -> all stopped", rssStart / 1024,
                 rssStopped / 1024, "<= 1.5x", rssStoppedRatio);
+    for (size_t round = 0; rounds > 1 && round < rssStoppedByRound.size(); ++round)
+        std::printf("%-28s %5ld -> %-5ld %12s   ratio %.2f\n",
+                    qPrintable(QStringLiteral("RSS (MB) after round %1").arg(round + 1)), rssStart / 1024,
+                    rssStoppedByRound[round] / 1024, "", double(rssStoppedByRound[round]) / double(rssStart));
+    std::printf("%-28s %ld -> %ld heap, %ld -> %ld other anonymous, %ld -> %ld files\n",
+                "RSS (MB) by kind start -> end", residentStart.heap / 1024, resident.heap / 1024,
+                residentStart.anonymous / 1024, resident.anonymous / 1024, residentStart.files / 1024,
+                resident.files / 1024);
     std::printf("%-28s %5ld -> %-5ld -> %ld (stopped)\n", "threads start -> settled", threadsStart, threadsSettled,
                 threadsStopped);
     std::printf("%-28s %12.1f %12s\n", "GetLayout p99 (ms)", p99, "<= 100");

@@ -13,6 +13,7 @@
 #include "CPublicConfig.h"
 #include "MsgBoxPop.h"
 #include "PreviewManager.h"
+#include "ProgramStart.h"
 #include "brantel/CModalTipDialog.h"
 #include "garrow/GarrowInterface.h"
 #include "hostlink/CommunicationWithOcx.h"
@@ -34,6 +35,16 @@ namespace {
 const char *kModule = "CVorla";
 const int kCreatedReportDelayMs = 100;
 const int kLoggedTextMax = 512;
+// A flood's commands and results come within milliseconds of each other.
+const int64_t kQuietTrimMs = 500;
+
+void ReturnFreedMemory()
+{
+    const uint64_t start = win32::GetTickCount64();
+    const bool returned = startup::ReturnFreedMemory();
+    TRESSIC_LOGF(TRESSIC_INFO, kModule, "freed memory given back after a burst: %d (%llu ms)", returned ? 1 : 0,
+                 static_cast<unsigned long long>(win32::GetTickCount64() - start));
+}
 const char *kProxy3DZoomTypes = "10242,10251";
 const char *kDirect3DZoomTypes = "10240,10222,10221,10224,10225,10226,10227,20200";
 } // namespace
@@ -53,7 +64,7 @@ void Ui_MainWindowClass::setupUi(QMainWindow *window)
     QMetaObject::connectSlotsByName(window);
 }
 
-CMainWindow::CMainWindow(QWidget *parent) : QMainWindow(parent)
+CMainWindow::CMainWindow(QWidget *parent) : QMainWindow(parent), m_quietTrim(kQuietTrimMs, &ReturnFreedMemory)
 {
     m_pMsgBoxPop = MsgBoxPop::GetInstance();
     m_pGarrow = GarrowInterface::GetGarrowInterface();

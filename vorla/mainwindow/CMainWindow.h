@@ -35,6 +35,7 @@
 #include "CPlayMsgTable.h"
 #include "CPoolTaskSet.h"
 #include "CPosOrderSequence.h"
+#include "CQuietTrim.h"
 #include "CRepeatFilter.h"
 #include "CTransRequestTracker.h"
 #include "EngineRecords.h"
@@ -50,6 +51,7 @@
 #include <QMutex>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 
 #include <atomic>
 #include <ctime>
@@ -346,6 +348,10 @@ private:
 
     // Beyond the table: the held page commands, the running device threads.
     CCommandHold m_commandHold;
+    // Freed memory goes back to the system once a burst of commands and
+    // results has been quiet for a while (see NoteActivity).
+    CQuietTrim m_quietTrim;
+    QTimer m_quietTrimTimer;
     bool m_bInitStarted = false;
     std::vector<QPointer<GetDeviceInfoThread>> m_deviceThreads;
     QString m_strCommandLog; // diagnostics: every host command, masked
@@ -742,6 +748,9 @@ public slots:
 
 private:
     void ConnectPlayResults();
+    // Layout builds, stops and play results note activity for m_quietTrim.
+    void NoteActivity();
+    void ReleaseWhenQuiet();
     void RegisterWndHandles(int index, bool withFisheye);
     void ShowConnecting(int index, const stCameraInfo &camera);
     int LiveStreamLevel(int wndCount) const;

@@ -1,6 +1,7 @@
 // The main window's widget-free pieces: the start-up rules, the held page
 // commands and the record-search worker (with its pause replaced).
 #include "CCommandHold.h"
+#include "CQuietTrim.h"
 #include "DetailSearchRecordoThread.h"
 #include "ProgramStart.h"
 #include "ScaleFactorRule.h"
@@ -79,6 +80,32 @@ TEST(ProgramStart, AllocatorPoolsCappedUnlessTheEnvironmentDecides)
     EXPECT_EQ(startup::kAllocatorPools, startup::LimitAllocatorPools());
     if (wasSet)
         qputenv("MALLOC_ARENA_MAX", saved);
+}
+
+// The release runs once a burst of activity has been quiet for the set time:
+// never inside the burst, once after it, and not again without new activity.
+TEST(QuietTrim, ReleasesOnceAfterABurstHasBeenQuiet)
+{
+    int releases = 0;
+    CQuietTrim trim(500, [&] { ++releases; });
+    EXPECT_EQ(trim.Tick(10000), -1); // nothing noted: nothing due
+    for (int64_t at = 0; at <= 3000; at += 5)
+        trim.Note(at);
+    struct Step {
+        int64_t at;
+        int64_t left;
+        int releases;
+    } steps[] = {{3000, 500, 0}, {3499, 1, 0}, {3500, 0, 1}, {3600, -1, 1}, {9000, -1, 1}};
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.at);
+        EXPECT_EQ(trim.Tick(step.at), step.left);
+        EXPECT_EQ(releases, step.releases);
+    }
+    // New activity: due again after its own quiet time.
+    trim.Note(9100);
+    EXPECT_EQ(trim.Tick(9599), 1);
+    EXPECT_EQ(trim.Tick(9600), 0);
+    EXPECT_EQ(releases, 2);
 }
 
 TEST(CommandHold, HeldCommandsRunInOrderAfterTheHold)
