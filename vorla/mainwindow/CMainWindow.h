@@ -51,6 +51,7 @@
 #include <QMutex>
 #include <QPointer>
 #include <QString>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <atomic>
@@ -352,6 +353,7 @@ private:
     // results has been quiet for a while (see NoteActivity).
     CQuietTrim m_quietTrim;
     QTimer m_quietTrimTimer;
+    QThreadPool m_trimPool; // its release runs here; waited for when the window goes
     bool m_bInitStarted = false;
     std::vector<QPointer<GetDeviceInfoThread>> m_deviceThreads;
     QString m_strCommandLog; // diagnostics: every host command, masked

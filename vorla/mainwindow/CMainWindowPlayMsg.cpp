@@ -72,9 +72,9 @@ void CMainWindow::NoteActivity()
 
 void CMainWindow::ReleaseWhenQuiet()
 {
-    const int64_t left = m_quietTrim.Tick(static_cast<int64_t>(win32::GetTickCount64()));
-    if (left > 0)
-        m_quietTrimTimer.start(static_cast<int>(left));
+    const int64_t next = m_quietTrim.Tick(static_cast<int64_t>(win32::GetTickCount64()));
+    if (next >= 0)
+        m_quietTrimTimer.start(static_cast<int>(next));
 }
 
 std::map<int, stCameraInfo> *CMainWindow::CameraMapOfMode(int mode)

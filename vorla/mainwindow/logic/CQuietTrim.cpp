@@ -2,13 +2,17 @@
 
 int64_t CQuietTrim::Tick(int64_t nowMs)
 {
-    if (!m_bPending)
+    if (m_state == State::Idle)
         return -1;
-    const int64_t left = m_lastMs + m_quietMs - nowMs;
-    if (left > 0)
-        return left;
-    m_bPending = false;
+    if (m_dueMs > nowMs)
+        return m_dueMs - nowMs;
     if (m_release)
         m_release();
-    return 0;
+    if (m_state == State::FollowUp) {
+        m_state = State::Idle;
+        return -1;
+    }
+    m_state = State::FollowUp;
+    m_dueMs = nowMs + m_followUpMs;
+    return m_followUpMs;
 }
