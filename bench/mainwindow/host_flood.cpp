@@ -15,7 +15,8 @@
 //                 flood leaves a window playing: its starts, which name no
 //                 window, all land in the first), and once more after a
 //                 stop of all live views has run (a "GetOCXVersion" after it
-//                 is answered) and settled
+//                 is answered), settled, and the resident size has held
+//                 still for a second (stopped_ms: from the stop's send)
 // Environment: HOST_FLOOD_ROUNDS repeats the flood and the stop (memory kept
 // for good grows round by round), HOST_FLOOD_WRAPPER runs the program under a
 // tool, HOST_FLOOD_HOLD_S holds it before and after for a look from outside,
@@ -52,6 +53,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -191,6 +193,25 @@ qint64 ProcessOf(const QString &path)
     return 0;
 }
 
+// Waits until the resident size has held within 1 MB for a second (the
+// program gives freed memory back shortly after a burst, on a thread of its
+// own); the moment it became still. Bounded like WaitSettled.
+Clock::time_point WaitResidentStill(qint64 pid)
+{
+    long rss = StatusField(pid, "VmRSS:");
+    Clock::time_point since = Clock::now();
+    const Clock::time_point end = since + std::chrono::milliseconds(kWaitMs);
+    while (Clock::now() - since < std::chrono::seconds(1) && Clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const long now = StatusField(pid, "VmRSS:");
+        if (std::labs(now - rss) > 1024) {
+            rss = now;
+            since = Clock::now();
+        }
+    }
+    return since;
+}
+
 // Waits until the thread count has held for one second; the moment it last
 // changed. Bounded: a program that never settles ends the wait after kWaitMs.
 Clock::time_point WaitSettled(qint64 pid, int stillMs = 1000)
@@ -324,6 +345,7 @@ void HostFlood(benchmark::State &state)
     host.Send(ocx::kCmdStopAllPreview);
     answerVersion(); // the stop has run
     WaitSettled(pid);
+    WaitResidentStill(pid);
     const long rssStart = StatusField(pid, "VmRSS:");
     const Resident residentStart = ResidentByKind(pid);
     // HOST_FLOOD_HOLD_S holds the program that long before the flood and after
@@ -353,6 +375,7 @@ void HostFlood(benchmark::State &state)
     long rssStopped = 0;
     long threadsStopped = 0;
     std::vector<long> rssStoppedByRound;
+    double stoppedMs = 0; // the stop of all sent until threads and memory held still
     for (auto _ : state) {
         // Reference: the same number of layout queries alone.
         size_t before = host.CountAnswers();
@@ -408,9 +431,11 @@ void HostFlood(benchmark::State &state)
             }
             rssSettled = StatusField(pid, "VmRSS:");
             threadsSettled = StatusField(pid, "Threads:");
+            const Clock::time_point stopSent = Clock::now();
             host.Send(ocx::kCmdStopAllPreview);
             answerVersion(); // the stop has run
             WaitSettled(pid);
+            stoppedMs = Ms(WaitResidentStill(pid) - stopSent);
             rssStopped = StatusField(pid, "VmRSS:");
             threadsStopped = StatusField(pid, "Threads:");
             rssStoppedByRound.push_back(rssStopped);
@@ -433,6 +458,7 @@ void HostFlood(benchmark::State &state)
     state.counters["ratio"] = referenceMs > 0 ? answeredMs / referenceMs : -1;
     state.counters["rss_ratio"] = rssRatio;
     state.counters["rss_stopped_ratio"] = rssStoppedRatio;
+    state.counters["stopped_ms"] = stoppedMs;
     state.counters["getlayout_p99_ms"] = p99;
     state.counters["getlayout_max_ms"] = maxMs;
 
@@ -446,6 +472,7 @@ void HostFlood(benchmark::State &state)
                 referenceAnswers, commands);
     std::printf("%-28s %5ld -> %-5ld %12s   ratio %.2f\n", "RSS (MB) start -> settled", rssStart / 1024,
                 rssSettled / 1024, "<= 1.5x", rssRatio);
+    std::printf("%-28s %12.0f\n", "all stopped, at rest (ms)", stoppedMs);
     std::printf("%-28s %5ld -> %-5ld %12s   ratio %.2f\n", "RSS (MB) start -> all stopped", rssStart / 1024,
                 rssStopped / 1024, "<= 1.5x", rssStoppedRatio);
     for (size_t round = 0; rounds > 1 && round < rssStoppedByRound.size(); ++round)
