@@ -14,7 +14,13 @@
 //   rss ratio     resident memory once settled / before the flood (the
 //                 flood leaves a window playing: its starts, which name no
 //                 window, all land in the first), and once more after a
-//                 stop of all live views has settled
+//                 stop of all live views has run (a "GetOCXVersion" after it
+//                 is answered), settled, and the resident size has held
+//                 still for a second (stopped_ms: from the stop's send)
+// Environment: HOST_FLOOD_ROUNDS repeats the flood and the stop (memory kept
+// for good grows round by round), HOST_FLOOD_WRAPPER runs the program under a
+// tool, HOST_FLOOD_HOLD_S holds it before and after for a look from outside,
+// HOST_FLOOD_LOG_DIR keeps its log.
 //   GetLayout     latency of the samples, p99 and max: send to the first count
 //                 answer after it. A layout the program builds also sends a
 //                 count, so a sample may be answered early by one; builds
@@ -37,6 +43,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
@@ -49,6 +56,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -148,6 +156,65 @@ long StatusField(qint64 pid, const char *field)
     return -1;
 }
 
+// Resident size by kind of mapping (kB): the brk heap, other anonymous
+// memory (allocator pools, thread stacks, big blocks), and file-backed pages.
+struct Resident {
+    long heap = 0;
+    long anonymous = 0;
+    long files = 0;
+};
+
+Resident ResidentByKind(qint64 pid)
+{
+    Resident r;
+    QFile file(QStringLiteral("/proc/%1/smaps").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return r;
+    long *into = nullptr;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        const QList<QByteArray> parts = line.simplified().split(' ');
+        if (parts.size() >= 5 && parts[0].contains('-') && !parts[0].endsWith(':')) {
+            const QByteArray name = parts.value(5);
+            into = name == "[heap]" ? &r.heap : (name.isEmpty() || name.startsWith('[')) ? &r.anonymous : &r.files;
+        } else if (into && parts.size() >= 2 && parts[0] == "Rss:") {
+            *into += parts[1].toLong();
+        }
+    }
+    return r;
+}
+
+// The process running `path` (started through a wrapper); 0 if none.
+qint64 ProcessOf(const QString &path)
+{
+    const QString target = QFileInfo(path).canonicalFilePath();
+    for (const QString &entry : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool number = false;
+        const qint64 candidate = entry.toLongLong(&number);
+        if (number && QFileInfo(QStringLiteral("/proc/%1/exe").arg(entry)).canonicalFilePath() == target)
+            return candidate;
+    }
+    return 0;
+}
+
+// Waits until the resident size has held within 1 MB for a second (the
+// program gives freed memory back shortly after a burst, on a thread of its
+// own); the moment it became still. Bounded like WaitSettled.
+Clock::time_point WaitResidentStill(qint64 pid)
+{
+    long rss = StatusField(pid, "VmRSS:");
+    Clock::time_point since = Clock::now();
+    const Clock::time_point end = since + std::chrono::milliseconds(kWaitMs);
+    while (Clock::now() - since < std::chrono::seconds(1) && Clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const long now = StatusField(pid, "VmRSS:");
+        if (std::labs(now - rss) > 1024) {
+            rss = now;
+            since = Clock::now();
+        }
+    }
+    return since;
+}
+
 // The program's threads by name, with their counts ("davo-port x4, ...").
 QString ThreadNames(qint64 pid)
 {
@@ -230,7 +297,7 @@ void HostFlood(benchmark::State &state)
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("TRESSIC_CONSOLE", "off");
     // HOST_FLOOD_LOG_DIR keeps the program's log (and its timing lines) for a look afterwards,
-    // and each GetLayout sample's send time and wait (getlayout-samples.txt).
+    // and each round's GetLayout samples: send time and wait (getlayout-samples-<round>.txt).
     const QString keptLogs = qEnvironmentVariable("HOST_FLOOD_LOG_DIR");
     env.insert("TRESSIC_LOG_DIR", keptLogs.isEmpty() ? appDir.path() + "/logs" : keptLogs);
     env.insert("XDG_RUNTIME_DIR", appDir.path() + "/run");
@@ -240,8 +307,19 @@ void HostFlood(benchmark::State &state)
     const QString timings = (keptLogs.isEmpty() ? appDir.path() : keptLogs) + "/program.err";
     program.setStandardOutputFile(QProcess::nullDevice());
     program.setStandardErrorFile(timings);
-    program.start(appDir.path() + "/Vorla", {pipeId + ":"});
-    const qint64 pid = program.waitForStarted() ? program.processId() : 0;
+    // HOST_FLOOD_WRAPPER runs the program under a tool (e.g. "heaptrack -o
+    // /some/file"); its figures are then read from the program's own process.
+    const QString program_path = appDir.path() + "/Vorla";
+    QStringList wrapper = qEnvironmentVariable("HOST_FLOOD_WRAPPER").split(' ', Qt::SkipEmptyParts);
+    if (wrapper.isEmpty()) {
+        program.start(program_path, {pipeId + ":"});
+    } else {
+        const QString tool = wrapper.takeFirst();
+        program.start(tool, wrapper << program_path << pipeId + ":");
+    }
+    qint64 pid = program.waitForStarted() ? program.processId() : 0;
+    if (pid && !wrapper.isEmpty() && !host.WaitUntil([&] { return (pid = ProcessOf(program_path)) != 0; }, 30000))
+        pid = 0;
     auto end = [&] {
         host.service.Stop(); // the program ends with its host
         if (!program.waitForFinished(5000)) {
@@ -262,6 +340,20 @@ void HostFlood(benchmark::State &state)
     // start fails at once and no stream is ever opened.
     const QJsonObject initData{{"quvexToken", "token"}, {"appKey", "bench"}};
     host.Page("Init", QJsonObject{{"response", QJsonObject{{"data", initData}}}});
+    // Sends "GetOCXVersion" and waits for its answer: every command sent
+    // before it has run.
+    auto answerVersion = [&] {
+        size_t before = 0;
+        {
+            std::lock_guard<std::mutex> lock(host.mutex);
+            before = host.versions.size();
+        }
+        host.Page("GetOCXVersion");
+        host.WaitUntil([&] {
+            std::lock_guard<std::mutex> lock(host.mutex);
+            return host.versions.size() > before;
+        });
+    };
     // Warm-up: every channel's clip encoded once, then all stopped.
     host.Page("OPen_SetLayout", QJsonObject{{"Layout", 12}}); // sixteen windows
     for (int channel = 1; channel <= 16; ++channel)
@@ -271,8 +363,22 @@ void HostFlood(benchmark::State &state)
         return file.open(QIODevice::ReadOnly) && file.readAll().count(QByteArray("预览取流耗时")) >= 16;
     });
     host.Send(ocx::kCmdStopAllPreview);
+    answerVersion(); // the stop has run
     WaitSettled(pid);
+    WaitResidentStill(pid);
     const long rssStart = StatusField(pid, "VmRSS:");
+    const Resident residentStart = ResidentByKind(pid);
+    // HOST_FLOOD_HOLD_S holds the program that long before the flood and after
+    // the last stop, for a look at its memory from outside.
+    const int hold = qEnvironmentVariableIntValue("HOST_FLOOD_HOLD_S");
+    auto holdProgram = [&](const char *when) {
+        if (hold <= 0)
+            return;
+        std::printf("program %lld held %s for %d s\n", pid, when, hold);
+        std::fflush(stdout);
+        std::this_thread::sleep_for(std::chrono::seconds(hold));
+    };
+    holdProgram("before the flood");
     const long threadsStart = StatusField(pid, "Threads:");
     const QString threadNamesStart = ThreadNames(pid);
 
@@ -282,6 +388,16 @@ void HostFlood(benchmark::State &state)
     double answeredMs = 0;
     double settledMs = 0;
     std::vector<double> samples;
+    // HOST_FLOOD_ROUNDS repeats the flood and the stop of all live views: what
+    // is kept for good grows round by round, a high-water mark does not.
+    const int rounds = std::max(1, qEnvironmentVariableIntValue("HOST_FLOOD_ROUNDS"));
+    long rssSettled = 0;
+    long threadsSettled = 0;
+    long rssStopped = 0;
+    long threadsStopped = 0;
+    QString threadNamesStopped;
+    std::vector<long> rssStoppedByRound;
+    double stoppedMs = 0; // the stop of all sent until threads and memory held still
     for (auto _ : state) {
         // Reference: the same number of layout queries alone.
         size_t before = host.CountAnswers();
@@ -291,64 +407,74 @@ void HostFlood(benchmark::State &state)
         referenceMs = Ms(host.WaitAnswers(before + size_t(commands)) - start);
         referenceAnswers = host.CountAnswers() - before;
 
-        // The flood.
-        std::vector<Clock::time_point> sent;
-        std::vector<size_t> answersBefore;
-        auto sample = [&] {
-            answersBefore.push_back(host.CountAnswers());
-            sent.push_back(Clock::now());
-            host.Page("GetLayout");
-        };
-        start = Clock::now();
-        if (!keptLogs.isEmpty())
-            std::printf("flood from %s\n", qPrintable(QTime::currentTime().toString("hh:mm:ss.zzz")));
-        int sinceSample = 0;
-        for (int i = 0; i < kSwitches; ++i) {
-            host.Page("OPen_SetLayout", QJsonObject{{"Layout", 1 + (i * 7) % 15}});
-            host.Send(ocx::kCmdStartPreview, Camera(1 + i % 16));
-            sinceSample += 2;
-            if (sinceSample >= kSampleEvery) {
-                sample();
-                sinceSample = 0;
+        for (int round = 0; round < rounds; ++round) {
+            // The flood.
+            std::vector<Clock::time_point> sent;
+            std::vector<size_t> answersBefore;
+            auto sample = [&] {
+                answersBefore.push_back(host.CountAnswers());
+                sent.push_back(Clock::now());
+                host.Page("GetLayout");
+            };
+            start = Clock::now();
+            if (!keptLogs.isEmpty())
+                std::printf("flood from %s\n", qPrintable(QTime::currentTime().toString("hh:mm:ss.zzz")));
+            int sinceSample = 0;
+            for (int i = 0; i < kSwitches; ++i) {
+                host.Page("OPen_SetLayout", QJsonObject{{"Layout", 1 + (i * 7) % 15}});
+                host.Send(ocx::kCmdStartPreview, Camera(1 + i % 16));
+                sinceSample += 2;
+                if (sinceSample >= kSampleEvery) {
+                    sample();
+                    sinceSample = 0;
+                }
             }
-        }
-        sample();
-        size_t versionsBefore = 0;
-        {
-            std::lock_guard<std::mutex> lock(host.mutex);
-            versionsBefore = host.versions.size();
-        }
-        host.Page("GetOCXVersion"); // the last: every command before it has run once it is answered
-        host.WaitUntil([&] {
-            std::lock_guard<std::mutex> lock(host.mutex);
-            return host.versions.size() > versionsBefore;
-        });
-        {
-            std::lock_guard<std::mutex> lock(host.mutex);
-            answeredMs = Ms((host.versions.size() > versionsBefore ? host.versions.back() : Clock::now()) - start);
-        }
-        settledMs = Ms(WaitSettled(pid) - start);
-        std::lock_guard<std::mutex> lock(host.mutex);
-        // With the log kept, each sample's send time and wait beside it.
-        QFile sampleFile(keptLogs + "/getlayout-samples.txt");
-        const bool keepSamples = !keptLogs.isEmpty() && sampleFile.open(QIODevice::WriteOnly);
-        for (size_t k = 0; k < sent.size(); ++k) {
-            if (answersBefore[k] >= host.counts.size())
-                continue;
-            samples.push_back(Ms(host.counts[answersBefore[k]] - sent[k]));
-            if (keepSamples)
-                sampleFile.write(QByteArray::number(Ms(sent[k] - start), 'f', 1) + ' ' +
-                                 QByteArray::number(samples.back(), 'f', 1) + '\n');
+            sample();
+            size_t versionsBefore = 0;
+            {
+                std::lock_guard<std::mutex> lock(host.mutex);
+                versionsBefore = host.versions.size();
+            }
+            host.Page("GetOCXVersion"); // the last: every command before it has run once it is answered
+            host.WaitUntil([&] {
+                std::lock_guard<std::mutex> lock(host.mutex);
+                return host.versions.size() > versionsBefore;
+            });
+            {
+                std::lock_guard<std::mutex> lock(host.mutex);
+                answeredMs = Ms((host.versions.size() > versionsBefore ? host.versions.back() : Clock::now()) - start);
+            }
+            settledMs = Ms(WaitSettled(pid) - start);
+            {
+                std::lock_guard<std::mutex> lock(host.mutex);
+                // With the log kept, each sample's send time and wait beside it.
+                QFile sampleFile(keptLogs + QStringLiteral("/getlayout-samples-%1.txt").arg(round + 1));
+                const bool keepSamples = !keptLogs.isEmpty() && sampleFile.open(QIODevice::WriteOnly);
+                for (size_t k = 0; k < sent.size(); ++k) {
+                    if (answersBefore[k] >= host.counts.size())
+                        continue;
+                    samples.push_back(Ms(host.counts[answersBefore[k]] - sent[k]));
+                    if (keepSamples)
+                        sampleFile.write(QByteArray::number(Ms(sent[k] - start), 'f', 1) + ' ' +
+                                         QByteArray::number(samples.back(), 'f', 1) + '\n');
+                }
+            }
+            rssSettled = StatusField(pid, "VmRSS:");
+            threadsSettled = StatusField(pid, "Threads:");
+            const Clock::time_point stopSent = Clock::now();
+            host.Send(ocx::kCmdStopAllPreview);
+            answerVersion(); // the stop has run
+            WaitSettled(pid);
+            stoppedMs = Ms(WaitResidentStill(pid) - stopSent);
+            rssStopped = StatusField(pid, "VmRSS:");
+            threadsStopped = StatusField(pid, "Threads:");
+            threadNamesStopped = ThreadNames(pid);
+            rssStoppedByRound.push_back(rssStopped);
         }
         state.SetIterationTime(answeredMs / 1e3);
     }
-    const long rssSettled = StatusField(pid, "VmRSS:");
-    const long threadsSettled = StatusField(pid, "Threads:");
-    host.Send(ocx::kCmdStopAllPreview);
-    WaitSettled(pid);
-    const long rssStopped = StatusField(pid, "VmRSS:");
-    const long threadsStopped = StatusField(pid, "Threads:");
-    const QString threadNamesStopped = ThreadNames(pid);
+    const Resident resident = ResidentByKind(pid);
+    holdProgram("after the last stop");
     end();
 
     std::sort(samples.begin(), samples.end());
@@ -363,6 +489,7 @@ void HostFlood(benchmark::State &state)
     state.counters["ratio"] = referenceMs > 0 ? answeredMs / referenceMs : -1;
     state.counters["rss_ratio"] = rssRatio;
     state.counters["rss_stopped_ratio"] = rssStoppedRatio;
+    state.counters["stopped_ms"] = stoppedMs;
     state.counters["getlayout_p99_ms"] = p99;
     state.counters["getlayout_max_ms"] = maxMs;
 
@@ -376,8 +503,17 @@ void HostFlood(benchmark::State &state)
                 referenceAnswers, commands);
     std::printf("%-28s %5ld -> %-5ld %12s   ratio %.2f\n", "RSS (MB) start -> settled", rssStart / 1024,
                 rssSettled / 1024, "<= 1.5x", rssRatio);
+    std::printf("%-28s %12.0f\n", "all stopped, at rest (ms)", stoppedMs);
     std::printf("%-28s %5ld -> %-5ld %12s   ratio %.2f\n", "RSS (MB) start -> all stopped", rssStart / 1024,
                 rssStopped / 1024, "<= 1.5x", rssStoppedRatio);
+    for (size_t round = 0; rounds > 1 && round < rssStoppedByRound.size(); ++round)
+        std::printf("%-28s %5ld -> %-5ld %12s   ratio %.2f\n",
+                    qPrintable(QStringLiteral("RSS (MB) after round %1").arg(round + 1)), rssStart / 1024,
+                    rssStoppedByRound[round] / 1024, "", double(rssStoppedByRound[round]) / double(rssStart));
+    std::printf("%-28s %ld -> %ld heap, %ld -> %ld other anonymous, %ld -> %ld files\n",
+                "RSS (MB) by kind start -> end", residentStart.heap / 1024, resident.heap / 1024,
+                residentStart.anonymous / 1024, resident.anonymous / 1024, residentStart.files / 1024,
+                resident.files / 1024);
     std::printf("%-28s %5ld -> %-5ld -> %ld (stopped)\n", "threads start -> settled", threadsStart, threadsSettled,
                 threadsStopped);
     if (threadsStopped != threadsStart) {

@@ -13,6 +13,7 @@
 #include "CPublicConfig.h"
 #include "MsgBoxPop.h"
 #include "PreviewManager.h"
+#include "ProgramStart.h"
 #include "brantel/CModalTipDialog.h"
 #include "garrow/GarrowInterface.h"
 #include "hostlink/CommunicationWithOcx.h"
@@ -24,6 +25,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QPushButton>
+#include <QThreadPool>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -37,6 +39,18 @@ const int kCreatedReportDelayMs = 100;
 const int kLoggedTextMax = 512;
 const char *kProxy3DZoomTypes = "10242,10251";
 const char *kDirect3DZoomTypes = "10240,10222,10221,10224,10225,10226,10227,20200";
+// A flood's commands and results come within milliseconds of each other;
+// the engine's threads wind down within a second or so of their last result.
+const int64_t kQuietTrimMs = 500;
+const int64_t kFollowUpTrimMs = 1000;
+
+void ReturnFreedMemory()
+{
+    const uint64_t start = win32::GetTickCount64();
+    const bool returned = startup::ReturnFreedMemory();
+    TRESSIC_LOGF(TRESSIC_INFO, kModule, "freed memory given back after a burst: %d (%llu ms)", returned ? 1 : 0,
+                 static_cast<unsigned long long>(win32::GetTickCount64() - start));
+}
 } // namespace
 
 void Ui_MainWindowClass::setupUi(QMainWindow *window)
@@ -54,8 +68,14 @@ void Ui_MainWindowClass::setupUi(QMainWindow *window)
     QMetaObject::connectSlotsByName(window);
 }
 
-CMainWindow::CMainWindow(QWidget *parent) : QMainWindow(parent)
+CMainWindow::CMainWindow(QWidget *parent)
+    : QMainWindow(parent), m_quietTrim(kQuietTrimMs, kFollowUpTrimMs, [this] {
+          // Off this thread: giving a few hundred megabytes back takes up
+          // to a few hundred milliseconds. One at a time.
+          m_trimPool.tryStart([] { ReturnFreedMemory(); });
+      })
 {
+    m_trimPool.setMaxThreadCount(1);
     m_pMsgBoxPop = MsgBoxPop::GetInstance();
     m_pGarrow = GarrowInterface::GetGarrowInterface();
     CPublicConfig *config = CPublicConfig::GetInstance();

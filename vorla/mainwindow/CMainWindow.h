@@ -35,6 +35,7 @@
 #include "CPlayMsgTable.h"
 #include "CPoolTaskSet.h"
 #include "CPosOrderSequence.h"
+#include "CQuietTrim.h"
 #include "CRepeatFilter.h"
 #include "CTransRequestTracker.h"
 #include "EngineRecords.h"
@@ -50,6 +51,8 @@
 #include <QMutex>
 #include <QPointer>
 #include <QString>
+#include <QThreadPool>
+#include <QTimer>
 
 #include <atomic>
 #include <ctime>
@@ -350,6 +353,11 @@ private:
 
     // Beyond the table: the held page commands, the running device threads.
     CCommandHold m_commandHold;
+    // Freed memory goes back to the system once a burst of commands and
+    // results has been quiet for a while (see NoteActivity).
+    CQuietTrim m_quietTrim;
+    QTimer m_quietTrimTimer;
+    QThreadPool m_trimPool; // its release runs here; waited for when the window goes
     bool m_bInitStarted = false;
     std::vector<QPointer<GetDeviceInfoThread>> m_deviceThreads;
     QString m_strCommandLog; // diagnostics: every host command, masked
@@ -748,6 +756,9 @@ public slots:
 
 private:
     void ConnectPlayResults();
+    // Layout builds, stops and play results note activity for m_quietTrim.
+    void NoteActivity();
+    void ReleaseWhenQuiet();
     void RegisterWndHandles(int index, bool withFisheye);
     void ShowConnecting(int index, const stCameraInfo &camera);
     int LiveStreamLevel(int wndCount) const;

@@ -162,6 +162,7 @@ void CMainWindow::webStopAllPreview()
 {
     if (!m_previewManger || !m_pMainToolBar)
         return;
+    NoteActivity();
     CancelLiveStarts();
     m_previewManger->StopAllPreview();
     m_pMainToolBar->SetToolMode(1);
@@ -273,6 +274,7 @@ void CMainWindow::ApplyPendingLayout()
         return;
     m_mulitPlayWnd->SetLayout(LAYOUT(kind), m_mulitPlayWnd->GetSelWndIndex());
     m_mulitPlayWnd->EnableIdleWndUpdates();
+    NoteActivity();
     // The grid refuses a kind it cannot show; only a kind on screen is kept.
     if (m_mulitPlayWnd->GetLayoutType() == kind) {
         ChangeLayoutKind(kind);

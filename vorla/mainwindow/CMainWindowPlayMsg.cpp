@@ -11,6 +11,7 @@
 #include "MsgBoxPop.h"
 #include "PageText.h"
 #include "PreviewManager.h"
+#include "win32/Clock.h"
 
 #include <QDateTime>
 #include <QTimer>
@@ -39,6 +40,8 @@ int ResultMode(int playMode)
 
 void CMainWindow::ConnectPlayResults()
 {
+    m_quietTrimTimer.setSingleShot(true);
+    connect(&m_quietTrimTimer, &QTimer::timeout, this, &CMainWindow::ReleaseWhenQuiet);
     connect(m_previewManger, &PreviewManager::sig_ReportPlayResult, this, &CMainWindow::slot_ReportPlayResult,
             Qt::QueuedConnection);
     connect(m_previewManger, &PreviewManager::SigHandlePlayMsg, this, &CMainWindow::SlotHandlePlayMsg);
@@ -50,6 +53,7 @@ void CMainWindow::ConnectPlayResults()
 
 void CMainWindow::slot_ReportPlayResult(stPlayResultParam stParam)
 {
+    NoteActivity();
     // A burst of starts would otherwise replay every superseded play's
     // states, tips and events to the page, long after the last command.
     if (m_previewManger && m_previewManger->IsStaleLiveResult(stParam))
@@ -57,6 +61,20 @@ void CMainWindow::slot_ReportPlayResult(stPlayResultParam stParam)
     const QString path = stParam.stFileInfo.strFile;
     const QString address = stParam.stFileInfo.strText;
     SlotProcessPlayMsg(stParam, stParam.iWndIndex, stParam.enMsgType, stParam.iErrorCode, path, address);
+}
+
+void CMainWindow::NoteActivity()
+{
+    m_quietTrim.Note(static_cast<int64_t>(win32::GetTickCount64()));
+    if (!m_quietTrimTimer.isActive())
+        m_quietTrimTimer.start(static_cast<int>(m_quietTrim.QuietMs()));
+}
+
+void CMainWindow::ReleaseWhenQuiet()
+{
+    const int64_t next = m_quietTrim.Tick(static_cast<int64_t>(win32::GetTickCount64()));
+    if (next >= 0)
+        m_quietTrimTimer.start(static_cast<int>(next));
 }
 
 std::map<int, stCameraInfo> *CMainWindow::CameraMapOfMode(int mode)

@@ -181,6 +181,10 @@ bool LayoutManager::Place(int index, LAYOUT kind)
 {
     if (kind < kFirstKind || kind > kLastKind || !ClearGrid(kind))
         return false;
+    // Shown one by one into a live grid, each window would lay out every
+    // layout above the grid again, up to the main window (which animates each
+    // of its relayouts): the grid is laid out once, with all its windows in.
+    m_grid->setEnabled(false);
     if (kind == kFirstKind) {
         const auto it = m_windows.find(index);
         if (it != m_windows.end() && it->second) {
@@ -188,15 +192,17 @@ bool LayoutManager::Place(int index, LAYOUT kind)
             m_grid->addWidget(window, 0, 0);
             window->show();
         }
-        return true;
+    } else {
+        const std::vector<Cell> &cells = Placements().at(kind);
+        auto it = m_windows.begin();
+        for (size_t i = 0; i < cells.size() && it != m_windows.end() && it->second; ++i, ++it) {
+            QWidget *window = it->second;
+            m_grid->addWidget(window, cells[i].row, cells[i].column, cells[i].rowSpan, cells[i].columnSpan);
+            window->show();
+        }
     }
-    const std::vector<Cell> &cells = Placements().at(kind);
-    auto it = m_windows.begin();
-    for (size_t i = 0; i < cells.size() && it != m_windows.end() && it->second; ++i, ++it) {
-        QWidget *window = it->second;
-        m_grid->addWidget(window, cells[i].row, cells[i].column, cells[i].rowSpan, cells[i].columnSpan);
-        window->show();
-    }
+    m_grid->setEnabled(true);
+    m_grid->activate();
     return true;
 }
 

@@ -220,6 +220,9 @@ void CNetStreamLogic::slot_StopRealPlay()
 {
     DoStopRealPlay();
     ResetForNewPlay(true);
+    // Each window kept its replay ring (5 MB and more) until its next live
+    // view; a stopped view has no use for it.
+    m_pInstant->ReleaseBuffer();
     endSession();
 }
 

@@ -216,6 +216,14 @@ void CInstancePlay::ClearBufferStopTimer()
     clearRing();
 }
 
+void CInstancePlay::ReleaseBuffer()
+{
+    // A copy in progress works from its own snapshot, taken under this lock.
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_pool.Free();
+    m_seconds.clear();
+}
+
 void CInstancePlay::SetPlayWnd(HWND window)
 {
     m_window = window;

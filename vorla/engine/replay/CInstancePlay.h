@@ -61,6 +61,8 @@ public:
     bool InputData(const char *data, int length);
     void ClearBuffer();
     void ClearBufferStopTimer();
+    // The ring's memory goes (a live view stopped); the next data allocates it anew.
+    void ReleaseBuffer();
 
     // Set-up (engine).
     void SetPlayWnd(HWND window);

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <new>
 #include <unistd.h>
 
@@ -72,9 +73,26 @@ double CMemPool::ResizeThreshold(int capacity)
     return 0.1;
 }
 
+void CMemPool::FreeRing::operator()(char *ring) const
+{
+    if (ring)
+        munmap(ring, length);
+}
+
+CMemPool::Ring CMemPool::mapRing(int capacity)
+{
+    if (capacity <= 0)
+        return Ring();
+    const size_t length = static_cast<size_t>(capacity);
+    void *ring = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (ring == MAP_FAILED)
+        return Ring();
+    return Ring(static_cast<char *>(ring), FreeRing{length});
+}
+
 bool CMemPool::allocate(int capacity)
 {
-    std::unique_ptr<char[], FreeRing> ring(static_cast<char *>(std::calloc(static_cast<size_t>(capacity), 1)));
+    Ring ring = mapRing(capacity);
     if (!ring)
         return false;
     m_pRing = std::move(ring);
@@ -108,7 +126,7 @@ std::string CMemPool::Content() const
 
 bool CMemPool::reallocate(int capacity)
 {
-    std::unique_ptr<char[], FreeRing> ring(static_cast<char *>(std::calloc(static_cast<size_t>(capacity), 1)));
+    Ring ring = mapRing(capacity);
     if (!ring)
         return false;
     Stretch older, newer;

@@ -100,11 +100,18 @@ private:
     bool m_bInit = false;
     int m_iWritePos = 0;
     struct FreeRing {
-        void operator()(char *ring) const { std::free(ring); }
+        size_t length; // of the mapping
+        void operator()(char *ring) const;
     };
-    // Zero-filled by calloc: the system hands out zero pages as they are
-    // first written, so a fresh ring costs nothing until data arrives.
-    std::unique_ptr<char[], FreeRing> m_pRing;
+    using Ring = std::unique_ptr<char[], FreeRing>;
+    // Mapped for itself: the system hands out zero pages as they are first
+    // written, so a fresh ring costs nothing until data arrives, and a freed
+    // one goes straight back (the ring is freed when a live view stops; from
+    // the allocator a ring of a few megabytes would come out of its pools,
+    // zeroed page by page, once freed blocks that size had raised its
+    // threshold for mapping).
+    static Ring mapRing(int capacity);
+    Ring m_pRing;
     int m_iCapacity = 0;
     bool m_bGrowable = false;
     bool m_bWaterMark = false;

@@ -146,6 +146,26 @@ TEST_F(InstantEngineTest, LiveReplayThroughRequests)
     EXPECT_LT(replay->GetBufferedBytes(), buffered / 2) << buffered;
 }
 
+// A stopped live view gives its replay ring back; each new live view fills a
+// new one. Rounds of start and stop keep nothing.
+TEST_F(InstantEngineTest, StoppedLiveViewGivesItsReplayRingBack)
+{
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        CNetStreamLogic *engine = StartLive("ENG00000001");
+        CInstancePlay *replay = engine->GetInstantPlay();
+        ASSERT_TRUE(SpinUntil([&] { return replay->GetBufferedBytes() > 0; }));
+        EXPECT_GT(replay->GetRingCapacity(), 0);
+        const int stopped = Count(PLAYRESULT_ALL_STOPPED);
+        m_manager->GetPlayOper(0)->StopPreView();
+        ASSERT_TRUE(SpinUntil([&] { return Count(PLAYRESULT_ALL_STOPPED) > stopped; }));
+        // Given back right after the stop's result.
+        EXPECT_TRUE(SpinUntil([&] { return replay->GetRingCapacity() == 0; }));
+        EXPECT_EQ(replay->GetBufferedBytes(), 0);
+        EXPECT_EQ(replay->GetTableSeconds(), 0);
+    }
+}
+
 TEST_F(InstantEngineTest, TeardownWithAReplayRunningFreesEverything)
 {
     CNetStreamLogic *engine = StartLive("ENG00000001");

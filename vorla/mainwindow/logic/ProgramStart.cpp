@@ -33,6 +33,11 @@ int LimitAllocatorPools()
     return mallopt(M_ARENA_MAX, kAllocatorPools) == 1 ? kAllocatorPools : 0;
 }
 
+bool ReturnFreedMemory()
+{
+    return malloc_trim(0) == 1;
+}
+
 void StartCrashReports(bool dumpSwitchOn)
 {
     rellik::start();

@@ -26,6 +26,10 @@ constexpr int kCrashOption = 39783;
 constexpr int kAllocatorPools = 4;
 int LimitAllocatorPools();
 
+// Gives the allocator's free memory back to the system (what a burst of
+// work freed but the pools kept). True when some was given back.
+bool ReturnFreedMemory();
+
 // Starts crash reports into kDumpFolder and stops them again at once unless
 // dumps are switched on ([Switch] dump "1").
 void StartCrashReports(bool dumpSwitchOn);

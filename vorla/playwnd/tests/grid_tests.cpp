@@ -7,10 +7,12 @@
 
 #include <QApplication>
 #include <QGridLayout>
+#include <QMainWindow>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
 namespace {
@@ -237,6 +239,47 @@ TEST(LayoutManagerTest, KindNeedingMoreWindowsThanExistIsRefused)
     EXPECT_EQ(counts[0][0].toInt(), 4);
     EXPECT_EQ(layout->verticalSpacing(), 0);
     EXPECT_EQ(layout->horizontalSpacing(), 0);
+}
+
+// A switch places its windows and then lays the grid out once: shown one by
+// one into a live grid, each window laid out the windows before it again, and
+// the main window above the grid with them (which left an animation behind
+// each time).
+TEST(LayoutManagerTest, ASwitchGivesEachWindowItsPlaceOnce)
+{
+    struct ResizeCount : QObject {
+        std::map<QObject *, int> resizes;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (event->type() == QEvent::Resize)
+                ++resizes[watched];
+            return false;
+        }
+    } count;
+    QMainWindow main;
+    auto *host = new QWidget;
+    auto *layout = new QGridLayout(host);
+    main.setCentralWidget(host);
+    main.resize(800, 600);
+    main.show();
+    LayoutManager manager(layout);
+    std::map<int, CSinglePlayWnd *> windows;
+    for (int i = 0; i < 16; ++i) {
+        windows[i] = new CSinglePlayWnd(host, i);
+        windows[i]->installEventFilter(&count);
+    }
+    manager.SetWndMap(windows);
+    QCoreApplication::processEvents();
+    for (int kind : {12, 2, 9, 1, 6, 12}) {
+        SCOPED_TRACE(kind);
+        count.resizes.clear();
+        manager.ApplyLayout(0, kind);
+        ASSERT_EQ(manager.GetLayoutType(), kind);
+        // At most the size it was shown with and then its place.
+        for (const auto &entry : count.resizes)
+            EXPECT_LE(entry.second, 2) << static_cast<CSinglePlayWnd *>(entry.first)->WndIndex();
+        QCoreApplication::processEvents();
+    }
 }
 
 // --- selection and mouse --------------------------------------------------------------

@@ -1,6 +1,7 @@
 // The main window's widget-free pieces: the start-up rules, the held page
 // commands and the record-search worker (with its pause replaced).
 #include "CCommandHold.h"
+#include "CQuietTrim.h"
 #include "DetailSearchRecordoThread.h"
 #include "ProgramStart.h"
 #include "ScaleFactorRule.h"
@@ -79,6 +80,35 @@ TEST(ProgramStart, AllocatorPoolsCappedUnlessTheEnvironmentDecides)
     EXPECT_EQ(startup::kAllocatorPools, startup::LimitAllocatorPools());
     if (wasSet)
         qputenv("MALLOC_ARENA_MAX", saved);
+}
+
+// The release runs once a burst of activity has been quiet for the set time,
+// never inside the burst, and once more after the follow-up time; then not
+// again without new activity. Activity before the follow-up starts over.
+TEST(QuietTrim, ReleasesAfterABurstAndOnceMoreLater)
+{
+    int releases = 0;
+    CQuietTrim trim(500, 2000, [&] { ++releases; });
+    EXPECT_EQ(trim.Tick(10000), -1); // nothing noted: nothing due
+    for (int64_t at = 0; at <= 3000; at += 5)
+        trim.Note(at);
+    struct Step {
+        int64_t at;
+        int64_t next;
+        int releases;
+    } steps[] = {{3000, 500, 0}, {3499, 1, 0},  {3500, 2000, 1}, {5499, 1, 1},
+                 {5500, -1, 2},  {5600, -1, 2}, {9000, -1, 2}};
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.at);
+        EXPECT_EQ(trim.Tick(step.at), step.next);
+        EXPECT_EQ(releases, step.releases);
+    }
+    // New activity between the release and its follow-up: quiet time again.
+    trim.Note(9100);
+    EXPECT_EQ(trim.Tick(9600), 2000);
+    trim.Note(10000);
+    EXPECT_EQ(trim.Tick(11600), 2000); // due since 10500: released, follow-up next
+    EXPECT_EQ(releases, 4);
 }
 
 TEST(CommandHold, HeldCommandsRunInOrderAfterTheHold)
