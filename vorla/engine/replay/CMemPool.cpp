@@ -7,6 +7,7 @@
 #include "win32/Clock.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -90,6 +91,29 @@ CMemPool::Ring CMemPool::mapRing(int capacity)
     return Ring(static_cast<char *>(ring), FreeRing{length});
 }
 
+void CMemPool::touchUpTo(int end)
+{
+#ifdef MADV_POPULATE_WRITE
+    // A fault per page costs far more than one call per chunk on virtual
+    // machines; the chunk bounds what is resident ahead of the data.
+    constexpr int kTouchChunk = 64 * 1024;
+    static std::atomic<bool> unsupported{false};
+    if (end <= m_iTouchedEnd || unsupported.load(std::memory_order_relaxed))
+        return;
+    const int64_t rounded = (int64_t(end) + kTouchChunk - 1) / kTouchChunk * kTouchChunk;
+    const int newEnd = static_cast<int>(std::min<int64_t>(rounded, m_iCapacity));
+    if (madvise(m_pRing.get() + m_iTouchedEnd, static_cast<size_t>(newEnd - m_iTouchedEnd), MADV_POPULATE_WRITE) != 0) {
+        // An older kernel: the writes fault the pages in as before.
+        if (errno == EINVAL)
+            unsupported.store(true, std::memory_order_relaxed);
+        return;
+    }
+    m_iTouchedEnd = newEnd;
+#else
+    (void)end;
+#endif
+}
+
 bool CMemPool::allocate(int capacity)
 {
     Ring ring = mapRing(capacity);
@@ -97,6 +121,7 @@ bool CMemPool::allocate(int capacity)
         return false;
     m_pRing = std::move(ring);
     m_iCapacity = capacity;
+    m_iTouchedEnd = 0;
     m_iWritePos = 0;
     m_bWrapped = false;
     return true;
@@ -139,6 +164,9 @@ bool CMemPool::reallocate(int capacity)
     m_pRing = std::move(ring);
     m_iWritePos = keepOlder + keepNewer;
     m_iCapacity = capacity;
+    // The page of the copy's end is resident, not the chunk beyond it.
+    const int page = static_cast<int>(sysconf(_SC_PAGESIZE));
+    m_iTouchedEnd = std::min(capacity, (m_iWritePos + page - 1) / page * page);
     m_bWrapped = false;
     return true;
 }
@@ -181,6 +209,7 @@ bool CMemPool::InputData(const char *data, int length)
         return false;
     grow(length);
     const int room = m_iCapacity - m_iWritePos;
+    touchUpTo(length <= room ? m_iWritePos + length : m_iCapacity);
     if (length <= room) {
         memcpy(m_pRing.get() + m_iWritePos, data, static_cast<size_t>(length));
         m_iWritePos += length;

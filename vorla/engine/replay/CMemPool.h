@@ -111,8 +111,12 @@ private:
     // zeroed page by page, once freed blocks that size had raised its
     // threshold for mapping).
     static Ring mapRing(int capacity);
+    // Makes the ring's pages up to `end` resident a chunk at a time, ahead of
+    // the writes: one call per chunk instead of a page fault per page.
+    void touchUpTo(int end);
     Ring m_pRing;
     int m_iCapacity = 0;
+    int m_iTouchedEnd = 0; // the ring's first bytes known resident
     bool m_bGrowable = false;
     bool m_bWaterMark = false;
     CFerrow m_ferrow;
