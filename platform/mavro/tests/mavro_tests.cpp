@@ -449,17 +449,44 @@ TEST(MavroPictureFit, NearFitsAreCopiedAndTheRestTakeTheMeasuredPath)
     }
 }
 
+// A shown 320×180 window attached to the presenter under `port`, detached
+// when it goes.
+struct AttachedWindow {
+    explicit AttachedWindow(int port) : port(port)
+    {
+        widget.resize(320, 180);
+        widget.show();
+        window = DAVO_HWND(widget.winId());
+        if (presenter)
+            presenter->Attach(window, port, nullptr);
+    }
+    ~AttachedWindow()
+    {
+        if (presenter)
+            presenter->Detach(window, port);
+        QCoreApplication::processEvents();
+    }
+    mavro::Presenter *const presenter = mavro::Presenter::Instance();
+    const int port;
+    QWidget widget;
+    DAVO_HWND window{};
+};
+
+QImage Filled(int width, int height, Qt::GlobalColor color)
+{
+    QImage picture(width, height, QImage::Format_RGB32);
+    picture.fill(color);
+    return picture;
+}
+
 TEST(MavroPresenter, RepaintsCoalesceAndAHiddenWindowGetsNone)
 {
-    mavro::Presenter *presenter = mavro::Presenter::Instance();
+    AttachedWindow attached(9001);
+    mavro::Presenter *presenter = attached.presenter;
     ASSERT_NE(nullptr, presenter);
-    QWidget widget;
-    widget.resize(320, 180);
-    widget.show();
-    const DAVO_HWND window = DAVO_HWND(widget.winId());
-    presenter->Attach(window, 9001, nullptr);
-    QImage picture(320, 180, QImage::Format_RGB32);
-    picture.fill(Qt::blue);
+    QWidget &widget = attached.widget;
+    const DAVO_HWND window = attached.window;
+    const QImage picture = Filled(320, 180, Qt::blue);
     auto pump = [](int ms) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         while (std::chrono::steady_clock::now() < end)
@@ -487,8 +514,6 @@ TEST(MavroPresenter, RepaintsCoalesceAndAHiddenWindowGetsNone)
     widget.show();
     pump(100);
     EXPECT_GT(presenter->PaintCount(window), hidden);
-    presenter->Detach(window, 9001);
-    pump(20);
 }
 
 // A paint device whose drawing of a picture runs a test's step.
@@ -542,18 +567,13 @@ private:
 // while another is being drawn is taken at once.
 TEST(MavroPresenter, APictureIsOfferedWhileThePaintDraws)
 {
-    mavro::Presenter *presenter = mavro::Presenter::Instance();
+    AttachedWindow attached(9004);
+    mavro::Presenter *presenter = attached.presenter;
     ASSERT_NE(nullptr, presenter);
-    QWidget widget;
-    widget.resize(320, 180);
-    widget.show();
-    const DAVO_HWND window = DAVO_HWND(widget.winId());
-    presenter->Attach(window, 9004, nullptr);
-    QImage first(320, 180, QImage::Format_RGB32);
-    first.fill(Qt::red);
-    presenter->Offer(window, 9004, first);
-    QImage next(640, 360, QImage::Format_RGB32);
-    next.fill(Qt::blue);
+    QWidget &widget = attached.widget;
+    const DAVO_HWND window = attached.window;
+    presenter->Offer(window, 9004, Filled(320, 180, Qt::red));
+    const QImage next = Filled(640, 360, Qt::blue);
     ASSERT_TRUE(suite::SpinUntil([&] { return presenter->PaintCount(window) > 0; }));
     int draws = 0;
     bool offeredDuringDraw = false;
@@ -579,8 +599,6 @@ TEST(MavroPresenter, APictureIsOfferedWhileThePaintDraws)
     EXPECT_EQ(1, draws);
     EXPECT_TRUE(offeredDuringDraw);
     EXPECT_TRUE(suite::SpinUntil([&] { return presenter->PictureSize(window) == QSize(640, 360); }));
-    presenter->Detach(window, 9004);
-    QCoreApplication::processEvents();
 }
 
 TEST(MavroPresenter, AFirstPictureIsPaintedAheadOfQueuedWorkAndOfTheTick)

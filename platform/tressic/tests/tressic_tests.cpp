@@ -409,6 +409,44 @@ std::string ReadLogFiles(const std::filesystem::path &dir, const std::string &na
     return all;
 }
 
+// This process's own folder below the temporary folder, removed before and
+// when it goes (also when an assertion ends the test early).
+struct ScratchDir {
+    explicit ScratchDir(const std::string &name)
+        : path(std::filesystem::temp_directory_path() / (name + "-" + std::to_string(::getpid())))
+    {
+        std::filesystem::remove_all(path);
+    }
+    ~ScratchDir()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+    const std::filesystem::path path;
+};
+
+// Waits up to a minute for a forked child; kills it when it does not end.
+bool WaitForChild(pid_t child, int *status)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    pid_t ended = 0;
+    while ((ended = waitpid(child, status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (ended == child)
+        return true;
+    kill(child, SIGKILL);
+    waitpid(child, status, 0);
+    return false;
+}
+
+size_t CountOf(const std::string &text, const std::string &part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
 std::string ThreadText()
 {
     char text[32];
@@ -423,17 +461,8 @@ std::string ThreadText()
 TEST(Tressic, LinesFromManyThreadsArriveWholeInOrderAndExitWritesTheRest)
 {
     namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() / ("tressic-threads-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    // Gone also when an assertion ends the test early.
-    struct RemoveAtEnd {
-        fs::path path;
-        ~RemoveAtEnd()
-        {
-            std::error_code ec;
-            fs::remove_all(path, ec);
-        }
-    } removeAtEnd{dir};
+    const ScratchDir scratch("tressic-threads");
+    const fs::path &dir = scratch.path;
     setenv("TRESSIC_LOG_DIR", dir.c_str(), 1);
     const std::string file = "tressic_tests.log";
     constexpr int kThreads = 8;
@@ -495,22 +524,13 @@ TEST(Tressic, LinesFromManyThreadsArriveWholeInOrderAndExitWritesTheRest)
         std::exit(0);
     }
     int status = 0;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    pid_t ended = 0;
-    while ((ended = waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    if (ended != child)
-        kill(child, SIGKILL);
-    ASSERT_EQ(ended, child) << "the child did not end";
+    ASSERT_TRUE(WaitForChild(child, &status)) << "the child did not end";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     TressicShutdown();
     const std::string atExit = ReadLogFiles(dir, file);
     for (int n : {0, 1, 9999, 19998, 19999})
         EXPECT_NE(atExit.find("exit line " + std::to_string(n) + "\n"), std::string::npos) << n;
-    size_t childLines = 0;
-    for (size_t at = atExit.find("exit line "); at != std::string::npos; at = atExit.find("exit line ", at + 1))
-        ++childLines;
-    EXPECT_EQ(childLines, 20000u);
+    EXPECT_EQ(CountOf(atExit, "exit line "), 20000u);
     EXPECT_NE(atExit.find("child failure"), std::string::npos);
     EXPECT_EQ(atExit.find("parent line"), atExit.rfind("parent line")) << "the parent's line written twice";
     unsetenv("TRESSIC_LOG_DIR");
@@ -522,16 +542,8 @@ TEST(Tressic, LinesFromManyThreadsArriveWholeInOrderAndExitWritesTheRest)
 TEST(Tressic, ACrashWithLinesQueuedStillWritesThem)
 {
     namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() / ("tressic-crash-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    struct RemoveAtEnd {
-        fs::path path;
-        ~RemoveAtEnd()
-        {
-            std::error_code ec;
-            fs::remove_all(path, ec);
-        }
-    } removeAtEnd{dir};
+    const ScratchDir scratch("tressic-crash");
+    const fs::path &dir = scratch.path;
     fs::create_directories(dir);
     setenv("TRESSIC_LOG_DIR", (dir / "logs").c_str(), 1);
     TressicShutdown();
@@ -554,20 +566,11 @@ TEST(Tressic, ACrashWithLinesQueuedStillWritesThem)
         _exit(0);
     }
     int status = 0;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    pid_t ended = 0;
-    while ((ended = waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    if (ended != child)
-        kill(child, SIGKILL);
-    ASSERT_EQ(ended, child) << "the child did not end";
+    ASSERT_TRUE(WaitForChild(child, &status)) << "the child did not end";
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV);
     TressicShutdown();
     const std::string log = ReadLogFiles(dir / "logs", "tressic_tests.log");
-    size_t lines = 0;
-    for (size_t at = log.find("crash line "); at != std::string::npos; at = log.find("crash line ", at + 1))
-        ++lines;
-    EXPECT_EQ(lines, size_t(kLines));
+    EXPECT_EQ(CountOf(log, "crash line "), size_t(kLines));
     EXPECT_NE(log.find("crash line " + std::to_string(kLines - 1) + " "), std::string::npos);
     unsetenv("TRESSIC_LOG_DIR");
 }
