@@ -11,12 +11,14 @@
 //   answered_ms   send of the first command to that last answer
 //   settled_ms    ... until the program's thread count has held still for 1 s
 //                 (the moment it became still; the second itself not counted)
-//   rss ratio     resident memory once settled / before the flood (the
-//                 flood leaves a window playing: its starts, which name no
-//                 window, all land in the first), and once more after a
-//                 stop of all live views has run (a "GetOCXVersion" after it
-//                 is answered), settled, and the resident size has held
-//                 still for a second (stopped_ms: from the stop's send)
+//   rss ratio     resident memory once settled and held still / before the
+//                 flood, and once more after a stop of all live views has run
+//                 (a "GetOCXVersion" after it is answered), settled, and the
+//                 resident size has held still for a second (stopped_ms: from
+//                 the stop's send). The flood leaves up to 16 live views
+//                 playing (its starts name no window and fill the grid), so
+//                 the settled figure is also set beside the warm-up's 16 live
+//                 views at rest: the same streams without a flood.
 // Environment: HOST_FLOOD_ROUNDS repeats the flood and the stop (memory kept
 // for good grows round by round), HOST_FLOOD_WRAPPER runs the program under a
 // tool, HOST_FLOOD_HOLD_S holds it before and after for a look from outside,
@@ -368,6 +370,26 @@ void HostFlood(benchmark::State &state)
     WaitResidentStill(pid);
     const long rssStart = StatusField(pid, "VmRSS:");
     const Resident residentStart = ResidentByKind(pid);
+    // Reference for the settled figure: the same 16 live views, at rest,
+    // without a flood. Measured after the start, so the start stays that of
+    // a program that has only warmed up.
+    {
+        QFile file(timings);
+        const int before = file.open(QIODevice::ReadOnly) ? file.readAll().count(QByteArray("预览取流耗时")) : 0;
+        for (int channel = 1; channel <= 16; ++channel)
+            host.Send(ocx::kCmdStartPreview, Camera(channel));
+        host.WaitUntil([&] {
+            QFile again(timings);
+            return again.open(QIODevice::ReadOnly) && again.readAll().count(QByteArray("预览取流耗时")) >= before + 16;
+        });
+    }
+    WaitSettled(pid);
+    WaitResidentStill(pid);
+    const long rssPlaying = StatusField(pid, "VmRSS:");
+    host.Send(ocx::kCmdStopAllPreview);
+    answerVersion();
+    WaitSettled(pid);
+    WaitResidentStill(pid);
     // HOST_FLOOD_HOLD_S holds the program that long before the flood and after
     // the last stop, for a look at its memory from outside.
     const int hold = qEnvironmentVariableIntValue("HOST_FLOOD_HOLD_S");
@@ -459,6 +481,7 @@ void HostFlood(benchmark::State &state)
                                          QByteArray::number(samples.back(), 'f', 1) + '\n');
                 }
             }
+            WaitResidentStill(pid);
             rssSettled = StatusField(pid, "VmRSS:");
             threadsSettled = StatusField(pid, "Threads:");
             const Clock::time_point stopSent = Clock::now();
@@ -482,6 +505,7 @@ void HostFlood(benchmark::State &state)
     const double maxMs = samples.empty() ? -1 : samples.back();
     const double rssRatio = rssStart > 0 ? double(rssSettled) / double(rssStart) : -1;
     const double rssStoppedRatio = rssStart > 0 ? double(rssStopped) / double(rssStart) : -1;
+    const double rssPlayingRatio = rssPlaying > 0 ? double(rssSettled) / double(rssPlaying) : -1;
     state.counters["answered_ms"] = answeredMs;
     state.counters["settled_ms"] = settledMs;
     state.counters["reference_ms"] = referenceMs;
@@ -489,6 +513,7 @@ void HostFlood(benchmark::State &state)
     state.counters["ratio"] = referenceMs > 0 ? answeredMs / referenceMs : -1;
     state.counters["rss_ratio"] = rssRatio;
     state.counters["rss_stopped_ratio"] = rssStoppedRatio;
+    state.counters["rss_playing_ratio"] = rssPlayingRatio;
     state.counters["stopped_ms"] = stoppedMs;
     state.counters["getlayout_p99_ms"] = p99;
     state.counters["getlayout_max_ms"] = maxMs;
@@ -503,6 +528,8 @@ void HostFlood(benchmark::State &state)
                 referenceAnswers, commands);
     std::printf("%-28s %5ld -> %-5ld %12s   ratio %.2f\n", "RSS (MB) start -> settled", rssStart / 1024,
                 rssSettled / 1024, "<= 1.5x", rssRatio);
+    std::printf("%-28s %5ld -> %-5ld %12s   ratio %.2f (reference: 16 live views, no flood)\n",
+                "RSS (MB) reference -> settled", rssPlaying / 1024, rssSettled / 1024, "", rssPlayingRatio);
     std::printf("%-28s %12.0f\n", "all stopped, at rest (ms)", stoppedMs);
     std::printf("%-28s %5ld -> %-5ld %12s   ratio %.2f\n", "RSS (MB) start -> all stopped", rssStart / 1024,
                 rssStopped / 1024, "<= 1.5x", rssStoppedRatio);

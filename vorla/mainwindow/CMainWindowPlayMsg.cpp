@@ -53,7 +53,10 @@ void CMainWindow::ConnectPlayResults()
 
 void CMainWindow::slot_ReportPlayResult(stPlayResultParam stParam)
 {
-    NoteActivity();
+    // The once-a-second reports of a window go on after a burst and would
+    // keep the memory release from ever seeing it quiet.
+    if (stParam.enMsgType != PLAYRESULT_DEVINFO_UPDATED && stParam.enMsgType != PLAYRESULT_KEEP_LIVE)
+        NoteActivity();
     // A burst of starts would otherwise replay every superseded play's
     // states, tips and events to the page, long after the last command.
     if (m_previewManger && m_previewManger->IsStaleLiveResult(stParam))

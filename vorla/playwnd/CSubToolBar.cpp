@@ -108,21 +108,55 @@ CSubToolBar::CSubToolBar(QWidget *parent, int nWndIndex)
         button->setCheckable(true);
     SetSoundIcon(CPublicConfig::GetInstance()->IsOpenSound());
 
-    m_volume = new CVolumeDlg(parent);
-    m_volume->hide();
-    m_quality = new CVideoSetting;
-    m_quality->hide();
-    m_zoomTip = new QtDigZoomInTip;
-    m_zoomTip->hide();
-    m_videoParam = new CVideoParam;
-    m_videoParam->hide();
-
-    connect(m_volume, &CVolumeDlg::SigSeekVolume, this, &CSubToolBar::SlotSeekVolume);
-    connect(m_volume, &CVolumeDlg::SigSeekVolume, this, &CSubToolBar::SigSeekVolume);
-    connect(m_volume, &CVolumeDlg::SigReportVolumeStatus, this, &CSubToolBar::SigReportVolumeStatus);
-    connect(m_quality, &CVideoSetting::SigVideoBtns, this, &CSubToolBar::SlotVideoLevel);
-    connect(m_videoParam, &CVideoParam::SigVideoParam, this, &CSubToolBar::SigVideoParam);
+    // The pop-ups are made when first opened: every play window has a bar,
+    // and a grid of them is built while the page waits for its answers.
+    m_popupParent = parent;
     m_playback = false;
+}
+
+CVolumeDlg *CSubToolBar::VolumePopup()
+{
+    if (!m_volume) {
+        m_volume = new CVolumeDlg(m_popupParent);
+        m_volume->hide();
+        if (m_volumeValue >= 0)
+            m_volume->SetValue(m_volumeValue);
+        connect(m_volume, &CVolumeDlg::SigSeekVolume, this, &CSubToolBar::SlotSeekVolume);
+        connect(m_volume, &CVolumeDlg::SigSeekVolume, this, &CSubToolBar::SigSeekVolume);
+        connect(m_volume, &CVolumeDlg::SigReportVolumeStatus, this, &CSubToolBar::SigReportVolumeStatus);
+    }
+    return m_volume;
+}
+
+CVideoSetting *CSubToolBar::QualityPopup()
+{
+    if (!m_quality) {
+        m_quality = new CVideoSetting;
+        m_quality->hide();
+        if (!m_qualityList.empty())
+            m_quality->SetLevels(m_qualityList);
+        connect(m_quality, &CVideoSetting::SigVideoBtns, this, &CSubToolBar::SlotVideoLevel);
+    }
+    return m_quality;
+}
+
+CVideoParam *CSubToolBar::VideoParamPopup()
+{
+    if (!m_videoParam) {
+        m_videoParam = new CVideoParam;
+        m_videoParam->hide();
+        connect(m_videoParam, &CVideoParam::SigVideoParam, this, &CSubToolBar::SigVideoParam);
+    }
+    return m_videoParam;
+}
+
+QtDigZoomInTip *CSubToolBar::ZoomTip()
+{
+    if (!m_zoomTip) {
+        m_zoomTip = new QtDigZoomInTip;
+        m_zoomTip->hide();
+    }
+    return m_zoomTip;
 }
 
 CSubToolBar::~CSubToolBar()
@@ -130,10 +164,17 @@ CSubToolBar::~CSubToolBar()
     delete m_quality;
     delete m_videoParam;
     delete m_zoomTip;
+    if (m_volume && !m_volume->parent())
+        delete m_volume.data();
 }
 
 void CSubToolBar::SetSoundIcon(bool on)
 {
+    // A style sheet is parsed and the button re-polished on each set: only
+    // on a change, since every play state and volume report lands here.
+    if (m_soundIcon == (on ? 1 : 0))
+        return;
+    m_soundIcon = on ? 1 : 0;
     ui->tBtn_sub_sound->setStyleSheet(
         QStringLiteral("QToolButton{image:url(%1);}QToolButton:hover{background:#303030;}")
             .arg(QLatin1String(on ? kSoundOnIcon : kMutedIcon)));
@@ -149,10 +190,8 @@ void CSubToolBar::slotSubToolBtns()
     bool bPress = false;
     switch (code) {
     case SUBTOOL_SOUND_E:
-        if (m_volume) {
-            m_volume->setVisible(!m_volume->isVisible());
-            PlaceVolume();
-        }
+        VolumePopup()->setVisible(!VolumePopup()->isVisible());
+        PlaceVolume();
         break;
     case SUBTOOL_RECORD_E:
         bPress = button->isChecked();
@@ -198,10 +237,11 @@ bool CSubToolBar::Talk(QToolButton *button, bool &bPress)
 
 void CSubToolBar::ZoomFollowUp()
 {
-    if (CPublicConfig::GetInstance()->IsDigZoomInTip() && m_zoomTip && ui->tBtn_sub_fangda->isChecked()) {
+    if (CPublicConfig::GetInstance()->IsDigZoomInTip() && ui->tBtn_sub_fangda->isChecked()) {
+        QtDigZoomInTip *tip = ZoomTip();
         const QPoint g = BarOrigin();
-        m_zoomTip->move(g.x() + ui->tBtn_sub_fangda->x() - 108 - m_zoomTip->width() / 2, g.y() - m_zoomTip->height());
-        m_zoomTip->show();
+        tip->move(g.x() + ui->tBtn_sub_fangda->x() - 108 - tip->width() / 2, g.y() - tip->height());
+        tip->show();
     }
     CPickMgr::GetInstance()->AddPick(m_playback ? 45 : 7);
 }
@@ -276,6 +316,7 @@ void CSubToolBar::SetToolMode(int mode)
 
 void CSubToolBar::SetVolumeState(bool bOpen, int iVolume)
 {
+    m_volumeValue = iVolume;
     if (m_volume)
         m_volume->SetValue(iVolume);
     SetSoundIcon(bOpen);
@@ -295,8 +336,7 @@ void CSubToolBar::SetQualityList(std::map<int, QString> levels)
 
 void CSubToolBar::ShowQualityPopup()
 {
-    if (!m_quality)
-        return;
+    QualityPopup();
     const QPoint g = BarOrigin();
     m_quality->move(g.x() + ui->tBtn_sub_videoLevel->x() + 5 - m_quality->width() / 2,
                     g.y() - kQualityRowHeight * int(m_qualityList.size()));
@@ -330,17 +370,13 @@ void CSubToolBar::SetQualityText(int level)
 
 void CSubToolBar::ShowVideoParam(stVideoParam param)
 {
-    if (!m_videoParam)
-        return;
-    m_videoParam->SetParam(param);
+    VideoParamPopup()->SetParam(param);
     ToggleVideoParamPopup();
 }
 
 void CSubToolBar::ToggleVideoParamPopup()
 {
-    if (!m_videoParam)
-        return;
-    m_videoParam->setVisible(!m_videoParam->isVisible());
+    VideoParamPopup()->setVisible(!m_videoParam->isVisible());
     PlaceVideoParam();
 }
 

@@ -11,6 +11,7 @@
 
 #include <QMap>
 #include <QString>
+#include <QPointer>
 #include <QWidget>
 
 #include <cstdint>
@@ -64,11 +65,11 @@ public:
     void ShowBar() override;
     void HideBar() override;
 
-    // For tests: the pop-ups and the stored quality list.
-    CVolumeDlg *VolumePopup() const { return m_volume; }
-    CVideoSetting *QualityPopup() const { return m_quality; }
-    CVideoParam *VideoParamPopup() const { return m_videoParam; }
-    QtDigZoomInTip *ZoomTip() const { return m_zoomTip; }
+    // The pop-ups, made on first use; and the stored quality list.
+    CVolumeDlg *VolumePopup();
+    CVideoSetting *QualityPopup();
+    CVideoParam *VideoParamPopup();
+    QtDigZoomInTip *ZoomTip();
     const std::map<int, QString> &QualityList() const { return m_qualityList; }
     // The talk stamp's clock: milliseconds since the program started, read
     // from the foundation's monotonic clock (tests replace that clock).
@@ -103,10 +104,13 @@ private:
 
     std::unique_ptr<Ui::CSubToolBar> ui;
     QMap<QObject *, int> m_buttons;
-    CVolumeDlg *m_volume = nullptr;
+    QPointer<CVolumeDlg> m_volume; // a child of the window when it has one
     CVideoSetting *m_quality = nullptr;
     CVideoParam *m_videoParam = nullptr;
     QtDigZoomInTip *m_zoomTip = nullptr;
+    QPointer<QWidget> m_popupParent;
+    int m_volumeValue = -1; // -1: never set
+    int m_soundIcon = -1;   // -1 none set yet, 0 muted, 1 sound on
     std::map<int, QString> m_qualityList;
     int m_wndIndex;
     bool m_playback = false;

@@ -325,6 +325,29 @@ TEST_F(SubToolBarTest, QualityTextAndVolumeFeedback)
     EXPECT_EQ(seek.at(0).at(0).toInt(), 35);
 }
 
+// Every play window has a bar: its pop-ups are made when first opened, and
+// what was set before is there when they open.
+TEST_F(SubToolBarTest, PopupsAreMadeWhenFirstOpenedWithWhatWasSetBefore)
+{
+    const int windows = QApplication::topLevelWidgets().size();
+    CSubToolBar other(&host, 6);
+    other.setGeometry(2, 200, 897, 32);
+    auto *sound = other.findChild<QToolButton *>(QStringLiteral("tBtn_sub_sound"));
+    for (const bool on : {false, true, true, false}) {
+        other.SetVolumeState(on, on ? 40 : 0);
+        EXPECT_TRUE(sound->styleSheet().contains(QLatin1String(on ? "ic_quol-voice_nor.png" : "ic_quol-mute_nor.png")));
+    }
+    other.SetVolumeState(true, 40);
+    other.SetQualityList({{0, QStringLiteral("A")}, {1, QStringLiteral("B")}});
+    EXPECT_EQ(QApplication::topLevelWidgets().size(), windows);
+    EXPECT_TRUE(host.findChildren<CVolumeDlg *>().isEmpty());
+
+    EXPECT_EQ(other.VolumePopup()->Value(), 40);
+    other.ShowQualityPopup();
+    EXPECT_EQ(other.QualityPopup()->height(), 64);
+    other.QualityPopup()->hide();
+}
+
 TEST(SubToolBarSoundTest, TheSoundSwitchChoosesTheFirstIcon)
 {
     QWidget host;
