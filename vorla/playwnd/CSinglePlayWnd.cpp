@@ -355,7 +355,10 @@ void CSinglePlayWnd::ShowVideoParam(stVideoParam param)
 
 void CSinglePlayWnd::SetVoiceIcon(bool soundOn)
 {
-    m_voice->setStyleSheet(QLatin1String(soundOn ? kSoundOnStyle : kMutedStyle));
+    // Setting a style sheet re-parses and re-polishes: only on a change.
+    const QLatin1String style(soundOn ? kSoundOnStyle : kMutedStyle);
+    if (m_voice->styleSheet() != style)
+        m_voice->setStyleSheet(style);
 }
 
 void CSinglePlayWnd::SetVolumeState(bool soundOn, int volume)

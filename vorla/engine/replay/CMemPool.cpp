@@ -57,7 +57,6 @@ CMemPool::~CMemPool()
     // The converter's callbacks use this pool: stop it before the members go.
     m_ferrow.Stop();
     Free();
-    m_pSnapshot.reset();
 }
 
 double CMemPool::ResizeThreshold(int capacity)
@@ -368,6 +367,10 @@ void CMemPool::feed(const Stretch &stretch, const char *maxTag, const char *minT
 
 bool CMemPool::WriteToFileWidthMarkAsyn(std::mutex &ownerLock)
 {
+    // The copy's own snapshot, freed once fed: a ring grows to tens of
+    // megabytes, and copies are rare.
+    std::unique_ptr<char[]> snapshot;
+    bool wrapped = false;
     Stretch older, newer;
     {
         std::lock_guard<std::mutex> lock(ownerLock);
@@ -377,25 +380,16 @@ bool CMemPool::WriteToFileWidthMarkAsyn(std::mutex &ownerLock)
         }
         if (!m_pRing)
             return false;
-        if (!m_pSnapshot || m_iSnapCapacity != m_iCapacity) {
-            std::unique_ptr<char[]> snapshot(new (std::nothrow) char[static_cast<size_t>(m_iCapacity)]);
-            if (snapshot) {
-                m_pSnapshot = std::move(snapshot);
-                m_iSnapCapacity = m_iCapacity;
-            }
-        }
-        if (m_pSnapshot && m_iSnapCapacity == m_iCapacity) {
-            memcpy(m_pSnapshot.get(), m_pRing.get(), static_cast<size_t>(m_iCapacity));
-            m_iSnapWritePos = m_iWritePos;
-            m_bSnapWrapped = m_bWrapped;
-        }
-        if (!m_pSnapshot)
+        snapshot.reset(new (std::nothrow) char[static_cast<size_t>(m_iCapacity)]);
+        if (!snapshot)
             return false;
-        Stretches(m_pSnapshot.get(), m_iSnapCapacity, m_iSnapWritePos, m_bSnapWrapped, older, newer);
+        memcpy(snapshot.get(), m_pRing.get(), static_cast<size_t>(m_iCapacity));
+        wrapped = m_bWrapped;
+        Stretches(snapshot.get(), m_iCapacity, m_iWritePos, wrapped, older, newer);
     }
-    if (m_bSnapWrapped)
+    if (wrapped)
         TressicLog(TRESSIC_INFO, kTimesModule, "InputData totalsize =%d", older.length);
-    feedContent(older, newer, m_bSnapWrapped);
+    feedContent(older, newer, wrapped);
     return true;
 }
 

@@ -126,9 +126,4 @@ private:
     mutable std::mutex m_copyMutex;
     std::string m_strCopyPath;
     uint64_t m_lastOutput = 0;
-    // Snapshot of the asynchronous copy.
-    int m_iSnapWritePos = 0;
-    int m_iSnapCapacity = 0;
-    bool m_bSnapWrapped = false;
-    std::unique_ptr<char[]> m_pSnapshot;
 };
