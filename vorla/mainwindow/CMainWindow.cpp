@@ -18,6 +18,7 @@
 #include "garrow/GarrowInterface.h"
 #include "hostlink/CommunicationWithOcx.h"
 #include "objstore/OssApi.h"
+#include "proto/Commands.h"
 #include "stMonthRecordInfo.h"
 #include "tressic/Tressic.h"
 #include "win32/Clock.h"
@@ -255,8 +256,17 @@ void CMainWindow::ShowAtStart()
 
 void CMainWindow::NoteCommand(int cmd, const std::string &strText)
 {
-    const std::string masked = tressic::MaskSecrets(strText.substr(0, kLoggedTextMax));
-    TRESSIC_LOGF(TRESSIC_INFO, kModule, "host command %d (%zu bytes): %s", cmd, strText.size(), masked.c_str());
+    // These commands' slots log their text themselves: once per command is
+    // enough, and masking it twice holds up a flood of starts.
+    const bool slotLogsText =
+        cmd == ocx::kCmdInitParam || cmd == ocx::kCmdStartPreview || cmd == ocx::kCmdStartPlayback;
+    std::string masked;
+    if (!slotLogsText || !m_strCommandLog.isEmpty())
+        masked = tressic::MaskSecrets(strText.substr(0, kLoggedTextMax));
+    if (slotLogsText)
+        TRESSIC_LOGF(TRESSIC_INFO, kModule, "host command %d (%zu bytes)", cmd, strText.size());
+    else
+        TRESSIC_LOGF(TRESSIC_INFO, kModule, "host command %d (%zu bytes): %s", cmd, strText.size(), masked.c_str());
     if (m_strCommandLog.isEmpty())
         return;
     const QString line = cmd ? QStringLiteral("%1 %2").arg(cmd).arg(QString::fromStdString(masked).simplified())

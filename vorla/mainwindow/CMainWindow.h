@@ -710,6 +710,8 @@ private:
 public:
     // Starts one channel from the page's StartPreview arguments.
     void startPreview(std::string strPlayParam);
+    // The same with the arguments already parsed.
+    void StartParsedPreview(stCameraInfo camera);
     // Asks the page for the first, next or previous page of the pool.
     void GetPoolPreviewParam();
     // Plays a received page, one channel per window, paced.

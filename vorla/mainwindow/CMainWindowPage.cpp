@@ -121,7 +121,7 @@ void CMainWindow::webStartPreview(std::string strPlayParam)
         return;
     }
     TRESSIC_LOGF(TRESSIC_INFO, kModule, "new preview param");
-    startPreview(strPlayParam);
+    StartParsedPreview(std::move(camera)); // parsed once per start
 }
 
 bool CMainWindow::StartIsForARemovedWindow()
