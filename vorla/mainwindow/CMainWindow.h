@@ -37,6 +37,7 @@
 #include "CPosOrderSequence.h"
 #include "CQuietTrim.h"
 #include "CRepeatFilter.h"
+#include "CSentEventNotes.h"
 #include "CTransRequestTracker.h"
 #include "EngineRecords.h"
 #include "MainWindowRecords.h"
@@ -439,6 +440,9 @@ private:
     CNameTable<const std::string &> m_pageCommands;
     CNameTable<const TransAnswer &> m_transCallbacks;
     CTransRequestTracker m_transTracker;
+    CSentEventNotes m_sentNotes;
+    // The window-count answer by count: "GetLayout" asks for it all the time.
+    std::map<int, QString> m_wndCountEvents;
     CRepeatFilter m_previewRepeat{m_strPreviewParam};
     // A layout switch waits here until the commands queued before its apply
     // ran: one that a newer switch replaces meanwhile is never built.
