@@ -227,6 +227,11 @@ private:
     void RegisterMetaTypes();
     void ConnectLink();
     void NoteCommand(int cmd, const std::string &strText);
+    // The logged form of a command's text (its first kLoggedTextMax bytes,
+    // masked). The page sends the same few texts again and again (layout
+    // queries and switches): each is masked once, kept by hash (never the
+    // text itself, which may hold secrets).
+    const std::string &MaskedCommandText(const std::string &strText);
     void UncheckFullScreen();
     void SetupForm();
     bool BuildMainWidget();
@@ -361,7 +366,8 @@ private:
     QThreadPool m_trimPool; // its release runs here; waited for when the window goes
     bool m_bInitStarted = false;
     std::vector<QPointer<GetDeviceInfoThread>> m_deviceThreads;
-    QString m_strCommandLog; // diagnostics: every host command, masked
+    QString m_strCommandLog;                                           // diagnostics: every host command, masked
+    std::map<std::pair<size_t, size_t>, std::string> m_maskedCommands; // (hash, length) of the text
     static std::function<void(QDialog *)> s_soundDialogHook;
 
     // Page commands, initialisation and REST calls
