@@ -18,6 +18,7 @@
 #include "garrow/GarrowInterface.h"
 #include "hostlink/CommunicationWithOcx.h"
 #include "objstore/OssApi.h"
+#include "proto/Commands.h"
 #include "stMonthRecordInfo.h"
 #include "tressic/Tressic.h"
 #include "win32/Clock.h"
@@ -31,12 +32,15 @@
 
 #include <algorithm>
 #include <new>
+#include <string_view>
 #include <utility>
 
 namespace {
 const char *kModule = "CVorla";
 const int kCreatedReportDelayMs = 100;
 const int kLoggedTextMax = 512;
+// Distinct command texts whose masked form is kept (the page repeats few).
+const size_t kMaskedCommandsKept = 64;
 const char *kProxy3DZoomTypes = "10242,10251";
 const char *kDirect3DZoomTypes = "10240,10222,10221,10224,10225,10226,10227,20200";
 // A flood's commands and results come within milliseconds of each other;
@@ -255,8 +259,16 @@ void CMainWindow::ShowAtStart()
 
 void CMainWindow::NoteCommand(int cmd, const std::string &strText)
 {
-    const std::string masked = tressic::MaskSecrets(strText.substr(0, kLoggedTextMax));
-    TRESSIC_LOGF(TRESSIC_INFO, kModule, "host command %d (%zu bytes): %s", cmd, strText.size(), masked.c_str());
+    // These commands' slots log their text themselves: once per command is
+    // enough, and masking it twice holds up a flood of starts.
+    const bool slotLogsText =
+        cmd == ocx::kCmdInitParam || cmd == ocx::kCmdStartPreview || cmd == ocx::kCmdStartPlayback;
+    static const std::string none;
+    const std::string &masked = !slotLogsText || !m_strCommandLog.isEmpty() ? MaskedCommandText(strText) : none;
+    if (slotLogsText)
+        TRESSIC_LOGF(TRESSIC_INFO, kModule, "host command %d (%zu bytes)", cmd, strText.size());
+    else
+        TRESSIC_LOGF(TRESSIC_INFO, kModule, "host command %d (%zu bytes): %s", cmd, strText.size(), masked.c_str());
     if (m_strCommandLog.isEmpty())
         return;
     const QString line = cmd ? QStringLiteral("%1 %2").arg(cmd).arg(QString::fromStdString(masked).simplified())
@@ -264,6 +276,18 @@ void CMainWindow::NoteCommand(int cmd, const std::string &strText)
     QFile file(m_strCommandLog);
     if (file.open(QIODevice::Append | QIODevice::Text))
         file.write(line.toUtf8() + '\n');
+}
+
+const std::string &CMainWindow::MaskedCommandText(const std::string &strText)
+{
+    const std::string_view head = std::string_view(strText).substr(0, kLoggedTextMax);
+    const std::pair<size_t, size_t> key(std::hash<std::string_view>()(head), head.size());
+    const auto kept = m_maskedCommands.find(key);
+    if (kept != m_maskedCommands.end())
+        return kept->second;
+    if (m_maskedCommands.size() >= kMaskedCommandsKept)
+        m_maskedCommands.clear();
+    return m_maskedCommands.emplace(key, tressic::MaskSecrets(std::string(head))).first->second;
 }
 
 void CMainWindow::RunOrHoldPageCommand(std::function<void()> command)

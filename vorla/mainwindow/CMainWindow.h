@@ -37,6 +37,7 @@
 #include "CPosOrderSequence.h"
 #include "CQuietTrim.h"
 #include "CRepeatFilter.h"
+#include "CSentEventNotes.h"
 #include "CTransRequestTracker.h"
 #include "EngineRecords.h"
 #include "MainWindowRecords.h"
@@ -226,6 +227,11 @@ private:
     void RegisterMetaTypes();
     void ConnectLink();
     void NoteCommand(int cmd, const std::string &strText);
+    // The logged form of a command's text (its first kLoggedTextMax bytes,
+    // masked). The page sends the same few texts again and again (layout
+    // queries and switches): each is masked once, kept by hash (never the
+    // text itself, which may hold secrets).
+    const std::string &MaskedCommandText(const std::string &strText);
     void UncheckFullScreen();
     void SetupForm();
     bool BuildMainWidget();
@@ -360,7 +366,8 @@ private:
     QThreadPool m_trimPool; // its release runs here; waited for when the window goes
     bool m_bInitStarted = false;
     std::vector<QPointer<GetDeviceInfoThread>> m_deviceThreads;
-    QString m_strCommandLog; // diagnostics: every host command, masked
+    QString m_strCommandLog;                                           // diagnostics: every host command, masked
+    std::map<std::pair<size_t, size_t>, std::string> m_maskedCommands; // (hash, length) of the text
     static std::function<void(QDialog *)> s_soundDialogHook;
 
     // Page commands, initialisation and REST calls
@@ -439,6 +446,9 @@ private:
     CNameTable<const std::string &> m_pageCommands;
     CNameTable<const TransAnswer &> m_transCallbacks;
     CTransRequestTracker m_transTracker;
+    CSentEventNotes m_sentNotes;
+    // The window-count answer by count: "GetLayout" asks for it all the time.
+    std::map<int, QString> m_wndCountEvents;
     CRepeatFilter m_previewRepeat{m_strPreviewParam};
     // A layout switch waits here until the commands queued before its apply
     // ran: one that a newer switch replaces meanwhile is never built.
@@ -710,6 +720,8 @@ private:
 public:
     // Starts one channel from the page's StartPreview arguments.
     void startPreview(std::string strPlayParam);
+    // The same with the arguments already parsed.
+    void StartParsedPreview(stCameraInfo camera);
     // Asks the page for the first, next or previous page of the pool.
     void GetPoolPreviewParam();
     // Plays a received page, one channel per window, paced.

@@ -58,14 +58,18 @@ void CMainWindow::ShowConnecting(int index, const stCameraInfo &camera)
 
 void CMainWindow::startPreview(std::string strPlayParam)
 {
+    stCameraInfo camera;
+    if (CParamParse::ParsePreviewParam(QString::fromStdString(strPlayParam), camera))
+        StartParsedPreview(std::move(camera));
+}
+
+void CMainWindow::StartParsedPreview(stCameraInfo camera)
+{
     CTimePrint timing(__LINE__, "CMainWindow::startPreview", "ZLEM", 0);
     if (!m_mulitPlayWnd || !m_previewManger || !m_bCreatedFinished)
         return;
     const int index = std::max(0, m_mulitPlayWnd->GetSelWndIndex());
     RegisterWndHandles(index, true);
-    stCameraInfo camera;
-    if (!CParamParse::ParsePreviewParam(QString::fromStdString(strPlayParam), camera))
-        return;
     const int wnds = GetLayoutWndNum();
     camera.iVideoLevel = LiveStreamLevel(wnds);
     TRESSIC_LOGF(TRESSIC_INFO, kModule, "[%s (%d)] : nLevel=%d, iLayoutNum=%d", __FUNCTION__, __LINE__,

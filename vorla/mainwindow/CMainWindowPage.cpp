@@ -78,12 +78,10 @@ void CMainWindow::SendRequestToWeb(const QString &strEvent)
 {
     if (strEvent.isEmpty())
         return;
-    const std::string shown = page::LogText(strEvent);
-    TRESSIC_LOGF(TRESSIC_INFO, kModule, "SendRequestToWeb strJson:[%s]", shown.c_str());
-    // Only business requests are awaited; the test spares a parse of every
-    // picture event.
-    if (strEvent.contains(QLatin1String("FireTransFunction")))
-        m_transTracker.Register(strEvent);
+    const CSentEventNotes::Note note = m_sentNotes.Of(strEvent);
+    TRESSIC_LOGF(TRESSIC_INFO, kModule, "SendRequestToWeb strJson:[%s]", note.shown.c_str());
+    if (note.request)
+        m_transTracker.Register(note.callBack, note.url);
     {
         std::lock_guard<std::mutex> lock(m_sendStartMutex);
         if (!m_bSendThreadStarted) {
@@ -121,7 +119,7 @@ void CMainWindow::webStartPreview(std::string strPlayParam)
         return;
     }
     TRESSIC_LOGF(TRESSIC_INFO, kModule, "new preview param");
-    startPreview(strPlayParam);
+    StartParsedPreview(std::move(camera)); // parsed once per start
 }
 
 bool CMainWindow::StartIsForARemovedWindow()
@@ -290,9 +288,12 @@ void CMainWindow::webGetLayout()
     // replaces it): the answer is still the count of that switch.
     const int count = m_iOrderedLayoutKind >= 0 ? LayoutManager::GetWndCount(m_iOrderedLayoutKind)
                                                 : m_mulitPlayWnd->GetCurLayoutWndNum();
-    const QString event = CParamParse::BuildFireWndCount(count);
+    auto built = m_wndCountEvents.find(count);
+    if (built == m_wndCountEvents.end())
+        built = m_wndCountEvents.emplace(count, CParamParse::BuildFireWndCount(count)).first;
+    const QString event = built->second;
     SendRequestToWeb(event);
-    TRESSIC_LOGF(TRESSIC_INFO, kModule, "strSendInfo %s; wndCount = %d", page::LogText(event).c_str(), count);
+    TRESSIC_LOGF(TRESSIC_INFO, kModule, "strSendInfo %s; wndCount = %d", m_sentNotes.Of(event).shown.c_str(), count);
 }
 
 void CMainWindow::webShowMainTool(std::string strJson)

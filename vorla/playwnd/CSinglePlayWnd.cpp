@@ -4,6 +4,7 @@
 #include "CPlayWidget.h"
 #include "CPublicConfig.h"
 #include "CSubToolBar.h"
+#include "CWaitingMovie.h"
 #include "TalkTipWid.h"
 
 #include <QHBoxLayout>
@@ -112,12 +113,17 @@ CSinglePlayWnd::CSinglePlayWnd(QWidget *parent, int nWndIndex)
     CPublicConfig::GetInstance()->AddImageFormatsLibraryPath();
     m_waitingLabel = new QLabel(this);
     m_waitingLabel->setStyleSheet(QStringLiteral("background-color:rgb(0, 0, 0);"));
-    m_movie = new QMovie(QStringLiteral(":/image/image/cloud_waiting.gif"), QByteArray(), this);
-    m_waitingLabel->setMovie(m_movie);
+    m_waiting = std::make_unique<CWaitingMovie>();
+    m_waitingLabel->setMovie(m_waiting->Movie());
     m_waitingLabel->hide();
 }
 
 CSinglePlayWnd::~CSinglePlayWnd() = default;
+
+QMovie *CSinglePlayWnd::WaitingMovie() const
+{
+    return m_waiting ? m_waiting->Movie() : nullptr;
+}
 
 QString CSinglePlayWnd::TitleStyle(const char *colour) const
 {
@@ -534,15 +540,15 @@ void CSinglePlayWnd::SetHandCursor(bool hand)
 
 void CSinglePlayWnd::ShowWaiting(bool show)
 {
-    if (!m_movie || !m_waitingLabel)
+    if (!m_waiting || !m_waiting->Movie() || !m_waitingLabel)
         return;
     if (show) {
         m_waitingLabel->setGeometry(m_width / 2 - 60, m_height / 2 - 75, 80, 80);
-        m_movie->start();
+        m_waiting->SetShown(true);
         m_waitingLabel->show();
         m_waitingLabel->raise();
     } else {
-        m_movie->stop();
+        m_waiting->SetShown(false);
         m_waitingLabel->hide();
     }
 }

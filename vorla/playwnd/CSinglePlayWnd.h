@@ -19,6 +19,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <memory>
 #include <map>
 #include <string>
 
@@ -27,6 +28,7 @@ class CPlayWidget;
 class CSubToolBar;
 class QLabel;
 class QMovie;
+class CWaitingMovie;
 class QPushButton;
 class QStackedWidget;
 class QTimer;
@@ -90,7 +92,7 @@ public:
     QPushButton *VoiceIcon() const { return m_voice; }
     QPushButton *CloseButton() const { return m_close; }
     QLabel *WaitingLabel() const { return m_waitingLabel; }
-    QMovie *WaitingMovie() const { return m_movie; }
+    QMovie *WaitingMovie() const;
 
 signals:
     void SigMouseEvent(int iwndIndex, SINGLEMOUSEEVENT type);
@@ -151,7 +153,7 @@ private:
     CSubToolBar *m_subBar = nullptr;
     CInstantToolBar *m_instantBar = nullptr;
     TalkTipWid *m_talk = nullptr;
-    QMovie *m_movie = nullptr;
+    std::unique_ptr<CWaitingMovie> m_waiting; // shared frames
     QLabel *m_waitingLabel = nullptr;
     int m_height = 0;
     int m_width = 0;

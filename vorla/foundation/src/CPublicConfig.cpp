@@ -3,13 +3,12 @@
 #include "CPublicConfig.h"
 
 #include "CBase64.h"
+#include "CErrorTexts.h"
 #include "CTimePrint.h"
 #include "CloudAddress.h"
 #include "RSAHelper.h"
 #include "tressic/Tressic.h"
-#include "win32/CodePage.h"
 #include "win32/Process.h"
-#include "win32/Profile.h"
 
 #include <QCoreApplication>
 
@@ -304,12 +303,9 @@ void CPublicConfig::RsaDecrypt(std::string cipherText, std::string &plainText)
 QString CPublicConfig::GetErrorMessage(int code)
 {
     CTimePrint timing(__LINE__, "CPublicConfig::GetErrorMessage", "ZLEM", 0);
-    const std::string file = win32::GetAppDir() + "/errConfig.ini";
-    std::string raw;
-    if (win32::ReadProfileValue(file, "ErrorMessages", std::to_string(code), &raw)) {
-        QString text = QString::fromStdWString(win32::ToWide(win32::CP_GB2312, raw));
-        if (!text.isEmpty())
-            return text;
-    }
-    return QStringLiteral("未定义的错误!");
+    // Kept between calls and read again when the file changes: a burst of
+    // play failures asks for texts many times a second.
+    static CErrorTexts texts;
+    const QString text = texts.Lookup(win32::GetAppDir() + "/errConfig.ini", code);
+    return text.isEmpty() ? QStringLiteral("未定义的错误!") : text;
 }

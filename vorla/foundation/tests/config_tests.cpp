@@ -13,6 +13,8 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <fstream>
 #include <mutex>
 #include <regex>
@@ -213,6 +215,65 @@ TEST_F(Config, ErrorTextsFromGb2312File)
     EXPECT_EQ(m_cfg->GetErrorMessage(2003), QStringLiteral("设备不在线"));
     EXPECT_EQ(m_cfg->GetErrorMessage(2004), QStringLiteral("未定义的错误!"));
     EXPECT_EQ(m_cfg->GetErrorMessage(-1), QStringLiteral("未定义的错误!"));
+}
+
+// The texts are kept between look-ups and read again whenever the file is
+// another one: edited (other size, or same size and a later time), replaced
+// by a rename (same size and time, another file) or removed.
+TEST_F(Config, ErrorTextsFollowTheFile)
+{
+    const fs::path file = m_dir / "app" / "errConfig.ini";
+    const fs::path spare = m_dir / "errConfig.new";
+    const QString none = QStringLiteral("未定义的错误!");
+    const auto gb = [](const char *text) { return win32::ConvertCodePage(win32::CP_UTF8, win32::CP_GB2312, text); };
+    const auto setTime = [](const fs::path &p, time_t seconds) {
+        const timespec times[2] = {{seconds, 0}, {seconds, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, p.c_str(), times, 0), 0) << p;
+    };
+    enum class Change { Remove, Write, WriteSameSizeLater, ReplaceSameSizeSameTime };
+    struct Step {
+        const char *what;
+        Change change;
+        const char *text; // value of 2003
+        QString expected;
+    };
+    const Step steps[] = {
+        {"no file yet", Change::Remove, nullptr, none},
+        {"file appears", Change::Write, "设备不在线", QStringLiteral("设备不在线")},
+        {"longer text", Change::Write, "设备不在线了", QStringLiteral("设备不在线了")},
+        {"same size, later time", Change::WriteSameSizeLater, "通道不在线了", QStringLiteral("通道不在线了")},
+        {"renamed over, same size and time", Change::ReplaceSameSizeSameTime, "通道已离线了",
+         QStringLiteral("通道已离线了")},
+        {"file removed", Change::Remove, nullptr, none},
+    };
+    time_t stamp = 1700000000;
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        const std::string content = step.text ? "[ErrorMessages]\r\n2003=" + gb(step.text) + "\r\n" : "";
+        switch (step.change) {
+        case Change::Remove:
+            fs::remove(file);
+            break;
+        case Change::Write:
+            testtools::WriteFile(file, content);
+            setTime(file, stamp);
+            break;
+        case Change::WriteSameSizeLater:
+            ASSERT_EQ(fs::file_size(file), content.size());
+            testtools::WriteFile(file, content);
+            setTime(file, ++stamp);
+            break;
+        case Change::ReplaceSameSizeSameTime:
+            ASSERT_EQ(fs::file_size(file), content.size());
+            testtools::WriteFile(spare, content);
+            setTime(spare, stamp);
+            fs::rename(spare, file);
+            break;
+        }
+        EXPECT_EQ(m_cfg->GetErrorMessage(2003), step.expected);
+        EXPECT_EQ(m_cfg->GetErrorMessage(2003), step.expected) << "second look-up";
+        EXPECT_EQ(m_cfg->GetErrorMessage(2004), none);
+    }
 }
 
 // The shipped "errConfig.ini" has a user text for every failure code that the

@@ -18,6 +18,8 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
 
 std::vector<int> Kinds(const QSignalSpy &spy)
@@ -73,6 +75,45 @@ TEST_F(SinglePlayWndTest, ConstructionBuildsTheFurnitureHidden)
     EXPECT_NE(wnd.GetFishHwnd(), video);
     // Fill: the stack inside the frame.
     EXPECT_EQ(wnd.Stack()->geometry(), QRect(1, 1, 638, 398));
+}
+
+// All windows show one waiting animation, decoded once: it runs while any
+// window waits, whatever order they start and stop in, also when a waiting
+// window is closed.
+TEST_F(SinglePlayWndTest, WaitingAnimationIsSharedAndRunsWhileAnyWindowWaits)
+{
+    auto second = std::make_unique<CSinglePlayWnd>(nullptr, 1);
+    CSinglePlayWnd third(nullptr, 2);
+    CSinglePlayWnd *const wnds[] = {&wnd, second.get(), &third};
+    QMovie *const movie = wnd.WaitingMovie();
+    ASSERT_NE(movie, nullptr);
+    for (CSinglePlayWnd *w : wnds)
+        EXPECT_EQ(w->WaitingMovie(), movie);
+    EXPECT_EQ(movie->cacheMode(), QMovie::CacheAll);
+    EXPECT_EQ(movie->state(), QMovie::NotRunning);
+
+    struct Step {
+        int wnd; // -1: close the second window
+        bool show;
+        bool running;
+    };
+    const Step steps[] = {
+        {0, true, true},   {1, true, true},   {0, false, true},   {0, false, true}, // hiding twice counts once
+        {1, true, true},   {1, false, false}, {2, true, true},    {2, true, true},  // showing twice counts once
+        {2, false, false}, {1, true, true},   {-1, false, false},                   // closed while waiting
+        {0, true, true},   {2, true, true},   {0, false, true},   {2, false, false},
+    };
+    int row = 0;
+    for (const Step &step : steps) {
+        SCOPED_TRACE(testing::Message() << "step " << row++);
+        if (step.wnd < 0) {
+            second.reset();
+        } else {
+            wnds[step.wnd]->ShowWaiting(step.show);
+            EXPECT_EQ(wnds[step.wnd]->WaitingLabel()->isVisibleTo(wnds[step.wnd]), step.show);
+        }
+        EXPECT_EQ(movie->state(), step.running ? QMovie::Running : QMovie::NotRunning);
+    }
 }
 
 TEST_F(SinglePlayWndTest, RatioFittingTable)

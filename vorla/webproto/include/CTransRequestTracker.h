@@ -20,6 +20,9 @@ public:
     // request builders return. False when the text is not such a request.
     bool Register(const QString &requestText);
     void Register(const QString &callBack, const QString &url);
+    // The callback name and URL of a "FireTransFunction" text, without
+    // noting it; false when the text is not such a request.
+    static bool ReadRequestText(const QString &requestText, QString *callBack, QString *url);
 
     // Whether the "TransFunctionResult" arguments answer a pending request;
     // that request is then no longer pending.

@@ -1,6 +1,7 @@
 // Typed readers of one key of a page's JSON object. A missing key or a value
-// of another JSON type gives the default. Each read logs the key and the
-// value it returns, with secret values masked.
+// of another JSON type gives the default. A read logs the key and the value
+// it returns, with secret values masked, when the value is new for that key
+// (CFieldReadLog).
 #pragma once
 
 #include <QJsonObject>

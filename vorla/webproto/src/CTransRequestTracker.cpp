@@ -36,13 +36,18 @@ QJsonObject TopObject(const QString &text)
 
 CTransRequestTracker::CTransRequestTracker(uint64_t timeoutMs) : m_timeoutMs(timeoutMs) {}
 
-bool CTransRequestTracker::Register(const QString &requestText)
+bool CTransRequestTracker::ReadRequestText(const QString &requestText, QString *callBack, QString *url)
 {
     const QJsonObject top = TopObject(requestText);
     if (top.value(QStringLiteral("eventName")).toString() != QLatin1String("FireTransFunction"))
         return false;
+    return ReadRequest(top.value(QStringLiteral("arguments")).toObject(), *callBack, *url);
+}
+
+bool CTransRequestTracker::Register(const QString &requestText)
+{
     QString callBack, url;
-    if (!ReadRequest(top.value(QStringLiteral("arguments")).toObject(), callBack, url))
+    if (!ReadRequestText(requestText, &callBack, &url))
         return false;
     Register(callBack, url);
     return true;

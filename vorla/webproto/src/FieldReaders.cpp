@@ -1,5 +1,7 @@
 #include "FieldReaders.h"
 
+#include "CFieldReadLog.h"
+
 #include "ParseHelpers.h"
 
 #include "tressic/Tressic.h"
@@ -16,8 +18,9 @@ QString ReadString(const QJsonObject &obj, const QString &key, const QString &de
     const QJsonValue v = obj.value(key);
     if (v.isString())
         result = v.toString();
-    TRESSIC_LOGF(TRESSIC_INFO, kModule, "sKey=%s, Value = %s", key.toUtf8().constData(),
-                 webproto::MaskedForLog(key, result).c_str());
+    if (CFieldReadLog::Instance().IsNew('s', key, result))
+        TRESSIC_LOGF(TRESSIC_INFO, kModule, "sKey=%s, Value = %s", key.toUtf8().constData(),
+                     webproto::MaskedForLog(key, result).c_str());
     return result;
 }
 
@@ -27,7 +30,8 @@ int ReadInt(const QJsonObject &obj, const QString &key, int def)
     const QJsonValue v = obj.value(key);
     if (v.isDouble())
         result = webproto::JsonNumberToInt(v);
-    TRESSIC_LOGF(TRESSIC_INFO, kModule, "sKey=%s, Value = %d", key.toUtf8().constData(), result);
+    if (CFieldReadLog::Instance().IsNew('i', key, QString::number(result)))
+        TRESSIC_LOGF(TRESSIC_INFO, kModule, "sKey=%s, Value = %d", key.toUtf8().constData(), result);
     return result;
 }
 
@@ -37,7 +41,8 @@ int64_t Readll(const QJsonObject &obj, const QString &key, int64_t def)
     const QJsonValue v = obj.value(key);
     if (v.isDouble())
         result = webproto::JsonNumberToInt64(v);
-    TRESSIC_LOGF(TRESSIC_INFO, kModule, "sKey=%s, Value = %lld", key.toUtf8().constData(),
-                 static_cast<long long>(result));
+    if (CFieldReadLog::Instance().IsNew('l', key, QString::number(result)))
+        TRESSIC_LOGF(TRESSIC_INFO, kModule, "sKey=%s, Value = %lld", key.toUtf8().constData(),
+                     static_cast<long long>(result));
     return result;
 }

@@ -1,6 +1,9 @@
-// Collects the log lines of one module while a test runs.
+// Collects the log lines of one module while a test runs. The field readers
+// log a value only when it is new for its key: each capture starts with none
+// logged, so a test does not depend on what ran before it.
 #pragma once
 
+#include "CFieldReadLog.h"
 #include "tressic/Tressic.h"
 
 #include <log4cxx/appenderskeleton.h>
@@ -31,6 +34,7 @@ public:
         TressicLog(TRESSIC_DEBUG, "test", "capture on"); // configures the default set-up first
         tressic::FlushLog();                             // lines logged before are not captured
         m_logger->addAppender(m_appender);
+        CFieldReadLog::Instance().Forget();
     }
     ~LogCapture()
     {

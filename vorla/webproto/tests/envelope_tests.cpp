@@ -99,6 +99,69 @@ TEST(FieldReaders, LogKeyAndValueNotWholeObjectAndMaskSecrets)
     EXPECT_EQ(cap.Lines().back().find("appKey"), std::string::npos);
 }
 
+// The page repeats a channel's settings with every start: a key's value is
+// logged when it is read the first time or differs from the one last logged
+// for that key, whatever the reader; a key read as text and as a number
+// (deviceType) counts as two.
+TEST(FieldReaders, LogAValueOnlyWhenNewForItsKey)
+{
+    LogCapture cap;
+    enum class Reader { Text, Int, Long };
+    struct Read {
+        Reader reader;
+        const char *key;
+        const char *object;
+        const char *logged; // the line's end, nullptr: no line
+    };
+    const Read reads[] = {
+        {Reader::Text, "storeName", R"({"storeName":"Shop 1"})", "sKey=storeName, Value = Shop 1"},
+        {Reader::Text, "storeName", R"({"storeName":"Shop 1"})", nullptr},
+        {Reader::Text, "storeName", R"({"storeName":"Shop 2"})", "sKey=storeName, Value = Shop 2"},
+        {Reader::Text, "storeName", R"({"storeName":"Shop 1"})", "sKey=storeName, Value = Shop 1"},
+        {Reader::Text, "storeName", R"({})", "sKey=storeName, Value = "}, // the default is a value too
+        {Reader::Text, "storeId", R"({"storeId":"Shop 1"})", "sKey=storeId, Value = Shop 1"},
+        {Reader::Int, "channelNo", R"({"channelNo":1})", "sKey=channelNo, Value = 1"},
+        {Reader::Int, "channelNo", R"({"channelNo":1})", nullptr},
+        {Reader::Int, "channelNo", R"({"channelNo":2})", "sKey=channelNo, Value = 2"},
+        {Reader::Int, "deviceType", R"({"deviceType":"2"})", "sKey=deviceType, Value = 0"},
+        {Reader::Text, "deviceType", R"({"deviceType":"2"})", "sKey=deviceType, Value = 2"},
+        {Reader::Int, "deviceType", R"({"deviceType":"2"})", nullptr},
+        {Reader::Text, "deviceType", R"({"deviceType":"2"})", nullptr},
+        {Reader::Long, "time", R"({"time":1700000000000})", "sKey=time, Value = 1700000000000"},
+        {Reader::Long, "time", R"({"time":1700000000000})", nullptr},
+        {Reader::Text, "appKey", R"({"appKey":"KEY-ONE"})", "sKey=appKey, Value = ***"},
+        {Reader::Text, "appKey", R"({"appKey":"KEY-ONE"})", nullptr},
+        {Reader::Text, "appKey", R"({"appKey":"KEY-TWO"})", "sKey=appKey, Value = ***"},
+    };
+    size_t lines = 0;
+    int row = 0;
+    for (const Read &read : reads) {
+        SCOPED_TRACE(testing::Message() << "row " << row++ << ": " << read.object);
+        const QJsonObject o = Obj(read.object);
+        switch (read.reader) {
+        case Reader::Text:
+            ReadString(o, read.key, "");
+            break;
+        case Reader::Int:
+            ReadInt(o, read.key, 0);
+            break;
+        case Reader::Long:
+            Readll(o, read.key, 0);
+            break;
+        }
+        const std::vector<std::string> &all = cap.Lines();
+        if (!read.logged) {
+            EXPECT_EQ(all.size(), lines) << all.back();
+            continue;
+        }
+        ASSERT_EQ(all.size(), lines + 1);
+        lines = all.size();
+        const std::string &line = all.back();
+        const std::string end = read.logged;
+        EXPECT_TRUE(line.size() >= end.size() && line.compare(line.size() - end.size(), end.size(), end) == 0) << line;
+    }
+}
+
 TEST(ReadObject, OnlyObjectsAreCopied)
 {
     const QJsonObject o = Obj(R"({"response":{"data":{}},"s":"x","n":null})");

@@ -1,6 +1,8 @@
 #include "CLayoutSwitchLedger.h"
 #include "CNameTable.h"
+#include "CParamParse.h"
 #include "CRepeatFilter.h"
+#include "CSentEventNotes.h"
 #include "CTalkGate.h"
 #include "PageDays.h"
 #include "PageText.h"
@@ -11,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -171,6 +174,53 @@ TEST(LogText, BoundedAndWithoutSecrets)
     const std::string chinese = std::string(511, 'a') + "预置点";
     const std::string line = page::LogText(chinese);
     EXPECT_EQ(line.substr(0, 512), std::string(511, 'a') + ".");
+}
+
+// The sender's notes on an event: its log excerpt, and the callback and URL
+// of a business request only; the same note when a text goes out again, and
+// a bounded number kept however many texts there are.
+TEST(SentEventNotes, ExcerptAndRequestOfEachText)
+{
+    struct Case {
+        const char *name;
+        QString event;
+        bool request;
+        const char *callBack;
+        const char *url;
+    };
+    const Case cases[] = {
+        {"preset list", CParamParse::BuildGetPresetList("ch-1", "S1"), true, "GetPresetListResult",
+         "/device/ptz/actions/findAllPresetsByChannelId?channelId=ch-1"},
+        {"window count", CParamParse::BuildFireWndCount(4), false, "", ""},
+        {"name only in a value", CParamParse::BuildFireWndInfo(2, 1, "FireTransFunction"), false, "", ""},
+        {"request without a URL",
+         R"({"eventName":"FireTransFunction","arguments":{"request":{"callBack":"X","appKey":"KEY-PLAIN"}}})", false,
+         "", ""},
+        {"not JSON", "FireTransFunction {", false, "", ""},
+    };
+    CSentEventNotes notes;
+    for (int round = 0; round < 2; ++round) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << ", round " << round);
+            const CSentEventNotes::Note note = notes.Of(c.event);
+            EXPECT_EQ(note.shown, page::LogText(c.event));
+            EXPECT_EQ(note.shown.find("KEY-PLAIN"), std::string::npos);
+            EXPECT_EQ(note.request, c.request);
+            EXPECT_EQ(note.callBack, c.request ? QString(c.callBack) : QString());
+            EXPECT_EQ(note.url, c.request ? QString(c.url) : QString());
+        }
+        EXPECT_EQ(notes.KeptCount(), int(std::size(cases)));
+    }
+    // Every text new: notes stay right, the kept ones bounded.
+    for (int i = 0; i < 1000; ++i) {
+        const QString event = CParamParse::BuildGetPresetList(QString("ch-%1").arg(i), "S1");
+        const CSentEventNotes::Note note = notes.Of(event);
+        ASSERT_TRUE(note.request) << i;
+        ASSERT_EQ(note.url, QString("/device/ptz/actions/findAllPresetsByChannelId?channelId=ch-%1").arg(i));
+        ASSERT_EQ(note.shown, page::LogText(event));
+    }
+    EXPECT_LE(notes.KeptCount(), 128);
+    EXPECT_GT(notes.KeptCount(), 0);
 }
 
 TEST(PageDays, DayRangeAndRecordSource)
