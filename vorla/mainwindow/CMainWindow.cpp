@@ -113,17 +113,21 @@ void CMainWindow::RegisterMetaTypes()
     qRegisterMetaType<stDevDetailInfo>("stDevDetailInfo");
 }
 
-CLayoutSwitchLedger::Role CMainWindow::RoleOfCommand(int cmd, const std::string &text, int *layoutKind)
+CLayoutSwitchLedger::Role CMainWindow::RoleOfCommand(int cmd, const std::string &text, int *layoutKind,
+                                                     ParsedRequest *request)
 {
     using Role = CLayoutSwitchLedger::Role;
     if (cmd == 13)
         return Role::Free;
     if (cmd != 19)
         return Role::Barrier;
-    std::string funcName;
-    std::string arguments;
-    if (!CParamParse::ParseWebRequest(text, funcName, arguments))
+    ParsedRequest own;
+    ParsedRequest &parsed = request ? *request : own;
+    parsed.ok = CParamParse::ParseWebRequest(text, parsed.funcName, parsed.arguments);
+    if (!parsed.ok)
         return Role::Free; // dropped unread
+    const std::string &funcName = parsed.funcName;
+    const std::string &arguments = parsed.arguments;
     if (funcName == "StartPreview" || funcName == "GetLayout")
         return Role::Free;
     if (funcName != "OPen_SetLayout")
@@ -146,9 +150,8 @@ void CMainWindow::ConnectLink()
     // run here in that order: a command sees whether a newer layout switch is
     // already on its way. Every command is noted as it is run; the page's
     // commands wait while the initialisation runs (see RunOrHoldPageCommand).
-    auto relay = [this](int cmd, const std::string &param, std::function<void()> command) {
-        int kind = 0;
-        const CLayoutSwitchLedger::Role role = RoleOfCommand(cmd, param, &kind);
+    auto queueTurn = [this](int cmd, const std::string &param, CLayoutSwitchLedger::Role role, int kind,
+                            std::function<void()> command) {
         const uint64_t turn = m_layoutLedger.Arrived(role, kind);
         QMetaObject::invokeMethod(
             this,
@@ -168,13 +171,17 @@ void CMainWindow::ConnectLink()
             },
             Qt::QueuedConnection);
     };
+    auto relay = [queueTurn](int cmd, const std::string &param, std::function<void()> command) {
+        int kind = 0;
+        const CLayoutSwitchLedger::Role role = RoleOfCommand(cmd, param, &kind);
+        queueTurn(cmd, param, role, kind, std::move(command));
+    };
     auto text = [this, relay](int cmd, void (CMainWindow::*slot)(std::string)) {
         return [this, cmd, slot, relay](std::string param) {
             relay(cmd, param, [this, slot, param] {
                 // A layout switch still waiting is built before the command
-                // that came after it (webRequest decides by its name).
-                if (slot != &CMainWindow::webRequest)
-                    ApplyPendingLayout();
+                // that came after it (a page command decides by its name).
+                ApplyPendingLayout();
                 (this->*slot)(param);
             });
         };
@@ -219,7 +226,19 @@ void CMainWindow::ConnectLink()
     connect(link, &CommunicationWithOcx::SigInitParam, this, text(12, &CMainWindow::webInitParam), direct);
     connect(link, &CommunicationWithOcx::SigStopAllPreview, this, plain(15, &CMainWindow::webStopAllPreview), direct);
     connect(link, &CommunicationWithOcx::SigStopAllPlayback, this, plain(16, &CMainWindow::webStopAllPlayback), direct);
-    connect(link, &CommunicationWithOcx::SigWebRequest, this, text(19, &CMainWindow::webRequest), direct);
+    // A page command is read once, here, for its role and for its run.
+    connect(
+        link, &CommunicationWithOcx::SigWebRequest, this,
+        [this, queueTurn](std::string param) {
+            auto request = std::make_shared<ParsedRequest>();
+            int kind = 0;
+            const CLayoutSwitchLedger::Role role = RoleOfCommand(19, param, &kind, request.get());
+            queueTurn(19, param, role, kind, [this, request] {
+                if (request->ok)
+                    RunWebRequest(request->funcName, request->arguments);
+            });
+        },
+        direct);
     // Nobody sees this window once its host is gone: quit the way a SIGTERM
     // does, which also ends a modal dialog's loop.
     connect(

@@ -121,7 +121,14 @@ public:
     void RunOrHoldPageCommand(std::function<void()> command);
     // Link thread: what a host command means for the layout switches queued
     // around it; a switch's kind into *layoutKind.
-    static CLayoutSwitchLedger::Role RoleOfCommand(int cmd, const std::string &text, int *layoutKind);
+    // A page command's name and arguments, read on the link's thread.
+    struct ParsedRequest {
+        bool ok = false;
+        std::string funcName;
+        std::string arguments;
+    };
+    static CLayoutSwitchLedger::Role RoleOfCommand(int cmd, const std::string &text, int *layoutKind,
+                                                   ParsedRequest *request = nullptr);
 
     // ---- Play area and window events ----
     void CreatePlayArea(int mode);
@@ -204,6 +211,7 @@ public slots:
     void webCaptureJPG(std::string strParam);
     void webChangeMode(int iParam);
     void webRequest(std::string strParam);
+    void RunWebRequest(const std::string &funcName, const std::string &arguments);
 
     void InitMainWindow();
     void SlotCreatedFinshed();

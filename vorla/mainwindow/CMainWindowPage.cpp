@@ -68,6 +68,11 @@ void CMainWindow::webRequest(std::string strParam)
     std::string arguments;
     if (!CParamParse::ParseWebRequest(strParam, funcName, arguments))
         return;
+    RunWebRequest(funcName, arguments);
+}
+
+void CMainWindow::RunWebRequest(const std::string &funcName, const std::string &arguments)
+{
     if (funcName != "OPen_SetLayout")
         ApplyPendingLayout();
     // Another name does nothing, and is not logged.
