@@ -64,6 +64,8 @@
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -233,6 +235,38 @@ QString ThreadNames(qint64 pid)
     return parts.join(QStringLiteral(", "));
 }
 
+// The program's processor time so far (ms), from /proc/<pid>/stat.
+double CpuMs(qint64 pid)
+{
+    QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray stat = file.readAll();
+    // Fields after the command name, which may hold spaces: utime is the
+    // 14th field of the line, stime the 15th.
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return -1;
+    static const double tick = double(sysconf(_SC_CLK_TCK));
+    return (fields[11].toDouble() + fields[12].toDouble()) * 1000.0 / tick;
+}
+
+// Waits until the program has used under 2 % of a core over a whole second:
+// after live views stop, their once-a-second reports go on for a few
+// seconds, and the reference must not share the program with them.
+void WaitIdle(qint64 pid)
+{
+    const Clock::time_point end = Clock::now() + std::chrono::milliseconds(kWaitMs);
+    double before = CpuMs(pid);
+    while (Clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        const double now = CpuMs(pid);
+        if (now < 0 || now - before < 20)
+            return;
+        before = now;
+    }
+}
+
 // Waits until the thread count has held for one second; the moment it last
 // changed. Bounded: a program that never settles ends the wait after kWaitMs.
 Clock::time_point WaitSettled(qint64 pid, int stillMs = 1000)
@@ -390,6 +424,7 @@ void HostFlood(benchmark::State &state)
     answerVersion();
     WaitSettled(pid);
     WaitResidentStill(pid);
+    WaitIdle(pid);
     // HOST_FLOOD_HOLD_S holds the program that long before the flood and after
     // the last stop, for a look at its memory from outside.
     const int hold = qEnvironmentVariableIntValue("HOST_FLOOD_HOLD_S");

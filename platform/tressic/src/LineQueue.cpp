@@ -57,10 +57,7 @@ bool LineQueue::Push(QueuedLine &&line, bool written)
     m_queue.push_back(std::move(line));
     const uint64_t mine = ++m_pushed;
     m_pushedSeen.store(mine);
-    // A busy writer looks at the queue again after its batch: a wake-up per
-    // line would cost a system call each.
-    if (m_writerIdle)
-        m_work.notify_one();
+    m_work.notify_one();
     if (written)
         m_written.wait(lock, [this, mine] { return m_done >= mine; });
     return true;
@@ -149,7 +146,6 @@ void LineQueue::AfterForkInChild()
     m_roomWaiters = 0;
     m_stopping = false;
     m_writing = false;
-    m_writerIdle = false;
     // Waiters of the parent's threads are not the child's.
     new (&m_work) std::condition_variable();
     new (&m_room) std::condition_variable();
@@ -164,9 +160,7 @@ void LineQueue::Run()
     m_writerThread.store(pthread_self());
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
-        m_writerIdle = true;
         m_work.wait(lock, [this] { return !m_queue.empty() || (m_stopping && m_roomWaiters == 0); });
-        m_writerIdle = false;
         if (m_queue.empty()) {
             m_writerThread.store(0);
             return; // stopping, and everything written

@@ -91,9 +91,8 @@ private:
     uint64_t m_pushed = 0; // lines queued since the start
     uint64_t m_done = 0;   // of those, lines written
     uint64_t m_fullWaits = 0;
-    int m_roomWaiters = 0;     // callers waiting for room
-    bool m_writing = false;    // the writer is handing a batch to the appenders
-    bool m_writerIdle = false; // the writer waits for lines
+    int m_roomWaiters = 0;  // callers waiting for room
+    bool m_writing = false; // the writer is handing a batch to the appenders
     std::condition_variable m_betweenBatches;
     bool m_stopping = false; // a Stop is ending the writer
     uint64_t m_stops = 0;    // Stops finished
