@@ -189,10 +189,12 @@ void CSubToolBar::slotSubToolBtns()
     const int code = it.value();
     bool bPress = false;
     switch (code) {
-    case SUBTOOL_SOUND_E:
-        VolumePopup()->setVisible(!VolumePopup()->isVisible());
+    case SUBTOOL_SOUND_E: {
+        CVolumeDlg *volume = VolumePopup();
+        volume->setVisible(!volume->isVisible());
         PlaceVolume();
         break;
+    }
     case SUBTOOL_RECORD_E:
         bPress = button->isChecked();
         TressicLog(TRESSIC_INFO, "OpCountTimes", "[%s (%d)] : qxw SUBTOOL_RECORD_E", "CSubToolBar::slotSubToolBtns",
@@ -336,11 +338,11 @@ void CSubToolBar::SetQualityList(std::map<int, QString> levels)
 
 void CSubToolBar::ShowQualityPopup()
 {
-    QualityPopup();
+    CVideoSetting *quality = QualityPopup();
     const QPoint g = BarOrigin();
-    m_quality->move(g.x() + ui->tBtn_sub_videoLevel->x() + 5 - m_quality->width() / 2,
-                    g.y() - kQualityRowHeight * int(m_qualityList.size()));
-    m_quality->show();
+    quality->move(g.x() + ui->tBtn_sub_videoLevel->x() + 5 - quality->width() / 2,
+                  g.y() - kQualityRowHeight * int(m_qualityList.size()));
+    quality->show();
 }
 
 void CSubToolBar::SetQualityText(int level)
@@ -376,7 +378,8 @@ void CSubToolBar::ShowVideoParam(stVideoParam param)
 
 void CSubToolBar::ToggleVideoParamPopup()
 {
-    VideoParamPopup()->setVisible(!m_videoParam->isVisible());
+    CVideoParam *videoParam = VideoParamPopup();
+    videoParam->setVisible(!videoParam->isVisible());
     PlaceVideoParam();
 }
 

@@ -441,6 +441,11 @@ bool ReadProfileValue(const std::string &fileName, const std::string &app, const
     return FindProfileValue(content, app, key, value);
 }
 
+bool ReadProfileContent(const std::string &fileName, std::string *content)
+{
+    return ReadWhole(fileName, content) == ReadResult::Whole;
+}
+
 bool HasProfileKey(const std::string &fileName, const std::string &app, const std::string &key)
 {
     return ReadProfileValue(fileName, app, key, nullptr);

@@ -1,13 +1,9 @@
 #include "CErrorTexts.h"
 
-#include "suite/UniqueFd.h"
 #include "win32/CodePage.h"
 #include "win32/Profile.h"
 
-#include <cerrno>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 const char *const kGroup = "ErrorMessages";
@@ -33,33 +29,17 @@ bool CErrorTexts::StampOf(const std::string &fileName, Stamp *stamp)
     return true;
 }
 
-void CErrorTexts::Reload(const std::string &fileName)
+void CErrorTexts::Reload(const std::string &fileName, const Stamp &stamp)
 {
     m_fileName = fileName;
-    m_bPresent = false;
-    m_content.clear();
     m_texts.clear();
-    // Stamp and content come from the same open file: a change after the
-    // read shows as another stamp on the next look-up.
-    const suite::UniqueFd fd(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC));
-    struct stat st {};
-    if (!fd.IsValid() || ::fstat(fd.Get(), &st) != 0)
-        return;
-    char buf[16384];
-    for (;;) {
-        const ssize_t n = ::read(fd.Get(), buf, sizeof(buf));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            m_content.clear(); // read again on the next look-up
-            return;
-        }
-        if (n == 0)
-            break;
-        m_content.append(buf, static_cast<size_t>(n));
-    }
-    m_stamp = Stamp{st.st_dev, st.st_ino, st.st_size, st.st_mtim};
-    m_bPresent = true;
+    // The stamp was taken before the read: a change during or after it shows
+    // as another stamp on the next look-up, and the file is read again.
+    m_bPresent = win32::ReadProfileContent(fileName, &m_content);
+    if (m_bPresent)
+        m_stamp = stamp;
+    else
+        m_content.clear();
 }
 
 QString CErrorTexts::Lookup(const std::string &fileName, int code)
@@ -74,7 +54,7 @@ QString CErrorTexts::Lookup(const std::string &fileName, int code)
         return QString();
     }
     if (!m_bPresent || fileName != m_fileName || !(now == m_stamp))
-        Reload(fileName);
+        Reload(fileName, now);
     const auto known = m_texts.find(code);
     if (known != m_texts.end())
         return known->second;

@@ -28,7 +28,7 @@ private:
         bool operator==(const Stamp &other) const;
     };
     static bool StampOf(const std::string &fileName, Stamp *stamp);
-    void Reload(const std::string &fileName);
+    void Reload(const std::string &fileName, const Stamp &stamp);
 
     std::mutex m_mutex;
     std::string m_fileName;

@@ -35,6 +35,9 @@ bool WritePrivateProfileString(const char *app, const char *key, const char *val
 
 // The whole value, without the read limit; false when the key is missing.
 bool ReadProfileValue(const std::string &fileName, const std::string &app, const std::string &key, std::string *value);
+// The whole file, for FindProfileValue; false when it cannot be opened or
+// read to its end.
+bool ReadProfileContent(const std::string &fileName, std::string *content);
 // True when the group holds the key.
 bool HasProfileKey(const std::string &fileName, const std::string &app, const std::string &key);
 
