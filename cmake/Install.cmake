@@ -1,8 +1,9 @@
 # What an installation holds, laid out as the build's program folder is:
 #
 #   bin/                 the programs, their shared libraries, translations,
-#                        skin packages and "errConfig.ini" (each program
-#                        looks for its files beside itself)
+#                        skin packages, "errConfig.ini" and the host's demo
+#                        script (each program looks for its files beside
+#                        itself and writes its settings there)
 #   plugins/designer/    the toolkit's Qt Designer plug-in
 #   include/             the toolkit's public headers
 #
@@ -43,6 +44,10 @@ endfunction()
 _suite_install_targets(video Vorla Ferrow Tollan Draxel draxel-host)
 install(FILES ${SUITE_ERRCONFIG} ${SUITE_BIN_DIR}/vorla_zh.qm DESTINATION bin COMPONENT video)
 install(DIRECTORY ${SUITE_BIN_DIR}/rcc DESTINATION bin COMPONENT video)
+# The demo the README runs from the installed folder.
+if(TARGET draxel-host)
+  install(FILES ${CMAKE_SOURCE_DIR}/tools/draxel-host/demo.script DESTINATION bin COMPONENT video)
+endif()
 
 # The other programs and the adapter libraries.
 _suite_install_targets(suite Downloader Serrow Orlune Nolvex Pellix)

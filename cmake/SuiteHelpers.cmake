@@ -35,14 +35,66 @@ function(suite_sanitizer_env out)
   if(SUITE_SANITIZE)
     set(dir ${CMAKE_SOURCE_DIR}/cmake/sanitize)
     list(APPEND env
-      # log4cxx 1.0 frees its rolling policy through a base of another size
-      # inside the library (whatever the appender set-up): that one check
-      # is off, no suppression file can silence it.
-      "ASAN_OPTIONS=detect_leaks=1:new_delete_type_mismatch=0"
+      # A sized delete of the wrong size from inside log4cxx is let through
+      # by the programs themselves (cmake/sanitize/SanitizerDefaults.cpp.in).
+      "ASAN_OPTIONS=detect_leaks=1"
       "LSAN_OPTIONS=suppressions=${dir}/lsan.supp:print_suppressions=0"
       "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:suppressions=${dir}/ubsan.supp")
   endif()
   set(${out} "${env}" PARENT_SCOPE)
+endfunction()
+
+# Every test runs with its own home, configuration, state, cache and data
+# folders below the build ("<build>/test-homes/<test>"), never the user's
+# real ones; the simulated cloud's encoded clips are shared in
+# "<build>/halvane-cache". The test programs carry the same rule for a run by
+# hand (cmake/testhome/TestHome.cpp.in). The fixture's set-up empties the
+# homes and fails when a registered test has no home of its own.
+set(_suite_testhome_dir ${CMAKE_CURRENT_LIST_DIR}/testhome)
+
+function(_suite_test_home_source target)
+  set(source ${CMAKE_BINARY_DIR}/testhome/TestHome.cpp)
+  if(NOT EXISTS ${source} OR ${_suite_testhome_dir}/TestHome.cpp.in IS_NEWER_THAN ${source})
+    configure_file(${_suite_testhome_dir}/TestHome.cpp.in ${source} @ONLY)
+  endif()
+  target_sources(${target} PRIVATE ${source})
+endfunction()
+
+# Gives each test of the current folder its home folders (run at the end of
+# the folder, after every add_test and set_tests_properties of it).
+function(suite_test_homes_here)
+  get_property(tests DIRECTORY PROPERTY TESTS)
+  foreach(test ${tests})
+    if(test STREQUAL "suite_test_homes")
+      continue()
+    endif()
+    set(home ${CMAKE_BINARY_DIR}/test-homes/${test})
+    set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT
+      "SUITE_TEST_HOME=${home}" "HOME=${home}/home" "XDG_CONFIG_HOME=${home}/config"
+      "XDG_STATE_HOME=${home}/state" "XDG_CACHE_HOME=${home}/cache" "XDG_DATA_HOME=${home}/data"
+      "HALVANE_CACHE_DIR=${CMAKE_BINARY_DIR}/halvane-cache")
+    set_property(TEST ${test} APPEND PROPERTY FIXTURES_REQUIRED suite_test_homes)
+  endforeach()
+endfunction()
+
+function(_suite_defer_test_homes)
+  get_property(done DIRECTORY PROPERTY SUITE_TEST_HOMES_DEFERRED)
+  if(NOT done)
+    set_property(DIRECTORY PROPERTY SUITE_TEST_HOMES_DEFERRED ON)
+    cmake_language(DEFER CALL suite_test_homes_here)
+  endif()
+endfunction()
+
+# The fixture's set-up test; call once, in the top folder.
+function(suite_test_homes_setup)
+  if(NOT SUITE_BUILD_TESTS)
+    return()
+  endif()
+  add_test(NAME suite_test_homes
+    COMMAND ${CMAKE_COMMAND} -DBUILD=${CMAKE_BINARY_DIR} -DCTEST=${CMAKE_CTEST_COMMAND}
+            -P ${_suite_testhome_dir}/PrepareHomes.cmake)
+  set_tests_properties(suite_test_homes PROPERTIES FIXTURES_SETUP suite_test_homes TIMEOUT 60)
+  _suite_defer_test_homes()
 endfunction()
 
 # suite_add_test(NAME name SOURCES ... LIBS ... [QT] [XVFB] [SANITIZE] [TIMEOUT s] [ENV k=v ...])
@@ -57,6 +109,8 @@ function(suite_add_test)
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS})
+  _suite_test_home_source(${T_NAME})
+  _suite_defer_test_homes()
   if(T_GTEST_MAIN)
     target_link_libraries(${T_NAME} PRIVATE GTest::gtest_main GTest::gmock)
   endif()
@@ -101,6 +155,8 @@ function(suite_add_fuzz)
   endif()
   add_executable(${F_NAME}_replay ${F_SOURCES} ${CMAKE_SOURCE_DIR}/cmake/fuzz_replay_main.cpp)
   target_link_libraries(${F_NAME}_replay PRIVATE ${F_LIBS})
+  _suite_test_home_source(${F_NAME}_replay)
+  _suite_defer_test_homes()
   add_test(NAME ${F_NAME}_replay COMMAND ${F_NAME}_replay ${F_CORPUS})
   suite_sanitizer_env(san)
   set_tests_properties(${F_NAME}_replay PROPERTIES TIMEOUT 300 ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${san}")

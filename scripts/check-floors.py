@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
-"""Checks that no target links a target of a higher floor, and that no
-program's folder links another program's folder.
+"""Checks that no target links a target of a higher floor, that no
+program's folder links another program's folder, and that no built program
+or library has an empty or relative RUNPATH entry (the loader reads those
+against the current folder, so a library planted there would be loaded).
 
   scripts/check-floors.py BUILD_DIR [ARCHITECTURE_MD]
 
@@ -10,6 +12,7 @@ longest folder that holds it. The links come from BUILD_DIR/target-graph.tsv,
 written by the configure step (cmake/TargetGraph.cmake).
 """
 import re
+import subprocess
 import sys
 from pathlib import Path
 
@@ -62,6 +65,40 @@ def read_graph(tsv_path):
     return graph
 
 
+def is_elf(path):
+    try:
+        with open(path, "rb") as f:
+            return f.read(4) == b"\x7fELF"
+    except OSError:
+        return False
+
+
+def search_paths(path):
+    """The RUNPATH and RPATH entries of one ELF file (readelf -d)."""
+    out = subprocess.run(["readelf", "-d", str(path)], capture_output=True, text=True).stdout
+    entries = []
+    for m in re.finditer(r"\((?:RUNPATH|RPATH)\)[^\[]*\[(.*)\]", out):
+        entries.extend(m.group(1).split(":"))
+    return entries
+
+
+def unsafe_search_paths(build):
+    """Every built program and library whose search path has an entry that
+    is empty or relative; only absolute folders and $ORIGIN are safe."""
+    problems = []
+    for path in sorted(build.rglob("*")):
+        if "CMakeFiles" in path.parts or not path.is_file() or path.is_symlink() or not is_elf(path):
+            continue
+        if path.suffix in (".o", ".a"):
+            continue
+        for entry in search_paths(path):
+            if not (entry.startswith("/") or re.match(r"^(\$ORIGIN|\$\{ORIGIN\})(/|$)", entry)):
+                shown = entry if entry else "(empty)"
+                problems.append(f"{path.relative_to(build)}: RUNPATH entry {shown} is read against the current folder")
+                break
+    return problems
+
+
 def main():
     if len(sys.argv) < 2:
         sys.exit(__doc__)
@@ -89,10 +126,16 @@ def main():
                 problems.append(f"{name} ({folder}) links {dep} of another program's folder ({dep_folder})")
     for p in problems:
         print("check-floors:", p)
+    paths = unsafe_search_paths(build)
+    for p in paths:
+        print("check-floors:", p)
     if problems:
         print(f"check-floors: {len(problems)} link(s) against the floors", file=sys.stderr)
+    if paths:
+        print(f"check-floors: {len(paths)} file(s) with an empty or relative RUNPATH entry", file=sys.stderr)
+    if problems or paths:
         return 1
-    print(f"check-floors: {len(graph)} targets, every link on its own floor or below")
+    print(f"check-floors: {len(graph)} targets, every link on its own floor or below; no relative RUNPATH entry")
     return 0
 
 

@@ -45,7 +45,8 @@ XVFB=()
 if [ -z "${DISPLAY:-}" ]; then
   XVFB=(xvfb-run -a -s "-screen 0 1600x1000x24")
 fi
-CMD=("${XVFB[@]}" "$APP/bin/draxel-host" --script "$ROOT/tools/draxel-host/demo.script")
+# The demo script as installed (the README runs it from there).
+CMD=("${XVFB[@]}" "$APP/bin/draxel-host" --script "$APP/bin/demo.script")
 SHOT=""
 if [ -z "${DISPLAY:-}" ]; then
   SHOT="$RUN/screenshot.png"

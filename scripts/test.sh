@@ -31,6 +31,21 @@ fi
 # Configuring without the tests must keep working (configure only: seconds).
 cmake -S "$ROOT" -B "$BUILD-notests" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSUITE_BUILD_TESTS=OFF >/dev/null
 cmake -S "$ROOT" -B "$BUILD" "${ARGS[@]}" >/dev/null
+# Every test has a home of its own below the build; the suite runs with an
+# empty stand-in for the caller's home, which must still be empty after it.
+GUARD="$BUILD/home-guard"
+rm -rf "$GUARD"
+mkdir -p "$GUARD"
+home_untouched() {
+  local written
+  written=$(cd "$GUARD" && find . -mindepth 1 | head -n 20)
+  if [ -n "$written" ]; then
+    echo "test: the suite wrote into the user's home folder (stand-in $GUARD):" >&2
+    echo "$written" >&2
+    return 1
+  fi
+}
+STATUS=0
 if [ "$MODE" = labelled ]; then
   # Each test's target is the program of the build that its command runs
   # (a test may run a filtered part of another test's program).
@@ -39,9 +54,11 @@ if [ "$MODE" = labelled ]; then
     grep -oE "$BUILD/bin/[A-Za-z0-9_.+-]+" | sed "s#^$BUILD/bin/##" | sort -u)
   cmake --build "$BUILD" -j "$JOBS" --target "${TARGETS[@]}"
   cd "$BUILD"
-  ctest --output-on-failure -j "$JOBS" -L sanitize "$@"
+  HOME="$GUARD" ctest --output-on-failure -j "$JOBS" -L sanitize "$@" || STATUS=$?
 else
   cmake --build "$BUILD" -j "$JOBS"
   cd "$BUILD"
-  ctest --output-on-failure -j "$JOBS" "$@"
+  HOME="$GUARD" ctest --output-on-failure -j "$JOBS" "$@" || STATUS=$?
 fi
+home_untouched || STATUS=1
+exit "$STATUS"

@@ -6,7 +6,7 @@
 set -u
 BIN=$1
 SHOTS=${2:-}
-W=$(mktemp -d /tmp/dl-e2e.XXXXXX)
+W=$(mktemp -d --tmpdir dl-e2e.XXXXXX)
 trap 'kill -9 ${PIDS:-} 2>/dev/null; rm -rf "$W"' EXIT
 APP=$W/app
 mkdir -p "$APP/videos" "$W/run"

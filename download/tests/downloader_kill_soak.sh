@@ -10,7 +10,7 @@
 set -u
 BIN=$1
 KILLS=${2:-50}
-W=$(mktemp -d /tmp/dl-soak.XXXXXX)
+W=$(mktemp -d --tmpdir dl-soak.XXXXXX)
 trap 'kill -9 ${PID:-} 2>/dev/null; rm -rf "$W"' EXIT
 APP=$W/app
 mkdir -p "$APP/videos" "$W/run" "$W/state" "$W/tmp"

@@ -112,12 +112,14 @@ TEST(CDelayButton, SignalsOnceAfterLastRelease)
     button.resize(80, 30);
     button.SetResponseTime(300);
     QSignalSpy delayed(&button, &CDelayButton::SignalDelayRelease);
+    // No event is handled between the releases, so the second one always
+    // comes before the first one's time runs out, however slow the machine.
     QTest::mouseClick(&button, Qt::LeftButton);
-    QTest::qWait(50);
     QTest::mouseClick(&button, Qt::LeftButton);
     EXPECT_EQ(delayed.count(), 0);
     EXPECT_TRUE(delayed.wait(3000));
-    QTest::qWait(100);
+    // Nothing more comes, however long one waits (a second is plenty).
+    EXPECT_FALSE(delayed.wait(1000));
     EXPECT_EQ(delayed.count(), 1);
 }
 
@@ -234,12 +236,12 @@ TEST(CDelayMouseEnterToolButton, LeaveAlwaysEnterOnlyAfterRest)
     QSignalSpy left(&button, &CDelayMouseEnterToolButton::SignalMouseLeave);
     QCursor::setPos(button.mapToGlobal(QPoint(10, 10)));
     QEvent enter(QEvent::Enter), leave(QEvent::Leave);
+    // Left before the rest can have run out: no event is handled in between.
     QCoreApplication::sendEvent(&button, &enter);
-    QTest::qWait(100);
     QCoreApplication::sendEvent(&button, &leave);
-    QTest::qWait(500);
-    EXPECT_EQ(entered.count(), 0);
     EXPECT_EQ(left.count(), 1);
+    EXPECT_FALSE(entered.wait(1000));  // twice the rest: the entry never comes
+    EXPECT_EQ(entered.count(), 0);
 
     QCoreApplication::sendEvent(&button, &enter);
     EXPECT_TRUE(entered.wait(1500));

@@ -184,15 +184,58 @@ TEST(CRankSlider, NearestPositionTable)
     EXPECT_EQ(slider.GetCurTickString(), QStringLiteral("high"));
 }
 
+// The box around the pixels painted in (antialiased) pure red.
+QRect RedInk(const QImage& image)
+{
+    QRect ink;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() > 150 && c.green() < 100 && c.blue() < 100) {
+                ink |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    return ink;
+}
+
+// Each label is painted at its own tick: across, the first at the left end
+// below the groove and the last at the right end; upright, beside the groove
+// on the right, the first at the bottom and the last at the top.
 TEST(CRankSlider, PaintsLabelsBothWays)
 {
     for (const Qt::Orientation orientation : {Qt::Horizontal, Qt::Vertical}) {
-        CRankSlider slider(orientation);
-        slider.SetTextPosition(CRankSlider::TextBelow);
-        slider.SetTickStrings({"1", "2", "3", "4"});
-        slider.resize(orientation == Qt::Horizontal ? QSize(200, 50) : QSize(60, 200));
-        const QImage image = slider.grab().toImage();
-        EXPECT_FALSE(image.isNull());
+        for (const int index : {0, 3}) {
+            SCOPED_TRACE(QStringLiteral("%1, label %2")
+                             .arg(orientation == Qt::Horizontal ? "across" : "upright")
+                             .arg(index)
+                             .toStdString());
+            CRankSlider slider(orientation);
+            slider.SetTextPosition(CRankSlider::TextBelow);
+            slider.SetTextColor(Qt::red);
+            QStringList ticks{"", "", "", ""};
+            ticks[index] = QStringLiteral("MM");
+            slider.SetTickStrings(ticks);
+            const QSize size = orientation == Qt::Horizontal ? QSize(200, 50) : QSize(60, 200);
+            slider.resize(size);
+            const QRect ink = RedInk(slider.grab().toImage());
+            ASSERT_FALSE(ink.isEmpty()) << "no label painted";
+            if (orientation == Qt::Horizontal) {
+                EXPECT_GT(ink.top(), size.height() / 2);
+                if (index == 0) {
+                    EXPECT_LT(ink.right(), size.width() / 3);
+                } else {
+                    EXPECT_GT(ink.left(), size.width() * 2 / 3);
+                }
+            } else {
+                EXPECT_GT(ink.left(), size.width() / 3);
+                if (index == 0) {
+                    EXPECT_GT(ink.top(), size.height() * 2 / 3);
+                } else {
+                    EXPECT_LT(ink.bottom(), size.height() / 3);
+                }
+            }
+        }
     }
 }
 

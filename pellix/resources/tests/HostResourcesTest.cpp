@@ -145,9 +145,11 @@ TEST(HostResources, EveryPathTheToolkitLoadsIsListed)
     QDirIterator it(SourceDir() + QStringLiteral("/pellix"),
                     {QStringLiteral("*.cpp"), QStringLiteral("*.h"), QStringLiteral("*.qss")}, QDir::Files,
                     QDirIterator::Subdirectories);
+    const QDir top(SourceDir());
     while (it.hasNext()) {
         const QString file = it.next();
-        if (file.contains(QLatin1String("/tests/"))) {
+        // Below the source root only: the checkout may sit in a folder "tests".
+        if ((QLatin1Char('/') + top.relativeFilePath(file)).contains(QLatin1String("/tests/"))) {
             continue;  // tests name missing resources on purpose
         }
         QFile source(file);

@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 #include <unistd.h>
+#include "suite/testing/TempName.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -27,15 +28,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         }
         Davo_FreePort(port);
     }
-    char path[] = "/tmp/davo-fuzz-XXXXXX";
-    suite::UniqueFd fd(mkstemp(path));
+    std::string path = suite::TempName("davo-fuzz");
+    suite::UniqueFd fd(mkstemp(path.data()));
     if (!fd.IsValid())
         return 0;
     const bool written = write(fd.Get(), data, size) == ssize_t(size);
     fd.Reset();
     if (written && Davo_GetPort(&port)) {
         Davo_SetSecretKey(port, 1, key, 128);
-        if (Davo_OpenFile(port, path)) {
+        if (Davo_OpenFile(port, path.c_str())) {
             unsigned first = 0, last = 0;
             Davo_GetFileTimeEx(port, &first, &last, nullptr);
             const unsigned frames = Davo_GetFileTotalFrames(port);
@@ -47,6 +48,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         }
         Davo_FreePort(port);
     }
-    std::remove(path);
+    std::remove(path.c_str());
     return 0;
 }

@@ -50,6 +50,7 @@ extern "C" {
 
 #include <fcntl.h>
 #include <unistd.h>
+#include "suite/testing/TempName.h"
 
 using namespace std::chrono_literals;
 
@@ -1051,8 +1052,8 @@ std::string WriteStreamFile(const halvane::testing::CapturedStream &stream, size
 template <class Run> std::string StderrOf(Run run)
 {
     std::fflush(stderr);
-    char name[] = "/tmp/mavro-stderr-XXXXXX";
-    suite::UniqueFd fd(mkstemp(name));
+    std::string name = suite::TempName("mavro-stderr");
+    suite::UniqueFd fd(mkstemp(name.data()));
     suite::UniqueFd saved(dup(2));
     dup2(fd.Get(), 2);
     run();
@@ -1065,7 +1066,7 @@ template <class Run> std::string StderrOf(Run run)
     for (ssize_t n; (n = read(fd.Get(), buf, sizeof buf)) > 0;)
         text.append(buf, size_t(n));
     fd.Reset();
-    unlink(name);
+    unlink(name.c_str());
     return text;
 }
 

@@ -23,6 +23,7 @@
 #include <memory>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include "suite/testing/TempName.h"
 
 using namespace ipc;
 
@@ -33,8 +34,8 @@ class TempRuntimeDir {
 public:
     TempRuntimeDir()
     {
-        char tmpl[] = "/tmp/mossen-test-XXXXXX";
-        m_dir = mkdtemp(tmpl);
+        std::string tmpl = suite::TempName("mossen-test");
+        m_dir = mkdtemp(tmpl.data());
         chmod(m_dir.c_str(), 0700);
         const char *old = getenv("XDG_RUNTIME_DIR");
         m_hadOld = old != nullptr;
@@ -202,8 +203,8 @@ class PipeFolderTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char tmpl[] = "/tmp/mossen-home-XXXXXX";
-        m_home = mkdtemp(tmpl);
+        std::string tmpl = suite::TempName("mossen-home");
+        m_home = mkdtemp(tmpl.data());
         m_env.emplace_back(std::make_unique<ScopedEnv>("HOME", m_home.c_str()));
         m_env.emplace_back(std::make_unique<ScopedEnv>("XDG_STATE_HOME", nullptr));
         m_env.emplace_back(std::make_unique<ScopedEnv>("XDG_RUNTIME_DIR", nullptr));
@@ -231,8 +232,8 @@ TEST_F(PipeFolderTest, SharedOrMissingRuntimeFolderGivesPrivateStateFolder)
     EXPECT_EQ(SocketDirectory(), runDir());
     EXPECT_EQ(ModeOf(runDir()), 0700u);
     // A runtime folder others can enter is not used.
-    char tmpl[] = "/tmp/mossen-rt-XXXXXX";
-    std::string shared = mkdtemp(tmpl);
+    std::string tmpl = suite::TempName("mossen-rt");
+    std::string shared = mkdtemp(tmpl.data());
     chmod(shared.c_str(), 0755);
     {
         ScopedEnv rt("XDG_RUNTIME_DIR", shared.c_str());

@@ -52,6 +52,14 @@ TEST_F(S3ClientTest, PutsAPictureAndReadsItBackThroughThePresignedUrl)
     ASSERT_TRUE(got.transferOk) << got.error;
     EXPECT_EQ(got.status, 200);
     EXPECT_EQ(got.body, m_bytes);
+
+    // The same link signed with another secret is refused.
+    objstore::S3Client forger({TestS3Server::kAccessKey, "not-the-secret", ""}, Settings());
+    const std::string forged = forger.GeneratePresignedUrl("pics", "cam/S1_3/shot", "GET", 604800);
+    objstore::HttpResponse refused = objstore::HttpTransport::Get(forged, {}, options);
+    ASSERT_TRUE(refused.transferOk) << refused.error;
+    EXPECT_EQ(refused.status, 403);
+    EXPECT_NE(refused.body, m_bytes);
 }
 
 TEST_F(S3ClientTest, VirtualHostedPutLandsInTheBucketAndThePresignedUrlOnItsHost)
@@ -100,6 +108,13 @@ TEST_F(S3ClientTest, FailuresAreReportedAsFailures)
     } cases[] = {
         {"wrong bucket", Keys(), "no-such-bucket", "a.jpg", false, 404, "NoSuchBucket"},
         {"unknown key id", {"NOBODY", "x", ""}, "pics", "a.jpg", false, 403, "InvalidAccessKeyId"},
+        {"wrong secret",
+         {TestS3Server::kAccessKey, "not-the-secret", ""},
+         "pics",
+         "a.jpg",
+         false,
+         403,
+         "SignatureDoesNotMatch"},
         {"dot-dot key", Keys(), "pics", "../a.jpg", false, 0, "InvalidObjectName"},
         {"slash in bucket", Keys(), "pics/..", "a.jpg", false, 0, "InvalidBucketName"},
         {"missing file", Keys(), "pics", "a.jpg", true, 0, "OpenFileError"},

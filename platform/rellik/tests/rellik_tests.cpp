@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
+#include "suite/testing/TempName.h"
 
 namespace {
 
@@ -79,8 +80,8 @@ class RellikDumps : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/rellik-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
+        std::string pattern = suite::TempName("rellik");
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         m_dir = pattern;
     }
     void TearDown() override

@@ -11,6 +11,7 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
+#include "suite/testing/TempName.h"
 
 namespace {
 
@@ -23,8 +24,8 @@ long ElapsedMs(Clock::time_point since)
 
 std::string TempDir()
 {
-    char tmpl[] = "/tmp/varnu_tests_XXXXXX";
-    const char *dir = mkdtemp(tmpl);
+    std::string tmpl = suite::TempName("varnu_tests");
+    const char *dir = mkdtemp(tmpl.data());
     return dir ? dir : "";
 }
 

@@ -23,6 +23,7 @@
 #include "ipc/CRpcTerminalFrame.h"
 #include "mossen/Transfer.h"
 #include "proto/ipc.pb.h"
+#include "suite/testing/TempName.h"
 
 extern char **environ;
 
@@ -36,8 +37,8 @@ class RuntimeDirEnvironment : public ::testing::Environment {
 public:
     void SetUp() override
     {
-        char tmpl[] = "/tmp/ipc-frame-test-XXXXXX";
-        m_dir = mkdtemp(tmpl);
+        std::string tmpl = suite::TempName("ipc-frame-test");
+        m_dir = mkdtemp(tmpl.data());
         chmod(m_dir.c_str(), 0700);
         setenv("XDG_RUNTIME_DIR", m_dir.c_str(), 1);
     }
@@ -441,17 +442,22 @@ TEST(RpcFrames, ProcessOtherThanTheAllowedOneIsRefused)
 
 namespace {
 
-// Runs one call on a thread of its own and notes when it ended.
+// Sends one call (its request is on the wire once this returns) and waits
+// for its answer on a thread of its own, noting when the wait ended.
 struct TimedCall {
     ipc::CRpcControllerEx ctrl;
+    ocx::MsgReq req;
     ocx::MsgRsp rsp;
+    ipc::CRpcChannel::CallTicket ticket;
     std::chrono::steady_clock::time_point ended;
     std::thread thread;
-    TimedCall(Caller &caller, ipc::ConnHandle conn, int cmd) : ctrl(conn)
+    TimedCall(Caller &caller, ipc::ConnHandle conn, int cmd) : ctrl(conn), req(Msg(cmd))
     {
-        thread = std::thread([this, &caller, cmd] {
-            ocx::MsgReq req = Msg(cmd);
-            caller.PostMsgInfo(&ctrl, &req, &rsp, nullptr);
+        const auto *method = ocx::MainFrameService::descriptor()->FindMethodByName("PostMsgInfo");
+        const bool sent = caller.Channel().BeginCall(method, &ctrl, &req, &ticket);
+        thread = std::thread([this, &caller, sent] {
+            if (sent)
+                caller.Channel().FinishCall(ticket, &ctrl, &rsp);
             ended = std::chrono::steady_clock::now();
         });
     }
@@ -489,8 +495,7 @@ TEST(RpcFrames, CallsPendingWhenThePeerProcessIsKilledFailAtOnce)
     std::vector<std::unique_ptr<TimedCall>> calls;
     for (int i = 0; i < 3; ++i)
         calls.push_back(std::make_unique<TimedCall>(host.caller, conn, kCmdHang));
-    ASSERT_TRUE(WaitUntil([&] { return host.caller.Channel().PendingCalls() == 3; }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100)); // the requests are on the wire
+    ASSERT_EQ(host.caller.Channel().PendingCalls(), 3u);
     const auto killed = std::chrono::steady_clock::now();
     ASSERT_EQ(kill(child, SIGKILL), 0);
     for (auto &call : calls) {
@@ -529,8 +534,7 @@ TEST(RpcFrames, ClientCallsFailAtOnceWhenTheLinkEnds)
         ASSERT_TRUE(WaitUntil([&] { return server.ConnectionCount() == 1; }));
 
         TimedCall call(program.caller, nullptr, 13);
-        ASSERT_TRUE(WaitUntil([&] { return program.caller.Channel().PendingCalls() == 1; }));
-        std::this_thread::sleep_for(std::chrono::milliseconds(100)); // the request is on the wire
+        ASSERT_EQ(program.caller.Channel().PendingCalls(), 1u);
         const auto ended = std::chrono::steady_clock::now();
         if (c.serverEnds)
             server.Uninit();

@@ -54,8 +54,9 @@ protected:
     }
     void SetUp() override
     {
-        if (!s_missing.empty())
-            GTEST_SKIP() << "needs the S3 test server: " << s_missing;
+        if (!s_missing.empty() && TestS3Server::LeftOut())
+            GTEST_SKIP() << "left out (SUITE_WITHOUT_S3_SERVER=1): needs the S3 test server: " << s_missing;
+        ASSERT_TRUE(s_missing.empty()) << "needs the S3 test server: " << s_missing;
         ASSERT_TRUE(s_startError.empty()) << s_startError;
         PlayWindowFixture::SetUp();
     }

@@ -38,9 +38,20 @@ protected:
         ASSERT_EQ(0, CTesmarWapper::Tesmar_InitLib_SDK("auth", "plat", "appkey"));
         SetToken("token");
         m_sessions = halvane::faults::OpenSessionCount();
+        m_recordPath = CPublicConfig::GetInstance()->GetRecordPath();
+        m_pace = halvane::DownloadPace();
     }
-    void TearDown() override { EXPECT_EQ(m_sessions, halvane::faults::OpenSessionCount()); }
+    void TearDown() override
+    {
+        EXPECT_EQ(m_sessions, halvane::faults::OpenSessionCount());
+        // A test that points the recordings at its own temporary folder gives
+        // the next tests of the process their folder back.
+        CPublicConfig::GetInstance()->SetRecordPath(m_recordPath);
+        halvane::SetDownloadPace(m_pace);
+    }
     int m_sessions = 0;
+    QString m_recordPath;
+    double m_pace = 0;
 };
 
 TEST_F(DownloadClassTest, MessageMap)
@@ -107,7 +118,6 @@ TEST_F(DownloadClassTest, StartPathDownloadsTheRecordingThatPlays)
     Davo_FreePort(port);
     download.StopDownload();
     EXPECT_EQ(0, download.Tesmar_FreeSession_SDK());
-    halvane::SetDownloadPace(32);
 }
 
 TEST_F(DownloadClassTest, EmptyFileListReportsNoFile)

@@ -483,6 +483,12 @@ TEST_F(PlaybackTest, InjectedMessagesGiveTheirResults)
     m_manager->SeekPlayByTime(1, RecordedTime(Search(1, "OVL00000005")), 0, 0);
     // The first data sets the state too: wait for it before the table.
     ASSERT_TRUE(SpinUntil([&] { return Engine(0)->IsFirstData() && Engine(1)->IsFirstData(); }));
+    // The first-data flag is also up while a play stops (against late data),
+    // and a seek reopens the cloud's session: a message goes out once a
+    // session plays the channel (none is sent while none does).
+    const auto send = [](const char *serial, int type, int code) {
+        return SpinUntil([&] { return halvane::faults::SendMessage(serial, 1, type, code) >= 1; });
+    };
     const struct {
         int wnd;
         const char *serial;
@@ -499,7 +505,7 @@ TEST_F(PlaybackTest, InjectedMessagesGiveTheirResults)
     for (const auto &row : table) {
         m_results.clear();
         Engine(row.wnd)->SetPlayState(CNetStreamLogic::STATE_PLAYING);
-        ASSERT_EQ(1, halvane::faults::SendMessage(row.serial, 1, row.type, row.code)) << row.type;
+        ASSERT_TRUE(send(row.serial, row.type, row.code)) << row.type;
         ASSERT_TRUE(SpinUntil([&] { return Count(row.wnd, row.result) == 1; })) << row.type;
         const auto it = std::find_if(m_results.begin(), m_results.end(),
                                      [&](const stPlayResultParam &r) { return r.enMsgType == row.result; });
@@ -511,9 +517,9 @@ TEST_F(PlaybackTest, InjectedMessagesGiveTheirResults)
     // 28 (only logged) and an unknown type report nothing: the marker that
     // follows them is the only result.
     m_results.clear();
-    halvane::faults::SendMessage("ENG00000001", 1, 28, -10);
-    halvane::faults::SendMessage("ENG00000001", 1, 77, -11);
-    halvane::faults::SendMessage("ENG00000001", 1, 19, -12);
+    ASSERT_TRUE(send("ENG00000001", 28, -10));
+    ASSERT_TRUE(send("ENG00000001", 77, -11));
+    ASSERT_TRUE(send("ENG00000001", 19, -12));
     ASSERT_TRUE(WaitForCodes(0, {PLAYRESULT_PTZ_FAILED}));
     EXPECT_EQ(-12, m_results.back().iErrorCode);
 }

@@ -17,6 +17,7 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
+#include "suite/testing/TempName.h"
 
 namespace {
 
@@ -50,8 +51,8 @@ struct ArgCase {
 
 TEST(VorlaWithoutHost, AnyArgumentStartsAVisibleProgramThatEndsOnSigterm)
 {
-    char tmpl[] = "/tmp/vorla-program-XXXXXX";
-    const std::string home = mkdtemp(tmpl);
+    std::string tmpl = suite::TempName("vorla-program");
+    const std::string home = mkdtemp(tmpl.data());
     const std::string logs = home + "/logs";
     setenv("HOME", home.c_str(), 1);
     unsetenv("XDG_RUNTIME_DIR");

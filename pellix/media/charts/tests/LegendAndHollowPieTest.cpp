@@ -12,6 +12,7 @@
 #include <QLayout>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QSignalSpy>
 
 namespace {
@@ -138,17 +139,45 @@ TEST(CHollowPieChart, AllZeroValuesFillTheRingWithTheFirst)
     EXPECT_EQ(ring.pixelColor(192, 100), QColor(Qt::red));    // the first fills it all
 }
 
+// Each style paints the ring and its own set of texts: the title, the
+// legend's names, their values (whole numbers) and the hole's text.
 TEST(CHollowPieChart, EveryStylePaintsWithTextsAndLegend)
 {
+    struct Case {
+        CHollowPieChart::DrawStyle style;
+        bool title;
+        bool legend;
+        bool values;
+        bool hole;
+    } cases[] = {
+        {CHollowPieChart::Style1, true, true, true, false},    {CHollowPieChart::Style2, true, true, false, true},
+        {CHollowPieChart::Style3, false, false, false, true},  {CHollowPieChart::Style4, true, true, true, false},
+        {CHollowPieChart::Style5, true, true, false, true},    {CHollowPieChart::Style6, false, false, false, true},
+        {CHollowPieChart::Style7, false, false, false, false},
+    };
     CHollowPieChart chart;
     chart.resize(420, 220);
     chart.PrepareElements({{"Online", 0xff3a9a5a, 7.9}, {"Offline", 0xffcc3333, -2.5}, {"Idle", 0xff888888, 5}});
     chart.SetTitle("Devices");
     chart.SetContent("12|34|56");
-    for (int style = 0; style <= 6; ++style) {
-        chart.SetDrawStyle(static_cast<CHollowPieChart::DrawStyle>(style));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.style) + 1);
+        chart.SetDrawStyle(c.style);
         const QImage image = chart.grab().toImage();
-        EXPECT_FALSE(image.isNull()) << style;
+        bool ring = false;
+        for (int y = 0; y < image.height() && !ring; ++y) {
+            for (int x = 0; x < image.width() && !ring; ++x) {
+                ring = image.pixelColor(x, y) == QColor(0x3a, 0x9a, 0x5a);
+            }
+        }
+        EXPECT_TRUE(ring) << "the first slice's colour is not painted";
+        const QStringList texts = PellixTest::PaintedTexts(&chart).Texts();
+        const std::string shown = texts.join('|').toStdString();
+        EXPECT_EQ(texts.contains(QStringLiteral("Devices")), c.title) << shown;
+        EXPECT_EQ(texts.contains(QStringLiteral("Online")), c.legend) << shown;
+        EXPECT_EQ(texts.contains(QStringLiteral("Idle")), c.legend) << shown;
+        EXPECT_EQ(texts.contains(QStringLiteral("7")) && texts.contains(QStringLiteral("5")), c.values) << shown;
+        EXPECT_EQ(!texts.filter(QRegularExpression(QStringLiteral("^12"))).isEmpty(), c.hole) << shown;
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QTest>
 
 namespace {
@@ -14,12 +15,33 @@ using Pellix::ScheduleData;
 
 bool HasScreen() { return QGuiApplication::platformName() != QLatin1String("offscreen"); }
 
+// Notes where the last mouse move that reached a widget was.
+class MoveWatch : public QObject {
+public:
+    explicit MoveWatch(QWidget* widget) { widget->installEventFilter(this); }
+    QPoint last{-1, -1};
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseMove) {
+            last = static_cast<QMouseEvent*>(event)->pos();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 // Puts the pointer over scene pixel x of the day and lets the view react.
+// The X server's motion for the moved pointer comes when it comes: it is
+// waited for, so that it cannot arrive after the check (or during the next
+// one) and set the cursor of where the pointer was before.
 Qt::CursorShape HoverAt(ScheduleTest::DayFixture& f, int x)
 {
     const QPoint local = f.At(x);
+    MoveWatch watch(f.Port());
     QCursor::setPos(f.Port()->mapToGlobal(local));
-    QApplication::processEvents();
+    // Rarely none comes (a pointer already there): the move below still counts.
+    (void)QTest::qWaitFor([&] { return watch.last == local; }, 5000);
     ScheduleTest::SendMouse(f.Port(), QEvent::MouseMove, local, Qt::NoButton);
     QApplication::processEvents();
     return f.Port()->cursor().shape();

@@ -1,5 +1,6 @@
-// Test helper: a test suite sharing one TestS3Server. Tests skip when the
-// server's tools are missing and fail when it does not start.
+// Test helper: a test suite sharing one TestS3Server. Tests fail when the
+// server's tools are missing (skip only when the run leaves them out) or
+// when it does not start.
 #pragma once
 
 #include "TestS3Server.h"
@@ -30,8 +31,9 @@ protected:
 
     void SetUp() override
     {
-        if (!s_missing.empty())
-            GTEST_SKIP() << "needs the S3 test server: " << s_missing;
+        if (!s_missing.empty() && TestS3Server::LeftOut())
+            GTEST_SKIP() << "left out (SUITE_WITHOUT_S3_SERVER=1): needs the S3 test server: " << s_missing;
+        ASSERT_TRUE(s_missing.empty()) << "needs the S3 test server: " << s_missing;
         ASSERT_TRUE(s_startError.empty()) << s_startError;
         SetUpWithServer();
     }

@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
+#include "suite/testing/TempName.h"
 
 extern char **environ;
 
@@ -124,15 +125,24 @@ bool RunProgram(const std::vector<std::string> &args, std::string *output)
 
 std::string TestS3Server::MissingTools()
 {
+    std::string missing;
     if (SourceDir().empty())
-        return "SUITE_SOURCE_DIR is not set";
-    if (FindInPath("node").empty())
-        return "node is not installed";
-    if (!Exists(SourceDir() + "/tools/node/node_modules/.bin/s3rver") || !Exists(S3rverModuleDir()))
-        return "s3rver is not installed under tools/node (run scripts/setup.sh)";
-    if (FindInPath("openssl").empty())
-        return "the openssl program is not installed";
-    return std::string();
+        missing = "SUITE_SOURCE_DIR is not set";
+    else if (FindInPath("node").empty())
+        missing = "node is not installed";
+    else if (!Exists(SourceDir() + "/tools/node/node_modules/.bin/s3rver") || !Exists(S3rverModuleDir()))
+        missing = "s3rver is not installed under " + SourceDir() + "/tools/node";
+    else if (FindInPath("openssl").empty())
+        missing = "the openssl program is not installed";
+    if (missing.empty())
+        return missing;
+    return missing + " (run scripts/setup.sh; SUITE_WITHOUT_S3_SERVER=1 leaves the tests that need it out)";
+}
+
+bool TestS3Server::LeftOut()
+{
+    const char *without = std::getenv("SUITE_WITHOUT_S3_SERVER");
+    return without && std::string(without) == "1";
 }
 
 TestS3Server::~TestS3Server()
@@ -190,8 +200,8 @@ bool TestS3Server::Start(const std::vector<std::string> &buckets, std::string &e
                          const std::vector<std::string> &dnsNames)
 {
     m_dnsNames = dnsNames;
-    char tmpl[] = "/tmp/objstore_s3rver_XXXXXX";
-    if (!mkdtemp(tmpl)) {
+    std::string tmpl = suite::TempName("objstore_s3rver");
+    if (!mkdtemp(tmpl.data())) {
         error = "mkdtemp failed";
         return false;
     }

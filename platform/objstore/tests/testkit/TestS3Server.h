@@ -19,6 +19,9 @@ public:
 
     // Empty when node, the server package and openssl are there; else why not.
     static std::string MissingTools();
+    // The run asked to leave out the tests that need the server
+    // (SUITE_WITHOUT_S3_SERVER=1): they skip when it is missing, else fail.
+    static bool LeftOut();
 
     // dnsNames: host names the server's certificate names besides 127.0.0.1
     // (e.g. "localhost", "<bucket>.localhost", which resolve to loopback).

@@ -69,7 +69,20 @@ TEST(ProgramStart, DumpSwitchKeepsCrashReportsOnOrStopsThem)
     rellik::stop();
 }
 
-// The allocator's pools are capped unless the environment names a cap.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitizerAllocator = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitizerAllocator = true;
+#else
+constexpr bool kSanitizerAllocator = false;
+#endif
+#else
+constexpr bool kSanitizerAllocator = false;
+#endif
+
+// The allocator's pools are capped unless the environment names a cap. The
+// address sanitizer's allocator has no pools to cap: no cap taken there.
 TEST(ProgramStart, AllocatorPoolsCappedUnlessTheEnvironmentDecides)
 {
     const QByteArray saved = qgetenv("MALLOC_ARENA_MAX");
@@ -77,7 +90,7 @@ TEST(ProgramStart, AllocatorPoolsCappedUnlessTheEnvironmentDecides)
     qputenv("MALLOC_ARENA_MAX", "8");
     EXPECT_EQ(0, startup::LimitAllocatorPools());
     qunsetenv("MALLOC_ARENA_MAX");
-    EXPECT_EQ(startup::kAllocatorPools, startup::LimitAllocatorPools());
+    EXPECT_EQ(kSanitizerAllocator ? 0 : startup::kAllocatorPools, startup::LimitAllocatorPools());
     if (wasSet)
         qputenv("MALLOC_ARENA_MAX", saved);
 }

@@ -60,9 +60,12 @@ TEST(Translation, EveryTextOfTheProgramHasItsChinese)
     QDirIterator it(root + QStringLiteral("/vorla"),
                     {QStringLiteral("*.cpp"), QStringLiteral("*.h"), QStringLiteral("*.ui")}, QDir::Files,
                     QDirIterator::Subdirectories);
+    const QDir top(root);
     while (it.hasNext()) {
         const QString path = it.next();
-        if (!path.contains(QStringLiteral("/tests/")))
+        // Only the folders below the source root count: the checkout itself
+        // may sit in a folder named "tests".
+        if (!(QLatin1Char('/') + top.relativeFilePath(path)).contains(QStringLiteral("/tests/")))
             sources << path;
     }
     ASSERT_GT(sources.size(), 100);
