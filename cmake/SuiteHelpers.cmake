@@ -51,12 +51,22 @@ endfunction()
 # hand (cmake/testhome/TestHome.cpp.in). The fixture's set-up empties the
 # homes and fails when a registered test has no home of its own.
 set(_suite_testhome_dir ${CMAKE_CURRENT_LIST_DIR}/testhome)
+# Per-user sockets live in XDG_RUNTIME_DIR, else below the state folder,
+# whose path below the build can be longer than a socket address holds: the
+# tests get a short private runtime folder of this build in the temporary
+# folder instead.
+string(MD5 _suite_build_hash "${CMAKE_BINARY_DIR}")
+string(SUBSTRING "${_suite_build_hash}" 0 10 _suite_build_hash)
+if(DEFINED ENV{TMPDIR} AND "$ENV{TMPDIR}" MATCHES "^/")
+  set(_suite_tmp "$ENV{TMPDIR}")
+else()
+  set(_suite_tmp "/tmp")
+endif()
+set(SUITE_TEST_RUNTIME_DIR "${_suite_tmp}/vorla-tests-${_suite_build_hash}")
 
 function(_suite_test_home_source target)
   set(source ${CMAKE_BINARY_DIR}/testhome/TestHome.cpp)
-  if(NOT EXISTS ${source} OR ${_suite_testhome_dir}/TestHome.cpp.in IS_NEWER_THAN ${source})
-    configure_file(${_suite_testhome_dir}/TestHome.cpp.in ${source} @ONLY)
-  endif()
+  configure_file(${_suite_testhome_dir}/TestHome.cpp.in ${source} @ONLY)
   target_sources(${target} PRIVATE ${source})
 endfunction()
 
@@ -72,7 +82,7 @@ function(suite_test_homes_here)
     set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT
       "SUITE_TEST_HOME=${home}" "HOME=${home}/home" "XDG_CONFIG_HOME=${home}/config"
       "XDG_STATE_HOME=${home}/state" "XDG_CACHE_HOME=${home}/cache" "XDG_DATA_HOME=${home}/data"
-      "HALVANE_CACHE_DIR=${CMAKE_BINARY_DIR}/halvane-cache")
+      "XDG_RUNTIME_DIR=${SUITE_TEST_RUNTIME_DIR}" "HALVANE_CACHE_DIR=${CMAKE_BINARY_DIR}/halvane-cache")
     set_property(TEST ${test} APPEND PROPERTY FIXTURES_REQUIRED suite_test_homes)
   endforeach()
 endfunction()
@@ -92,7 +102,7 @@ function(suite_test_homes_setup)
   endif()
   add_test(NAME suite_test_homes
     COMMAND ${CMAKE_COMMAND} -DBUILD=${CMAKE_BINARY_DIR} -DCTEST=${CMAKE_CTEST_COMMAND}
-            -P ${_suite_testhome_dir}/PrepareHomes.cmake)
+            -DRUNTIME=${SUITE_TEST_RUNTIME_DIR} -P ${_suite_testhome_dir}/PrepareHomes.cmake)
   set_tests_properties(suite_test_homes PROPERTIES FIXTURES_SETUP suite_test_homes TIMEOUT 60)
   _suite_defer_test_homes()
 endfunction()

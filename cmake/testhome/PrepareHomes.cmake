@@ -4,6 +4,9 @@
 #   cmake -DBUILD=<build> -DCTEST=<ctest> -P PrepareHomes.cmake
 file(REMOVE_RECURSE ${BUILD}/test-homes)
 file(MAKE_DIRECTORY ${BUILD}/test-homes ${BUILD}/halvane-cache)
+# The tests' short private runtime folder (their sockets).
+file(MAKE_DIRECTORY ${RUNTIME})
+file(CHMOD ${RUNTIME} DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
 execute_process(COMMAND ${CTEST} --show-only=json-v1 WORKING_DIRECTORY ${BUILD}
                 OUTPUT_VARIABLE json RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)

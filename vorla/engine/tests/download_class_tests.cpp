@@ -6,6 +6,7 @@
 #include "QtQDownloadClass.h"
 #include "stInitParam.h"
 
+#include "halvane/Halvane.h"
 #include "halvane/HalvaneFaults.h"
 #include "halvane/HalvaneSettings.h"
 #include "mavro/Mavro.h"
@@ -37,6 +38,9 @@ protected:
         halvane::faults::Reset();
         ASSERT_EQ(0, CTesmarWapper::Tesmar_InitLib_SDK("auth", "plat", "appkey"));
         SetToken("token");
+        // The cloud's token, as the program sets it at start (a test run on
+        // its own has no earlier test that set it).
+        ASSERT_EQ(0, Tesmar_SetAccessToken("token"));
         m_sessions = halvane::faults::OpenSessionCount();
         m_recordPath = CPublicConfig::GetInstance()->GetRecordPath();
         m_pace = halvane::DownloadPace();
