@@ -36,8 +36,10 @@ class RuntimeDirEnvironment : public ::testing::Environment {
 public:
     void SetUp() override
     {
-        char tmpl[] = "/tmp/ipc-frame-test-XXXXXX";
-        m_dir = mkdtemp(tmpl);
+        // In the test's temporary folder ($TMPDIR).
+        const char *tmp = getenv("TMPDIR");
+        std::string tmpl = std::string(tmp && tmp[0] == '/' ? tmp : P_tmpdir) + "/ipc-frame-test-XXXXXX";
+        m_dir = mkdtemp(&tmpl[0]) ? tmpl : std::string();
         chmod(m_dir.c_str(), 0700);
         setenv("XDG_RUNTIME_DIR", m_dir.c_str(), 1);
     }
