@@ -4,13 +4,13 @@
 #include "suite/UniqueFd.h"
 #include "tressic/PrivateDir.h"
 
+#include <climits>
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 namespace ipc {
@@ -18,7 +18,6 @@ namespace ipc {
 namespace {
 const char kPipePrefix[] = "\\\\.\\pipe\\";
 constexpr size_t kMaxPipeText = 80;
-constexpr size_t kMaxSocketPath = sizeof(sockaddr_un{}.sun_path) - 1;
 
 bool IsSafeName(const std::string &text, size_t maxSize)
 {
@@ -74,10 +73,12 @@ std::string SocketPathForPipe(const std::string &pipeName, std::string *error)
     std::string dir = SocketDirectory(std::string(), error);
     if (dir.empty())
         return std::string();
+    // A path longer than a socket address holds is reached through its
+    // folder (UnixSocket.h); only one the system cannot name is refused.
     std::string path = dir + "/" + text;
-    if (path.size() > kMaxSocketPath) {
-        SetError(error, "socket path " + path + " is longer than the " + std::to_string(kMaxSocketPath) +
-                            " bytes a socket address holds");
+    if (path.size() + sizeof ".lock" > PATH_MAX) {
+        SetError(error,
+                 "socket path " + path + " is longer than the " + std::to_string(PATH_MAX) + " bytes a path may have");
         return std::string();
     }
     return path;

@@ -28,9 +28,11 @@ bool SocketTransferClient::Connect(const char *pipeName, unsigned int bufferSize
         TRESSIC_LOGF(TRESSIC_ERROR, "Mossen", "pipe cannot be reached: %s", error.c_str());
         return false;
     }
-    suite::UniqueFd socket(ConnectUnixSocket(path));
-    if (!socket.IsValid())
+    suite::UniqueFd socket(ConnectUnixSocket(path, &error));
+    if (!socket.IsValid()) {
+        TRESSIC_LOGF(TRESSIC_ERROR, "Mossen", "pipe cannot be reached: %s", error.c_str());
         return false;
+    }
     const int fd = socket.Get();
     // The directory is private already; a server of another user is refused
     // all the same in case it was made reachable.

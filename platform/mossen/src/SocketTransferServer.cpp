@@ -52,10 +52,10 @@ bool SocketTransferServer::Start(const char *pipeName, unsigned int bufferSize, 
     core->wakeRead.Reset(wake[0]);
     core->wakeWrite.Reset(wake[1]);
     int lockFd = -1;
-    core->listenFd.Reset(ListenUnixSocket(path, &lockFd));
+    core->listenFd.Reset(ListenUnixSocket(path, &lockFd, &error));
     core->lockFd.Reset(lockFd);
     if (!core->listenFd.IsValid()) {
-        TRESSIC_LOGF(TRESSIC_ERROR, "Mossen", "cannot serve pipe (errno %d)", errno);
+        TRESSIC_LOGF(TRESSIC_ERROR, "Mossen", "pipe cannot be served: %s", error.c_str());
         return false;
     }
     core->path = path;

@@ -17,6 +17,7 @@
 #include "suite/UniqueFd.h"
 #include "suite/testing/SpinUntil.h"
 #include "tressic/PrivateDir.h"
+#include "tressic/Tressic.h"
 
 #include <cstring>
 #include <functional>
@@ -29,13 +30,19 @@ using namespace ipc;
 
 namespace {
 
+// A fresh folder in the test's temporary folder ($TMPDIR).
+std::string MakeTempFolder(const char *prefix)
+{
+    std::string tmpl = suite::TempName(prefix);
+    return mkdtemp(tmpl.data()) ? tmpl : std::string();
+}
+
 // Every test gets its own private runtime directory.
 class TempRuntimeDir {
 public:
     TempRuntimeDir()
     {
-        std::string tmpl = suite::TempName("mossen-test");
-        m_dir = mkdtemp(tmpl.data());
+        m_dir = MakeTempFolder("mossen-test");
         chmod(m_dir.c_str(), 0700);
         const char *old = getenv("XDG_RUNTIME_DIR");
         m_hadOld = old != nullptr;
@@ -203,8 +210,7 @@ class PipeFolderTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string tmpl = suite::TempName("mossen-home");
-        m_home = mkdtemp(tmpl.data());
+        m_home = MakeTempFolder("mossen-home");
         m_env.emplace_back(std::make_unique<ScopedEnv>("HOME", m_home.c_str()));
         m_env.emplace_back(std::make_unique<ScopedEnv>("XDG_STATE_HOME", nullptr));
         m_env.emplace_back(std::make_unique<ScopedEnv>("XDG_RUNTIME_DIR", nullptr));
@@ -232,8 +238,7 @@ TEST_F(PipeFolderTest, SharedOrMissingRuntimeFolderGivesPrivateStateFolder)
     EXPECT_EQ(SocketDirectory(), runDir());
     EXPECT_EQ(ModeOf(runDir()), 0700u);
     // A runtime folder others can enter is not used.
-    std::string tmpl = suite::TempName("mossen-rt");
-    std::string shared = mkdtemp(tmpl.data());
+    std::string shared = MakeTempFolder("mossen-rt");
     chmod(shared.c_str(), 0755);
     {
         ScopedEnv rt("XDG_RUNTIME_DIR", shared.c_str());
@@ -294,19 +299,98 @@ TEST_F(PipeFolderTest, FolderOfAnotherUserLinkOrFileIsRefused)
     }
 }
 
-TEST_F(PipeFolderTest, NoHomeOrTooLongHomeIsAClearError)
+TEST_F(PipeFolderTest, NoHomeIsAClearError)
 {
     std::string error;
+    ScopedEnv home("HOME", nullptr);
+    EXPECT_EQ(SocketPathForPipe(kPipe, &error), "");
+    EXPECT_NE(error.find("HOME"), std::string::npos) << error;
+}
+
+// Collects the transfer layer's log lines.
+class LogLines {
+public:
+    LogLines()
     {
-        ScopedEnv home("HOME", nullptr);
-        EXPECT_EQ(SocketPathForPipe(kPipe, &error), "");
-        EXPECT_NE(error.find("HOME"), std::string::npos) << error;
+        tressic::SetLogSinkForTest([this](int, const std::string &module, const std::string &text) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_lines.push_back(module + ": " + text);
+        });
     }
-    const std::string deep = m_home + "/" + std::string(60, 'd');
+    ~LogLines() { tressic::SetLogSinkForTest(nullptr); }
+    std::string Text()
+    {
+        tressic::FlushLog();
+        std::lock_guard<std::mutex> lock(m_mutex);
+        std::string all;
+        for (const std::string &line : m_lines)
+            all += line + "\n";
+        return all;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<std::string> m_lines;
+};
+
+// A socket address holds 107 bytes of path; the pipe's path below a deep
+// home folder is longer, yet the pipe is served, reached and carries data,
+// and its socket lies in the private folder all the same. Where a path
+// cannot be used, the log says which and why.
+TEST_F(PipeFolderTest, DeepHomeFolderServesThePipe)
+{
+    const size_t kHomeLength = 200;
+    ASSERT_LT(m_home.size() + 1, kHomeLength) << m_home;
+    const std::string deep = m_home + "/" + std::string(kHomeLength - m_home.size() - 1, 'h');
     ASSERT_EQ(mkdir(deep.c_str(), 0700), 0);
     ScopedEnv home("HOME", deep.c_str());
-    EXPECT_EQ(SocketPathForPipe(kPipe, &error), "");
-    EXPECT_NE(error.find("longer than the 107 bytes"), std::string::npos) << error;
+    const std::string path = SocketPathForPipe(kPipe);
+    ASSERT_EQ(path, deep + "/.local/state/vorla-suite/run/{6F1C2A4E-0000-4000-8000-00000000AB01}");
+    ASSERT_GT(path.size(), sizeof(sockaddr_un{}.sun_path));
+
+    ServerEvents se;
+    se.echo = true;
+    ServerPtr server = MakeServer();
+    se.Register(server.get());
+    ASSERT_TRUE(server->Start(kPipe, 4096, 0));
+    struct stat st {};
+    ASSERT_EQ(lstat(path.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISSOCK(st.st_mode));
+    EXPECT_EQ(ModeOf(deep + "/.local/state/vorla-suite/run"), 0700u);
+
+    ClientEvents ce;
+    ClientPtr client = MakeClient();
+    client->SetReceiveCallback(ClientEvents::OnReceive, &ce);
+    ASSERT_TRUE(client->Connect(kPipe, 4096, 0));
+    ASSERT_TRUE(client->Send("ping", 4, 0));
+    ASSERT_TRUE(ce.WaitCount(1));
+    EXPECT_EQ(ce.received[0], "ping");
+    client.reset();
+    server.reset();
+
+    struct Case {
+        const char *what;
+        std::function<void()> plant;
+        bool serve; // else connect
+        const char *said;
+    } cases[] = {
+        {"nobody serves the pipe", [] {}, false, "No such file or directory"},
+        {"a file in the socket's place", [&] { fclose(fopen(path.c_str(), "w")); }, true, "not a socket"},
+    };
+    for (const Case &c : cases) {
+        unlink(path.c_str());
+        c.plant();
+        LogLines log;
+        if (c.serve) {
+            EXPECT_FALSE(MakeServer()->Start(kPipe, 4096, 0)) << c.what;
+        } else {
+            EXPECT_FALSE(MakeClient()->Connect(kPipe, 4096, 0)) << c.what;
+        }
+        const std::string said = log.Text();
+        EXPECT_NE(said.find(path), std::string::npos) << c.what << ": " << said;
+        EXPECT_NE(said.find(c.said), std::string::npos) << c.what << ": " << said;
+    }
+    unlink(path.c_str());
 }
 
 // Socket and lock files of a dead server are cleared when a pipe is served;

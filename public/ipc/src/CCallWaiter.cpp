@@ -14,9 +14,19 @@ bool CCallWaiter::Complete(int32_t type, std::string &&message)
         m_type = type;
         m_message = std::move(message);
         m_ready.store(true, std::memory_order_release);
+        if (m_notify)
+            m_notify();
     }
     m_cv.notify_one();
     return true;
+}
+
+void CCallWaiter::SetNotify(std::function<void()> notify)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_notify = std::move(notify);
+    if (m_done && m_notify)
+        m_notify();
 }
 
 bool CCallWaiter::Wait(uint32_t timeoutMs)

@@ -21,6 +21,11 @@ constexpr uint32_t kTagType = (2 << 3) | WFL::WIRETYPE_VARINT;
 constexpr uint32_t kTagMethod = (3 << 3) | WFL::WIRETYPE_LENGTH_DELIMITED;
 constexpr uint32_t kTagMessage = (4 << 3) | WFL::WIRETYPE_LENGTH_DELIMITED;
 constexpr uint32_t kTagUserData = (5 << 3) | WFL::WIRETYPE_VARINT;
+// The generated parser takes a tag or a length of at most five bytes, and a
+// length below 2 GiB less its 16 bytes of slop; a stream's ReadTag and
+// ReadVarint32 take ten bytes and drop the upper bits (2^32+1 reads as 1).
+constexpr int kMaxLengthBytes = 5;
+constexpr uint64_t kMaxLength = INT_MAX - 16;
 } // namespace
 
 bool CEnvelopeCodec::Encode(uint64_t sequence, int32_t type, const std::string &methodName,
@@ -70,19 +75,65 @@ bool CEnvelopeCodec::EncodeParts(uint64_t sequence, int32_t type, const std::str
 }
 
 namespace {
+bool ReadLength(CodedInputStream &in, uint32_t *length)
+{
+    const int at = in.CurrentPosition();
+    uint64_t value = 0;
+    if (!in.ReadVarint64(&value) || in.CurrentPosition() - at > kMaxLengthBytes || value > kMaxLength)
+        return false;
+    *length = uint32_t(value);
+    return true;
+}
+
+// False for a tag of more than five bytes; a zero tag is the end.
+bool ReadTag(CodedInputStream &in, uint32_t *tag)
+{
+    const int at = in.CurrentPosition();
+    *tag = in.ReadTag();
+    return in.CurrentPosition() - at <= kMaxLengthBytes;
+}
+
+// Skips a field the envelope does not have, by the same rules (no field
+// number 0), also inside a group.
+bool SkipUnknown(CodedInputStream &in, uint32_t tag)
+{
+    if (WFL::GetTagFieldNumber(tag) == 0)
+        return false;
+    switch (WFL::GetTagWireType(tag)) {
+    case WFL::WIRETYPE_LENGTH_DELIMITED: {
+        uint32_t len = 0;
+        return ReadLength(in, &len) && in.Skip(int(len));
+    }
+    case WFL::WIRETYPE_START_GROUP: {
+        if (!in.IncrementRecursionDepth())
+            return false;
+        for (;;) {
+            uint32_t inner = 0;
+            if (!ReadTag(in, &inner) || inner == 0)
+                return false;
+            if (WFL::GetTagWireType(inner) == WFL::WIRETYPE_END_GROUP) {
+                in.DecrementRecursionDepth();
+                return WFL::GetTagFieldNumber(inner) == WFL::GetTagFieldNumber(tag);
+            }
+            if (!SkipUnknown(in, inner))
+                return false;
+        }
+    }
+    default:
+        return WFL::SkipField(&in, tag);
+    }
+}
+
 // Reads the envelope's fields; the message is left as its offset and length.
 bool ReadFields(CodedInputStream &in, size_t length, EnvelopeView *out, size_t *messageAt)
 {
     unsigned seen = 0;
     for (;;) {
-        const int tagAt = in.CurrentPosition();
-        uint32_t tag = in.ReadTag();
+        uint32_t tag = 0;
+        if (!ReadTag(in, &tag))
+            return false;
         if (tag == 0)
             break;
-        // The generated parser refuses a tag longer than five bytes; the
-        // stream would take it, its upper bits dropped.
-        if (in.CurrentPosition() - tagAt > 5)
-            return false;
         uint64_t v;
         uint32_t len;
         switch (tag) {
@@ -98,12 +149,12 @@ bool ReadFields(CodedInputStream &in, size_t length, EnvelopeView *out, size_t *
             seen |= 2;
             break;
         case kTagMethod:
-            if (!in.ReadVarint32(&len) || !in.ReadString(&out->methodName, int(len)))
+            if (!ReadLength(in, &len) || !in.ReadString(&out->methodName, int(len)))
                 return false;
             seen |= 4;
             break;
         case kTagMessage: {
-            if (!in.ReadVarint32(&len))
+            if (!ReadLength(in, &len))
                 return false;
             int at = in.CurrentPosition();
             if (len > length - size_t(at) || !in.Skip(int(len)))
@@ -120,7 +171,7 @@ bool ReadFields(CodedInputStream &in, size_t length, EnvelopeView *out, size_t *
             seen |= 16;
             break;
         default:
-            if (!WFL::SkipField(&in, tag))
+            if (!SkipUnknown(in, tag))
                 return false;
             break;
         }

@@ -167,6 +167,9 @@ void CRpcChannel::FinishCall(CallTicket &ticket, google::protobuf::RpcController
         read = m_read;
     }
     if (!WaitFor(*waiter, read, ticket.connection, ticket.deadline)) {
+        // A late answer must not reach a notify of a call given up; an answer
+        // in time has run it before the wait ended.
+        waiter->SetNotify(nullptr);
         std::function<void(uint64_t)> hook;
         {
             std::lock_guard<std::mutex> lock(m_lock);
@@ -196,8 +199,20 @@ void CRpcChannel::AbandonCall(CallTicket &ticket)
 {
     if (!ticket.waiter)
         return;
+    ticket.waiter->SetNotify(nullptr);
     ticket.waiter.reset();
     RemovePending(ticket.sequence);
+}
+
+bool CRpcChannel::IsAnswered(const CallTicket &ticket)
+{
+    return ticket.waiter && ticket.waiter->Ready();
+}
+
+void CRpcChannel::NotifyWhenAnswered(const CallTicket &ticket, std::function<void()> notify)
+{
+    if (ticket.waiter)
+        ticket.waiter->SetNotify(std::move(notify));
 }
 
 void CRpcChannel::RemovePending(uint64_t sequence)

@@ -489,6 +489,46 @@ TEST(EnvelopeCodec, SameBytesAsTheGeneratedClassAndRequiredFields)
     EXPECT_FALSE(ipc::CEnvelopeCodec::Decode(bytes.data(), bytes.size(), &view));
 }
 
+// Lengths and tags are read as the generated parser reads them: at most five
+// bytes, below 2 GiB. Read as a 32-bit varint, 2^32+1 would be taken as 1.
+TEST(EnvelopeCodec, LengthsTheGeneratedParserRefusesAreRefused)
+{
+    const std::string head("\x08\x01\x10\x00", 4);        // sequence 1, type 0
+    const std::string method("\x1a\x01m", 3);             // "m"
+    const std::string message("\x22\x01x", 3);            // "x"
+    const std::string tail("\x28\x01", 2);                // user data 1
+    const std::string above4G("\x81\x80\x80\x80\x10", 5); // 2^32+1
+    struct Case {
+        const char *what;
+        std::string bytes;
+        bool accepted;
+    } cases[] = {
+        {"plain", head + method + message + tail, true},
+        {"message length 2^32+1", head + method + "\x22" + above4G + "x" + tail, false},
+        {"method length 2^32+1", head + "\x1a" + above4G + "m" + message + tail, false},
+        {"message length 1 in six bytes", head + method + std::string("\x22\x81\x80\x80\x80\x80\x00x", 8) + tail,
+         false},
+        {"message length 1 padded to five bytes", head + method + std::string("\x22\x81\x80\x80\x80\x00x", 7) + tail,
+         true},
+        {"message length 2^31", head + method + "\x22\x80\x80\x80\x80\x08" + tail, false},
+        {"unknown field of length 2^32+1", head + method + message + "\x32" + above4G + "u" + tail, false},
+        {"unknown field in a group, length 2^32+1", head + method + message + "\x33\x3a" + above4G + "u\x34" + tail,
+         false},
+        {"unknown field in a group", head + method + message + "\x33\x3a\x01u\x34" + tail, true},
+        {"field number 0", head + method + message + "\x02\x01u" + tail, false},
+        {"tag in six bytes", head + method + message + std::string("\xa8\x80\x80\x80\x80\x00\x01", 7), false},
+    };
+    for (const Case &c : cases) {
+        ipc::EnvelopeView view;
+        EXPECT_EQ(ipc::CEnvelopeCodec::Decode(c.bytes.data(), c.bytes.size(), &view), c.accepted) << c.what;
+        ipc_transfer generated;
+        EXPECT_EQ(generated.ParseFromString(c.bytes), c.accepted) << c.what << " (generated parser)";
+        if (c.accepted) {
+            EXPECT_EQ(std::string(view.message, view.messageLength), generated.message()) << c.what;
+        }
+    }
+}
+
 // A request goes out as pieces with its large field left where it lies, the
 // same bytes as before on the wire, and is read back from the received
 // fragments where they lie.

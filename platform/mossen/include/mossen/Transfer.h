@@ -19,8 +19,9 @@ void DestoryTransferServer(ITransferServer *server);
 bool IsPeerAllowed(const PeerCredentials &peer, uid_t ownUid, pid_t allowedPid);
 
 // The socket file of a pipe name, or empty (with the reason in *error) when
-// the name is not of the form "\\.\pipe\<text>" with a safe text, no private
-// directory can be had, or the path does not fit a socket address.
+// the name is not of the form "\\.\pipe\<text>" with a safe text or no private
+// directory can be had. A path longer than a socket address holds is fine:
+// the socket calls reach it through its folder (UnixSocket.h).
 std::string SocketPathForPipe(const std::string &pipeName, std::string *error = nullptr);
 // The private per-user directory the pipe sockets live in (empty on failure):
 // "$XDG_RUNTIME_DIR/vorla-suite" when the runtime folder is private, else

@@ -8,12 +8,16 @@
 
 namespace ipc {
 
-// Connected socket, or -1.
-int ConnectUnixSocket(const std::string &path);
-// Listening socket bound to path, or -1. A stale socket file (nobody serving
-// it) is replaced; a served one is left alone and the call fails. *lockFd gets
-// the lock that marks the pipe as served; close it after removing the file.
-int ListenUnixSocket(const std::string &path, int *lockFd);
+// A path longer than a socket address holds (107 bytes) is reached through
+// its folder (/proc/self/fd), so a deep home folder still serves sockets.
+
+// Connected socket, or -1 with the reason in *error.
+int ConnectUnixSocket(const std::string &path, std::string *error = nullptr);
+// Listening socket bound to path, or -1 with the reason in *error. A stale
+// socket file (nobody serving it) is replaced; a served one is left alone and
+// the call fails. *lockFd gets the lock that marks the pipe as served; close
+// it after removing the file.
+int ListenUnixSocket(const std::string &path, int *lockFd, std::string *error = nullptr);
 bool GetPeerCredentials(int fd, PeerCredentials *out);
 // Asks for socket buffers of the given size (the kernel may cap it).
 void SetSocketBuffers(int fd, unsigned int size);

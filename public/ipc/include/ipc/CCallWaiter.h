@@ -5,6 +5,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 
@@ -18,6 +19,11 @@ public:
     // first: a quick answer then costs no sleep and wake-up of the caller.
     bool Wait(uint32_t timeoutMs);
     bool Ready() const { return m_ready.load(std::memory_order_acquire); }
+    // Runs notify once the answer is there (at once when it is), on the
+    // completing thread under the waiter's lock, so it must not call back
+    // into this waiter. Replaced by the next call; none runs after
+    // SetNotify(nullptr) returns.
+    void SetNotify(std::function<void()> notify);
     int32_t Type() const { return m_type; }
     std::string &Message() { return m_message; }
 
@@ -28,6 +34,7 @@ private:
     bool m_done = false;
     int32_t m_type = 0;
     std::string m_message;
+    std::function<void()> m_notify;
 };
 
 } // namespace ipc

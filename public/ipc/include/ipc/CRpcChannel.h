@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -56,6 +57,14 @@ public:
     // Gives a begun call up without waiting: its answer, if it comes, is
     // dropped.
     void AbandonCall(CallTicket &ticket);
+    // True once a begun call's answer, or the end of its link, is there:
+    // FinishCall then returns without waiting.
+    static bool IsAnswered(const CallTicket &ticket);
+    // Runs notify when that is so (at once when it already is), on the
+    // thread that receives the answer: a sender with calls on their way can
+    // wait for the oldest answer and new work at once. It must be quick and
+    // must not call the channel; none runs after FinishCall or AbandonCall.
+    static void NotifyWhenAnswered(const CallTicket &ticket, std::function<void()> notify);
 
     // A plain send function; it replaces a gathered one.
     void SetSendCallback(ChannelSendFunction send);

@@ -5,7 +5,9 @@
 
 #include "tressic/Tressic.h"
 
-#include <deque>
+#include <algorithm>
+#include <chrono>
+#include <memory>
 
 namespace {
 const char *kModule = "CVorla";
@@ -98,25 +100,54 @@ void QProcessRquest2Web::Finish(Flight &flight)
     --m_iInFlight;
 }
 
+bool QProcessRquest2Web::Settled(const Flight &flight)
+{
+    return ipc::CRpcChannel::IsAnswered(flight.ticket) || std::chrono::steady_clock::now() >= flight.ticket.deadline;
+}
+
+int QProcessRquest2Web::WaitMs(const std::deque<Flight> &flights)
+{
+    if (flights.empty())
+        return kWaitMs;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(flights.front().ticket.deadline -
+                                                                            std::chrono::steady_clock::now());
+    return int(std::clamp<long long>(left.count() + 1, 0, kWaitMs));
+}
+
 void QProcessRquest2Web::Run()
 {
     std::deque<Flight> flights;
+    // Set by the receiving thread when an answer comes, so that waiting for
+    // the oldest answer never holds up a new event.
+    const auto answered = std::make_shared<CSyncEvent>();
     while (!m_queue.GetStopEvent()->IsSet()) {
-        // Send while there is room on the way; take the oldest answer when
-        // there is none or nothing is left to send.
-        QString text;
-        if (flights.size() < size_t(kMaxInFlight) && m_queue.Pop(text)) {
-            Flight flight;
-            if (Begin(text, &flight))
-                flights.push_back(std::move(flight));
-            continue;
-        }
-        if (!flights.empty()) {
+        // An answer that is there is taken at once; then send while there
+        // is room on the way. With no room, wait for the oldest answer.
+        if (!flights.empty() && Settled(flights.front())) {
             Finish(flights.front());
             flights.pop_front();
             continue;
         }
-        if (CSyncEvent::WaitAny({m_queue.GetStopEvent(), m_queue.GetDataEvent()}, kWaitMs) == 0)
+        QString text;
+        if (flights.size() < size_t(kMaxInFlight) && m_queue.Pop(text)) {
+            Flight flight;
+            if (Begin(text, &flight)) {
+                ipc::CRpcChannel::NotifyWhenAnswered(flight.ticket, [answered] { answered->Set(); });
+                flights.push_back(std::move(flight));
+            }
+            continue;
+        }
+        if (flights.size() >= size_t(kMaxInFlight)) {
+            Finish(flights.front());
+            flights.pop_front();
+            continue;
+        }
+        // Nothing to send: a new event or the oldest answer, whichever comes
+        // first. Reset before the last look, so no answer goes unseen.
+        answered->Reset();
+        if (!flights.empty() && Settled(flights.front()))
+            continue;
+        if (CSyncEvent::WaitAny({m_queue.GetStopEvent(), m_queue.GetDataEvent(), answered.get()}, WaitMs(flights)) == 0)
             break;
     }
     // Stopped: what is still on its way is not waited for.

@@ -245,7 +245,9 @@ TEST_F(HostLinkTest, EventsArriveInOrderWithoutThrottling)
 
 // A host slow to answer does not hold up the sends: events go out while the
 // earlier ones wait for their answers, so a burst larger than the queue is
-// kept, and the host gets every event in order.
+// kept, and the host gets every event in order. Events that trickle in do
+// not wait behind the oldest answer either: the sender that ran dry goes on
+// sending as soon as the next one comes.
 TEST_F(HostLinkTest, BurstBeyondTheQueueIsKeptWhileTheHostIsSlowToAnswer)
 {
     QWidget window;
@@ -254,29 +256,48 @@ TEST_F(HostLinkTest, BurstBeyondTheQueueIsKeptWhileTheHostIsSlowToAnswer)
     link.WaitWindowIdSent();
     ASSERT_TRUE(SpinUntil([&] { return m_host.Fires().size() == 1; }));
 
-    m_host.Hold(true); // answers nothing until released
-    QProcessRquest2Web sender;
-    sender.StartSendThread();
-    auto event = [](int i) { return QStringLiteral("{\"eventName\":\"E\",\"n\":%1}").arg(i); };
-    const int onTheWay = QProcessRquest2Web::kMaxInFlight;
-    for (int i = 0; i < onTheWay; ++i)
-        ASSERT_TRUE(sender.PushRequest(&link, event(i)));
-    ASSERT_TRUE(SpinUntil([&] { return sender.InFlightCount() == onTheWay; }))
-        << sender.InFlightCount() << " on the way while the host answers none";
-    const int total = onTheWay + QProcessRquest2Web::kQueueCapacity;
-    for (int i = onTheWay; i < total; ++i)
-        ASSERT_TRUE(sender.PushRequest(&link, event(i))) << i;
-    EXPECT_EQ(0, sender.SentCount());
+    struct Case {
+        const char *what;
+        int pauseAfter; // events pushed before the queue runs dry; 0: none
+    } cases[] = {{"one burst", 0}, {"the queue runs dry after the third event", 3}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const size_t before = m_host.Fires().size();
+        m_host.Hold(true); // answers nothing until released
+        QProcessRquest2Web sender;
+        // A failed check releases the host before the sender is stopped.
+        const std::unique_ptr<CTestHostEnd, void (*)(CTestHostEnd *)> release(&m_host,
+                                                                              [](CTestHostEnd *h) { h->Hold(false); });
+        sender.StartSendThread();
+        auto event = [](int i) { return QStringLiteral("{\"eventName\":\"E\",\"n\":%1}").arg(i); };
+        const int onTheWay = QProcessRquest2Web::kMaxInFlight;
+        for (int i = 0; i < c.pauseAfter; ++i)
+            ASSERT_TRUE(sender.PushRequest(&link, event(i)));
+        if (c.pauseAfter > 0) {
+            ASSERT_TRUE(SpinUntil([&] { return sender.InFlightCount() == c.pauseAfter; }));
+            // The sender, out of events, settles into its wait; the outcome
+            // does not hang on how long it takes to get there.
+            QThread::msleep(50);
+        }
+        for (int i = c.pauseAfter; i < onTheWay; ++i)
+            ASSERT_TRUE(sender.PushRequest(&link, event(i)));
+        ASSERT_TRUE(SpinUntil([&] { return sender.InFlightCount() == onTheWay; }))
+            << sender.InFlightCount() << " on the way while the host answers none";
+        const int total = onTheWay + QProcessRquest2Web::kQueueCapacity;
+        for (int i = onTheWay; i < total; ++i)
+            ASSERT_TRUE(sender.PushRequest(&link, event(i))) << i;
+        EXPECT_EQ(0, sender.SentCount());
 
-    m_host.Hold(false);
-    ASSERT_TRUE(SpinUntil([&] { return sender.SentCount() == total; }, 30000)) << sender.SentCount();
-    sender.StopSendThread();
-    EXPECT_EQ(0, sender.DroppedCount());
-    EXPECT_EQ(0, sender.InFlightCount());
-    const std::vector<ocx::FireReq> fires = m_host.Fires();
-    ASSERT_EQ(fires.size(), size_t(total + 1));
-    for (int i = 0; i < total; ++i)
-        ASSERT_EQ(fires[i + 1].strmsg(), event(i).toStdString()) << i;
+        m_host.Hold(false);
+        ASSERT_TRUE(SpinUntil([&] { return sender.SentCount() == total; }, 30000)) << sender.SentCount();
+        sender.StopSendThread();
+        EXPECT_EQ(0, sender.DroppedCount());
+        EXPECT_EQ(0, sender.InFlightCount());
+        const std::vector<ocx::FireReq> fires = m_host.Fires();
+        ASSERT_EQ(fires.size(), before + size_t(total));
+        for (int i = 0; i < total; ++i)
+            ASSERT_EQ(fires[before + i].strmsg(), event(i).toStdString()) << i;
+    }
 }
 
 TEST_F(HostLinkTest, QuittingWithTheNoticeAndAnEventInFlightToAHungHostDoesNotWait)

@@ -50,8 +50,10 @@ int main(int argc, char **argv)
     std::atomic<ipc::ConnHandle> conn{nullptr};
     ipc::CRpcCentreFrame frame;
     frame.SetConnectCallback([&](ipc::ConnHandle c) { conn.store(c); });
-    if (!frame.Init(&service, &client, nullptr, std::string("\\\\.\\pipe\\") + argv[2], ipc::kPipeBufferSize))
+    if (!frame.Init(&service, &client, nullptr, std::string("\\\\.\\pipe\\") + argv[2], ipc::kPipeBufferSize)) {
+        std::fprintf(stderr, "vorla_test_host: pipe %s cannot be served (the reason is in the log)\n", argv[2]);
         return 2;
+    }
     const std::string arg = std::string(argv[2]) + ":";
     char *args[] = {argv[1], const_cast<char *>(arg.c_str()), nullptr};
     pid_t pid = 0;

@@ -2,7 +2,9 @@
 // sends them to the host in order, so a slow host holds up the queue and
 // never the GUI thread. Up to kMaxInFlight events are on their way at once
 // over the one ordered connection (the host answers them in order), so the
-// round trip of each answer does not pace the sends.
+// round trip of each answer does not pace the sends; with nothing to send it
+// waits for a new event and the oldest answer at once, so an event that comes
+// while the host is slow to answer goes out at once.
 #pragma once
 
 #include "CRingQueue.h"
@@ -12,6 +14,7 @@
 #include <QString>
 
 #include <atomic>
+#include <deque>
 #include <thread>
 
 class CommunicationWithOcx;
@@ -50,6 +53,10 @@ private:
     void Run();
     bool Begin(const QString &text, Flight *flight);
     void Finish(Flight &flight);
+    // Answered, or past its time-out: finishing it does not wait.
+    static bool Settled(const Flight &flight);
+    // How long the sender may wait before the oldest event's time-out.
+    static int WaitMs(const std::deque<Flight> &flights);
 
     CRingQueue<QString> m_queue;
     // Read by the sender, set by the GUI thread; the owner stops the sender
