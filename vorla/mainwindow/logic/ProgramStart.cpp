@@ -3,6 +3,7 @@
 #include "ScaleFactorRule.h"
 
 #include "rellik/Rellik.h"
+#include "tressic/PrivateDir.h"
 #include "tressic/Tressic.h"
 #include "win32/Screen.h"
 
@@ -38,15 +39,21 @@ bool ReturnFreedMemory()
     return malloc_trim(0) == 1;
 }
 
-void StartCrashReports(bool dumpSwitchOn)
+std::string StartCrashReports(bool dumpSwitchOn)
 {
-    rellik::start();
+    std::string folder;
+    if (dumpSwitchOn) {
+        std::string why;
+        folder = tressic::EnsureUserStateDir(kDumpFolder, &why);
+        if (folder.empty())
+            TRESSIC_LOGF(TRESSIC_WARN, "CVorla", "no crash dumps: %s", why.c_str());
+    }
+    rellik::setDumpFolder(folder);
+    rellik::setOption(kCrashOption);
     // The log's last lines are still on their way when a thread crashes.
     rellik::setLastStep([] { tressic::WriteQueuedLinesOnCrash(); });
-    rellik::setDumpFolder(kDumpFolder);
-    rellik::setOption(kCrashOption);
-    if (!dumpSwitchOn)
-        rellik::stop();
+    rellik::start();
+    return folder;
 }
 
 } // namespace startup
