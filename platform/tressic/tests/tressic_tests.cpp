@@ -60,7 +60,13 @@ INSTANTIATE_TEST_SUITE_P(
         MaskCase{"a=token%2525253DX1", "a=token=***"}, MaskCase{"x=1&token+=+X1&y=2", "x=1&token+=+***&y=2"},
         MaskCase{"get https://user:X1@host/p?q=1", "get https://user:***@host/p?q=1"},
         MaskCase{"see https://host:8080/a@b", "see https://host:8080/a@b"},
-        MaskCase{R"({"auth":"X1","author":"me"})", R"({"auth":"***","author":"me"})"}));
+        MaskCase{R"({"auth":"X1","author":"me"})", R"({"auth":"***","author":"me"})"},
+        MaskCase{R"({"headers":"Authorization:\tBearer X1"})", R"({"headers":"Authorization:\t***"})"},
+        MaskCase{R"({"headers":"Authorization:\t\tX1","n":1})", R"({"headers":"Authorization:\t\t***","n":1})"},
+        MaskCase{R"({"h":"Bearer X1.y-z=","n":1})", R"({"h":"Bearer ***","n":1})"},
+        MaskCase{R"({"h":"a\tbearer  X1/+~"})", R"({"h":"a\tbearer  ***"})"},
+        MaskCase{"X-Forward: Bearer X1\nnext", "X-Forward: Bearer ***\\nnext"},
+        MaskCase{R"({"word":"Bearer","n":"Bearers X1"})", R"({"word":"Bearer","n":"Bearers X1"})"}));
 
 std::string PercentEncode(const std::string &in)
 {
@@ -83,13 +89,15 @@ std::string PercentEncode(const std::string &in)
 TEST(MaskSecrets, NoPlantedSecretLeaksWhateverItsFormCommandOrEncoding)
 {
     const std::vector<std::string> forms = {
-        R"({"headers":"Authorization: Bearer SECRET"})", // header inside a JSON string
-        R"({"note":"token = SECRET; next"})",            // blanks around '='
-        R"({"Authorization": Bearer SECRET, "n":1})",    // unquoted header value
-        R"({"appKey":"SECRET","strDeviceSerial":"D1"})", // plain JSON field
-        R"(Authorization: Bearer SECRET\r\nHost: h)",    // header line in a JSON string
-        "accessToken=SECRET&serial=D1",                  // query string
-        R"({"a":"{\"verifyCode\":\"SECRET\"}"})",        // JSON inside a JSON string
+        R"({"headers":"Authorization: Bearer SECRET"})",  // header inside a JSON string
+        R"({"note":"token = SECRET; next"})",             // blanks around '='
+        R"({"Authorization": Bearer SECRET, "n":1})",     // unquoted header value
+        R"({"appKey":"SECRET","strDeviceSerial":"D1"})",  // plain JSON field
+        R"(Authorization: Bearer SECRET\r\nHost: h)",     // header line in a JSON string
+        "accessToken=SECRET&serial=D1",                   // query string
+        R"({"a":"{\"verifyCode\":\"SECRET\"}"})",         // JSON inside a JSON string
+        R"({"headers":"Authorization:\tBearer SECRET"})", // escaped tab after the colon
+        R"({"h":"Bearer SECRET"})",                       // a bearer value under any name
     };
     const std::vector<std::string> commands = {"init", "preview", "playback", "snap", "request", "frame"};
     int planted = 0;
@@ -110,7 +118,7 @@ TEST(MaskSecrets, NoPlantedSecretLeaksWhateverItsFormCommandOrEncoding)
             }
         }
     }
-    EXPECT_EQ(planted, 126);
+    EXPECT_EQ(planted, 162);
 }
 
 struct EscapeCase {
