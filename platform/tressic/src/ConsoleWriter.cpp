@@ -18,8 +18,10 @@ std::atomic<uint64_t> g_droppedByAll{0};
 ConsoleWriter::ConsoleWriter(int fd) : m_fd(fd)
 {
     struct stat st {};
-    if (fd < 0 || fstat(fd, &st) != 0)
+    if (fd < 0 || fstat(fd, &st) != 0) {
+        m_fd = -1; // closed: a file opened later may get its number
         return;
+    }
     if (S_ISSOCK(st.st_mode)) {
         m_kind = Kind::kSocket;
         return;

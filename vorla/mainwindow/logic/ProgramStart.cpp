@@ -13,6 +13,37 @@
 
 namespace startup {
 
+namespace {
+
+int LogLevelOf(QtMsgType type)
+{
+    switch (type) {
+    case QtDebugMsg:
+        return TRESSIC_DEBUG;
+    case QtInfoMsg:
+        return TRESSIC_INFO;
+    case QtWarningMsg:
+        return TRESSIC_WARN;
+    case QtCriticalMsg:
+    case QtFatalMsg:
+        break;
+    }
+    return TRESSIC_ERROR;
+}
+
+// A fatal message still ends the program: the toolkit aborts after this.
+void QtMessageToLog(QtMsgType type, const QMessageLogContext &, const QString &text)
+{
+    TressicLog(LogLevelOf(type), "Qt", "%s", text.toUtf8().constData());
+}
+
+} // namespace
+
+void RouteQtMessagesToLog()
+{
+    qInstallMessageHandler(&QtMessageToLog);
+}
+
 QString ApplyScaleFactor()
 {
     win32::SetProcessDPIAware();

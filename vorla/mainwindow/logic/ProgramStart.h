@@ -34,6 +34,12 @@ int LimitAllocatorPools();
 // work freed but the pools kept). True when some was given back.
 bool ReturnFreedMemory();
 
+// Sends the toolkit's messages (qDebug, qWarning, ...) into the log, module
+// "Qt", instead of raw to standard error: escaped like every log line, and
+// never waiting for a host that reads standard error late or never (a
+// message then held the GUI thread).
+void RouteQtMessagesToLog();
+
 // Starts the fatal-signal handler, which lets the log writer finish the
 // queued lines whatever the switch says; with dumps switched on ([Switch]
 // dump "1") it also writes a dump into kDumpFolder. Returns the dump folder

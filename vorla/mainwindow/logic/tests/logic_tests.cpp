@@ -14,14 +14,18 @@
 #include <QSemaphore>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <string>
 #include <sys/mman.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -200,6 +204,61 @@ TEST_F(CrashReports, TheLogKeepsItsLastLinesAndDumpsStayPrivate)
             }
         }
     }
+}
+
+// Waits up to a minute for a forked child; kills it when it does not end.
+bool WaitForChild(pid_t child, int *status)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    pid_t ended = 0;
+    while ((ended = waitpid(child, status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (ended == child)
+        return true;
+    kill(child, SIGKILL);
+    waitpid(child, status, 0);
+    return false;
+}
+
+// The toolkit's messages go into the log, one escaped line each, and never
+// to standard error: a host that never reads it cannot hold the thread that
+// says something (far more is said here than a pipe holds).
+TEST_F(CrashReports, ToolkitMessagesGoToTheLogNotToStandardError)
+{
+    namespace fs = std::filesystem;
+    const fs::path logs = m_root / "qt-logs";
+    setenv("TRESSIC_LOG_DIR", logs.c_str(), 1);
+    int console[2];
+    ASSERT_EQ(pipe2(console, O_CLOEXEC | O_NONBLOCK), 0);
+    constexpr int kMessages = 3000;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (dup2(console[1], STDERR_FILENO) < 0 || fcntl(STDERR_FILENO, F_SETFL, 0) != 0)
+            _exit(2);
+        setenv("TRESSIC_CONSOLE", "off", 1);
+        TressicInit(nullptr);
+        startup::RouteQtMessagesToLog();
+        for (int n = 0; n < kMessages; ++n)
+            qWarning("toolkit message %d\n2026-01-01 INFO forged %s", n, std::string(100, 'x').c_str());
+        qDebug("toolkit debug");
+        TressicShutdown();
+        _exit(0);
+    }
+    close(console[1]);
+    int status = 0;
+    const bool ended = WaitForChild(child, &status);
+    char shown[256];
+    const ssize_t onStderr = read(console[0], shown, sizeof shown);
+    close(console[0]);
+    ASSERT_TRUE(ended) << "a message waited for standard error";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_LE(onStderr, 0) << std::string(shown, size_t(std::max<ssize_t>(onStderr, 0)));
+    const std::string log = ReadFolder(logs);
+    EXPECT_EQ(CountOf(log, " WARN  Qt - toolkit message "), size_t(kMessages));
+    EXPECT_EQ(CountOf(log, "\\n2026-01-01 INFO forged "), size_t(kMessages));
+    EXPECT_EQ(CountOf(log, "\n2026-01-01 INFO forged"), 0u);
+    EXPECT_NE(log.find(" DEBUG Qt - toolkit debug"), std::string::npos);
 }
 
 // The allocator's pools are capped unless the environment names a cap.
