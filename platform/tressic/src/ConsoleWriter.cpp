@@ -97,8 +97,8 @@ void ConsoleWriter::Write(const std::string &line)
         return;
     }
     if (m_dropped > m_droppedSaid) {
-        const std::string note = "log: " + std::to_string(m_dropped - m_droppedSaid) +
-                                 " lines not shown here while the console was full (the log file has them)\n";
+        const std::string note =
+            "log: " + std::to_string(m_dropped - m_droppedSaid) + " lines not shown here while the console was full\n";
         if (!Start(note)) {
             Drop();
             return;
@@ -122,12 +122,6 @@ void ConsoleWriter::Drop()
 uint64_t ConsoleWriter::DroppedByAll()
 {
     return g_droppedByAll.load(std::memory_order_relaxed);
-}
-
-uint64_t ConsoleWriter::Dropped() const
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_dropped;
 }
 
 } // namespace tressic

@@ -8,7 +8,7 @@
 // A line cut by a console that filled up part way is finished first, before
 // any later line, so the console never shows half a line joined to another.
 //
-// Thread contract: Write and Dropped from any thread; writes are serialised.
+// Thread contract: Write from any thread; writes are serialised.
 #pragma once
 
 #include "suite/UniqueFd.h"
@@ -31,8 +31,7 @@ public:
 
     // Writes one line (with its line end) now, or drops it.
     void Write(const std::string &line);
-    // Lines dropped since the start: by this writer, by every writer.
-    uint64_t Dropped() const;
+    // Lines dropped by every writer since the start.
     static uint64_t DroppedByAll();
 
 private:
@@ -44,7 +43,7 @@ private:
     bool Start(const std::string &text);
     void Drop();
 
-    mutable std::mutex m_mutex;
+    std::mutex m_mutex;
     int m_fd = -1;
     suite::UniqueFd m_own; // the descriptor opened anew, when one was
     Kind m_kind = Kind::kPlain;
