@@ -71,8 +71,9 @@ TEST(StartupPicks, OneEventPerSettingWithAnId)
             << c.preview << "/" << c.playback << "/" << c.ratio;
 }
 
-// The environment a crash-report test changes, put back when it ends.
-class CrashReports : public ::testing::Test {
+// For tests that start the program's pieces in a forked child: the
+// environment they change is put back, their scratch folder removed.
+class StartInAChild : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -95,7 +96,7 @@ protected:
         std::filesystem::remove_all(m_root, ec);
     }
     const std::filesystem::path m_root =
-        std::filesystem::temp_directory_path() / ("crash-reports-" + std::to_string(getpid()));
+        std::filesystem::temp_directory_path() / ("start-in-a-child-" + std::to_string(getpid()));
     std::vector<std::pair<std::string, std::string>> m_saved;
 };
 
@@ -141,7 +142,7 @@ void Segfault()
 // program starts its crash reports, from a folder with a "dump" of its own:
 // whatever the dump switch says, the log keeps every line, and a dump goes
 // only into the private state folder, never where a link points.
-TEST_F(CrashReports, TheLogKeepsItsLastLinesAndDumpsStayPrivate)
+TEST_F(StartInAChild, TheLogKeepsItsLastLinesAndDumpsStayPrivate)
 {
     namespace fs = std::filesystem;
     const fs::path stateDumps = m_root / "state" / "vorla-suite" / startup::kDumpFolder;
@@ -223,7 +224,7 @@ bool WaitForChild(pid_t child, int *status)
 // The toolkit's messages go into the log, one escaped line each, and never
 // to standard error: a host that never reads it cannot hold the thread that
 // says something (far more is said here than a pipe holds).
-TEST_F(CrashReports, ToolkitMessagesGoToTheLogNotToStandardError)
+TEST_F(StartInAChild, ToolkitMessagesGoToTheLogNotToStandardError)
 {
     namespace fs = std::filesystem;
     const fs::path logs = m_root / "qt-logs";
