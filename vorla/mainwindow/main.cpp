@@ -28,6 +28,7 @@ int main(int argc, char *argv[])
     // The style sheets name Windows faces; map them before any widget exists.
     fontmap::InstallFontSubstitutions();
     TressicInitFromOwnFolder();
+    startup::RouteQtMessagesToLog();
     QApplication::setWindowIcon(QIcon(QString::fromLatin1(startup::kProgramIcon)));
 
     // Installed for the program's whole run; goes before the application.

@@ -8,6 +8,7 @@
 #include <ctime>
 #include <execinfo.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -20,7 +21,7 @@ constexpr size_t kMaxFolder = 3800;
 constexpr int kMaxFrames = 64;
 
 // Everything the handler reads is prepared before: it may not allocate.
-char g_folder[kMaxFolder + 1] = ".";
+char g_folder[kMaxFolder + 1] = "";
 int g_option = 0;
 void (*volatile g_lastStep)() = nullptr;
 bool g_started = false;
@@ -78,12 +79,29 @@ private:
     size_t m_len = 0;
 };
 
+// The dump folder, when it is a real folder of ours: a link planted in its
+// place or another user's folder would hand the dump to someone else.
+suite::UniqueFd OpenDumpFolder()
+{
+    if (g_folder[0] == '\0')
+        return suite::UniqueFd();
+    suite::UniqueFd folder(open(g_folder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat st {};
+    if (!folder.IsValid() || fstat(folder.Get(), &st) != 0 || st.st_uid != geteuid())
+        return suite::UniqueFd();
+    return folder;
+}
+
 void WriteDump(int sig)
 {
+    const suite::UniqueFd folder = OpenDumpFolder();
+    if (!folder.IsValid())
+        return;
     const long long now = static_cast<long long>(time(nullptr));
-    Line path;
-    path.text(g_folder).text("/crash-").number(now).text("-").number(getpid()).text(".dmp");
-    const suite::UniqueFd fd(open(path.str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600));
+    Line name;
+    name.text("crash-").number(now).text("-").number(getpid()).text(".dmp");
+    const suite::UniqueFd fd(
+        openat(folder.Get(), name.str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
     if (!fd.IsValid())
         return;
     Line head;
@@ -166,7 +184,7 @@ bool isStarted()
 
 void setDumpFolder(const std::string &path)
 {
-    const std::string folder = path.empty() ? std::string(".") : path.substr(0, kMaxFolder);
+    const std::string folder = path.substr(0, kMaxFolder);
     std::memcpy(g_folder, folder.c_str(), folder.size() + 1);
 }
 

@@ -1,5 +1,6 @@
 // Crash reports: a child that crashes leaves one dump naming its signal, and
-// none once the handlers are stopped.
+// none once the handlers are stopped; a dump goes only into a real folder of
+// ours, and the last step runs with or without one.
 #include "rellik/Rellik.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <dirent.h>
+#include <fcntl.h>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -88,8 +90,21 @@ protected:
     {
         for (const std::string &f : DumpsIn(m_dir))
             unlink(f.c_str());
+        for (const std::string &below : m_below) {
+            for (const std::string &f : DumpsIn(below))
+                unlink(f.c_str());
+            if (unlink(below.c_str()) != 0)
+                rmdir(below.c_str());
+        }
         rmdir(m_dir.c_str());
     }
+    // A folder or link below m_dir, removed with it.
+    std::string Below(const std::string &name)
+    {
+        m_below.insert(m_below.begin(), m_dir + "/" + name);
+        return m_below.front();
+    }
+    std::vector<std::string> m_below;
     std::string m_dir;
 };
 
@@ -118,6 +133,57 @@ TEST_F(RellikDumps, NoDumpAfterStop)
 {
     EXPECT_EQ(CrashChild(m_dir, true, Segfault), SIGSEGV);
     EXPECT_TRUE(DumpsIn(m_dir).empty());
+}
+
+int g_stepFd = -1;
+
+void StepWritesMark()
+{
+    const ssize_t ignored = write(g_stepFd, "step", 4);
+    (void)ignored;
+}
+
+// A link planted at the dump folder's name would hand the dump (backtrace,
+// addresses) to whoever points it elsewhere; no folder set means no dump.
+// Either way the last step still runs.
+TEST_F(RellikDumps, DumpOnlyIntoARealFolderAndTheLastStepRunsAlways)
+{
+    const std::string elsewhere = Below("elsewhere");
+    ASSERT_EQ(mkdir(elsewhere.c_str(), 0777), 0);
+    const std::string linked = Below("linked");
+    ASSERT_EQ(symlink(elsewhere.c_str(), linked.c_str()), 0);
+    const struct {
+        const char *what;
+        std::string folder;
+        size_t dumps;
+    } cases[] = {{"a linked folder", linked, 0}, {"no folder", "", 0}, {"a real folder", elsewhere, 1}};
+    // Run from the scratch folder: no folder must not mean the current one.
+    struct Cwd {
+        explicit Cwd(const std::string &to) : saved(getcwd(nullptr, 0)) { EXPECT_EQ(chdir(to.c_str()), 0); }
+        ~Cwd()
+        {
+            EXPECT_EQ(chdir(saved), 0);
+            std::free(saved);
+        }
+        char *saved;
+    } cwd(m_dir);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        int step[2];
+        ASSERT_EQ(pipe2(step, O_CLOEXEC), 0);
+        g_stepFd = step[1];
+        rellik::setLastStep(StepWritesMark);
+        EXPECT_EQ(CrashChild(c.folder, false, Segfault), SIGSEGV);
+        rellik::setLastStep(nullptr);
+        close(step[1]);
+        char mark[8] = {};
+        EXPECT_EQ(read(step[0], mark, sizeof mark), 4) << "the last step did not run";
+        close(step[0]);
+        EXPECT_EQ(DumpsIn(elsewhere).size(), c.dumps);
+        EXPECT_TRUE(DumpsIn(m_dir).empty());
+        for (const std::string &f : DumpsIn(elsewhere))
+            unlink(f.c_str());
+    }
 }
 
 TEST(Rellik, StopRestoresThePreviousHandlerAndSettingsAreRecorded)

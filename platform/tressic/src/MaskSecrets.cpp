@@ -54,6 +54,56 @@ bool isBlank(char c)
     return c == ' ' || c == '\t';
 }
 
+// True when in[i] is the letter of an escaped blank or line break in a JSON
+// string ("\t", "\n"), which ends a word as the blank itself would.
+bool isEscapeLetter(const std::string &in, size_t i)
+{
+    return i > 0 && i < in.size() && in[i - 1] == '\\' && in[i] != '\0' && std::strchr("tnrbf", in[i]) &&
+           (i < 2 || in[i - 2] != '\\');
+}
+
+// The index after the blanks at k; inside JSON strings a tab may come
+// escaped ("Authorization:\tBearer x").
+size_t skipBlanks(const std::string &in, size_t k)
+{
+    const size_t n = in.size();
+    for (;;) {
+        if (k < n && isBlank(in[k]))
+            ++k;
+        else if (in.compare(k, 2, "\\t") == 0)
+            k += 2;
+        else
+            return k;
+    }
+}
+
+bool isTokenChar(char c)
+{
+    return std::isalnum(static_cast<unsigned char>(c)) || std::strchr("-._~+/=", c) != nullptr;
+}
+
+// A bearer credential ("Bearer x") is a secret under any name, or none: when
+// the word "Bearer" starts at i and a token follows, the index where that
+// token starts and *end where it ends; else 0.
+size_t bearerToken(const std::string &in, size_t i, size_t *end)
+{
+    static const char kWord[] = "bearer";
+    const size_t len = sizeof kWord - 1;
+    if (in.size() < i + len)
+        return 0;
+    for (size_t p = 0; p < len; ++p)
+        if (std::tolower(static_cast<unsigned char>(in[i + p])) != kWord[p])
+            return 0;
+    const size_t token = skipBlanks(in, i + len);
+    if (token == i + len || token >= in.size() || !isTokenChar(in[token]))
+        return 0;
+    size_t e = token;
+    while (e < in.size() && isTokenChar(in[e]))
+        ++e;
+    *end = e;
+    return token;
+}
+
 // Masks a value starting at k: a quoted one (plain or escaped quotes, or
 // single quotes) inside its quotes, else up to the first byte in `stops`,
 // a line break or the end. Returns the index after what was consumed.
@@ -190,7 +240,14 @@ std::string maskPlain(const std::string &in)
                 continue;
             }
         }
-        if (isNameChar(in[i]) && (i == 0 || !isNameChar(in[i - 1]))) {
+        if (isEscapeLetter(in, i)) {
+            // A JSON string's escaped blank or line break ("\tBearer x"):
+            // the next word starts after it.
+            out.push_back(in[i]);
+            ++i;
+            continue;
+        }
+        if (isNameChar(in[i]) && (i == 0 || !isNameChar(in[i - 1]) || isEscapeLetter(in, i - 1))) {
             size_t j = i;
             while (j < n && isNameChar(in[j]))
                 ++j;
@@ -202,12 +259,19 @@ std::string maskPlain(const std::string &in)
             const bool colon = k < n && in[k] == ':' && in.compare(k, 3, "://") != 0;
             if ((eq || colon) && IsSecretName(in.substr(i, j - i))) {
                 ++k;
-                while (k < n && (isBlank(in[k]) || (eq && in[k] == '+')))
-                    ++k;
+                while (k < n && (isBlank(in[k]) || (eq && in[k] == '+') || in.compare(k, 2, "\\t") == 0))
+                    k += in[k] == '\\' ? 2 : 1;
                 out.append(in, i, k - i);
                 // A parameter value ends at the next separator; a header
                 // value ("Bearer x") at the end of its line or string.
                 i = maskValue(in, k, eq ? "&;,\"' \t" : "\"\\", out);
+                continue;
+            }
+            size_t tokenEnd = 0;
+            if (const size_t token = bearerToken(in, i, &tokenEnd)) {
+                out.append(in, i, token - i);
+                out += kMask;
+                i = tokenEnd;
                 continue;
             }
             out.append(in, i, j - i);

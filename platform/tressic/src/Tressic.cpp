@@ -1,11 +1,12 @@
 #include "tressic/Tressic.h"
 
+#include "ConsoleWriter.h"
 #include "LineQueue.h"
 #include "suite/UniqueFd.h"
 #include "tressic/PrivateDir.h"
 
+#include <log4cxx/appenderskeleton.h>
 #include <log4cxx/basicconfigurator.h>
-#include <log4cxx/consoleappender.h>
 #include <log4cxx/fileappender.h>
 #include <log4cxx/logger.h>
 #include <log4cxx/logmanager.h>
@@ -46,12 +47,16 @@ std::atomic<bool> g_dropReported{false};
 
 // A line the log could not take (full disk, failed flush or roll-over) is
 // dropped and counted: logging never ends the program. Said once on stderr,
-// which is all that is left to say it on.
+// which is all that is left to say it on, without waiting for it.
 void NoteDroppedLine(const char *why) noexcept
 {
     g_droppedLines.fetch_add(1, std::memory_order_relaxed);
-    if (!g_dropReported.exchange(true))
-        std::fprintf(stderr, "log write failed (%s): failed lines are dropped\n", why ? why : "unknown error");
+    if (g_dropReported.exchange(true))
+        return;
+    try {
+        tressic::ConsoleWriter(STDERR_FILENO)
+            .Write(std::string("log write failed (") + (why ? why : "unknown error") + "): failed lines are dropped\n");
+    } catch (...) {}
 }
 
 std::string ProgramName()
@@ -127,6 +132,32 @@ protected:
     }
 };
 
+// The console appender: standard error written without waiting for it, so
+// a host that does not read it cannot stop the log (the file is the record).
+class ConsoleLineAppender : public log4cxx::AppenderSkeleton {
+public:
+    explicit ConsoleLineAppender(const log4cxx::LayoutPtr &layout) : m_layout(layout), m_console(STDERR_FILENO)
+    {
+        setLayout(layout);
+    }
+    void close() override {}
+    bool requiresLayout() const override { return true; }
+
+protected:
+    void append(const log4cxx::spi::LoggingEventPtr &event, log4cxx::helpers::Pool &pool) override
+    {
+        log4cxx::LogString text;
+        m_layout->format(text, event, pool);
+        std::string bytes;
+        log4cxx::helpers::Transcoder::encode(text, bytes);
+        m_console.Write(bytes);
+    }
+
+private:
+    const log4cxx::LayoutPtr m_layout;
+    tressic::ConsoleWriter m_console;
+};
+
 log4cxx::LevelPtr ConsoleThreshold()
 {
     const char *v = std::getenv("TRESSIC_CONSOLE");
@@ -151,7 +182,7 @@ void ConfigureDefaultLockedOrThrow()
     LayoutPtr layout(new PatternLayout(LOG4CXX_STR("%d{yyyy-MM-dd HH:mm:ss.SSS} [%t] %-5p %c - %m%n")));
     helpers::Pool pool;
 
-    auto console = std::make_shared<ConsoleAppender>(layout, LOG4CXX_STR("System.err"));
+    auto console = std::make_shared<ConsoleLineAppender>(layout);
     console->setThreshold(ConsoleThreshold());
     console->activateOptions(pool);
     root->addAppender(console);
@@ -520,6 +551,11 @@ bool WriteQueuedLinesOnCrash(int maxMs)
 unsigned long long DroppedLogLines()
 {
     return g_droppedLines.load(std::memory_order_relaxed);
+}
+
+unsigned long long DroppedConsoleLines()
+{
+    return ConsoleWriter::DroppedByAll();
 }
 
 void SetLogSinkForTest(std::function<void(int, const std::string &, const std::string &)> sink)

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <fcntl.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -60,7 +61,13 @@ INSTANTIATE_TEST_SUITE_P(
         MaskCase{"a=token%2525253DX1", "a=token=***"}, MaskCase{"x=1&token+=+X1&y=2", "x=1&token+=+***&y=2"},
         MaskCase{"get https://user:X1@host/p?q=1", "get https://user:***@host/p?q=1"},
         MaskCase{"see https://host:8080/a@b", "see https://host:8080/a@b"},
-        MaskCase{R"({"auth":"X1","author":"me"})", R"({"auth":"***","author":"me"})"}));
+        MaskCase{R"({"auth":"X1","author":"me"})", R"({"auth":"***","author":"me"})"},
+        MaskCase{R"({"headers":"Authorization:\tBearer X1"})", R"({"headers":"Authorization:\t***"})"},
+        MaskCase{R"({"headers":"Authorization:\t\tX1","n":1})", R"({"headers":"Authorization:\t\t***","n":1})"},
+        MaskCase{R"({"h":"Bearer X1.y-z=","n":1})", R"({"h":"Bearer ***","n":1})"},
+        MaskCase{R"({"h":"a\tbearer  X1/+~"})", R"({"h":"a\tbearer  ***"})"},
+        MaskCase{"X-Forward: Bearer X1\nnext", "X-Forward: Bearer ***\\nnext"},
+        MaskCase{R"({"word":"Bearer","n":"Bearers X1"})", R"({"word":"Bearer","n":"Bearers X1"})"}));
 
 std::string PercentEncode(const std::string &in)
 {
@@ -83,13 +90,15 @@ std::string PercentEncode(const std::string &in)
 TEST(MaskSecrets, NoPlantedSecretLeaksWhateverItsFormCommandOrEncoding)
 {
     const std::vector<std::string> forms = {
-        R"({"headers":"Authorization: Bearer SECRET"})", // header inside a JSON string
-        R"({"note":"token = SECRET; next"})",            // blanks around '='
-        R"({"Authorization": Bearer SECRET, "n":1})",    // unquoted header value
-        R"({"appKey":"SECRET","strDeviceSerial":"D1"})", // plain JSON field
-        R"(Authorization: Bearer SECRET\r\nHost: h)",    // header line in a JSON string
-        "accessToken=SECRET&serial=D1",                  // query string
-        R"({"a":"{\"verifyCode\":\"SECRET\"}"})",        // JSON inside a JSON string
+        R"({"headers":"Authorization: Bearer SECRET"})",  // header inside a JSON string
+        R"({"note":"token = SECRET; next"})",             // blanks around '='
+        R"({"Authorization": Bearer SECRET, "n":1})",     // unquoted header value
+        R"({"appKey":"SECRET","strDeviceSerial":"D1"})",  // plain JSON field
+        R"(Authorization: Bearer SECRET\r\nHost: h)",     // header line in a JSON string
+        "accessToken=SECRET&serial=D1",                   // query string
+        R"({"a":"{\"verifyCode\":\"SECRET\"}"})",         // JSON inside a JSON string
+        R"({"headers":"Authorization:\tBearer SECRET"})", // escaped tab after the colon
+        R"({"h":"Bearer SECRET"})",                       // a bearer value under any name
     };
     const std::vector<std::string> commands = {"init", "preview", "playback", "snap", "request", "frame"};
     int planted = 0;
@@ -110,7 +119,7 @@ TEST(MaskSecrets, NoPlantedSecretLeaksWhateverItsFormCommandOrEncoding)
             }
         }
     }
-    EXPECT_EQ(planted, 126);
+    EXPECT_EQ(planted, 162);
 }
 
 struct EscapeCase {
@@ -572,6 +581,80 @@ TEST(Tressic, ACrashWithLinesQueuedStillWritesThem)
     const std::string log = ReadLogFiles(dir / "logs", "tressic_tests.log");
     EXPECT_EQ(CountOf(log, "crash line "), size_t(kLines));
     EXPECT_NE(log.find("crash line " + std::to_string(kLines - 1) + " "), std::string::npos);
+    unsetenv("TRESSIC_LOG_DIR");
+}
+
+// Everything a non-blocking read finds in fd now.
+std::string DrainNow(int fd)
+{
+    std::string all;
+    char buffer[65536];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+        all.append(buffer, size_t(n));
+    return all;
+}
+
+// A host that never reads our standard error: the console fills up, yet
+// logging goes on, a failure waits only for the file, and every line is in
+// the file. The console shows whole lines only, and once it is read again,
+// how many it did not show.
+TEST(Tressic, AConsoleNobodyReadsNeverStopsTheLog)
+{
+    namespace fs = std::filesystem;
+    const ScratchDir scratch("tressic-console");
+    const fs::path &dir = scratch.path;
+    setenv("TRESSIC_LOG_DIR", dir.c_str(), 1);
+    TressicShutdown();
+    int console[2];
+    ASSERT_EQ(pipe2(console, O_CLOEXEC | O_NONBLOCK), 0);
+    constexpr int kLines = 3000; // far more than a pipe holds
+    enum Result { kDone = 0, kNothingDropped = 10, kHalfLine, kNoCount, kNotShownAfter };
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The pipe's own description stays blocking, as a host's would be.
+        if (::dup2(console[1], STDERR_FILENO) < 0 || ::fcntl(STDERR_FILENO, F_SETFL, 0) != 0)
+            _exit(2);
+        setenv("TRESSIC_CONSOLE", "info", 1);
+        TressicInit(nullptr);
+        for (int n = 0; n < kLines; ++n)
+            TressicLog(TRESSIC_INFO, "console", "line %d %s", n, std::string(200, 'x').c_str());
+        TressicLog(TRESSIC_ERROR, "console", "failure while the console is full");
+        tressic::FlushLog();
+        if (tressic::DroppedConsoleLines() == 0)
+            _exit(kNothingDropped);
+        // The console is read again: the line it took in part is finished
+        // first, then the count of what it missed, then the next line.
+        std::string shown = DrainNow(console[0]);
+        TressicLog(TRESSIC_INFO, "console", "read again");
+        tressic::FlushLog();
+        shown += DrainNow(console[0]);
+        const std::string note = "lines not shown here while the console was full";
+        std::istringstream lines(shown);
+        for (std::string line; std::getline(lines, line);) {
+            const bool whole = line.find(" INFO  console - line ") != std::string::npos && line.size() > 200 &&
+                               line.compare(line.size() - 200, 200, std::string(200, 'x')) == 0;
+            if (!whole && line.find(note) == std::string::npos &&
+                line.find(" INFO  console - read again") == std::string::npos)
+                _exit(kHalfLine);
+        }
+        if (shown.find(note) == std::string::npos)
+            _exit(kNoCount);
+        if (shown.find("read again") == std::string::npos)
+            _exit(kNotShownAfter);
+        TressicShutdown();
+        _exit(kDone);
+    }
+    ::close(console[1]);
+    int status = 0;
+    const bool ended = WaitForChild(child, &status);
+    ::close(console[0]);
+    ASSERT_TRUE(ended) << "the log stopped at a full console";
+    ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), kDone);
+    const std::string log = ReadLogFiles(dir, "tressic_tests.log");
+    EXPECT_EQ(CountOf(log, " INFO  console - line "), size_t(kLines));
+    EXPECT_NE(log.find("failure while the console is full"), std::string::npos);
     unsetenv("TRESSIC_LOG_DIR");
 }
 

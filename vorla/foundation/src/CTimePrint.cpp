@@ -4,7 +4,6 @@
 #include "tressic/Tressic.h"
 #include "win32/Clock.h"
 
-#include <QDebug>
 #include <climits>
 
 uint64_t CTimePrint::Now()
@@ -70,8 +69,11 @@ bool CTimePrint::GetSpendTime(int &out) const
 
 void CTimePrint::report(int ms, bool fromDestructor) const
 {
-    qDebug() << "Exit function:" << m_label.c_str() << "Spend Time:" << ms;
     std::string label = Fun_Utf8ToAnsi(m_label.c_str());
+    // The developer's debug line goes through the log too, not raw to
+    // standard error: a label holds outside values (a device serial), and
+    // a host that reads standard error late must not hold this thread.
+    TRESSIC_LOGF(TRESSIC_DEBUG, "OpCountTimes", "Exit function: %s Spend Time: %d", label.c_str(), ms);
     if (fromDestructor)
         TRESSIC_LOGF(TRESSIC_INFO, "OpCountTimes", "Exit function:%s, lineNo = %d, str_logger_=%s, Spend Time: %d",
                      label.c_str(), m_line, m_tag.c_str(), ms);

@@ -6,8 +6,10 @@
 #include "win32/Clock.h"
 #include "win32/CodePage.h"
 
+#include <QtGlobal>
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 TEST(Conversions, Table)
@@ -132,18 +134,30 @@ protected:
     void SetUp() override
     {
         win32::SetTickSourceForTest([this] { return m_now; });
-        tressic::SetLogSinkForTest([this](int, const std::string &module, const std::string &text) {
-            if (module == "OpCountTimes")
+        tressic::SetLogSinkForTest([this](int level, const std::string &module, const std::string &text) {
+            if (module == "OpCountTimes" && level == TRESSIC_INFO)
                 m_lines.push_back(text);
+            if (module == "OpCountTimes")
+                m_all.push_back(text);
         });
+        m_previousHandler = qInstallMessageHandler(&TimedLog::RecordQtMessage);
     }
     void TearDown() override
     {
+        qInstallMessageHandler(m_previousHandler);
+        s_qtMessages.clear();
         tressic::SetLogSinkForTest(nullptr);
         win32::SetTickSourceForTest(nullptr);
     }
+    static void RecordQtMessage(QtMsgType, const QMessageLogContext &, const QString &text)
+    {
+        s_qtMessages.push_back(text.toStdString());
+    }
     uint64_t m_now = 1000;
-    std::vector<std::string> m_lines;
+    std::vector<std::string> m_lines; // the report lines
+    std::vector<std::string> m_all;   // every line of the module
+    QtMessageHandler m_previousHandler = nullptr;
+    static std::vector<std::string> s_qtMessages;
 };
 
 } // namespace
@@ -192,6 +206,31 @@ TEST_F(TimedLog, MemberScopeSteps)
     // Disarmed once reported: no further line, not even from the destructor.
     t.PrintCountTimes();
     EXPECT_TRUE(m_lines.empty());
+}
+
+std::vector<std::string> TimedLog::s_qtMessages;
+
+// A label carries outside values (a device serial): whatever it holds, a
+// report starts no line of its own anywhere, and nothing goes raw to
+// standard error.
+TEST_F(TimedLog, ALabelWithLineBreaksForgesNoLine)
+{
+    CTimePrint t;
+    t.Begin("OpenStream", "C1\n2026-01-01 00:00:00.000 [0x1] INFO  CVorla - forged\r\nx", 2);
+    m_now += 3;
+    t.PrintCountTimes();
+    {
+        CTimePrint scope(5, "Scope\nforged", "ZLEM", 0);
+        m_now += 2;
+    }
+    ASSERT_EQ(m_lines.size(), 2u);
+    EXPECT_FALSE(m_all.empty());
+    for (const std::string &line : m_all) {
+        EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos) << line;
+        EXPECT_NE(line.find("Spend Time:"), std::string::npos) << line;
+    }
+    EXPECT_NE(m_lines[0].find("Serial=C1\\n2026-01-01"), std::string::npos) << m_lines[0];
+    EXPECT_TRUE(s_qtMessages.empty()) << s_qtMessages.front();
 }
 
 TEST_F(TimedLog, ClockGoingNowhereDoesNotUnderflow)

@@ -3,6 +3,7 @@
 #include "ScaleFactorRule.h"
 
 #include "rellik/Rellik.h"
+#include "tressic/PrivateDir.h"
 #include "tressic/Tressic.h"
 #include "win32/Screen.h"
 
@@ -11,6 +12,37 @@
 #include <malloc.h>
 
 namespace startup {
+
+namespace {
+
+int LogLevelOf(QtMsgType type)
+{
+    switch (type) {
+    case QtDebugMsg:
+        return TRESSIC_DEBUG;
+    case QtInfoMsg:
+        return TRESSIC_INFO;
+    case QtWarningMsg:
+        return TRESSIC_WARN;
+    case QtCriticalMsg:
+    case QtFatalMsg:
+        break;
+    }
+    return TRESSIC_ERROR;
+}
+
+// A fatal message still ends the program: the toolkit aborts after this.
+void QtMessageToLog(QtMsgType type, const QMessageLogContext &, const QString &text)
+{
+    TressicLog(LogLevelOf(type), "Qt", "%s", text.toUtf8().constData());
+}
+
+} // namespace
+
+void RouteQtMessagesToLog()
+{
+    qInstallMessageHandler(&QtMessageToLog);
+}
 
 QString ApplyScaleFactor()
 {
@@ -38,15 +70,21 @@ bool ReturnFreedMemory()
     return malloc_trim(0) == 1;
 }
 
-void StartCrashReports(bool dumpSwitchOn)
+std::string StartCrashReports(bool dumpSwitchOn)
 {
-    rellik::start();
+    std::string folder;
+    if (dumpSwitchOn) {
+        std::string why;
+        folder = tressic::EnsureUserStateDir(kDumpFolder, &why);
+        if (folder.empty())
+            TRESSIC_LOGF(TRESSIC_WARN, "CVorla", "no crash dumps: %s", why.c_str());
+    }
+    rellik::setDumpFolder(folder);
+    rellik::setOption(kCrashOption);
     // The log's last lines are still on their way when a thread crashes.
     rellik::setLastStep([] { tressic::WriteQueuedLinesOnCrash(); });
-    rellik::setDumpFolder(kDumpFolder);
-    rellik::setOption(kCrashOption);
-    if (!dumpSwitchOn)
-        rellik::stop();
+    rellik::start();
+    return folder;
 }
 
 } // namespace startup

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <string>
+
 namespace startup {
 
 // Reads the screen's DPI and width through the screen layer and, when the
@@ -14,8 +16,10 @@ QString ApplyScaleFactor();
 // The program's window icon, in the program's compiled images.
 inline const char kProgramIcon[] = ":/action/image/playtool/nor/icon.ico";
 
-// The dump folder and option every start passes.
-inline const char kDumpFolder[] = "./dump";
+// The dump folder, below the user's private state folder (never the current
+// folder, which may be another user's or a link to one), and the option
+// every start passes.
+inline const char kDumpFolder[] = "dumps";
 constexpr int kCrashOption = 39783;
 
 // Caps the allocator's pools at kAllocatorPools before any thread starts:
@@ -30,8 +34,16 @@ int LimitAllocatorPools();
 // work freed but the pools kept). True when some was given back.
 bool ReturnFreedMemory();
 
-// Starts crash reports into kDumpFolder and stops them again at once unless
-// dumps are switched on ([Switch] dump "1").
-void StartCrashReports(bool dumpSwitchOn);
+// Sends the toolkit's messages (qDebug, qWarning, ...) into the log, module
+// "Qt", instead of raw to standard error: escaped like every log line, and
+// never waiting for a host that reads standard error late or never (a
+// message then held the GUI thread).
+void RouteQtMessagesToLog();
+
+// Starts the fatal-signal handler, which lets the log writer finish the
+// queued lines whatever the switch says; with dumps switched on ([Switch]
+// dump "1") it also writes a dump into kDumpFolder. Returns the dump folder
+// (empty: no dumps).
+std::string StartCrashReports(bool dumpSwitchOn);
 
 } // namespace startup

@@ -1,7 +1,8 @@
 // Logging layer of the suite: one call that takes a level, a module name and a
 // printf format, over log4cxx. Configured from "log4cxx.properties" when the
 // program initialises it with such a file, otherwise to a rolling file and the
-// console.
+// console (standard error, written without waiting for a reader: what it
+// cannot take now is dropped and counted; the file has every line).
 #pragma once
 
 #include <functional>
@@ -58,6 +59,10 @@ bool WriteQueuedLinesOnCrash(int maxMs = 300);
 
 // Lines dropped because the log could not write them, since the start.
 unsigned long long DroppedLogLines();
+
+// Lines the console (standard error) did not show because it was full: it
+// is written without waiting, and the log file has every line.
+unsigned long long DroppedConsoleLines();
 
 // Tests see every line written (level, module, text) besides the normal
 // output; an empty function removes the sink.

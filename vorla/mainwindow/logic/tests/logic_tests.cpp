@@ -9,12 +9,25 @@
 #include "VideoLevelRule.h"
 
 #include "rellik/Rellik.h"
+#include "tressic/Tressic.h"
 
 #include <QSemaphore>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <string>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -58,15 +71,195 @@ TEST(StartupPicks, OneEventPerSettingWithAnId)
             << c.preview << "/" << c.playback << "/" << c.ratio;
 }
 
-TEST(ProgramStart, DumpSwitchKeepsCrashReportsOnOrStopsThem)
+// For tests that start the program's pieces in a forked child: the
+// environment they change is put back, their scratch folder removed.
+class StartInAChild : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char *name : {"XDG_STATE_HOME", "TRESSIC_LOG_DIR"})
+            if (const char *value = std::getenv(name))
+                m_saved.emplace_back(name, value);
+        std::filesystem::remove_all(m_root);
+        std::filesystem::create_directories(m_root / "state");
+        std::filesystem::create_directories(m_root / "run");
+        std::filesystem::create_directories(m_root / "other");
+        setenv("XDG_STATE_HOME", (m_root / "state").c_str(), 1);
+    }
+    void TearDown() override
+    {
+        unsetenv("XDG_STATE_HOME");
+        unsetenv("TRESSIC_LOG_DIR");
+        for (const auto &[name, value] : m_saved)
+            setenv(name.c_str(), value.c_str(), 1);
+        std::error_code ec;
+        std::filesystem::remove_all(m_root, ec);
+    }
+    const std::filesystem::path m_root =
+        std::filesystem::temp_directory_path() / ("start-in-a-child-" + std::to_string(getpid()));
+    std::vector<std::pair<std::string, std::string>> m_saved;
+};
+
+std::string ReadFolder(const std::filesystem::path &dir)
 {
-    startup::StartCrashReports(false);
-    EXPECT_FALSE(rellik::isStarted());
-    EXPECT_EQ(rellik::dumpFolder(), "./dump");
-    EXPECT_EQ(rellik::option(), 39783);
-    startup::StartCrashReports(true);
-    EXPECT_TRUE(rellik::isStarted());
-    rellik::stop();
+    std::string all;
+    std::error_code ec;
+    for (const auto &entry : std::filesystem::directory_iterator(dir, ec)) {
+        std::ifstream in(entry.path());
+        all.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return all;
+}
+
+size_t FilesIn(const std::filesystem::path &dir)
+{
+    std::error_code ec;
+    size_t count = 0;
+    for (auto it = std::filesystem::directory_iterator(dir, ec); !ec && it != std::filesystem::directory_iterator();
+         it.increment(ec))
+        ++count;
+    return count;
+}
+
+size_t CountOf(const std::string &text, const std::string &part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+// A real access fault: a null pointer store is undefined behaviour.
+void Segfault()
+{
+    void *page = ::mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (page == MAP_FAILED)
+        ::raise(SIGSEGV);
+    *static_cast<volatile int *>(page) = 1;
+}
+
+// A program that logs a burst of lines and then faults, started as the video
+// program starts its crash reports, from a folder with a "dump" of its own:
+// whatever the dump switch says, the log keeps every line, and a dump goes
+// only into the private state folder, never where a link points.
+TEST_F(StartInAChild, TheLogKeepsItsLastLinesAndDumpsStayPrivate)
+{
+    namespace fs = std::filesystem;
+    const fs::path stateDumps = m_root / "state" / "vorla-suite" / startup::kDumpFolder;
+    const fs::path other = m_root / "other";
+    enum Plant { kNothing, kLinkedCurrentDump, kLinkedStateDumps };
+    const struct {
+        const char *what;
+        bool dumpSwitch;
+        Plant plant;
+        size_t stateDumps;
+    } cases[] = {
+        {"shipped settings: dumps off", false, kNothing, 0},
+        {"dumps on", true, kNothing, 1},
+        {"dumps on, ./dump links to another folder", true, kLinkedCurrentDump, 1},
+        {"dumps on, the state dump folder links to another folder", true, kLinkedStateDumps, 0},
+    };
+    constexpr int kLines = 2000;
+    int run = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(m_root / "state" / "vorla-suite");
+        fs::remove(m_root / "run" / "dump");
+        if (c.plant == kLinkedCurrentDump)
+            fs::create_directory_symlink(other, m_root / "run" / "dump");
+        if (c.plant == kLinkedStateDumps) {
+            fs::create_directories(stateDumps.parent_path());
+            fs::create_directory_symlink(other, stateDumps);
+        }
+        const fs::path logs = m_root / ("logs-" + std::to_string(++run));
+        setenv("TRESSIC_LOG_DIR", logs.c_str(), 1);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // The default action after the handler, whatever the runtime set.
+            std::signal(SIGSEGV, SIG_DFL);
+            if (chdir((m_root / "run").c_str()) != 0)
+                _exit(2);
+            TressicInit(nullptr);
+            const std::string folder = startup::StartCrashReports(c.dumpSwitch);
+            if (rellik::dumpFolder() != folder || rellik::option() != startup::kCrashOption)
+                _exit(3);
+            for (int n = 0; n < kLines; ++n)
+                TressicLog(TRESSIC_INFO, "crash", "answered command %d %s", n, std::string(150, 'x').c_str());
+            Segfault();
+            _exit(4);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "exit " << WEXITSTATUS(status);
+        EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+        const std::string log = ReadFolder(logs);
+        EXPECT_EQ(CountOf(log, "answered command "), size_t(kLines));
+        EXPECT_NE(log.find("answered command " + std::to_string(kLines - 1) + " "), std::string::npos);
+        EXPECT_EQ(FilesIn(other), 0u) << "a dump went where a link points";
+        EXPECT_EQ(FilesIn(m_root / "run"), c.plant == kLinkedCurrentDump ? 1u : 0u);
+        if (c.plant != kLinkedStateDumps) {
+            EXPECT_EQ(FilesIn(stateDumps), c.stateDumps);
+            if (c.stateDumps > 0) {
+                EXPECT_EQ(fs::status(stateDumps).permissions() & fs::perms::all, fs::perms::owner_all);
+            }
+        }
+    }
+}
+
+// Waits up to a minute for a forked child; kills it when it does not end.
+bool WaitForChild(pid_t child, int *status)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    pid_t ended = 0;
+    while ((ended = waitpid(child, status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (ended == child)
+        return true;
+    kill(child, SIGKILL);
+    waitpid(child, status, 0);
+    return false;
+}
+
+// The toolkit's messages go into the log, one escaped line each, and never
+// to standard error: a host that never reads it cannot hold the thread that
+// says something (far more is said here than a pipe holds).
+TEST_F(StartInAChild, ToolkitMessagesGoToTheLogNotToStandardError)
+{
+    namespace fs = std::filesystem;
+    const fs::path logs = m_root / "qt-logs";
+    setenv("TRESSIC_LOG_DIR", logs.c_str(), 1);
+    int console[2];
+    ASSERT_EQ(pipe2(console, O_CLOEXEC | O_NONBLOCK), 0);
+    constexpr int kMessages = 3000;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (dup2(console[1], STDERR_FILENO) < 0 || fcntl(STDERR_FILENO, F_SETFL, 0) != 0)
+            _exit(2);
+        setenv("TRESSIC_CONSOLE", "off", 1);
+        TressicInit(nullptr);
+        startup::RouteQtMessagesToLog();
+        for (int n = 0; n < kMessages; ++n)
+            qWarning("toolkit message %d\n2026-01-01 INFO forged %s", n, std::string(100, 'x').c_str());
+        qDebug("toolkit debug");
+        TressicShutdown();
+        _exit(0);
+    }
+    close(console[1]);
+    int status = 0;
+    const bool ended = WaitForChild(child, &status);
+    char shown[256];
+    const ssize_t onStderr = read(console[0], shown, sizeof shown);
+    close(console[0]);
+    ASSERT_TRUE(ended) << "a message waited for standard error";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_LE(onStderr, 0) << std::string(shown, size_t(std::max<ssize_t>(onStderr, 0)));
+    const std::string log = ReadFolder(logs);
+    EXPECT_EQ(CountOf(log, " WARN  Qt - toolkit message "), size_t(kMessages));
+    EXPECT_EQ(CountOf(log, "\\n2026-01-01 INFO forged "), size_t(kMessages));
+    EXPECT_EQ(CountOf(log, "\n2026-01-01 INFO forged"), 0u);
+    EXPECT_NE(log.find(" DEBUG Qt - toolkit debug"), std::string::npos);
 }
 
 #if defined(__SANITIZE_ADDRESS__)
