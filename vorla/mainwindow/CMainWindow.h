@@ -290,6 +290,9 @@ private:
     stChannelPageInfo m_stPlaybackPageInfo;
     stChannelPageInfo m_stPreviewPageInfo;
     QString m_strInitType;
+    // An initialisation that came before the play area was built; the build
+    // takes its layout and applies the rest.
+    bool m_bInitAwaitsPlayArea = false;
     bool m_bShowPlayStopTip = true;
     bool m_bIsRecord = true;
     bool m_bToolBarVisible = true;
