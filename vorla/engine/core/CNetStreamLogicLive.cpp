@@ -157,6 +157,10 @@ bool CNetStreamLogic::DoStartRealPlayWithStreamType(int streamType, int level)
         TRESSIC_LOGF(TRESSIC_INFO, kModule, "end level,%d", CTesmarWapper::Tesmar_GetLastErrorCode_SDK());
     }
     if (result != 0) {
+        // The refusal is this start's result: no no-data check may later
+        // overwrite it with a stall, nor start a reconnect.
+        m_bPlayRequested = false;
+        m_iConnectChecks = -1;
         SetPlayState(STATE_CONNECTING);
         logLastError();
         const int code = CTesmarWapper::Tesmar_GetLastErrorCode_SDK();
