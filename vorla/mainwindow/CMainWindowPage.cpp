@@ -168,6 +168,8 @@ void CMainWindow::webStopAllPreview()
     NoteActivity();
     CancelLiveStarts();
     m_previewManger->StopAllPreview();
+    // No window plays the last start any more: the same start plays again.
+    m_strPreviewParam.clear();
     m_pMainToolBar->SetToolMode(1);
     if (m_mulitPlayWnd)
         m_mulitPlayWnd->SelectFirstWnd();

@@ -247,6 +247,45 @@ TEST_F(CMainWindowLiveTest, ResultsOfAReplacedLiveStartNeverReachThePage)
     EXPECT_TRUE(suite::SpinUntil([] { return mavro::faults::OpenPortCount() == 0; }));
 }
 
+// The host stops all live views and starts the same channel again, with the
+// same text: no window plays it any more, so it plays again and its success
+// reaches the page (only a channel playing now selects its window instead).
+TEST_F(CMainWindowLiveTest, SameStartAfterAStopAllPlaysAgain)
+{
+    stInitParam init;
+    init.appKey = "appkey";
+    init.quvexToken = "token";
+    Init(init);
+    ASSERT_EQ(0, CTesmarWapper::Tesmar_InitLib_SDK("auth", "plat", "appkey"));
+    Layout(4);
+    Settle();
+    CommunicationWithOcx *link = W().Communication();
+    const QJsonObject data{{"deviceSerial", "HLVN00000001"}, {"channelNo", 1},       {"channelId", "again-1"},
+                           {"channelName", "again"},         {"storeName", "store"}, {"storeId", "st1"}};
+    const std::string start =
+        QJsonDocument(QJsonObject{{"response", QJsonObject{{"data", data}}}}).toJson().toStdString();
+    auto successes = [this] {
+        int n = 0;
+        for (const QJsonObject &e : Events("NotifyEvent"))
+            n += e.contains("PlaySucess");
+        return n;
+    };
+    auto playing = [this] {
+        CPlayOper *oper = Engine().GetPlayOper(0);
+        return oper && oper->GetEngine() && oper->GetEngine()->GetPlayState() == CNetStreamLogic::STATE_PLAYING;
+    };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        Settle();
+        emit link->SigStartPreview(start);
+        ASSERT_TRUE(suite::SpinUntil([&] { return successes() == 1 && State(0) == 1; }, 20000))
+            << "successes " << successes() << ", state " << State(0);
+        EXPECT_TRUE(playing());
+        emit link->SigStopAllPreview();
+        ASSERT_TRUE(suite::SpinUntil([&] { return !playing(); }, 20000));
+    }
+}
+
 TEST_F(CMainWindowLiveTest, RunningTalkRefusesAStart)
 {
     Layout(4);
