@@ -793,6 +793,8 @@ private:
     void RunPlayFollow(CPlayMsgTable::Follow follow, stPlayResultParam &stParam, int index, const QString &path,
                        const QString &address, const stCameraInfo &camera, const QString &title);
     void FinishPlayMsg(stPlayResultParam &stParam, int index, const QString &reportText);
+    void ReportReplacedLiveResult(stPlayResultParam &stParam);
+    void SendPlaySuccess(int index, int mode, const QString &channelId);
     void ShowSavedFileNotice(int kind, const QString &path);
 
     int m_iPoolStartGapMs = kPoolStartGapMs;

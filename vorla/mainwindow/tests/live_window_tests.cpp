@@ -184,10 +184,10 @@ TEST_F(CMainWindowLiveTest, HostFloodBuildsOnlyTheNewestLayoutAndDropsStartsForR
 }
 
 // A live start that a newer one replaced before its results were handled:
-// they are not shown and not sent to the page (a burst of starts would
-// otherwise replay every replaced play long after the last command); the
-// newest start's results are.
-TEST_F(CMainWindowLiveTest, ResultsOfAReplacedLiveStartNeverReachThePage)
+// the window shows only the newest start (a burst of starts would otherwise
+// replay every replaced play on it long after the last command), yet the
+// page hears what the replaced one did, under the channel it played.
+TEST_F(CMainWindowLiveTest, ResultsOfAReplacedLiveStartReachThePageButNotTheWindow)
 {
     stInitParam init;
     init.appKey = "appkey";
@@ -229,17 +229,22 @@ TEST_F(CMainWindowLiveTest, ResultsOfAReplacedLiveStartNeverReachThePage)
         return n;
     };
     auto successes = [this] {
-        int n = 0;
+        std::vector<QString> channels;
         for (const QJsonObject &e : Events("NotifyEvent"))
-            n += e.contains("PlaySucess");
-        return n;
+            if (e.contains("PlaySucess"))
+                channels.push_back(e.value("PlaySucess").toObject().value("channelId").toString());
+        return channels;
     };
-    ASSERT_TRUE(suite::SpinUntil([&] { return reported(2) > 0 && State(0) == 1; }, 20000));
+    ASSERT_TRUE(suite::SpinUntil([&] { return reported(2) > 0 && successes().size() == 2u && State(0) == 1; }, 20000))
+        << successes().size();
     QCoreApplication::processEvents();
-    EXPECT_EQ(0, reported(1)) << "the replaced start's results were sent";
-    EXPECT_EQ(1, successes()) << "only the newest start reports its success";
+    EXPECT_GT(reported(1), 0) << "the replaced start's results were not sent";
+    EXPECT_EQ((std::vector<QString>{"burst-1", "burst-2"}), successes());
     ASSERT_EQ(1u, LiveCameras().count(0));
     EXPECT_EQ("burst-2", LiveCameras()[0].strChannelId);
+    const QString title = Grid().Wnd(0)->TitleLabel()->text();
+    EXPECT_NE(-1, title.indexOf("burst 2")) << title.toStdString();
+    EXPECT_EQ(-1, title.indexOf("burst 1")) << title.toStdString();
     EXPECT_EQ(sessionsBefore + 1, halvane::faults::OpenSessionCount());
 
     Engine().StopAllPreview();
