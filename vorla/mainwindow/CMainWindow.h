@@ -389,9 +389,6 @@ public slots:
     // Builds the last layout the page asked for, if one waits; every other
     // page command calls it first, so it sees the layout in its place.
     void ApplyPendingLayout();
-    // True (logged) when a start is for a window the newest layout switch,
-    // already on its way, leaves out.
-    bool StartIsForARemovedWindow();
     void webGetLayout();
     void webShowMainTool(std::string strJson);
     void webShowSmalTool(std::string strJson);

@@ -116,10 +116,10 @@ TEST_F(CMainWindowLiveTest, StartsFollowTheGridsSelectionOrder)
 }
 
 // A flood from the host, through the link as the pipe delivers it: a switch
-// that a newer one replaces is never built, a start for a window the newest
-// layout leaves out starts nothing, and a layout query answers the count of
-// its own turn. A start in a window the newest layout keeps runs.
-TEST_F(CMainWindowLiveTest, HostFloodBuildsOnlyTheNewestLayoutAndDropsStartsForRemovedWindows)
+// that a newer one replaces is never built, and a layout query answers the
+// count of its own turn. A start for a window the newest layout hides plays
+// there and is shown again when the page grows the layout.
+TEST_F(CMainWindowLiveTest, HostFloodBuildsOnlyTheNewestLayoutAndKeepsStartsForHiddenWindows)
 {
     Layout(9);
     Grid().SelectWnd(6, false);
@@ -133,8 +133,8 @@ TEST_F(CMainWindowLiveTest, HostFloodBuildsOnlyTheNewestLayoutAndDropsStartsForR
     const int four = KindWith(4);
     emit link->SigWebRequest(request("OPen_SetLayout", QJsonObject{{"Layout", sixteen}}));
     emit link->SigWebRequest(request("GetLayout", {}));
-    emit link->SigStartPreview(Camera("A"));                                                     // window 6: not in 4
-    emit link->SigWebRequest(request("StartPreview", Obj(QString::fromStdString(Camera("B"))))); // the same
+    emit link->SigStartPreview(Camera("A")); // window 6: hidden in 4
+    emit link->SigWebRequest(request("StartPreview", Obj(QString::fromStdString(Camera("B"))))); // window 7: the same
     emit link->SigWebRequest(request("OPen_SetLayout", QJsonObject{{"Layout", four}}));
     emit link->SigWebRequest(request("GetLayout", {}));
     QCoreApplication::processEvents();
@@ -148,10 +148,18 @@ TEST_F(CMainWindowLiveTest, HostFloodBuildsOnlyTheNewestLayoutAndDropsStartsForR
     EXPECT_EQ(16, counts[0]);
     for (size_t i = 1; i < counts.size(); ++i)
         EXPECT_EQ(4, counts[i]) << i;
-    EXPECT_TRUE(LiveCameras().empty()) << "nothing started in window 6";
-    EXPECT_EQ(-1, State(6));
     EXPECT_EQ(four, Grid().GetLayoutType());
     EXPECT_EQ(nine, Grid().GetPrevLayoutType()) << "the sixteen windows were never built";
+    // Both starts kept their windows, hidden now with what they play.
+    ASSERT_EQ(2u, LiveCameras().size());
+    EXPECT_EQ("A", LiveCameras()[6].strDeviceSerial);
+    EXPECT_EQ("B", LiveCameras()[7].strDeviceSerial);
+    ASSERT_TRUE(Engine().GetPlayOper(6) && Engine().GetPlayOper(7));
+    EXPECT_EQ("A", Engine().GetPlayOper(6)->GetDevSerial());
+    EXPECT_EQ("B", Engine().GetPlayOper(7)->GetDevSerial());
+    const int stateOfSix = State(6);
+    EXPECT_NE(-1, stateOfSix);
+    EXPECT_FALSE(Grid().Wnd(6)->isVisible());
 
     // Window 1 is in the newest layout: its start runs.
     Grid().SelectWnd(1, false);
@@ -160,6 +168,10 @@ TEST_F(CMainWindowLiveTest, HostFloodBuildsOnlyTheNewestLayoutAndDropsStartsForR
     EXPECT_TRUE(suite::SpinUntil([&] { return Grid().GetLayoutType() == nine; }));
     ASSERT_EQ(1u, LiveCameras().count(1));
     EXPECT_EQ("C", LiveCameras()[1].strDeviceSerial);
+    // The nine windows show window 6 again, as it was.
+    EXPECT_TRUE(Grid().Wnd(6)->isVisible());
+    EXPECT_EQ("A", LiveCameras()[6].strDeviceSerial);
+    EXPECT_EQ(stateOfSix, State(6));
 
     // Another command between them (it might need the layout of its turn)
     // keeps the older switch: it is built before that command runs.
