@@ -265,10 +265,13 @@ void CMainWindow::RunPlayFollow(CPlayMsgTable::Follow follow, stPlayResultParam 
 // or states change; the events name the channel the replaced start played.
 void CMainWindow::ReportReplacedLiveResult(stPlayResultParam &stParam)
 {
-    if (!m_mulitPlayWnd || !m_previewManger)
+    // Most of a burst's results (connecting, all stopped, details) send
+    // nothing to the page: they cost nothing here.
+    const int code = stParam.enMsgType;
+    if (!m_mulitPlayWnd || !m_previewManger || (!IsReportedPlayError(code) && code != PLAYRESULT_KEEP_LIVE))
         return;
     const int index = stParam.iWndIndex;
-    CPlayMsgTable::Input in = PlayMsgInput(index, stParam.enMsgType, stParam.iErrorCode, QString());
+    CPlayMsgTable::Input in = PlayMsgInput(index, code, stParam.iErrorCode, QString());
     in.gridPlaying = false; // what the grid plays is the newer start
     const CPlayMsgTable::Reaction r = CPlayMsgTable::React(in);
     if (r.applies && r.follow == CPlayMsgTable::kLiveStarted)
