@@ -333,6 +333,8 @@ void CMainWindow::InitMainWindow()
         }
         CreatePlayArea(0);
         ConnectPlayWndCommands();
+        if (m_bInitAwaitsPlayArea)
+            ApplyInitToPlayArea();
     }
     CreateTimers();
     m_pExternLinks = new (std::nothrow) CExternLinks();

@@ -290,6 +290,9 @@ private:
     stChannelPageInfo m_stPlaybackPageInfo;
     stChannelPageInfo m_stPreviewPageInfo;
     QString m_strInitType;
+    // An initialisation that came before the play area was built; the build
+    // takes its layout and applies the rest.
+    bool m_bInitAwaitsPlayArea = false;
     bool m_bShowPlayStopTip = true;
     bool m_bIsRecord = true;
     bool m_bToolBarVisible = true;
@@ -386,9 +389,6 @@ public slots:
     // Builds the last layout the page asked for, if one waits; every other
     // page command calls it first, so it sees the layout in its place.
     void ApplyPendingLayout();
-    // True (logged) when a start is for a window the newest layout switch,
-    // already on its way, leaves out.
-    bool StartIsForARemovedWindow();
     void webGetLayout();
     void webShowMainTool(std::string strJson);
     void webShowSmalTool(std::string strJson);
@@ -790,6 +790,8 @@ private:
     void RunPlayFollow(CPlayMsgTable::Follow follow, stPlayResultParam &stParam, int index, const QString &path,
                        const QString &address, const stCameraInfo &camera, const QString &title);
     void FinishPlayMsg(stPlayResultParam &stParam, int index, const QString &reportText);
+    void ReportReplacedLiveResult(stPlayResultParam &stParam);
+    void SendPlaySuccess(int index, int mode, const QString &channelId);
     void ShowSavedFileNotice(int kind, const QString &path);
 
     int m_iPoolStartGapMs = kPoolStartGapMs;

@@ -30,7 +30,10 @@ void CMainWindow::CreatePlayArea(int mode)
 {
     CPublicConfig *config = CPublicConfig::GetInstance();
     if (mode == 0) {
-        CreateMulitPlayWnd(config->GetLayout(false));
+        // The page's initialisation holds over the stored layout, so that
+        // the page never sees the stored layout's window count.
+        const bool initLayout = m_bInitAwaitsPlayArea && m_iWndType != 1;
+        CreateMulitPlayWnd(initLayout ? m_iLayout : config->GetLayout(false));
         CreateMainToolBar(0);
     } else if (mode == 1) {
         CreateMulitPlayWnd(config->GetLayout(true));

@@ -62,8 +62,11 @@ void CMainWindow::webInitParam(std::string strParam)
 
 void CMainWindow::ApplyInitToPlayArea()
 {
-    if (!m_mulitPlayWnd)
+    if (!m_mulitPlayWnd) {
+        m_bInitAwaitsPlayArea = true;
         return;
+    }
+    m_bInitAwaitsPlayArea = false;
     if (m_iWndType == 1) {
         m_ePrevPlayMode = m_ePlayMode;
         webChangeMode(1);

@@ -233,6 +233,7 @@ void CMainWindow::StopAllPreviewAndClear()
     if (!m_previewManger || !m_mulitPlayWnd)
         return;
     m_previewManger->StopAllPreview();
+    m_strPreviewParam.clear(); // the same start plays again
     if (m_mulitPlayWnd->GetLayoutType() != kSingleLayout)
         m_mulitPlayWnd->SetSelWndIndex(0);
     m_mulitPlayWnd->ClearWnd(-1);

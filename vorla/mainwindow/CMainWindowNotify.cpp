@@ -43,10 +43,15 @@ void CMainWindow::webSendSucessLog(int index, int eMode)
     const stCameraInfo *camera = FindChannel(CameraMapOfMode(eMode), index);
     if (!camera)
         return;
+    SendPlaySuccess(index, eMode, camera->strChannelId);
+}
+
+void CMainWindow::SendPlaySuccess(int index, int mode, const QString &channelId)
+{
     ST_VIDEO_LOG log;
     log.index = index;
-    log.channelId = camera->strChannelId;
-    log.playMode = eMode;
+    log.channelId = channelId;
+    log.playMode = mode;
     for (const QString &event : {CParamParse::BuildNotifyPlayEvent(log), CParamParse::BuildNotifyPlaySucess(log)}) {
         if (!event.isEmpty())
             SendRequestToWeb(event);

@@ -117,30 +117,12 @@ void CMainWindow::webStartPreview(std::string strPlayParam)
         TRESSIC_LOGF(TRESSIC_INFO, kModule, "[error]ParsePreviewParam failed! strPlayParam= [%s]", shown.c_str());
         return;
     }
-    if (StartIsForARemovedWindow())
-        return;
     if (!m_previewRepeat.Accept(strPlayParam)) {
         TRESSIC_LOGF(TRESSIC_INFO, kModule, "the same preview param");
         return;
     }
     TRESSIC_LOGF(TRESSIC_INFO, kModule, "new preview param");
     StartParsedPreview(std::move(camera)); // parsed once per start
-}
-
-bool CMainWindow::StartIsForARemovedWindow()
-{
-    int newest = 0;
-    if (!m_mulitPlayWnd || !m_layoutLedger.NewerSwitchAfter(m_iCommandTurn, &newest))
-        return false;
-    // The start goes to the selected window; a newer switch already on its
-    // way leaves that window out: as a start in a window that does not exist,
-    // nothing starts and nothing is answered.
-    const int index = std::max(0, m_mulitPlayWnd->GetSelWndIndex());
-    const int count = LayoutManager::GetWndCount(newest);
-    if (index < count)
-        return false;
-    TRESSIC_LOGF(TRESSIC_INFO, kModule, "start for window %d dropped: the newest layout has %d windows", index, count);
-    return true;
 }
 
 void CMainWindow::webStartPlayback(std::string strParam)
@@ -168,6 +150,8 @@ void CMainWindow::webStopAllPreview()
     NoteActivity();
     CancelLiveStarts();
     m_previewManger->StopAllPreview();
+    // No window plays the last start any more: the same start plays again.
+    m_strPreviewParam.clear();
     m_pMainToolBar->SetToolMode(1);
     if (m_mulitPlayWnd)
         m_mulitPlayWnd->SelectFirstWnd();

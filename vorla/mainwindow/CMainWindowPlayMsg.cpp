@@ -58,9 +58,12 @@ void CMainWindow::slot_ReportPlayResult(stPlayResultParam stParam)
     if (stParam.enMsgType != PLAYRESULT_DEVINFO_UPDATED && stParam.enMsgType != PLAYRESULT_KEEP_LIVE)
         NoteActivity();
     // A burst of starts would otherwise replay every superseded play's
-    // states, tips and events to the page, long after the last command.
-    if (m_previewManger && m_previewManger->IsStaleLiveResult(stParam))
+    // states and tips on the window long after the last command; the page
+    // still hears what each play did.
+    if (m_previewManger && m_previewManger->IsStaleLiveResult(stParam)) {
+        ReportReplacedLiveResult(stParam);
         return;
+    }
     const QString path = stParam.stFileInfo.strFile;
     const QString address = stParam.stFileInfo.strText;
     SlotProcessPlayMsg(stParam, stParam.iWndIndex, stParam.enMsgType, stParam.iErrorCode, path, address);
@@ -255,6 +258,28 @@ void CMainWindow::RunPlayFollow(CPlayMsgTable::Follow follow, stPlayResultParam 
     case CPlayMsgTable::kNoFollow:
         break;
     }
+}
+
+// The page events of a result whose live start a newer start or stop has
+// replaced: the window shows that newer one, so none of its own texts, tips
+// or states change; the events name the channel the replaced start played.
+void CMainWindow::ReportReplacedLiveResult(stPlayResultParam &stParam)
+{
+    // Most of a burst's results (connecting, all stopped, details) send
+    // nothing to the page: they cost nothing here.
+    const int code = stParam.enMsgType;
+    if (!m_mulitPlayWnd || !m_previewManger || (!IsReportedPlayError(code) && code != PLAYRESULT_KEEP_LIVE))
+        return;
+    const int index = stParam.iWndIndex;
+    CPlayMsgTable::Input in = PlayMsgInput(index, code, stParam.iErrorCode, QString());
+    in.gridPlaying = false; // what the grid plays is the newer start
+    const CPlayMsgTable::Reaction r = CPlayMsgTable::React(in);
+    if (r.applies && r.follow == CPlayMsgTable::kLiveStarted)
+        SendPlaySuccess(index, 0, stParam.stDevDetail.strExtra2);
+    else if (r.applies && r.follow == CPlayMsgTable::kKeepLive)
+        ReportPlayKeepLive(&stParam);
+    if (!r.endEarly)
+        ReportPlayError(&stParam, r.reportText);
 }
 
 void CMainWindow::FinishPlayMsg(stPlayResultParam &stParam, int index, const QString &reportText)

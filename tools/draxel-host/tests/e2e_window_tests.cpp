@@ -43,6 +43,28 @@ TEST(E2eHarness, AMissingEventEndsTheWaitAtItsBound)
     EXPECT_EQ(run.Finish(), 0);
 }
 
+// The host hands the initialisation to the control before the program has
+// built its play area: the page's layout, not the stored one, is built and
+// kept, and the page never hears of the stored layout's window count.
+TEST(E2eHarness, InitBeforeThePlayAreaBuildsThePagesLayout)
+{
+    CE2eHarness run;
+    ASSERT_TRUE(run.IsValid()) << run.Why().toStdString();
+    run.WriteSetting("Layout", "Preview", "3"); // six windows
+    ASSERT_TRUE(run.Start());
+    run.Send(R"(init {"layout":2,"response":{"data":{"userName":"u"}}})"); // four windows
+    ASSERT_TRUE(run.WaitForEvent("FireInitResult")) << run.HostStderr().toStdString();
+    const int from = run.LineCount();
+    run.Send(PageCommand("GetLayout"));
+    ASSERT_TRUE(run.WaitForEvent("FireWndCount", CE2eHarness::kDefaultWaitMs, from));
+    const QList<QJsonObject> counts = run.Events("FireWndCount");
+    ASSERT_FALSE(counts.isEmpty());
+    for (const QJsonObject &count : counts)
+        EXPECT_EQ(count["arguments"]["wndNum"].toInt(), 4) << e2e::Compact(count).toStdString();
+    ASSERT_EQ(run.Finish(), 0);
+    EXPECT_EQ(run.ReadSetting("Layout", "Preview").toStdString(), "2");
+}
+
 // 1. The report of the start comes first, then the version and the key.
 TEST_F(EmbeddedWindow, StartUpReportComesBeforeTheVersionAndTheKey)
 {

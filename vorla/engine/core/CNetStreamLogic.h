@@ -13,7 +13,8 @@
 // - the bound channel and the capability record share the binding lock;
 //   readers on other threads copy them out under it;
 // - the command queue, the device request and the report each have a mutex;
-//   the engine mutex (recursive) serialises play-state changes;
+//   the engine mutex (recursive) serialises play-state changes; the play
+//   time's lock orders a seek's time against the shown time of the status;
 // - no lock that an SDK or player callback takes is held while a session is
 //   freed or the player is stopped or freed, since those wait for callbacks.
 #pragma once
@@ -237,6 +238,13 @@ private:
     std::atomic<int> m_iPlaySpeed{0};
     // The current playback time (seconds since 1970; 0 while unknown).
     std::atomic<time_t> m_tPlayTime{0};
+    // A seek holds its time until the new stream shows its first picture:
+    // till then the player still shows the old stream's last one. The
+    // status read takes the shown time only when no seek came meanwhile
+    // (sequence) and none holds (play-time lock).
+    std::mutex m_playTimeMutex;
+    bool m_bSeekTimeHeld = false;
+    uint64_t m_playTimeSeq = 0;
 
     // Play state.
     std::atomic<int> m_iPlayModel{MODEL_LIVE};

@@ -157,6 +157,10 @@ bool CNetStreamLogic::DoStartRealPlayWithStreamType(int streamType, int level)
         TRESSIC_LOGF(TRESSIC_INFO, kModule, "end level,%d", CTesmarWapper::Tesmar_GetLastErrorCode_SDK());
     }
     if (result != 0) {
+        // The refusal is this start's result: no no-data check may later
+        // overwrite it with a stall, nor start a reconnect.
+        m_bPlayRequested = false;
+        m_iConnectChecks = -1;
         SetPlayState(STATE_CONNECTING);
         logLastError();
         const int code = CTesmarWapper::Tesmar_GetLastErrorCode_SDK();
@@ -240,9 +244,14 @@ bool CNetStreamLogic::DoStopRealPlay()
     m_iConnectChecks = -1;
     const stBoundChannel bound = GetBoundChannel();
     const bool ok = result == 0;
+    // A window without a session or a live stream had nothing to stop.
+    const bool idle = result == CTesmarWapper::kNoSession || result == HALVANE_ERR_NOT_PLAYING;
     m_bFirstData = ok ? false : m_tesmar.IsSessionHeld();
-    TRESSIC_LOGF(ok ? TRESSIC_INFO : TRESSIC_ERROR, kModule,
-                 "stop realplay %s chName:%s,DevSerial:%s,chNo:%d,nWndInxex:%d,code:%d", ok ? "ok" : "failed",
+    TRESSIC_LOGF(ok || idle ? TRESSIC_INFO : TRESSIC_ERROR, kModule,
+                 "stop realplay %s chName:%s,DevSerial:%s,chNo:%d,nWndInxex:%d,code:%d",
+                 ok     ? "ok"
+                 : idle ? "idle"
+                        : "failed",
                  bound.strChannelName.toUtf8().constData(), bound.strDeviceSerial.c_str(), bound.iChannelNo,
                  static_cast<int>(m_iWndIndex), result);
     SetPlayState(STATE_STOPPED);

@@ -86,7 +86,12 @@ bool CNetStreamLogic::DoSeekPlay(time_t start, time_t end)
         m_bound.strStartTime = startText;
         m_bound.strEndTime = endText;
     }
-    m_tPlayTime = start;
+    {
+        std::lock_guard<std::mutex> lock(m_playTimeMutex);
+        m_bSeekTimeHeld = true;
+        ++m_playTimeSeq;
+        m_tPlayTime = start;
+    }
     stPlayResultParam starting(PLAYRESULT_PLAYBACK_STARTING, m_iWndIndex, 0);
     Report(starting);
     m_pDavo->StopPlay();

@@ -164,6 +164,13 @@ void CNetStreamLogic::slot_ResolutionChange(int nWidth, int nHeight)
 {
     m_iPictureWidth = nWidth;
     m_iPictureHeight = nHeight;
+    // The stream's first picture (the stop of the last one forgot its size):
+    // a seek's end still carries the time sought, later looks read the
+    // picture's.
     EndOperation();
+    {
+        std::lock_guard<std::mutex> lock(m_playTimeMutex);
+        m_bSeekTimeHeld = false;
+    }
     emit sigSendMessage(1, m_iWndIndex, static_cast<long>((nWidth & 0xffff) | ((nHeight & 0xffff) << 16)));
 }

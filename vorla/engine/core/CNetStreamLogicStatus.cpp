@@ -50,13 +50,25 @@ void CNetStreamLogic::slot_GetPlayOperStatus(stPlayOperStatus &stParam)
     stParam.bDownloading = m_bDownloading;
     if (m_iPlayModel != MODEL_PLAYBACK || !m_bFirstData)
         return;
+    uint64_t seq = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_playTimeMutex);
+        if (m_bSeekTimeHeld) {
+            stParam.tPlayTime = m_tPlayTime;
+            return;
+        }
+        seq = m_playTimeSeq;
+    }
     int shown[6] = {};
     if (!GetCurrentOsdTime(shown))
         return;
     const QDateTime when(QDate(shown[0], shown[1], shown[2]), QTime(shown[3], shown[4], shown[5]));
     if (!when.isValid())
         return;
-    m_tPlayTime = when.toSecsSinceEpoch();
+    std::lock_guard<std::mutex> lock(m_playTimeMutex);
+    // A seek since the look at the picture: that picture is the old stream's.
+    if (!m_bSeekTimeHeld && seq == m_playTimeSeq)
+        m_tPlayTime = when.toSecsSinceEpoch();
     stParam.tPlayTime = m_tPlayTime;
 }
 

@@ -461,6 +461,37 @@ TEST_F(LiveViewTest, LiveStartWithoutAnyDataEndsWithTheNoStreamResult)
     m_manager->DeleteOper(-1);
 }
 
+// Stops of windows that play nothing (a start's own stop first, a stop-all
+// together with the starts, one more stop-all after it) are no errors; the
+// stop of a window that plays is logged as before.
+TEST_F(LiveViewTest, StoppingAnIdleWindowIsNoError)
+{
+    std::mutex mutex;
+    std::vector<std::pair<int, std::string>> stops;
+    tressic::SetLogSinkForTest([&](int level, const std::string &, const std::string &text) {
+        if (text.find("stop realplay") == std::string::npos)
+            return;
+        std::lock_guard<std::mutex> lock(mutex);
+        stops.emplace_back(level, text);
+    });
+    auto stopCount = [&] {
+        std::lock_guard<std::mutex> lock(mutex);
+        return stops.size();
+    };
+    const char *serials[] = {"ENG00000001", "ENG00000002", "OVL00000005"};
+    for (int wnd = 0; wnd < 3; ++wnd) {
+        stCameraInfo camera = Camera(serials[wnd]);
+        m_manager->StartPreView(wnd, camera, false);
+    }
+    m_manager->StopAllPreview();
+    m_manager->StopAllPreview();
+    // Per window: the start's own stop and one per stop-all.
+    EXPECT_TRUE(SpinUntil([&] { return stopCount() == 9; })) << stopCount();
+    tressic::SetLogSinkForTest({});
+    for (const auto &stop : stops)
+        EXPECT_LT(stop.first, TRESSIC_ERROR) << stop.second;
+}
+
 TEST_F(LiveViewTest, StallThenReconnectBringsDataBack)
 {
     // The meter's clock stands still, so only the test starts a new second.

@@ -141,6 +141,38 @@ TEST_F(PlaybackTest, SeekPlaysTheAskedTime)
     EXPECT_EQ(std::vector<int>{CNetStreamLogic::PLAYBACK_CTRL_SEEK_DONE}, CtrlTypes());
 }
 
+// The page's seek-done control carries the time sought, also when the
+// window's status is read while the old stream's picture is still the last
+// shown (the cloud's latency holds the new stream back), as the status timer
+// of the main window does once a second.
+TEST_F(PlaybackTest, SeekDoneCarriesTheSoughtTimeWhileTheOldPictureIsStillShown)
+{
+    const time_t recorded = RecordedTime(Search(0));
+    m_manager->GetPlayOper(0)->SeekPlayByTime(recorded, 0, 1);
+    ASSERT_TRUE(WaitForPicture(0));
+    ASSERT_TRUE(SpinUntil([&] { return !m_controls.empty(); }));
+    constexpr int kLatencyMs = 300;
+    constexpr int kSeeks = 6;
+    halvane::faults::SetLatencyMs(kLatencyMs);
+    for (int i = 0; i < kSeeks; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(SpinUntil([&] { return ShownTime(0) != 0; }));
+        // Far from what is shown, back and forth.
+        const time_t at = recorded - (i % 2 == 0 ? 6 * 3600 : 60);
+        m_controls.clear();
+        ASSERT_TRUE(m_manager->GetPlayOper(0)->SeekPlayByTime(at, 0, 1));
+        ASSERT_TRUE(SpinUntil([&] {
+            stPlayOperStatus status;
+            m_manager->GetPlayOperStatus(0, status);
+            return !m_controls.empty();
+        }));
+        EXPECT_EQ(std::vector<int>{CNetStreamLogic::PLAYBACK_CTRL_SEEK_DONE}, CtrlTypes());
+        EXPECT_EQ(QString::number(at).toStdString(), Find(m_controls[0], "curTime").toString().toStdString())
+            << "shown " << ShownTime(0) << ", asked " << at;
+    }
+    halvane::faults::SetLatencyMs(0);
+}
+
 TEST_F(PlaybackTest, PlayBackAfterSearchSendsItsStatistics)
 {
     const time_t at = RecordedTime(Search(0));

@@ -2,7 +2,7 @@
 // order (turns from 1) on the link's thread, ahead of the GUI thread that
 // runs them in the same order. It tells a command whether a newer layout
 // switch is already on its way: a switch that a newer one replaces is not
-// built, and a start for a window the newest layout has no more is dropped.
+// built.
 // A command that needs the layout of its own turn (a mode change, a pool
 // start, ...) is a barrier: nothing before it counts as replaced across it,
 // but switches between two barriers still replace each other.

@@ -116,10 +116,10 @@ TEST_F(CMainWindowLiveTest, StartsFollowTheGridsSelectionOrder)
 }
 
 // A flood from the host, through the link as the pipe delivers it: a switch
-// that a newer one replaces is never built, a start for a window the newest
-// layout leaves out starts nothing, and a layout query answers the count of
-// its own turn. A start in a window the newest layout keeps runs.
-TEST_F(CMainWindowLiveTest, HostFloodBuildsOnlyTheNewestLayoutAndDropsStartsForRemovedWindows)
+// that a newer one replaces is never built, and a layout query answers the
+// count of its own turn. A start for a window the newest layout hides plays
+// there and is shown again when the page grows the layout.
+TEST_F(CMainWindowLiveTest, HostFloodBuildsOnlyTheNewestLayoutAndKeepsStartsForHiddenWindows)
 {
     Layout(9);
     Grid().SelectWnd(6, false);
@@ -133,8 +133,8 @@ TEST_F(CMainWindowLiveTest, HostFloodBuildsOnlyTheNewestLayoutAndDropsStartsForR
     const int four = KindWith(4);
     emit link->SigWebRequest(request("OPen_SetLayout", QJsonObject{{"Layout", sixteen}}));
     emit link->SigWebRequest(request("GetLayout", {}));
-    emit link->SigStartPreview(Camera("A"));                                                     // window 6: not in 4
-    emit link->SigWebRequest(request("StartPreview", Obj(QString::fromStdString(Camera("B"))))); // the same
+    emit link->SigStartPreview(Camera("A")); // window 6: hidden in 4
+    emit link->SigWebRequest(request("StartPreview", Obj(QString::fromStdString(Camera("B"))))); // window 7: the same
     emit link->SigWebRequest(request("OPen_SetLayout", QJsonObject{{"Layout", four}}));
     emit link->SigWebRequest(request("GetLayout", {}));
     QCoreApplication::processEvents();
@@ -148,10 +148,18 @@ TEST_F(CMainWindowLiveTest, HostFloodBuildsOnlyTheNewestLayoutAndDropsStartsForR
     EXPECT_EQ(16, counts[0]);
     for (size_t i = 1; i < counts.size(); ++i)
         EXPECT_EQ(4, counts[i]) << i;
-    EXPECT_TRUE(LiveCameras().empty()) << "nothing started in window 6";
-    EXPECT_EQ(-1, State(6));
     EXPECT_EQ(four, Grid().GetLayoutType());
     EXPECT_EQ(nine, Grid().GetPrevLayoutType()) << "the sixteen windows were never built";
+    // Both starts kept their windows, hidden now with what they play.
+    ASSERT_EQ(2u, LiveCameras().size());
+    EXPECT_EQ("A", LiveCameras()[6].strDeviceSerial);
+    EXPECT_EQ("B", LiveCameras()[7].strDeviceSerial);
+    ASSERT_TRUE(Engine().GetPlayOper(6) && Engine().GetPlayOper(7));
+    EXPECT_EQ("A", Engine().GetPlayOper(6)->GetDevSerial());
+    EXPECT_EQ("B", Engine().GetPlayOper(7)->GetDevSerial());
+    const int stateOfSix = State(6);
+    EXPECT_NE(-1, stateOfSix);
+    EXPECT_FALSE(Grid().Wnd(6)->isVisible());
 
     // Window 1 is in the newest layout: its start runs.
     Grid().SelectWnd(1, false);
@@ -160,6 +168,10 @@ TEST_F(CMainWindowLiveTest, HostFloodBuildsOnlyTheNewestLayoutAndDropsStartsForR
     EXPECT_TRUE(suite::SpinUntil([&] { return Grid().GetLayoutType() == nine; }));
     ASSERT_EQ(1u, LiveCameras().count(1));
     EXPECT_EQ("C", LiveCameras()[1].strDeviceSerial);
+    // The nine windows show window 6 again, as it was.
+    EXPECT_TRUE(Grid().Wnd(6)->isVisible());
+    EXPECT_EQ("A", LiveCameras()[6].strDeviceSerial);
+    EXPECT_EQ(stateOfSix, State(6));
 
     // Another command between them (it might need the layout of its turn)
     // keeps the older switch: it is built before that command runs.
@@ -184,10 +196,10 @@ TEST_F(CMainWindowLiveTest, HostFloodBuildsOnlyTheNewestLayoutAndDropsStartsForR
 }
 
 // A live start that a newer one replaced before its results were handled:
-// they are not shown and not sent to the page (a burst of starts would
-// otherwise replay every replaced play long after the last command); the
-// newest start's results are.
-TEST_F(CMainWindowLiveTest, ResultsOfAReplacedLiveStartNeverReachThePage)
+// the window shows only the newest start (a burst of starts would otherwise
+// replay every replaced play on it long after the last command), yet the
+// page hears what the replaced one did, under the channel it played.
+TEST_F(CMainWindowLiveTest, ResultsOfAReplacedLiveStartReachThePageButNotTheWindow)
 {
     stInitParam init;
     init.appKey = "appkey";
@@ -229,22 +241,66 @@ TEST_F(CMainWindowLiveTest, ResultsOfAReplacedLiveStartNeverReachThePage)
         return n;
     };
     auto successes = [this] {
-        int n = 0;
+        std::vector<QString> channels;
         for (const QJsonObject &e : Events("NotifyEvent"))
-            n += e.contains("PlaySucess");
-        return n;
+            if (e.contains("PlaySucess"))
+                channels.push_back(e.value("PlaySucess").toObject().value("channelId").toString());
+        return channels;
     };
-    ASSERT_TRUE(suite::SpinUntil([&] { return reported(2) > 0 && State(0) == 1; }, 20000));
+    ASSERT_TRUE(suite::SpinUntil([&] { return reported(2) > 0 && successes().size() == 2u && State(0) == 1; }, 20000))
+        << successes().size();
     QCoreApplication::processEvents();
-    EXPECT_EQ(0, reported(1)) << "the replaced start's results were sent";
-    EXPECT_EQ(1, successes()) << "only the newest start reports its success";
+    EXPECT_GT(reported(1), 0) << "the replaced start's results were not sent";
+    EXPECT_EQ((std::vector<QString>{"burst-1", "burst-2"}), successes());
     ASSERT_EQ(1u, LiveCameras().count(0));
     EXPECT_EQ("burst-2", LiveCameras()[0].strChannelId);
+    const QString title = Grid().Wnd(0)->TitleLabel()->text();
+    EXPECT_NE(-1, title.indexOf("burst 2")) << title.toStdString();
+    EXPECT_EQ(-1, title.indexOf("burst 1")) << title.toStdString();
     EXPECT_EQ(sessionsBefore + 1, halvane::faults::OpenSessionCount());
 
     Engine().StopAllPreview();
     EXPECT_TRUE(suite::SpinUntil([&] { return halvane::faults::OpenSessionCount() == sessionsBefore; }));
     EXPECT_TRUE(suite::SpinUntil([] { return mavro::faults::OpenPortCount() == 0; }));
+}
+
+// The host stops all live views and starts the same channel again, with the
+// same text: no window plays it any more, so it plays again and its success
+// reaches the page (only a channel playing now selects its window instead).
+TEST_F(CMainWindowLiveTest, SameStartAfterAStopAllPlaysAgain)
+{
+    stInitParam init;
+    init.appKey = "appkey";
+    init.quvexToken = "token";
+    Init(init);
+    ASSERT_EQ(0, CTesmarWapper::Tesmar_InitLib_SDK("auth", "plat", "appkey"));
+    Layout(4);
+    Settle();
+    CommunicationWithOcx *link = W().Communication();
+    const QJsonObject data{{"deviceSerial", "HLVN00000001"}, {"channelNo", 1},       {"channelId", "again-1"},
+                           {"channelName", "again"},         {"storeName", "store"}, {"storeId", "st1"}};
+    const std::string start =
+        QJsonDocument(QJsonObject{{"response", QJsonObject{{"data", data}}}}).toJson().toStdString();
+    auto successes = [this] {
+        int n = 0;
+        for (const QJsonObject &e : Events("NotifyEvent"))
+            n += e.contains("PlaySucess");
+        return n;
+    };
+    auto playing = [this] {
+        CPlayOper *oper = Engine().GetPlayOper(0);
+        return oper && oper->GetEngine() && oper->GetEngine()->GetPlayState() == CNetStreamLogic::STATE_PLAYING;
+    };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        Settle();
+        emit link->SigStartPreview(start);
+        ASSERT_TRUE(suite::SpinUntil([&] { return successes() == 1 && State(0) == 1; }, 20000))
+            << "successes " << successes() << ", state " << State(0);
+        EXPECT_TRUE(playing());
+        emit link->SigStopAllPreview();
+        ASSERT_TRUE(suite::SpinUntil([&] { return !playing(); }, 20000));
+    }
 }
 
 TEST_F(CMainWindowLiveTest, RunningTalkRefusesAStart)

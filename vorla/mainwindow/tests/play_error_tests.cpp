@@ -185,3 +185,48 @@ TEST_F(CMainWindowPlayErrorTest, EachFailureShowsItsTextAndItsDetailsButtonActs)
         }
     }
 }
+
+// A start the cloud refused keeps its reason however long the window then
+// waits: the no-data checks of the minute that follows neither replace it by
+// the no-stream text nor turn its button into "重新播放".
+TEST_F(CMainWindowPlayErrorTest, ARefusedStartKeepsItsReasonThroughTheNoDataChecks)
+{
+    struct Case {
+        const char *name;
+        const char *serial;
+        std::function<void()> inject;
+        const char *text;
+    } cases[] = {
+        {"camera offline", "HLVI00000006", [] {}, "设备不在线，请检查设备网络"},
+        {"cloud stream limit", "HLVN00000001",
+         [] { halvane::faults::FailNextCall("Tesmar_StartRealPlayEx", HALVANE_ERR_BUSY, "busy"); },
+         "设备取流路数已达上限，请稍后重试"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine().ClosePlay(0, true, 0);
+        Grid().ShowWndErrorTip(0, false, 0, false);
+        halvane::faults::Reset();
+        c.inject();
+        StartLive(c.serial, "");
+        ASSERT_TRUE(suite::SpinUntil([&] { return ErrorShown(); }, 20000)) << Surface().ShowText().toStdString();
+        const QString text = Surface().ShowText();
+        ASSERT_NE(-1, text.indexOf(QString::fromUtf8(c.text))) << text.toStdString();
+        CPlayOper *oper = Engine().GetPlayOper(0);
+        ASSERT_TRUE(oper && oper->GetEngine());
+        // Counted as the engine reports, before any queue.
+        int noStream = 0;
+        const QMetaObject::Connection tap = QObject::connect(
+            oper->GetEngine(), &CNetStreamLogic::sig_ReportPlayResult,
+            [&noStream](stPlayResultParam param) { noStream += param.enMsgType == PLAYRESULT_NO_STREAM ? 1 : 0; });
+        for (int i = 0; i < 2 * CNetStreamLogic::kStallChecks; ++i)
+            oper->GetEngine()->slot_checkstream();
+        QObject::disconnect(tap);
+        EXPECT_EQ(0, noStream);
+        EXPECT_FALSE(oper->GetEngine()->IsReconnectWanted());
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(ErrorShown());
+        EXPECT_EQ(text, Surface().ShowText());
+        EXPECT_EQ(QStringLiteral("错误详情"), Button("btn_replay")->text());
+    }
+}
