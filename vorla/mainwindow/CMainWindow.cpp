@@ -436,7 +436,9 @@ int CMainWindow::ShowOpenSoundDialog()
     connect(dialog.GetConfirmBtn(), &QPushButton::clicked, this, &CMainWindow::SlotOpenSoundDlg_Ok);
     connect(dialog.GetCancelBtn(), &QPushButton::clicked, this, &CMainWindow::SlotOpenSoundDlg_Cancel);
     dialog.setFixedSize(320, 180);
-    dialog.move(500, 300);
+    // Over the middle of the program's window, wherever the host put it.
+    const QPoint centre = mapToGlobal(QPoint(width() / 2, height() / 2));
+    dialog.move(centre - QPoint(dialog.width() / 2, dialog.height() / 2));
     if (s_soundDialogHook)
         s_soundDialogHook(&dialog);
     TRESSIC_LOGF(TRESSIC_INFO, kModule, "sound question shown");

@@ -191,6 +191,11 @@ QRectF CAnimationProgressBar::TickLabelRect(const stTick &tick) const
     // A label cut at either end reads as another time ("00" for "10:00").
     if (r.left() < 0 || r.right() > width())
         return QRectF();
+    // The hover time stands over the labels' row, and the bar is too low for
+    // it to stand anywhere else above the band: the label under it gives way
+    // rather than peeking out below it.
+    if (m_bMouseIn && r.intersects(HoverTextRect()))
+        return QRectF();
     return r;
 }
 
@@ -221,7 +226,7 @@ void CAnimationProgressBar::PaintHover(QPainter &painter)
     if (!m_vecAlarmGroups.empty())
         CheckPopover(m_vecAlarmGroups, false);
     painter.save();
-    // Over the tick labels: on the bar's colour, so neither shows through.
+    // On the bar's colour, over the ticks; the labels under it are left out.
     const QRect box = HoverTextRect();
     painter.fillRect(box, kBarColour);
     painter.setPen(Qt::white);

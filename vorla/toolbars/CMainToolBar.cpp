@@ -175,8 +175,9 @@ void CMainToolBar::TogglePtzPanel()
         m_ptz->hide();
         return;
     }
-    // Above its button, centred on it, and whole on the button's screen.
-    m_ptz->adjustSize();
+    // Above its button, centred on it, and whole on the button's screen. The
+    // panel keeps its form's size: its widgets stand at fixed places, so its
+    // size hint is empty and adjustSize() would shrink it to Qt's fallback.
     const QRect button(ui->tBtn_Ptz->mapToGlobal(QPoint(0, 0)), ui->tBtn_Ptz->size());
     QRect panel(QPoint(0, 0), m_ptz->size());
     panel.moveBottom(button.top() - kPtzPanelGap);

@@ -106,6 +106,10 @@ bool CWidgetLayoutMgr::ResetWidgets(QList<QWidget*> widgets, struSplitTypeData::
     m_eSplitType = struSplitTypeData::SplitType(0);
     m_mapWidgets.clear();
     m_listWidgets.clear();
+    // A widget maximised before belongs to the old set: kept maximised, the
+    // manager would claim one of its new widgets fills the container when
+    // the new type cannot be laid out.
+    m_bMaximized = false;
     if (m_pContainer == nullptr) {
         return false;
     }

@@ -28,6 +28,8 @@
 
 #include <QAbstractButton>
 #include <QDialog>
+#include <QDir>
+#include <QPainter>
 #include <QIcon>
 #include <QPixmap>
 #include <QElapsedTimer>
@@ -215,6 +217,36 @@ TEST_F(CMainWindowTest, SoundQuestionOnlyWithoutTheKeyAndEitherAnswerWritesIt)
         window.InitMainWindow();
         EXPECT_EQ(asked, c.asked) << (c.before ? c.before : "absent");
         EXPECT_EQ(OpenSoundValue(), c.after) << (c.before ? c.before : "absent");
+    }
+}
+
+TEST_F(CMainWindowTest, SoundQuestionStandsAtTheCentreOfTheWindow)
+{
+    const QRect cases[] = {{QPoint(0, 0), QSize(1024, 720)}, {QPoint(200, 150), QSize(1280, 800)}};
+    for (const QRect &place : cases) {
+        SCOPED_TRACE(place.x());
+        SetOpenSoundKey(nullptr);
+        CMainWindow window;
+        window.setGeometry(place);
+        window.show();
+        QPoint windowCentre, questionCentre;
+        CMainWindow::SetSoundDialogHookForTest([&](QDialog *dialog) {
+            windowCentre = QRect(window.mapToGlobal(QPoint(0, 0)), window.size()).center();
+            questionCentre = QRect(dialog->pos(), dialog->size()).center();
+            QTimer::singleShot(0, dialog, [&, dialog] {
+                if (place.topLeft().isNull()) {
+                    QImage shot = window.grab().toImage();
+                    QPainter(&shot).drawImage(dialog->mapToGlobal(QPoint(0, 0)) - window.mapToGlobal(QPoint(0, 0)),
+                                              dialog->grab().toImage());
+                    QDir().mkpath(QDir::currentPath() + QStringLiteral("/screenshots"));
+                    shot.save(QDir::currentPath() + QStringLiteral("/screenshots/mainwindow_sound_question.png"));
+                }
+                static_cast<Brantel::CModalTipDialog *>(dialog)->GetCancelBtn()->click();
+            });
+        });
+        window.InitMainWindow();
+        EXPECT_LE((questionCentre - windowCentre).manhattanLength(), 1)
+            << questionCentre.x() << "," << questionCentre.y() << " vs " << windowCentre.x() << "," << windowCentre.y();
     }
 }
 

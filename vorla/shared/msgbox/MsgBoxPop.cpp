@@ -114,6 +114,16 @@ void MsgBoxPop::SetPagingVisible(bool on)
 {
     const std::initializer_list<QWidget *> pager = {ui->m_line, ui->m_showStateLab, ui->m_shwoLastBtn,
                                                     ui->m_showNextBtn};
+    // A file that arrives during the slide-in: the slide would go on with the
+    // height without the pager and leave the pager over the name.
+    if (IsSliding()) {
+        const int newHeight = on ? kPagedHeight : kHeight;
+        QRect from = m_slide->startValue().toRect();
+        from.setTop(from.bottom() + 1 - newHeight);
+        const QRect to = SlideEnd(newHeight);
+        m_slide->setStartValue(from);
+        m_slide->setEndValue(to);
+    }
     if (!on) {
         for (QWidget *widget : pager)
             widget->hide();
@@ -160,8 +170,20 @@ void MsgBoxPop::DynamicHide()
 {
     setMaximumWidth(notice::kWidth);
     // Owned by the box too: one that is closed mid-slide takes it along.
-    auto *animation = new QPropertyAnimation(this, "geometry", this);
-    animation->setStartValue(geometry());
+    m_slide = new QPropertyAnimation(this, "geometry", this);
+    m_slide->setStartValue(geometry());
+    m_slide->setEndValue(SlideEnd(height()));
+    m_slide->setDuration(kSlideMs);
+    m_slide->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+bool MsgBoxPop::IsSliding() const
+{
+    return m_slide && m_slide->state() == QAbstractAnimation::Running;
+}
+
+QRect MsgBoxPop::SlideEnd(int height) const
+{
     win32::HDC dc = win32::GetDC(nullptr);
     const int horzRes = win32::GetDeviceCaps(dc, win32::HORZRES);
     const int vertRes = win32::GetDeviceCaps(dc, win32::VERTRES);
@@ -170,14 +192,15 @@ void MsgBoxPop::DynamicHide()
     win32::ReleaseDC(nullptr, dc);
     TRESSIC_LOGF(TRESSIC_DEBUG, "vorla", "client_width= %d, client_height= %d", horzRes, vertRes);
     TRESSIC_LOGF(TRESSIC_DEBUG, "vorla", "dpi scale= %f", scale);
-    animation->setEndValue(notice::SlideEndGeometry(scale, horzRes, win32::GetSystemMetrics(win32::SM_CXSCREEN),
-                                                    win32::GetSystemMetrics(win32::SM_CYSCREEN), height()));
-    animation->setDuration(kSlideMs);
-    animation->start(QAbstractAnimation::DeleteWhenStopped);
+    return notice::SlideEndGeometry(scale, horzRes, win32::GetSystemMetrics(win32::SM_CXSCREEN),
+                                    win32::GetSystemMetrics(win32::SM_CYSCREEN), height);
 }
 
 void MsgBoxPop::MsgShowTimeout()
 {
+    // A slide still running would pull the hidden notice back out.
+    if (m_slide)
+        m_slide->stop();
     close();
     m_pHideTimer->stop();
     resize(0, kWaitingHeight);

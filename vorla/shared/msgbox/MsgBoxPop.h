@@ -10,11 +10,13 @@
 #include "stMsgBoxFile.h"
 
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
 
 class CProgramLauncher;
+class QPropertyAnimation;
 class QTimer;
 
 namespace Ui {
@@ -43,6 +45,7 @@ public:
     int CurrentIndex() const { return m_iCurIndex; }
     const QList<stMsgBoxFile> &Files() const { return m_listFiles; }
     QTimer *HideTimer() const { return m_pHideTimer; }
+    bool IsSliding() const;
 
 public slots:
     void MsgShowTimeout();
@@ -61,6 +64,7 @@ private:
     void SetPagingVisible(bool on);
     void ShowCurrentFile();
     void DynamicHide();
+    QRect SlideEnd(int height) const;
     void MoveToWaitingPlace();
     void OpenCurrentFile(const stMsgBoxFile &file);
 
@@ -71,4 +75,6 @@ private:
     std::unique_ptr<Ui::MsgBoxPop> ui;
     std::unique_ptr<CProgramLauncher> m_defaultLauncher;
     CProgramLauncher *m_pLauncher;
+    // The running slide-in; it deletes itself when it ends.
+    QPointer<QPropertyAnimation> m_slide;
 };

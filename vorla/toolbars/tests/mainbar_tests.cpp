@@ -4,6 +4,7 @@
 #include "CMainToolBar.h"
 #include "CPtz.h"
 #include "CPublicConfig.h"
+#include "PresetBtn.h"
 #include "CRadioSelect.h"
 #include "ToolbarsTestEnv.h"
 
@@ -252,6 +253,48 @@ TEST_F(MainBarTest, PopupsStandAboveTheBar)
     bar->TogglePtzPanel();
     bar->HidePtzPanel();
     EXPECT_FALSE(ptz->isVisible());
+}
+
+TEST_F(MainBarTest, PtzPanelOpensWholeFromItsButton)
+{
+    std::map<int, stPresetInfo> presets;
+    for (int i = 0; i < 12; ++i) {
+        stPresetInfo p;
+        p.presetName = QStringLiteral("P%1").arg(i);
+        p.presetIndex = 100 + i;
+        presets[i] = p;
+    }
+    bar->SetPresetList(presets);
+    CPtz *ptz = bar->PtzPanel();
+    // As the main window opens it on the button's command.
+    bar->TogglePtzPanel();
+    ASSERT_TRUE(ptz->isVisible());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ptz->size(), QSize(224, 404));
+
+    QStringList parts = {"tBtn_close", "toolButton_last", "pageNo", "toolButton_next"};
+    for (const char *arrow : {"up", "down", "left", "right", "upleft", "upright", "downleft", "downright"})
+        parts << QStringLiteral("toolButton_%1").arg(QLatin1String(arrow));
+    std::vector<QWidget *> widgets;
+    for (const QString &name : parts) {
+        QWidget *w = ptz->findChild<QWidget *>(name);
+        ASSERT_NE(w, nullptr) << qPrintable(name);
+        widgets.push_back(w);
+    }
+    for (int k = 0; k < CPtz::kEntriesPerPage; ++k)
+        widgets.push_back(ptz->Entry(k));
+    for (QWidget *w : widgets) {
+        SCOPED_TRACE(qPrintable(w->objectName().isEmpty() ? QStringLiteral("preset entry") : w->objectName()));
+        EXPECT_TRUE(w->isVisible());
+        const QRect r(w->mapTo(ptz, QPoint(0, 0)), w->size());
+        EXPECT_TRUE(ptz->rect().contains(r)) << r.x() << "," << r.y() << " " << r.width() << "x" << r.height() << " in "
+                                             << ptz->width() << "x" << ptz->height();
+    }
+    // The panel as the screen shows it, not as a grab of the widget redraws it.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(ptz));
+    ptz->repaint();
+    SaveShot(ptz->screen()->grabWindow(ptz->winId()).toImage(), QStringLiteral("ptz_panel_from_bar.png"));
+    bar->HidePtzPanel();
 }
 
 TEST_F(MainBarTest, PanelCommandsTravelQueued)

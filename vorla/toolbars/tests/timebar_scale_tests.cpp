@@ -259,12 +259,42 @@ TEST_F(TimeBarFixture, TickLabelsAndTheHoverTimeAreWholeAndReadable)
         font.setPixelSize(12);
         EXPECT_GE(box.width(), QFontMetrics(font).horizontalAdvance(bar.HoverText()));
         const QImage image = bar.grab().toImage();
-        if (x == kWidth / 2) {
-            QDir().mkpath(QDir::currentPath() + QStringLiteral("/screenshots"));
-            image.save(QDir::currentPath() + QStringLiteral("/screenshots/timebar-hover.png"));
-        }
         EXPECT_EQ(QColor(image.pixel(box.left(), box.bottom())), QColor(51, 51, 51));
         EXPECT_EQ(QColor(image.pixel(box.right(), box.bottom())), QColor(51, 51, 51));
+    }
+}
+
+TEST_F(TimeBarFixture, TheHoverTimeCoversNoTickLabel)
+{
+    for (int level : {0, 3, 5}) {
+        SCOPED_TRACE(level);
+        bar.SetScaleLevel(level);
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(&bar, &leave);
+        std::vector<QRectF> before;
+        for (const CAnimationProgressBar::stTick &tick : bar.MajorTicks())
+            before.push_back(bar.TickLabelRect(tick));
+        QEvent enter(QEvent::Enter);
+        QApplication::sendEvent(&bar, &enter);
+        for (const CAnimationProgressBar::stTick &under : bar.MajorTicks()) {
+            if (under.x < 0 || under.x >= kWidth)
+                continue;
+            SCOPED_TRACE(under.label.toStdString());
+            Move(int(under.x), Qt::NoButton);
+            const QRect box = bar.HoverTextRect();
+            const std::vector<CAnimationProgressBar::stTick> ticks = bar.MajorTicks();
+            ASSERT_EQ(ticks.size(), before.size());
+            for (size_t i = 0; i < ticks.size(); ++i) {
+                const QRectF label = bar.TickLabelRect(ticks[i]);
+                EXPECT_FALSE(label.intersects(box)) << ticks[i].label.toStdString();
+                // Only the labels under the box give way.
+                if (!before[i].intersects(box)) {
+                    EXPECT_EQ(label, before[i]) << ticks[i].label.toStdString();
+                }
+            }
+            if (level == 0 && under.label == QLatin1String("06:00"))
+                SaveShot(bar.grab().toImage(), QStringLiteral("timebar-hover.png"));
+        }
     }
 }
 

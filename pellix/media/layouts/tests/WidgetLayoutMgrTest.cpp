@@ -240,61 +240,97 @@ TEST_F(LayoutMgrTest, SpacerAndMissingWidgetCells)
     EXPECT_NE(grid->itemAtPosition(0, 1)->spacerItem(), nullptr);
 }
 
-// Seeded random sequences of the manager's operations; the seed is printed
-// on failure.
-TEST_F(LayoutMgrTest, RandomOperationSequencesKeepTheInvariants)
+// One seeded random sequence of the manager's operations, checked after each
+// step.
+void RunRandomSequence(quint32 seed, QWidget& container, const QList<QWidget*>& widgets)
 {
     const int types[] = {1, 2, 3, 4, 5, 7, 8, 100, 101, 201, 202, 203, 42};
     const int typeCount = int(sizeof(types) / sizeof(types[0]));
     const QStringList files{LayoutFixtures::Path("standard.xml"), LayoutFixtures::Path("custom_gb2312.xml"),
                             LayoutFixtures::Path("overlap.xml")};
     const QString custom = QString::fromUtf8(LayoutFixtures::Read(LayoutFixtures::Path("custom_gb2312.xml")));
+    QRandomGenerator random(seed);
+    auto pick = [&](int bound) { return int(random.bounded(quint32(bound))); };
+    CWidgetLayoutMgr subject;
+    const int fileCount = 1 + pick(3);
+    subject.Init(files.mid(0, fileCount), &container, widgets.mid(0, 1 + pick(6)), T(types[pick(typeCount)]));
+    ASSERT_EQ(subject.GetWndCountByType(T(2)), 4);
+    for (int step = 0; step < 12; ++step) {
+        const int op = pick(8);
+        switch (op) {
+        case 0:
+            subject.ResetWidgets(widgets.mid(pick(3), 1 + pick(4)), T(types[pick(typeCount)]));
+            break;
+        case 1:
+            subject.ReDisplay(T(types[pick(typeCount)]), pick(2) ? custom : QString());
+            break;
+        case 2:
+            subject.SwitchDisplay(pick(7), pick(7));
+            break;
+        case 3:
+            subject.ShowMaximized(pick(7));
+            break;
+        case 4:
+            subject.ShowNormal();
+            break;
+        case 5: {
+            // A widget sits at one position only: new ones (hidden until
+            // the next layout shows them) or nulls.
+            QWidget* added = pick(4) ? new QWidget(&container) : nullptr;
+            if (added != nullptr) {
+                added->hide();
+            }
+            subject.AddWidget(added);
+        } break;
+        case 6:
+            subject.ResetSwitch();
+            break;
+        default:
+            subject.SwitchDisplay(widgets[pick(6)], widgets[pick(6)]);
+            break;
+        }
+        ASSERT_EQ(subject.CheckInvariants(), QString()) << "seed " << seed << " step " << step << " op " << op;
+    }
+}
+
+// Seeded random sequences; the seed is printed on failure.
+TEST_F(LayoutMgrTest, RandomOperationSequencesKeepTheInvariants)
+{
     // Seeds follow on from the run's seed.
     const unsigned first = suite::TestSeed();
     SCOPED_TRACE(suite::SeedNote(first));
     for (quint32 seed = first; seed != first + 300; ++seed) {
-        QRandomGenerator random(seed);
-        auto pick = [&](int bound) { return int(random.bounded(quint32(bound))); };
-        CWidgetLayoutMgr subject;
-        const int fileCount = 1 + pick(3);
-        subject.Init(files.mid(0, fileCount), &container, widgets.mid(0, 1 + pick(6)), T(types[pick(typeCount)]));
-        ASSERT_EQ(subject.GetWndCountByType(T(2)), 4);
-        for (int step = 0; step < 12; ++step) {
-            const int op = pick(8);
-            switch (op) {
-            case 0:
-                subject.ResetWidgets(widgets.mid(pick(3), 1 + pick(4)), T(types[pick(typeCount)]));
-                break;
-            case 1:
-                subject.ReDisplay(T(types[pick(typeCount)]), pick(2) ? custom : QString());
-                break;
-            case 2:
-                subject.SwitchDisplay(pick(7), pick(7));
-                break;
-            case 3:
-                subject.ShowMaximized(pick(7));
-                break;
-            case 4:
-                subject.ShowNormal();
-                break;
-            case 5: {
-                // A widget sits at one position only: new ones (hidden until
-                // the next layout shows them) or nulls.
-                QWidget* added = pick(4) ? new QWidget(&container) : nullptr;
-                if (added != nullptr) {
-                    added->hide();
-                }
-                subject.AddWidget(added);
-            } break;
-            case 6:
-                subject.ResetSwitch();
-                break;
-            default:
-                subject.SwitchDisplay(widgets[pick(6)], widgets[pick(6)]);
-                break;
-            }
-            ASSERT_EQ(subject.CheckInvariants(), QString()) << "seed " << seed << " step " << step << " op " << op;
+        RunRandomSequence(seed, container, widgets);
+        if (HasFatalFailure()) {
+            return;
         }
+    }
+}
+
+// Sequences that once reset the widgets of a maximised manager to a type it
+// could not lay out, leaving it maximised over none of its new widgets.
+TEST_F(LayoutMgrTest, KnownSequencesKeepTheInvariants)
+{
+    for (quint32 seed : {1950405795u, 1950406033u, 12525u}) {
+        RunRandomSequence(seed, container, widgets);
+        if (HasFatalFailure()) {
+            return;
+        }
+    }
+}
+
+TEST_F(LayoutMgrTest, ResettingTheWidgetsEndsTheMaximisedState)
+{
+    container.show();
+    for (int type : {2, 42}) {
+        SCOPED_TRACE(type);
+        ASSERT_TRUE(InitWith(4, 2));
+        manager.ShowMaximized(1);
+        ASSERT_TRUE(manager.Maximized(widgets[1]));
+        manager.ResetWidgets(widgets.mid(2, 3), T(type));
+        EXPECT_FALSE(manager.Maximized(widgets[2]));
+        EXPECT_FALSE(manager.Maximized(widgets[1]));
+        EXPECT_CONSISTENT(manager);
     }
 }
 

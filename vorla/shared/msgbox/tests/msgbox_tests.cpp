@@ -4,6 +4,7 @@
 #include "NoticeSlide.h"
 
 #include "fontmap/FontMap.h"
+#include "suite/testing/SpinUntil.h"
 #include "win32/Process.h"
 #include "win32/Screen.h"
 
@@ -13,6 +14,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
@@ -88,6 +90,35 @@ protected:
     QString State() { return Child<QLabel>("m_showStateLab")->text(); }
     QString Name() { return Child<QTextBrowser>("m_fileNameLab")->toPlainText(); }
     bool PagerShown() { return !Child<QLabel>("m_showStateLab")->isHidden(); }
+
+    // Close, picture, both lines of the name and the open buttons lie inside
+    // the notice, and none covers the name.
+    void ExpectRowsFit()
+    {
+        const QRect inside = notice->rect();
+        auto box = [&](const char *child) {
+            QWidget *w = Child<QWidget>(child);
+            return QRect(w->mapTo(notice, QPoint(0, 0)), w->size());
+        };
+        const QRect close = box("m_closeBtn"), text = box("m_fileNameLab"), open = box("m_openFileBtn"),
+                    openFolder = box("m_openFilePatnBtn"), picture = box("m_showPicLab");
+        for (const QRect &r : {close, text, open, openFolder, picture})
+            EXPECT_TRUE(inside.contains(r)) << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
+        EXPECT_EQ(close.height(), 24);
+        EXPECT_EQ(text.height(), 40);
+        for (const QRect &r : {close, open, openFolder})
+            EXPECT_FALSE(text.intersects(r))
+                << text.y() << "+" << text.height() << " vs " << r.y() << "+" << r.height();
+        EXPECT_FALSE(close.intersects(picture));
+        auto *browser = Child<QTextBrowser>("m_fileNameLab");
+        EXPECT_GE(browser->document()->size().height(), 2 * QFontMetricsF(browser->font()).lineSpacing());
+        EXPECT_LE(browser->document()->size().height(), browser->viewport()->height());
+        const QFontMetrics metrics(Child<QToolButton>("m_openFilePatnBtn")->font());
+        EXPECT_GE(openFolder.width(), metrics.horizontalAdvance(QStringLiteral("打开文件夹")));
+    }
+
+    const QString kLongName =
+        QStringLiteral("Store_Frontdoor_20261214163045_channel_01_%1.mp4").arg(QString(40, QLatin1Char('x')));
 
     QTemporaryDir appDir;
     QString folder;
@@ -166,9 +197,8 @@ TEST_F(MsgBoxTest, LongNamesAreElidedInTheTwoLineArea)
 
 TEST_F(MsgBoxTest, TheRowsOfOneFileFitTheNoticeWithoutOverlap)
 {
-    const QString name = QStringLiteral("Store_Frontdoor_20261214163045_channel_01_%1.mp4").arg(QString(40, 'x'));
     for (const QString &second : {QString(), QStringLiteral("cam1.png")}) {
-        notice->ShowNotice(MsgBoxPop::kRecording, folder, name);
+        notice->ShowNotice(MsgBoxPop::kRecording, folder, kLongName);
         if (!second.isEmpty())
             notice->ShowNotice(MsgBoxPop::kPicture, folder, second);
         SCOPED_TRACE(notice->height());
@@ -176,29 +206,39 @@ TEST_F(MsgBoxTest, TheRowsOfOneFileFitTheNoticeWithoutOverlap)
         const QImage shot = notice->grab().toImage();
         if (second.isEmpty())
             shot.save(QDir::currentPath() + QStringLiteral("/screenshots/msgbox_one_file.png"));
-        const QRect inside = notice->rect();
-        auto box = [&](const char *child) {
-            QWidget *w = Child<QWidget>(child);
-            return QRect(w->mapTo(notice, QPoint(0, 0)), w->size());
-        };
-        const QRect close = box("m_closeBtn"), text = box("m_fileNameLab"), open = box("m_openFileBtn"),
-                    openFolder = box("m_openFilePatnBtn"), picture = box("m_showPicLab");
-        for (const QRect &r : {close, text, open, openFolder, picture})
-            EXPECT_TRUE(inside.contains(r)) << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
-        EXPECT_EQ(close.height(), 24);
-        EXPECT_EQ(text.height(), 40);
-        for (const QRect &r : {close, open, openFolder})
-            EXPECT_FALSE(text.intersects(r))
-                << text.y() << "+" << text.height() << " vs " << r.y() << "+" << r.height();
-        EXPECT_FALSE(close.intersects(picture));
-        // Both name lines lie inside the name box.
-        auto *browser = Child<QTextBrowser>("m_fileNameLab");
-        EXPECT_GE(browser->document()->size().height(), 2 * QFontMetricsF(browser->font()).lineSpacing());
-        EXPECT_LE(browser->document()->size().height(), browser->viewport()->height());
-        const QFontMetrics metrics(Child<QToolButton>("m_openFilePatnBtn")->font());
-        EXPECT_GE(openFolder.width(), metrics.horizontalAdvance(QStringLiteral("打开文件夹")));
+        ExpectRowsFit();
         QTest::mouseClick(Child<QToolButton>("m_closeBtn"), Qt::LeftButton);
     }
+}
+
+TEST_F(MsgBoxTest, ASecondFileDuringTheSlideEndsItWithThePager)
+{
+    notice->ShowNotice(MsgBoxPop::kRecording, folder, kLongName);
+    ASSERT_TRUE(notice->IsSliding());
+    const int waiting = notice->x();
+    ASSERT_TRUE(suite::SpinUntil([&] { return notice->x() < waiting; }));
+    notice->ShowNotice(MsgBoxPop::kPicture, folder, QStringLiteral("cam1.png"));
+    ASSERT_TRUE(notice->IsSliding());
+    ASSERT_TRUE(suite::SpinUntil([&] { return !notice->IsSliding(); }));
+    EXPECT_EQ(notice->size(), QSize(notice::kWidth, MsgBoxPop::kPagedHeight));
+    EXPECT_TRUE(PagerShown());
+    EXPECT_EQ(State(), QStringLiteral("1/2"));
+    ExpectRowsFit();
+    // The notice as the screen shows it after the slide.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(notice));
+    notice->repaint();
+    notice->screen()
+        ->grabWindow(notice->winId())
+        .save(QDir::currentPath() + QStringLiteral("/screenshots/msgbox_two_files.png"));
+
+    // Closed in the middle of a slide, it stays closed at its waiting place.
+    notice->MsgShowTimeout();
+    notice->ShowNotice(MsgBoxPop::kPicture, folder, QStringLiteral("cam1.png"));
+    ASSERT_TRUE(notice->IsSliding());
+    notice->MsgShowTimeout();
+    EXPECT_FALSE(notice->IsSliding());
+    EXPECT_FALSE(notice->isVisible());
+    EXPECT_EQ(notice->width(), 0);
 }
 
 TEST_F(MsgBoxTest, HoveringKeepsItUp)
