@@ -41,6 +41,8 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -611,10 +613,8 @@ void DownloaderTest::settingsDialog()
         int pack;
     };
     const Case cases[] = {
-        {{{"dl_max", "0"}}, "10", 1},
-        {{{"dl_max", "25"}}, "10", 1},
-        {{{"package", 1073741824LL}}, "10", 2},
-        {{{"package", 1000}}, "10", 2},
+        {{{"dl_max", "0"}}, "5", 1},   {{{"dl_max", "25"}}, "5", 1},  {{{"package", 1073741824LL}}, "5", 2},
+        {{{"package", 1000}}, "5", 2}, {{{"dl_max", "10"}}, "10", 2},
     };
     for (const Case &c : cases) {
         QVariantMap config = CDLConfigOper::ReadConfig();
@@ -631,7 +631,7 @@ void DownloaderTest::settingsDialog()
     dialog->onResetConfig();
     dialog->onSaveConfig();
     QCOMPARE(g_written.value("package").toULongLong(), 536870912ULL);
-    QCOMPARE(g_written.value("dl_max").toString(), QStringLiteral("10"));
+    QCOMPARE(g_written.value("dl_max").toString(), QStringLiteral("5"));
     for (const char *key : {"dl_auto", "del_file", "dl_sound"})
         QCOMPARE(g_written.value(key).toString(), QStringLiteral("0"));
     QVERIFY(!dialog->isVisible());
@@ -660,17 +660,58 @@ void DownloaderTest::settingsDialog()
     w.SaveAndCloseNow();
 }
 
+void DownloaderTest::settingsDialogOpensOverTheWindow()
+{
+    CDownloader w;
+    w.resize(700, 500);
+    w.show();
+    CDownloadConfigWidget *dialog = w.ConfigWidget();
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    // Window centres: the screen's middle, off it to one side, then the other;
+    // the dialog sits on the window's centre, pushed back onto the screen.
+    const QPoint centres[] = {area.center(), area.center() + QPoint(37, -21), area.bottomRight(), area.topLeft()};
+    for (const QPoint &centre : centres) {
+        w.move(centre - QPoint(w.frameGeometry().width() / 2, w.frameGeometry().height() / 2));
+        w.onSetConfig();
+        QVERIFY(dialog->isVisible());
+        const QRect placed = dialog->frameGeometry();
+        QVERIFY2(area.contains(placed), qPrintable(QStringLiteral("centre %1,%2: dialog at %3,%4 %5x%6")
+                                                       .arg(centre.x())
+                                                       .arg(centre.y())
+                                                       .arg(placed.x())
+                                                       .arg(placed.y())
+                                                       .arg(placed.width())
+                                                       .arg(placed.height())));
+        const QRect wanted(centre - QPoint(placed.width() / 2, placed.height() / 2), placed.size());
+        if (area.contains(wanted))
+            QVERIFY((placed.center() - w.frameGeometry().center()).manhattanLength() <= 2);
+        dialog->hide();
+    }
+    w.SaveAndCloseNow();
+}
+
 void DownloaderTest::maxDownloadsSettingSetsTheEngineLimit()
 {
     // A value the list does not have stands for its default, as the dialog shows it.
     struct Case {
         QVariant stored;
         int limit;
-    } cases[] = {{"2", 2}, {"20", 20}, {20, 20}, {"0", 10}, {"25", 10}, {"abc", 10}, {QVariant(), 10}};
+    } cases[] = {{"2", 2}, {"10", 10}, {"20", 20}, {20, 20}, {"0", 5}, {"25", 5}, {"abc", 5}, {QVariant(), 5}};
     for (const Case &c : cases) {
         StoreSettings({{"dl_max", c.stored}});
         CDownloader w;
         QCOMPARE(CDlTaskLayer::instance()->MaxRunning(), c.limit);
+        w.SaveAndCloseNow();
+    }
+
+    // No settings saved yet: the first settings the program writes hold 5,
+    // and the dialog shows what runs.
+    QVERIFY(QFile::remove(CDLConfigOper::ConfigPath()));
+    {
+        CDownloader w;
+        QCOMPARE(CDlTaskLayer::instance()->MaxRunning(), 5);
+        w.onSetConfig();
+        QCOMPARE(w.ConfigWidget()->MaxList()->currentText(), QStringLiteral("5"));
         w.SaveAndCloseNow();
     }
 

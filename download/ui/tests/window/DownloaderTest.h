@@ -16,6 +16,7 @@ private slots:
     void guardsUseInjectedClock();
     void searchAndTitles();
     void settingsDialog();
+    void settingsDialogOpensOverTheWindow();
     void maxDownloadsSettingSetsTheEngineLimit();
     void autoRunSettingWritesTheAutostartEntry();
     void finishSoundPlaysOnlyWhenSwitchedOn();
