@@ -124,6 +124,14 @@ QJsonObject Request(const QString &index, int seconds, int startOffset = 0)
     return o;
 }
 
+// A request's time text moved by some seconds.
+QString Shifted(const QJsonValue &time, int seconds)
+{
+    return QDateTime::fromString(time.toString(), "yyyy-MM-dd hh:mm:ss")
+        .addSecs(seconds)
+        .toString("yyyy-MM-dd hh:mm:ss");
+}
+
 // Delivers a WM_COPYDATA as the link does.
 void Send(CDownloader &w, unsigned long long code, const QByteArray &payload,
           const QByteArray &type = "windows_generic_MSG", unsigned message = win32::WM_COPYDATA)
@@ -1528,6 +1536,13 @@ void DownloaderTest::intakeRefusesWhatCannotBeDownloaded()
     };
     const Case cases[] = {
         {"end after now", [](QJsonObject &o) { o["strEndTime"] = "2030-01-01 00:00:00"; }, QStringLiteral("参数异常.")},
+        {"start after end", [](QJsonObject &o) { o["strEndTime"] = Shifted(o["strStartTime"], -3600); },
+         QStringLiteral("参数异常.")},
+        {"start at end", [](QJsonObject &o) { o["strEndTime"] = o["strStartTime"]; }, QStringLiteral("参数异常.")},
+        {"an hour and a second", [](QJsonObject &o) { o["strEndTime"] = Shifted(o["strStartTime"], 3601); },
+         QStringLiteral("参数异常.")},
+        {"a year", [](QJsonObject &o) { o["strStartTime"] = Shifted(o["strEndTime"], -365 * 86400); },
+         QStringLiteral("参数异常.")},
         {"index not a text", [](QJsonObject &o) { o["strTaskIndex"] = 42; }, QStringLiteral("参数异常.")},
         {"folder in /proc", [](QJsonObject &o) { o["strDownloadPath"] = "/proc/self"; },
          QStringLiteral("下载目录无法写入.")},
@@ -1563,5 +1578,13 @@ void DownloaderTest::intakeRefusesWhatCannotBeDownloaded()
         for (const QString &line : text.split(QLatin1Char('\n')))
             QVERIFY2(!line.startsWith(QStringLiteral("2026-01-01 [FATAL]")), qPrintable(text));
     }
+
+    // The longest and shortest ranges the video program sends are taken.
+    for (int seconds : {3600, 30}) {
+        g_notices.clear();
+        SendTask(w, Request(QStringLiteral("x-%1").arg(seconds), seconds, seconds));
+        QVERIFY2(!HasNotice(QStringLiteral("参数异常.")), qPrintable(QString::number(seconds)));
+    }
+    QCOMPARE(w.TaskCount(), 3);
     w.SaveAndCloseNow();
 }
