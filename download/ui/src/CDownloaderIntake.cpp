@@ -159,6 +159,12 @@ void CDownloader::HandleCopyData(unsigned long long code, const void *data, unsi
         _showTip(QStringLiteral("参数异常."));
         return;
     }
+    // A row without them cannot be stored, so the task could not outlive the run.
+    if (str("strDeviceSerial").isEmpty() || str("strChannelName").isEmpty()) {
+        DLW_LOG(TRESSIC_WARN, "[DL]task %s has no device or channel: refused\n", LogEscaped(taskIndex).constData());
+        _showTip(QStringLiteral("参数异常."));
+        return;
+    }
     const QString downloadPath = str("strDownloadPath");
     if (!downloadPath.isEmpty() && !QDir(downloadPath).exists())
         QDir().mkpath(downloadPath);
@@ -197,8 +203,11 @@ void CDownloader::onRecordInfo(const QVariantMap &map)
     task.statusInfo.status = 1;
     // The answer goes back after this returns: an accepted task is in the
     // database by then, waiting or not, so a crash cannot lose it.
-    if (!HasTask(task.TaskIndex()))
-        _storeAcceptedTask(task);
+    if (!HasTask(task.TaskIndex()) && !_storeAcceptedTask(task)) {
+        // Listed and run, it would be gone at the next start without a word.
+        _showTip(QStringLiteral("磁盘空间不足，任务未保存."));
+        return;
+    }
     if (m_lstDownloadingTask.size() < kMaxUnfinishedBeforeQueue)
         CDlTaskLayer::instance()->AddTask(&task);
     _addTask2UI(&task, true);

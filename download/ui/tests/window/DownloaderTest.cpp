@@ -1,4 +1,5 @@
 #include "DownloaderTest.h"
+#include "suite/testing/NoFileGrowth.h"
 #include "suite/testing/SpinUntil.h"
 
 #include "download/engine/Appfun.h"
@@ -1524,6 +1525,41 @@ void DownloaderTest::quitWhileAFinishedJobClosesItsFileKeepsTheFinish()
     w.SaveAndCloseNow();
 }
 
+void DownloaderTest::taskThatCannotBeStoredIsNotAccepted()
+{
+    StoreSettings({{"dl_max", "5"}});
+    {
+        CDownloader w;
+        w.show();
+        halvane::SetDownloadPace(1);
+        SendTask(w, Request("kept", 600));
+        g_notices.clear();
+        {
+            // A full disk: the row of the task cannot be written.
+            const suite::NoFileGrowth full;
+            QVERIFY(full.Active());
+            SendTask(w, Request("lost", 600, 600));
+        }
+        QVERIFY(HasNotice(QStringLiteral("磁盘空间不足，任务未保存.")));
+        QCOMPARE(w.TaskCount(), 1);
+        QCOMPARE(CDlTaskLayer::instance()->RunningCount(), 1);
+        QCOMPARE(StoredIndices(), QStringList{"kept"});
+
+        // With room again the same task is taken as any other.
+        g_notices.clear();
+        SendTask(w, Request("lost", 600, 600));
+        QVERIFY(!HasNotice(QStringLiteral("磁盘空间不足，任务未保存.")));
+        QCOMPARE(w.TaskCount(), 2);
+        // No save: the window goes as a killed program does.
+    }
+    SqlMgr::releaseInstance();
+    CDownloader w;
+    w.show();
+    QCOMPARE(w.TaskCount(), 2);
+    QCOMPARE(StoredIndices(), (QStringList{"kept", "lost"}));
+    w.SaveAndCloseNow();
+}
+
 void DownloaderTest::intakeRefusesWhatCannotBeDownloaded()
 {
     CDownloader w;
@@ -1544,6 +1580,8 @@ void DownloaderTest::intakeRefusesWhatCannotBeDownloaded()
         {"a year", [](QJsonObject &o) { o["strStartTime"] = Shifted(o["strEndTime"], -365 * 86400); },
          QStringLiteral("参数异常.")},
         {"index not a text", [](QJsonObject &o) { o["strTaskIndex"] = 42; }, QStringLiteral("参数异常.")},
+        {"no device", [](QJsonObject &o) { o.remove("strDeviceSerial"); }, QStringLiteral("参数异常.")},
+        {"no channel name", [](QJsonObject &o) { o["strChannelName"] = ""; }, QStringLiteral("参数异常.")},
         {"folder in /proc", [](QJsonObject &o) { o["strDownloadPath"] = "/proc/self"; },
          QStringLiteral("下载目录无法写入.")},
         {"folder is a device", [](QJsonObject &o) { o["strDownloadPath"] = "/dev/null"; },

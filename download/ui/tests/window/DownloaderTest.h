@@ -37,4 +37,5 @@ private slots:
     void acceptedTasksAreStoredBeforeTheAnswer();
     void quitWhileAFinishedJobClosesItsFileKeepsTheFinish();
     void intakeRefusesWhatCannotBeDownloaded();
+    void taskThatCannotBeStoredIsNotAccepted();
 };
