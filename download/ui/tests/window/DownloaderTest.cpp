@@ -21,6 +21,7 @@
 #include "pellix/foundation/CComboBox.h"
 #include "pellix/foundation/CCommandButton.h"
 #include "pellix/foundation/CToolPushButton.h"
+#include "download/ui/CTaskStatusTableViewDelegate.h"
 #include "download/ui/CTaskTableViewModel.h"
 #include "download/ui/ConfirmDialog.h"
 #include "halvane/Catalogue.h"
@@ -48,7 +49,9 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QMap>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QTableView>
 #include <QStyleFactory>
 #include <QStyleOption>
 #include <QTemporaryDir>
@@ -878,6 +881,18 @@ void DownloaderTest::shadowOnlyWithACompositor()
 namespace {
 
 // The program's look: its translations, sheets and style, as main() sets them.
+// The window's picture with a separate top-level window (a dialog, a tool
+// tip) drawn where it stands over it.
+QPixmap WithPopup(QWidget &w, QWidget *popup)
+{
+    QPixmap picture = w.grab();
+    if (popup && popup->isVisible()) {
+        QPainter painter(&picture);
+        painter.drawPixmap(popup->frameGeometry().topLeft() - w.frameGeometry().topLeft(), popup->grab());
+    }
+    return picture;
+}
+
 class ProgramLook {
 public:
     ProgramLook()
@@ -959,6 +974,8 @@ void DownloaderTest::lookRunningFinishedAndSettings()
     w.onSetConfig();
     QVERIFY(QTest::qWaitForWindowExposed(w.ConfigWidget()));
     QVERIFY(w.ConfigWidget()->grab().save(shots + "/download-settings.png"));
+    // Where the user meets it: over the window.
+    QVERIFY(WithPopup(w, w.ConfigWidget()).save(shots + "/download-settings-over-window.png"));
     w.ConfigWidget()->hide();
     QVERIFY2(!ProgramLook::BadResource(), "a picture or sheet of the skin did not load");
     w.SaveAndCloseNow();
@@ -1624,5 +1641,76 @@ void DownloaderTest::intakeRefusesWhatCannotBeDownloaded()
         QVERIFY2(!HasNotice(QStringLiteral("参数异常.")), qPrintable(QString::number(seconds)));
     }
     QCOMPARE(w.TaskCount(), 3);
+    w.SaveAndCloseNow();
+}
+
+void DownloaderTest::pausedAndFailedRowsSayHowFarAndWhy()
+{
+    const QString shots = qEnvironmentVariable("DL_SCREENSHOT_DIR", g_dir->path());
+    QDir().mkpath(shots);
+    ProgramLook look;
+    QVERIFY(look.Loaded());
+    StoreSettings({{"dl_max", "5"}});
+    CSkinHelper::SetCompositorForTest(0);
+    CDownloader w;
+    CSkinHelper::SetCompositorForTest(-1);
+    w.resize(1100, 700);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    halvane::SetDownloadPace(2);
+    SendTask(w, Request("p0", 40));
+    QVERIFY(SpinUntil(
+        [&] {
+            const auto t = UnfinishedTask(w, "p0");
+            return t && t->statusInfo.status == 2 && t->statusInfo.percent > 0.2;
+        },
+        60000));
+    w.onTaskOper(RowOf(w, "p0"), 2);
+    QVERIFY(SpinUntil([&] { return UnfinishedTask(w, "p0")->statusInfo.status == 3; }, 20000));
+    QVERIFY(UnfinishedTask(w, "p0")->statusInfo.percent > 0.2);
+
+    // The device answers the search with an error: the row says so.
+    halvane::faults::FailNextSearch(-1);
+    SendTask(w, Request("f1", 40, 600));
+    QVERIFY(SpinUntil(
+        [&] {
+            const auto t = UnfinishedTask(w, "f1");
+            return t && t->statusInfo.status == 16;
+        },
+        90000));
+    const QModelIndex failedRow = RowOf(w, "f1");
+    const auto failed = w.Model()->TaskAt(failedRow);
+    QVERIFY2(failed->strFailReason.startsWith(QStringLiteral("录像搜索失败：异常码-1")),
+             qPrintable(failed->strFailReason));
+    QCOMPARE(CTaskStatusTableViewDelegate::StatusToolTip(*failed), failed->strFailReason + "\n可点击重试");
+    halvane::faults::FailNextSearch(-1);
+    SendTask(w, Request("f2", 40, 1200));
+    QVERIFY(SpinUntil(
+        [&] {
+            const auto t = UnfinishedTask(w, "f2");
+            return t && t->statusInfo.status == 16;
+        },
+        90000));
+
+    // The picture: the paused row's bar, the failed row with its tip.
+    QTableView *table = w.Form()->dl_task_tableView;
+    const QModelIndex status = table->model()->index(RowOf(w, "f2").row(), 2);
+    const QRect cell = table->visualRect(status);
+    QStyleOptionViewItem option;
+    option.rect = cell;
+    const QPoint at = table->viewport()->mapToGlobal(cell.center());
+    QMouseEvent move(QEvent::MouseMove, cell.center(), at, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    table->itemDelegate()->editorEvent(&move, table->model(), option, status);
+    QWidget *tip = nullptr;
+    QVERIFY(SpinUntil(
+        [&] {
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (top->inherits("QTipLabel") && top->isVisible())
+                    tip = top;
+            return tip != nullptr;
+        },
+        5000));
+    QVERIFY(WithPopup(w, tip).save(shots + "/downloader-paused-failed.png"));
+    QVERIFY2(!ProgramLook::BadResource(), "a picture or sheet of the skin did not load");
     w.SaveAndCloseNow();
 }

@@ -37,5 +37,6 @@ private slots:
     void acceptedTasksAreStoredBeforeTheAnswer();
     void quitWhileAFinishedJobClosesItsFileKeepsTheFinish();
     void intakeRefusesWhatCannotBeDownloaded();
+    void pausedAndFailedRowsSayHowFarAndWhy();
     void taskThatCannotBeStoredIsNotAccepted();
 };
