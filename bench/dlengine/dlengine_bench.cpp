@@ -1,7 +1,7 @@
 // Task database rates: the keyed manager beside plain SQLite (same library,
 // no key) in WAL mode with synchronous NORMAL, 1,000 tasks per run; and the
 // save at quit of 1,000 and 10,000 tasks beside plain SQLite doing the same
-// steps, rounds interleaved.
+// steps with the same journal settings, rounds interleaved.
 // BENCH_DIR chooses the folder (default: the current folder), since the
 // figures depend on the file system's flush cost.
 #include "download/engine/Appfun.h"
@@ -213,10 +213,12 @@ bool PlainSave(const QString &folder, const std::vector<QByteArray> &indexes, co
 }
 
 // The save at quit (rows built from the tasks, the keyed rewrite, commit,
-// rename, reopen) beside the plain references, five rounds, the order
-// rotating. Counters: medians of ours, of the reference with the usual
-// journal (plain_ms, ratio) and of the one with the rewrite's journal
-// settings (plain_same_ms, ratio_same); the load before and after.
+// rename, reopen) beside the plain references, six rounds, the order
+// rotating. Headline: ours beside plain SQLite doing the same steps with the
+// same journal settings (in memory, no sync): ours_ms, plain_ms, ratio (the
+// median of the rounds' ratios). Beside it the reference with the usual
+// journal (WAL, synchronous NORMAL: plain_wal_ms, ratio_wal), which writes
+// every page twice and so flatters ours; the load before and after.
 void BM_SaveAtQuitBesidePlainSqlite(benchmark::State &state)
 {
     const int count = int(state.range(0));
@@ -271,10 +273,10 @@ void BM_SaveAtQuitBesidePlainSqlite(benchmark::State &state)
     if (!ok)
         state.SkipWithError("a save failed");
     state.counters["ours_ms"] = Median(ours);
-    state.counters["plain_ms"] = Median(plain);
-    state.counters["ratio"] = Median(ratios);
-    state.counters["plain_same_ms"] = Median(same);
-    state.counters["ratio_same"] = Median(ratiosSame);
+    state.counters["plain_ms"] = Median(same);
+    state.counters["ratio"] = Median(ratiosSame);
+    state.counters["plain_wal_ms"] = Median(plain);
+    state.counters["ratio_wal"] = Median(ratios);
     state.counters["load_before"] = loadBefore;
     state.counters["load_after"] = bench::LoadAverage();
 }

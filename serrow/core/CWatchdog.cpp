@@ -5,6 +5,7 @@
 #include "tressic/Tressic.h"
 
 #include <QDebug>
+#include <QFileInfo>
 #include <QTimer>
 
 #include <algorithm>
@@ -14,6 +15,7 @@ namespace {
 const char *const kModule = "CSerrow";
 const char *const kRunning = "正在运行";
 const char *const kUnknown = "未知";
+const char *const kNotInstalled = "未安装";
 // The sibling lies in the folder above the watchdog's own, which has this name.
 const QString kWatchdogFolder = QStringLiteral("/vashe");
 
@@ -81,6 +83,23 @@ QString CWatchdog::SiblingStartPath() const
     return dir + "/" + m_settings.siblingProgram;
 }
 
+bool CWatchdog::SiblingInstalled() const
+{
+    const QFileInfo file(SiblingStartPath());
+    return file.isFile() && file.isExecutable();
+}
+
+bool CWatchdog::RefuseWithoutSibling(const char *what)
+{
+    if (SiblingInstalled())
+        return false;
+    TRESSIC_LOGF(TRESSIC_WARN, kModule, "%s: %s is not installed, the video program is left running", what,
+                 Utf8(SiblingStartPath()).constData());
+    RunCheck();
+    FinishRound();
+    return true;
+}
+
 QString CWatchdog::ReadProductVersion(const QString &path)
 {
     std::string version = prodversion::ReadProductVersion(path.toStdString());
@@ -120,9 +139,14 @@ bool CWatchdog::RunCheck()
         stProcessInfo info;
         win32::ProcessPresence presence = IsProcessRunning(key, info);
         info.version = version;
+        if (key != kVideoKey && presence == win32::ProcessPresence::NotRunning) {
+            // Nothing to start: ending the video program for it would serve nothing.
+            if (SiblingInstalled())
+                siblingDown = true;
+            else
+                info.state = kNotInstalled;
+        }
         m_records[key] = info;
-        if (key != kVideoKey && presence == win32::ProcessPresence::NotRunning)
-            siblingDown = true;
         if (presence == win32::ProcessPresence::Unknown)
             TRESSIC_LOGF(TRESSIC_WARN, kModule, "process list unreadable, %s left as it is", Utf8(name).constData());
     }
@@ -157,6 +181,8 @@ void CWatchdog::KillProcess(int key, std::function<void()> then)
 
 bool CWatchdog::RestartSibling()
 {
+    if (RefuseWithoutSibling("restart"))
+        return false;
     m_pTimer->stop();
     m_pRetryTimer->stop();
     m_phase = Phase::Restarting;
@@ -225,6 +251,8 @@ void CWatchdog::SlotoneKeyRecover()
         TRESSIC_LOGF(TRESSIC_INFO, kModule, "repair already under way");
         return;
     }
+    if (RefuseWithoutSibling("repair"))
+        return;
     m_pTimer->stop();
     m_pRetryTimer->stop();
     m_phase = Phase::Repairing;

@@ -3,8 +3,10 @@
 // port. A watched program is its file beside the watchdog (the sibling: in
 // the folder above), never a copy of the same name elsewhere.
 // When the sibling is down it ends the video program and starts the
-// sibling again; the one-key repair ends both first. No widgets: the window
-// shows what this reports.
+// sibling again; the one-key repair ends both first. Neither ends the video
+// program while the sibling's program file is missing or cannot be run: the
+// sibling's row then reads "未安装". No widgets: the window shows what this
+// reports.
 //
 // A restart never nests: after starting the sibling it checks once; a sibling
 // still down is tried again later with a growing delay, a bounded number of
@@ -63,6 +65,9 @@ public:
 
     QString VersionPath(int key) const;
     QString SiblingStartPath() const;
+    // The sibling's program file exists and may be run: only then is ending
+    // the video program for its restart of any use.
+    bool SiblingInstalled() const;
     // The program file whose processes count as the watched program.
     QString ProgramPath(int key) const;
     QString Name(int key) const;
@@ -93,6 +98,8 @@ private:
     void RetryRestart();
     // Back to the ordinary check.
     void FinishRound();
+    // A restart or repair without a sibling to start: the video program stays.
+    bool RefuseWithoutSibling(const char *what);
 
     CWatchSettings m_settings;
     QString m_appDir;

@@ -127,3 +127,11 @@ void WatchFixture::RemoveSibling()
 {
     QFile::remove(SiblingPath());
 }
+
+bool WatchFixture::MakeSiblingEndAtOnce()
+{
+    QFile::remove(SiblingPath());
+    QFile f(SiblingPath());
+    return f.open(QIODevice::WriteOnly) && f.write("#!/bin/sh\nexit 1\n") > 0 &&
+           (f.close(), f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+}

@@ -36,8 +36,10 @@ public:
     QStringList Log(const QString &programPath) const;
     int Count(const QString &programPath, const QString &word) const;
 
-    // The stand-in's file, so the sibling cannot start.
+    // The stand-in's file, so the sibling is not installed.
     void RemoveSibling();
+    // A sibling that can be started but ends at once, so it never comes up.
+    bool MakeSiblingEndAtOnce();
     // A program of ours from the build's bin folder.
     static QString BinPath(const QString &name);
 

@@ -14,12 +14,14 @@
 #include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 #include <csignal>
+#include <functional>
 #include <sys/stat.h>
 
 namespace {
@@ -58,6 +60,7 @@ private slots:
     void videoDownSiblingUpChangesNothing();
     void siblingDownIsRestartedOnce();
     void siblingThatCannotStartIsRetriedBoundedly();
+    void siblingNotInstalledLeavesTheVideoProgramAlone();
     void unreadableProcessListChangesNothing();
     void oneKeyRepairKeepsOrderAndStaysResponsive();
     void copiesInOtherFoldersAreLeftAlone();
@@ -141,7 +144,7 @@ void WatchdogTest::siblingThatCannotStartIsRetriedBoundedly()
 {
     WatchFixture f;
     QVERIFY(f.IsValid());
-    f.RemoveSibling();
+    QVERIFY(f.MakeSiblingEndAtOnce());
     Watch w(f, f.Settings());
     QSignalSpy success(w.dog.get(), &CWatchdog::SigRestartSucceeded);
     QSignalSpy failed(w.dog.get(), &CWatchdog::SigRestartFailed);
@@ -156,6 +159,54 @@ void WatchdogTest::siblingThatCannotStartIsRetriedBoundedly()
     QCOMPARE(success.count(), 0);
     QVERIFY(w.dog->CheckTimer()->isActive());
     QCOMPARE(w.dog->CurrentPhase(), CWatchdog::Phase::Idle);
+}
+
+void WatchdogTest::siblingNotInstalledLeavesTheVideoProgramAlone()
+{
+    // No file, or a file that cannot be run: nothing to start, so nothing
+    // is ended, neither by the check nor by the repair.
+    const std::function<bool(WatchFixture &)> layouts[] = {
+        [](WatchFixture &f) {
+            f.RemoveSibling();
+            return true;
+        },
+        [](WatchFixture &f) { return QFile::setPermissions(f.SiblingPath(), QFile::ReadOwner | QFile::WriteOwner); },
+        [](WatchFixture &f) {
+            f.RemoveSibling();
+            return QDir().mkpath(f.SiblingPath());
+        },
+    };
+    for (const auto &layout : layouts) {
+        WatchFixture f;
+        QVERIFY(f.IsValid());
+        QVERIFY(layout(f));
+        const pid_t video = f.StartVideo();
+        QVERIFY(video > 0);
+        Watch w(f, f.Settings());
+        QVERIFY(!w.dog->SiblingInstalled());
+        QSignalSpy failed(w.dog.get(), &CWatchdog::SigRestartFailed);
+        QVERIFY(w.dog->SlotchechProcessExist());
+        QCOMPARE(w.State(CWatchdog::kSiblingKey), QString::fromUtf8("未安装"));
+        QCOMPARE(w.State(CWatchdog::kVideoKey), kRunning);
+        w.dog->SlotoneKeyRecover();
+        QCOMPARE(w.dog->CurrentPhase(), CWatchdog::Phase::Idle);
+        QVERIFY(w.dog->CheckTimer()->isActive());
+        QCOMPARE(w.State(CWatchdog::kSiblingKey), QString::fromUtf8("未安装"));
+        QVERIFY2(w.trace->events.isEmpty(), qPrintable(w.trace->events.join(", ")));
+        QCOMPARE(failed.count(), 0);
+        QCOMPARE(f.Count(f.VideoPath(), "term"), 0);
+        QCOMPARE(::kill(video, 0), 0);
+
+        // Installed again, the next check restarts it as before.
+        QVERIFY(QDir().rmpath(f.SiblingPath()) || !QFileInfo(f.SiblingPath()).isDir());
+        QFile::remove(f.SiblingPath());
+        QVERIFY(QFile::copy(WatchFixture::BinPath("serrow-standin"), f.SiblingPath()));
+        QVERIFY(QFile::setPermissions(f.SiblingPath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QSignalSpy success(w.dog.get(), &CWatchdog::SigRestartSucceeded);
+        QVERIFY(w.dog->SlotchechProcessExist());
+        QTRY_COMPARE(success.count(), 1);
+        QCOMPARE(f.Log(f.VideoPath()).last(), QString("term %1").arg(video));
+    }
 }
 
 void WatchdogTest::unreadableProcessListChangesNothing()

@@ -42,6 +42,21 @@ QString Cell(QStandardItemModel *m, int row, int column)
     return item ? item->text() : QString("<none>");
 }
 
+// Every cell's text fits its column (the view would cut it with "…").
+void ExpectNoCellElided(Serrow &w)
+{
+    QTableView *table = w.Table();
+    for (int row = 0; row < 2; ++row)
+        for (int column = 0; column < 4; ++column) {
+            const QString text = Cell(w.Model(), row, column);
+            const int room = table->columnWidth(column) - 8;
+            QVERIFY2(table->fontMetrics().horizontalAdvance(text) <= room,
+                     qPrintable(QString("%1 in column %2 of %3 px").arg(text).arg(column).arg(room)));
+        }
+    // The columns are within the table, the last one included.
+    QVERIFY(table->columnViewportPosition(3) + table->columnWidth(3) <= table->viewport()->width() + 1);
+}
+
 } // namespace
 
 class SerrowUiTest : public QObject {
@@ -58,6 +73,7 @@ private slots:
     void confirmPosition();
     void windowShowsBothRows();
     void failedRestartShowsInRowAndTip();
+    void siblingNotInstalledShowsInItsRow();
     void hideButtonWithoutTrayMinimises();
     void programRestartsSiblingAndQuitsOnSigterm();
 };
@@ -267,7 +283,7 @@ void SerrowUiTest::failedRestartShowsInRowAndTip()
 {
     WatchFixture f;
     QVERIFY(f.IsValid());
-    f.RemoveSibling();
+    QVERIFY(f.MakeSiblingEndAtOnce());
     Serrow w(f.Settings(), f.AppDir(), std::make_unique<CSystemProcessControl>(2000));
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -279,28 +295,55 @@ void SerrowUiTest::failedRestartShowsInRowAndTip()
     QTRY_COMPARE(failed.count(), 4);
     QCOMPARE(Cell(w.Model(), 1, 1), QString::fromUtf8("重启失败（4次）"));
     QCOMPARE(w.Model()->item(1, 1)->toolTip(), QString::fromUtf8("已停止，重启失败（4次）"));
-    // Every cell's text fits its column.
-    for (int row = 0; row < 2; ++row)
-        for (int column = 0; column < 4; ++column) {
-            const QString text = Cell(w.Model(), row, column);
-            const int room = w.Table()->columnWidth(column) - 8;
-            QVERIFY2(w.Table()->fontMetrics().horizontalAdvance(text) <= room, qPrintable(text));
-        }
+    ExpectNoCellElided(w);
+    SaveShot(&w, "serrow-failed.png");
+    // The longest retry texts fit too, at the window's own size.
+    for (const int delayMs : {5000, 20000, 120000}) {
+        emit w.Watchdog()->SigRestartFailed(1, delayMs);
+        QVERIFY2(Cell(w.Model(), 1, 1).startsWith(QString::fromUtf8("重启失败，")), qPrintable(Cell(w.Model(), 1, 1)));
+        ExpectNoCellElided(w);
+        if (delayMs == 20000)
+            SaveShot(&w, "serrow-retrying.png");
+    }
+    emit w.Watchdog()->SigRestartFailed(4, 0);
+    failed.clear();
     QVERIFY(w.ConfirmWindow()->isVisible());
     auto *info = w.ConfirmWindow()->findChild<QLabel *>("messageInfo");
     QCOMPARE(info->text(), QString::fromUtf8("修复失败：%1 未能启动，请稍后重试！").arg(f.Sibling()));
     QVERIFY(w.frameGeometry().contains(w.ConfirmWindow()->geometry()));
     QVERIFY(!w.ConfirmWindow()->findChild<QToolButton *>("ok")->isVisible());
-    SaveShot(&w, "serrow-failed.png");
     SaveShot(w.ConfirmWindow(), "serrow-failed-tip.png");
 
     // The one-key repair that cannot bring it up says the same.
     w.ConfirmWindow()->hide();
     w.SlotoneKeyRecover();
-    QTRY_COMPARE(failed.count(), 8);
+    QTRY_COMPARE(failed.count(), 4);
     QTRY_VERIFY(w.ConfirmWindow()->isVisible());
     QCOMPARE(info->text(), QString::fromUtf8("修复失败：%1 未能启动，请稍后重试！").arg(f.Sibling()));
     w.ConfirmWindow()->hide();
+}
+
+void SerrowUiTest::siblingNotInstalledShowsInItsRow()
+{
+    WatchFixture f;
+    QVERIFY(f.IsValid());
+    f.RemoveSibling();
+    const pid_t video = f.StartVideo();
+    QVERIFY(video > 0);
+    Serrow w(f.Settings(), f.AppDir(), std::make_unique<CSystemProcessControl>(2000));
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QSignalSpy failed(w.Watchdog(), &CWatchdog::SigRestartFailed);
+    QVERIFY(w.SlotchechProcessExist());
+    w.SlotoneKeyRecover();
+    QCOMPARE(Cell(w.Model(), 0, 1), QString::fromUtf8("正在运行"));
+    QCOMPARE(Cell(w.Model(), 1, 1), QString::fromUtf8("未安装"));
+    QVERIFY2(w.Model()->item(1, 1)->toolTip().contains(f.SiblingPath()), qPrintable(w.Model()->item(1, 1)->toolTip()));
+    ExpectNoCellElided(w);
+    QCOMPARE(failed.count(), 0);
+    QVERIFY(!w.ConfirmWindow()->isVisible());
+    QCOMPARE(f.Count(f.VideoPath(), "term"), 0);
+    SaveShot(&w, "serrow-not-installed.png");
 }
 
 void SerrowUiTest::hideButtonWithoutTrayMinimises()

@@ -21,6 +21,10 @@ namespace {
 
 constexpr int kColumns = 4;
 const char *const kRunningState = "正在运行";
+const char *const kNotInstalledState = "未安装";
+// Column shares of the table's width, in percent: the state column holds
+// the longest text ("重启失败，20秒后重试").
+constexpr int kColumnShare[kColumns] = {22, 32, 20, 26};
 
 QFont FormFont(const char *family, int points)
 {
@@ -186,8 +190,14 @@ void Serrow::InitProcessTable()
 void Serrow::ResizeTable()
 {
     m_pTable->resize(width(), height());
-    for (int c = 0; c < kColumns; ++c)
-        m_pTable->setColumnWidth(c, width() / kColumns);
+    const int room = m_pTable->width() - 2 * m_pTable->frameWidth();
+    int left = room;
+    for (int c = 0; c < kColumns - 1; ++c) {
+        const int w = room * kColumnShare[c] / 100;
+        m_pTable->setColumnWidth(c, w);
+        left -= w;
+    }
+    m_pTable->setColumnWidth(kColumns - 1, left);
 }
 
 QString Serrow::PortCell(bool inUse, uint16_t port)
@@ -204,6 +214,10 @@ void Serrow::UpdateProcessTable(ProcessRecords records)
         QString tip = state;
         if (!video && info.state == kRunningState) {
             m_strRestartNote.clear();
+        } else if (!video && info.state == kNotInstalledState) {
+            m_strRestartNote.clear();
+            tip = QString::fromUtf8("未安装：%1 不存在或不能运行，视频程序不会被结束")
+                      .arg(m_pWatchdog->SiblingStartPath());
         } else if (!video && !m_strRestartNote.isEmpty()) {
             // The cell says what the watchdog did; the tip adds the state.
             tip = state + QString::fromUtf8("，") + m_strRestartNote;

@@ -99,7 +99,7 @@ QVariantMap CDLConfigOper::DefaultConfig()
     const int show = Appfun::ReadIniInt(QStringLiteral("ShowSaveWnd"), QStringLiteral("bIsShow"), 0, kOldIni);
     const QString package = Appfun::ReadIniString(QStringLiteral("Config"), QStringLiteral("package"),
                                                   QStringLiteral("536870912"), kOldIni);
-    const int size = Appfun::ReadIniInt(QStringLiteral("Config"), QStringLiteral("size"), 10, kOldIni);
+    const int size = Appfun::ReadIniInt(QStringLiteral("Config"), QStringLiteral("size"), kDefaultDlMax, kOldIni);
 
     // Same members and value types as the older text template, but built as
     // values, so a quote in a path or an INI value stays inside its string.
@@ -133,7 +133,7 @@ bool CDLConfigOper::GetDlAuto()
 int CDLConfigOper::GetDlMax()
 {
     const QVariant v = ReadSetting(QStringLiteral("dl_max"));
-    return v.isValid() ? v.toInt() : 10;
+    return v.isValid() ? v.toInt() : kDefaultDlMax;
 }
 
 quint64 CDLConfigOper::GetPackage()

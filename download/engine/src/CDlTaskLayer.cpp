@@ -253,6 +253,7 @@ void CDlTaskLayer::Report(const UPDATE_RUNNINGINFO &status, const std::string &i
     record.speed = status.speed;
     record.message = status.message;
     record.iDlstatus = status.iDlstatus;
+    record.failReason = status.failReason;
     record.last_data_time = 0;
     std::string key = index;
     emit signalUpdateTaskProc(record, key);

@@ -16,7 +16,7 @@ DL_TASKINFO::DL_TASKINFO(const DL_TASKINFO &other)
       strChannelName(other.strChannelName), strSafeKey(other.strSafeKey), strStartTime(other.strStartTime),
       strEndTime(other.strEndTime), strDownloadPath(other.strDownloadPath), strPlatid(other.strPlatid),
       strGBChannelCode(other.strGBChannelCode), strFileName(other.strFileName), LimitTime(other.LimitTime),
-      request(other.request), statusInfo(other.statusInfo)
+      request(other.request), statusInfo(other.statusInfo), strFailReason(other.strFailReason)
 {
     std::memcpy(strTaskIndex, other.strTaskIndex, sizeof(strTaskIndex));
     strTaskIndex[sizeof(strTaskIndex) - 1] = '\0';
@@ -30,6 +30,7 @@ DL_TASKINFO &DL_TASKINFO::operator=(const DL_TASKINFO &other)
     if (this == &other)
         return *this;
     iRecordKind = other.iRecordKind;
+    strFailReason = other.strFailReason;
     std::memcpy(strTaskIndex, other.strTaskIndex, sizeof(strTaskIndex));
     strTaskIndex[sizeof(strTaskIndex) - 1] = '\0';
     Width = other.Width;

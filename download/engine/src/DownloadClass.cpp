@@ -161,11 +161,19 @@ void DownloadClass::RefreshDataTime()
     m_lastDataTick = win32::GetTickCount64();
 }
 
-void DownloadClass::FailNow()
+void DownloadClass::FailNow(const QString &reason)
 {
+    NoteFailReason(reason);
     Lock lock(m_mutex);
     m_running.last_data_time = 0;
     m_bFailNow = true;
+}
+
+void DownloadClass::NoteFailReason(const QString &reason)
+{
+    Lock lock(m_mutex);
+    if (m_running.failReason.isEmpty())
+        m_running.failReason = reason;
 }
 
 void DownloadClass::TakeTask(const DL_TASKINFO &task)
@@ -418,7 +426,7 @@ bool DownloadClass::StartDownload(const DL_TASKINFO &task)
     TakeTask(task);
     if (!KeyFits()) {
         Notice(QStringLiteral("参数异常"));
-        FailNow();
+        FailNow(QStringLiteral("参数异常"));
         return false;
     }
     if (!InitTesmarParam()) {
@@ -508,7 +516,7 @@ QString DownloadClass::ErrorText()
     const int code = CTesmarWapper::Tesmar_GetLastErrorCode_SDK();
     const QString text = ErrConfigText(code);
     Notice(QStringLiteral("LumeqSDK异常:异常码%1 %2").arg(code).arg(text));
-    FailNow();
+    FailNow(QStringLiteral("LumeqSDK异常:异常码%1 %2").arg(code).arg(text));
     return QString::fromLocal8Bit(
         QStringLiteral("Tesmar LastErrorCode:%1,ErrorDescibe:%2").arg(code).arg(text).toLocal8Bit());
 }
@@ -590,6 +598,9 @@ void DownloadClass::OnDownloadMsg(quint64 session, uint iMsgType, uint iErrorCod
         break;
     case TESMAR_MSG_RECORD_SEARCH_FAILED:
         Notice(QStringLiteral("录像搜索失败：异常码%1 %2").arg(iErrorCode).arg(ErrConfigText(int(iErrorCode))));
+        // The code travels unsigned; the user reads it as the SDK gave it.
+        NoteFailReason(
+            QStringLiteral("录像搜索失败：异常码%1 %2").arg(int(iErrorCode)).arg(ErrConfigText(int(iErrorCode))));
         StopStream(TESMAR_MSG_RECORD_SEARCH_FAILED);
         break;
     default:
@@ -605,6 +616,7 @@ void DownloadClass::OnRecordFile(QByteArray messageInfo)
     RecordSegmentList segments;
     if (!RecordSegments::ParseRecordList(messageInfo, m_iDeviceClass, segments)) {
         Notice(QStringLiteral("无录像文件."));
+        NoteFailReason(QStringLiteral("无录像文件."));
         DL_LOG(TRESSIC_INFO, "[vrq]OnRecordFile  no file\n");
         m_bHeaderPending = false;
         return;
@@ -613,6 +625,7 @@ void DownloadClass::OnRecordFile(QByteArray messageInfo)
         RecordSegments::FilterByLimitTime(segments, vecLimitFrame);
     if (segments.empty()) {
         Notice(QStringLiteral("该时间内无录像文件."));
+        NoteFailReason(QStringLiteral("该时间内无录像文件."));
         m_bHeaderPending = false;
         return;
     }
@@ -697,7 +710,7 @@ void DownloadClass::StopStream(int type)
         DL_LOG(TRESSIC_INFO, "INS_PLAY_STOP\n");
         break;
     default:
-        FailNow();
+        FailNow(QStringLiteral("录像流中断"));
         DL_LOG(TRESSIC_INFO, "[vrq]call Download fail iType =%d\n", type);
         break;
     }

@@ -109,9 +109,12 @@ void DownloadClass::ApplySilenceRules()
     const int64_t quiet = m_bFailNow ? elapsed : int64_t(now - std::min(now, lastSign));
     if (m_iDeviceClass == 1 && quiet > kFastEndSilenceMs && m_running.percent > kFastEndPercent)
         StopStream(TESMAR_MSG_PLAY_ARCHIVE_END);
-    if (elapsed > kFailSilenceMs)
+    if (elapsed > kFailSilenceMs) {
         status = DL_STATUS_FAILED;
-    else if (!IsOneOf(status, {DL_STATUS_FAILED, DL_STATUS_DOWNLOADING, DL_STATUS_FINISHED}))
+        // The caller holds m_mutex.
+        if (m_running.failReason.isEmpty())
+            m_running.failReason = QStringLiteral("长时间未收到录像数据，设备可能离线");
+    } else if (!IsOneOf(status, {DL_STATUS_FAILED, DL_STATUS_DOWNLOADING, DL_STATUS_FINISHED}))
         status = DL_STATUS_DOWNLOADING;
 }
 
@@ -429,6 +432,8 @@ void DownloadClass::FinishDrained(const QString &copyPath, const QString &target
         QFile::remove(copyPath);
     if (targetPath.isEmpty() || QFileInfo(targetPath).size() == 0) {
         m_running.iDlstatus = DL_STATUS_FAILED;
+        if (m_running.failReason.isEmpty())
+            m_running.failReason = QStringLiteral("该时间段无录像");
         Notice(QStringLiteral("下载异常，该时间段无录像：异常码%1 %2").arg(-1).arg(ErrConfigText(-1)));
         if (!targetPath.isEmpty())
             QFile::remove(targetPath);
@@ -441,6 +446,8 @@ void DownloadClass::FinishDrained(const QString &copyPath, const QString &target
         // download, whatever its size.
         DL_LOG(TRESSIC_ERROR, "[vrq]target writer lost %lld blocks: download failed\n", m_targetLost);
         m_running.iDlstatus = DL_STATUS_FAILED;
+        if (m_running.failReason.isEmpty())
+            m_running.failReason = QStringLiteral("文件写入失败，请检查磁盘空间");
         return;
     }
     lock.unlock();
@@ -451,6 +458,8 @@ void DownloadClass::FinishDrained(const QString &copyPath, const QString &target
         DL_LOG(TRESSIC_ERROR, "[vrq]download not whole: %s\n", missing.toUtf8().constData());
         lock.lock();
         m_running.iDlstatus = DL_STATUS_FAILED;
+        if (m_running.failReason.isEmpty())
+            m_running.failReason = QStringLiteral("录像不完整，可重新下载");
         return;
     }
     // The MP4 target was fragmented while it grew; finished, it is a plain MP4.
@@ -538,7 +547,7 @@ void DownloadClass::ContinueTask(const std::string &index, bool restart)
     if (!PlatformMatches(stored) || !KeyFits()) {
         // The stored token belongs to another platform: nothing is sent.
         Notice(QStringLiteral("参数异常"));
-        FailNow();
+        FailNow(QStringLiteral("参数异常"));
         return;
     }
     Lock lock(m_mutex);

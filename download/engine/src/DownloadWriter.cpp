@@ -312,7 +312,7 @@ QString DownloadClass::GetTempFilePath()
                 ::close(fd);
             DL_LOG(TRESSIC_ERROR, "cannot open the plain copy: %s\n", LogEscaped(error).constData());
             Notice(QStringLiteral("临时文件无法创建."));
-            FailNow();
+            FailNow(QStringLiteral("临时文件无法创建."));
         }
         DL_LOG(TRESSIC_DEBUG, "FileName %s\n", LogEscaped(m_strTempFilePath).constData());
     }

@@ -202,6 +202,15 @@ protected:
         return false;
     }
 
+    // Why the task's failed report says it failed.
+    QString FailReason(const std::string &index) const
+    {
+        for (const auto &r : reports)
+            if (r.first == index && r.second.iDlstatus == quol_downloader::DL_STATUS_FAILED)
+                return r.second.failReason;
+        return QString();
+    }
+
     // The target path of the task's final report.
     QString ReportedPath(const std::string &index) const
     {

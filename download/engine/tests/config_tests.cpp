@@ -55,7 +55,7 @@ void ExpectDefaults(const QString &appDir)
 {
     EXPECT_TRUE(CDLConfigOper::ReadConfig().isEmpty());
     EXPECT_EQ(CDLConfigOper::GetSavePath(), appDir);
-    EXPECT_EQ(CDLConfigOper::GetDlMax(), 10);
+    EXPECT_EQ(CDLConfigOper::GetDlMax(), 5);
     EXPECT_EQ(CDLConfigOper::GetPackage(), 536870912ULL);
     EXPECT_FALSE(CDLConfigOper::GetDelFile());
     EXPECT_FALSE(CDLConfigOper::GetDlAuto());
@@ -94,7 +94,7 @@ TEST_F(ConfigTest, DefaultsWithoutOldIniKeepTheTemplateTypes)
     EXPECT_EQ(json.value("path").toString(), dir.path());
     EXPECT_EQ(json.value("show_savewnd"), QJsonValue("0"));
     EXPECT_EQ(json.value("dl_auto"), QJsonValue(0));
-    EXPECT_EQ(json.value("dl_max"), QJsonValue(10));
+    EXPECT_EQ(json.value("dl_max"), QJsonValue(5));
     EXPECT_EQ(json.value("package"), QJsonValue("536870912"));
     EXPECT_EQ(json.value("del_file"), QJsonValue(0));
     EXPECT_EQ(json.value("dl_sound"), QJsonValue(0));

@@ -155,6 +155,7 @@ TEST_F(DownloadTest, AnEncryptedChannelNeedsItsKey)
     ASSERT_EQ(layer->AddTask(&wrong), 1);
     ASSERT_TRUE(PollUntil([&] { return Reported("K1", DL_STATUS_REPORTED) && Reported("K2", DL_STATUS_FAILED); }));
     EXPECT_TRUE(HasNotice(QString::fromUtf8("下载异常，该时间段无录像：异常码-1")));
+    EXPECT_EQ(FailReason("K2"), QString::fromUtf8("该时间段无录像"));
     EXPECT_NEAR(ReadMp4(ReportedPath("K1")).seconds, 10.0, 1.0);
     // The stream key never reached the log.
     EXPECT_EQ(Log().find("ABCDEF"), std::string::npos);
@@ -265,6 +266,7 @@ TEST_F(DownloadTest, ADownloadWhoseTargetLostBlocksEndsFailed)
     const DL_TASKINFO task = Task("L1", 10);
     ASSERT_EQ(layer->AddTask(&task), 1);
     ASSERT_TRUE(PollUntil([&] { return Reported("L1", DL_STATUS_FAILED); }));
+    EXPECT_EQ(FailReason("L1"), QString::fromUtf8("文件写入失败，请检查磁盘空间"));
     ASSERT_TRUE(layer->WaitForPendingStops(10000));
     EXPECT_FALSE(Reported("L1", DL_STATUS_FINISHED));
     EXPECT_FALSE(Reported("L1", DL_STATUS_REPORTED));
@@ -440,6 +442,7 @@ TEST_F(DownloadTest, ADownloadThatLostItsEndFailsAndKeepsItsRow)
     ASSERT_TRUE(layer->WaitForPendingStops(10000));
     EXPECT_FALSE(Reported("E1", DL_STATUS_FINISHED));
     EXPECT_NE(Log().find("download not whole"), std::string::npos);
+    EXPECT_EQ(FailReason("E1"), QString::fromUtf8("录像不完整，可重新下载"));
     EXPECT_TRUE(Rows(SqlMgr::FINISH_DB).isEmpty());
     STORED_TASK stored;
     EXPECT_TRUE(StoredTaskRecord::Load("E1", stored));
@@ -473,6 +476,7 @@ TEST_F(DownloadTest, ThePlainCopyIsPrivateAndNeverFollowsALink)
     ASSERT_EQ(layer->AddTask(&planted), 1);
     ASSERT_TRUE(PollUntil([&] { return Reported("C2", DL_STATUS_FAILED); }));
     EXPECT_TRUE(HasNotice(QString::fromUtf8("临时文件无法创建.")));
+    EXPECT_EQ(FailReason("C2"), QString::fromUtf8("临时文件无法创建."));
     EXPECT_FALSE(QFileInfo::exists(outside));
     ASSERT_TRUE(layer->WaitForPendingStops(10000));
     QFile::remove(TempFolder() + "/planted.mp4");
@@ -483,6 +487,8 @@ TEST_F(DownloadTest, ThePlainCopyIsPrivateAndNeverFollowsALink)
     DL_TASKINFO failing = Task("C3", 10);
     ASSERT_EQ(layer->AddTask(&failing), 1);
     ASSERT_TRUE(PollUntil([&] { return Reported("C3", DL_STATUS_FAILED); }, 90000));
+    EXPECT_TRUE(FailReason("C3").startsWith(QString::fromUtf8("录像搜索失败：异常码-1")))
+        << FailReason("C3").toStdString();
     ASSERT_TRUE(layer->WaitForPendingStops(10000));
     const QStringList left = QDir(TempFolder()).entryList(QDir::Files | QDir::NoDotAndDotDot | QDir::Hidden);
     EXPECT_EQ(left, before);

@@ -22,7 +22,8 @@ namespace {
 CDownloadConfigWidget::WriteFunction g_write = nullptr;
 
 constexpr int kDefaultPackIndex = 1;
-constexpr int kDefaultMaxIndex = 9;
+// The list holds 1 to 20 in order.
+constexpr int kDefaultMaxIndex = CDLConfigOper::kDefaultDlMax - 1;
 
 } // namespace
 

@@ -24,11 +24,16 @@
 #include "CloudAddress.h"
 
 #include <QGraphicsDropShadowEffect>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWindow>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidgetItem>
 #include <QResizeEvent>
 #include <QTimerEvent>
+
+#include <algorithm>
 
 using quol_downloader::DL_TASKINFO;
 
@@ -378,10 +383,30 @@ void CDownloader::onSetConfig()
 {
     if (!m_pConfigWidget)
         return;
+    _placeConfigWidget();
     m_pConfigWidget->show();
     m_pConfigWidget->raise();
     m_pConfigWidget->activateWindow();
     m_pConfigWidget->ReadConfig();
+}
+
+void CDownloader::_placeConfigWidget()
+{
+    // A frameless tool window has no window manager placement: without this
+    // it opens at the screen's corner, far from the window it belongs to.
+    m_pConfigWidget->adjustSize();
+    const QRect anchor = frameGeometry();
+    QScreen *screen = QGuiApplication::screenAt(anchor.center());
+    if (!screen)
+        screen = windowHandle() ? windowHandle()->screen() : QGuiApplication::primaryScreen();
+    const QSize size = m_pConfigWidget->size();
+    QPoint topLeft = anchor.center() - QPoint(size.width() / 2, size.height() / 2);
+    if (screen) {
+        const QRect area = screen->availableGeometry();
+        topLeft.setX(std::max(area.left(), std::min(topLeft.x(), area.right() + 1 - size.width())));
+        topLeft.setY(std::max(area.top(), std::min(topLeft.y(), area.bottom() + 1 - size.height())));
+    }
+    m_pConfigWidget->move(topLeft);
 }
 
 void CDownloader::paintEvent(QPaintEvent *event)

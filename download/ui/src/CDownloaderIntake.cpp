@@ -52,10 +52,29 @@ void CopyBounded(char *dst, size_t cap, const QByteArray &src)
 // A range is asked for once it is recorded: an end after now would stream
 // for as long as the cloud has data. An unreadable end is the engine's to
 // refuse.
+QDateTime ReadTime(const QString &text)
+{
+    return QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+}
+
 bool EndIsPast(const QString &end)
 {
-    const QDateTime when = QDateTime::fromString(end, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    const QDateTime when = ReadTime(end);
     return !when.isValid() || when <= QDateTime::currentDateTime();
+}
+
+// The video program's range dialog sends at most an hour, start before end:
+// anything else is no request of a user and would stream for days.
+constexpr qint64 kLongestRangeSecs = 60 * 60;
+
+bool RangeIsSendable(const QString &start, const QString &end)
+{
+    const QDateTime from = ReadTime(start);
+    const QDateTime to = ReadTime(end);
+    if (!from.isValid() || !to.isValid())
+        return true;
+    const qint64 secs = from.secsTo(to);
+    return secs > 0 && secs <= kLongestRangeSecs;
 }
 
 } // namespace
@@ -134,6 +153,18 @@ void CDownloader::HandleCopyData(unsigned long long code, const void *data, unsi
         _showTip(QStringLiteral("参数异常."));
         return;
     }
+    if (!RangeIsSendable(str("strStartTime"), str("strEndTime"))) {
+        DLW_LOG(TRESSIC_WARN, "[DL]task %s range %s to %s: refused\n", LogEscaped(taskIndex).constData(),
+                LogEscaped(str("strStartTime")).constData(), LogEscaped(str("strEndTime")).constData());
+        _showTip(QStringLiteral("参数异常."));
+        return;
+    }
+    // A row without them cannot be stored, so the task could not outlive the run.
+    if (str("strDeviceSerial").isEmpty() || str("strChannelName").isEmpty()) {
+        DLW_LOG(TRESSIC_WARN, "[DL]task %s has no device or channel: refused\n", LogEscaped(taskIndex).constData());
+        _showTip(QStringLiteral("参数异常."));
+        return;
+    }
     const QString downloadPath = str("strDownloadPath");
     if (!downloadPath.isEmpty() && !QDir(downloadPath).exists())
         QDir().mkpath(downloadPath);
@@ -172,8 +203,11 @@ void CDownloader::onRecordInfo(const QVariantMap &map)
     task.statusInfo.status = 1;
     // The answer goes back after this returns: an accepted task is in the
     // database by then, waiting or not, so a crash cannot lose it.
-    if (!HasTask(task.TaskIndex()))
-        _storeAcceptedTask(task);
+    if (!HasTask(task.TaskIndex()) && !_storeAcceptedTask(task)) {
+        // Listed and run, it would be gone at the next start without a word.
+        _showTip(QStringLiteral("磁盘空间不足，任务未保存."));
+        return;
+    }
     if (m_lstDownloadingTask.size() < kMaxUnfinishedBeforeQueue)
         CDlTaskLayer::instance()->AddTask(&task);
     _addTask2UI(&task, true);

@@ -88,6 +88,7 @@ void CDownloader::onUpdateTaskProc(quol_downloader::UPDATE_RUNNINGINFO &info, st
     task.statusInfo.progress_time = int64_t(uint32_t(info.last_data_time));
     task.statusInfo.down_size = info.file_size;
     task.statusInfo.status = s;
+    task.strFailReason = s == quol_downloader::DL_STATUS_FAILED ? info.failReason : QString();
     if (s == quol_downloader::DL_STATUS_DOWNLOADING)
         m_pRemaining->AddSample(index, int64_t(win32::GetTickCount64()), info.file_size);
     else

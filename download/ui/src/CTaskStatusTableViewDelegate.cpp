@@ -11,6 +11,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QThread>
+#include <QTextBoundaryFinder>
 #include <QToolTip>
 #include <QtConcurrent>
 
@@ -33,9 +34,7 @@ constexpr int kPercentHeight = 12;
 constexpr int kPercentWidth = 26;
 constexpr int kNarrowLimit = 192;
 constexpr int kStatusTop = 27;
-constexpr int kPausedStatusTop = 22;
 constexpr int kFillOverhang = 16;
-constexpr int kToolTipTail = 42;
 // Room between a name and the next column.
 constexpr int kNameGap = 8;
 
@@ -57,6 +56,11 @@ void DrawSeparator(QPainter *painter, const QRect &cell, int column)
     }
     painter->setPen(QColor(242, 242, 242));
     painter->drawLine(left, cell.bottom(), right, cell.bottom());
+}
+
+bool IsNameSeparator(QChar c)
+{
+    return c == QLatin1Char('_') || c == QLatin1Char('-') || c == QLatin1Char(' ') || c == QLatin1Char('.');
 }
 
 QString PercentText(int percent)
@@ -133,10 +137,47 @@ QString CTaskStatusTableViewDelegate::OperationToolTip(int status)
 
 QString CTaskStatusTableViewDelegate::NameToolTip(const QString &name)
 {
-    QString tip = name;
-    if (tip.size() >= kToolTipTail)
-        tip.insert(tip.size() - kToolTipTail, QLatin1Char('\n'));
-    return tip;
+    // Pieces that end where a line may break; file names also break after
+    // their separators.
+    QStringList pieces;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Line, name);
+    const auto mayBreakBefore = [&finder](int i) {
+        finder.setPosition(i);
+        return finder.isAtBoundary();
+    };
+    int start = 0;
+    for (int i = 1; i <= name.size(); ++i) {
+        if (i == name.size() || IsNameSeparator(name.at(i - 1)) || mayBreakBefore(i)) {
+            pieces << name.mid(start, i - start);
+            start = i;
+        }
+    }
+    QStringList lines{QString()};
+    for (QString piece : pieces) {
+        if (!lines.last().isEmpty() && lines.last().size() + piece.size() > kToolTipLine)
+            lines << QString();
+        // A word longer than a line is cut, never inside a surrogate pair.
+        while (lines.last().size() + piece.size() > kToolTipLine) {
+            int cut = kToolTipLine - lines.last().size();
+            if (cut > 0 && piece.at(cut - 1).isHighSurrogate())
+                --cut;
+            lines.last() += piece.left(cut);
+            piece.remove(0, cut);
+            lines << QString();
+        }
+        lines.last() += piece;
+    }
+    if (lines.size() > 1 && lines.last().isEmpty())
+        lines.removeLast();
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString CTaskStatusTableViewDelegate::StatusToolTip(const quol_downloader::DL_TASKINFO &task)
+{
+    if (task.statusInfo.status != quol_downloader::DL_STATUS_FAILED)
+        return QString();
+    return task.strFailReason.isEmpty() ? QStringLiteral("下载失败，可点击重试")
+                                        : task.strFailReason + QStringLiteral("\n可点击重试");
 }
 
 QRect CTaskStatusTableViewDelegate::OperationRect(const QRect &cell) const
@@ -272,8 +313,7 @@ void CTaskStatusTableViewDelegate::PaintStatus(QPainter *painter, const QStyleOp
     } else if (status == quol_downloader::DL_STATUS_NO_JOB) {
         text = QObject::tr("zelm_client_dl_pause");
     }
-    const int textTop = status == quol_downloader::DL_STATUS_PAUSED ? kPausedStatusTop : kStatusTop;
-    DrawButtonText(painter, QRect(r.left() + kLeftOffset, r.top() + textTop, width, kTextHeight), text,
+    DrawButtonText(painter, QRect(r.left() + kLeftOffset, r.top() + kStatusTop, width, kTextHeight), text,
                    &m_carriers->status);
     if (status == quol_downloader::DL_STATUS_DOWNLOADING) {
         int bar = kBarWidth;
@@ -290,7 +330,8 @@ void CTaskStatusTableViewDelegate::PaintStatus(QPainter *painter, const QStyleOp
             painter,
             QRect(r.left() + kLeftOffset + bar + kBarPercentGap, r.top() + kPercentTop, labelWidth, kPercentHeight),
             percentLabel, &m_carriers->percentBlue);
-    } else if (status == quol_downloader::DL_STATUS_NO_JOB) {
+    } else if (status == quol_downloader::DL_STATUS_NO_JOB || status == quol_downloader::DL_STATUS_PAUSED) {
+        // A paused task keeps showing how far it got.
         DrawProgress(painter, QRect(r.left() + kLeftOffset, r.top() + kBarTop, kBarWidth, kBarHeight), percent,
                      &m_carriers->progressGray);
         const int labelWidth = width < kNarrowLimit ? 0 : PercentLabelWidth(percentLabel);
@@ -451,5 +492,12 @@ bool CTaskStatusTableViewDelegate::editorEvent(QEvent *event, QAbstractItemModel
     }
     if (index.column() == 0 && type == QEvent::MouseMove && task)
         QToolTip::showText(static_cast<QMouseEvent *>(event)->globalPos(), NameToolTip(task->strFileName));
+    if (index.column() == 2 && type == QEvent::MouseMove && task) {
+        const QString tip = StatusToolTip(*task);
+        if (tip.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(static_cast<QMouseEvent *>(event)->globalPos(), tip);
+    }
     return QStyledItemDelegate::editorEvent(event, model, option, index);
 }

@@ -128,7 +128,7 @@ void DelegateTest::paintStatusColumn()
     QVERIFY(!drawn.isEmpty());
     const Drawn &text = drawn[0];
     QCOMPARE(text.carrier, QStringLiteral("DL_button_status"));
-    QCOMPARE(text.rect, QRect(L + 32, T + (status == 3 ? 22 : 27), width, 16));
+    QCOMPARE(text.rect, QRect(L + 32, T + 27, width, 16));
     const QString percent = QStringLiteral("28%"); // floor(100 * 0.29) = floor(28.999...)
     if (status == 2) {
         const QString remaining = speed == 0.0 ? QStringLiteral("--:--:--")
@@ -142,15 +142,18 @@ void DelegateTest::paintStatusColumn()
         QCOMPARE(drawn[2].carrier, QStringLiteral("DL_button_percent_blue"));
         QCOMPARE(drawn[2].text, percent);
         QCOMPARE(drawn[2].rect, QRect(L + 32 + bar + 6, T + 13, width < 160 ? 0 : PercentWidth(percent), 12));
-    } else if (status == 4) {
-        QCOMPARE(text.text, QObject::tr("zelm_client_dl_pause"));
+    } else if (status == 3 || status == 4) {
+        // Stopped or paused, the row keeps how far the task got.
+        QCOMPARE(text.text, status == 3 ? QStringLiteral("暂停") : QObject::tr("zelm_client_dl_pause"));
         QCOMPARE(drawn.size(), 3);
         QCOMPARE(drawn[1].carrier, QStringLiteral("DL_progress_gray"));
         QCOMPARE(drawn[1].rect, QRect(L + 32, T + 16, 128, 6));
+        QCOMPARE(drawn[1].progress, 28);
         QCOMPARE(drawn[2].carrier, QStringLiteral("DL_button_percent_gray"));
+        QCOMPARE(drawn[2].text, percent);
         QCOMPARE(drawn[2].rect, QRect(L + 32 + 134, T + 13, width < 192 ? 0 : PercentWidth(percent), 12));
     } else {
-        QCOMPARE(text.text, status == 3 ? QStringLiteral("暂停") : QString());
+        QCOMPARE(text.text, QString());
         QCOMPARE(drawn.size(), 1);
     }
 }
@@ -276,23 +279,47 @@ void DelegateTest::doubleClickAndGapClicks()
 
 void DelegateTest::nameToolTip_data()
 {
-    QTest::addColumn<int>("length");
-    QTest::addColumn<int>("breakAt"); // -1: none
-    QTest::newRow("41") << 41 << -1;
-    QTest::newRow("42") << 42 << 0;
-    QTest::newRow("43") << 43 << 1;
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("lines");
+    const QString digits = QStringLiteral("20260101120000");
+    QTest::newRow("short") << QStringLiteral("a.mp4") << QStringList{"a.mp4"};
+    QTest::newRow("exactly a line") << QString(42, 'x') << QStringList{QString(42, 'x')};
+    // The usual name: the times stay whole on their lines.
+    QTest::newRow("store, channel, times")
+        << QStringLiteral("旗舰店_大门1_%1_%2_%3.mp4").arg(digits, digits, digits)
+        << QStringList{QStringLiteral("旗舰店_大门1_%1_%2_").arg(digits, digits), digits + QStringLiteral(".mp4")};
+    QTest::newRow("words") << QStringLiteral("front door camera of the north entrance hall recording")
+                           << QStringList{"front door camera of the north entrance ", "hall recording"};
+    // Chinese text breaks between any two characters.
+    QTest::newRow("chinese") << QString(50, QChar(0x95e8))
+                             << QStringList{QString(42, QChar(0x95e8)), QString(8, QChar(0x95e8))};
+    // A word longer than a line is cut at the line's end.
+    QTest::newRow("one long word") << QString(100, 'y')
+                                   << QStringList{QString(42, 'y'), QString(42, 'y'), QString(16, 'y')};
+    QTest::newRow("surrogate pair at the cut")
+        << QString(41, 'z') + QString::fromUtf8("\xF0\x9F\x93\xB9") + QString(5, 'z')
+        << QStringList{QString(41, 'z'), QString::fromUtf8("\xF0\x9F\x93\xB9") + QString(5, 'z')};
 }
 
 void DelegateTest::nameToolTip()
 {
-    QFETCH(int, length);
-    QFETCH(int, breakAt);
-    QString name;
-    for (int i = 0; i < length; ++i)
-        name.append(QChar('a' + i % 26));
+    QFETCH(QString, name);
+    QFETCH(QStringList, lines);
     const QString tip = CTaskStatusTableViewDelegate::NameToolTip(name);
-    QCOMPARE(tip.indexOf('\n'), breakAt);
+    QCOMPARE(tip.split('\n'), lines);
     QCOMPARE(QString(tip).remove('\n'), name);
+}
+
+void DelegateTest::failedStatusToolTipGivesTheReason()
+{
+    auto failed = MakeTask(16);
+    failed->strFailReason = QStringLiteral("录像搜索失败：异常码-1 设备不在线");
+    QCOMPARE(CTaskStatusTableViewDelegate::StatusToolTip(*failed),
+             QStringLiteral("录像搜索失败：异常码-1 设备不在线\n可点击重试"));
+    failed->strFailReason.clear();
+    QCOMPARE(CTaskStatusTableViewDelegate::StatusToolTip(*failed), QStringLiteral("下载失败，可点击重试"));
+    for (int status : {1, 2, 3, 4, 8})
+        QVERIFY(CTaskStatusTableViewDelegate::StatusToolTip(*MakeTask(status)).isEmpty());
 }
 
 void DelegateTest::remainingTimeOverAWindowOfReports()

@@ -15,5 +15,6 @@ private slots:
     void doubleClickAndGapClicks();
     void nameToolTip_data();
     void nameToolTip();
+    void failedStatusToolTipGivesTheReason();
     void remainingTimeOverAWindowOfReports();
 };

@@ -1,4 +1,5 @@
 #include "DownloaderTest.h"
+#include "suite/testing/NoFileGrowth.h"
 #include "suite/testing/SpinUntil.h"
 
 #include "download/engine/Appfun.h"
@@ -20,6 +21,7 @@
 #include "pellix/foundation/CComboBox.h"
 #include "pellix/foundation/CCommandButton.h"
 #include "pellix/foundation/CToolPushButton.h"
+#include "download/ui/CTaskStatusTableViewDelegate.h"
 #include "download/ui/CTaskTableViewModel.h"
 #include "download/ui/ConfirmDialog.h"
 #include "halvane/Catalogue.h"
@@ -41,11 +43,15 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QMap>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QTableView>
 #include <QStyleFactory>
 #include <QStyleOption>
 #include <QTemporaryDir>
@@ -120,6 +126,14 @@ QJsonObject Request(const QString &index, int seconds, int startOffset = 0)
     o["Width"] = 320;
     o["Height"] = 180;
     return o;
+}
+
+// A request's time text moved by some seconds.
+QString Shifted(const QJsonValue &time, int seconds)
+{
+    return QDateTime::fromString(time.toString(), "yyyy-MM-dd hh:mm:ss")
+        .addSecs(seconds)
+        .toString("yyyy-MM-dd hh:mm:ss");
 }
 
 // Delivers a WM_COPYDATA as the link does.
@@ -611,10 +625,8 @@ void DownloaderTest::settingsDialog()
         int pack;
     };
     const Case cases[] = {
-        {{{"dl_max", "0"}}, "10", 1},
-        {{{"dl_max", "25"}}, "10", 1},
-        {{{"package", 1073741824LL}}, "10", 2},
-        {{{"package", 1000}}, "10", 2},
+        {{{"dl_max", "0"}}, "5", 1},   {{{"dl_max", "25"}}, "5", 1},  {{{"package", 1073741824LL}}, "5", 2},
+        {{{"package", 1000}}, "5", 2}, {{{"dl_max", "10"}}, "10", 2},
     };
     for (const Case &c : cases) {
         QVariantMap config = CDLConfigOper::ReadConfig();
@@ -631,7 +643,7 @@ void DownloaderTest::settingsDialog()
     dialog->onResetConfig();
     dialog->onSaveConfig();
     QCOMPARE(g_written.value("package").toULongLong(), 536870912ULL);
-    QCOMPARE(g_written.value("dl_max").toString(), QStringLiteral("10"));
+    QCOMPARE(g_written.value("dl_max").toString(), QStringLiteral("5"));
     for (const char *key : {"dl_auto", "del_file", "dl_sound"})
         QCOMPARE(g_written.value(key).toString(), QStringLiteral("0"));
     QVERIFY(!dialog->isVisible());
@@ -660,17 +672,58 @@ void DownloaderTest::settingsDialog()
     w.SaveAndCloseNow();
 }
 
+void DownloaderTest::settingsDialogOpensOverTheWindow()
+{
+    CDownloader w;
+    w.resize(700, 500);
+    w.show();
+    CDownloadConfigWidget *dialog = w.ConfigWidget();
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    // Window centres: the screen's middle, off it to one side, then the other;
+    // the dialog sits on the window's centre, pushed back onto the screen.
+    const QPoint centres[] = {area.center(), area.center() + QPoint(37, -21), area.bottomRight(), area.topLeft()};
+    for (const QPoint &centre : centres) {
+        w.move(centre - QPoint(w.frameGeometry().width() / 2, w.frameGeometry().height() / 2));
+        w.onSetConfig();
+        QVERIFY(dialog->isVisible());
+        const QRect placed = dialog->frameGeometry();
+        QVERIFY2(area.contains(placed), qPrintable(QStringLiteral("centre %1,%2: dialog at %3,%4 %5x%6")
+                                                       .arg(centre.x())
+                                                       .arg(centre.y())
+                                                       .arg(placed.x())
+                                                       .arg(placed.y())
+                                                       .arg(placed.width())
+                                                       .arg(placed.height())));
+        const QRect wanted(centre - QPoint(placed.width() / 2, placed.height() / 2), placed.size());
+        if (area.contains(wanted))
+            QVERIFY((placed.center() - w.frameGeometry().center()).manhattanLength() <= 2);
+        dialog->hide();
+    }
+    w.SaveAndCloseNow();
+}
+
 void DownloaderTest::maxDownloadsSettingSetsTheEngineLimit()
 {
     // A value the list does not have stands for its default, as the dialog shows it.
     struct Case {
         QVariant stored;
         int limit;
-    } cases[] = {{"2", 2}, {"20", 20}, {20, 20}, {"0", 10}, {"25", 10}, {"abc", 10}, {QVariant(), 10}};
+    } cases[] = {{"2", 2}, {"10", 10}, {"20", 20}, {20, 20}, {"0", 5}, {"25", 5}, {"abc", 5}, {QVariant(), 5}};
     for (const Case &c : cases) {
         StoreSettings({{"dl_max", c.stored}});
         CDownloader w;
         QCOMPARE(CDlTaskLayer::instance()->MaxRunning(), c.limit);
+        w.SaveAndCloseNow();
+    }
+
+    // No settings saved yet: the first settings the program writes hold 5,
+    // and the dialog shows what runs.
+    QVERIFY(QFile::remove(CDLConfigOper::ConfigPath()));
+    {
+        CDownloader w;
+        QCOMPARE(CDlTaskLayer::instance()->MaxRunning(), 5);
+        w.onSetConfig();
+        QCOMPARE(w.ConfigWidget()->MaxList()->currentText(), QStringLiteral("5"));
         w.SaveAndCloseNow();
     }
 
@@ -828,6 +881,18 @@ void DownloaderTest::shadowOnlyWithACompositor()
 namespace {
 
 // The program's look: its translations, sheets and style, as main() sets them.
+// The window's picture with a separate top-level window (a dialog, a tool
+// tip) drawn where it stands over it.
+QPixmap WithPopup(QWidget &w, QWidget *popup)
+{
+    QPixmap picture = w.grab();
+    if (popup && popup->isVisible()) {
+        QPainter painter(&picture);
+        painter.drawPixmap(popup->frameGeometry().topLeft() - w.frameGeometry().topLeft(), popup->grab());
+    }
+    return picture;
+}
+
 class ProgramLook {
 public:
     ProgramLook()
@@ -909,6 +974,8 @@ void DownloaderTest::lookRunningFinishedAndSettings()
     w.onSetConfig();
     QVERIFY(QTest::qWaitForWindowExposed(w.ConfigWidget()));
     QVERIFY(w.ConfigWidget()->grab().save(shots + "/download-settings.png"));
+    // Where the user meets it: over the window.
+    QVERIFY(WithPopup(w, w.ConfigWidget()).save(shots + "/download-settings-over-window.png"));
     w.ConfigWidget()->hide();
     QVERIFY2(!ProgramLook::BadResource(), "a picture or sheet of the skin did not load");
     w.SaveAndCloseNow();
@@ -1475,6 +1542,41 @@ void DownloaderTest::quitWhileAFinishedJobClosesItsFileKeepsTheFinish()
     w.SaveAndCloseNow();
 }
 
+void DownloaderTest::taskThatCannotBeStoredIsNotAccepted()
+{
+    StoreSettings({{"dl_max", "5"}});
+    {
+        CDownloader w;
+        w.show();
+        halvane::SetDownloadPace(1);
+        SendTask(w, Request("kept", 600));
+        g_notices.clear();
+        {
+            // A full disk: the row of the task cannot be written.
+            const suite::NoFileGrowth full;
+            QVERIFY(full.Active());
+            SendTask(w, Request("lost", 600, 600));
+        }
+        QVERIFY(HasNotice(QStringLiteral("磁盘空间不足，任务未保存.")));
+        QCOMPARE(w.TaskCount(), 1);
+        QCOMPARE(CDlTaskLayer::instance()->RunningCount(), 1);
+        QCOMPARE(StoredIndices(), QStringList{"kept"});
+
+        // With room again the same task is taken as any other.
+        g_notices.clear();
+        SendTask(w, Request("lost", 600, 600));
+        QVERIFY(!HasNotice(QStringLiteral("磁盘空间不足，任务未保存.")));
+        QCOMPARE(w.TaskCount(), 2);
+        // No save: the window goes as a killed program does.
+    }
+    SqlMgr::releaseInstance();
+    CDownloader w;
+    w.show();
+    QCOMPARE(w.TaskCount(), 2);
+    QCOMPARE(StoredIndices(), (QStringList{"kept", "lost"}));
+    w.SaveAndCloseNow();
+}
+
 void DownloaderTest::intakeRefusesWhatCannotBeDownloaded()
 {
     CDownloader w;
@@ -1487,7 +1589,16 @@ void DownloaderTest::intakeRefusesWhatCannotBeDownloaded()
     };
     const Case cases[] = {
         {"end after now", [](QJsonObject &o) { o["strEndTime"] = "2030-01-01 00:00:00"; }, QStringLiteral("参数异常.")},
+        {"start after end", [](QJsonObject &o) { o["strEndTime"] = Shifted(o["strStartTime"], -3600); },
+         QStringLiteral("参数异常.")},
+        {"start at end", [](QJsonObject &o) { o["strEndTime"] = o["strStartTime"]; }, QStringLiteral("参数异常.")},
+        {"an hour and a second", [](QJsonObject &o) { o["strEndTime"] = Shifted(o["strStartTime"], 3601); },
+         QStringLiteral("参数异常.")},
+        {"a year", [](QJsonObject &o) { o["strStartTime"] = Shifted(o["strEndTime"], -365 * 86400); },
+         QStringLiteral("参数异常.")},
         {"index not a text", [](QJsonObject &o) { o["strTaskIndex"] = 42; }, QStringLiteral("参数异常.")},
+        {"no device", [](QJsonObject &o) { o.remove("strDeviceSerial"); }, QStringLiteral("参数异常.")},
+        {"no channel name", [](QJsonObject &o) { o["strChannelName"] = ""; }, QStringLiteral("参数异常.")},
         {"folder in /proc", [](QJsonObject &o) { o["strDownloadPath"] = "/proc/self"; },
          QStringLiteral("下载目录无法写入.")},
         {"folder is a device", [](QJsonObject &o) { o["strDownloadPath"] = "/dev/null"; },
@@ -1522,5 +1633,84 @@ void DownloaderTest::intakeRefusesWhatCannotBeDownloaded()
         for (const QString &line : text.split(QLatin1Char('\n')))
             QVERIFY2(!line.startsWith(QStringLiteral("2026-01-01 [FATAL]")), qPrintable(text));
     }
+
+    // The longest and shortest ranges the video program sends are taken.
+    for (int seconds : {3600, 30}) {
+        g_notices.clear();
+        SendTask(w, Request(QStringLiteral("x-%1").arg(seconds), seconds, seconds));
+        QVERIFY2(!HasNotice(QStringLiteral("参数异常.")), qPrintable(QString::number(seconds)));
+    }
+    QCOMPARE(w.TaskCount(), 3);
+    w.SaveAndCloseNow();
+}
+
+void DownloaderTest::pausedAndFailedRowsSayHowFarAndWhy()
+{
+    const QString shots = qEnvironmentVariable("DL_SCREENSHOT_DIR", g_dir->path());
+    QDir().mkpath(shots);
+    ProgramLook look;
+    QVERIFY(look.Loaded());
+    StoreSettings({{"dl_max", "5"}});
+    CSkinHelper::SetCompositorForTest(0);
+    CDownloader w;
+    CSkinHelper::SetCompositorForTest(-1);
+    w.resize(1100, 700);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    halvane::SetDownloadPace(2);
+    SendTask(w, Request("p0", 40));
+    QVERIFY(SpinUntil(
+        [&] {
+            const auto t = UnfinishedTask(w, "p0");
+            return t && t->statusInfo.status == 2 && t->statusInfo.percent > 0.2;
+        },
+        60000));
+    w.onTaskOper(RowOf(w, "p0"), 2);
+    QVERIFY(SpinUntil([&] { return UnfinishedTask(w, "p0")->statusInfo.status == 3; }, 20000));
+    QVERIFY(UnfinishedTask(w, "p0")->statusInfo.percent > 0.2);
+
+    // The device answers the search with an error: the row says so.
+    halvane::faults::FailNextSearch(-1);
+    SendTask(w, Request("f1", 40, 600));
+    QVERIFY(SpinUntil(
+        [&] {
+            const auto t = UnfinishedTask(w, "f1");
+            return t && t->statusInfo.status == 16;
+        },
+        90000));
+    const QModelIndex failedRow = RowOf(w, "f1");
+    const auto failed = w.Model()->TaskAt(failedRow);
+    QVERIFY2(failed->strFailReason.startsWith(QStringLiteral("录像搜索失败：异常码-1")),
+             qPrintable(failed->strFailReason));
+    QCOMPARE(CTaskStatusTableViewDelegate::StatusToolTip(*failed), failed->strFailReason + "\n可点击重试");
+    halvane::faults::FailNextSearch(-1);
+    SendTask(w, Request("f2", 40, 1200));
+    QVERIFY(SpinUntil(
+        [&] {
+            const auto t = UnfinishedTask(w, "f2");
+            return t && t->statusInfo.status == 16;
+        },
+        90000));
+
+    // The picture: the paused row's bar, the failed row with its tip.
+    QTableView *table = w.Form()->dl_task_tableView;
+    const QModelIndex status = table->model()->index(RowOf(w, "f2").row(), 2);
+    const QRect cell = table->visualRect(status);
+    QStyleOptionViewItem option;
+    option.rect = cell;
+    const QPoint at = table->viewport()->mapToGlobal(cell.center());
+    QMouseEvent move(QEvent::MouseMove, cell.center(), at, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    table->itemDelegate()->editorEvent(&move, table->model(), option, status);
+    QWidget *tip = nullptr;
+    QVERIFY(SpinUntil(
+        [&] {
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (top->inherits("QTipLabel") && top->isVisible())
+                    tip = top;
+            return tip != nullptr;
+        },
+        5000));
+    QVERIFY(WithPopup(w, tip).save(shots + "/downloader-paused-failed.png"));
+    QVERIFY2(!ProgramLook::BadResource(), "a picture or sheet of the skin did not load");
     w.SaveAndCloseNow();
 }

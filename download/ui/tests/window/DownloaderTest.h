@@ -16,6 +16,7 @@ private slots:
     void guardsUseInjectedClock();
     void searchAndTitles();
     void settingsDialog();
+    void settingsDialogOpensOverTheWindow();
     void maxDownloadsSettingSetsTheEngineLimit();
     void autoRunSettingWritesTheAutostartEntry();
     void finishSoundPlaysOnlyWhenSwitchedOn();
@@ -36,4 +37,6 @@ private slots:
     void acceptedTasksAreStoredBeforeTheAnswer();
     void quitWhileAFinishedJobClosesItsFileKeepsTheFinish();
     void intakeRefusesWhatCannotBeDownloaded();
+    void pausedAndFailedRowsSayHowFarAndWhy();
+    void taskThatCannotBeStoredIsNotAccepted();
 };

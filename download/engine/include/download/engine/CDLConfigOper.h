@@ -9,6 +9,10 @@
 
 class CDLConfigOper : public QObject {
 public:
+    // Downloads run at once when nothing was saved: the cloud limits the
+    // streams of a device, and more at once only slows each of them.
+    static constexpr int kDefaultDlMax = 5;
+
     // Name of the settings file inside its folder.
     static const QString &ConfigFileName();
     // Makes <application folder>/<subFolder>/DownloadConfig.json the settings

@@ -8,6 +8,7 @@
 // out again only once its stops have run.
 #pragma once
 
+#include "download/engine/CDLConfigOper.h"
 #include "download/engine/DlTaskInfo.h"
 #include "download/engine/IDLResult.h"
 
@@ -26,7 +27,7 @@ class QWidget;
 class CDlTaskLayer : public QObject, public IDLResult {
     Q_OBJECT
 public:
-    static constexpr int kDefaultMaxRunning = 5;
+    static constexpr int kDefaultMaxRunning = CDLConfigOper::kDefaultDlMax;
     // The range of the settings dialog's "Max thread" list.
     static constexpr int kMinMaxRunning = 1;
     static constexpr int kMaxMaxRunning = 20;

@@ -120,6 +120,7 @@ struct DL_TASKINFO {
     std::vector<LIMIT_TIME> LimitTime;
     DL_REQUEST_BLOCK request;
     DL_STATUS_BLOCK statusInfo;
+    QString strFailReason; // of the last failure while it shows failed
 
     DL_TASKINFO() = default;
     DL_TASKINFO(const DL_TASKINFO &other);
@@ -146,6 +147,7 @@ struct UPDATE_RUNNINGINFO {
     int64_t last_data_time = 0; // seconds since 1970 (64-bit: no 2038 wrap)
     QString message;            // path of the target file
     int iDlstatus = DL_STATUS_NO_JOB;
+    QString failReason; // why a failed job ended, for the user
 
     UPDATE_RUNNINGINFO() = default;
     UPDATE_RUNNINGINFO(uint64_t fileSize, uint64_t totalSize, double pct, double spd, int64_t lastDataTime);

@@ -138,7 +138,11 @@ private:
     STORED_TASK MakeStored() const;
     void LogTask() const;
     bool KeyFits() const;
-    void FailNow();
+    // Fails the job at the next poll; the first reason given is the one the
+    // user sees.
+    void FailNow(const QString &reason = QString());
+    // Keeps the first reason of a failure; takes m_mutex.
+    void NoteFailReason(const QString &reason);
     void RefreshDataTime();
     void EnsureHiddenWindow();
     void RunOnPool(std::function<void()> work);

@@ -43,7 +43,7 @@ public:
     // map; false when the autostart entry could not be changed.
     static bool ApplySettings(const QVariantMap &config);
     // The running limit a stored "dl_max" stands for: its number when the
-    // list has it, else the list's default (10), as the dialog shows it.
+    // list has it, else the list's default (5), as the dialog shows it.
     static int MaxRunningFor(const QVariant &stored);
 
     Pellix::CToolPushButton *AutoSwitch() const { return m_pAutoButton; }

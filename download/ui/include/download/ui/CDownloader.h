@@ -116,6 +116,8 @@ private:
     bool EnsureSdk(const QString &appKey, const QString &authAddr, const QString &platAddr);
     // Stores the row of a task the intake accepts; false when it cannot.
     bool _storeAcceptedTask(const quol_downloader::DL_TASKINFO &task);
+    // Centres the settings dialog on this window, kept on its screen.
+    void _placeConfigWidget();
     void _addTask2UI(quol_downloader::DL_TASKINFO *task, bool showTips);
     void _updateViewItemStatus(int status, const std::string &index);
     bool _findTaskInfo(const std::string &index, quol_downloader::DL_TASKINFO &out) const;

@@ -10,6 +10,8 @@
 // waits for those emissions before it is destroyed.
 #pragma once
 
+#include "download/engine/DlTaskInfo.h"
+
 #include <QFutureSynchronizer>
 #include <QPoint>
 #include <QStyledItemDelegate>
@@ -39,8 +41,13 @@ public:
     // Texts and places, shared by painting and event handling.
     static QString OperationText(int status);
     static QString OperationToolTip(int status);
-    // The file name with a line break before its last 42 characters.
+    // The file name in lines of at most kToolTipLine characters, broken
+    // where a line may break (after "_", "-", a space, between CJK
+    // characters), a word cut only when it is longer than a line.
+    static constexpr int kToolTipLine = 42;
     static QString NameToolTip(const QString &name);
+    // Why a failed task failed (status column); empty for other statuses.
+    static QString StatusToolTip(const quol_downloader::DL_TASKINFO &task);
     // Where a name goes in a name cell and how it reads there: from 32 px in
     // to the cell's end, elided with "…" in the font the skin gives it.
     QRect NameRect(const QRect &cell) const;
