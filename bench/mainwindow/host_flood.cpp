@@ -540,7 +540,7 @@ void HostFlood(benchmark::State &state)
                 std::vector<Clock::time_point> once;
                 std::vector<size_t> countsBefore;
                 sendSample(once, countsBefore);
-                host.WaitUntil([&] { return host.VersionAnswers() > lastMarker + 1; }, 10000);
+                host.WaitUntil([&] { return host.VersionAnswers() > lastMarker + 1; });
                 Clock::time_point at;
                 afterFlood.push_back(ownAnswer(lastMarker + 1, countsBefore[0], &at) ? Ms(at - once[0]) : -1);
             }
