@@ -1,40 +1,47 @@
 // The whole video program under a flood of page commands, through the real
-// pipe as its host sends them: the program runs in a process of its own
-// (offscreen, in a throw-away application folder, on the simulated cloud),
-// this benchmark plays the host.
+// pipe as its host sends them: the program runs in a process of its own (in
+// a throw-away application folder, on the simulated cloud, on the caller's
+// display: offscreen only without one), this benchmark plays the host.
 //
 // The flood: 5,000 layout switches with 5,000 live starts between them (16
-// channels in turn), and a "GetLayout" every 20 commands to sample how fast
-// the window answers meanwhile; then one "GetOCXVersion", whose answer (an
-// event of its own, unlike the count a layout build also sends) means every
-// command before it has run. Figures beside their goals:
+// channels in turn), and a "GetLayout" every 20 commands, each followed by a
+// "GetOCXVersion" as its marker; then one "GetOCXVersion" more, whose answer
+// means every command before it has run. Figures beside their goals:
 //   answered_ms   send of the first command to that last answer
 //   settled_ms    ... until the program's thread count has held still for 1 s
-//                 (the moment it became still; the second itself not counted)
-//   rss ratio     resident memory once settled and held still / before the
-//                 flood, and once more after a stop of all live views has run
-//                 (a "GetOCXVersion" after it is answered), settled, and the
-//                 resident size has held still for a second (stopped_ms: from
-//                 the stop's send). The flood leaves up to 16 live views
-//                 playing (its starts name no window and fill the grid), so
-//                 the settled figure is also set beside the warm-up's 16 live
-//                 views at rest: the same streams without a flood.
+//                 (the moment it became still; the second itself not counted);
+//                 goal: every command answered, settled in under 10 s
+//   after flood   a "GetLayout" sent once the flood is answered, to its
+//                 answer (goal: 100 ms)
+//   rss ratio     resident memory once settled and held still, and once more
+//                 after a stop of all live views has run (a "GetOCXVersion"
+//                 after it is answered), settled, and held still for a second
+//                 (stopped_ms: from the stop's send), both against the program
+//                 as its host leaves it once initialised, before any live view
+//                 (goal: 1.5). Beside them the same against the program after
+//                 its warm-up (16 live views started and stopped), and the
+//                 settled figure against the warm-up's 16 live views at rest:
+//                 the flood leaves up to 16 playing (its starts name no window
+//                 and fill the grid).
 // Environment: HOST_FLOOD_ROUNDS repeats the flood and the stop (memory kept
 // for good grows round by round), HOST_FLOOD_WRAPPER runs the program under a
 // tool, HOST_FLOOD_HOLD_S holds it before and after for a look from outside,
 // HOST_FLOOD_LOG_DIR keeps its log.
-//   GetLayout     latency of the samples, p99 and max: send to the first count
-//                 answer after it. A layout the program builds also sends a
-//                 count, so a sample may be answered early by one; builds
-//                 happen only once the window has caught up with the queue,
-//                 when the true answer follows at once.
-// When the thread count once stopped differs from the start, both are
-// printed by thread name.
+//   GetLayout     latency of the samples (p50, p99, max; no goal: they wait
+//                 behind the commands queued before them): send to the
+//                 sample's own answer, the last count before its marker's
+//                 answer. Commands run in order, one at a time; a count that
+//                 a layout build sends is a queued event of its own and may
+//                 come in between, at most the marker's run late. Printed
+//                 beside it, the first count of any origin after the send
+//                 (an earlier command's answer, or a build's).
+// The program's threads by name are printed once initialised, after the
+// warm-up and once stopped.
 // Reference, in the same run, before the flood: the same number of
 // "GetLayout" commands alone (cheap round trips), until the last answer.
-// Before anything is measured the 16 channels are started once and stopped:
-// the simulated cloud encodes each camera's clip on its first start (the
-// real cloud does not), which would otherwise be counted as settling.
+// Before the flood the 16 channels are started once and stopped: the
+// simulated cloud encodes each camera's clip on its first start (the real
+// cloud does not), which would otherwise be counted as settling.
 #include "CE2eHarness.h"
 #include "CenterServiceImply.h"
 
@@ -87,6 +94,9 @@ struct Host {
     std::mutex mutex;
     std::vector<Clock::time_point> counts;
     std::vector<Clock::time_point> versions;
+    // Counts and versions in the order they arrived: for each version answer,
+    // how many counts had come before it.
+    std::vector<size_t> countsBeforeVersion;
     bool initDone = false;
 
     static void OnFire(int cmd, const char *text, int, void *user)
@@ -99,9 +109,10 @@ struct Host {
         std::lock_guard<std::mutex> lock(self->mutex);
         if (name == QLatin1String("FireWndCount"))
             self->counts.push_back(now);
-        else if (name == QLatin1String("FireOcxVersion"))
+        else if (name == QLatin1String("FireOcxVersion")) {
             self->versions.push_back(now);
-        else if (name == QLatin1String("FireInitResult"))
+            self->countsBeforeVersion.push_back(self->counts.size());
+        } else if (name == QLatin1String("FireInitResult"))
             self->initDone = true;
     }
     bool Send(int cmd, const std::string &json = std::string())
@@ -117,6 +128,11 @@ struct Host {
     {
         std::lock_guard<std::mutex> lock(mutex);
         return counts.size();
+    }
+    size_t VersionAnswers()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return versions.size();
     }
     // Waits for `expected` count answers in all, or until none has come for
     // half a second (the program's event queue drops what a slow host cannot
@@ -330,7 +346,10 @@ void HostFlood(benchmark::State &state)
     }
     QProcess program;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
+    // The caller's display, as a user's program runs; offscreen without one.
+    if (!env.contains("QT_QPA_PLATFORM") && !env.contains("DISPLAY") && !env.contains("WAYLAND_DISPLAY"))
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+    const QString platform = env.value("QT_QPA_PLATFORM", env.contains("DISPLAY") ? "xcb" : "wayland");
     env.insert("TRESSIC_CONSOLE", "off");
     // HOST_FLOOD_LOG_DIR keeps the program's log (and its timing lines) for a look afterwards,
     // and each round's GetLayout samples: send time and wait (getlayout-samples-<round>.txt).
@@ -379,17 +398,20 @@ void HostFlood(benchmark::State &state)
     // Sends "GetOCXVersion" and waits for its answer: every command sent
     // before it has run.
     auto answerVersion = [&] {
-        size_t before = 0;
-        {
-            std::lock_guard<std::mutex> lock(host.mutex);
-            before = host.versions.size();
-        }
+        const size_t before = host.VersionAnswers();
         host.Page("GetOCXVersion");
-        host.WaitUntil([&] {
-            std::lock_guard<std::mutex> lock(host.mutex);
-            return host.versions.size() > before;
-        });
+        host.WaitUntil([&] { return host.VersionAnswers() > before; });
     };
+    // The program as its host leaves it once initialised: what the memory
+    // goals are measured against.
+    answerVersion(); // the initialisation has run
+    WaitIdle(pid);
+    WaitSettled(pid);
+    WaitResidentStill(pid);
+    const long rssInit = StatusField(pid, "VmRSS:");
+    const Resident residentInit = ResidentByKind(pid);
+    const long threadsInit = StatusField(pid, "Threads:");
+    const QString threadNamesInit = ThreadNames(pid);
     // Warm-up: every channel's clip encoded once, then all stopped.
     host.Page("OPen_SetLayout", QJsonObject{{"Layout", 12}}); // sixteen windows
     for (int channel = 1; channel <= 16; ++channel)
@@ -404,9 +426,11 @@ void HostFlood(benchmark::State &state)
     WaitResidentStill(pid);
     const long rssStart = StatusField(pid, "VmRSS:");
     const Resident residentStart = ResidentByKind(pid);
+    const long threadsWarm = StatusField(pid, "Threads:");
+    const QString threadNamesWarm = ThreadNames(pid);
     // Reference for the settled figure: the same 16 live views, at rest,
-    // without a flood. Measured after the start, so the start stays that of
-    // a program that has only warmed up.
+    // without a flood. Measured after the warm-up's figures, so those stay
+    // that of a program that has only warmed up.
     {
         QFile file(timings);
         const int before = file.open(QIODevice::ReadOnly) ? file.readAll().count(QByteArray("预览取流耗时")) : 0;
@@ -436,15 +460,17 @@ void HostFlood(benchmark::State &state)
         std::this_thread::sleep_for(std::chrono::seconds(hold));
     };
     holdProgram("before the flood");
-    const long threadsStart = StatusField(pid, "Threads:");
-    const QString threadNamesStart = ThreadNames(pid);
 
-    const int commands = 2 * kSwitches + 2 * kSwitches / kSampleEvery + 1;
+    const int samplesPerRound = kSwitches * 2 / kSampleEvery + 1;
+    const int commands = 2 * kSwitches + 2 * samplesPerRound + 1;
     double referenceMs = 0;
     size_t referenceAnswers = 0;
     double answeredMs = 0;
     double settledMs = 0;
-    std::vector<double> samples;
+    std::vector<double> samples;      // send to the sample's own answer
+    std::vector<double> firstAnswers; // send to the first count of any origin
+    int samplesSent = 0;
+    std::vector<double> afterFlood; // a GetLayout once the flood is answered
     // HOST_FLOOD_ROUNDS repeats the flood and the stop of all live views: what
     // is kept for good grows round by round, a high-water mark does not.
     const int rounds = std::max(1, qEnvironmentVariableIntValue("HOST_FLOOD_ROUNDS"));
@@ -455,6 +481,25 @@ void HostFlood(benchmark::State &state)
     QString threadNamesStopped;
     std::vector<long> rssStoppedByRound;
     double stoppedMs = 0; // the stop of all sent until threads and memory held still
+    // Sends a "GetLayout" and its marker; returns the marker's version index.
+    auto sendSample = [&](std::vector<Clock::time_point> &sent, std::vector<size_t> &answersBefore) {
+        answersBefore.push_back(host.CountAnswers());
+        sent.push_back(Clock::now());
+        host.Page("GetLayout");
+        host.Page("GetOCXVersion");
+    };
+    // The own answer of the sample whose marker is version `marker` (counts
+    // before it at least `floor`): its arrival, or none.
+    auto ownAnswer = [&](size_t marker, size_t floor, Clock::time_point *at) {
+        std::lock_guard<std::mutex> lock(host.mutex);
+        if (marker >= host.countsBeforeVersion.size())
+            return false;
+        const size_t counted = host.countsBeforeVersion[marker];
+        if (counted == 0 || counted - 1 < floor)
+            return false;
+        *at = host.counts[counted - 1];
+        return true;
+    };
     for (auto _ : state) {
         // Reference: the same number of layout queries alone.
         size_t before = host.CountAnswers();
@@ -468,11 +513,7 @@ void HostFlood(benchmark::State &state)
             // The flood.
             std::vector<Clock::time_point> sent;
             std::vector<size_t> answersBefore;
-            auto sample = [&] {
-                answersBefore.push_back(host.CountAnswers());
-                sent.push_back(Clock::now());
-                host.Page("GetLayout");
-            };
+            const size_t markerBase = host.VersionAnswers();
             start = Clock::now();
             if (!keptLogs.isEmpty())
                 std::printf("flood from %s\n", qPrintable(QTime::currentTime().toString("hh:mm:ss.zzz")));
@@ -482,38 +523,46 @@ void HostFlood(benchmark::State &state)
                 host.Send(ocx::kCmdStartPreview, Camera(1 + i % 16));
                 sinceSample += 2;
                 if (sinceSample >= kSampleEvery) {
-                    sample();
+                    sendSample(sent, answersBefore);
                     sinceSample = 0;
                 }
             }
-            sample();
-            size_t versionsBefore = 0;
-            {
-                std::lock_guard<std::mutex> lock(host.mutex);
-                versionsBefore = host.versions.size();
-            }
+            sendSample(sent, answersBefore);
             host.Page("GetOCXVersion"); // the last: every command before it has run once it is answered
-            host.WaitUntil([&] {
-                std::lock_guard<std::mutex> lock(host.mutex);
-                return host.versions.size() > versionsBefore;
-            });
+            const size_t lastMarker = markerBase + sent.size();
+            host.WaitUntil([&] { return host.VersionAnswers() > lastMarker; });
             {
                 std::lock_guard<std::mutex> lock(host.mutex);
-                answeredMs = Ms((host.versions.size() > versionsBefore ? host.versions.back() : Clock::now()) - start);
+                answeredMs = Ms((host.versions.size() > lastMarker ? host.versions[lastMarker] : Clock::now()) - start);
+            }
+            // A query once the flood is answered, while the program settles.
+            {
+                std::vector<Clock::time_point> once;
+                std::vector<size_t> countsBefore;
+                sendSample(once, countsBefore);
+                host.WaitUntil([&] { return host.VersionAnswers() > lastMarker + 1; });
+                Clock::time_point at;
+                afterFlood.push_back(ownAnswer(lastMarker + 1, countsBefore[0], &at) ? Ms(at - once[0]) : -1);
             }
             settledMs = Ms(WaitSettled(pid) - start);
             {
-                std::lock_guard<std::mutex> lock(host.mutex);
-                // With the log kept, each sample's send time and wait beside it.
+                // With the log kept, each sample's send time and both waits beside it.
                 QFile sampleFile(keptLogs + QStringLiteral("/getlayout-samples-%1.txt").arg(round + 1));
                 const bool keepSamples = !keptLogs.isEmpty() && sampleFile.open(QIODevice::WriteOnly);
                 for (size_t k = 0; k < sent.size(); ++k) {
-                    if (answersBefore[k] >= host.counts.size())
+                    ++samplesSent;
+                    Clock::time_point at;
+                    if (!ownAnswer(markerBase + k, answersBefore[k], &at))
                         continue;
-                    samples.push_back(Ms(host.counts[answersBefore[k]] - sent[k]));
+                    samples.push_back(Ms(at - sent[k]));
+                    {
+                        std::lock_guard<std::mutex> lock(host.mutex);
+                        firstAnswers.push_back(Ms(host.counts[answersBefore[k]] - sent[k]));
+                    }
                     if (keepSamples)
                         sampleFile.write(QByteArray::number(Ms(sent[k] - start), 'f', 1) + ' ' +
-                                         QByteArray::number(samples.back(), 'f', 1) + '\n');
+                                         QByteArray::number(samples.back(), 'f', 1) + ' ' +
+                                         QByteArray::number(firstAnswers.back(), 'f', 1) + '\n');
                 }
             }
             WaitResidentStill(pid);
@@ -535,12 +584,20 @@ void HostFlood(benchmark::State &state)
     holdProgram("after the last stop");
     end();
 
-    std::sort(samples.begin(), samples.end());
-    const double p99 = samples.empty() ? -1 : samples[std::min(samples.size() - 1, samples.size() * 99 / 100)];
-    const double maxMs = samples.empty() ? -1 : samples.back();
-    const double rssRatio = rssStart > 0 ? double(rssSettled) / double(rssStart) : -1;
-    const double rssStoppedRatio = rssStart > 0 ? double(rssStopped) / double(rssStart) : -1;
-    const double rssPlayingRatio = rssPlaying > 0 ? double(rssSettled) / double(rssPlaying) : -1;
+    auto percentile = [](std::vector<double> values, int p) {
+        std::sort(values.begin(), values.end());
+        return values.empty() ? -1.0 : values[std::min(values.size() - 1, values.size() * size_t(p) / 100)];
+    };
+    const double p50 = percentile(samples, 50);
+    const double p99 = percentile(samples, 99);
+    const double maxMs = percentile(samples, 100);
+    const double afterMs = afterFlood.empty() || *std::min_element(afterFlood.begin(), afterFlood.end()) < 0
+                               ? -1
+                               : *std::max_element(afterFlood.begin(), afterFlood.end());
+    auto ratio = [](long a, long b) { return b > 0 ? double(a) / double(b) : -1.0; };
+    const double rssRatio = ratio(rssSettled, rssInit);
+    const double rssStoppedRatio = ratio(rssStopped, rssInit);
+    const double rssPlayingRatio = ratio(rssSettled, rssPlaying);
     state.counters["answered_ms"] = answeredMs;
     state.counters["settled_ms"] = settledMs;
     state.counters["reference_ms"] = referenceMs;
@@ -548,42 +605,54 @@ void HostFlood(benchmark::State &state)
     state.counters["ratio"] = referenceMs > 0 ? answeredMs / referenceMs : -1;
     state.counters["rss_ratio"] = rssRatio;
     state.counters["rss_stopped_ratio"] = rssStoppedRatio;
+    state.counters["rss_warm_stopped_ratio"] = ratio(rssStopped, rssStart);
     state.counters["rss_playing_ratio"] = rssPlayingRatio;
     state.counters["stopped_ms"] = stoppedMs;
+    state.counters["samples_answered"] = double(samples.size());
+    state.counters["getlayout_p50_ms"] = p50;
     state.counters["getlayout_p99_ms"] = p99;
     state.counters["getlayout_max_ms"] = maxMs;
+    state.counters["getlayout_after_flood_ms"] = afterMs;
 
-    std::printf("\n%d commands (%d switches, %d live starts, %zu GetLayout samples)\n", commands, kSwitches, kSwitches,
-                samples.size());
-    std::printf("%-28s %12s %12s\n", "figure", "measured", "goal");
-    std::printf("%-28s %12.0f %12s\n", "answered (ms)", answeredMs, "");
-    std::printf("%-28s %12.0f %12s\n", "settled (ms)", settledMs, "< 10000");
-    std::printf("%-28s %12.0f %12s   ratio answered/reference %.2f (%zu of %d answers arrived)\n",
+    std::printf("\nplatform %s; %d commands a round (%d switches, %d live starts, %d GetLayout samples and their "
+                "markers, one last marker); %d round(s)\n",
+                qPrintable(platform), commands, kSwitches, kSwitches, samplesPerRound, rounds);
+    std::printf("%-30s %12s %12s\n", "figure", "measured", "goal");
+    std::printf("%-30s %12.0f %12s\n", "answered (ms)", answeredMs, "");
+    std::printf("%-30s %12.0f %12s\n", "settled (ms)", settledMs, "< 10000");
+    std::printf("%-30s %5zu of %-5d %12s\n", "samples with their own answer", samples.size(), samplesSent, "all");
+    std::printf("%-30s %12.0f %12s   ratio answered/reference %.2f (%zu of %d answers arrived)\n",
                 "reference: GetLayout only (ms)", referenceMs, "", referenceMs > 0 ? answeredMs / referenceMs : -1.0,
                 referenceAnswers, commands);
-    std::printf("%-28s %5ld -> %-5ld %12s   ratio %.2f\n", "RSS (MB) start -> settled", rssStart / 1024,
+    std::printf("%-30s %12.1f %12s\n", "GetLayout after the flood (ms)", afterMs, "<= 100");
+    std::printf("%-30s %12.1f %12s   p99 %.1f, max %.1f (behind the queue, no goal)\n", "GetLayout p50 (ms)", p50, "",
+                p99, maxMs);
+    std::printf("%-30s %12.1f %12s   p99 %.1f, max %.1f (an earlier command's or a build's count)\n",
+                "  first count after send p50", percentile(firstAnswers, 50), "", percentile(firstAnswers, 99),
+                percentile(firstAnswers, 100));
+    std::printf("%-30s %5ld -> %-5ld %12s   ratio %.2f\n", "RSS (MB) initialised -> settled", rssInit / 1024,
                 rssSettled / 1024, "<= 1.5x", rssRatio);
-    std::printf("%-28s %5ld -> %-5ld %12s   ratio %.2f (reference: 16 live views, no flood)\n",
-                "RSS (MB) reference -> settled", rssPlaying / 1024, rssSettled / 1024, "", rssPlayingRatio);
-    std::printf("%-28s %12.0f\n", "all stopped, at rest (ms)", stoppedMs);
-    std::printf("%-28s %5ld -> %-5ld %12s   ratio %.2f\n", "RSS (MB) start -> all stopped", rssStart / 1024,
+    std::printf("%-30s %5ld -> %-5ld %12s   ratio %.2f\n", "RSS (MB) initialised -> stopped", rssInit / 1024,
                 rssStopped / 1024, "<= 1.5x", rssStoppedRatio);
+    std::printf("%-30s %5ld -> %-5ld %12s   ratio %.2f (settled %.2f)\n", "RSS (MB) warmed up -> stopped",
+                rssStart / 1024, rssStopped / 1024, "", ratio(rssStopped, rssStart), ratio(rssSettled, rssStart));
+    std::printf("%-30s %5ld -> %-5ld %12s   ratio %.2f (reference: 16 live views, no flood)\n",
+                "RSS (MB) 16 live -> settled", rssPlaying / 1024, rssSettled / 1024, "", rssPlayingRatio);
+    std::printf("%-30s %12.0f\n", "all stopped, at rest (ms)", stoppedMs);
     for (size_t round = 0; rounds > 1 && round < rssStoppedByRound.size(); ++round)
-        std::printf("%-28s %5ld -> %-5ld %12s   ratio %.2f\n",
-                    qPrintable(QStringLiteral("RSS (MB) after round %1").arg(round + 1)), rssStart / 1024,
-                    rssStoppedByRound[round] / 1024, "", double(rssStoppedByRound[round]) / double(rssStart));
-    std::printf("%-28s %ld -> %ld heap, %ld -> %ld other anonymous, %ld -> %ld files\n",
-                "RSS (MB) by kind start -> end", residentStart.heap / 1024, resident.heap / 1024,
-                residentStart.anonymous / 1024, resident.anonymous / 1024, residentStart.files / 1024,
+        std::printf("%-30s %5ld -> %-5ld %12s   ratio %.2f\n",
+                    qPrintable(QStringLiteral("RSS (MB) after round %1").arg(round + 1)), rssInit / 1024,
+                    rssStoppedByRound[round] / 1024, "", ratio(rssStoppedByRound[round], rssInit));
+    std::printf("%-30s %ld -> %ld -> %ld heap, %ld -> %ld -> %ld other anonymous, %ld -> %ld -> %ld files\n",
+                "RSS (MB) init -> warm -> end", residentInit.heap / 1024, residentStart.heap / 1024,
+                resident.heap / 1024, residentInit.anonymous / 1024, residentStart.anonymous / 1024,
+                resident.anonymous / 1024, residentInit.files / 1024, residentStart.files / 1024,
                 resident.files / 1024);
-    std::printf("%-28s %5ld -> %-5ld -> %ld (stopped)\n", "threads start -> settled", threadsStart, threadsSettled,
-                threadsStopped);
-    if (threadsStopped != threadsStart) {
-        std::printf("%-28s %s\n", "threads at the start", qPrintable(threadNamesStart));
-        std::printf("%-28s %s\n", "threads once stopped", qPrintable(threadNamesStopped));
-    }
-    std::printf("%-28s %12.1f %12s\n", "GetLayout p99 (ms)", p99, "<= 100");
-    std::printf("%-28s %12.1f %12s\n", "GetLayout max (ms)", maxMs, "<= 100");
+    std::printf("%-30s %ld -> %ld -> %ld -> %ld (stopped)\n", "threads init -> warm -> settled", threadsInit,
+                threadsWarm, threadsSettled, threadsStopped);
+    std::printf("%-30s %s\n", "threads once initialised", qPrintable(threadNamesInit));
+    std::printf("%-30s %s\n", "threads after the warm-up", qPrintable(threadNamesWarm));
+    std::printf("%-30s %s\n", "threads once stopped", qPrintable(threadNamesStopped));
 }
 
 BENCHMARK(HostFlood)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -1,12 +1,20 @@
-// Memory at rest: the video program started without a host, its main window
-// shown and idle, against a bare Qt window with the same font substitutions
-// and no GL (this program started with "--bare-window"), both started in the
-// same run, alternately. Each is left to settle, then its resident size
-// (VmRSS) and the number of shared libraries it maps are read from /proc.
-// Columns: "vorla_mb", "bare_mb", "ratio" (goal: at most 1.5), "vorla_libs"
-// and "bare_libs". The platform is the caller's QT_QPA_PLATFORM, offscreen
-// when unset.
+// Memory at rest: the video program as a user runs it, started by its host
+// (this benchmark, through the pipe, in a throw-away application folder as
+// an installation ships it), its window shown and initialised by the page's
+// "Init", then idle; against a bare Qt window with the same font
+// substitutions and no GL (this program started with "--bare-window").
+// Beside them the program started without a host, before any
+// initialisation. All three are started in each round, in turning order;
+// each is left to settle (resident size still for a second), then its
+// resident size (VmRSS) and the number of shared libraries it maps are read
+// from /proc. Columns: "vorla_mb" (hosted), "bare_mb", "ratio" (hosted /
+// bare, goal: at most 1.5), "unhosted_mb" and "unhosted_ratio", the
+// libraries of each. The platform is the caller's display (offscreen only
+// without one), the same for all three.
+#include "CE2eHarness.h"
+#include "CenterServiceImply.h"
 #include "fontmap/FontMap.h"
+#include "proto/Commands.h"
 #include "qtstart/QtStart.h"
 
 #include <benchmark/benchmark.h>
@@ -16,16 +24,22 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QMainWindow>
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QUuid>
 #include <QVBoxLayout>
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <mutex>
 #include <sys/wait.h>
 
 namespace {
@@ -58,6 +72,44 @@ Sample Measure(qint64 pid)
     return s;
 }
 
+long RssKb(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (status.open(QIODevice::ReadOnly))
+        for (const QByteArray &line : status.readAll().split('\n'))
+            if (line.startsWith("VmRSS:"))
+                return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+// Lets the program settle, then waits (bounded) until its resident size has
+// held within 1 MB for a second.
+void Settle(qint64 pid)
+{
+    QThread::msleep(kSettleMs);
+    long rss = RssKb(pid);
+    QElapsedTimer still, limit;
+    still.start();
+    limit.start();
+    while (still.elapsed() < 1000 && limit.elapsed() < kStartLimitMs) {
+        QThread::msleep(50);
+        const long now = RssKb(pid);
+        if (std::labs(now - rss) > 1024) {
+            rss = now;
+            still.restart();
+        }
+    }
+}
+
+void End(QProcess &process)
+{
+    ::kill(pid_t(process.processId()), SIGTERM);
+    if (!process.waitForFinished(10000)) {
+        process.kill();
+        process.waitForFinished();
+    }
+}
+
 // Starts the program, waits until ready() holds, lets it settle, measures
 // and ends it with SIGTERM.
 template <typename Ready>
@@ -65,7 +117,7 @@ Sample Run(const QString &program, const QStringList &args, const QProcessEnviro
 {
     QProcess process;
     process.setProcessEnvironment(env);
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.setStandardErrorFile(QProcess::nullDevice());
     process.start(program, args);
     if (!process.waitForStarted()) {
         std::fprintf(stderr, "cannot start %s\n", qPrintable(program));
@@ -75,13 +127,94 @@ Sample Run(const QString &program, const QStringList &args, const QProcessEnviro
     timer.start();
     while (!ready(process) && timer.elapsed() < kStartLimitMs && process.state() == QProcess::Running)
         QThread::msleep(20);
-    QThread::msleep(kSettleMs);
+    Settle(process.processId());
     const Sample s = Measure(process.processId());
-    ::kill(pid_t(process.processId()), SIGTERM);
-    if (!process.waitForFinished(10000)) {
-        process.kill();
-        process.waitForFinished();
+    End(process);
+    return s;
+}
+
+// The host's end of the pipe: which of the program's events have come.
+struct Host {
+    CenterServiceImply service;
+    std::atomic<void *> connection{nullptr};
+    std::mutex mutex;
+    bool initDone = false;
+    int versions = 0;
+
+    static void OnFire(int cmd, const char *text, int, void *user)
+    {
+        if (cmd != ocx::kFireWebEvent)
+            return;
+        auto *self = static_cast<Host *>(user);
+        const QString name = QJsonDocument::fromJson(QByteArray(text)).object().value("eventName").toString();
+        std::lock_guard<std::mutex> lock(self->mutex);
+        if (name == QLatin1String("FireInitResult"))
+            self->initDone = true;
+        else if (name == QLatin1String("FireOcxVersion"))
+            ++self->versions;
     }
+    bool Page(const QString &funcName, const QJsonObject &arguments = {})
+    {
+        const QJsonObject command{{"funcName", funcName}, {"arguments", arguments}};
+        return service.SendMsg(connection.load(), ocx::kCmdWebRequest,
+                               QJsonDocument(command).toJson(QJsonDocument::Compact).toStdString(), std::string(), -1,
+                               nullptr);
+    }
+    template <typename Pred> bool WaitUntil(Pred pred)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!pred()) {
+            if (timer.elapsed() > kStartLimitMs)
+                return false;
+            QThread::msleep(10);
+        }
+        return true;
+    }
+};
+
+// The program as its host starts it: linked through the pipe, its window
+// shown, the page's "Init" run (a "GetOCXVersion" after it answered).
+Sample RunHosted(const QString &appDir, const QProcessEnvironment &env)
+{
+    Host host;
+    host.service.SetFireInfoCallBack(&Host::OnFire, &host);
+    host.service.SetConnectCallBack([&host](void *c) { host.connection.store(c); });
+    const QString pipeId = QUuid::createUuid().toString().toUpper();
+    if (!host.service.Start(pipeId.toStdString())) {
+        std::fprintf(stderr, "cannot serve the pipe\n");
+        return {};
+    }
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    process.setWorkingDirectory(appDir);
+    process.start(appDir + QStringLiteral("/Vorla"), {pipeId + QStringLiteral(":")});
+    const bool ready =
+        process.waitForStarted() && host.WaitUntil([&] { return host.connection.load() != nullptr; }) &&
+        host.service.SendMsg(host.connection.load(), ocx::kCmdShowWindow, std::string(), std::string(), -1, nullptr) &&
+        host.WaitUntil([&] {
+            std::lock_guard<std::mutex> lock(host.mutex);
+            return host.initDone;
+        }) &&
+        host.Page(QStringLiteral("Init"),
+                  QJsonObject{{"response",
+                               QJsonObject{{"data", QJsonObject{{"quvexToken", "token"}, {"appKey", "bench"}}}}}}) &&
+        host.Page(QStringLiteral("GetOCXVersion")) && host.WaitUntil([&] {
+            std::lock_guard<std::mutex> lock(host.mutex);
+            return host.versions > 0;
+        });
+    Sample s;
+    if (ready) {
+        Settle(process.processId());
+        s = Measure(process.processId());
+    } else {
+        std::fprintf(stderr, "the hosted program did not start, link and initialise\n");
+    }
+    host.service.Stop(); // the program ends with its host
+    if (!process.waitForFinished(5000))
+        End(process);
     return s;
 }
 
@@ -89,10 +222,23 @@ void IdleMemory(benchmark::State &state)
 {
     const QString dir = QCoreApplication::applicationDirPath();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")))
+    if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")) && !env.contains(QStringLiteral("DISPLAY")) &&
+        !env.contains(QStringLiteral("WAYLAND_DISPLAY")))
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("TRESSIC_CONSOLE"), QStringLiteral("off"));
-    Sample vorla, bare;
+    // An installation's folder, inside the build tree so its files can be links.
+    QTemporaryDir appDir(dir + QStringLiteral("/../idle-XXXXXX"));
+    QString why;
+    if (!appDir.isValid() || !CE2eHarness::PlaceShippedFiles(dir, appDir.path(), &why)) {
+        state.SkipWithError(("no application folder: " + why).toStdString().c_str());
+        return;
+    }
+    {
+        QFile ini(appDir.path() + QStringLiteral("/Vorla.ini"));
+        if (ini.open(QIODevice::WriteOnly))
+            ini.write("[Ability]\nopenSound=1\n"); // no first-start question
+    }
+    Sample vorla, unhosted, bare;
     int rounds = 0;
     for (auto _ : state) {
         QTemporaryDir home;
@@ -101,33 +247,59 @@ void IdleMemory(benchmark::State &state)
         runEnv.insert(QStringLiteral("TRESSIC_LOG_DIR"), home.path() + QStringLiteral("/logs"));
         runEnv.remove(QStringLiteral("XDG_CONFIG_HOME"));
         runEnv.remove(QStringLiteral("XDG_STATE_HOME"));
+        // The pipe's socket folder, the same for both ends.
+        QDir(home.path()).mkpath(QStringLiteral("run"));
+        QFile::setPermissions(home.path() + QStringLiteral("/run"),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        runEnv.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path() + QStringLiteral("/run"));
+        qputenv("XDG_RUNTIME_DIR", (home.path() + QStringLiteral("/run")).toUtf8());
         const QString log = home.path() + QStringLiteral("/logs/Vorla.log");
         auto vorlaShown = [&log](QProcess &) {
             QFile f(log);
             return f.open(QIODevice::ReadOnly) && f.readAll().contains("main window shown");
         };
         auto bareShown = [](QProcess &p) { return p.waitForReadyRead(20) && p.readAll().contains("shown"); };
-        const bool vorlaFirst = rounds % 2 == 0;
-        Sample v, b;
-        if (vorlaFirst)
-            v = Run(dir + QStringLiteral("/Vorla"), {}, runEnv, vorlaShown);
-        b = Run(QCoreApplication::applicationFilePath(), {QStringLiteral("--bare-window")}, runEnv, bareShown);
-        if (!vorlaFirst)
-            v = Run(dir + QStringLiteral("/Vorla"), {}, runEnv, vorlaShown);
+        Sample v, u, b;
+        for (int turn = 0; turn < 3; ++turn) {
+            switch ((rounds + turn) % 3) {
+            case 0:
+                v = RunHosted(appDir.path(), runEnv);
+                break;
+            case 1:
+                b = Run(QCoreApplication::applicationFilePath(), {QStringLiteral("--bare-window")}, runEnv, bareShown);
+                break;
+            default:
+                u = Run(dir + QStringLiteral("/Vorla"), {}, runEnv, vorlaShown);
+                break;
+            }
+        }
+        std::printf("round %d: hosted %.1f MB, bare %.1f MB (%.2f), unhosted %.1f MB (%.2f)\n", rounds + 1, v.rssMb,
+                    b.rssMb, b.rssMb > 0 ? v.rssMb / b.rssMb : 0, u.rssMb, b.rssMb > 0 ? u.rssMb / b.rssMb : 0);
+        std::fflush(stdout);
         vorla.rssMb += v.rssMb;
+        unhosted.rssMb += u.rssMb;
         bare.rssMb += b.rssMb;
         vorla.libraries = v.libraries;
+        unhosted.libraries = u.libraries;
         bare.libraries = b.libraries;
         ++rounds;
     }
     state.counters["vorla_mb"] = vorla.rssMb / rounds;
     state.counters["bare_mb"] = bare.rssMb / rounds;
     state.counters["ratio"] = bare.rssMb > 0 ? vorla.rssMb / bare.rssMb : 0;
+    state.counters["unhosted_mb"] = unhosted.rssMb / rounds;
+    state.counters["unhosted_ratio"] = bare.rssMb > 0 ? unhosted.rssMb / bare.rssMb : 0;
     state.counters["vorla_libs"] = vorla.libraries;
+    state.counters["unhosted_libs"] = unhosted.libraries;
     state.counters["bare_libs"] = bare.libraries;
+    std::printf(
+        "platform %s: hosted %.1f MB, bare %.1f MB, ratio %.2f (goal <= 1.5); unhosted %.1f MB, ratio %.2f\n",
+        qPrintable(env.value(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("display ") + env.value("DISPLAY"))),
+        vorla.rssMb / rounds, bare.rssMb / rounds, bare.rssMb > 0 ? vorla.rssMb / bare.rssMb : 0,
+        unhosted.rssMb / rounds, bare.rssMb > 0 ? unhosted.rssMb / bare.rssMb : 0);
 }
 
-BENCHMARK(IdleMemory)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(IdleMemory)->Iterations(6)->Unit(benchmark::kMillisecond);
 
 int BareWindow(int argc, char **argv)
 {

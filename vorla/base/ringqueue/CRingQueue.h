@@ -9,6 +9,7 @@
 #include <chrono>
 #include <mutex>
 #include <new>
+#include <utility>
 
 template <typename T> class CRingQueue {
 public:
@@ -74,7 +75,10 @@ public:
         std::unique_lock<std::timed_mutex> lock(*m_hMutex, std::chrono::milliseconds(kLockWaitMs));
         if (!lock.owns_lock() || !m_pBuffer || m_bEmpty)
             return false;
-        element = m_pBuffer[m_iRead];
+        // The slot lets go of what it held: a popped element is not kept
+        // alive (an event text of megabytes) until its slot is written again.
+        element = std::move(m_pBuffer[m_iRead]);
+        m_pBuffer[m_iRead] = T();
         m_iRead = (m_iRead + 1) % m_iCapacity;
         if (m_iRead == m_iWrite) {
             m_hDataEvent->Reset();

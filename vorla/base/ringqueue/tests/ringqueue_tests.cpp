@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -19,6 +20,29 @@ TEST(RingQueue, RefusesWithoutBuffer)
     EXPECT_FALSE(q.Init(0));
     EXPECT_TRUE(q.CheckInvariants());
     EXPECT_FALSE(q.Push("a"));
+    EXPECT_TRUE(q.CheckInvariants());
+}
+
+// A popped element belongs to the consumer alone: the queue keeps no copy in
+// its slot (a sender's queue of thousands of slots would otherwise hold that
+// many old event texts for good).
+TEST(RingQueue, PopLetsGoOfTheElement)
+{
+    CRingQueue<std::shared_ptr<int>> q;
+    ASSERT_TRUE(q.Init(4));
+    std::weak_ptr<int> watched;
+    {
+        auto element = std::make_shared<int>(7);
+        watched = element;
+        ASSERT_TRUE(q.Push(element));
+    }
+    std::shared_ptr<int> popped;
+    ASSERT_TRUE(q.Pop(popped));
+    ASSERT_TRUE(popped);
+    EXPECT_EQ(*popped, 7);
+    EXPECT_EQ(watched.use_count(), 1);
+    popped.reset();
+    EXPECT_TRUE(watched.expired());
     EXPECT_TRUE(q.CheckInvariants());
 }
 
