@@ -55,6 +55,7 @@
 #include <QWidget>
 
 #include <sys/resource.h>
+#include <pthread.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -167,6 +168,7 @@ double PacedFloor(const std::vector<ClipUnits> &clips, double warmSeconds, doubl
     std::vector<std::thread> threads;
     for (int k = 0; k < n; ++k)
         threads.emplace_back([&, k]() {
+            pthread_setname_np(pthread_self(), "paced-floor"); // told apart in a profile
             tids[size_t(k)] = std::to_string(long(syscall(SYS_gettid)));
             ++started;
             const ClipUnits &clip = clips[size_t(k)];
