@@ -238,6 +238,17 @@ double PacedFloor(const std::vector<ClipUnits> &clips, double warmSeconds, doubl
     return used / wall / n;
 }
 
+// Times the GUI thread (this process's main thread) went to sleep so far.
+long GuiWakeUps()
+{
+    std::ifstream status("/proc/self/task/" + std::to_string(getpid()) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
+            return std::stol(line.substr(line.find(':') + 1));
+    return 0;
+}
+
 // The clip of each channel, in order; empty when one has none.
 std::vector<ClipUnits> TakeClips(const std::vector<const halvane::ChannelInfo *> &channels, int level, int seconds)
 {
@@ -293,7 +304,7 @@ void RunPorts(benchmark::State &state)
     std::vector<double> ours, floors, ratios;
     for (auto _ : state) {
         for (int round = 0; round < kRounds; ++round) {
-            double floor = 0, floorFps = 0, cores = 0, fps = 0, process = 0;
+            double floor = 0, floorFps = 0, cores = 0, fps = 0, process = 0, wakeUps = 0;
             for (int turn = 0; turn < 2; ++turn) {
                 if ((turn == 0) == (round % 2 == 0)) {
                     floor = PacedFloor(clips, kWarmSeconds, kSeconds, QSize(), &floorFps);
@@ -309,11 +320,13 @@ void RunPorts(benchmark::State &state)
                     framesBefore += s->frames;
                 const double cpu0 = PlayerCpu();
                 const double process0 = ProcessCpu();
+                const long wakeUps0 = GuiWakeUps();
                 const auto t0 = std::chrono::steady_clock::now();
                 bench::Pump(kSeconds);
                 const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
                 cores = (PlayerCpu() - cpu0) / wall / n;
                 process = (ProcessCpu() - process0) / wall;
+                wakeUps = double(GuiWakeUps() - wakeUps0) / wall;
                 int frames = 0;
                 for (auto &s : streams)
                     frames += s->frames;
@@ -326,8 +339,9 @@ void RunPorts(benchmark::State &state)
             floors.push_back(floor);
             ratios.push_back(cores / floor);
             std::printf("%d windows at level %d, round %d: %.4f cores/stream (%.1f fps) vs warm paced floor %.4f "
-                        "(%.1f fps) = %.2fx; whole process %.2f cores; load %.1f\n",
-                        n, level, round + 1, cores, fps, floor, floorFps, cores / floor, process, LoadAverage());
+                        "(%.1f fps) = %.2fx; whole process %.2f cores; GUI thread woken %.0f/s; load %.1f\n",
+                        n, level, round + 1, cores, fps, floor, floorFps, cores / floor, process, wakeUps,
+                        LoadAverage());
         }
     }
     state.counters["cores_per_stream"] = bench::Median(ours);
