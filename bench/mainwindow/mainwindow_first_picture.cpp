@@ -1,84 +1,74 @@
-// A page's live start to the first picture on screen, against its parts in
-// the same run.
+// A page's live start to the first picture on the screen, as a user meets
+// it: the installed programs (the test host with the video program embedded)
+// on an X server of their own, in a throw-away application folder, driven by
+// the host's script as the page would, and the screen read from outside
+// through the X server.
 //
-// The main window runs in this process, linked over a real pipe to the
-// in-process host fixture (the host control's own pipe service). Each round
-// times the three, in an order that turns from round to round:
-// - ours: "StartPreview" sent by the host until window 0 shows a decoded
-//   picture;
-// - the command's round trip: "GetLayout" sent by the host until its answer
-//   ("FireWndCount") is back through the pipe, passing the GUI thread;
-// - the simulator's first key frame and its decode: a fresh session of the
-//   same channel fed straight into a player port until its cell, of the same
-//   size as window 0's picture, shows a picture.
-// Both starts open a fresh session, which begins with a key frame. "Shows"
-// means painted and flushed to the screen: the screen's copy of the native
-// window is read, so the check itself paints nothing.
-// Printed: medians and 90th percentiles, the sum of the parts' medians and
-// ours against it (goal: at most 1.5), with the load.
-#include "CInProcessHost.h"
-#include "CMainWindow.h"
-#include "CMultiPlayWndManger.h"
-#include "CPlayWidget.h"
-#include "CDavoCtrl.h"
-#include "CPublicConfig.h"
-#include "CSinglePlayWnd.h"
-#include "CTesmarWapper.h"
-#include "stInitParam.h"
+// Each round times three, in an order that turns from round to round:
+// - ours: "StartPreview" of a channel written to the host until the X
+//   server's screen shows a picture in the middle of the program's one
+//   window (read with GetImage, every half millisecond);
+// - the command's round trip: "GetLayout" written to the host until its
+//   answer ("FireWndCount") is back on the host's output;
+// - the first key frame and its decode: a fresh live session of the same
+//   channel of the simulated cloud in this process, from its start until
+//   libavcodec has decoded its first picture (no player, nothing shown).
+// Ours is set beside the sum of the two others' medians (goal: at most 1.5).
+// Printed: medians and 90th percentiles, the picture sizes of both, the load.
+// After each start all live views are stopped and the screen is waited on
+// until it shows no picture.
+#include "CE2eHarness.h"
 
+#include "halvane/Catalogue.h"
 #include "halvane/Halvane.h"
-#include "proto/Commands.h"
-#include "qtstart/QtStart.h"
-#include "win32/Process.h"
-#include "win32/Profile.h"
+#include "streamfmt/PacketParser.h"
+#include "streamfmt/PayloadCipher.h"
+#include "suite/AvOwners.h"
 
 #include "../common/BenchCpu.h"
-#include "../common/BenchLive.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QImage>
+#include <QFile>
+#include <QJsonDocument>
 #include <QJsonObject>
-#include <QPixmap>
-#include <QScreen>
-#include <QTemporaryDir>
-#include <QWidget>
+#include <QRect>
+#include <QRegularExpression>
+
+#include <xcb/xcb.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
+#include <fstream>
 #include <memory>
-#include <set>
+#include <mutex>
+#include <string>
 #include <thread>
-#include <utility>
 #include <vector>
 
 namespace {
 
-using bench::Median;
+using Clock = std::chrono::steady_clock;
 
 constexpr int kRounds = 30;
-constexpr qint64 kGiveUpMs = 20000;
-// The first plain channel of the catalogue, at its lowest level.
-const halvane::ChannelInfo &Channel()
+constexpr int kGiveUpMs = 20000;
+const char kSerial[] = "HLVN00000001";
+constexpr int kChannelNo = 1;
+
+double Ms(Clock::duration d)
 {
-    static const halvane::ChannelInfo *const channel = [] {
-        int level = 0;
-        const auto channels = bench::PlainChannels(1, &level);
-        return channels.empty() ? nullptr : channels.front();
-    }();
-    return *channel;
+    return std::chrono::duration<double, std::milli>(d).count();
 }
-std::string Serial()
+
+double Median(std::vector<double> v)
 {
-    return Channel().serial;
-}
-int ChannelNo()
-{
-    return Channel().channelNo;
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
 }
 
 // The value below which the given share of the values lie.
@@ -90,215 +80,309 @@ double Percentile(std::vector<double> v, double share)
     return v[std::min(v.size() - 1, size_t(share * double(v.size())))];
 }
 
-// What the screen holds for the native window: a picture has many colours on
-// a coarse grid, a cleared window one.
-bool ScreenShowsPicture(QWidget *surface)
+QString PageCommand(const QString &funcName, const QJsonObject &arguments = QJsonObject())
 {
-    QScreen *screen = surface->screen();
-    if (!screen)
-        return false;
-    const QImage image = screen->grabWindow(surface->winId()).toImage();
-    std::set<QRgb> colours;
-    for (int y = 5; y < image.height(); y += 17)
-        for (int x = 5; x < image.width(); x += 23)
-            colours.insert(image.pixel(x, y));
-    return colours.size() > 16;
-}
-
-// Notes each paint of one widget, seen before the widget's own filters: the
-// screen's copy is read only after a paint, so waiting costs the GUI thread
-// nothing, and the picture counts from the paint that put it there, not from
-// the end of the event loop's turn that ran it.
-class PaintWatch : public QObject {
-public:
-    PaintWatch(QWidget *widget, const QElapsedTimer &clock) : m_widget(widget), m_clock(clock)
-    {
-        qApp->installEventFilter(this);
-    }
-    ~PaintWatch() override { qApp->removeEventFilter(this); }
-    // Whether the widget shows a picture on screen, read after each paint.
-    bool ShowsPicture() { return std::exchange(m_painted, false) && ScreenShowsPicture(m_widget); }
-    // The milliseconds on the clock when the widget's newest paint began.
-    double LastPaintMs() const { return double(m_lastPaintNs) / 1e6; }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (watched == m_widget && event->type() == QEvent::Paint) {
-            m_painted = true;
-            m_lastPaintNs = m_clock.nsecsElapsed();
-        }
-        return false;
-    }
-
-private:
-    QWidget *m_widget;
-    const QElapsedTimer &m_clock;
-    bool m_painted = false;
-    qint64 m_lastPaintNs = 0;
-};
-
-// Runs the event loop until done holds: the milliseconds since clock started,
-// or -1 when it gave up.
-double Until(const std::function<bool()> &done, const QElapsedTimer &clock)
-{
-    return bench::RunUntil(done, clock, kGiveUpMs);
-}
-
-// The milliseconds from clock's start to the paint that showed a picture,
-// or -1 when none came.
-double FirstPicture(PaintWatch &watch, const QElapsedTimer &clock)
-{
-    return Until([&] { return watch.ShowsPicture(); }, clock) < 0 ? -1 : watch.LastPaintMs();
-}
-
-double Until(const std::function<bool()> &done)
-{
-    QElapsedTimer clock;
-    clock.start();
-    return Until(done, clock);
+    QJsonObject command{{"funcName", funcName}};
+    if (!arguments.isEmpty())
+        command.insert("arguments", arguments);
+    return QStringLiteral("request ") + QString::fromUtf8(QJsonDocument(command).toJson(QJsonDocument::Compact));
 }
 
 // The page's live start of the channel; the name differs per round, as the
 // window starts a repeated text only every other time.
-QJsonObject PreviewArguments(int round)
+QString StartPreview(int round)
 {
-    const QJsonObject data{
-        {"storeName", "S"},
-        {"storeId", "S001"},
-        {"deviceSerial", QString::fromStdString(Serial())},
-        {"channelNo", ChannelNo()},
-        {"channelName", QStringLiteral("cam%1").arg(round)},
-        {"channelId", QStringLiteral("%1-%2").arg(QString::fromStdString(Serial())).arg(ChannelNo())}};
-    return QJsonObject{{"response", QJsonObject{{"data", data}}}};
+    const QJsonObject data{{"storeName", "S001"},
+                           {"storeId", "S001"},
+                           {"deviceSerial", kSerial},
+                           {"channelNo", kChannelNo},
+                           {"channelName", QStringLiteral("cam%1").arg(round)},
+                           {"channelId", QStringLiteral("%1-%2").arg(kSerial).arg(kChannelNo)},
+                           {"deviceType", "2"}};
+    return PageCommand("StartPreview", QJsonObject{{"response", QJsonObject{{"data", data}}}});
 }
 
-// The simulator's stream straight into a player port.
-struct DirectPort {
-    TESMAR_SESSION session = nullptr;
-    CDavoCtrl davo;
-    static int OnData(int type, const char *data, int length, void *user)
+// The X server the program shows on, read from outside: a patch in the
+// middle of the host's window.
+class Screen {
+public:
+    bool Connect(const QProcessEnvironment &env)
     {
-        static_cast<DirectPort *>(user)->davo.ReceiveStreamData(type, data, length, false, false);
+        const QByteArray display = env.value("DISPLAY").toUtf8();
+        if (display.isEmpty())
+            return false;
+        // xcb reads the authority file from the environment when it connects.
+        qputenv("XAUTHORITY", env.value("XAUTHORITY").toUtf8());
+        m_conn.reset(xcb_connect(display.constData(), nullptr));
+        if (!m_conn || xcb_connection_has_error(m_conn.get()))
+            return false;
+        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_conn.get())).data->root;
+        // The host's window: the largest shown window below the root.
+        std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
+            xcb_query_tree_reply(m_conn.get(), xcb_query_tree(m_conn.get(), m_root), nullptr), &std::free);
+        if (!tree)
+            return false;
+        QRect host;
+        const xcb_window_t *children = xcb_query_tree_children(tree.get());
+        for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
+            std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> attributes(
+                xcb_get_window_attributes_reply(m_conn.get(), xcb_get_window_attributes(m_conn.get(), children[i]),
+                                                nullptr),
+                &std::free);
+            std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> geometry(
+                xcb_get_geometry_reply(m_conn.get(), xcb_get_geometry(m_conn.get(), children[i]), nullptr), &std::free);
+            if (!attributes || !geometry || attributes->map_state != XCB_MAP_STATE_VIEWABLE)
+                continue;
+            const QRect place(geometry->x, geometry->y, geometry->width, geometry->height);
+            if (place.width() * place.height() > host.width() * host.height())
+                host = place;
+        }
+        if (host.width() < 400 || host.height() < 300)
+            return false;
+        // A band below the middle, clear of the waiting animation; small, so
+        // that reading it often keeps the X server busy for little.
+        m_patch = QRect(host.center().x() - 80, host.center().y() + 24, 160, 24);
+        return true;
+    }
+    // Live pictures are coloured all over; an idle window is grey with a
+    // little text.
+    bool ShowsPicture()
+    {
+        std::unique_ptr<xcb_get_image_reply_t, decltype(&std::free)> image(
+            xcb_get_image_reply(m_conn.get(),
+                                xcb_get_image(m_conn.get(), XCB_IMAGE_FORMAT_Z_PIXMAP, m_root, int16_t(m_patch.x()),
+                                              int16_t(m_patch.y()), uint16_t(m_patch.width()),
+                                              uint16_t(m_patch.height()), ~0u),
+                                nullptr),
+            &std::free);
+        if (!image || xcb_get_image_data_length(image.get()) < m_patch.width() * m_patch.height() * 4)
+            return false;
+        const uint8_t *data = xcb_get_image_data(image.get());
+        int coloured = 0, samples = 0;
+        for (int y = 0; y < m_patch.height(); y += 4)
+            for (int x = 0; x < m_patch.width(); x += 4) {
+                const uint8_t *p = data + (size_t(y) * size_t(m_patch.width()) + size_t(x)) * 4;
+                const int spread = std::max({p[0], p[1], p[2]}) - std::min({p[0], p[1], p[2]});
+                coloured += spread > 40 ? 1 : 0;
+                ++samples;
+            }
+        return samples > 0 && coloured * 2 > samples;
+    }
+    // The milliseconds from `from` until the screen shows (or no longer
+    // shows) a picture; -1 when it gave up.
+    double Until(bool picture, Clock::time_point from)
+    {
+        while (ShowsPicture() != picture) {
+            if (Clock::now() - from > std::chrono::milliseconds(kGiveUpMs))
+                return -1;
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+        return Ms(Clock::now() - from);
+    }
+    QRect Patch() const { return m_patch; }
+
+private:
+    struct Disconnect {
+        void operator()(xcb_connection_t *c) const { xcb_disconnect(c); }
+    };
+    std::unique_ptr<xcb_connection_t, Disconnect> m_conn;
+    xcb_window_t m_root = 0;
+    QRect m_patch;
+};
+
+// A fresh live session of the channel into a fresh decoder: the
+// milliseconds from the session's start to its first decoded picture.
+struct FirstDecode {
+    std::mutex mutex;
+    std::condition_variable cv;
+    streamfmt::PacketParser parser;
+    streamfmt::PayloadCipher cipher;
+    suite::AvPtr<AVCodecContext> ctx;
+    suite::AvPtr<AVPacket> packet;
+    suite::AvPtr<AVFrame> frame;
+    Clock::time_point decoded;
+    bool done = false;
+    QSize size;
+
+    static int OnData(int, const char *data, int length, void *user)
+    {
+        auto *self = static_cast<FirstDecode *>(user);
+        std::lock_guard<std::mutex> lock(self->mutex);
+        if (self->done)
+            return 1;
+        self->parser.Push(data, size_t(length));
+        streamfmt::StreamHeader header;
+        streamfmt::StreamPacket p;
+        for (;;) {
+            const auto item = self->parser.Next(&header, &p);
+            if (item == streamfmt::PacketParser::Item::None || self->done)
+                break;
+            if (item != streamfmt::PacketParser::Item::Packet || !p.IsVideo())
+                continue;
+            if (p.IsEncrypted())
+                self->cipher.Apply(&p);
+            if (!self->ctx) {
+                const AVCodec *codec = avcodec_find_decoder(AV_CODEC_ID_H264);
+                self->ctx.reset(avcodec_alloc_context3(codec));
+                self->ctx->thread_count = 1;
+                avcodec_open2(self->ctx.get(), codec, nullptr);
+                self->packet.reset(av_packet_alloc());
+                self->frame.reset(av_frame_alloc());
+            }
+            av_new_packet(self->packet.get(), int(p.payload.size()));
+            std::copy(p.payload.begin(), p.payload.end(), self->packet->data);
+            avcodec_send_packet(self->ctx.get(), self->packet.get());
+            av_packet_unref(self->packet.get());
+            if (avcodec_receive_frame(self->ctx.get(), self->frame.get()) == 0) {
+                self->decoded = Clock::now();
+                self->size = QSize(self->frame->width, self->frame->height);
+                self->done = true;
+                self->cv.notify_all();
+            }
+        }
         return 1;
     }
 };
 
-double DirectFirstPicture(QWidget &cell)
+double DecodeFirstPicture(QSize *size)
 {
-    QElapsedTimer clock;
-    clock.start();
-    PaintWatch watch(&cell, clock);
-    DirectPort port;
-    port.davo.SetPlayWnd(HWND(cell.winId()));
-    Tesmar_AllocSessionEx(nullptr, nullptr, &port.session, nullptr);
-    Tesmar_SetDataCallBack(port.session, &DirectPort::OnData, &port);
-    Tesmar_StartRealPlayEx(port.session, 0, Serial().c_str(), ChannelNo(), "");
-    const double ms = FirstPicture(watch, clock);
-    Tesmar_StopRealPlayEx(port.session);
-    Tesmar_SetDataCallBack(port.session, nullptr, nullptr);
-    Tesmar_FreeSession(port.session);
-    port.davo.StopPlay();
-    port.davo.FreePlayPort();
-    Until([&] { return !ScreenShowsPicture(&cell); });
+    FirstDecode decode;
+    for (const auto &ch : halvane::Catalogue::Current()->Channels())
+        if (ch.serial == kSerial && ch.channelNo == kChannelNo && ch.encrypted)
+            decode.cipher.SetKey(ch.validateCode.data(), ch.validateCode.size());
+    TESMAR_SESSION session = nullptr;
+    Tesmar_AllocSessionEx(nullptr, nullptr, &session, nullptr);
+    Tesmar_SetDataCallBack(session, &FirstDecode::OnData, &decode);
+    const Clock::time_point start = Clock::now();
+    Tesmar_StartRealPlayEx(session, 0, kSerial, kChannelNo, "");
+    double ms = -1;
+    {
+        std::unique_lock<std::mutex> lock(decode.mutex);
+        if (decode.cv.wait_for(lock, std::chrono::milliseconds(kGiveUpMs), [&] { return decode.done; }))
+            ms = Ms(decode.decoded - start);
+        *size = decode.size;
+    }
+    Tesmar_StopRealPlayEx(session);
+    Tesmar_SetDataCallBack(session, nullptr, nullptr);
+    Tesmar_FreeSession(session);
     return ms;
 }
 
-double RoundTrip(CInProcessHost &host)
+// Writes "GetLayout" to the host until its answer is on the host's output.
+double RoundTrip(CE2eHarness &run)
 {
-    // Polled as the picture is, so both sides see the answer as soon.
-    const size_t answers = host.Events("FireWndCount").size();
-    QElapsedTimer clock;
-    clock.start();
-    host.SendPage("GetLayout", QJsonObject());
-    return Until([&] { return host.Events("FireWndCount").size() > answers; }, clock);
+    const int from = run.LineCount();
+    const Clock::time_point start = Clock::now();
+    run.Send(PageCommand("GetLayout"));
+    return run.WaitForEvent("FireWndCount", kGiveUpMs, from) ? Ms(Clock::now() - start) : -1;
 }
 
-double CommandToPicture(CInProcessHost &host, QWidget *surface, int round)
+double CommandToPicture(CE2eHarness &run, Screen &screen, int round)
 {
-    QElapsedTimer clock;
-    clock.start();
-    PaintWatch watch(surface, clock);
-    host.SendPage("StartPreview", PreviewArguments(round));
-    const double ms = FirstPicture(watch, clock);
-    host.Send(ocx::kCmdStopAllPreview);
-    Until([&] { return !ScreenShowsPicture(surface); });
+    const Clock::time_point start = Clock::now();
+    run.Send(StartPreview(round));
+    const double ms = screen.Until(true, start);
+    run.Send("stoppreview");
+    screen.Until(false, Clock::now());
+    // What the stop leaves to do runs before the next measurement.
+    run.WaitFor([](const QJsonObject &) { return false; }, 300, run.LineCount());
     return ms;
+}
+
+// The video level the program last set for the channel, from its log
+// ("" when it set none: the simulator's default, as here).
+QString ProgramLevel(const CE2eHarness &run)
+{
+    static const QRegularExpression level(QStringLiteral("Tesmar_SetVideoLevel_SDK chName.*iLevel=(\\d+)"));
+    QString last;
+    auto it = level.globalMatch(run.VorlaLog());
+    while (it.hasNext())
+        last = it.next().captured(1);
+    return last;
 }
 
 void PageStartToFirstPicture(benchmark::State &state)
 {
-    CInProcessHost host;
-    auto window = std::make_unique<CMainWindow>();
-    if (!host.WaitConnected()) {
-        state.SkipWithError("the window did not link to the pipe");
+    CE2eHarness run;
+    if (!run.IsValid() || !run.Start()) {
+        state.SkipWithError(("the host did not start: " + run.Why()).toUtf8().constData());
         return;
     }
-    host.Send(ocx::kCmdShowWindow);
-    if (host.WaitForEvent("FireInitResult").isEmpty()) {
-        state.SkipWithError("no start-up report");
+    run.Send("init");
+    if (!run.WaitForEvent("FireOcxVersion")) {
+        state.SkipWithError("the program did not start and link");
         return;
     }
-    window->resize(1280, 720);
-    window->show();
-    // Lets the shown window lay out its grid.
-    QElapsedTimer settle;
-    settle.start();
-    Until([&] { return settle.elapsed() > 300; });
-    QWidget cell;
-    cell.setAttribute(Qt::WA_NativeWindow);
-    cell.resize(640, 360);
-    cell.show();
-    CMultiPlayWndManger *grid = window->Grid();
-    if (!grid || !grid->Wnd(0)) {
-        state.SkipWithError("no play window");
+    // The page's start-up parameters, one window: without an access token
+    // every live start fails at once.
+    const QJsonObject initData{{"quvexToken", "token"}, {"appKey", "bench"}, {"userName", "bench"}};
+    run.Send(PageCommand("Init", QJsonObject{{"layout", 1}, {"response", QJsonObject{{"data", initData}}}}));
+    run.WaitFor([](const QJsonObject &) { return false; }, 1000, run.LineCount());
+    Screen screen;
+    if (!screen.Connect(run.VorlaEnvironment())) {
+        state.SkipWithError("cannot read the program's screen");
         return;
     }
-    QWidget *surface = grid->Wnd(0)->VideoSurface();
-    int level = 0;
-    if (bench::PlainChannels(1, &level).empty()) {
-        state.SkipWithError("no plain channel in the catalogue");
+    Tesmar_InitLib("a", "b", "bench");
+    Tesmar_SetAccessToken("token");
+    QSize decodedSize;
+    // Once untimed: the simulator encodes each camera's clip on its first
+    // start, and the libraries load.
+    if (CommandToPicture(run, screen, 0) < 0 || DecodeFirstPicture(&decodedSize) < 0 || RoundTrip(run) < 0) {
+        state.SkipWithError("no picture on the screen, no decode or no answer");
         return;
     }
-    // The reference paints the same picture size as window 0.
-    cell.resize(surface->size());
-    const double loadBefore = bench::LoadAverage();
+    const std::string loadBefore = [] {
+        std::string line;
+        std::getline(std::ifstream("/proc/loadavg"), line);
+        return line;
+    }();
     std::vector<double> ours, trips, direct;
-    // Every order of the three, in turn: none always runs first or last.
     static const int kOrders[6][3] = {{0, 1, 2}, {2, 1, 0}, {1, 0, 2}, {2, 0, 1}, {0, 2, 1}, {1, 2, 0}};
     for (auto _ : state) {
-        for (int round = 0; round < kRounds; ++round) {
+        for (int round = 1; round <= kRounds; ++round)
             for (int which : kOrders[round % 6]) {
                 if (which == 0)
-                    ours.push_back(CommandToPicture(host, surface, round));
+                    ours.push_back(CommandToPicture(run, screen, round));
                 else if (which == 1)
-                    trips.push_back(RoundTrip(host));
+                    trips.push_back(RoundTrip(run));
                 else
-                    direct.push_back(DirectFirstPicture(cell));
+                    direct.push_back(DecodeFirstPicture(&decodedSize));
             }
-        }
         state.SetIterationTime(1);
     }
+    const QString level = ProgramLevel(run);
+    // FIRST_PICTURE_LOG names a file that keeps the program's log.
+    if (!qEnvironmentVariableIsEmpty("FIRST_PICTURE_LOG")) {
+        QFile keep(qEnvironmentVariable("FIRST_PICTURE_LOG"));
+        if (keep.open(QIODevice::WriteOnly))
+            keep.write(run.VorlaLog().toUtf8() + run.HostStderr().toUtf8());
+    }
+    run.Finish();
     const auto failed = [](const std::vector<double> &v) { return std::count(v.begin(), v.end(), -1.0); };
     if (failed(ours) || failed(trips) || failed(direct)) {
         state.SkipWithError("a round gave up waiting");
         return;
     }
     const double o = Median(ours), t = Median(trips), d = Median(direct);
-    state.counters["command_to_picture_ms"] = o;
+    state.counters["command_to_screen_ms"] = o;
     state.counters["round_trip_ms"] = t;
     state.counters["first_key_frame_decode_ms"] = d;
     state.counters["ratio"] = t + d > 0 ? o / (t + d) : 0;
-    std::printf("page command -> first picture %.2f ms vs round trip %.2f ms + first key frame and decode %.2f ms "
-                "= %.2f ms: %.2fx (goal <= 1.5)\n"
+    std::printf("page command -> first picture on the screen %.2f ms vs round trip %.2f ms + first key frame and "
+                "decode %.2f ms = %.2f ms: %.2fx (goal <= 1.5)\n"
                 "90th percentiles: %.2f ms vs %.2f + %.2f = %.2f ms: %.2fx\n"
-                "%d rounds of %dx%d pictures; load %.1f -> %.1f on %u cores\n",
+                "all rounds, ours:",
                 o, t, d, t + d, t + d > 0 ? o / (t + d) : 0, Percentile(ours, 0.9), Percentile(trips, 0.9),
                 Percentile(direct, 0.9), Percentile(trips, 0.9) + Percentile(direct, 0.9),
-                Percentile(ours, 0.9) / std::max(1e-9, Percentile(trips, 0.9) + Percentile(direct, 0.9)), kRounds,
-                surface->width(), surface->height(), loadBefore, bench::LoadAverage(),
-                std::thread::hardware_concurrency());
-    host.ReleaseHeldNotices();
+                Percentile(ours, 0.9) / std::max(1e-9, Percentile(trips, 0.9) + Percentile(direct, 0.9)));
+    for (double v : ours)
+        std::printf(" %.1f", v);
+    std::printf("\n%d rounds; reference decoded %dx%d pictures, the program's level: %s; screen patch %dx%d; "
+                "load before: %s; after: %.1f on %u cores\n",
+                kRounds, decodedSize.width(), decodedSize.height(),
+                level.isEmpty() ? "the simulator's default" : qPrintable(level), screen.Patch().width(),
+                screen.Patch().height(), loadBefore.c_str(), bench::LoadAverage(), std::thread::hardware_concurrency());
 }
 
 } // namespace
@@ -307,22 +391,11 @@ BENCHMARK(PageStartToFirstPicture)->Iterations(1)->UseManualTime()->Unit(benchma
 
 int main(int argc, char **argv)
 {
-    qtstart::WithoutGl();
-    if (!getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    // The window reads the fixture's pipe id from the application's arguments.
-    char **args = CInProcessHost::ApplicationArguments(argc, argv);
-    QApplication app(argc, args);
-    QTemporaryDir appDir;
-    win32::SetAppDirForTest(appDir.path().toStdString());
-    // Answered before, so the start-up sound question waits for no click.
-    win32::WritePrivateProfileString("Ability", "openSound", "1", (appDir.path() + "/Vorla.ini").toUtf8().constData());
-    stInitParam param;
-    param.quvexToken = "token";
-    CPublicConfig::GetInstance()->SetInitParam(param);
-    CTesmarWapper::Tesmar_InitLib_SDK("auth", "plat", "bench");
-    Tesmar_SetAccessToken("token");
-    benchmark::Initialize(&argc, args);
+    QCoreApplication app(argc, argv);
+    // The harness places the programs of this folder in its application folder.
+    if (qEnvironmentVariableIsEmpty("SUITE_BIN_DIR"))
+        qputenv("SUITE_BIN_DIR", QCoreApplication::applicationDirPath().toUtf8());
+    benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

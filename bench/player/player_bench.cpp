@@ -10,11 +10,13 @@
 // child's CPU time per second of video, less what a run of one frame costs
 // (start-up and probing, which otherwise outweigh decoding small pictures).
 //
-// The reference the player competes with is the paced floor, measured in the
-// same run before the ports start: one thread per stream decodes the same
-// stream at its real pace, converts each picture and copies it once, drawing
-// nothing. Each live case prints its cost beside the floor's, their ratio
-// (goal: at most 1.2), the load average and the core count. The bench's
+// The reference the player competes with is the warm paced floor, measured
+// in the same run, in turns with the ports: one thread per stream decodes
+// the clip of the channel its port shows at its real pace, converts each
+// picture and copies it once, drawing nothing; its CPU time is counted once
+// the decoders are open and running, as the ports' is. Each live case prints
+// its cost beside the floor's and their ratio per round, then the medians
+// (goal: at most 1.1), with the load and the core count. The bench's
 // catalogue gives the 640x360 level 25 pictures a second.
 //
 // LargeCells shows each stream in a 1920x1080 window beside a floor that
@@ -32,11 +34,13 @@
 #include "mavro/Mavro.h"
 #include "qtstart/QtStart.h"
 #include "streamfmt/PacketParser.h"
+#include "streamfmt/PayloadCipher.h"
 
 #include "suite/AvOwners.h"
 #include "suite/UniqueFd.h"
 
 #include "../common/BenchCpu.h"
+#include "../common/BenchLive.h"
 
 #include <benchmark/benchmark.h>
 
@@ -51,6 +55,8 @@
 #include <QWidget>
 
 #include <sys/resource.h>
+#include <pthread.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -134,34 +140,38 @@ std::vector<const halvane::ChannelInfo *> PickChannels(int count, int level)
     return out;
 }
 
-double ThreadCpu()
-{
-    timespec ts;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
-}
-
-// Access units of a recording of the first channel that has the level, with
-// its frame rate, taken from a fast download.
+// Video access units of a recording of a channel at a level, decrypted,
+// with its frame rate, taken from a fast download.
 struct ClipUnits {
     std::vector<std::string> units;
     int fps = 15;
 };
-ClipUnits TakeClip(int level, int seconds);
+ClipUnits TakeClip(const halvane::ChannelInfo &channel, int level, int seconds);
 std::string LoadLine();
 
-// CPU cores per stream of the paced floor: n threads, each decoding the clip
-// at its frame rate, converting every picture to 32-bit RGB at its own size
-// and copying it once, for `seconds` of wall time. With a cell size each
-// picture is scaled to the cell in the same conversion step instead.
-double PacedFloor(const ClipUnits &clip, int n, double seconds, QSize cell = QSize())
+// CPU cores per stream of the paced floor: n threads, thread k decoding
+// clips[k] (the channel its port shows) at its frame rate, converting every
+// picture to 32-bit RGB at its own size and copying it once. With a cell
+// size each picture is scaled to the cell in the same conversion step
+// instead. The floor is measured warm, as the ports are: the threads open
+// their decoders and run for warmSeconds first, then their CPU time (read
+// from the scheduler) is counted over `seconds` of wall time. *fps gets the
+// pictures a second per stream over the counted time.
+double PacedFloor(const std::vector<ClipUnits> &clips, double warmSeconds, double seconds, QSize cell = QSize(),
+                  double *fps = nullptr)
 {
+    const int n = int(clips.size());
     std::atomic<bool> stop{false};
-    std::vector<double> cpu(size_t(n), 0.0);
+    std::atomic<int> started{0};
+    std::vector<std::string> tids(static_cast<size_t>(n));
+    std::vector<std::atomic<int>> pictures(static_cast<size_t>(n));
     std::vector<std::thread> threads;
     for (int k = 0; k < n; ++k)
         threads.emplace_back([&, k]() {
-            const double c0 = ThreadCpu();
+            pthread_setname_np(pthread_self(), "paced-floor"); // told apart in a profile
+            tids[size_t(k)] = std::to_string(long(syscall(SYS_gettid)));
+            ++started;
+            const ClipUnits &clip = clips[size_t(k)];
             const AVCodec *codec = avcodec_find_decoder(AV_CODEC_ID_H264);
             suite::AvPtr<AVCodecContext> ctx(avcodec_alloc_context3(codec));
             ctx->thread_count = 1;
@@ -194,95 +204,65 @@ double PacedFloor(const ClipUnits &clip, int n, double seconds, QSize cell = QSi
                     std::memcpy(shown.data(), converted.data(), converted.size());
                     benchmark::DoNotOptimize(shown.data());
                     av_frame_unref(frame.get());
+                    ++pictures[size_t(k)];
                 }
             }
-            cpu[size_t(k)] = ThreadCpu() - c0;
         });
+    while (started < n)
+        std::this_thread::yield();
+    auto cpu = [&] {
+        double total = 0;
+        for (const std::string &tid : tids)
+            total += bench::ThreadCpu(tid);
+        return total;
+    };
+    auto count = [&] {
+        int total = 0;
+        for (const auto &p : pictures)
+            total += p;
+        return total;
+    };
+    std::this_thread::sleep_for(std::chrono::duration<double>(warmSeconds));
+    const double cpu0 = cpu();
+    const int pictures0 = count();
     const auto t0 = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    const double used = cpu() - cpu0;
+    const int shown = count() - pictures0;
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     stop = true;
     for (auto &t : threads)
         t.join();
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    double total = 0;
-    for (double c : cpu)
-        total += c;
-    return total / wall / n;
+    if (fps)
+        *fps = double(shown) / wall / n;
+    return used / wall / n;
 }
 
-void RunPorts(benchmark::State &state)
+// Times the GUI thread (this process's main thread) went to sleep so far.
+long GuiWakeUps()
 {
-    const int n = int(state.range(0));
-    const int level = int(state.range(1));
-    auto channels = PickChannels(n, level);
-    if (int(channels.size()) < n) {
-        state.SkipWithError("not enough channels in the catalogue");
-        return;
+    std::ifstream status("/proc/self/task/" + std::to_string(getpid()) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
+            return std::stol(line.substr(line.find(':') + 1));
+    return 0;
+}
+
+// The clip of each channel, in order; empty when one has none.
+std::vector<ClipUnits> TakeClips(const std::vector<const halvane::ChannelInfo *> &channels, int level, int seconds)
+{
+    std::vector<ClipUnits> clips;
+    for (const auto *ch : channels) {
+        clips.push_back(TakeClip(*ch, level, seconds));
+        if (clips.back().units.empty())
+            return {};
     }
-    // The paced floor first, while nothing else of this process runs.
-    const ClipUnits clip = TakeClip(level, 12);
-    if (clip.units.empty()) {
-        state.SkipWithError("no clip");
-        return;
-    }
-    const double floor = PacedFloor(clip, n, kMeasureSeconds);
-    Tesmar_InitLib("a", "b", "bench");
-    Tesmar_SetAccessToken("token");
-    // A grid of play windows on a 1920x1080 screen.
-    const int cols = int(std::ceil(std::sqrt(double(n))));
-    QWidget grid;
-    grid.resize(1920, 1080);
-    auto *layout = new QGridLayout(&grid);
-    layout->setSpacing(1);
-    layout->setContentsMargins(0, 0, 0, 0);
-    std::vector<std::unique_ptr<Stream>> streams;
-    std::vector<QWidget *> cells;
-    for (int i = 0; i < n; ++i) {
-        auto *cell = new QWidget(&grid);
-        cell->setAttribute(Qt::WA_NativeWindow);
-        layout->addWidget(cell, i / cols, i % cols);
-        cells.push_back(cell);
-    }
-    grid.show();
-    QApplication::processEvents();
-    for (int i = 0; i < n; ++i) {
-        streams.push_back(StartStream(cells[size_t(i)], *channels[size_t(i)], level));
-    }
-    // The GUI thread runs its event loop as a program's would, without polling.
-    auto pump = [](double seconds) {
-        QEventLoop loop;
-        QTimer::singleShot(int(seconds * 1000), &loop, &QEventLoop::quit);
-        loop.exec();
-    };
-    pump(1.5); // clips encoded or loaded, ports running
-    for (auto _ : state) {
-        int framesBefore = 0;
-        for (auto &s : streams)
-            framesBefore += s->frames;
-        const double cpu0 = PlayerCpu();
-        const double process0 = ProcessCpu();
-        const auto t0 = std::chrono::steady_clock::now();
-        pump(kMeasureSeconds);
-        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        const double cpu = PlayerCpu() - cpu0;
-        const double process = ProcessCpu() - process0;
-        int frames = 0;
-        for (auto &s : streams)
-            frames += s->frames;
-        state.SetIterationTime(wall);
-        state.counters["cores_total"] = cpu / wall;
-        state.counters["cores_per_stream"] = cpu / wall / n;
-        state.counters["cores_process"] = process / wall;
-        state.counters["fps_per_stream"] = double(frames - framesBefore) / wall / n;
-        state.counters["floor_cores_per_stream"] = floor;
-        state.counters["ratio_to_floor"] = cpu / wall / n / floor;
-        state.counters["load1"] = LoadAverage();
-        state.counters["cores"] = double(std::thread::hardware_concurrency());
-        std::printf("%d windows at level %d: %.4f cores/stream vs paced floor %.4f = %.2fx (goal <= 1.2); "
-                    "all windows %.3f cores; load %.1f on %u cores\n",
-                    n, level, cpu / wall / n, floor, cpu / wall / n / floor, cpu / wall, LoadAverage(),
-                    std::thread::hardware_concurrency());
-    }
+    return clips;
+}
+
+void StopStreams(std::vector<std::unique_ptr<Stream>> &streams)
+{
     for (auto &s : streams) {
         Tesmar_StopRealPlayEx(s->session);
         Tesmar_SetDataCallBack(s->session, nullptr, nullptr);
@@ -291,6 +271,87 @@ void RunPorts(benchmark::State &state)
         Davo_CloseStream(s->port);
         Davo_FreePort(s->port);
     }
+    streams.clear();
+}
+
+// N live views of a level in a grid of play windows on a 1920x1080 screen,
+// beside the warm paced floor of the same channels: floor and ports take
+// turns for kRounds rounds, in an order that turns from round to round (the
+// ports are started afresh each round and measured once running), so a
+// change of load falls on both. Every round's figures and the median ratio
+// are printed with the load.
+void RunPorts(benchmark::State &state)
+{
+    const int n = int(state.range(0));
+    const int level = int(state.range(1));
+    constexpr int kRounds = 5;
+    constexpr double kWarmSeconds = 1.5;
+    constexpr double kSeconds = 4.0;
+    auto channels = PickChannels(n, level);
+    if (int(channels.size()) < n) {
+        state.SkipWithError("not enough channels in the catalogue");
+        return;
+    }
+    const std::vector<ClipUnits> clips = TakeClips(channels, level, 12);
+    if (clips.empty()) {
+        state.SkipWithError("no clip");
+        return;
+    }
+    Tesmar_InitLib("a", "b", "bench");
+    Tesmar_SetAccessToken("token");
+    bench::NativeGrid grid(n);
+    const std::string loadBefore = LoadLine();
+    std::vector<double> ours, floors, ratios;
+    for (auto _ : state) {
+        for (int round = 0; round < kRounds; ++round) {
+            double floor = 0, floorFps = 0, cores = 0, fps = 0, process = 0, wakeUps = 0;
+            for (int turn = 0; turn < 2; ++turn) {
+                if ((turn == 0) == (round % 2 == 0)) {
+                    floor = PacedFloor(clips, kWarmSeconds, kSeconds, QSize(), &floorFps);
+                    continue;
+                }
+                std::vector<std::unique_ptr<Stream>> streams;
+                for (int i = 0; i < n; ++i)
+                    streams.push_back(StartStream(grid.cells[size_t(i)], *channels[size_t(i)], level));
+                // The GUI thread runs its event loop as a program's would, without polling.
+                bench::Pump(kWarmSeconds);
+                int framesBefore = 0;
+                for (auto &s : streams)
+                    framesBefore += s->frames;
+                const double cpu0 = PlayerCpu();
+                const double process0 = ProcessCpu();
+                const long wakeUps0 = GuiWakeUps();
+                const auto t0 = std::chrono::steady_clock::now();
+                bench::Pump(kSeconds);
+                const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+                cores = (PlayerCpu() - cpu0) / wall / n;
+                process = (ProcessCpu() - process0) / wall;
+                wakeUps = double(GuiWakeUps() - wakeUps0) / wall;
+                int frames = 0;
+                for (auto &s : streams)
+                    frames += s->frames;
+                fps = double(frames - framesBefore) / wall / n;
+                StopStreams(streams);
+                bench::Pump(0.2);
+                state.SetIterationTime(wall);
+            }
+            ours.push_back(cores);
+            floors.push_back(floor);
+            ratios.push_back(cores / floor);
+            std::printf("%d windows at level %d, round %d: %.4f cores/stream (%.1f fps) vs warm paced floor %.4f "
+                        "(%.1f fps) = %.2fx; whole process %.2f cores; GUI thread woken %.0f/s; load %.1f\n",
+                        n, level, round + 1, cores, fps, floor, floorFps, cores / floor, process, wakeUps,
+                        LoadAverage());
+        }
+    }
+    state.counters["cores_per_stream"] = bench::Median(ours);
+    state.counters["floor_cores_per_stream"] = bench::Median(floors);
+    state.counters["ratio_to_floor"] = bench::Median(ratios);
+    state.counters["load1"] = LoadAverage();
+    std::printf("%d windows at level %d, median of %zu rounds: %.4f cores/stream vs warm paced floor %.4f = %.2fx "
+                "(goal <= 1.1); load before: %s; after: %s; %u cores\n",
+                n, level, ratios.size(), bench::Median(ours), bench::Median(floors), bench::Median(ratios),
+                loadBefore.c_str(), LoadLine().c_str(), std::thread::hardware_concurrency());
     for (auto *ch : channels)
         Tesmar_SetVideoLevel(ch->serial.c_str(), ch->channelNo, ch->levels.front().videoLevel);
 }
@@ -309,8 +370,8 @@ void LargeCells(benchmark::State &state)
     constexpr int kRounds = 5;
     constexpr double kSeconds = 3.0;
     auto channels = PickChannels(n, level);
-    const ClipUnits clip = TakeClip(level, 12);
-    if (int(channels.size()) < n || clip.units.empty()) {
+    const std::vector<ClipUnits> clips = TakeClips(channels, level, 12);
+    if (int(channels.size()) < n || clips.empty()) {
         state.SkipWithError("not enough channels or no clip");
         return;
     }
@@ -334,7 +395,7 @@ void LargeCells(benchmark::State &state)
     std::vector<double> ours, floors, ratios;
     for (auto _ : state) {
         for (int round = 0; round < kRounds; ++round) {
-            const double floor = PacedFloor(clip, n, kSeconds, cellSize);
+            const double floor = PacedFloor(clips, 1.0, kSeconds, cellSize);
             std::vector<std::unique_ptr<Stream>> streams;
             for (int i = 0; i < n; ++i) {
                 streams.push_back(StartStream(cells[size_t(i)].get(), *channels[size_t(i)], level));
@@ -351,14 +412,7 @@ void LargeCells(benchmark::State &state)
             int frames = 0;
             for (auto &s : streams)
                 frames += s->frames;
-            for (auto &s : streams) {
-                Tesmar_StopRealPlayEx(s->session);
-                Tesmar_SetDataCallBack(s->session, nullptr, nullptr);
-                Tesmar_FreeSession(s->session);
-                Davo_Stop(s->port);
-                Davo_CloseStream(s->port);
-                Davo_FreePort(s->port);
-            }
+            StopStreams(streams);
             pump(0.2);
             ours.push_back(cores);
             floors.push_back(floor);
@@ -376,7 +430,7 @@ void LargeCells(benchmark::State &state)
     state.counters["floor_cores_per_stream"] = median(floors);
     state.counters["ratio_to_floor"] = median(ratios);
     std::printf("%d window(s) of 1920x1080, median of %zu rounds: %.4f cores/stream vs floor %.4f, ratio %.2fx "
-                "(goal <= 1.2); load before: %s; after: %s; %u cores\n",
+                "(goal <= 1.1); load before: %s; after: %s; %u cores\n",
                 n, ratios.size(), median(ours), median(floors), median(ratios), loadBefore.c_str(), LoadLine().c_str(),
                 std::thread::hardware_concurrency());
     for (auto *ch : channels)
@@ -390,13 +444,10 @@ std::string LoadLine()
     return line;
 }
 
-ClipUnits TakeClip(int level, int seconds)
+ClipUnits TakeClip(const halvane::ChannelInfo &channel, int level, int seconds)
 {
     ClipUnits clip;
-    auto channels = PickChannels(1, level);
-    if (channels.empty())
-        return clip;
-    const halvane::ChannelInfo *ch = channels.front();
+    const halvane::ChannelInfo *ch = &channel;
     Tesmar_InitLib("a", "b", "bench");
     Tesmar_SetAccessToken("token");
     Tesmar_SetVideoLevel(ch->serial.c_str(), ch->channelNo, level);
@@ -405,8 +456,11 @@ ClipUnits TakeClip(int level, int seconds)
         ClipUnits *clip;
         bool ended = false;
         streamfmt::PacketParser parser;
+        streamfmt::PayloadCipher cipher;
     } sink;
     sink.clip = &clip;
+    if (channel.encrypted)
+        sink.cipher.SetKey(channel.validateCode.data(), channel.validateCode.size());
     TESMAR_SESSION session = nullptr;
     Tesmar_AllocSessionEx(
         [](const char *, int type, int, const char *, void *u) {
@@ -432,8 +486,13 @@ ClipUnits TakeClip(int level, int seconds)
                     break;
                 if (item == streamfmt::PacketParser::Item::Header && h.frameRate > 0)
                     k->clip->fps = h.frameRate;
-                else if (item == streamfmt::PacketParser::Item::Packet)
+                else if (item == streamfmt::PacketParser::Item::Packet && p.IsVideo()) {
+                    // Pictures only, in the clear (the ports decrypt theirs: a
+                    // few microseconds a picture).
+                    if (p.IsEncrypted())
+                        k->cipher.Apply(&p);
                     k->clip->units.push_back(p.payload);
+                }
             }
             return 1;
         },
@@ -471,7 +530,8 @@ ClipUnits TakeClip(int level, int seconds)
 // so that decoding, not start-up, dominates a run.
 std::string WriteClip(int level, int seconds, int repeat, double *videoSeconds, int *fps)
 {
-    const ClipUnits clip = TakeClip(level, seconds);
+    const auto channels = PickChannels(1, level);
+    const ClipUnits clip = channels.empty() ? ClipUnits() : TakeClip(*channels.front(), level, seconds);
     std::string raw;
     for (const std::string &unit : clip.units)
         raw += unit;

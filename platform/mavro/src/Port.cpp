@@ -228,6 +228,7 @@ int Port::Play(DAVO_HWND window)
         std::lock_guard<std::mutex> lock(m_mutex);
         m_window = window;
         m_playing = true;
+        m_shownSincePlay = false;
         m_held = false;
         m_speed = 1.0;
         m_rebase = true;
@@ -665,6 +666,7 @@ void Port::Present(FramePtr picture)
     int frameNum;
     int frameRate;
     bool sizeChanged;
+    bool firstOfPlay;
     {
         std::unique_lock<std::mutex> lock(m_mutex);
         old = std::move(m_last);
@@ -683,6 +685,8 @@ void Port::Present(FramePtr picture)
         if (displayEx || display)
             m_gate.Enter(); // in the same locked block as the check, so a cut waits for it
         window = m_playing ? m_window : 0;
+        firstOfPlay = window && !m_shownSincePlay;
+        m_shownSincePlay = m_shownSincePlay || window;
         regionOn = m_regionOn;
         region = m_region;
         if (m_fecOn)
@@ -692,12 +696,18 @@ void Port::Present(FramePtr picture)
     }
     m_decoder.Recycle(std::move(old));
     (void)sizeChanged;
+    // The first picture of a play goes to the screen before the display
+    // callback: what the callback sets off on the GUI thread (the start's
+    // reports) then runs after the picture is shown, not before.
+    if (firstOfPlay)
+        RenderToWindows(frame, window, regionOn, region, fec);
     if (displayEx || display) {
         CallDisplay(frame, timeMs, frameNum, frameRate, displayEx, displayUser, display);
         std::lock_guard<std::mutex> lock(m_mutex);
         m_gate.Leave();
     }
-    RenderToWindows(frame, window, regionOn, region, fec);
+    if (!firstOfPlay)
+        RenderToWindows(frame, window, regionOn, region, fec);
 }
 
 void Port::CallDisplay(AVFrame *frame, int64_t timeMs, int frameNum, int frameRate, DavoDisplayCallBackEx displayEx,

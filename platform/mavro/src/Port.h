@@ -158,7 +158,8 @@ private:
     Mode m_mode = Mode::Idle;
     bool m_playing = false;
     bool m_paused = false;
-    bool m_held = false; // held by frame stepping
+    bool m_held = false;           // held by frame stepping
+    bool m_shownSincePlay = false; // a picture went to the window since the last Play
     double m_speed = 1.0;
     DAVO_HWND m_window = 0;
     streamfmt::PayloadCipher m_cipher;

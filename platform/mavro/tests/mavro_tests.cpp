@@ -711,6 +711,63 @@ TEST(MavroPresenter, AWidgetThatPaintsItselfDrawsTheNewestPictureUnderItsOwn)
     EXPECT_EQ(widget.grab().toImage().pixelColor(100, 100), QColor(Qt::darkGray));
 }
 
+// A start's first picture is on the screen before the display callback's
+// work on the GUI thread (a start's reports) runs: that work already running
+// when the picture is offered would otherwise keep it off the screen. A
+// start, and a start again after a stop.
+TEST_F(MavroTest, AStartsFirstPictureIsPaintedBeforeItsDisplayCallbacksWork)
+{
+    mavro::Presenter *presenter = mavro::Presenter::Instance();
+    ASSERT_NE(nullptr, presenter);
+    struct Surface : QWidget {
+        Surface() { mavro::PictureSurface::PaintsItself(this); }
+        std::atomic<bool> pictureDrawn{false};
+        void paintEvent(QPaintEvent *) override
+        {
+            QPainter painter(this);
+            const bool offered = !mavro::Presenter::Instance()->PictureSize(DAVO_HWND(winId())).isEmpty();
+            if (mavro::PictureSurface::Paint(this, painter) && offered)
+                pictureDrawn = true;
+        }
+    } surface;
+    surface.resize(320, 180);
+    surface.show();
+    struct Report {
+        Surface *surface;
+        std::atomic<int> pictures{0};
+        std::atomic<int> drawnAtReport{-1};
+    } report{&surface};
+    player.window = DAVO_HWND(surface.winId());
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start);
+        surface.pictureDrawn = false;
+        report.pictures = 0;
+        report.drawnAtReport = -1;
+        // The first picture's callback hands work to the GUI thread and
+        // returns once that work runs, as a busy GUI thread would take it.
+        ASSERT_TRUE(Davo_SetDisplayCallBackEx(
+            player.port,
+            [](DAVO_FRAME_INFO *info) {
+                auto *r = static_cast<Report *>(info->pUser);
+                if (++r->pictures != 1)
+                    return;
+                QMetaObject::invokeMethod(
+                    qApp, [r] { r->drawnAtReport = r->surface->pictureDrawn ? 1 : 0; }, Qt::QueuedConnection);
+                suite::SpinUntil([r] { return r->drawnAtReport >= 0; }, 5000);
+            },
+            &report));
+        ASSERT_EQ(0, Tesmar_SetDataCallBack(session, &LivePlayer::OnData, &player));
+        ASSERT_EQ(0, Tesmar_StartRealPlayEx(session, 0, kNvr, 1, ""));
+        ASSERT_TRUE(Pump([&] { return report.drawnAtReport >= 0; }));
+        EXPECT_EQ(1, report.drawnAtReport.load());
+        ASSERT_EQ(0, Tesmar_StopRealPlayEx(session));
+        Tesmar_SetDataCallBack(session, nullptr, nullptr);
+        Davo_Stop(player.port);
+        Davo_CloseStream(player.port);
+        Pump([] { return false; }, 100ms);
+    }
+}
+
 TEST_F(MavroTest, SteadyDecodingAllocatesNoFrameOrPacket)
 {
     const halvane::testing::CapturedStream stream = halvane::testing::CaptureRecording(kNvr, 1, 4);
