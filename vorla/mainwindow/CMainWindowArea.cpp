@@ -11,6 +11,7 @@
 #include "CPickMgr.h"
 #include "CPlayOper.h"
 #include "CPublicConfig.h"
+#include "LayoutManager.h"
 #include "PreviewManager.h"
 #include "tressic/Tressic.h"
 
@@ -32,7 +33,8 @@ void CMainWindow::CreatePlayArea(int mode)
     if (mode == 0) {
         // The page's initialisation holds over the stored layout, so that
         // the page never sees the stored layout's window count.
-        const bool initLayout = m_bInitAwaitsPlayArea && m_iWndType != 1;
+        const bool initLayout =
+            m_bInitAwaitsPlayArea && m_iWndType != 1 && !LayoutManager::Placement(LAYOUT(m_iLayout)).empty();
         CreateMulitPlayWnd(initLayout ? m_iLayout : config->GetLayout(false));
         CreateMainToolBar(0);
     } else if (mode == 1) {

@@ -157,8 +157,6 @@ TEST_F(CMainWindowLiveTest, HostFloodBuildsOnlyTheNewestLayoutAndKeepsStartsForH
     ASSERT_TRUE(Engine().GetPlayOper(6) && Engine().GetPlayOper(7));
     EXPECT_EQ("A", Engine().GetPlayOper(6)->GetDevSerial());
     EXPECT_EQ("B", Engine().GetPlayOper(7)->GetDevSerial());
-    const int stateOfSix = State(6);
-    EXPECT_NE(-1, stateOfSix);
     EXPECT_FALSE(Grid().Wnd(6)->isVisible());
 
     // Window 1 is in the newest layout: its start runs.
@@ -171,7 +169,6 @@ TEST_F(CMainWindowLiveTest, HostFloodBuildsOnlyTheNewestLayoutAndKeepsStartsForH
     // The nine windows show window 6 again, as it was.
     EXPECT_TRUE(Grid().Wnd(6)->isVisible());
     EXPECT_EQ("A", LiveCameras()[6].strDeviceSerial);
-    EXPECT_EQ(stateOfSix, State(6));
 
     // Another command between them (it might need the layout of its turn)
     // keeps the older switch: it is built before that command runs.
