@@ -7,7 +7,7 @@
 // initialisation. All three are started in each round, in turning order;
 // each is left to settle (resident size still for a second), then its
 // resident size (VmRSS) and the number of shared libraries it maps are read
-// from /proc. Columns: "vorla_mb" (hosted), "bare_mb", "ratio" (hosted /
+// from /proc; each round is printed, the columns are medians: "vorla_mb" (hosted), "bare_mb", "ratio" (hosted /
 // bare, goal: at most 1.5), "unhosted_mb" and "unhosted_ratio", the
 // libraries of each. The platform is the caller's display (offscreen only
 // without one), the same for all three.
@@ -35,12 +35,14 @@
 #include <QUuid>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <sys/wait.h>
+#include <vector>
 
 namespace {
 
@@ -70,6 +72,14 @@ Sample Measure(qint64 pid)
         }
     s.libraries = libraries.size();
     return s;
+}
+
+Sample Median(std::vector<Sample> samples)
+{
+    if (samples.empty())
+        return {};
+    std::sort(samples.begin(), samples.end(), [](const Sample &a, const Sample &b) { return a.rssMb < b.rssMb; });
+    return samples[samples.size() / 2];
 }
 
 long RssKb(qint64 pid)
@@ -238,7 +248,7 @@ void IdleMemory(benchmark::State &state)
         if (ini.open(QIODevice::WriteOnly))
             ini.write("[Ability]\nopenSound=1\n"); // no first-start question
     }
-    Sample vorla, unhosted, bare;
+    std::vector<Sample> vorla, unhosted, bare;
     int rounds = 0;
     for (auto _ : state) {
         QTemporaryDir home;
@@ -276,27 +286,26 @@ void IdleMemory(benchmark::State &state)
         std::printf("round %d: hosted %.1f MB, bare %.1f MB (%.2f), unhosted %.1f MB (%.2f)\n", rounds + 1, v.rssMb,
                     b.rssMb, b.rssMb > 0 ? v.rssMb / b.rssMb : 0, u.rssMb, b.rssMb > 0 ? u.rssMb / b.rssMb : 0);
         std::fflush(stdout);
-        vorla.rssMb += v.rssMb;
-        unhosted.rssMb += u.rssMb;
-        bare.rssMb += b.rssMb;
-        vorla.libraries = v.libraries;
-        unhosted.libraries = u.libraries;
-        bare.libraries = b.libraries;
+        vorla.push_back(v);
+        unhosted.push_back(u);
+        bare.push_back(b);
         ++rounds;
     }
-    state.counters["vorla_mb"] = vorla.rssMb / rounds;
-    state.counters["bare_mb"] = bare.rssMb / rounds;
-    state.counters["ratio"] = bare.rssMb > 0 ? vorla.rssMb / bare.rssMb : 0;
-    state.counters["unhosted_mb"] = unhosted.rssMb / rounds;
-    state.counters["unhosted_ratio"] = bare.rssMb > 0 ? unhosted.rssMb / bare.rssMb : 0;
-    state.counters["vorla_libs"] = vorla.libraries;
-    state.counters["unhosted_libs"] = unhosted.libraries;
-    state.counters["bare_libs"] = bare.libraries;
+    // Medians: one start that goes wrong on a loaded machine does not move them.
+    const Sample v = Median(vorla), u = Median(unhosted), b = Median(bare);
+    state.counters["vorla_mb"] = v.rssMb;
+    state.counters["bare_mb"] = b.rssMb;
+    state.counters["ratio"] = b.rssMb > 0 ? v.rssMb / b.rssMb : 0;
+    state.counters["unhosted_mb"] = u.rssMb;
+    state.counters["unhosted_ratio"] = b.rssMb > 0 ? u.rssMb / b.rssMb : 0;
+    state.counters["vorla_libs"] = v.libraries;
+    state.counters["unhosted_libs"] = u.libraries;
+    state.counters["bare_libs"] = b.libraries;
     std::printf(
-        "platform %s: hosted %.1f MB, bare %.1f MB, ratio %.2f (goal <= 1.5); unhosted %.1f MB, ratio %.2f\n",
+        "platform %s, medians of %d rounds: hosted %.1f MB, bare %.1f MB, ratio %.2f (goal <= 1.5); "
+        "unhosted %.1f MB, ratio %.2f\n",
         qPrintable(env.value(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("display ") + env.value("DISPLAY"))),
-        vorla.rssMb / rounds, bare.rssMb / rounds, bare.rssMb > 0 ? vorla.rssMb / bare.rssMb : 0,
-        unhosted.rssMb / rounds, bare.rssMb > 0 ? unhosted.rssMb / bare.rssMb : 0);
+        rounds, v.rssMb, b.rssMb, b.rssMb > 0 ? v.rssMb / b.rssMb : 0, u.rssMb, b.rssMb > 0 ? u.rssMb / b.rssMb : 0);
 }
 
 BENCHMARK(IdleMemory)->Iterations(6)->Unit(benchmark::kMillisecond);
