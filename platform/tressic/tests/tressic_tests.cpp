@@ -1,4 +1,5 @@
 #include "rellik/Rellik.h"
+#include "suite/testing/ChildWait.h"
 #include "suite/testing/NoFileGrowth.h"
 #include "tressic/PrivateDir.h"
 #include "tressic/Tressic.h"
@@ -434,19 +435,7 @@ struct ScratchDir {
     const std::filesystem::path path;
 };
 
-// Waits up to a minute for a forked child; kills it when it does not end.
-bool WaitForChild(pid_t child, int *status)
-{
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    pid_t ended = 0;
-    while ((ended = waitpid(child, status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    if (ended == child)
-        return true;
-    kill(child, SIGKILL);
-    waitpid(child, status, 0);
-    return false;
-}
+using suite::WaitForChild;
 
 size_t CountOf(const std::string &text, const std::string &part)
 {

@@ -1,6 +1,7 @@
 // The main window's widget-free pieces: the start-up rules, the held page
 // commands and the record-search worker (with its pause replaced).
 #include "CCommandHold.h"
+#include "suite/testing/ChildWait.h"
 #include "CQuietTrim.h"
 #include "DetailSearchRecordoThread.h"
 #include "ProgramStart.h"
@@ -207,19 +208,7 @@ TEST_F(StartInAChild, TheLogKeepsItsLastLinesAndDumpsStayPrivate)
     }
 }
 
-// Waits up to a minute for a forked child; kills it when it does not end.
-bool WaitForChild(pid_t child, int *status)
-{
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    pid_t ended = 0;
-    while ((ended = waitpid(child, status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    if (ended == child)
-        return true;
-    kill(child, SIGKILL);
-    waitpid(child, status, 0);
-    return false;
-}
+using suite::WaitForChild;
 
 // The toolkit's messages go into the log, one escaped line each, and never
 // to standard error: a host that never reads it cannot hold the thread that
