@@ -6,6 +6,8 @@
 // printed beside the raw one with their ratio per round and the median
 // ratio, with the load average and the core count (goals: 128-byte p50 at
 // most 1.2 times the raw one; 8 MiB throughput at least 0.6 of the raw one).
+// Beside them, the request's parse alone (64 KiB and 8 MiB), from one block
+// and from the fragment pieces a received message lies in.
 #include <benchmark/benchmark.h>
 
 #include <poll.h>
@@ -28,11 +30,13 @@
 #include <thread>
 #include <vector>
 
+#include "ipc/CIpcTransProtocol.h"
 #include "ipc/CRpcCentreFrame.h"
 #include "ipc/CRpcControllerEx.h"
 #include "ipc/CRpcTerminalFrame.h"
 #include "ipc/IRpcClient.h"
 #include "ipc/IRpcService.h"
+#include "ipc/MessageBytes.h"
 #include "proto/Tovric.pb.h"
 #include "suite/UniqueFd.h"
 
@@ -240,6 +244,40 @@ void BM_PipeRpcPostMsgInfo(benchmark::State &state, size_t size, int round)
     Report(state, us, size, round, 1);
 }
 
+// The request's parse alone, from one block and from the pieces its received
+// fragments leave it in. Both copy the string field into the request once:
+// that copy, not the pieces, is what a large call costs beyond the raw
+// transfer.
+void BM_ParseRequest(benchmark::State &state, size_t size, bool fragments)
+{
+    ocx::MsgReq req;
+    req.set_cmd(19);
+    req.set_strjson(std::string(size, 'j'));
+    const std::string block = req.SerializeAsString();
+    ipc::CIpcTransProtocol protocol;
+    std::vector<char> wire;
+    std::vector<iovec> pieces;
+    if (!protocol.PackMessage(block.data(), uint32_t(block.size()), wire)) {
+        state.SkipWithError("request not packed");
+        return;
+    }
+    // The pieces point into wire, which outlives the loop.
+    protocol.ParseStream(
+        wire.data(), uint32_t(wire.size()),
+        ipc::CIpcTransProtocol::DeliverPartsFunction(
+            [&](const iovec *parts, unsigned int count, uint32_t) { pieces.assign(parts, parts + count); }));
+    const ipc::MessageBytes bytes =
+        fragments ? ipc::MessageBytes(nullptr, block.size(), pieces) : ipc::MessageBytes(block.data(), block.size());
+    ocx::MsgReq parsed;
+    for (auto _ : state) {
+        if (!bytes.ParseInto(&parsed) || parsed.strjson().size() != size) {
+            state.SkipWithError("request not parsed");
+            break;
+        }
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(size));
+}
+
 // 8 MiB less room for the envelope and message fields.
 constexpr int64_t kLargest = 8 * 1024 * 1024 - 64;
 
@@ -252,6 +290,12 @@ void RegisterInterleaved()
                 ->UseRealTime();
             benchmark::RegisterBenchmark(("BM_PipeRpcPostMsgInfo" + suffix).c_str(), BM_PipeRpcPostMsgInfo, size, round)
                 ->UseRealTime();
+            if (size > 128)
+                for (bool fragments : {false, true})
+                    benchmark::RegisterBenchmark(
+                        ("BM_ParseRequest" + suffix + (fragments ? "/fragments" : "/block")).c_str(), BM_ParseRequest,
+                        size, fragments)
+                        ->UseRealTime();
         }
 }
 
