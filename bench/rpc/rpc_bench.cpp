@@ -23,6 +23,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -303,18 +304,33 @@ void RegisterInterleaved()
 
 int main(int argc, char **argv)
 {
-    // A private socket directory for this run.
-    char tmpl[] = "/tmp/rpc-bench-XXXXXX";
-    std::string dir = mkdtemp(tmpl);
+    // A private socket directory for this run, under TMPDIR, gone with the run
+    // whichever way it ends (the sockets leave a subfolder behind).
+    const char *tmpRoot = std::getenv("TMPDIR");
+    std::string tmpl = std::string(tmpRoot && *tmpRoot ? tmpRoot : "/tmp") + "/rpc-bench-XXXXXX";
+    if (!mkdtemp(tmpl.data())) {
+        std::perror("rpc_bench: mkdtemp");
+        return 1;
+    }
+    const std::string dir = tmpl;
+    const pid_t owner = getpid();
+    struct RemoveDir {
+        std::string path;
+        pid_t owner;
+        ~RemoveDir()
+        {
+            std::error_code ec;
+            if (getpid() == owner)
+                std::filesystem::remove_all(path, ec);
+        }
+    } removeDir{dir, owner};
     chmod(dir.c_str(), 0700);
     setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
 
     // Flags first: --help or a bad flag ends the run before a peer exists.
     benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        rmdir(dir.c_str());
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    }
     int sv[2];
     if (socketpair(AF_UNIX, SOCK_STREAM, 0, sv) != 0)
         return 1;
@@ -351,6 +367,5 @@ int main(int argc, char **argv)
     raw.Reset();
     kill(g_child, SIGTERM);
     waitpid(g_child, nullptr, 0);
-    rmdir(dir.c_str());
     return 0;
 }
