@@ -2,6 +2,7 @@
 
 #include "download/engine/Appfun.h"
 #include "download/engine/AtomicFile.h"
+#include "download/engine/PageCipher.h"
 #include "DlLog.h"
 #include "suite/UniqueFd.h"
 
@@ -283,6 +284,8 @@ bool SqlMgr::openKeyed(int db, const QString &path, bool rewrite)
         salt = m_salt[db].isEmpty() ? RandomSalt() : m_salt[db];
     const QByteArray raw = salt.isEmpty() ? QByteArray() : RawKeySpec(passphrase, salt);
     int checkRet = SQLITE_NOTADB;
+    // Before each key: the library forgets it when its last connection closes.
+    PageCipher::Install();
     if (!raw.isEmpty() && sqlite3_key(h, raw.constData(), raw.size()) == SQLITE_OK)
         checkRet = CheckKey(h);
     if (checkRet != SQLITE_OK && !fresh) {
@@ -293,6 +296,7 @@ bool SqlMgr::openKeyed(int db, const QString &path, bool rewrite)
             return false;
         }
         sqlite3_busy_timeout(h, 5000);
+        PageCipher::Install();
         if (sqlite3_key(h, passphrase.constData(), passphrase.size()) == SQLITE_OK)
             checkRet = CheckKey(h);
     }
