@@ -2,6 +2,7 @@
 
 #include "download/engine/Appfun.h"
 #include "download/engine/AtomicFile.h"
+#include "download/engine/BatchedWriteVfs.h"
 #include "download/engine/PageCipher.h"
 #include "DlLog.h"
 #include "suite/UniqueFd.h"
@@ -268,7 +269,10 @@ bool SqlMgr::openKeyed(int db, const QString &path, bool rewrite)
     // the database is open would lose the library's locks, and another
     // opener would take itself for the last one and remove the log.
     QByteArray salt = FileSalt(path);
-    const int ret = sqlite3_open(path.toUtf8().constData(), &h);
+    // The fresh file of a rewrite is written page after page: gathered
+    // into larger writes.
+    const int ret = sqlite3_open_v2(path.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                                    rewrite ? BatchedWriteVfs::Name() : nullptr);
     if (ret != SQLITE_OK) {
         DL_LOG(TRESSIC_INFO, "%s db create failed ret=%d\n", kDbNames[db], ret);
         closeHandle(db);
