@@ -170,3 +170,32 @@ TEST_F(PageCipherTest, EveryPageHasItsOwnIv)
     collect(Path("plain-calls.db"));
     EXPECT_EQ(seen.size(), pages);
 }
+
+// A connection keyed with the library's functions stays usable after the
+// switch (each connection keeps its own copy of the table), beside one
+// keyed after it, and each reads what the other wrote.
+TEST_F(PageCipherTest, ConnectionsKeyedBeforeTheSwitchKeepTheirFunctions)
+{
+    sqlite3 *before = Open(Path("before.db"), false);
+    Write(before, 0, 100);
+    ASSERT_TRUE(PageCipher::Install());
+    sqlite3 *after = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(Path("after.db")).constData(), &after), SQLITE_OK);
+    ASSERT_EQ(sqlite3_key(after, kKey, int(std::strlen(kKey))), SQLITE_OK);
+    Write(after, 0, 100);
+    Write(before, 100, 100);
+    ExpectRows(before, 200);
+    sqlite3_close(before);
+    Write(after, 100, 100);
+    sqlite3_close(after);
+    EXPECT_FALSE(PageCipher::IsInstalled());
+    for (const char *name : {"before.db", "after.db"}) {
+        SCOPED_TRACE(name);
+        sqlite3 *db = Open(Path(name), true);
+        ExpectRows(db, 200);
+        sqlite3_close(db);
+        db = Open(Path(name), false);
+        ExpectRows(db, 200);
+        sqlite3_close(db);
+    }
+}
