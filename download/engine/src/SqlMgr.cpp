@@ -2,6 +2,8 @@
 
 #include "download/engine/Appfun.h"
 #include "download/engine/AtomicFile.h"
+#include "download/engine/BatchedWriteVfs.h"
+#include "download/engine/PageCipher.h"
 #include "DlLog.h"
 #include "suite/UniqueFd.h"
 
@@ -267,7 +269,10 @@ bool SqlMgr::openKeyed(int db, const QString &path, bool rewrite)
     // the database is open would lose the library's locks, and another
     // opener would take itself for the last one and remove the log.
     QByteArray salt = FileSalt(path);
-    const int ret = sqlite3_open(path.toUtf8().constData(), &h);
+    // The fresh file of a rewrite is written page after page: gathered
+    // into larger writes.
+    const int ret = sqlite3_open_v2(path.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                                    rewrite ? BatchedWriteVfs::Name() : nullptr);
     if (ret != SQLITE_OK) {
         DL_LOG(TRESSIC_INFO, "%s db create failed ret=%d\n", kDbNames[db], ret);
         closeHandle(db);
@@ -283,6 +288,8 @@ bool SqlMgr::openKeyed(int db, const QString &path, bool rewrite)
         salt = m_salt[db].isEmpty() ? RandomSalt() : m_salt[db];
     const QByteArray raw = salt.isEmpty() ? QByteArray() : RawKeySpec(passphrase, salt);
     int checkRet = SQLITE_NOTADB;
+    // Before each key: the library forgets it when its last connection closes.
+    PageCipher::Install();
     if (!raw.isEmpty() && sqlite3_key(h, raw.constData(), raw.size()) == SQLITE_OK)
         checkRet = CheckKey(h);
     if (checkRet != SQLITE_OK && !fresh) {
@@ -293,6 +300,7 @@ bool SqlMgr::openKeyed(int db, const QString &path, bool rewrite)
             return false;
         }
         sqlite3_busy_timeout(h, 5000);
+        PageCipher::Install();
         if (sqlite3_key(h, passphrase.constData(), passphrase.size()) == SQLITE_OK)
             checkRet = CheckKey(h);
     }
@@ -396,7 +404,8 @@ void SqlMgr::removeDb(int db)
     }
 }
 
-bool SqlMgr::run(int db, const QByteArray &sql, const QList<Bind> &binds, QList<QVariantMap> *rows, bool logSuccess)
+bool SqlMgr::run(int db, const QByteArray &sql, std::initializer_list<Bind> binds, QList<QVariantMap> *rows,
+                 bool logSuccess)
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (sql.isEmpty() || !validDb(db) || !handle(db))
@@ -404,7 +413,7 @@ bool SqlMgr::run(int db, const QByteArray &sql, const QList<Bind> &binds, QList<
     sqlite3 *h = handle(db);
     // The row statements (the ones with values) are prepared once per open
     // file: a save runs the same insert for every row.
-    const bool keep = !binds.isEmpty();
+    const bool keep = binds.size() > 0;
     sqlite3_stmt *stmt = nullptr;
     const auto cached = keep ? m_statements[db].find(sql) : m_statements[db].end();
     if (cached != m_statements[db].end()) {
@@ -494,8 +503,12 @@ bool SqlMgr::insertRow(const QString &taskIndex, const QByteArray &data, int db)
     // The rows of a rewrite are counted in one line at its commit.
     static const QByteArray kInsert[2] = {Sql("insert into ", 0, " values(?,?,?);"),
                                           Sql("insert into ", 1, " values(?,?,?);")};
-    return run(db, kInsert[db], {{taskIndex.toUtf8(), false}, {NowText().toUtf8(), false}, {data, true}}, nullptr,
-               !isRewriting(db));
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    const bool inserted = run(db, kInsert[db], {{taskIndex.toUtf8(), false}, {NowText().toUtf8(), false}, {data, true}},
+                              nullptr, !m_rewriting[db]);
+    if (inserted && m_rewriting[db])
+        ++m_rewriteRows[db];
+    return inserted;
 }
 
 bool SqlMgr::updateRow(const QString &taskIndex, const QByteArray &data, int db)
@@ -564,22 +577,23 @@ bool SqlMgr::selectAllFinishData(QStringList &list)
     return !rows.isEmpty();
 }
 
-long long SqlMgr::countRows(int db)
+int SqlMgr::hasRows(int db)
 {
     sqlite3 *h = handle(db);
     if (!h)
         return -1;
+    // One row is enough to tell: counting them all read the whole table back.
     sqlite3_stmt *stmt = nullptr;
-    const QByteArray sql = Sql("select count(*) from ", db);
+    const QByteArray sql = Sql("select exists(select 1 from ", db, ")");
     if (sqlite3_prepare_v2(h, sql.constData(), -1, &stmt, nullptr) != SQLITE_OK) {
         sqlite3_finalize(stmt);
         return -1;
     }
-    long long count = -1;
+    int found = -1;
     if (sqlite3_step(stmt) == SQLITE_ROW)
-        count = sqlite3_column_int64(stmt, 0);
+        found = sqlite3_column_int(stmt, 0);
     sqlite3_finalize(stmt);
-    return count;
+    return found;
 }
 
 bool SqlMgr::beginRewrite(int db)
@@ -606,6 +620,7 @@ bool SqlMgr::beginRewrite(int db)
         return false;
     }
     m_rewriting[db] = true;
+    m_rewriteRows[db] = 0;
     return true;
 }
 
@@ -615,7 +630,7 @@ bool SqlMgr::commitRewrite(int db)
     if (!validDb(db) || !m_rewriting[db])
         return false;
     const bool committed = sqlite3_exec(handle(db), "COMMIT;", nullptr, nullptr, nullptr) == SQLITE_OK;
-    const long long rows = committed ? countRows(db) : -1;
+    const int rows = committed ? hasRows(db) : -1;
     // WAL mode is kept in the file's header: set here, still without syncs,
     // the reopen below need not convert the file with synced writes.
     // Closing the last connection then removes the empty log, so the
@@ -646,7 +661,7 @@ bool SqlMgr::commitRewrite(int db)
         QFile::remove(fresh);
         return false;
     }
-    DL_LOG(TRESSIC_INFO, "%s db rewritten with %lld rows\n", kDbNames[db], rows);
+    DL_LOG(TRESSIC_INFO, "%s db rewritten with %lld rows inserted\n", kDbNames[db], m_rewriteRows[db]);
     return openKeyed(db, path);
 }
 

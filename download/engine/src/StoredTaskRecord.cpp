@@ -10,7 +10,9 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -50,7 +52,9 @@ QString Descrambled(const QString &text)
 }
 
 // A JSON object written member by member in QJsonDocument's compact form;
-// the caller gives the members in key order.
+// the caller gives the members in key order. Texts go into a std::string
+// (inline appends) and plain ASCII values are copied without a UTF-8
+// conversion: the save at quit writes every row.
 class CompactJsonWriter {
 public:
     CompactJsonWriter()
@@ -88,14 +92,31 @@ public:
         m_out += "\":";
         m_first = true;
     }
-    void String(const char *key, const QString &value) { String(key, value.toUtf8()); }
+    void String(const char *key, const QString &value)
+    {
+        const QChar *chars = value.constData();
+        const int size = value.size();
+        const auto plain = [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x80 && c != u'"' && c != u'\\'; };
+        if (!std::all_of(chars, chars + size, plain)) {
+            String(key, value.toUtf8());
+            return;
+        }
+        Key(key);
+        m_out += '"';
+        const size_t at = m_out.size();
+        m_out.resize(at + size_t(size));
+        for (int i = 0; i < size; ++i)
+            m_out[at + size_t(i)] = char(chars[i].unicode());
+        m_out += '"';
+        m_first = false;
+    }
     void String(const char *key, const QByteArray &value)
     {
         Key(key);
         m_out += '"';
         const auto plain = [](char c) { return uchar(c) >= 0x20 && c != '"' && c != '\\'; };
         if (std::all_of(value.begin(), value.end(), plain)) {
-            m_out += value;
+            m_out.append(value.constData(), size_t(value.size()));
             m_out += '"';
             m_first = false;
             return;
@@ -141,12 +162,16 @@ public:
     {
         Key(key);
         // As the JSON writer: whole numbers that fit 64 bits in full.
-        if (!std::isfinite(value))
+        if (!std::isfinite(value)) {
             m_out += "null";
-        else if (value == std::floor(value) && value >= -9.2233720368547758e18 && value < 9.2233720368547758e18)
-            m_out += QByteArray::number(qint64(value));
-        else
-            m_out += QByteArray::number(value, 'g', QLocale::FloatingPointShortest);
+        } else if (value == std::floor(value) && value >= -9.2233720368547758e18 && value < 9.2233720368547758e18) {
+            char digits[24];
+            const auto end = std::to_chars(digits, digits + sizeof digits, qint64(value)).ptr;
+            m_out.append(digits, size_t(end - digits));
+        } else {
+            const QByteArray text = QByteArray::number(value, 'g', QLocale::FloatingPointShortest);
+            m_out.append(text.constData(), size_t(text.size()));
+        }
         m_first = false;
     }
     void Bool(const char *key, bool value)
@@ -158,7 +183,7 @@ public:
     QByteArray Finish()
     {
         EndObject();
-        return m_out;
+        return QByteArray(m_out.data(), int(m_out.size()));
     }
 
 private:
@@ -168,7 +193,7 @@ private:
             m_out += ',';
     }
 
-    QByteArray m_out;
+    std::string m_out;
     bool m_first = true;
 };
 

@@ -14,6 +14,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -252,6 +254,87 @@ TEST_F(SqlMgrTest, CrashBetweenWritingAndRenamingKeepsTheOldRows)
     ASSERT_TRUE(m->init(0));
     EXPECT_FALSE(QFile::exists(Path("download.db.new")));
     EXPECT_EQ(All(0), (QStringList{"o1", "o2"}));
+}
+
+namespace {
+
+// The one write to the fresh file of a rewrite that covers a given offset
+// fails (a disk error), through the default file layer's replaceable
+// system calls; the writes after it succeed.
+using Pwrite = ssize_t (*)(int, const void *, size_t, off_t);
+Pwrite g_realPwrite = nullptr;
+off_t g_failAt = 0;
+bool g_failed = false;
+
+ssize_t PwriteFailingOnce(int fd, const void *data, size_t size, off_t offset)
+{
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
+    const QString target = QFile::symLinkTarget(QString::fromLatin1(path));
+    if (!g_failed && target.endsWith(QLatin1String(".new")) && offset <= g_failAt && g_failAt < offset + off_t(size)) {
+        g_failed = true;
+        errno = EIO;
+        return -1;
+    }
+    return g_realPwrite(fd, data, size, offset);
+}
+
+class WriteFailsAt {
+public:
+    explicit WriteFailsAt(off_t offset) : m_vfs(sqlite3_vfs_find(nullptr))
+    {
+        g_failAt = offset;
+        g_failed = false;
+        for (const char *name : {"pwrite", "pwrite64"}) {
+            if (sqlite3_syscall_ptr real = m_vfs->xGetSystemCall(m_vfs, name)) {
+                g_realPwrite = reinterpret_cast<Pwrite>(real);
+                if (m_vfs->xSetSystemCall(m_vfs, name, reinterpret_cast<sqlite3_syscall_ptr>(&PwriteFailingOnce)) ==
+                    SQLITE_OK)
+                    m_replaced.push_back(name);
+            }
+        }
+    }
+    ~WriteFailsAt()
+    {
+        for (const char *name : m_replaced)
+            m_vfs->xSetSystemCall(m_vfs, name, nullptr);
+    }
+    bool Active() const { return !m_replaced.empty(); }
+    bool Failed() const { return g_failed; }
+
+private:
+    sqlite3_vfs *m_vfs;
+    std::vector<const char *> m_replaced;
+};
+
+} // namespace
+
+// A write of the save fails part way (the ones after it succeed): the
+// commit fails and the old file keeps its rows; pages gathered for one
+// write must not be taken for written.
+TEST_F(SqlMgrTest, RewriteWithAFailedWriteKeepsTheOldRows)
+{
+    SqlMgr *m = Open();
+    ASSERT_TRUE(m->insertData("old1", "o1", 0));
+    ASSERT_TRUE(m->insertData("old2", "o2", 0));
+    const QByteArray row(700, 'r');
+    for (const off_t failAt : {off_t(64) << 10, off_t(300) << 10, off_t(1000) << 10}) {
+        SCOPED_TRACE(testing::Message() << "write fails at " << failAt);
+        bool ok = m->beginRewrite(0);
+        {
+            const WriteFailsAt disk(failAt);
+            ASSERT_TRUE(disk.Active());
+            for (int i = 0; ok && i < 1500; ++i)
+                ok = m->insertRow(QString::number(i), row, 0);
+            ok = ok && m->commitRewrite(0);
+            EXPECT_TRUE(disk.Failed());
+        }
+        EXPECT_FALSE(ok) << "the commit took pages that never reached the file";
+        m->abortRewrite(0);
+        EXPECT_FALSE(QFile::exists(m->rewritePath(0)));
+        ASSERT_TRUE(m->init(0));
+        EXPECT_EQ(All(0), (QStringList{"o1", "o2"}));
+    }
 }
 
 TEST_F(SqlMgrTest, RemoveThenInitStartsEmpty)

@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <initializer_list>
 #include <map>
 #include <mutex>
 
@@ -92,8 +93,11 @@ private:
     void closeHandle(int db);
     void finalizeStatements(int db);
     static int CheckKey(sqlite3 *h);
-    bool run(int db, const QByteArray &sql, const QList<Bind> &binds, QList<QVariantMap> *rows, bool logSuccess = true);
-    long long countRows(int db);
+    // The values are bound in place: they outlive the run.
+    bool run(int db, const QByteArray &sql, std::initializer_list<Bind> binds, QList<QVariantMap> *rows,
+             bool logSuccess = true);
+    // 1 when the table holds a row, 0 when empty, -1 when unreadable.
+    int hasRows(int db);
     static QByteArray keyFor(int db);
     static void ensureKeyFile();
 
@@ -103,6 +107,8 @@ private:
     sqlite3 *m_pFinishDb = nullptr;
     QString m_strFinishPath;
     bool m_rewriting[2] = {false, false};
+    // Rows inserted into the fresh file, for the log.
+    long long m_rewriteRows[2] = {0, 0};
     // Salt of each open file, kept for its rewrite (same key, no second
     // derivation).
     QByteArray m_salt[2];

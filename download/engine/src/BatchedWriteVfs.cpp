@@ -1,0 +1,315 @@
+#include "download/engine/BatchedWriteVfs.h"
+
+#include <sqlite3.h>
+
+#include <cstring>
+#include <mutex>
+
+namespace {
+
+sqlite3_vfs *g_real = nullptr;
+sqlite3_vfs g_vfs;
+std::once_flag g_once;
+
+struct File {
+    sqlite3_file base;
+    // The default layer's file, in the same allocation after this one.
+    sqlite3_file *real;
+    bool batched;
+    // Bytes gathered for [offset, offset + used).
+    unsigned char *bytes;
+    sqlite3_int64 offset;
+    int used;
+};
+
+constexpr int kFileSize = int((sizeof(File) + 7) / 8 * 8);
+
+File *Of(sqlite3_file *f)
+{
+    return reinterpret_cast<File *>(f);
+}
+
+const sqlite3_io_methods *Real(File *f)
+{
+    return f->real->pMethods;
+}
+
+int Flush(File *f)
+{
+    if (f->used == 0)
+        return SQLITE_OK;
+    const int used = f->used;
+    f->used = 0;
+    return Real(f)->xWrite(f->real, f->bytes, used, f->offset);
+}
+
+int Close(sqlite3_file *file)
+{
+    File *f = Of(file);
+    const int flushed = Flush(f);
+    const int closed = Real(f)->xClose(f->real);
+    sqlite3_free(f->bytes);
+    f->bytes = nullptr;
+    return flushed != SQLITE_OK ? flushed : closed;
+}
+
+int Read(sqlite3_file *file, void *out, int amount, sqlite3_int64 offset)
+{
+    File *f = Of(file);
+    const int rc = Flush(f);
+    return rc != SQLITE_OK ? rc : Real(f)->xRead(f->real, out, amount, offset);
+}
+
+int Write(sqlite3_file *file, const void *data, int amount, sqlite3_int64 offset)
+{
+    File *f = Of(file);
+    if (!f->batched)
+        return Real(f)->xWrite(f->real, data, amount, offset);
+    if (f->used > 0 && offset == f->offset + f->used && amount <= BatchedWriteVfs::kBatchBytes - f->used) {
+        std::memcpy(f->bytes + f->used, data, size_t(amount));
+        f->used += amount;
+        return SQLITE_OK;
+    }
+    const int rc = Flush(f);
+    if (rc != SQLITE_OK)
+        return rc;
+    if (!f->bytes && amount < BatchedWriteVfs::kBatchBytes)
+        f->bytes = static_cast<unsigned char *>(sqlite3_malloc(BatchedWriteVfs::kBatchBytes));
+    if (!f->bytes || amount >= BatchedWriteVfs::kBatchBytes)
+        return Real(f)->xWrite(f->real, data, amount, offset);
+    std::memcpy(f->bytes, data, size_t(amount));
+    f->offset = offset;
+    f->used = amount;
+    return SQLITE_OK;
+}
+
+int Truncate(sqlite3_file *file, sqlite3_int64 size)
+{
+    File *f = Of(file);
+    const int rc = Flush(f);
+    return rc != SQLITE_OK ? rc : Real(f)->xTruncate(f->real, size);
+}
+
+int Sync(sqlite3_file *file, int flags)
+{
+    File *f = Of(file);
+    const int rc = Flush(f);
+    return rc != SQLITE_OK ? rc : Real(f)->xSync(f->real, flags);
+}
+
+int FileSize(sqlite3_file *file, sqlite3_int64 *size)
+{
+    File *f = Of(file);
+    const int rc = Flush(f);
+    return rc != SQLITE_OK ? rc : Real(f)->xFileSize(f->real, size);
+}
+
+int Lock(sqlite3_file *file, int level)
+{
+    File *f = Of(file);
+    const int rc = Flush(f);
+    return rc != SQLITE_OK ? rc : Real(f)->xLock(f->real, level);
+}
+
+int Unlock(sqlite3_file *file, int level)
+{
+    File *f = Of(file);
+    const int rc = Flush(f);
+    const int unlocked = Real(f)->xUnlock(f->real, level);
+    return rc != SQLITE_OK ? rc : unlocked;
+}
+
+int CheckReservedLock(sqlite3_file *file, int *out)
+{
+    File *f = Of(file);
+    return Real(f)->xCheckReservedLock(f->real, out);
+}
+
+// The commit's sync request comes here even with syncs off; its failure
+// fails the commit.
+int FileControl(sqlite3_file *file, int op, void *arg)
+{
+    File *f = Of(file);
+    const int rc = Flush(f);
+    return rc != SQLITE_OK ? rc : Real(f)->xFileControl(f->real, op, arg);
+}
+
+int SectorSize(sqlite3_file *file)
+{
+    File *f = Of(file);
+    return Real(f)->xSectorSize(f->real);
+}
+
+int DeviceCharacteristics(sqlite3_file *file)
+{
+    File *f = Of(file);
+    return Real(f)->xDeviceCharacteristics(f->real);
+}
+
+int ShmMap(sqlite3_file *file, int region, int size, int extend, void volatile **out)
+{
+    File *f = Of(file);
+    const int rc = Flush(f);
+    if (rc != SQLITE_OK)
+        return rc;
+    return Real(f)->iVersion >= 2 ? Real(f)->xShmMap(f->real, region, size, extend, out) : SQLITE_IOERR;
+}
+
+int ShmLock(sqlite3_file *file, int offset, int n, int flags)
+{
+    File *f = Of(file);
+    const int rc = Flush(f);
+    if (rc != SQLITE_OK)
+        return rc;
+    return Real(f)->iVersion >= 2 ? Real(f)->xShmLock(f->real, offset, n, flags) : SQLITE_IOERR;
+}
+
+void ShmBarrier(sqlite3_file *file)
+{
+    File *f = Of(file);
+    if (Real(f)->iVersion >= 2)
+        Real(f)->xShmBarrier(f->real);
+}
+
+int ShmUnmap(sqlite3_file *file, int deleteFlag)
+{
+    File *f = Of(file);
+    return Real(f)->iVersion >= 2 ? Real(f)->xShmUnmap(f->real, deleteFlag) : SQLITE_OK;
+}
+
+int Fetch(sqlite3_file *file, sqlite3_int64 offset, int amount, void **out)
+{
+    File *f = Of(file);
+    *out = nullptr;
+    const int rc = Flush(f);
+    if (rc != SQLITE_OK)
+        return rc;
+    return Real(f)->iVersion >= 3 ? Real(f)->xFetch(f->real, offset, amount, out) : SQLITE_OK;
+}
+
+int Unfetch(sqlite3_file *file, sqlite3_int64 offset, void *page)
+{
+    File *f = Of(file);
+    return Real(f)->iVersion >= 3 ? Real(f)->xUnfetch(f->real, offset, page) : SQLITE_OK;
+}
+
+const sqlite3_io_methods kMethods = {3,
+                                     &Close,
+                                     &Read,
+                                     &Write,
+                                     &Truncate,
+                                     &Sync,
+                                     &FileSize,
+                                     &Lock,
+                                     &Unlock,
+                                     &CheckReservedLock,
+                                     &FileControl,
+                                     &SectorSize,
+                                     &DeviceCharacteristics,
+                                     &ShmMap,
+                                     &ShmLock,
+                                     &ShmBarrier,
+                                     &ShmUnmap,
+                                     &Fetch,
+                                     &Unfetch};
+
+int Open(sqlite3_vfs *, const char *name, sqlite3_file *file, int flags, int *outFlags)
+{
+    File *f = Of(file);
+    std::memset(f, 0, sizeof *f);
+    f->real = reinterpret_cast<sqlite3_file *>(reinterpret_cast<char *>(f) + kFileSize);
+    f->real->pMethods = nullptr;
+    const int rc = g_real->xOpen(g_real, name, f->real, flags, outFlags);
+    if (rc != SQLITE_OK) {
+        if (f->real->pMethods)
+            f->real->pMethods->xClose(f->real);
+        return rc;
+    }
+    f->batched = (flags & SQLITE_OPEN_MAIN_DB) != 0;
+    f->base.pMethods = &kMethods;
+    return SQLITE_OK;
+}
+
+// Everything but opening is the default layer's own.
+int Delete(sqlite3_vfs *, const char *name, int syncDir)
+{
+    return g_real->xDelete(g_real, name, syncDir);
+}
+int Access(sqlite3_vfs *, const char *name, int flags, int *out)
+{
+    return g_real->xAccess(g_real, name, flags, out);
+}
+int FullPathname(sqlite3_vfs *, const char *name, int size, char *out)
+{
+    return g_real->xFullPathname(g_real, name, size, out);
+}
+void *DlOpen(sqlite3_vfs *, const char *name)
+{
+    return g_real->xDlOpen(g_real, name);
+}
+void DlError(sqlite3_vfs *, int size, char *out)
+{
+    g_real->xDlError(g_real, size, out);
+}
+void (*DlSym(sqlite3_vfs *, void *handle, const char *symbol))(void)
+{
+    return g_real->xDlSym(g_real, handle, symbol);
+}
+void DlClose(sqlite3_vfs *, void *handle)
+{
+    g_real->xDlClose(g_real, handle);
+}
+int Randomness(sqlite3_vfs *, int size, char *out)
+{
+    return g_real->xRandomness(g_real, size, out);
+}
+int Sleep(sqlite3_vfs *, int micros)
+{
+    return g_real->xSleep(g_real, micros);
+}
+int CurrentTime(sqlite3_vfs *, double *out)
+{
+    return g_real->xCurrentTime(g_real, out);
+}
+int GetLastError(sqlite3_vfs *, int size, char *out)
+{
+    return g_real->xGetLastError ? g_real->xGetLastError(g_real, size, out) : 0;
+}
+int CurrentTimeInt64(sqlite3_vfs *, sqlite3_int64 *out)
+{
+    return g_real->xCurrentTimeInt64(g_real, out);
+}
+
+} // namespace
+
+const char *BatchedWriteVfs::Name()
+{
+    static const char *const kName = "dl-batched-writes";
+    std::call_once(g_once, [] {
+        g_real = sqlite3_vfs_find(nullptr);
+        if (!g_real)
+            return;
+        std::memset(&g_vfs, 0, sizeof g_vfs);
+        g_vfs.iVersion = 2;
+        g_vfs.szOsFile = kFileSize + g_real->szOsFile;
+        g_vfs.mxPathname = g_real->mxPathname;
+        g_vfs.zName = kName;
+        g_vfs.xOpen = &Open;
+        g_vfs.xDelete = &Delete;
+        g_vfs.xAccess = &Access;
+        g_vfs.xFullPathname = &FullPathname;
+        g_vfs.xDlOpen = &DlOpen;
+        g_vfs.xDlError = &DlError;
+        g_vfs.xDlSym = &DlSym;
+        g_vfs.xDlClose = &DlClose;
+        g_vfs.xRandomness = &Randomness;
+        g_vfs.xSleep = &Sleep;
+        g_vfs.xCurrentTime = &CurrentTime;
+        g_vfs.xGetLastError = &GetLastError;
+        g_vfs.xCurrentTimeInt64 = g_real->iVersion >= 2 && g_real->xCurrentTimeInt64 ? &CurrentTimeInt64 : nullptr;
+        if (sqlite3_vfs_register(&g_vfs, 0) != SQLITE_OK)
+            g_real = nullptr;
+    });
+    // Without the layer, the default one opens the file.
+    return g_real ? kName : nullptr;
+}
