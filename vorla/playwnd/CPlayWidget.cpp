@@ -124,12 +124,14 @@ void CPlayWidget::SetShowText(const QString &text, bool playing)
 {
     m_text = text;
     m_playerOwned = text.isEmpty() && playing;
+    m_waitingText = !text.isEmpty() && playing;
     update();
 }
 
 void CPlayWidget::SetSurfaceUpdates(bool enabled)
 {
     m_playerOwned = !enabled;
+    m_waitingText = false;
     if (enabled)
         update();
 }
@@ -271,6 +273,19 @@ void CPlayWidget::showEvent(QShowEvent *event)
 {
     setAttribute(Qt::WA_Mapped);
     QWidget::showEvent(event);
+}
+
+bool CPlayWidget::event(QEvent *event)
+{
+    if (event->type() != mavro::PictureSurface::FirstPictureEvent())
+        return QWidget::event(event);
+    // The picture waited for is here: it shows at once, without waiting for
+    // the start's report to take the text away.
+    if (m_waitingText) {
+        m_waitingText = false;
+        m_playerOwned = true;
+    }
+    return true;
 }
 
 void CPlayWidget::mousePressEvent(QMouseEvent *event)

@@ -29,7 +29,8 @@ public:
     void SetMouseMode(int mode, bool flag = false);
     int GetMouseMode() const;
     // An empty text while playing hands the picture to the player: the
-    // surface paints neither background nor text then.
+    // surface paints neither background nor text then. A text while playing
+    // is a wait: it gives way to the first picture of the play that follows.
     void SetShowText(const QString &text, bool playing);
     // Off: the player owns the picture (the newest frame, black until the
     // first; no background or text of the surface's own). On: the surface
@@ -62,6 +63,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    bool event(QEvent *event) override;
 
 private slots:
     void SlotSinglePlayAction(bool rePlay);
@@ -77,6 +79,8 @@ private:
     int m_wndIndex = -1;
     QString m_text;
     bool m_playerOwned = false;
+    // The text is a wait for a play's first picture.
+    bool m_waitingText = false;
     QPoint m_pressPoint;
     QPoint m_currentPoint;
     bool m_leftDown = false;

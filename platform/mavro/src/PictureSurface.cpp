@@ -19,4 +19,10 @@ bool PictureSurface::Paint(QWidget *widget, QPainter &painter)
     return presenter && widget && presenter->PaintInto(widget, painter);
 }
 
+QEvent::Type PictureSurface::FirstPictureEvent()
+{
+    static const QEvent::Type type = QEvent::Type(QEvent::registerEventType());
+    return type;
+}
+
 } // namespace mavro

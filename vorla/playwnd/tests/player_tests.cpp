@@ -5,12 +5,14 @@
 
 #include "halvane/Halvane.h"
 #include "mavro/Mavro.h"
+#include "suite/testing/SpinUntil.h"
 
 #include <QApplication>
 #include <QMouseEvent>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <vector>
@@ -163,6 +165,41 @@ TEST_F(SurfacePlayerTest, TheSurfacePaintsTheNewestPicture)
     surface.SetShowText(QString(), true);
     EXPECT_LT(MeanDifference(newest, surface.grab().toImage()), 4.0);
     Davo_Pause(feed.port, 0);
+}
+
+// The share of sampled pixels that are coloured: the live picture is
+// coloured all over, a text over black is white and grey.
+double ColouredShare(const QImage &image)
+{
+    int coloured = 0, samples = 0;
+    for (int y = 0; y < image.height(); y += 4)
+        for (int x = 0; x < image.width(); x += 4) {
+            const QRgb p = image.pixel(x, y);
+            const int spread = std::max({qRed(p), qGreen(p), qBlue(p)}) - std::min({qRed(p), qGreen(p), qBlue(p)});
+            coloured += spread > 40 ? 1 : 0;
+            ++samples;
+        }
+    return samples ? double(coloured) / samples : 0;
+}
+
+TEST_F(SurfacePlayerTest, AWaitingTextGivesWayToThePlaysFirstPicture)
+{
+    // The start's text, set before the GUI thread takes the first picture
+    // (it runs no events until the wait below); nothing clears it here, as
+    // the start's report would later.
+    surface.SetShowText(QStringLiteral("cam3 Connecting"), true);
+    EXPECT_EQ(surface.grab().toImage().pixelColor(2, 2), QColor(Qt::black));
+    QImage shown;
+    ASSERT_TRUE(suite::SpinUntil([&] { return ColouredShare(shown = surface.grab().toImage()) > 0.5; }, 15000))
+        << "the text still stands over black";
+    EXPECT_EQ(surface.ShowText(), QStringLiteral("cam3 Connecting"));
+    EXPECT_TRUE(surface.IsPlayerOwned());
+    // A wait that starts while the play shows (a quality switch) stands over
+    // black: only a play's first picture takes a waiting text away.
+    surface.SetShowText(QStringLiteral("switching"), true);
+    shown = surface.grab().toImage();
+    EXPECT_EQ(shown.pixelColor(2, 2), QColor(Qt::black));
+    EXPECT_EQ(ColouredShare(shown), 0.0);
 }
 
 } // namespace
