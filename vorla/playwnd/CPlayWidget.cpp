@@ -124,14 +124,12 @@ void CPlayWidget::SetShowText(const QString &text, bool playing)
 {
     m_text = text;
     m_playerOwned = text.isEmpty() && playing;
-    m_waitingText = !text.isEmpty() && playing;
     update();
 }
 
 void CPlayWidget::SetSurfaceUpdates(bool enabled)
 {
     m_playerOwned = !enabled;
-    m_waitingText = false;
     if (enabled)
         update();
 }
@@ -279,12 +277,10 @@ bool CPlayWidget::event(QEvent *event)
 {
     if (event->type() != mavro::PictureSurface::FirstPictureEvent())
         return QWidget::event(event);
-    // The picture waited for is here: it shows at once, without waiting for
-    // the start's report to take the text away.
-    if (m_waitingText) {
-        m_waitingText = false;
-        m_playerOwned = true;
-    }
+    // A play's picture is here: it shows at once, over whatever the start
+    // said meanwhile, without waiting for the start's report to take the
+    // text away (the text stays for the next text or report).
+    m_playerOwned = true;
     return true;
 }
 

@@ -29,8 +29,9 @@ public:
     void SetMouseMode(int mode, bool flag = false);
     int GetMouseMode() const;
     // An empty text while playing hands the picture to the player: the
-    // surface paints neither background nor text then. A text while playing
-    // is a wait: it gives way to the first picture of the play that follows.
+    // surface paints neither background nor text then. The first picture of
+    // a play hands it to the player too, whatever the text; a text set while
+    // a play shows stands over black.
     void SetShowText(const QString &text, bool playing);
     // Off: the player owns the picture (the newest frame, black until the
     // first; no background or text of the surface's own). On: the surface
@@ -79,8 +80,6 @@ private:
     int m_wndIndex = -1;
     QString m_text;
     bool m_playerOwned = false;
-    // The text is a wait for a play's first picture.
-    bool m_waitingText = false;
     QPoint m_pressPoint;
     QPoint m_currentPoint;
     bool m_leftDown = false;

@@ -182,24 +182,40 @@ double ColouredShare(const QImage &image)
     return samples ? double(coloured) / samples : 0;
 }
 
-TEST_F(SurfacePlayerTest, AWaitingTextGivesWayToThePlaysFirstPicture)
+TEST_F(SurfacePlayerTest, APlaysFirstPictureShowsOverTheStartsText)
 {
-    // The start's text, set before the GUI thread takes the first picture
-    // (it runs no events until the wait below); nothing clears it here, as
-    // the start's report would later.
-    surface.SetShowText(QStringLiteral("cam3 Connecting"), true);
-    EXPECT_EQ(surface.grab().toImage().pixelColor(2, 2), QColor(Qt::black));
-    QImage shown;
-    ASSERT_TRUE(suite::SpinUntil([&] { return ColouredShare(shown = surface.grab().toImage()) > 0.5; }, 15000))
-        << "the text still stands over black";
-    EXPECT_EQ(surface.ShowText(), QStringLiteral("cam3 Connecting"));
-    EXPECT_TRUE(surface.IsPlayerOwned());
-    // A wait that starts while the play shows (a quality switch) stands over
-    // black: only a play's first picture takes a waiting text away.
-    surface.SetShowText(QStringLiteral("switching"), true);
-    shown = surface.grab().toImage();
-    EXPECT_EQ(shown.pixelColor(2, 2), QColor(Qt::black));
-    EXPECT_EQ(ColouredShare(shown), 0.0);
+    // The start's text, set before the GUI thread takes the play's first
+    // picture (it runs no events until the waits below); nothing clears it
+    // here, as the start's report would later. The start's own text says
+    // playing, the connecting report's does not.
+    const struct Row {
+        const char *text;
+        bool playing;
+    } rows[] = {{"cam3 Connecting", true}, {"S001 cam3 Connecting", false}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.text);
+        if (&row != rows) {
+            // A new play in the same window.
+            ASSERT_EQ(0, Tesmar_StopRealPlayEx(session));
+            Davo_Stop(feed.port);
+            Davo_CloseStream(feed.port);
+            surface.SetShowText(QString(), false);
+            ASSERT_TRUE(suite::SpinUntil([&] { return ColouredShare(surface.grab().toImage()) == 0.0; }, 15000));
+            ASSERT_EQ(0, Tesmar_StartRealPlayEx(session, 0, kNvr, 3, ""));
+        }
+        surface.SetShowText(QString::fromUtf8(row.text), row.playing);
+        EXPECT_EQ(surface.grab().toImage().pixelColor(2, 2), QColor(Qt::black));
+        ASSERT_TRUE(suite::SpinUntil([&] { return ColouredShare(surface.grab().toImage()) > 0.5; }, 15000))
+            << "the text still stands over black";
+        EXPECT_EQ(surface.ShowText(), QString::fromUtf8(row.text));
+        EXPECT_TRUE(surface.IsPlayerOwned());
+        // A text set while the play shows (a quality switch) stands over
+        // black: only a play's first picture takes the surface.
+        surface.SetShowText(QStringLiteral("switching"), true);
+        const QImage shown = surface.grab().toImage();
+        EXPECT_EQ(shown.pixelColor(2, 2), QColor(Qt::black));
+        EXPECT_EQ(ColouredShare(shown), 0.0);
+    }
 }
 
 } // namespace
