@@ -23,6 +23,8 @@ public:
     // a play is painted into it (also while it is hidden), so that a waiting
     // text of its own can give way to the picture at once.
     static QEvent::Type FirstPictureEvent();
+    // Whether a port plays in the widget and has handed it a picture.
+    static bool HasPicture(QWidget *widget);
 };
 
 } // namespace mavro
