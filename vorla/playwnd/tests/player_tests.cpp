@@ -205,8 +205,10 @@ TEST_F(SurfacePlayerTest, APlaysFirstPictureShowsOverTheStartsText)
         }
         surface.SetShowText(QString::fromUtf8(row.text), row.playing);
         EXPECT_EQ(surface.grab().toImage().pixelColor(2, 2), QColor(Qt::black));
-        ASSERT_TRUE(suite::SpinUntil([&] { return ColouredShare(surface.grab().toImage()) > 0.5; }, 15000))
+        QImage first;
+        ASSERT_TRUE(suite::SpinUntil([&] { return ColouredShare(first = surface.grab().toImage()) > 0.5; }, 15000))
             << "the text still stands over black";
+        SaveShot(first, QStringLiteral("surface_first_picture_%1.png").arg(row.playing ? "start" : "report"));
         EXPECT_EQ(surface.ShowText(), QString::fromUtf8(row.text));
         EXPECT_TRUE(surface.IsPlayerOwned());
         // A text set while the play shows (a quality switch) stands over
