@@ -103,6 +103,7 @@ CPlayMsgTable::Input CMainWindow::PlayMsgInput(int index, int code, int errorCod
     in.syncPlay = m_bSyncPlay;
     in.showPlayStopTip = m_bShowPlayStopTip;
     in.talkTipShown = m_mulitPlayWnd->IsWndTalkTipShown(index);
+    in.pictureShown = m_mulitPlayWnd->WndShowsPicture(index);
     const std::map<int, int> states = m_mulitPlayWnd->GetWndStateMap();
     const auto state = states.find(index);
     in.gridPlaying = state != states.end() && state->second == kPlayStatePlaying;
@@ -161,7 +162,7 @@ void CMainWindow::ApplyPlayReaction(int index, int errorCode, const CPlayMsgTabl
     if (r.errorTipOff)
         m_mulitPlayWnd->ShowWndErrorTip(index, false, 0, false);
     if (r.setStatus)
-        m_mulitPlayWnd->SetWndStatusText(index, r.status, r.statusPlaying, false, r.state);
+        m_mulitPlayWnd->SetWndStatusText(index, r.statusShown ? r.status : QString(), r.statusPlaying, false, r.state);
     switch (r.errorTip) {
     case CPlayMsgTable::kErrorTipWithCode:
         m_mulitPlayWnd->ShowWndErrorTip(index, true, errorCode, false);

@@ -96,6 +96,8 @@ public:
     void ShowWndTalkTip(int iwndIndex, bool show);
     void SetWndTalkTipStatus(int iwndIndex, int mode, int state);
     bool IsWndTalkTipShown(int iwndIndex) const;
+    // The window's video surface shows a picture of the port playing in it.
+    bool WndShowsPicture(int iwndIndex) const;
     bool IsSelWndTalkTipShown() const;
     void ShowRightMenu(const stPlayOperStatus &status);
 

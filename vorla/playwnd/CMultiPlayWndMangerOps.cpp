@@ -304,6 +304,12 @@ bool CMultiPlayWndManger::IsWndTalkTipShown(int iwndIndex) const
     return wnd && wnd->IsTalkStripShown();
 }
 
+bool CMultiPlayWndManger::WndShowsPicture(int iwndIndex) const
+{
+    CSinglePlayWnd *wnd = Wnd(iwndIndex);
+    return wnd && wnd->ShowsPicture();
+}
+
 bool CMultiPlayWndManger::IsSelWndTalkTipShown() const
 {
     return IsWndTalkTipShown(GetSelWndIndex());

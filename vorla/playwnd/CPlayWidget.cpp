@@ -273,6 +273,17 @@ void CPlayWidget::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
 }
 
+bool CPlayWidget::event(QEvent *event)
+{
+    if (event->type() != mavro::PictureSurface::FirstPictureEvent())
+        return QWidget::event(event);
+    // A play's picture is here: it shows at once, over whatever the start
+    // said meanwhile, without waiting for the start's report to take the
+    // text away (the text stays for the next text or report).
+    m_playerOwned = true;
+    return true;
+}
+
 void CPlayWidget::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::RightButton)

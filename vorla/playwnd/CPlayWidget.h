@@ -29,7 +29,9 @@ public:
     void SetMouseMode(int mode, bool flag = false);
     int GetMouseMode() const;
     // An empty text while playing hands the picture to the player: the
-    // surface paints neither background nor text then.
+    // surface paints neither background nor text then. The first picture of
+    // a play hands it to the player too, whatever the text; a text set while
+    // a play shows stands over black.
     void SetShowText(const QString &text, bool playing);
     // Off: the player owns the picture (the newest frame, black until the
     // first; no background or text of the surface's own). On: the surface
@@ -62,6 +64,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    bool event(QEvent *event) override;
 
 private slots:
     void SlotSinglePlayAction(bool rePlay);

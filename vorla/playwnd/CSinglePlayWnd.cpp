@@ -6,6 +6,7 @@
 #include "CSubToolBar.h"
 #include "CWaitingMovie.h"
 #include "TalkTipWid.h"
+#include "mavro/PictureSurface.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -315,6 +316,11 @@ void CSinglePlayWnd::SetTalkState(int mode, int state)
 bool CSinglePlayWnd::IsTalkStripShown() const
 {
     return m_talkShown;
+}
+
+bool CSinglePlayWnd::ShowsPicture() const
+{
+    return m_video && m_video->IsPlayerOwned() && mavro::PictureSurface::HasPicture(m_video);
 }
 
 void CSinglePlayWnd::SetTalkChecked(bool checked)

@@ -51,6 +51,8 @@ public:
     void ShowTalkStrip(bool show);
     void SetTalkState(int mode, int state);
     bool IsTalkStripShown() const;
+    // The video surface shows a picture of the port playing in it.
+    bool ShowsPicture() const;
     void SetTalkChecked(bool checked);
     void SetToolMode(int mode);
     void SetQualityList(std::map<int, QString> levels);

@@ -700,14 +700,14 @@ void Port::Present(FramePtr picture)
     // callback: what the callback sets off on the GUI thread (the start's
     // reports) then runs after the picture is shown, not before.
     if (firstOfPlay)
-        RenderToWindows(frame, window, regionOn, region, fec);
+        RenderToWindows(frame, window, regionOn, region, fec, true);
     if (displayEx || display) {
         CallDisplay(frame, timeMs, frameNum, frameRate, displayEx, displayUser, display);
         std::lock_guard<std::mutex> lock(m_mutex);
         m_gate.Leave();
     }
     if (!firstOfPlay)
-        RenderToWindows(frame, window, regionOn, region, fec);
+        RenderToWindows(frame, window, regionOn, region, fec, false);
 }
 
 void Port::CallDisplay(AVFrame *frame, int64_t timeMs, int frameNum, int frameRate, DavoDisplayCallBackEx displayEx,
@@ -735,7 +735,7 @@ void Port::CallDisplay(AVFrame *frame, int64_t timeMs, int frameNum, int frameRa
 }
 
 void Port::RenderToWindows(AVFrame *frame, DAVO_HWND window, bool regionOn, const DAVO_RECT &region,
-                           const std::vector<std::pair<unsigned int, Fec>> &fec)
+                           const std::vector<std::pair<unsigned int, Fec>> &fec, bool firstOfPlay)
 {
     Presenter *presenter = (window || !fec.empty()) ? Presenter::Instance() : nullptr;
     if (!presenter)
@@ -748,7 +748,7 @@ void Port::RenderToWindows(AVFrame *frame, DAVO_HWND window, bool regionOn, cons
         // picture at the window's current size, so a resize is followed by
         // the next picture. Fisheye views keep their own path.
         const QSize size = source.boundedTo(QSize(PictureFit::kLargestCell, PictureFit::kLargestCell));
-        const QSize window = &scaler == &m_scaler ? presenter->TargetSize(target) : QSize();
+        const QSize window = &scaler == &m_scaler && !firstOfPlay ? presenter->TargetSize(target) : QSize();
         if (PictureFit::Choose(size, window) == PictureFit::Path::Resample) {
             if (m_small.size() != size)
                 m_small = QImage(size, QImage::Format_RGB32);

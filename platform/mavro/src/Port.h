@@ -113,8 +113,11 @@ private:
     };
     using Clock = std::chrono::steady_clock;
 
+    // Hands the picture to the play's windows. A play's first picture goes
+    // at its own size (the window scales it as it paints): it is not held
+    // back while the port makes its first buffers of the window's size.
     void RenderToWindows(AVFrame *frame, DAVO_HWND window, bool regionOn, const DAVO_RECT &region,
-                         const std::vector<std::pair<unsigned int, Fec>> &fec);
+                         const std::vector<std::pair<unsigned int, Fec>> &fec, bool firstOfPlay);
 
     void Run();
     void RunStream(std::unique_lock<std::mutex> &lock);

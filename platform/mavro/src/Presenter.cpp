@@ -1,6 +1,7 @@
 #include "Presenter.h"
 
 #include "mavro/PictureFit.h"
+#include "mavro/PictureSurface.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -201,9 +202,15 @@ void Presenter::Resolve(DAVO_HWND window, bool now)
             t.size = t.widget->size();
         widget = t.widget;
     }
+    if (!widget)
+        return;
+    if (now && widget->property(kPaintsItself).toBool()) {
+        QEvent first(PictureSurface::FirstPictureEvent());
+        QCoreApplication::sendEvent(widget, &first);
+    }
     // A hidden window, or one its siblings cover whole, is painted when it
     // shows again (with the newest picture), not per frame.
-    if (widget && widget->isVisible() && !widget->visibleRegion().isEmpty()) {
+    if (widget->isVisible() && !widget->visibleRegion().isEmpty()) {
         if (now)
             widget->repaint();
         else

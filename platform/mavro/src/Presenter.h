@@ -65,8 +65,9 @@ private:
         QPointer<QWidget> widget;
         quint64 paints = 0;
     };
-    // Finds the window's widget and repaints it: at once when now, else at
-    // the next paint of the GUI loop.
+    // Finds the window's widget and repaints it: at once when now (a play's
+    // first picture, announced first to a widget that paints itself), else
+    // at the next paint of the GUI loop.
     void Resolve(DAVO_HWND window, bool now = false);
     // Posted with a window's first picture (see Offer).
     static QEvent::Type FirstPictureEvent();

@@ -768,6 +768,66 @@ TEST_F(MavroTest, AStartsFirstPictureIsPaintedBeforeItsDisplayCallbacksWork)
     }
 }
 
+// A play's first picture goes to a window larger than it at its own size,
+// though the window's size is known: making the port's first buffers of the
+// window's size held it back for milliseconds. The pictures after it come at
+// the window's size.
+TEST_F(MavroTest, APlaysFirstPictureGoesAtItsOwnSizeAndTheNextAtTheWindows)
+{
+    mavro::Presenter *presenter = mavro::Presenter::Instance();
+    ASSERT_NE(nullptr, presenter);
+    QWidget surface;
+    const QSize cell(500, 300); // no picture size of the cloud is near it
+    surface.resize(cell);
+    surface.show();
+    player.window = DAVO_HWND(surface.winId());
+    struct Feed {
+        LivePlayer *player;
+        mavro::Presenter *presenter;
+        std::atomic<bool> sized{false};
+        static int OnData(int type, const char *data, int length, void *user)
+        {
+            auto *self = static_cast<Feed *>(user);
+            LivePlayer::OnData(type, data, length, self->player);
+            // The stream goes on once the GUI thread knows the window's size.
+            if (type == TESMAR_DATA_HEADER)
+                self->sized = suite::SpinUntil(
+                    [self] { return !self->presenter->TargetSize(self->player->window).isEmpty(); }, 5000);
+            return 1;
+        }
+    } feed{&player, presenter};
+    struct First {
+        mavro::Presenter *presenter = nullptr;
+        DAVO_HWND window = 0;
+        std::mutex mutex;
+        QSize picture, handed;
+    } first;
+    first.presenter = presenter;
+    first.window = player.window;
+    ASSERT_TRUE(Davo_SetDisplayCallBackEx(
+        player.port,
+        [](DAVO_FRAME_INFO *info) {
+            auto *f = static_cast<First *>(info->pUser);
+            std::lock_guard<std::mutex> lock(f->mutex);
+            if (!f->picture.isEmpty())
+                return;
+            f->picture = QSize(info->nWidth, info->nHeight);
+            f->handed = f->presenter->PictureSize(f->window);
+        },
+        &first));
+    ASSERT_EQ(0, Tesmar_SetDataCallBack(session, &Feed::OnData, &feed));
+    ASSERT_EQ(0, Tesmar_StartRealPlayEx(session, 0, kNvr, 1, ""));
+    EXPECT_TRUE(Pump([&] { return presenter->PictureSize(player.window) == cell; }));
+    ASSERT_EQ(0, Tesmar_StopRealPlayEx(session));
+    Tesmar_SetDataCallBack(session, nullptr, nullptr);
+    Davo_Stop(player.port);
+    Davo_SetDisplayCallBackEx(player.port, nullptr, nullptr);
+    EXPECT_TRUE(feed.sized);
+    std::lock_guard<std::mutex> lock(first.mutex);
+    ASSERT_FALSE(first.picture.isEmpty());
+    EXPECT_EQ(first.picture, first.handed);
+}
+
 TEST_F(MavroTest, SteadyDecodingAllocatesNoFrameOrPacket)
 {
     const halvane::testing::CapturedStream stream = halvane::testing::CaptureRecording(kNvr, 1, 4);

@@ -112,6 +112,16 @@ bool IsPtzLimit(const CPlayMsgTable::Input &in)
 void ApplyConditions(const CPlayMsgTable::Input &in, CPlayMsgTable::Reaction &r)
 {
     switch (in.code) {
+    case 2:
+        // Sent before the play's first picture, handled after it (the
+        // picture is painted ahead of queued work): the wait is over, the
+        // picture stays and no waiting animation goes over it.
+        if (in.pictureShown) {
+            r.statusShown = false;
+            r.statusPlaying = true;
+            r.waiting = T::kKeep;
+        }
+        break;
     case 4:
         if (in.gridPlaying) {
             r.endEarly = true;

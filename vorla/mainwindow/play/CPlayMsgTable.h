@@ -52,6 +52,7 @@ public:
         bool talkTipShown = false; // the window's talk strip is up
         bool gridPlaying = false;  // the grid records state 1 for the window
         bool paused = false;       // the selected window's last status is paused
+        bool pictureShown = false; // the window shows a picture of its play
     };
 
     struct Reaction {
@@ -62,6 +63,9 @@ public:
         bool setStatus = false;
         QString status;
         bool statusPlaying = true; // the grid's show flag
+        // False: the window records the state but keeps showing its picture
+        // (the status still goes into the report).
+        bool statusShown = true;
         int state = 0;
         ErrorTip errorTip = kNoErrorTip;
         bool setCaption = false;

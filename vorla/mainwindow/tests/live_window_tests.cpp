@@ -18,6 +18,8 @@
 #include "hostlink/CommunicationWithOcx.h"
 #include "garrow/GarrowTestHooks.h"
 #include "halvane/HalvaneFaults.h"
+#include "halvane/testing/CloudStreamCapture.h"
+#include "mavro/Mavro.h"
 #include "mavro/MavroFaults.h"
 #include "stInitParam.h"
 #include "suite/testing/SpinUntil.h"
@@ -34,6 +36,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -448,6 +451,66 @@ TEST_F(CMainWindowLiveTest, FailureShowsOnTheWindowAndLiveStartReportsToThePage)
     const std::vector<QJsonObject> notify = Events("NotifyEvent");
     ASSERT_GE(notify.size(), 2u);
     EXPECT_EQ("id-A", notify[0].value("channelId").toString());
+}
+
+// The share of sampled pixels that are coloured: a live picture is coloured
+// all over, black with a white text is not.
+static double ColouredShare(const QImage &image)
+{
+    int coloured = 0, samples = 0;
+    for (int y = 0; y < image.height(); y += 4)
+        for (int x = 0; x < image.width(); x += 4) {
+            const QRgb p = image.pixel(x, y);
+            const int spread = std::max({qRed(p), qGreen(p), qBlue(p)}) - std::min({qRed(p), qGreen(p), qBlue(p)});
+            coloured += spread > 40 ? 1 : 0;
+            ++samples;
+        }
+    return samples ? double(coloured) / samples : 0;
+}
+
+// The start's connecting report is sent before the play's first picture but
+// may be handled after it (the picture is painted ahead of queued work):
+// the window then keeps showing the picture, with no connecting text over
+// it, and the page hears the report as before.
+TEST_F(CMainWindowLiveTest, AConnectingReportAfterThePlaysFirstPictureLeavesThePicture)
+{
+    Layout(1);
+    LiveCameras()[0] = Row("A");
+    auto *surface = qobject_cast<CPlayWidget *>(QWidget::find(WId(Grid().GetPlayHwnd(0))));
+    ASSERT_NE(nullptr, surface);
+    const halvane::testing::CapturedStream stream = halvane::testing::CaptureRecording("HLVN00000001", 1, 1);
+    ASSERT_FALSE(stream.blocks.empty());
+    const struct Row {
+        bool pictureFirst;
+        const char *shownText;
+    } rows[] = {{false, " A Connecting"}, {true, ""}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.pictureFirst);
+        int port = -1;
+        ASSERT_TRUE(Davo_GetPort(&port));
+        ASSERT_TRUE(Davo_SetStreamOpenMode(port, 1));
+        ASSERT_TRUE(Davo_OpenStream(port, stream.header.data(), int(stream.header.size()), 8 << 20));
+        ASSERT_TRUE(Davo_Play(port, Grid().GetPlayHwnd(0)));
+        if (row.pictureFirst) {
+            for (const std::string &block : stream.blocks)
+                Davo_InputData(port, block.data(), int(block.size()));
+            ASSERT_TRUE(suite::SpinUntil([&] { return ColouredShare(surface->grab().toImage()) > 0.5; }));
+        }
+        const size_t notified = Events("NotifyEvent").size();
+        Result(PLAYRESULT_REALPLAY_CONNECTING, 0);
+        EXPECT_EQ(2, State(0));
+        EXPECT_EQ(QString::fromUtf8(row.shownText), surface->ShowText());
+        const double coloured = ColouredShare(surface->grab().toImage());
+        if (row.pictureFirst)
+            EXPECT_GT(coloured, 0.5) << "the picture is covered";
+        else
+            EXPECT_EQ(0.0, coloured);
+        EXPECT_EQ(notified, Events("NotifyEvent").size());
+        Davo_Stop(port);
+        Davo_CloseStream(port);
+        Davo_FreePort(port);
+        Grid().ClearWnd(0);
+    }
 }
 
 TEST_F(CMainWindowLiveTest, TipsOfSingleCodes)

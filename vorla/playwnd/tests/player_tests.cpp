@@ -5,12 +5,14 @@
 
 #include "halvane/Halvane.h"
 #include "mavro/Mavro.h"
+#include "suite/testing/SpinUntil.h"
 
 #include <QApplication>
 #include <QMouseEvent>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <vector>
@@ -163,6 +165,59 @@ TEST_F(SurfacePlayerTest, TheSurfacePaintsTheNewestPicture)
     surface.SetShowText(QString(), true);
     EXPECT_LT(MeanDifference(newest, surface.grab().toImage()), 4.0);
     Davo_Pause(feed.port, 0);
+}
+
+// The share of sampled pixels that are coloured: the live picture is
+// coloured all over, a text over black is white and grey.
+double ColouredShare(const QImage &image)
+{
+    int coloured = 0, samples = 0;
+    for (int y = 0; y < image.height(); y += 4)
+        for (int x = 0; x < image.width(); x += 4) {
+            const QRgb p = image.pixel(x, y);
+            const int spread = std::max({qRed(p), qGreen(p), qBlue(p)}) - std::min({qRed(p), qGreen(p), qBlue(p)});
+            coloured += spread > 40 ? 1 : 0;
+            ++samples;
+        }
+    return samples ? double(coloured) / samples : 0;
+}
+
+TEST_F(SurfacePlayerTest, APlaysFirstPictureShowsOverTheStartsText)
+{
+    // The start's text, set before the GUI thread takes the play's first
+    // picture (it runs no events until the waits below); nothing clears it
+    // here, as the start's report would later. The start's own text says
+    // playing, the connecting report's does not.
+    const struct Row {
+        const char *text;
+        bool playing;
+    } rows[] = {{"cam3 Connecting", true}, {"S001 cam3 Connecting", false}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.text);
+        if (&row != rows) {
+            // A new play in the same window.
+            ASSERT_EQ(0, Tesmar_StopRealPlayEx(session));
+            Davo_Stop(feed.port);
+            Davo_CloseStream(feed.port);
+            surface.SetShowText(QString(), false);
+            ASSERT_TRUE(suite::SpinUntil([&] { return ColouredShare(surface.grab().toImage()) == 0.0; }, 15000));
+            ASSERT_EQ(0, Tesmar_StartRealPlayEx(session, 0, kNvr, 3, ""));
+        }
+        surface.SetShowText(QString::fromUtf8(row.text), row.playing);
+        EXPECT_EQ(surface.grab().toImage().pixelColor(2, 2), QColor(Qt::black));
+        QImage first;
+        ASSERT_TRUE(suite::SpinUntil([&] { return ColouredShare(first = surface.grab().toImage()) > 0.5; }, 15000))
+            << "the text still stands over black";
+        SaveShot(first, QStringLiteral("surface_first_picture_%1.png").arg(row.playing ? "start" : "report"));
+        EXPECT_EQ(surface.ShowText(), QString::fromUtf8(row.text));
+        EXPECT_TRUE(surface.IsPlayerOwned());
+        // A text set while the play shows (a quality switch) stands over
+        // black: only a play's first picture takes the surface.
+        surface.SetShowText(QStringLiteral("switching"), true);
+        const QImage shown = surface.grab().toImage();
+        EXPECT_EQ(shown.pixelColor(2, 2), QColor(Qt::black));
+        EXPECT_EQ(ColouredShare(shown), 0.0);
+    }
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 // display tick, none while hidden) but leaves the painting to it.
 #pragma once
 
+#include <QEvent>
+
 class QPainter;
 class QWidget;
 
@@ -17,6 +19,12 @@ public:
     // fitted by PictureFit, then the port's draw function. False, painting
     // nothing, while no port shows in the widget.
     static bool Paint(QWidget *widget, QPainter &painter);
+    // Sent to the widget on the GUI thread just before the first picture of
+    // a play is painted into it (also while it is hidden), so that a waiting
+    // text of its own can give way to the picture at once.
+    static QEvent::Type FirstPictureEvent();
+    // Whether a port plays in the widget and has handed it a picture.
+    static bool HasPicture(QWidget *widget);
 };
 
 } // namespace mavro

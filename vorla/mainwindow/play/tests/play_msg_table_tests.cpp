@@ -173,6 +173,21 @@ TEST(PlayMsgTable, ConditionsOfSingleCodes)
     EXPECT_FALSE(r.endEarly);
     EXPECT_TRUE(r.recordIndicatorOff);
 
+    in = MakeInput(2, 0);
+    in.pictureShown = true;
+    r = T::React(in);
+    EXPECT_FALSE(r.statusShown) << "a connecting report after the play's picture leaves the picture";
+    EXPECT_TRUE(r.statusPlaying);
+    EXPECT_EQ(T::kKeep, r.waiting);
+    EXPECT_EQ(2, r.state);
+    EXPECT_EQ("S C Connecting", r.reportText);
+    EXPECT_EQ("Previewing", r.caption);
+    in.pictureShown = false;
+    r = T::React(in);
+    EXPECT_TRUE(r.statusShown);
+    EXPECT_FALSE(r.statusPlaying);
+    EXPECT_EQ(T::kOn, r.waiting);
+
     in = MakeInput(12, 1);
     in.syncPlay = true;
     EXPECT_EQ("Syncing", T::React(in).status);
