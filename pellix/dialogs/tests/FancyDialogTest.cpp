@@ -1,6 +1,7 @@
 #include "pellix/dialogs/CAutoShader.h"
 #include "pellix/dialogs/CFancyContainerWidget.h"
 #include "pellix/dialogs/CFancyDialog.h"
+#include "suite/testing/SpinUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -58,7 +59,7 @@ TEST(AutoShaderTest, FadeHidesTheWidgetAndHoverHoldsIt)
 
     SendEvent(&widget, QEvent::Leave);
     EXPECT_TRUE(shader.IsShading());
-    QTRY_VERIFY_WITH_TIMEOUT(!widget.isVisible(), 5000);
+    ASSERT_TRUE(suite::SpinUntil([&] { return !widget.isVisible(); }, 5000)) << "never held: !widget.isVisible()";
     EXPECT_EQ(finished.count(), 1);
 }
 
@@ -73,7 +74,7 @@ TEST(AutoShaderTest, MovingToAnotherWidgetLeavesTheFirstAlone)
     first.show();
     second.show();
     shader.StartAutoShade();
-    QTRY_VERIFY_WITH_TIMEOUT(!second.isVisible(), 5000);
+    ASSERT_TRUE(suite::SpinUntil([&] { return !second.isVisible(); }, 5000)) << "never held: !second.isVisible()";
     EXPECT_TRUE(first.isVisible());
     SendEvent(&first, QEvent::Enter);  // no longer watched
     EXPECT_FALSE(shader.IsShading());
@@ -188,7 +189,7 @@ TEST_F(ToastTest, FadesAwayAndIsRebuiltAfterItsParentGoes)
     toast->GetAutoShader()->SetShadeDuration(50);
     toast->GetAutoShader()->StopAutoShade();
     toast->GetAutoShader()->StartAutoShade();
-    QTRY_VERIFY_WITH_TIMEOUT(!toast->isVisible(), 5000);
+    ASSERT_TRUE(suite::SpinUntil([&] { return !toast->isVisible(); }, 5000)) << "never held: !toast->isVisible()";
 
     delete parent;
     EXPECT_TRUE(toast.isNull());

@@ -1,5 +1,6 @@
 #include "pellix/dialogs/CFileLocator.h"
 #include "pellix/dialogs/CInfoDlg.h"
+#include "suite/testing/SpinUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -146,7 +147,7 @@ TEST_F(InfoDlgTest, ClosesAfterTheIntervalUnlessTheMouseRestsOnIt)
     CInfoDlg::SetAutoCloseInterval(40);
     CInfoDlg* notice = Show(Tip(QStringLiteral("closing")));
     EXPECT_TRUE(notice->isVisible());
-    QTRY_VERIFY_WITH_TIMEOUT(!notice->isVisible(), 5000);
+    ASSERT_TRUE(suite::SpinUntil([&] { return !notice->isVisible(); }, 5000)) << "never held: !notice->isVisible()";
     EXPECT_EQ(notice->GetTipCount(), 0);
 
     Show(Tip(QStringLiteral("held")));
@@ -155,7 +156,7 @@ TEST_F(InfoDlgTest, ClosesAfterTheIntervalUnlessTheMouseRestsOnIt)
     EXPECT_TRUE(notice->isVisible());
     EXPECT_EQ(notice->GetTipCount(), 1);
     QCursor::setPos(-1000, -1000);
-    QTRY_VERIFY_WITH_TIMEOUT(!notice->isVisible(), 5000);
+    ASSERT_TRUE(suite::SpinUntil([&] { return !notice->isVisible(); }, 5000)) << "never held: !notice->isVisible()";
 }
 
 TEST_F(InfoDlgTest, OnlyANewPageRestartsTheCloseTimer)

@@ -1,4 +1,5 @@
 #include "pellix/dialogs/CToolTip.h"
+#include "suite/testing/SpinUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -93,7 +94,7 @@ TEST_F(ToolTipTest, LeaveHidesAfterDelayActivationAtOnce)
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(&other, &leave);
     EXPECT_TRUE(CToolTip::IsVisible());
-    QTRY_VERIFY_WITH_TIMEOUT(!CToolTip::IsVisible(), 2000);
+    ASSERT_TRUE(suite::SpinUntil([&] { return !CToolTip::IsVisible(); }, 2000)) << "never held: !CToolTip::IsVisible()";
 
     CToolTip::ShowText(QPoint(100, 100), QStringLiteral("Activation"));
     ASSERT_TRUE(CToolTip::IsVisible());

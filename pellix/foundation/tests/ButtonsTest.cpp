@@ -6,8 +6,11 @@
 #include "pellix/foundation/CIconStatusButton.h"
 #include "pellix/foundation/CToolButton.h"
 #include "pellix/foundation/CToolIconButton.h"
+#include "suite/testing/SpinUntil.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include <QHoverEvent>
 #include <QLayout>
@@ -174,9 +177,11 @@ TEST(CIconButton, OpacityStartsOpaqueAndFades)
     EXPECT_EQ(button.focusPolicy(), Qt::NoFocus);
     button.SetOpenAnimation(true);
     button.AnimateShow(false);
-    QTRY_COMPARE_WITH_TIMEOUT(button.GetIconOpacity(), 0.0f, 2000);
+    ASSERT_TRUE(suite::SpinUntil([&] { return std::abs(button.GetIconOpacity() - 0.0f) < 1e-4f; }, 2000))
+        << "button.GetIconOpacity() never became 0.0f";
     button.AnimateShow(true);
-    QTRY_COMPARE_WITH_TIMEOUT(button.GetIconOpacity(), 1.0f, 2000);
+    ASSERT_TRUE(suite::SpinUntil([&] { return std::abs(button.GetIconOpacity() - 1.0f) < 1e-4f; }, 2000))
+        << "button.GetIconOpacity() never became 1.0f";
 }
 
 TEST(CFancyButton, ButtonsLandRightToLeftAtTheRightEnd)

@@ -1,7 +1,10 @@
 #include "pellix/foundation/CFancyLineEdit.h"
 #include "pellix/foundation/CIconButton.h"
+#include "suite/testing/SpinUntil.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include <QApplication>
 #include <QCommonStyle>
@@ -128,14 +131,16 @@ TEST(CFilterLineEdit, ClearButtonAndFilterSignal)
 
     QTest::keyClicks(&edit, "cam");
     EXPECT_EQ(filter.count(), 3);
-    QTRY_COMPARE_WITH_TIMEOUT(clear->GetIconOpacity(), 1.0f, 2000);
+    ASSERT_TRUE(suite::SpinUntil([&] { return std::abs(clear->GetIconOpacity() - 1.0f) < 1e-4f; }, 2000))
+        << "clear->GetIconOpacity() never became 1.0f";
     EXPECT_EQ(clear->toolTip(), "Clear Text");
 
     QTest::mouseClick(clear, Qt::LeftButton);
     EXPECT_TRUE(edit.text().isEmpty());
     ASSERT_EQ(filter.count(), 4);
     EXPECT_TRUE(filter.last().at(0).toString().isEmpty());
-    QTRY_COMPARE_WITH_TIMEOUT(clear->GetIconOpacity(), 0.0f, 2000);
+    ASSERT_TRUE(suite::SpinUntil([&] { return std::abs(clear->GetIconOpacity() - 0.0f) < 1e-4f; }, 2000))
+        << "clear->GetIconOpacity() never became 0.0f";
     EXPECT_TRUE(clear->toolTip().isEmpty());
 
     edit.setText("door");

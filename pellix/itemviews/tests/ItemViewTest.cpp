@@ -4,6 +4,7 @@
 #include "pellix/itemviews/CAbstractItemView.h"
 #include "pellix/itemviews/CAbstractItemViewDelegate.h"
 #include "pellix/itemviews/CHeaderView.h"
+#include "suite/testing/SpinUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -106,7 +107,7 @@ TEST_F(ViewFixture, DeferredColumnResizeCoalesces)
         model.appendRow(new QStandardItem(QString(20 + i * 4, QLatin1Char('w'))));
     }
     EXPECT_EQ(resized.count(), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(resized.count(), 1, 2000);
+    ASSERT_TRUE(suite::SpinUntil([&] { return resized.count() == 1; }, 2000)) << "resized.count() never became 1";
     QTest::qWait(80);
     EXPECT_EQ(resized.count(), 1);
     EXPECT_GE(view.columnWidth(0), QFontMetrics(view.font()).horizontalAdvance(QString(56, QLatin1Char('w'))));
@@ -124,7 +125,7 @@ TEST_F(ViewFixture, HeaderDoubleClickResizesOnNextTurn)
     QSignalSpy request(&view, &CAbstractItemView::SignalDoubleClickToResize);
     emit view.header()->sectionDoubleClicked(0);
     EXPECT_EQ(request.count(), 0);
-    QTRY_COMPARE(request.count(), 1);
+    ASSERT_TRUE(suite::SpinUntil([&] { return request.count() == 1; }, 5000)) << "request.count() never became 1";
     EXPECT_EQ(request.at(0).at(0).toInt(), 0);
     EXPECT_GT(request.at(0).at(1).toInt(), 0);
     EXPECT_NE(qobject_cast<CHeaderView*>(view.header()), nullptr);

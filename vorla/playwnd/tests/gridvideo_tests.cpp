@@ -10,6 +10,7 @@
 #include "halvane/Halvane.h"
 #include "mavro/Mavro.h"
 #include "stInitParam.h"
+#include "suite/testing/SpinUntil.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -113,7 +114,7 @@ protected:
 TEST_F(GridVideoTest, EveryLayoutShowsTheVideoOfItsPlayingWindows)
 {
     for (int i = 0; i < kPlaying; ++i)
-        QTRY_VERIFY_WITH_TIMEOUT(ShowsVideo(i), 15000);
+        ASSERT_TRUE(suite::SpinUntil([&] { return ShowsVideo(i); }, 15000)) << "never held: ShowsVideo(i)";
     grid.SelectWndByIndex(1);
     for (int kind = 1; kind <= 15; ++kind) {
         SCOPED_TRACE(kind);
@@ -124,7 +125,7 @@ TEST_F(GridVideoTest, EveryLayoutShowsTheVideoOfItsPlayingWindows)
         const int shown = kind == 1 ? 1 : kPlaying;
         for (int i = 0; i < shown; ++i) {
             const int index = kind == 1 ? 1 : i;
-            QTRY_VERIFY_WITH_TIMEOUT(ShowsVideo(index), 15000);
+            ASSERT_TRUE(suite::SpinUntil([&] { return ShowsVideo(index); }, 15000)) << "never held: ShowsVideo(index)";
         }
         SaveShot(grid.grab().toImage(), QStringLiteral("grid_layout_%1.png").arg(kind, 2, 10, QLatin1Char('0')));
     }

@@ -88,11 +88,13 @@ protected:
 TEST_F(SurfacePlayerTest, FramesShowAndTheBandDrawsOverThem)
 {
     QImage first;
-    QTRY_VERIFY_WITH_TIMEOUT((first = surface.grab().toImage(), DistinctColours(first) > 8), 15000);
+    ASSERT_TRUE(suite::SpinUntil([&] { return (first = surface.grab().toImage(), DistinctColours(first) > 8); }, 15000))
+        << "never held: (first = surface.grab().toImage(), DistinctColours(first) > 8)";
     EXPECT_EQ(feed.opened.load(), 1);
     // Later pictures differ from the first.
     QImage later;
-    QTRY_VERIFY_WITH_TIMEOUT((later = surface.grab().toImage(), later != first), 15000);
+    ASSERT_TRUE(suite::SpinUntil([&] { return (later = surface.grab().toImage(), later != first); }, 15000))
+        << "never held: (later = surface.grab().toImage(), later != first)";
 
     // Nothing of the surface's own is painted over the player's picture: the
     // whole top-left row is picture, no black band or text.
@@ -145,19 +147,27 @@ QImage PortPicture(int port)
 TEST_F(SurfacePlayerTest, TheSurfacePaintsTheNewestPicture)
 {
     int width = 0, height = 0;
-    QTRY_VERIFY_WITH_TIMEOUT(Davo_GetPictureSize(feed.port, &width, &height) && width > 0, 15000);
+    ASSERT_TRUE(suite::SpinUntil([&] { return Davo_GetPictureSize(feed.port, &width, &height) && width > 0; }, 15000))
+        << "never held: Davo_GetPictureSize(feed.port, &width, &height) && width > 0";
     // A surface of the picture's size shows it unscaled.
     surface.resize(width, height);
     QImage first;
-    QTRY_VERIFY_WITH_TIMEOUT((first = surface.grab().toImage(), DistinctColours(first) > 8), 15000);
+    ASSERT_TRUE(suite::SpinUntil([&] { return (first = surface.grab().toImage(), DistinctColours(first) > 8); }, 15000))
+        << "never held: (first = surface.grab().toImage(), DistinctColours(first) > 8)";
     // Pictures replace each other.
-    QTRY_VERIFY_WITH_TIMEOUT(surface.grab().toImage() != first, 15000);
+    ASSERT_TRUE(suite::SpinUntil([&] { return surface.grab().toImage() != first; }, 15000))
+        << "never held: surface.grab().toImage() != first";
     // Held still, the port's last picture is what the surface shows.
     ASSERT_TRUE(Davo_Pause(feed.port, 1));
     QImage shown, newest;
-    QTRY_VERIFY_WITH_TIMEOUT((newest = PortPicture(feed.port), shown = surface.grab().toImage(),
-                              newest.size() == shown.size() && MeanDifference(newest, shown) < 4.0),
-                             15000);
+    ASSERT_TRUE(suite::SpinUntil(
+        [&] {
+            return (newest = PortPicture(feed.port), shown = surface.grab().toImage(),
+                    newest.size() == shown.size() && MeanDifference(newest, shown) < 4.0);
+        },
+        15000))
+        << "never held: (newest = PortPicture(feed.port), shown = surface.grab().toImage(), newest.size() == "
+           "shown.size() && MeanDifference(newest, shown) < 4.0)";
     // Text over it while the surface paints its own again; the picture
     // returns when the player owns it once more.
     surface.SetShowText(QStringLiteral("正在连接"), false);

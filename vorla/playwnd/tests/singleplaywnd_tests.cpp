@@ -6,6 +6,7 @@
 #include "CSubToolBar.h"
 #include "PlaywndTestEnv.h"
 #include "TalkTipWid.h"
+#include "suite/testing/SpinUntil.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -356,7 +357,7 @@ TEST_F(SinglePlayWndTest, ClearWndEndsTheIndicatorAndResetsTalk)
     EXPECT_EQ(wnd.TitleLabel()->text(), QStringLiteral("● REC 00:00:01"));
 
     // The talk reset's exit goes out on a later turn, as type 1.
-    QTRY_COMPARE_WITH_TIMEOUT(talk.count(), 1, 5000);
+    ASSERT_TRUE(suite::SpinUntil([&] { return talk.count() == 1; }, 5000)) << "talk.count() never became 1";
     EXPECT_EQ(talk.at(0).at(0).toInt(), 1);
     EXPECT_EQ(talk.at(0).at(2).toInt(), 7);
     EXPECT_FALSE(wnd.IsTalkStripShown());

@@ -9,6 +9,7 @@
 
 #include "halvane/Halvane.h"
 #include "mavro/Mavro.h"
+#include "suite/testing/SpinUntil.h"
 
 #include <QApplication>
 #include <QDir>
@@ -119,7 +120,8 @@ protected:
 TEST_F(WindowPlayerTest, LiveVideoWithTheBarsAndEveryIndicator)
 {
     ASSERT_NO_FATAL_FAILURE(Start("HLVN00000001", 3, false));
-    QTRY_VERIFY_WITH_TIMEOUT(DistinctColours(Surface(wnd.VideoSurface())) > 8, 15000);
+    ASSERT_TRUE(suite::SpinUntil([&] { return DistinctColours(Surface(wnd.VideoSurface())) > 8; }, 15000))
+        << "never held: DistinctColours(Surface(wnd.VideoSurface())) > 8";
     wnd.SetTitle(QStringLiteral("前门 通道3"), QStringLiteral("播放中"));
     wnd.SetToolMode(0);
     wnd.SetQualityText(1);
@@ -131,8 +133,10 @@ TEST_F(WindowPlayerTest, LiveVideoWithTheBarsAndEveryIndicator)
     EXPECT_GT(DistinctColours(first.copy(20, 60, 600, 280)), 8);
     EXPECT_TRUE(wnd.TopBar()->isVisible());
     EXPECT_TRUE(wnd.SubToolBar()->isVisible());
-    QTRY_VERIFY_WITH_TIMEOUT(
-        Surface(wnd.VideoSurface()) != Surface(wnd.VideoSurface()) || wnd.grab().toImage() != first, 15000);
+    ASSERT_TRUE(suite::SpinUntil(
+        [&] { return Surface(wnd.VideoSurface()) != Surface(wnd.VideoSurface()) || wnd.grab().toImage() != first; },
+        15000))
+        << "never held: Surface(wnd.VideoSurface()) != Surface(wnd.VideoSurface()) || wnd.grab().toImage() != first";
 
     wnd.SetRecordState(true);
     for (int i = 0; i < 3; ++i)
@@ -161,7 +165,8 @@ TEST_F(WindowPlayerTest, LiveVideoWithTheBarsAndEveryIndicator)
 TEST_F(WindowPlayerTest, InstantReplayPlaysAFileOnPageOne)
 {
     ASSERT_NO_FATAL_FAILURE(Start("HLVN00000001", 3, false));
-    QTRY_VERIFY_WITH_TIMEOUT(feed.blocks.load() >= 80, 20000);
+    ASSERT_TRUE(suite::SpinUntil([&] { return feed.blocks.load() >= 80; }, 20000))
+        << "never held: feed.blocks.load() >= 80";
     QTemporaryDir dir;
     const QString path = dir.path() + QStringLiteral("/instant.qsc");
     {
@@ -199,7 +204,8 @@ TEST_F(WindowPlayerTest, InstantReplayPlaysAFileOnPageOne)
     wnd.ShowBottomBar(true);
     ASSERT_EQ(wnd.Stack()->currentIndex(), 1);
     ASSERT_TRUE(wnd.InstantBar()->isVisible());
-    QTRY_VERIFY_WITH_TIMEOUT(DistinctColours(Surface(wnd.FishSurface())) > 8, 15000);
+    ASSERT_TRUE(suite::SpinUntil([&] { return DistinctColours(Surface(wnd.FishSurface())) > 8; }, 15000))
+        << "never held: DistinctColours(Surface(wnd.FishSurface())) > 8";
 
     wnd.InstantBar()->slot_RequestUpdateStatus();
     const int total = int(Davo_GetFileTime(filePort));
@@ -220,7 +226,8 @@ TEST_F(WindowPlayerTest, InstantReplayPlaysAFileOnPageOne)
 TEST_F(WindowPlayerTest, FisheyeViewShowsOnPageOneWithModeThreeTools)
 {
     ASSERT_NO_FATAL_FAILURE(Start("HLVF00000007", 1, true));
-    QTRY_VERIFY_WITH_TIMEOUT(feed.blocks.load() >= 3, 20000);
+    ASSERT_TRUE(suite::SpinUntil([&] { return feed.blocks.load() >= 3; }, 20000))
+        << "never held: feed.blocks.load() >= 3";
     ASSERT_TRUE(Davo_FEC_Enable(feed.port));
     unsigned int sub = 0;
     ASSERT_TRUE(Davo_FEC_GetPort(feed.port, &sub, 3, 1280));
@@ -237,7 +244,8 @@ TEST_F(WindowPlayerTest, FisheyeViewShowsOnPageOneWithModeThreeTools)
     EXPECT_TRUE(bar->findChild<QToolButton *>(QStringLiteral("tBtn_sub_fangda"))->isHidden());
     EXPECT_TRUE(bar->findChild<QToolButton *>(QStringLiteral("tBtn_sub_instancePlay"))->isHidden());
     EXPECT_FALSE(bar->findChild<QToolButton *>(QStringLiteral("tBtn_sub_talk"))->isHidden());
-    QTRY_VERIFY_WITH_TIMEOUT(DistinctColours(Surface(wnd.FishSurface())) > 8, 15000);
+    ASSERT_TRUE(suite::SpinUntil([&] { return DistinctColours(Surface(wnd.FishSurface())) > 8; }, 15000))
+        << "never held: DistinctColours(Surface(wnd.FishSurface())) > 8";
     Shot(QStringLiteral("window_fisheye.png"));
 }
 

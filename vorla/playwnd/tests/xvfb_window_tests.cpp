@@ -8,6 +8,7 @@
 #include "fontmap/FontMap.h"
 #include "halvane/Halvane.h"
 #include "mavro/Mavro.h"
+#include "suite/testing/SpinUntil.h"
 
 #include <QApplication>
 #include <QDir>
@@ -88,8 +89,9 @@ TEST(PlayWindowOnX11, BarsStandAboveTheVideo)
     auto capture = [&] { return screen->grabWindow(0, 100, 100, 640, 400).toImage(); };
     QImage shot;
     // Video in the middle of the window, from the server's pixels.
-    QTRY_VERIFY_WITH_TIMEOUT((QTest::qWait(20), shot = capture(), DistinctColours(shot.copy(40, 60, 560, 260)) > 8),
-                             20000);
+    ASSERT_TRUE(suite::SpinUntil(
+        [&] { return (QTest::qWait(20), shot = capture(), DistinctColours(shot.copy(40, 60, 560, 260)) > 8); }, 20000))
+        << "never held: (QTest::qWait(20), shot = capture(), DistinctColours(shot.copy(40, 60, 560, 260)) > 8)";
     const QString dir = QDir::currentPath() + QStringLiteral("/screenshots");
     QDir().mkpath(dir);
     shot.save(dir + QStringLiteral("/x11_window_bars.png"));
