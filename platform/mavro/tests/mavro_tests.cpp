@@ -1,3 +1,4 @@
+#include "FrameScaler.h"
 #include "HardwareDevice.h"
 #include "avlazy/AvLazy.h"
 #include "NearestEnlarger.h"
@@ -15,6 +16,7 @@
 #include "streamfmt/StreamHeader.h"
 #include "streamfmt/testing/FreeWaitCheck.h"
 #include "streamfmt/StreamPacket.h"
+#include "suite/AvOwners.h"
 #include "suite/UniqueFd.h"
 #include "suite/testing/SpinUntil.h"
 #include "tressic/FfmpegLog.h"
@@ -408,6 +410,59 @@ TEST(MavroEnlarger, NearestPixelAtCentres)
     EXPECT_TRUE(mavro::NearestEnlarger::Worthwhile({320, 180}, {959, 539}));
     EXPECT_FALSE(mavro::NearestEnlarger::Worthwhile({320, 180}, {479, 269}));
     EXPECT_FALSE(mavro::NearestEnlarger::Worthwhile({0, 0}, {959, 539}));
+}
+
+// Made strip by strip, a picture is pixel for pixel what converting it whole
+// and then resampling makes, whether it grows, shrinks past whole strips or
+// ends in a short strip.
+TEST(MavroEnlarger, StripsMakeTheSamePictureAsAWholeConversion)
+{
+    struct Case {
+        QSize picture, cell;
+    } cases[] = {
+        {{640, 360}, {479, 269}}, {{320, 180}, {959, 539}}, {{96, 38}, {200, 77}},
+        {{640, 360}, {100, 10}},  {{64, 36}, {64, 36}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QString("%1x%2 into %3x%4")
+                         .arg(c.picture.width())
+                         .arg(c.picture.height())
+                         .arg(c.cell.width())
+                         .arg(c.cell.height())
+                         .toStdString());
+        suite::AvPtr<AVFrame> frame(av_frame_alloc());
+        frame->format = AV_PIX_FMT_YUV420P;
+        frame->width = c.picture.width();
+        frame->height = c.picture.height();
+        ASSERT_EQ(0, av_frame_get_buffer(frame.get(), 32));
+        for (int p = 0; p < 3; ++p)
+            for (int y = 0; y < (p ? (frame->height + 1) / 2 : frame->height); ++y)
+                for (int x = 0; x < (p ? (frame->width + 1) / 2 : frame->width); ++x)
+                    frame->data[p][y * frame->linesize[p] + x] = uint8_t((x * 7 + y * 13 + p * 50) & 0xff);
+        QImage whole(c.picture, QImage::Format_RGB32);
+        mavro::FrameScaler wholeScaler;
+        ASSERT_TRUE(wholeScaler.Scale(frame.get(), 0, 0, 0, 0, frame->width, frame->height, whole.bits(),
+                                      int(whole.bytesPerLine())));
+        QImage expected(c.cell, QImage::Format_RGB32), stripped(c.cell, QImage::Format_RGB32);
+        mavro::NearestEnlarger enlarger;
+        enlarger.Enlarge(whole, expected.bits(), int(expected.bytesPerLine()), c.cell);
+        mavro::FrameScaler stripScaler, tailScaler;
+        int converted = 0;
+        const auto convert = [&](int firstRow, int rows, uchar *bits, int stride) {
+            converted += rows;
+            auto &scaler = rows == mavro::NearestEnlarger::kStripRows ? stripScaler : tailScaler;
+            return scaler.Scale(frame.get(), 0, firstRow, frame->width, rows, frame->width, rows, bits, stride);
+        };
+        stripped.fill(Qt::white);
+        ASSERT_TRUE(enlarger.Resample(c.picture, convert, stripped.bits(), int(stripped.bytesPerLine()), c.cell));
+        EXPECT_EQ(expected, stripped);
+        EXPECT_LE(converted, c.picture.height());
+    }
+    // A conversion that fails fails the picture.
+    mavro::NearestEnlarger enlarger;
+    QImage cell(40, 20, QImage::Format_RGB32);
+    EXPECT_FALSE(enlarger.Resample(
+        {80, 40}, [](int, int, uchar *, int) { return false; }, cell.bits(), int(cell.bytesPerLine()), cell.size()));
 }
 
 TEST(MavroPictureFit, NearFitsAreCopiedAndTheRestTakeTheMeasuredPath)
