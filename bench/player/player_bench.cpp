@@ -26,10 +26,12 @@
 // converted at its own size and scaled by the painter, converted straight to
 // the cell's size and copied, or (the player's, on the port's thread, which
 // keeps the GUI thread shared by every window to plain copies) converted at
-// its own size, taken by nearest pixel to the cell's size and copied.
+// its own size, taken by nearest pixel to the cell's size and copied, whole
+// or (as the player does) a strip of rows at a time.
 #include "halvane/Catalogue.h"
 #include "halvane/Halvane.h"
 #include "halvane/HalvaneSettings.h"
+#include "FrameScaler.h"
 #include "NearestEnlarger.h"
 #include "mavro/Mavro.h"
 #include "qtstart/QtStart.h"
@@ -584,8 +586,13 @@ void PresentPaths(benchmark::State &state)
         sws_scale(sws, frame->data, frame->linesize, 0, picture.height(), dst, stride);
     };
     constexpr int kRounds = 200;
-    double painterUs = 0, cellUs = 0, nearestUs = 0;
+    double painterUs = 0, cellUs = 0, nearestUs = 0, stripUs = 0;
     mavro::NearestEnlarger resampler;
+    mavro::FrameScaler stripScaler, tailScaler;
+    const auto convertStrip = [&](int firstRow, int rows, uchar *bits, int stride) {
+        mavro::FrameScaler &scaler = rows == mavro::NearestEnlarger::kStripRows ? stripScaler : tailScaler;
+        return scaler.Scale(frame.get(), 0, firstRow, picture.width(), rows, picture.width(), rows, bits, stride);
+    };
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
         for (int i = 0; i < kRounds; ++i) {
@@ -607,19 +614,27 @@ void PresentPaths(benchmark::State &state)
             painter.drawImage(QPoint(0, 0), scaled);
         }
         auto t3 = std::chrono::steady_clock::now();
+        for (int i = 0; i < kRounds; ++i) {
+            resampler.Resample(picture, convertStrip, scaled.bits(), int(scaled.bytesPerLine()), cell);
+            QPainter painter(&target);
+            painter.drawImage(QPoint(0, 0), scaled);
+        }
+        auto t4 = std::chrono::steady_clock::now();
         painterUs = std::chrono::duration<double, std::micro>(t1 - t0).count() / kRounds;
         cellUs = std::chrono::duration<double, std::micro>(t2 - t1).count() / kRounds;
         nearestUs = std::chrono::duration<double, std::micro>(t3 - t2).count() / kRounds;
-        state.SetIterationTime(std::chrono::duration<double>(t3 - t0).count());
+        stripUs = std::chrono::duration<double, std::micro>(t4 - t3).count() / kRounds;
+        state.SetIterationTime(std::chrono::duration<double>(t4 - t0).count());
     }
     state.counters["painter_scale_us"] = painterUs;
     state.counters["convert_to_cell_us"] = cellUs;
     state.counters["nearest_pass_us"] = nearestUs;
+    state.counters["strip_pass_us"] = stripUs;
     state.counters["cell_vs_painter"] = cellUs / painterUs;
-    std::printf("%dx%d into %dx%d: convert + nearest pass + copy %.1f us; convert to cell + copy %.1f us (%.2fx); "
-                "painter scale %.1f us (%.2fx)\n",
-                picture.width(), picture.height(), cell.width(), cell.height(), nearestUs, cellUs, cellUs / nearestUs,
-                painterUs, painterUs / nearestUs);
+    std::printf("%dx%d into %dx%d: convert + nearest pass + copy %.1f us; the same strip by strip %.1f us (%.2fx); "
+                "convert to cell + copy %.1f us (%.2fx); painter scale %.1f us (%.2fx)\n",
+                picture.width(), picture.height(), cell.width(), cell.height(), nearestUs, stripUs, stripUs / nearestUs,
+                cellUs, cellUs / nearestUs, painterUs, painterUs / nearestUs);
 }
 
 // The simulated catalogue with the 640x360 level at 25 pictures a second.

@@ -3,6 +3,7 @@
 // memory per frame.
 #pragma once
 
+#include "Presenter.h"
 #include "mavro/Mavro.h"
 
 #include <QImage>
@@ -14,6 +15,10 @@ namespace mavro {
 
 class ImagePool {
 public:
+    // Buffers a window keeps: the picture shown, those waiting for the
+    // display tick, and the one the port fills.
+    static constexpr int kBuffers = 1 + Presenter::kQueuedPictures + 1;
+
     // A picture of the size to fill through *bits. The pointer is taken while
     // the pool holds the only reference: asking the returned (shared) copy for
     // bits() would make QImage copy the whole picture first.
@@ -26,12 +31,16 @@ public:
         for (QImage &img : pool)
             if (img.isNull() || img.isDetached()) {
                 img = QImage(size, QImage::Format_RGB32);
+                ++m_made;
                 return Hand(img, bits);
             }
         QImage img(size, QImage::Format_RGB32);
+        ++m_made;
         *bits = img.bits();
         return img;
     }
+    // Buffers made so far (steady playback makes none).
+    quint64 Made() const { return m_made; }
 
 private:
     static QImage Hand(QImage &img, uchar **bits)
@@ -40,7 +49,8 @@ private:
         return img;
     }
 
-    std::map<DAVO_HWND, std::array<QImage, 3>> m_pools;
+    std::map<DAVO_HWND, std::array<QImage, kBuffers>> m_pools;
+    quint64 m_made = 0;
 };
 
 } // namespace mavro

@@ -734,6 +734,32 @@ void Port::CallDisplay(AVFrame *frame, int64_t timeMs, int frameNum, int frameRa
     }
 }
 
+bool Port::ResampleToWindow(const AVFrame *frame, int cx, int cy, int cw, int ch, const QSize &source, uchar *bits,
+                            int stride, const QSize &window)
+{
+    const AVPixelFormat format = AVPixelFormat(frame->format);
+    const bool planar420 = format == AV_PIX_FMT_YUV420P || format == AV_PIX_FMT_YUVJ420P;
+    // The crop's origin as the conversion takes it (even, for the chroma rows).
+    const int left = cw > 0 && ch > 0 ? cx & ~1 : 0;
+    const int top = cw > 0 && ch > 0 ? cy & ~1 : 0;
+    if (planar420 && left >= 0 && top >= 0 && left + source.width() <= frame->width &&
+        top + source.height() <= frame->height) {
+        const auto convert = [&](int firstRow, int rows, uchar *strip, int stripStride) {
+            FrameScaler &scaler = rows == NearestEnlarger::kStripRows ? m_stripScaler : m_tailScaler;
+            return scaler.Scale(frame, left, top + firstRow, source.width(), rows, source.width(), rows, strip,
+                                stripStride);
+        };
+        return m_enlarger.Resample(source, convert, bits, stride, window);
+    }
+    if (m_small.size() != source)
+        m_small = QImage(source, QImage::Format_RGB32);
+    if (!m_scaler.Scale(frame, cx, cy, cw, ch, source.width(), source.height(), m_small.bits(),
+                        int(m_small.bytesPerLine())))
+        return false;
+    m_enlarger.Enlarge(m_small, bits, stride, window);
+    return true;
+}
+
 void Port::RenderToWindows(AVFrame *frame, DAVO_HWND window, bool regionOn, const DAVO_RECT &region,
                            const std::vector<std::pair<unsigned int, Fec>> &fec, bool firstOfPlay)
 {
@@ -750,15 +776,10 @@ void Port::RenderToWindows(AVFrame *frame, DAVO_HWND window, bool regionOn, cons
         const QSize size = source.boundedTo(QSize(PictureFit::kLargestCell, PictureFit::kLargestCell));
         const QSize window = &scaler == &m_scaler && !firstOfPlay ? presenter->TargetSize(target) : QSize();
         if (PictureFit::Choose(size, window) == PictureFit::Path::Resample) {
-            if (m_small.size() != size)
-                m_small = QImage(size, QImage::Format_RGB32);
-            if (!scaler.Scale(frame, cx, cy, cw, ch, size.width(), size.height(), m_small.bits(),
-                              m_small.bytesPerLine()))
-                return;
             uchar *bits = nullptr;
             QImage image = m_imagePool.Take(target, window, &bits);
-            m_enlarger.Enlarge(m_small, bits, image.bytesPerLine(), window);
-            presenter->Offer(target, m_id, image);
+            if (ResampleToWindow(frame, cx, cy, cw, ch, size, bits, int(image.bytesPerLine()), window))
+                presenter->Offer(target, m_id, image);
             return;
         }
         uchar *bits = nullptr;

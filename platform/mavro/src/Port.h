@@ -118,6 +118,11 @@ private:
     // back while the port makes its first buffers of the window's size.
     void RenderToWindows(AVFrame *frame, DAVO_HWND window, bool regionOn, const DAVO_RECT &region,
                          const std::vector<std::pair<unsigned int, Fec>> &fec, bool firstOfPlay);
+    // Makes the picture (cropped from cx, cy at size `source`) at the
+    // window's size into bits: strip by strip where the crop lies inside a
+    // 4:2:0 frame, else converted whole first.
+    bool ResampleToWindow(const AVFrame *frame, int cx, int cy, int cw, int ch, const QSize &source, uchar *bits,
+                          int stride, const QSize &window);
 
     void Run();
     void RunStream(std::unique_lock<std::mutex> &lock);
@@ -213,6 +218,10 @@ private:
     std::atomic<bool> m_hardwareEngine{false};
     ImagePool m_imagePool;
     QImage m_small; // own-size picture before enlarging (port thread)
+    // Strips of the picture, and the last shorter one, each with a
+    // conversion context of its own height.
+    FrameScaler m_stripScaler;
+    FrameScaler m_tailScaler;
     NearestEnlarger m_enlarger;
 
     DavoDisplayCallBackEx m_displayEx = nullptr;

@@ -24,7 +24,10 @@ Presenter *Presenter::Instance()
         if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
             return nullptr;
         instance = new Presenter();
-        instance->m_clock.start();
+        instance->m_ticker = new QTimer(instance);
+        instance->m_ticker->setTimerType(Qt::PreciseTimer);
+        instance->m_ticker->setInterval(kTickMs);
+        connect(instance->m_ticker, &QTimer::timeout, instance, &Presenter::Tick);
         instance->moveToThread(QCoreApplication::instance()->thread());
     }
     return instance;
@@ -37,8 +40,11 @@ void Presenter::Attach(DAVO_HWND window, int owner, Hook hook)
     {
         std::lock_guard<std::recursive_mutex> lock(m_mutex);
         Target &t = m_targets[window];
-        if (t.owner != owner)
-            t.image = QImage(); // another port's last picture is not ours to show
+        if (t.owner != owner) {
+            // Another port's pictures are not ours to show.
+            t.image = QImage();
+            t.waiting.clear();
+        }
         t.owner = owner;
         t.hook = std::move(hook);
     }
@@ -87,35 +93,33 @@ void Presenter::Offer(DAVO_HWND window, int owner, const QImage &image)
     auto it = m_targets.find(window);
     if (it == m_targets.end() || it->second.owner != owner)
         return;
-    const bool first = it->second.image.isNull();
-    it->second.image = image;
-    if (first) {
+    Target &t = it->second;
+    if (t.image.isNull()) {
         // A window's first picture is what a start waits for: painted at
         // once, ahead of other queued work and of the next tick.
+        t.image = image;
         m_firstPictures.push_back(window);
         QCoreApplication::postEvent(this, new QEvent(FirstPictureEvent()), Qt::HighEventPriority);
         return;
     }
-    // Marked for the next display tick: one tick serves every window, and a
-    // slow GUI sees the newest picture.
-    it->second.pending = true;
-    if (!m_tickPending)
-        ScheduleTickLocked();
+    // Shown by the next display ticks in turn; a GUI that fell behind sees
+    // the newest.
+    t.waiting.push_back(image);
+    if (t.waiting.size() > size_t(kQueuedPictures))
+        t.waiting.pop_front();
+    if (!m_ticking)
+        StartTickLocked();
 }
 
-void Presenter::ScheduleTickLocked()
+void Presenter::StartTickLocked()
 {
-    m_tickPending = true;
+    m_ticking = true;
     QMetaObject::invokeMethod(
         this,
         [this]() {
-            std::unique_lock<std::recursive_mutex> lock(m_mutex);
-            const qint64 wait = m_lastTickMs + kTickMs - m_clock.elapsed();
-            lock.unlock();
-            if (wait > 0)
-                QTimer::singleShot(int(wait), Qt::PreciseTimer, this, [this]() { Tick(); });
-            else
-                Tick();
+            m_idleTicks = 0;
+            if (!m_ticker->isActive())
+                m_ticker->start();
         },
         Qt::QueuedConnection);
 }
@@ -125,11 +129,20 @@ void Presenter::Tick()
     std::vector<DAVO_HWND> windows;
     {
         std::lock_guard<std::recursive_mutex> lock(m_mutex);
-        m_tickPending = false;
-        m_lastTickMs = m_clock.elapsed();
-        for (auto &entry : m_targets)
-            if (entry.second.pending)
-                windows.push_back(entry.first);
+        for (auto &entry : m_targets) {
+            Target &t = entry.second;
+            if (t.waiting.empty())
+                continue;
+            t.image = std::move(t.waiting.front());
+            t.waiting.pop_front();
+            windows.push_back(entry.first);
+        }
+        m_idleTicks = windows.empty() ? m_idleTicks + 1 : 0;
+        // Stopped under the lock: a picture offered after it starts the tick again.
+        if (m_idleTicks >= kIdleTicks) {
+            m_ticker->stop();
+            m_ticking = false;
+        }
     }
     for (DAVO_HWND window : windows)
         Resolve(window);
@@ -172,7 +185,9 @@ QSize Presenter::PictureSize(DAVO_HWND window)
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     auto it = m_targets.find(window);
-    return it == m_targets.end() ? QSize() : it->second.image.size();
+    if (it == m_targets.end())
+        return QSize();
+    return it->second.waiting.empty() ? it->second.image.size() : it->second.waiting.back().size();
 }
 
 void Presenter::Resolve(DAVO_HWND window, bool now)
@@ -184,7 +199,6 @@ void Presenter::Resolve(DAVO_HWND window, bool now)
         if (it == m_targets.end())
             return;
         Target &t = it->second;
-        t.pending = false;
         if (!t.widget) {
             t.widget = QWidget::find(WId(window));
             if (t.widget) {

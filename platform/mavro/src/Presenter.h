@@ -1,23 +1,27 @@
 // GUI side of the player: shows the pictures of ports in the Qt widgets that
-// own their native windows. Pictures arrive from the ports' threads; one
-// display tick at a time repaints every window that got a new picture (a
-// hidden or covered window none); a window's first picture is painted as soon
-// as the GUI thread takes it. The widget's paint draws it followed
-// by the port's draw hook with the painter: from an event filter for a plain
-// widget, from its own paintEvent for one that paints itself
-// (PictureSurface). Without a QApplication nothing is shown.
+// own their native windows. Pictures arrive from the ports' threads and wait
+// in their window's queue; a repeating display tick on the GUI thread shows
+// the next picture of every window that has one (a hidden or covered window
+// is not repainted), so the ports never wake the GUI per picture and each
+// picture is shown in turn. The tick stops when the pictures stop. A
+// window's first picture is painted as soon as the GUI thread takes it. The
+// widget's paint draws it followed by the port's draw hook with the painter:
+// from an event filter for a plain widget, from its own paintEvent for one
+// that paints itself (PictureSurface). Without a QApplication nothing is
+// shown.
 #pragma once
 
 #include "mavro/Mavro.h"
 
 #include <QEvent>
 #include <QImage>
+#include <QTimer>
 #include <QObject>
 #include <QPointer>
 #include <QSize>
-#include <QElapsedTimer>
 #include <QWidget>
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -48,8 +52,13 @@ public:
     quint64 PaintCount(DAVO_HWND window);
     // Size of the newest picture handed for the window (empty: none yet).
     QSize PictureSize(DAVO_HWND window);
-    // Shortest time between two display ticks.
-    static constexpr int kTickMs = 10;
+    // Time between two display ticks: a 60 Hz screen shows no more.
+    static constexpr int kTickMs = 16;
+    // Pictures a window keeps waiting for the tick; a GUI that falls further
+    // behind drops the oldest, so it shows the newest.
+    static constexpr int kQueuedPictures = 3;
+    // Ticks without a new picture before the tick stops.
+    static constexpr int kIdleTicks = 30;
 
 protected:
     bool event(QEvent *event) override;
@@ -59,8 +68,8 @@ private:
     struct Target {
         int owner = -1;
         Hook hook;
-        QImage image;
-        bool pending = false;
+        QImage image;               // shown
+        std::deque<QImage> waiting; // for the next ticks, oldest first
         QSize size;
         QPointer<QWidget> widget;
         quint64 paints = 0;
@@ -71,19 +80,20 @@ private:
     void Resolve(DAVO_HWND window, bool now = false);
     // Posted with a window's first picture (see Offer).
     static QEvent::Type FirstPictureEvent();
-    // Repaints the windows with a new picture; under m_mutex the caller has
-    // cleared m_tickPending.
+    // Shows the next waiting picture of each window; stops the tick after
+    // kIdleTicks without any.
     void Tick();
-    void ScheduleTickLocked();
+    void StartTickLocked();
 
     std::recursive_mutex m_mutex;
     std::map<DAVO_HWND, Target> m_targets;
     std::map<DAVO_HWND, quint64> m_paints;
     // Windows whose first picture waits for the GUI thread.
     std::vector<DAVO_HWND> m_firstPictures;
-    bool m_tickPending = false;
-    qint64 m_lastTickMs = -1000;
-    QElapsedTimer m_clock;
+    // Running or asked to start (guarded by m_mutex); lives on the GUI thread.
+    bool m_ticking = false;
+    int m_idleTicks = 0;
+    QTimer *m_ticker = nullptr;
 };
 
 } // namespace mavro

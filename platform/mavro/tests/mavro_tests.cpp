@@ -1,4 +1,6 @@
+#include "FrameScaler.h"
 #include "HardwareDevice.h"
+#include "ImagePool.h"
 #include "avlazy/AvLazy.h"
 #include "NearestEnlarger.h"
 #include "Presenter.h"
@@ -15,6 +17,7 @@
 #include "streamfmt/StreamHeader.h"
 #include "streamfmt/testing/FreeWaitCheck.h"
 #include "streamfmt/StreamPacket.h"
+#include "suite/AvOwners.h"
 #include "suite/UniqueFd.h"
 #include "suite/testing/SpinUntil.h"
 #include "tressic/FfmpegLog.h"
@@ -34,6 +37,7 @@ extern "C" {
 #include <libavutil/hwcontext.h>
 }
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -410,6 +414,59 @@ TEST(MavroEnlarger, NearestPixelAtCentres)
     EXPECT_FALSE(mavro::NearestEnlarger::Worthwhile({0, 0}, {959, 539}));
 }
 
+// Made strip by strip, a picture is pixel for pixel what converting it whole
+// and then resampling makes, whether it grows, shrinks past whole strips or
+// ends in a short strip.
+TEST(MavroEnlarger, StripsMakeTheSamePictureAsAWholeConversion)
+{
+    struct Case {
+        QSize picture, cell;
+    } cases[] = {
+        {{640, 360}, {479, 269}}, {{320, 180}, {959, 539}}, {{96, 38}, {200, 77}},
+        {{640, 360}, {100, 10}},  {{64, 36}, {64, 36}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QString("%1x%2 into %3x%4")
+                         .arg(c.picture.width())
+                         .arg(c.picture.height())
+                         .arg(c.cell.width())
+                         .arg(c.cell.height())
+                         .toStdString());
+        suite::AvPtr<AVFrame> frame(av_frame_alloc());
+        frame->format = AV_PIX_FMT_YUV420P;
+        frame->width = c.picture.width();
+        frame->height = c.picture.height();
+        ASSERT_EQ(0, av_frame_get_buffer(frame.get(), 32));
+        for (int p = 0; p < 3; ++p)
+            for (int y = 0; y < (p ? (frame->height + 1) / 2 : frame->height); ++y)
+                for (int x = 0; x < (p ? (frame->width + 1) / 2 : frame->width); ++x)
+                    frame->data[p][y * frame->linesize[p] + x] = uint8_t((x * 7 + y * 13 + p * 50) & 0xff);
+        QImage whole(c.picture, QImage::Format_RGB32);
+        mavro::FrameScaler wholeScaler;
+        ASSERT_TRUE(wholeScaler.Scale(frame.get(), 0, 0, 0, 0, frame->width, frame->height, whole.bits(),
+                                      int(whole.bytesPerLine())));
+        QImage expected(c.cell, QImage::Format_RGB32), stripped(c.cell, QImage::Format_RGB32);
+        mavro::NearestEnlarger enlarger;
+        enlarger.Enlarge(whole, expected.bits(), int(expected.bytesPerLine()), c.cell);
+        mavro::FrameScaler stripScaler, tailScaler;
+        int converted = 0;
+        const auto convert = [&](int firstRow, int rows, uchar *bits, int stride) {
+            converted += rows;
+            auto &scaler = rows == mavro::NearestEnlarger::kStripRows ? stripScaler : tailScaler;
+            return scaler.Scale(frame.get(), 0, firstRow, frame->width, rows, frame->width, rows, bits, stride);
+        };
+        stripped.fill(Qt::white);
+        ASSERT_TRUE(enlarger.Resample(c.picture, convert, stripped.bits(), int(stripped.bytesPerLine()), c.cell));
+        EXPECT_EQ(expected, stripped);
+        EXPECT_LE(converted, c.picture.height());
+    }
+    // A conversion that fails fails the picture.
+    mavro::NearestEnlarger enlarger;
+    QImage cell(40, 20, QImage::Format_RGB32);
+    EXPECT_FALSE(enlarger.Resample(
+        {80, 40}, [](int, int, uchar *, int) { return false; }, cell.bits(), int(cell.bytesPerLine()), cell.size()));
+}
+
 TEST(MavroPictureFit, NearFitsAreCopiedAndTheRestTakeTheMeasuredPath)
 {
     using Path = mavro::PictureFit::Path;
@@ -495,13 +552,15 @@ TEST(MavroPresenter, RepaintsCoalesceAndAHiddenWindowGetsNone)
     };
     pump(50);
     const quint64 start = presenter->PaintCount(window);
-    // A burst of pictures before the GUI runs is one repaint.
+    // A burst of pictures before the GUI runs: the first is painted at once,
+    // then the newest that wait for the display tick, one repaint each.
     for (int i = 0; i < 20; ++i)
         presenter->Offer(window, 9001, picture);
+    const quint64 expected = start + 1 + mavro::Presenter::kQueuedPictures;
+    EXPECT_TRUE(suite::SpinUntil([&] { return presenter->PaintCount(window) >= expected; }));
     pump(100);
     const quint64 shown = presenter->PaintCount(window);
-    EXPECT_GE(shown, start + 1);
-    EXPECT_LE(shown, start + 2);
+    EXPECT_LE(shown, expected + 1);
     // Hidden: pictures keep coming, nothing is painted.
     widget.hide();
     pump(50);
@@ -520,7 +579,8 @@ TEST(MavroPresenter, RepaintsCoalesceAndAHiddenWindowGetsNone)
 // A paint device whose drawing of a picture runs a test's step.
 class DrawStepDevice : public QPaintDevice {
 public:
-    explicit DrawStepDevice(std::function<void()> step) : m_engine(std::move(step)) {}
+    // step gets the picture being drawn.
+    explicit DrawStepDevice(std::function<void(const QImage &)> step) : m_engine(std::move(step)) {}
     QPaintEngine *paintEngine() const override { return &m_engine; }
 
 protected:
@@ -550,16 +610,19 @@ protected:
 private:
     class Engine : public QPaintEngine {
     public:
-        explicit Engine(std::function<void()> step) : m_step(std::move(step)) {}
+        explicit Engine(std::function<void(const QImage &)> step) : m_step(std::move(step)) {}
         bool begin(QPaintDevice *) override { return true; }
         bool end() override { return true; }
         void updateState(const QPaintEngineState &) override {}
-        void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override { m_step(); }
-        void drawImage(const QRectF &, const QImage &, const QRectF &, Qt::ImageConversionFlags) override { m_step(); }
+        void drawPixmap(const QRectF &, const QPixmap &pixmap, const QRectF &) override { m_step(pixmap.toImage()); }
+        void drawImage(const QRectF &, const QImage &image, const QRectF &, Qt::ImageConversionFlags) override
+        {
+            m_step(image);
+        }
         Type type() const override { return User; }
 
     private:
-        std::function<void()> m_step;
+        std::function<void(const QImage &)> m_step;
     };
     mutable Engine m_engine;
 };
@@ -578,7 +641,7 @@ TEST(MavroPresenter, APictureIsOfferedWhileThePaintDraws)
     ASSERT_TRUE(suite::SpinUntil([&] { return presenter->PaintCount(window) > 0; }));
     int draws = 0;
     bool offeredDuringDraw = false;
-    DrawStepDevice device([&] {
+    DrawStepDevice device([&](const QImage &) {
         ++draws;
         auto offered = std::make_shared<std::atomic<bool>>(false);
         std::thread decoder([presenter, window, next, offered] {
@@ -600,6 +663,150 @@ TEST(MavroPresenter, APictureIsOfferedWhileThePaintDraws)
     EXPECT_EQ(1, draws);
     EXPECT_TRUE(offeredDuringDraw);
     EXPECT_TRUE(suite::SpinUntil([&] { return presenter->PictureSize(window) == QSize(640, 360); }));
+}
+
+// A widget that paints the player's pictures itself and notes the colour at
+// its centre whenever it changes.
+class ColourTrail : public QWidget {
+public:
+    ColourTrail()
+    {
+        mavro::PictureSurface::PaintsItself(this);
+        resize(64, 36);
+    }
+    std::vector<QRgb> colours;
+    // The colours from the first time `from` was painted on.
+    std::vector<QRgb> Since(QRgb from) const
+    {
+        return {std::find(colours.begin(), colours.end(), from), colours.end()};
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QImage canvas(size(), QImage::Format_RGB32);
+        canvas.fill(Qt::gray);
+        {
+            QPainter onCanvas(&canvas);
+            mavro::PictureSurface::Paint(this, onCanvas);
+        }
+        QPainter(this).drawImage(0, 0, canvas);
+        const QRgb centre = canvas.pixel(width() / 2, height() / 2);
+        if (colours.empty() || colours.back() != centre)
+            colours.push_back(centre);
+    }
+};
+
+QRgb NthColour(int n)
+{
+    return qRgb(20 + 9 * n, 100 + n, 230 - 7 * n);
+}
+
+// Pictures that come together (a burst from the network) are each painted,
+// in order, one a display tick; a GUI further behind than the queue paints
+// the newest of them.
+TEST(MavroPresenter, PicturesOfABurstArePaintedInTurn)
+{
+    mavro::Presenter *presenter = mavro::Presenter::Instance();
+    ASSERT_NE(nullptr, presenter);
+    constexpr int kQueued = mavro::Presenter::kQueuedPictures;
+    struct Case {
+        int burst;
+        int firstShown; // of the burst
+    } cases[] = {{1, 0}, {2, 0}, {kQueued, 0}, {kQueued + 2, 2}};
+    int port = 9100;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.burst);
+        ColourTrail widget;
+        widget.show();
+        const DAVO_HWND window = DAVO_HWND(widget.winId());
+        presenter->Attach(window, ++port, nullptr);
+        const QRgb white = qRgb(255, 255, 255);
+        presenter->Offer(window, port, Filled(64, 36, Qt::white));
+        ASSERT_TRUE(suite::SpinUntil([&] { return !widget.colours.empty() && widget.colours.back() == white; }));
+        std::vector<QRgb> expected{white};
+        for (int i = 0; i < c.burst; ++i) {
+            QImage picture(64, 36, QImage::Format_RGB32);
+            picture.fill(NthColour(i));
+            presenter->Offer(window, port, picture);
+            if (i >= c.firstShown)
+                expected.push_back(NthColour(i));
+        }
+        EXPECT_TRUE(suite::SpinUntil([&] { return widget.colours.back() == expected.back(); }));
+        EXPECT_EQ(expected, widget.Since(white));
+        presenter->Detach(window, port);
+    }
+}
+
+// The port fills its pooled buffers while the presenter holds the picture
+// shown and those waiting for the tick: none of them is written over, and
+// steady pictures make no new buffer.
+TEST(MavroImagePool, PicturesHeldByThePresenterAreNotRefilled)
+{
+    mavro::Presenter *presenter = mavro::Presenter::Instance();
+    ASSERT_NE(nullptr, presenter);
+    ColourTrail widget;
+    widget.show();
+    const DAVO_HWND window = DAVO_HWND(widget.winId());
+    presenter->Attach(window, 9200, nullptr);
+    // Black: attached, no picture yet.
+    ASSERT_TRUE(suite::SpinUntil([&] { return !widget.colours.empty() && widget.colours.back() == qRgb(0, 0, 0); }));
+    mavro::ImagePool pool;
+    constexpr int kPictures = 40;
+    quint64 warm = 0;
+    for (int i = 0; i < kPictures; ++i) {
+        uchar *bits = nullptr;
+        QImage picture = pool.Take(window, widget.size(), &bits);
+        for (int y = 0; y < picture.height(); ++y)
+            std::fill_n(reinterpret_cast<QRgb *>(bits + y * picture.bytesPerLine()), picture.width(), NthColour(i));
+        presenter->Offer(window, 9200, picture);
+        if (i == mavro::ImagePool::kBuffers)
+            warm = pool.Made();
+    }
+    EXPECT_EQ(warm, pool.Made()) << "made buffers while the presenter held its pictures";
+    // Painted: the first at once, then the newest that waited, each as filled.
+    std::vector<QRgb> expected{NthColour(0)};
+    for (int i = kPictures - mavro::Presenter::kQueuedPictures; i < kPictures; ++i)
+        expected.push_back(NthColour(i));
+    EXPECT_TRUE(suite::SpinUntil([&] { return !widget.colours.empty() && widget.colours.back() == expected.back(); }));
+    EXPECT_EQ(expected, widget.Since(NthColour(0)));
+    presenter->Detach(window, 9200);
+}
+
+// A picture the GUI is drawing when its port lets it go is not refilled by
+// the port's next pictures.
+TEST(MavroImagePool, APictureBeingDrawnIsNotRefilled)
+{
+    AttachedWindow attached(9201);
+    mavro::Presenter *presenter = attached.presenter;
+    ASSERT_NE(nullptr, presenter);
+    const QSize size = attached.widget.size();
+    mavro::ImagePool pool;
+    uchar *bits = nullptr;
+    QImage first = pool.Take(attached.window, size, &bits);
+    std::fill_n(reinterpret_cast<QRgb *>(bits), size_t(first.bytesPerLine() / 4) * size_t(size.height()),
+                qRgb(255, 0, 0));
+    presenter->Offer(attached.window, 9201, first);
+    first = QImage(); // the presenter's now
+    ASSERT_TRUE(suite::SpinUntil([&] { return presenter->PaintCount(attached.window) > 0; }));
+    std::set<QRgb> drawn;
+    DrawStepDevice device([&](const QImage &image) {
+        // The port stops showing in the window and fills more pictures.
+        presenter->Detach(attached.window, 9201);
+        for (int i = 0; i < 2 * mavro::ImagePool::kBuffers; ++i) {
+            uchar *more = nullptr;
+            QImage next = pool.Take(attached.window, size, &more);
+            std::fill_n(more, size_t(next.bytesPerLine()) * size_t(size.height()), uchar(0x40));
+        }
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                drawn.insert(image.pixel(x, y));
+    });
+    {
+        QPainter painter(&device);
+        ASSERT_TRUE(presenter->PaintInto(&attached.widget, painter));
+    }
+    EXPECT_EQ(std::set<QRgb>{qRgb(255, 0, 0)}, drawn);
 }
 
 TEST(MavroPresenter, AFirstPictureIsPaintedAheadOfQueuedWorkAndOfTheTick)
@@ -692,15 +899,16 @@ TEST(MavroPresenter, AWidgetThatPaintsItselfDrawsTheNewestPictureUnderItsOwn)
     EXPECT_EQ(widget.grab().toImage().pixelColor(100, 100), QColor(Qt::black));
     const int before = widget.ownPaints;
     const quint64 start = presenter->PaintCount(window);
-    // Three pictures before the GUI runs: one repaint, with the last of them.
+    // Three pictures before the GUI runs: each painted in turn, the last stays.
     for (QColor colour : {QColor(Qt::red), QColor(Qt::green), QColor(Qt::blue)}) {
         QImage picture(320, 180, QImage::Format_RGB32);
         picture.fill(colour);
         presenter->Offer(window, 9002, picture);
     }
+    EXPECT_TRUE(suite::SpinUntil([&] { return presenter->PaintCount(window) >= start + 3; }));
     pump(100);
-    EXPECT_GE(widget.ownPaints, before + 1);
-    EXPECT_LE(presenter->PaintCount(window), start + 2);
+    EXPECT_GE(widget.ownPaints, before + 3);
+    EXPECT_LE(presenter->PaintCount(window), start + 4);
     EXPECT_TRUE(widget.pictureShown);
     const QImage shown = widget.grab().toImage();
     EXPECT_EQ(shown.pixelColor(100, 100), QColor(Qt::blue));
