@@ -67,6 +67,7 @@
 #include <mutex>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
@@ -537,7 +538,9 @@ std::string WriteClip(int level, int seconds, int repeat, double *videoSeconds, 
     std::string raw;
     for (const std::string &unit : clip.units)
         raw += unit;
-    char path[] = "/tmp/player-bench-XXXXXX";
+    const char *tmpRoot = std::getenv("TMPDIR");
+    std::string name = std::string(tmpRoot && *tmpRoot ? tmpRoot : "/tmp") + "/player-bench-XXXXXX";
+    char *path = name.data();
     suite::UniqueFd fd(mkstemp(path));
     if (!fd.IsValid())
         return {};
