@@ -36,13 +36,19 @@ CTransThread::~CTransThread()
 
 void CTransThread::Launch()
 {
-    {
-        std::lock_guard<std::mutex> lock(m_queueMutex);
-        if (m_running)
-            return;
-        m_running = true;
-        m_quitWhenDrained = false;
-    }
+    std::lock_guard<std::mutex> lock(m_queueMutex);
+    if (m_running)
+        return;
+    m_running = true;
+    m_quitWhenDrained = false;
+    m_workerStarted = false;
+}
+
+void CTransThread::StartWorkerLocked()
+{
+    if (m_workerStarted || !m_running || m_quitWhenDrained)
+        return;
+    m_workerStarted = true;
     start(QThread::InheritPriority);
 }
 
@@ -454,6 +460,7 @@ int CTransThread::QueueStart(const ST_FERROW_PARS &pars)
     m_queue.push_back(std::move(cmd));
     ++m_pendingLifecycle;
     m_expectStarted = true;
+    StartWorkerLocked();
     m_queueCv.notify_all();
     return 0;
 }
@@ -466,6 +473,7 @@ int CTransThread::QueueStop()
     m_queue.push_back(std::move(cmd));
     ++m_pendingLifecycle;
     m_expectStarted = false;
+    StartWorkerLocked();
     m_queueCv.notify_all();
     return 0;
 }
@@ -488,6 +496,7 @@ int CTransThread::InputData(int type, const unsigned char *data, unsigned int le
     cmd->data.assign(reinterpret_cast<const char *>(data), reinterpret_cast<const char *>(data) + length);
     lock.lock();
     m_queue.push_back(std::move(cmd));
+    StartWorkerLocked();
     if (!m_flowing || m_queue.size() >= kBatchBlocks)
         m_queueCv.notify_all();
     if (m_lostUnreported > 0) {

@@ -25,7 +25,8 @@ public:
     CTransThread();
     ~CTransThread() override;
 
-    // Starts the thread once.
+    // Opens the queue once. The thread itself starts with the first command
+    // queued: an object that never converts keeps no thread.
     void Launch();
     // Lets the worker run everything queued, then ends it. Once the drain
     // limit passes without the converter taking a block, the worker stops
@@ -57,6 +58,9 @@ protected:
 private:
     // Under the queue mutex: something the worker must not leave for its next batch.
     bool WantedNow() const;
+    // Under the queue mutex, once something is queued: starts the thread
+    // unless it runs or the queue is closing.
+    void StartWorkerLocked();
     void Process(ferrow::TransCommand &cmd);
     void Feed(const ferrow::TransCommand &cmd);
     // The test hooks' delay of one data block; true when they refuse it.
@@ -100,6 +104,7 @@ private:
     std::deque<std::unique_ptr<ferrow::TransCommand>> m_queue;
     bool m_running = false;
     bool m_quitWhenDrained = false;
+    bool m_workerStarted = false;
     bool m_inProgress = false;
     bool m_flowing = false; // blocks came lately: the worker takes them at its batch time
     int m_drainWaiters = 0;

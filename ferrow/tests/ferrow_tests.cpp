@@ -563,6 +563,51 @@ TEST_F(FerrowTest, TargetAndWatermarkChooseTheConverter)
     }
 }
 
+// Threads of this process, and those of them named after the worker class.
+int ProcessThreads()
+{
+    return int(QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
+int WorkerThreads()
+{
+    int count = 0;
+    for (const QString &task : QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm("/proc/self/task/" + task + "/comm");
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "CTransThread")
+            ++count;
+    }
+    return count;
+}
+
+// A play window holds writers that most often never convert anything.
+TEST_F(FerrowTest, WorkerThreadStartsOnlyWithTheFirstConversion)
+{
+    for (auto mode : {CFerrow::EN_PROC_DIRECT, CFerrow::EN_PROC_QUEUED}) {
+        SCOPED_TRACE(int(mode));
+        const int workersBefore = WorkerThreads();
+        Sink sink;
+        {
+            const int threadsBefore = ProcessThreads();
+            CFerrow writer;
+            writer.SetProcType(mode);
+            writer.SetDataCallBack(&Sink::OnTransform, &sink);
+            writer.SetHeader(stream->header.data(), int(stream->header.size()));
+            EXPECT_EQ(CFerrow::FERROW_E_NOT_STARTED, writer.InputData(2, stream->blocks[0].data(), 10));
+            EXPECT_LE(ProcessThreads(), threadsBefore);
+            ASSERT_EQ(0, writer.Start(ParsFor(*stream, nullptr, false, 2)));
+            for (const std::string &b : stream->blocks)
+                writer.InputData(2, b.data(), unsigned(b.size()));
+            // (A converter thread that the worker starts carries its name too.)
+            EXPECT_TRUE(suite::SpinUntil([&] { return WorkerThreads() > workersBefore; }));
+            EXPECT_EQ(0, writer.Stop());
+        }
+        bool headerFirst = false;
+        EXPECT_EQ(150, ContainerPackets(sink.Take(), &headerFirst));
+        EXPECT_TRUE(suite::SpinUntil([&] { return WorkerThreads() == workersBefore; })) << WorkerThreads();
+    }
+}
+
 TEST_F(FerrowTest, ResultsOfStartStopAndInput)
 {
     SetTiming(500, 4, 20, 15000);

@@ -4,8 +4,8 @@
 // container (target 2), optionally burning a text watermark into the
 // picture, and hands the output to a file or to the caller's callbacks.
 //
-// Each object owns one worker thread. Stream data always travels through the
-// worker's queue; Start and Stop run in the caller's thread (direct) or are
+// Each object owns one worker thread, started with the first command it
+// queues. Stream data always travels through the worker's queue; Start and Stop run in the caller's thread (direct) or are
 // queued to the worker behind the data (queued).
 //
 // Callbacks run on the converters' threads without this object's locks held.

@@ -47,6 +47,9 @@ CNetStreamLogic::CNetStreamLogic()
 
 CNetStreamLogic::~CNetStreamLogic()
 {
+    // The replay's position check runs on the replay's own thread and may be
+    // stopping the replay through this engine right now: wait for it first.
+    m_pInstant->MuteStop();
     // The owner normally ended the command loop already.
     SetRunning(false);
     quit();
@@ -80,6 +83,7 @@ CNetStreamLogic::~CNetStreamLogic()
     m_pDavo = nullptr;
     delete m_playerThread;
     m_playerThread = nullptr;
+    handOverInstantReplay();
 }
 
 void CNetStreamLogic::setUpThreads()

@@ -570,6 +570,8 @@ private:
     void setUpInstantReplay();
     // Stops a running replay and its copy before the members go.
     void tearDownInstantReplay();
+    // Last step of the teardown: the replay goes on its own thread.
+    void handOverInstantReplay();
     // The data callback's replay step.
     void feedInstantReplay(int dataType, const char *data, int length);
     // Steps of a new play and of a seek.

@@ -68,6 +68,18 @@ void CNetStreamLogic::tearDownInstantReplay()
     m_pInstantTimer.reset();
 }
 
+void CNetStreamLogic::handOverInstantReplay()
+{
+    // Its position timer and queued slot belong to its own thread, which may
+    // be delivering to it now: an object is deleted only by its own thread.
+    CInstancePlay *instant = m_pInstant.release();
+    QThread *owner = instant->thread();
+    if (owner == QThread::currentThread() || !owner || !owner->isRunning())
+        delete instant;
+    else
+        instant->deleteLater();
+}
+
 CInstancePlay *CNetStreamLogic::GetInstantPlay()
 {
     return m_pInstant.get();

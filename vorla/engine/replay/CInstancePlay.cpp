@@ -732,7 +732,15 @@ void CInstancePlay::slot_PlayPosUpdate()
     if (m_tEndTime - shown >= kEndMarginSeconds && !stalled)
         return;
     stopPositionTimer();
-    emit sig_InstantStop();
+    std::lock_guard<std::mutex> gate(m_stopGate);
+    if (!m_bStopMuted)
+        emit sig_InstantStop();
+}
+
+void CInstancePlay::MuteStop()
+{
+    std::lock_guard<std::mutex> gate(m_stopGate);
+    m_bStopMuted = true;
 }
 
 void CInstancePlay::FileRefCallback(int, void *) {}

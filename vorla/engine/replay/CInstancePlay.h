@@ -103,6 +103,9 @@ public:
     int64_t GetTableBytes();
     // Waits until no copy task runs (teardown, tests).
     void WaitForCopyTasks();
+    // Any thread: the position check sends no stop from now on; waits for a
+    // stop being sent, so what it reaches may go once this returns.
+    void MuteStop();
     // The clock of the second table (calendar seconds); empty restores time().
     static void SetSecondSourceForTest(std::function<time_t()> source);
     // Tests: the position check runs only when the test calls it (a loaded
@@ -185,4 +188,7 @@ private:
     QFuture<void> m_feedTask;
     QFuture<void> m_waitTask;
     std::atomic<unsigned> m_copyGeneration{0};
+    // Held while the position check sends its stop (stop gate).
+    std::mutex m_stopGate;
+    bool m_bStopMuted = false;
 };

@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QImage>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -25,6 +26,7 @@
 #include <algorithm>
 #include <memory>
 #include <set>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -179,6 +181,27 @@ TEST_F(InstantEngineTest, TeardownWithAReplayRunningFreesEverything)
     EXPECT_EQ(0, mavro::faults::OpenPortCount());
     EXPECT_FALSE(QFile::exists(QString::fromStdString(dataPath)));
     m_manager = std::make_unique<PreviewManager>();
+}
+
+TEST_F(InstantEngineTest, EngineEndedOnAnotherThreadLeavesItsReplayToItsOwnThread)
+{
+    // As a delete thread does: the front end lives here, its engine ends there.
+    CPlayOper oper(1);
+    CInstancePlay *replay = oper.GetEngine()->GetInstantPlay();
+    // A playback replay has a position timer on the replay's thread.
+    replay->SetModel(1);
+    QCoreApplication::processEvents();
+    QPointer<CInstancePlay> alive(replay);
+    QThread *deletedOn = nullptr;
+    QObject::connect(replay, &QObject::destroyed, [&] { deletedOn = QThread::currentThread(); });
+    std::thread worker([&] { oper.ShutdownEngine(); });
+    worker.join();
+    EXPECT_FALSE(oper.HasEngine());
+    // Deleting it there would race its timer and queued slots here.
+    ASSERT_FALSE(alive.isNull());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(alive.isNull());
+    EXPECT_EQ(QThread::currentThread(), deletedOn);
 }
 
 TEST_F(InstantEngineTest, StatusOfLiveView)

@@ -495,6 +495,10 @@ TEST_F(InstantPlayTest, PlaybackReplayStopsItselfNearTheEndOrWhenStalled)
     ASSERT_TRUE(replay.StartInstantPlay(-1, 1, false, ""));
     replay.slot_PlayPosUpdate();
     EXPECT_EQ(2, stops.count());
+    // An owner going away mutes it.
+    replay.MuteStop();
+    replay.slot_PlayPosUpdate();
+    EXPECT_EQ(2, stops.count());
     // Stopping in playback keeps the buffered seconds.
     const int buffered = replay.GetBufferedBytes();
     EXPECT_TRUE(replay.StopInstantPlay());
