@@ -198,6 +198,55 @@ TEST_F(GridTest, KindOneShowsTheNamedWindowAlone)
     EXPECT_EQ(grid.GetCurLayoutWndNum(), 1);
 }
 
+// A window that is in both the old and the new kind only moves to its new
+// cell: hidden and shown again, its native surfaces would be unmapped,
+// mapped and exposed anew by the X server at every switch.
+TEST_F(GridTest, ASwitchHidesOnlyTheWindowsThatLeaveAndShowsOnlyThoseThatCome)
+{
+    struct ShowHideCount : QObject {
+        std::map<QObject *, int> shows;
+        std::map<QObject *, int> hides;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (event->type() == QEvent::Show)
+                ++shows[watched];
+            else if (event->type() == QEvent::Hide)
+                ++hides[watched];
+            return false;
+        }
+    } count;
+    Apply(15);
+    for (int i = 0; i < grid.WndCount(); ++i)
+        grid.Wnd(i)->installEventFilter(&count);
+    // From kind (single window) to kind (single window).
+    const struct {
+        int from, fromIndex, to, toIndex;
+    } rows[] = {{15, 0, 12, 0}, {12, 0, 15, 0}, {9, 0, 4, 0}, {2, 0, 1, 3}, {1, 3, 1, 5}, {1, 5, 6, 0}, {14, 0, 14, 0}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(testing::Message() << row.from << "/" << row.fromIndex << " -> " << row.to << "/" << row.toIndex);
+        Apply(row.from, row.fromIndex);
+        QCoreApplication::processEvents();
+        std::set<int> before, after;
+        for (int i = 0; i < grid.WndCount(); ++i)
+            if (!grid.Wnd(i)->isHidden())
+                before.insert(i);
+        count.shows.clear();
+        count.hides.clear();
+        Apply(row.to, row.toIndex);
+        QCoreApplication::processEvents();
+        for (int i = 0; i < grid.WndCount(); ++i)
+            if (!grid.Wnd(i)->isHidden())
+                after.insert(i);
+        for (int i = 0; i < grid.WndCount(); ++i) {
+            QObject *wnd = grid.Wnd(i);
+            const bool was = before.count(i) > 0;
+            const bool is = after.count(i) > 0;
+            EXPECT_EQ(count.hides[wnd], was && !is ? 1 : 0) << "window " << i;
+            EXPECT_EQ(count.shows[wnd], !was && is ? 1 : 0) << "window " << i;
+        }
+    }
+}
+
 TEST_F(GridTest, BadKindsAreRefusedAndReportTheCountOnScreen)
 {
     QSignalSpy counts(&grid, &CMultiPlayWndManger::SigReportWndCount);
