@@ -197,7 +197,11 @@ bool LayoutManager::Place(int index, LAYOUT kind)
     }
     // Shown one by one into a live grid, each window would lay out every
     // layout above the grid again, up to the main window (which animates each
-    // of its relayouts): the grid is laid out once, with all its windows in.
+    // of its relayouts): the grid is laid out once, with all its windows in,
+    // by the layout request this posts, after the events already queued. A
+    // burst of switches (a flood from the page) thus places the windows of
+    // the last one only, instead of moving and resizing every window, with
+    // its native surfaces on the X server, at each switch.
     // A window in both kinds only moves to its new cell: hidden and shown
     // again, its native surfaces would be unmapped, mapped and exposed anew.
     m_grid->setEnabled(false);
@@ -228,6 +232,5 @@ bool LayoutManager::Place(int index, LAYOUT kind)
             p.first->show();
     }
     m_grid->setEnabled(true);
-    m_grid->activate();
     return true;
 }

@@ -324,10 +324,68 @@ TEST(LayoutManagerTest, ASwitchGivesEachWindowItsPlaceOnce)
         count.resizes.clear();
         manager.ApplyLayout(0, kind);
         ASSERT_EQ(manager.GetLayoutType(), kind);
+        QCoreApplication::processEvents();
         // At most the size it was shown with and then its place.
         for (const auto &entry : count.resizes)
             EXPECT_LE(entry.second, 2) << static_cast<CSinglePlayWnd *>(entry.first)->WndIndex();
+    }
+}
+
+// Switches that follow each other before the events already queued have run
+// (a flood from the page) are laid out once, for the last of them: moving
+// and resizing the windows at every switch configured and exposed their
+// native surfaces on the X server each time, for arrangements nobody saw.
+TEST(LayoutManagerTest, ABurstOfSwitchesPlacesTheWindowsOnceForTheLast)
+{
+    struct GeometryCount : QObject {
+        std::map<QObject *, int> changes;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (event->type() == QEvent::Resize || event->type() == QEvent::Move)
+                ++changes[watched];
+            return false;
+        }
+    } count;
+    QMainWindow main;
+    auto *host = new QWidget;
+    auto *layout = new QGridLayout(host);
+    main.setCentralWidget(host);
+    main.resize(800, 600);
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    LayoutManager manager(layout);
+    std::map<int, CSinglePlayWnd *> windows;
+    for (int i = 0; i < 16; ++i)
+        windows[i] = new CSinglePlayWnd(host, i);
+    manager.SetWndMap(windows);
+    manager.ApplyLayout(0, 12);
+    QCoreApplication::processEvents();
+    for (const auto &entry : windows)
+        entry.second->installEventFilter(&count);
+    const std::vector<std::vector<int>> bursts = {{2, 9, 1, 6, 3, 12, 9}, {1, 12}, {4, 2, 4}, {6}};
+    for (const std::vector<int> &burst : bursts) {
+        SCOPED_TRACE(testing::Message() << "burst ending with " << burst.back());
+        count.changes.clear();
+        for (int kind : burst)
+            manager.ApplyLayout(0, kind);
         QCoreApplication::processEvents();
+        ASSERT_EQ(manager.GetLayoutType(), burst.back());
+        // A window is resized and moved at most once, to its last place.
+        for (const auto &entry : count.changes)
+            EXPECT_LE(entry.second, 2) << static_cast<CSinglePlayWnd *>(entry.first)->WndIndex();
+        // That place is the last kind's: laying the grid out again moves nothing.
+        std::map<int, QRect> placed;
+        for (const auto &entry : windows)
+            placed[entry.first] = entry.second->geometry();
+        layout->invalidate();
+        layout->activate();
+        long area = 0;
+        for (const auto &entry : windows) {
+            EXPECT_EQ(entry.second->geometry(), placed[entry.first]) << entry.first;
+            if (!entry.second->isHidden())
+                area += long(entry.second->width()) * entry.second->height();
+        }
+        EXPECT_EQ(area, long(layout->contentsRect().width()) * layout->contentsRect().height());
     }
 }
 
