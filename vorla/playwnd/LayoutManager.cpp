@@ -7,6 +7,8 @@
 #include <QGridLayout>
 #include <QWidget>
 
+#include <set>
+
 namespace {
 
 using Cell = LayoutManager::Cell;
@@ -179,44 +181,56 @@ void LayoutManager::Refuse(LAYOUT kind)
 
 bool LayoutManager::Place(int index, LAYOUT kind)
 {
-    if (kind < kFirstKind || kind > kLastKind || !ClearGrid(kind))
+    if (kind < kFirstKind || kind > kLastKind || !m_grid || int(m_windows.size()) < GetWndCount(kind))
         return false;
-    // Shown one by one into a live grid, each window would lay out every
-    // layout above the grid again, up to the main window (which animates each
-    // of its relayouts): the grid is laid out once, with all its windows in.
-    m_grid->setEnabled(false);
+    // The windows of the new kind with their cells, in window order.
+    std::vector<std::pair<QWidget *, Cell>> placed;
     if (kind == kFirstKind) {
         const auto it = m_windows.find(index);
-        if (it != m_windows.end() && it->second) {
-            QWidget *window = it->second;
-            m_grid->addWidget(window, 0, 0);
-            window->show();
-        }
+        if (it != m_windows.end() && it->second)
+            placed.push_back({it->second, Cell{0, 0, 1, 1}});
     } else {
         const std::vector<Cell> &cells = Placements().at(kind);
         auto it = m_windows.begin();
-        for (size_t i = 0; i < cells.size() && it != m_windows.end() && it->second; ++i, ++it) {
-            QWidget *window = it->second;
-            m_grid->addWidget(window, cells[i].row, cells[i].column, cells[i].rowSpan, cells[i].columnSpan);
-            window->show();
-        }
+        for (size_t i = 0; i < cells.size() && it != m_windows.end() && it->second; ++i, ++it)
+            placed.push_back({it->second, cells[i]});
+    }
+    // Shown one by one into a live grid, each window would lay out every
+    // layout above the grid again, up to the main window (which animates each
+    // of its relayouts): the grid is laid out once, with all its windows in,
+    // by the layout request this posts, after the events already queued. A
+    // burst of switches (a flood from the page) thus places the windows of
+    // the last one only, instead of moving and resizing every window, with
+    // its native surfaces on the X server, at each switch.
+    // A window in both kinds only moves to its new cell: hidden and shown
+    // again, its native surfaces would be unmapped, mapped and exposed anew.
+    m_grid->setEnabled(false);
+    std::set<QWidget *> laidOut;
+    while (QLayoutItem *item = m_grid->takeAt(0)) {
+        laidOut.insert(item->widget());
+        delete item;
+    }
+    std::set<QWidget *> kept;
+    for (const auto &p : placed)
+        kept.insert(p.first);
+    for (const auto &entry : m_windows) {
+        if (entry.second && !kept.count(entry.second) && !entry.second->isHidden())
+            entry.second->hide();
+    }
+    for (const auto &p : placed) {
+        QWidget *window = p.first;
+        const Cell &cell = p.second;
+        // Back in its layout without the layout's queued show, which a window
+        // already on screen does not need.
+        if (laidOut.count(window) && !window->isHidden())
+            m_grid->addItem(new QWidgetItem(window), cell.row, cell.column, cell.rowSpan, cell.columnSpan);
+        else
+            m_grid->addWidget(window, cell.row, cell.column, cell.rowSpan, cell.columnSpan);
+    }
+    for (const auto &p : placed) {
+        if (p.first->isHidden())
+            p.first->show();
     }
     m_grid->setEnabled(true);
-    m_grid->activate();
-    return true;
-}
-
-bool LayoutManager::ClearGrid(LAYOUT kind)
-{
-    if (!m_grid || int(m_windows.size()) < GetWndCount(kind))
-        return false;
-    for (int i = m_grid->count() - 1; i >= 0; --i) {
-        QLayoutItem *item = m_grid->itemAt(i);
-        if (QWidget *widget = item->widget()) {
-            widget->hide();
-            widget->setHidden(true);
-        }
-        delete m_grid->takeAt(i);
-    }
     return true;
 }

@@ -43,7 +43,6 @@ signals:
     void SigReportWndCount(int iCount);
 
 private:
-    bool ClearGrid(LAYOUT kind);
     bool Place(int index, LAYOUT kind);
     void Refuse(LAYOUT kind);
 

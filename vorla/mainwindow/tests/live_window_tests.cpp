@@ -27,6 +27,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QGridLayout>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -161,6 +162,27 @@ TEST_F(CMainWindowLiveTest, HostFloodBuildsOnlyTheNewestLayoutAndKeepsStartsForH
     EXPECT_EQ("A", Engine().GetPlayOper(6)->GetDevSerial());
     EXPECT_EQ("B", Engine().GetPlayOper(7)->GetDevSerial());
     EXPECT_FALSE(Grid().Wnd(6)->isVisible());
+    // Once the queued events ran, the four windows fill the grid, each in its
+    // own place (the replaced layouts were never laid out).
+    auto tiled = [this] {
+        long area = 0;
+        int shown = 0;
+        std::vector<QRect> rects;
+        for (int i = 0; i < Grid().WndCount(); ++i) {
+            if (!Grid().Wnd(i)->isVisible())
+                continue;
+            const QRect r = Grid().Wnd(i)->geometry();
+            for (const QRect &other : rects)
+                if (r.intersects(other))
+                    return false;
+            rects.push_back(r);
+            area += long(r.width()) * r.height();
+            ++shown;
+        }
+        const QRect grid = Grid().Grid()->contentsRect();
+        return shown == Grid().GetCurLayoutWndNum() && area == long(grid.width()) * grid.height();
+    };
+    EXPECT_TRUE(suite::SpinUntil(tiled));
 
     // Window 1 is in the newest layout: its start runs.
     Grid().SelectWnd(1, false);
@@ -192,6 +214,7 @@ TEST_F(CMainWindowLiveTest, HostFloodBuildsOnlyTheNewestLayoutAndKeepsStartsForH
     QCoreApplication::processEvents();
     EXPECT_EQ(sixteen, Grid().GetLayoutType());
     EXPECT_EQ(four, Grid().GetPrevLayoutType()) << "the nine windows were built";
+    EXPECT_TRUE(suite::SpinUntil(tiled));
     CPublicConfig::GetInstance()->FlushPendingWrites();
 }
 

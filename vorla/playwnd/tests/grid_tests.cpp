@@ -198,6 +198,55 @@ TEST_F(GridTest, KindOneShowsTheNamedWindowAlone)
     EXPECT_EQ(grid.GetCurLayoutWndNum(), 1);
 }
 
+// A window that is in both the old and the new kind only moves to its new
+// cell: hidden and shown again, its native surfaces would be unmapped,
+// mapped and exposed anew by the X server at every switch.
+TEST_F(GridTest, ASwitchHidesOnlyTheWindowsThatLeaveAndShowsOnlyThoseThatCome)
+{
+    struct ShowHideCount : QObject {
+        std::map<QObject *, int> shows;
+        std::map<QObject *, int> hides;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (event->type() == QEvent::Show)
+                ++shows[watched];
+            else if (event->type() == QEvent::Hide)
+                ++hides[watched];
+            return false;
+        }
+    } count;
+    Apply(15);
+    for (int i = 0; i < grid.WndCount(); ++i)
+        grid.Wnd(i)->installEventFilter(&count);
+    // From kind (single window) to kind (single window).
+    const struct {
+        int from, fromIndex, to, toIndex;
+    } rows[] = {{15, 0, 12, 0}, {12, 0, 15, 0}, {9, 0, 4, 0}, {2, 0, 1, 3}, {1, 3, 1, 5}, {1, 5, 6, 0}, {14, 0, 14, 0}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(testing::Message() << row.from << "/" << row.fromIndex << " -> " << row.to << "/" << row.toIndex);
+        Apply(row.from, row.fromIndex);
+        QCoreApplication::processEvents();
+        std::set<int> before, after;
+        for (int i = 0; i < grid.WndCount(); ++i)
+            if (!grid.Wnd(i)->isHidden())
+                before.insert(i);
+        count.shows.clear();
+        count.hides.clear();
+        Apply(row.to, row.toIndex);
+        QCoreApplication::processEvents();
+        for (int i = 0; i < grid.WndCount(); ++i)
+            if (!grid.Wnd(i)->isHidden())
+                after.insert(i);
+        for (int i = 0; i < grid.WndCount(); ++i) {
+            QObject *wnd = grid.Wnd(i);
+            const bool was = before.count(i) > 0;
+            const bool is = after.count(i) > 0;
+            EXPECT_EQ(count.hides[wnd], was && !is ? 1 : 0) << "window " << i;
+            EXPECT_EQ(count.shows[wnd], !was && is ? 1 : 0) << "window " << i;
+        }
+    }
+}
+
 TEST_F(GridTest, BadKindsAreRefusedAndReportTheCountOnScreen)
 {
     QSignalSpy counts(&grid, &CMultiPlayWndManger::SigReportWndCount);
@@ -275,10 +324,68 @@ TEST(LayoutManagerTest, ASwitchGivesEachWindowItsPlaceOnce)
         count.resizes.clear();
         manager.ApplyLayout(0, kind);
         ASSERT_EQ(manager.GetLayoutType(), kind);
+        QCoreApplication::processEvents();
         // At most the size it was shown with and then its place.
         for (const auto &entry : count.resizes)
             EXPECT_LE(entry.second, 2) << static_cast<CSinglePlayWnd *>(entry.first)->WndIndex();
+    }
+}
+
+// Switches that follow each other before the events already queued have run
+// (a flood from the page) are laid out once, for the last of them: moving
+// and resizing the windows at every switch configured and exposed their
+// native surfaces on the X server each time, for arrangements nobody saw.
+TEST(LayoutManagerTest, ABurstOfSwitchesPlacesTheWindowsOnceForTheLast)
+{
+    struct GeometryCount : QObject {
+        std::map<QObject *, int> changes;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (event->type() == QEvent::Resize || event->type() == QEvent::Move)
+                ++changes[watched];
+            return false;
+        }
+    } count;
+    QMainWindow main;
+    auto *host = new QWidget;
+    auto *layout = new QGridLayout(host);
+    main.setCentralWidget(host);
+    main.resize(800, 600);
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    LayoutManager manager(layout);
+    std::map<int, CSinglePlayWnd *> windows;
+    for (int i = 0; i < 16; ++i)
+        windows[i] = new CSinglePlayWnd(host, i);
+    manager.SetWndMap(windows);
+    manager.ApplyLayout(0, 12);
+    QCoreApplication::processEvents();
+    for (const auto &entry : windows)
+        entry.second->installEventFilter(&count);
+    const std::vector<std::vector<int>> bursts = {{2, 9, 1, 6, 3, 12, 9}, {1, 12}, {4, 2, 4}, {6}};
+    for (const std::vector<int> &burst : bursts) {
+        SCOPED_TRACE(testing::Message() << "burst ending with " << burst.back());
+        count.changes.clear();
+        for (int kind : burst)
+            manager.ApplyLayout(0, kind);
         QCoreApplication::processEvents();
+        ASSERT_EQ(manager.GetLayoutType(), burst.back());
+        // A window is resized and moved at most once, to its last place.
+        for (const auto &entry : count.changes)
+            EXPECT_LE(entry.second, 2) << static_cast<CSinglePlayWnd *>(entry.first)->WndIndex();
+        // That place is the last kind's: laying the grid out again moves nothing.
+        std::map<int, QRect> placed;
+        for (const auto &entry : windows)
+            placed[entry.first] = entry.second->geometry();
+        layout->invalidate();
+        layout->activate();
+        long area = 0;
+        for (const auto &entry : windows) {
+            EXPECT_EQ(entry.second->geometry(), placed[entry.first]) << entry.first;
+            if (!entry.second->isHidden())
+                area += long(entry.second->width()) * entry.second->height();
+        }
+        EXPECT_EQ(area, long(layout->contentsRect().width()) * layout->contentsRect().height());
     }
 }
 
