@@ -517,7 +517,11 @@ TEST_F(CMainWindowLiveTest, AConnectingReportAfterThePlaysFirstPictureLeavesTheP
         if (row.pictureFirst) {
             for (const std::string &block : stream.blocks)
                 Davo_InputData(port, block.data(), int(block.size()));
-            ASSERT_TRUE(suite::SpinUntil([&] { return ColouredShare(surface->grab().toImage()) > 0.5; }));
+            // A grab paints the presenter's newest picture as soon as the
+            // port offers it; the window learns of it with the first-picture
+            // event, which the GUI thread handles next.
+            ASSERT_TRUE(suite::SpinUntil(
+                [&] { return surface->IsPlayerOwned() && ColouredShare(surface->grab().toImage()) > 0.5; }));
         }
         const size_t notified = Events("NotifyEvent").size();
         Result(PLAYRESULT_REALPLAY_CONNECTING, 0);
