@@ -1,5 +1,7 @@
 #include "LineQueue.h"
 
+#include <algorithm>
+
 #include <ctime>
 #include <new>
 #include <pthread.h>
@@ -103,10 +105,19 @@ bool LineQueue::WaitWrittenOnCrash(int maxMs) const
         return m_doneSeen.load() >= m_pushedSeen.load();
     const uint64_t target = m_pushedSeen.load();
     const timespec step{0, 2 * 1000 * 1000};
-    for (int waited = 0; m_doneSeen.load() < target; waited += 2) {
-        if (waited >= maxMs)
+    // A busy machine can take longer than maxMs for a long queue: the wait
+    // goes on while lines are being written, and ends after maxMs without
+    // progress (a writer that is stuck) or at the overall cap.
+    const int cap = std::max(maxMs, kCrashWaitCapMs);
+    uint64_t done = m_doneSeen.load();
+    for (int idle = 0, waited = 0; done < target; idle += 2, waited += 2) {
+        if (idle >= maxMs || waited >= cap)
             return false;
         nanosleep(&step, nullptr);
+        const uint64_t now = m_doneSeen.load();
+        if (now != done)
+            idle = 0;
+        done = now;
     }
     return true;
 }
@@ -168,10 +179,15 @@ void LineQueue::Run()
         m_batch.swap(m_queue);
         m_queuedBytes = 0;
         m_writing = true;
+        const uint64_t base = m_done;
         lock.unlock();
         m_room.notify_all();
-        for (QueuedLine &line : m_batch)
+        // Counted line by line: a crash's wait sees the writer getting on.
+        uint64_t written = 0;
+        for (QueuedLine &line : m_batch) {
             m_write(line);
+            m_doneSeen.store(base + ++written);
+        }
         const size_t count = m_batch.size();
         m_batch.clear();
         lock.lock();

@@ -56,10 +56,13 @@ public:
     // one, unless `forGood` (program exit): then later lines are refused.
     void Stop(bool forGood);
 
-    // For a fatal signal's handler: waits up to `maxMs` for the lines queued
-    // so far to be written, with atomics and nanosleep only (the crashed
-    // thread may hold the queue). False when they were not all written.
+    // For a fatal signal's handler: waits for the lines queued so far to be
+    // written while the writer makes progress, giving up after `maxMs` without
+    // a line written or kCrashWaitCapMs in all; atomics and nanosleep only
+    // (the crashed thread may hold the queue). False when they were not all
+    // written.
     bool WaitWrittenOnCrash(int maxMs) const;
+    static constexpr int kCrashWaitCapMs = 10000;
 
     // Times a caller found the queue full and waited, since the start.
     uint64_t FullWaits() const;

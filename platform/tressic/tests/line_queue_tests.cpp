@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -113,3 +115,46 @@ TEST(LineQueue, FullQueueMakesTheCallerWaitAndNothingIsLostOrReordered)
 }
 
 } // namespace
+
+namespace {
+
+std::atomic<size_t> g_slowWritten{0};
+
+// A disk that takes a while for every line (a loaded machine).
+void WriteSlowly(tressic::QueuedLine &)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    g_slowWritten.fetch_add(1);
+}
+
+} // namespace
+
+// A crash waits for the queued lines while the writer gets on with them,
+// however long the whole queue takes, and gives up only on a writer that
+// writes nothing for the given time.
+TEST(LineQueue, CrashWaitLastsWhileLinesAreWrittenAndEndsOnAStuckWriter)
+{
+    {
+        tressic::LineQueue queue(&WriteSlowly, 10000, 1 << 20);
+        constexpr size_t kLines = 150; // ~300 ms of writing, far beyond the 30 ms
+        for (size_t n = 0; n < kLines; ++n)
+            ASSERT_TRUE(queue.Push(Line("slow " + std::to_string(n)), false));
+        ASSERT_TRUE(suite::SpinUntil([] { return g_slowWritten.load() > 0; })); // the writer runs
+        EXPECT_TRUE(queue.WaitWrittenOnCrash(30));
+        EXPECT_EQ(kLines, g_slowWritten.load());
+        queue.Stop(true);
+    }
+    {
+        SetOpen(false);
+        const size_t before = WrittenCount();
+        const size_t entered = EnteredCount();
+        tressic::LineQueue queue(&WriteHeld, 100, 1 << 20);
+        ASSERT_TRUE(queue.Push(Line("held"), false));
+        ASSERT_TRUE(suite::SpinUntil([&] { return EnteredCount() > entered; }));
+        EXPECT_FALSE(queue.WaitWrittenOnCrash(30));
+        EXPECT_EQ(before, WrittenCount());
+        SetOpen(true);
+        queue.Stop(true);
+        EXPECT_EQ(before + 1, WrittenCount());
+    }
+}

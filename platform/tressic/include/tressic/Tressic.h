@@ -52,9 +52,10 @@ std::string PercentDecode(const std::string &text);
 // Returns once every line logged before the call has reached the appenders.
 void FlushLog();
 
-// For a fatal signal's handler (async-signal-safe): gives the writer up to
-// `maxMs` to write the lines queued so far, so a crash report's log ends
-// with the crashed program's last lines. True when they were all written.
+// For a fatal signal's handler (async-signal-safe): lets the writer write the
+// lines queued so far, so a crash report's log ends with the crashed
+// program's last lines; gives up after `maxMs` in which no line was written
+// (10 s at most in all). True when they were all written.
 bool WriteQueuedLinesOnCrash(int maxMs = 300);
 
 // Lines dropped because the log could not write them, since the start.
