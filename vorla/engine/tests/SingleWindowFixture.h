@@ -110,9 +110,9 @@ protected:
                                  [&](const stPlayResultParam &r) { return r.enMsgType == code; }));
     }
     // Waits for a result with the code and answers the last one.
-    stPlayResultParam WaitFor(int code, int count = 1)
+    stPlayResultParam WaitFor(int code, int count = 1, int timeoutMs = 20000)
     {
-        if (!SpinUntil([&] { return Count(code) >= count; }, 20000)) {
+        if (!SpinUntil([&] { return Count(code) >= count; }, timeoutMs)) {
             std::string codes;
             for (int seen : Codes())
                 codes += " " + std::to_string(seen);

@@ -241,9 +241,10 @@ TEST_F(CaptureTest, Base64TextHasALimit)
 
 TEST_F(CaptureTest, RepeatedCaptureWritesAtFirstSuccessOrGivesUp)
 {
-    // Nothing to capture: 50 tries, 100 ms apart, then 45.
+    // Nothing to capture: 50 tries, 100 ms apart, then 45. Each try does
+    // real work, so a slow build takes far longer than the waits add up to.
     m_oper->StartCapture(CAPTURE_REPEAT, 0);
-    WaitFor(PLAYRESULT_REPEAT_CAPTURE_FAILED);
+    WaitFor(PLAYRESULT_REPEAT_CAPTURE_FAILED, 1, 120000);
     EXPECT_EQ(49 * 100, m_waits.total);
 
     ASSERT_TRUE(Play());
