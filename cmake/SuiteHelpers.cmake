@@ -189,6 +189,9 @@ function(suite_add_bench)
   endif()
   add_executable(${B_NAME} ${B_SOURCES})
   target_link_libraries(${B_NAME} PRIVATE benchmark::benchmark ${B_LIBS})
+  # Benchmarks, and the programs they start, keep their logs and settings
+  # below the build as the tests do, out of the user's home.
+  _suite_test_home_source(${B_NAME})
 endfunction()
 
 # suite_program_version(target): gives a program of ours its product version
