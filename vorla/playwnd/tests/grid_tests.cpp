@@ -5,6 +5,10 @@
 #include "GridProbe.h"
 #include "PlaywndTestEnv.h"
 
+#include <algorithm>
+#include <map>
+#include <vector>
+
 #include <QApplication>
 #include <QGridLayout>
 #include <QMainWindow>
@@ -290,21 +294,26 @@ TEST(LayoutManagerTest, KindNeedingMoreWindowsThanExistIsRefused)
     EXPECT_EQ(layout->horizontalSpacing(), 0);
 }
 
+// Counts the events of the given kinds that each watched object receives.
+struct EventCount : QObject {
+    explicit EventCount(std::initializer_list<QEvent::Type> kinds) : kinds(kinds) {}
+    std::vector<QEvent::Type> kinds;
+    std::map<QObject *, int> counts;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (std::find(kinds.begin(), kinds.end(), event->type()) != kinds.end())
+            ++counts[watched];
+        return false;
+    }
+};
+
 // A switch places its windows and then lays the grid out once: shown one by
 // one into a live grid, each window laid out the windows before it again, and
 // the main window above the grid with them (which left an animation behind
 // each time).
 TEST(LayoutManagerTest, ASwitchGivesEachWindowItsPlaceOnce)
 {
-    struct ResizeCount : QObject {
-        std::map<QObject *, int> resizes;
-        bool eventFilter(QObject *watched, QEvent *event) override
-        {
-            if (event->type() == QEvent::Resize)
-                ++resizes[watched];
-            return false;
-        }
-    } count;
+    EventCount count{QEvent::Resize};
     QMainWindow main;
     auto *host = new QWidget;
     auto *layout = new QGridLayout(host);
@@ -321,12 +330,12 @@ TEST(LayoutManagerTest, ASwitchGivesEachWindowItsPlaceOnce)
     QCoreApplication::processEvents();
     for (int kind : {12, 2, 9, 1, 6, 12}) {
         SCOPED_TRACE(kind);
-        count.resizes.clear();
+        count.counts.clear();
         manager.ApplyLayout(0, kind);
         ASSERT_EQ(manager.GetLayoutType(), kind);
         QCoreApplication::processEvents();
         // At most the size it was shown with and then its place.
-        for (const auto &entry : count.resizes)
+        for (const auto &entry : count.counts)
             EXPECT_LE(entry.second, 2) << static_cast<CSinglePlayWnd *>(entry.first)->WndIndex();
     }
 }
@@ -337,15 +346,7 @@ TEST(LayoutManagerTest, ASwitchGivesEachWindowItsPlaceOnce)
 // native surfaces on the X server each time, for arrangements nobody saw.
 TEST(LayoutManagerTest, ABurstOfSwitchesPlacesTheWindowsOnceForTheLast)
 {
-    struct GeometryCount : QObject {
-        std::map<QObject *, int> changes;
-        bool eventFilter(QObject *watched, QEvent *event) override
-        {
-            if (event->type() == QEvent::Resize || event->type() == QEvent::Move)
-                ++changes[watched];
-            return false;
-        }
-    } count;
+    EventCount count{QEvent::Resize, QEvent::Move};
     QMainWindow main;
     auto *host = new QWidget;
     auto *layout = new QGridLayout(host);
@@ -365,13 +366,13 @@ TEST(LayoutManagerTest, ABurstOfSwitchesPlacesTheWindowsOnceForTheLast)
     const std::vector<std::vector<int>> bursts = {{2, 9, 1, 6, 3, 12, 9}, {1, 12}, {4, 2, 4}, {6}};
     for (const std::vector<int> &burst : bursts) {
         SCOPED_TRACE(testing::Message() << "burst ending with " << burst.back());
-        count.changes.clear();
+        count.counts.clear();
         for (int kind : burst)
             manager.ApplyLayout(0, kind);
         QCoreApplication::processEvents();
         ASSERT_EQ(manager.GetLayoutType(), burst.back());
         // A window is resized and moved at most once, to its last place.
-        for (const auto &entry : count.changes)
+        for (const auto &entry : count.counts)
             EXPECT_LE(entry.second, 2) << static_cast<CSinglePlayWnd *>(entry.first)->WndIndex();
         // That place is the last kind's: laying the grid out again moves nothing.
         std::map<int, QRect> placed;
