@@ -36,11 +36,12 @@ private:
     // Writes the target rows from *y on whose source rows lie in the strip
     // [first, first + count), advancing *y past them.
     void TakeRows(const uchar *strip, int stride, int first, int count, int sourceHeight, uchar *dstBits, int dstStride,
-                  const QSize &dstSize, int *y) const;
+                  const QSize &dstSize, int *y);
 
     std::vector<int> m_columns; // source column of each target column
     int m_sourceWidth = 0;
     std::vector<uint32_t> m_strip;
+    std::vector<uint32_t> m_row; // the target row last gathered
 };
 
 } // namespace mavro

@@ -414,6 +414,30 @@ TEST(MavroEnlarger, NearestPixelAtCentres)
     EXPECT_FALSE(mavro::NearestEnlarger::Worthwhile({0, 0}, {959, 539}));
 }
 
+// Rows wide enough to be taken many pixels at a time (grown, shrunk a
+// little, to half, to less than half) and their last few pixels sample the
+// same centres as narrow ones.
+TEST(MavroEnlarger, WideRowsTakeEveryPixelAtItsCentre)
+{
+    const QSize sizes[] = {{213, 3}, {479, 2}, {80, 2}, {51, 2}, {37, 2}, {8, 1}, {17, 3}};
+    QImage src(101, 2, QImage::Format_RGB32);
+    for (int y = 0; y < src.height(); ++y)
+        for (int x = 0; x < src.width(); ++x)
+            src.setPixel(x, y, qRgb(x, y * 100, 255 - x));
+    for (const QSize &size : sizes) {
+        QImage dst(size, QImage::Format_RGB32);
+        mavro::NearestEnlarger enlarger;
+        enlarger.Enlarge(src, dst.bits(), int(dst.bytesPerLine()), size);
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x) {
+                const int sx = (2 * x + 1) * src.width() / (2 * size.width());
+                const int sy = (2 * y + 1) * src.height() / (2 * size.height());
+                ASSERT_EQ(src.pixel(sx, sy), dst.pixel(x, y))
+                    << size.width() << "x" << size.height() << " at " << x << "," << y;
+            }
+    }
+}
+
 // Made strip by strip, a picture is pixel for pixel what converting it whole
 // and then resampling makes, whether it grows, shrinks past whole strips or
 // ends in a short strip.
