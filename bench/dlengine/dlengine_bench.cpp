@@ -171,14 +171,17 @@ void FsyncPath(const QByteArray &path, int flags)
     }
 }
 
-// The reference save: plain SQLite (no key) given the finished row texts: a
-// fresh file, one transaction with a statement per row, close, fsync, rename
-// over the old file, fsync of the folder. The journal is the manager's
-// usual one (WAL, synchronous NORMAL), or with sameAsRewrite the one its
-// rewrite uses (in memory, no sync).
-bool PlainSave(const QString &folder, const std::vector<QByteArray> &indexes, const std::vector<QByteArray> &rows,
-               bool sameAsRewrite = false)
+// The reference save: plain SQLite (no key) given the finished row texts.
+// Like the manager, it first closes the file it kept open (WAL, synchronous
+// NORMAL, its table written through the log: the close checkpoints it);
+// then a fresh file, one transaction with one prepared insert run per row,
+// close, fsync, rename over the old file, fsync of the folder. The fresh
+// file's journal is the manager's usual one (WAL, synchronous NORMAL), or
+// with sameAsRewrite the one its rewrite uses (in memory, no sync).
+bool PlainSave(const QString &folder, sqlite3 *kept, const std::vector<QByteArray> &indexes,
+               const std::vector<QByteArray> &rows, bool sameAsRewrite)
 {
+    bool ok = sqlite3_close(kept) == SQLITE_OK;
     const QByteArray fresh = QFile::encodeName(folder + QStringLiteral("/plain.db.rewrite"));
     const QByteArray path = QFile::encodeName(folder + QStringLiteral("/plain.db"));
     sqlite3 *db = nullptr;
@@ -192,24 +195,36 @@ bool PlainSave(const QString &folder, const std::vector<QByteArray> &indexes, co
                  "CREATE TABLE IF NOT EXISTS DOWNLOAD_DATA(task_index TEXT PRIMARY KEY,"
                  "time TEXT NOT NULL,data BLOB NOT NULL);",
                  nullptr, nullptr, nullptr);
-    bool ok = sqlite3_exec(db, "BEGIN;", nullptr, nullptr, nullptr) == SQLITE_OK;
+    ok = sqlite3_exec(db, "BEGIN;", nullptr, nullptr, nullptr) == SQLITE_OK && ok;
+    sqlite3_stmt *st = nullptr;
+    ok = ok && sqlite3_prepare_v2(db, "insert into DOWNLOAD_DATA values(?,?,?);", -1, &st, nullptr) == SQLITE_OK;
     for (size_t i = 0; ok && i < rows.size(); ++i) {
-        sqlite3_stmt *st = nullptr;
-        ok = sqlite3_prepare_v2(db, "insert into DOWNLOAD_DATA values(?,?,?);", -1, &st, nullptr) == SQLITE_OK;
-        if (ok) {
-            sqlite3_bind_text(st, 1, indexes[i].constData(), indexes[i].size(), SQLITE_TRANSIENT);
-            sqlite3_bind_text(st, 2, kTime.constData(), kTime.size(), SQLITE_TRANSIENT);
-            sqlite3_bind_blob(st, 3, rows[i].constData(), rows[i].size(), SQLITE_TRANSIENT);
-            ok = sqlite3_step(st) == SQLITE_DONE;
-        }
-        sqlite3_finalize(st);
+        sqlite3_bind_text(st, 1, indexes[i].constData(), indexes[i].size(), SQLITE_STATIC);
+        sqlite3_bind_text(st, 2, kTime.constData(), kTime.size(), SQLITE_STATIC);
+        sqlite3_bind_blob(st, 3, rows[i].constData(), rows[i].size(), SQLITE_STATIC);
+        ok = sqlite3_step(st) == SQLITE_DONE;
+        sqlite3_reset(st);
     }
+    sqlite3_finalize(st);
     ok = ok && sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr) == SQLITE_OK;
     sqlite3_close(db);
     FsyncPath(fresh, O_RDONLY);
     ok = ok && ::rename(fresh.constData(), path.constData()) == 0;
     FsyncPath(QFile::encodeName(folder), O_RDONLY | O_DIRECTORY);
     return ok;
+}
+
+// The file the program keeps open between saves, as the manager opens it.
+sqlite3 *OpenKept(const QString &folder)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open(QFile::encodeName(folder + QStringLiteral("/plain.db")).constData(), &db);
+    sqlite3_exec(db,
+                 "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
+                 "CREATE TABLE IF NOT EXISTS DOWNLOAD_DATA(task_index TEXT PRIMARY KEY,"
+                 "time TEXT NOT NULL,data BLOB NOT NULL);",
+                 nullptr, nullptr, nullptr);
+    return db;
 }
 
 // The save at quit (rows built from the tasks, the keyed rewrite, commit,
@@ -234,9 +249,9 @@ void BM_SaveAtQuitBesidePlainSqlite(benchmark::State &state)
     bool ok = true;
     const auto runPlain = [&](bool sameAsRewrite) {
         QTemporaryDir dir(BaseDir() + QStringLiteral("/dlbench-XXXXXX"));
-        ok = PlainSave(dir.path(), indexes, {}) && ok; // the old file
+        sqlite3 *kept = OpenKept(dir.path());
         const auto began = std::chrono::steady_clock::now();
-        ok = PlainSave(dir.path(), indexes, rows, sameAsRewrite) && ok;
+        ok = PlainSave(dir.path(), kept, indexes, rows, sameAsRewrite) && ok;
         return MsSince(began);
     };
     for (auto _ : state) {
