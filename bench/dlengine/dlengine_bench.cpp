@@ -227,9 +227,10 @@ sqlite3 *OpenKept(const QString &folder)
     return db;
 }
 
-// The save at quit (rows built from the tasks, the keyed rewrite, commit,
-// rename, reopen) beside the plain references, six rounds, the order
-// rotating. Headline: ours beside plain SQLite doing the same steps with the
+// The save at quit (the close of the file kept open, rows built from the
+// tasks, the keyed rewrite, commit, rename; the saved file is opened again
+// on its first use, after the save) beside the plain references, six
+// rounds, the order rotating. Headline: ours beside plain SQLite doing the same steps with the
 // same journal settings (in memory, no sync): ours_ms, plain_ms, ratio (the
 // median of the rounds' ratios). Beside it the reference with the usual
 // journal (WAL, synchronous NORMAL: plain_wal_ms, ratio_wal), which writes
