@@ -171,39 +171,42 @@ void FsyncPath(const QByteArray &path, int flags)
     }
 }
 
-// The reference save: plain SQLite (no key) given the finished row texts: a
-// fresh file, one transaction with a statement per row, close, fsync, rename
-// over the old file, fsync of the folder. The journal is the manager's
-// usual one (WAL, synchronous NORMAL), or with sameAsRewrite the one its
-// rewrite uses (in memory, no sync).
-bool PlainSave(const QString &folder, const std::vector<QByteArray> &indexes, const std::vector<QByteArray> &rows,
-               bool sameAsRewrite = false)
+// The reference save: plain SQLite (no key) given the finished row texts.
+// Like the manager, it first closes the file it kept open (WAL, synchronous
+// NORMAL, its table written through the log: the close checkpoints it);
+// then a fresh file, one transaction with one prepared insert run per row,
+// close, fsync, rename over the old file, fsync of the folder. The fresh
+// file's settings are one of the three below.
+const char *const kUsualJournal = "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;";
+const char *const kRewriteJournal = "PRAGMA journal_mode=MEMORY; PRAGMA synchronous=OFF;";
+// The keyed files' page size (their format): a row of a task fills a page.
+const char *const kRewriteKeyedPages = "PRAGMA page_size=1024; PRAGMA journal_mode=MEMORY; PRAGMA synchronous=OFF;";
+
+bool PlainSave(const QString &folder, sqlite3 *kept, const std::vector<QByteArray> &indexes,
+               const std::vector<QByteArray> &rows, const char *settings)
 {
+    bool ok = sqlite3_close(kept) == SQLITE_OK;
     const QByteArray fresh = QFile::encodeName(folder + QStringLiteral("/plain.db.rewrite"));
     const QByteArray path = QFile::encodeName(folder + QStringLiteral("/plain.db"));
     sqlite3 *db = nullptr;
     if (sqlite3_open(fresh.constData(), &db) != SQLITE_OK)
         return false;
-    sqlite3_exec(db,
-                 sameAsRewrite ? "PRAGMA journal_mode=MEMORY; PRAGMA synchronous=OFF;"
-                               : "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;",
-                 nullptr, nullptr, nullptr);
+    sqlite3_exec(db, settings, nullptr, nullptr, nullptr);
     sqlite3_exec(db,
                  "CREATE TABLE IF NOT EXISTS DOWNLOAD_DATA(task_index TEXT PRIMARY KEY,"
                  "time TEXT NOT NULL,data BLOB NOT NULL);",
                  nullptr, nullptr, nullptr);
-    bool ok = sqlite3_exec(db, "BEGIN;", nullptr, nullptr, nullptr) == SQLITE_OK;
+    ok = sqlite3_exec(db, "BEGIN;", nullptr, nullptr, nullptr) == SQLITE_OK && ok;
+    sqlite3_stmt *st = nullptr;
+    ok = ok && sqlite3_prepare_v2(db, "insert into DOWNLOAD_DATA values(?,?,?);", -1, &st, nullptr) == SQLITE_OK;
     for (size_t i = 0; ok && i < rows.size(); ++i) {
-        sqlite3_stmt *st = nullptr;
-        ok = sqlite3_prepare_v2(db, "insert into DOWNLOAD_DATA values(?,?,?);", -1, &st, nullptr) == SQLITE_OK;
-        if (ok) {
-            sqlite3_bind_text(st, 1, indexes[i].constData(), indexes[i].size(), SQLITE_TRANSIENT);
-            sqlite3_bind_text(st, 2, kTime.constData(), kTime.size(), SQLITE_TRANSIENT);
-            sqlite3_bind_blob(st, 3, rows[i].constData(), rows[i].size(), SQLITE_TRANSIENT);
-            ok = sqlite3_step(st) == SQLITE_DONE;
-        }
-        sqlite3_finalize(st);
+        sqlite3_bind_text(st, 1, indexes[i].constData(), indexes[i].size(), SQLITE_STATIC);
+        sqlite3_bind_text(st, 2, kTime.constData(), kTime.size(), SQLITE_STATIC);
+        sqlite3_bind_blob(st, 3, rows[i].constData(), rows[i].size(), SQLITE_STATIC);
+        ok = sqlite3_step(st) == SQLITE_DONE;
+        sqlite3_reset(st);
     }
+    sqlite3_finalize(st);
     ok = ok && sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr) == SQLITE_OK;
     sqlite3_close(db);
     FsyncPath(fresh, O_RDONLY);
@@ -212,11 +215,27 @@ bool PlainSave(const QString &folder, const std::vector<QByteArray> &indexes, co
     return ok;
 }
 
-// The save at quit (rows built from the tasks, the keyed rewrite, commit,
-// rename, reopen) beside the plain references, six rounds, the order
-// rotating. Headline: ours beside plain SQLite doing the same steps with the
-// same journal settings (in memory, no sync): ours_ms, plain_ms, ratio (the
-// median of the rounds' ratios). Beside it the reference with the usual
+// The file the program keeps open between saves, as the manager opens it.
+sqlite3 *OpenKept(const QString &folder)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open(QFile::encodeName(folder + QStringLiteral("/plain.db")).constData(), &db);
+    sqlite3_exec(db,
+                 "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
+                 "CREATE TABLE IF NOT EXISTS DOWNLOAD_DATA(task_index TEXT PRIMARY KEY,"
+                 "time TEXT NOT NULL,data BLOB NOT NULL);",
+                 nullptr, nullptr, nullptr);
+    return db;
+}
+
+// The save at quit (the close of the file kept open, rows built from the
+// tasks, the keyed rewrite, commit, rename; the saved file is opened again
+// on its first use, after the save) beside the plain references, six
+// rounds, the order rotating. Headline: ours beside plain SQLite doing the
+// same steps with the same journal settings (in memory, no sync): ours_ms,
+// plain_ms, ratio (the median of the rounds' ratios). Beside it the same
+// reference with the keyed files' 1 KiB pages (plain_1k_ms, ratio_1k: what
+// the format costs, apart from the key), and the reference with the usual
 // journal (WAL, synchronous NORMAL: plain_wal_ms, ratio_wal), which writes
 // every page twice and so flatters ours; the load before and after.
 void BM_SaveAtQuitBesidePlainSqlite(benchmark::State &state)
@@ -229,54 +248,58 @@ void BM_SaveAtQuitBesidePlainSqlite(benchmark::State &state)
         indexes.push_back(IndexOf(i).toUtf8());
         rows.push_back(StoredTaskRecord::ToJson(tasks.back()).toUtf8());
     }
-    std::vector<double> ours, plain, same, ratios, ratiosSame;
+    // Per reference: its settings, its times, ours beside it.
+    struct Reference {
+        const char *settings;
+        std::vector<double> ms, ratios;
+    };
+    Reference same{kRewriteJournal, {}, {}}, small{kRewriteKeyedPages, {}, {}}, wal{kUsualJournal, {}, {}};
+    Reference *const references[] = {&same, &small, &wal};
+    constexpr int kTurns = 4;
+    std::vector<double> ours;
     const double loadBefore = bench::LoadAverage();
     bool ok = true;
-    const auto runPlain = [&](bool sameAsRewrite) {
+    const auto runPlain = [&](const char *settings) {
         QTemporaryDir dir(BaseDir() + QStringLiteral("/dlbench-XXXXXX"));
-        ok = PlainSave(dir.path(), indexes, {}) && ok; // the old file
+        sqlite3 *kept = OpenKept(dir.path());
         const auto began = std::chrono::steady_clock::now();
-        ok = PlainSave(dir.path(), indexes, rows, sameAsRewrite) && ok;
+        ok = PlainSave(dir.path(), kept, indexes, rows, settings) && ok;
         return MsSince(began);
     };
     for (auto _ : state) {
         for (int round = 0; round < 6; ++round) {
-            double o = 0, p = 0, q = 0;
-            for (int turn = 0; turn < 3; ++turn) {
-                switch ((turn + round) % 3) {
-                case 0: {
-                    ManagerDb db; // the old file exists: the save replaces it
-                    const auto began = std::chrono::steady_clock::now();
-                    ok = db.mgr->beginRewrite(SqlMgr::DOWNLOAD_DB) && ok;
-                    for (const STORED_TASK &task : tasks)
-                        ok = StoredTaskRecord::Store(task) && ok;
-                    ok = db.mgr->commitRewrite(SqlMgr::DOWNLOAD_DB) && ok;
-                    o = MsSince(began);
-                    break;
+            double o = 0, p[kTurns - 1] = {};
+            for (int turn = 0; turn < kTurns; ++turn) {
+                const int which = (turn + round) % kTurns;
+                if (which > 0) {
+                    p[which - 1] = runPlain(references[which - 1]->settings);
+                    continue;
                 }
-                case 1:
-                    p = runPlain(false);
-                    break;
-                default:
-                    q = runPlain(true);
-                    break;
-                }
+                ManagerDb db; // the old file exists: the save replaces it
+                const auto began = std::chrono::steady_clock::now();
+                ok = db.mgr->beginRewrite(SqlMgr::DOWNLOAD_DB) && ok;
+                for (const STORED_TASK &task : tasks)
+                    ok = StoredTaskRecord::Store(task) && ok;
+                ok = db.mgr->commitRewrite(SqlMgr::DOWNLOAD_DB) && ok;
+                o = MsSince(began);
             }
             ours.push_back(o);
-            plain.push_back(p);
-            same.push_back(q);
-            ratios.push_back(p > 0 ? o / p : 0);
-            ratiosSame.push_back(q > 0 ? o / q : 0);
+            for (int i = 0; i < kTurns - 1; ++i) {
+                references[i]->ms.push_back(p[i]);
+                references[i]->ratios.push_back(p[i] > 0 ? o / p[i] : 0);
+            }
         }
         state.SetIterationTime(Median(ours) / 1000);
     }
     if (!ok)
         state.SkipWithError("a save failed");
     state.counters["ours_ms"] = Median(ours);
-    state.counters["plain_ms"] = Median(same);
-    state.counters["ratio"] = Median(ratiosSame);
-    state.counters["plain_wal_ms"] = Median(plain);
-    state.counters["ratio_wal"] = Median(ratios);
+    state.counters["plain_ms"] = Median(same.ms);
+    state.counters["ratio"] = Median(same.ratios);
+    state.counters["plain_1k_ms"] = Median(small.ms);
+    state.counters["ratio_1k"] = Median(small.ratios);
+    state.counters["plain_wal_ms"] = Median(wal.ms);
+    state.counters["ratio_wal"] = Median(wal.ratios);
     state.counters["load_before"] = loadBefore;
     state.counters["load_after"] = bench::LoadAverage();
 }

@@ -18,9 +18,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <vector>
 
 const char *const SqlMgr::kKeyFileName = "DlDbKey.ini";
@@ -221,7 +223,7 @@ QString SqlMgr::rewritePath(int db) const
 bool SqlMgr::isOpen(int db) const
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    return validDb(db) && handle(db) != nullptr;
+    return validDb(db) && (handle(db) != nullptr || m_reopen[db]);
 }
 
 bool SqlMgr::isRewriting(int db) const
@@ -348,6 +350,24 @@ void SqlMgr::closeHandle(int db)
     }
 }
 
+bool SqlMgr::ensureOpen(int db)
+{
+    if (handle(db))
+        return true;
+    if (!m_reopen[db])
+        return false;
+    m_reopen[db] = false;
+    return openKeyed(db, dbPath(db));
+}
+
+void SqlMgr::finishClosing(int db)
+{
+    if (!m_closing[db].valid())
+        return;
+    const int ret = m_closing[db].get();
+    DL_LOG(TRESSIC_INFO, "close %s db ret=%d\n", kDbNames[db], ret);
+}
+
 void SqlMgr::finalizeStatements(int db)
 {
     for (auto &entry : m_statements[db])
@@ -362,6 +382,7 @@ bool SqlMgr::init(int db)
         return false;
     if (handle(db))
         return true;
+    m_reopen[db] = false;
     // A fresh file left by an interrupted rewrite is incomplete: the old
     // file still holds the last saved rows.
     if (QFile::exists(rewritePath(db))) {
@@ -381,6 +402,7 @@ void SqlMgr::closeDb(int db)
         abortRewrite(db);
         return;
     }
+    m_reopen[db] = false;
     sqlite3 *&h = handle(db);
     if (!h)
         return;
@@ -408,7 +430,7 @@ bool SqlMgr::run(int db, const QByteArray &sql, std::initializer_list<Bind> bind
                  bool logSuccess)
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    if (sql.isEmpty() || !validDb(db) || !handle(db))
+    if (sql.isEmpty() || !validDb(db) || !ensureOpen(db))
         return false;
     sqlite3 *h = handle(db);
     // The row statements (the ones with values) are prepared once per open
@@ -530,9 +552,9 @@ bool SqlMgr::deleteData(const QString &taskIndex, int db)
 bool SqlMgr::isDownloadDataExist(const QString &taskIndex)
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    sqlite3 *h = m_pDownloadDb;
-    if (!h)
+    if (!ensureOpen(DOWNLOAD_DB))
         return false;
+    sqlite3 *h = m_pDownloadDb;
     sqlite3_stmt *stmt = nullptr;
     const char *sql = "select count(*) from DOWNLOAD_DATA where task_index = ?;";
     if (sqlite3_prepare_v2(h, sql, -1, &stmt, nullptr) != SQLITE_OK) {
@@ -603,24 +625,38 @@ bool SqlMgr::beginRewrite(int db)
         return false;
     if (m_rewriting[db])
         abortRewrite(db);
-    closeDb(db);
+    // The old file stays open until the fresh one is keyed: a keyed
+    // connection stays open throughout, so the worker's close never drops
+    // the cipher's page functions under another open.
+    finalizeStatements(db);
+    sqlite3 *old = handle(db);
+    const bool reopen = m_reopen[db];
+    handle(db) = nullptr;
+    m_reopen[db] = false;
     const QString fresh = rewritePath(db);
     QFile::remove(fresh);
     RemoveSideFiles(fresh);
-    if (!openKeyed(db, fresh, true)) {
-        QFile::remove(fresh);
-        return false;
-    }
     // Every row of the rewrite goes in one transaction, committed before
     // the file is closed and renamed.
-    if (sqlite3_exec(handle(db), "BEGIN;", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    if (!openKeyed(db, fresh, true) || sqlite3_exec(handle(db), "BEGIN;", nullptr, nullptr, nullptr) != SQLITE_OK) {
         closeHandle(db);
         QFile::remove(fresh);
         RemoveSideFiles(fresh);
+        handle(db) = old;
+        m_reopen[db] = reopen;
         return false;
     }
     m_rewriting[db] = true;
     m_rewriteRows[db] = 0;
+    // Its close writes its log into the file and flushes both: flushes that
+    // need not hold up the rows. The commit waits for it before the rename.
+    if (old) {
+        try {
+            m_closing[db] = std::async(std::launch::async, [old] { return sqlite3_close_v2(old); });
+        } catch (const std::system_error &) {
+            DL_LOG(TRESSIC_INFO, "close %s db ret=%d\n", kDbNames[db], sqlite3_close_v2(old));
+        }
+    }
     return true;
 }
 
@@ -632,11 +668,14 @@ bool SqlMgr::commitRewrite(int db)
     const bool committed = sqlite3_exec(handle(db), "COMMIT;", nullptr, nullptr, nullptr) == SQLITE_OK;
     const int rows = committed ? hasRows(db) : -1;
     // WAL mode is kept in the file's header: set here, still without syncs,
-    // the reopen below need not convert the file with synced writes.
-    // Closing the last connection then removes the empty log, so the
-    // renamed file holds every row on its own.
+    // the next open need not convert the file with synced writes. Closing
+    // the last connection then removes the empty log, so the renamed file
+    // holds every row on its own.
     if (rows > 0)
         sqlite3_exec(handle(db), "PRAGMA journal_mode=WAL;", nullptr, nullptr, nullptr);
+    // Before the fresh file's close (the last keyed connection), and before
+    // the old file's log is removed: that close has written it into the file.
+    finishClosing(db);
     closeHandle(db);
     m_rewriting[db] = false;
     const QString fresh = rewritePath(db);
@@ -662,7 +701,8 @@ bool SqlMgr::commitRewrite(int db)
         return false;
     }
     DL_LOG(TRESSIC_INFO, "%s db rewritten with %lld rows inserted\n", kDbNames[db], m_rewriteRows[db]);
-    return openKeyed(db, path);
+    m_reopen[db] = true;
+    return true;
 }
 
 void SqlMgr::abortRewrite(int db)
@@ -670,6 +710,7 @@ void SqlMgr::abortRewrite(int db)
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (!validDb(db) || !m_rewriting[db])
         return;
+    finishClosing(db);
     closeHandle(db);
     m_rewriting[db] = false;
     QFile::remove(rewritePath(db));

@@ -157,10 +157,10 @@ TEST_F(PageCipherTest, EveryPageHasItsOwnIv)
         for (int i = 0; i < 300; ++i)
             ASSERT_TRUE(m->insertRow(QString::number(i), QByteArray::fromStdString(RowText(i + round)), 0));
         ASSERT_TRUE(m->commitRewrite(SqlMgr::DOWNLOAD_DB));
-        EXPECT_TRUE(PageCipher::IsInstalled());
         QStringList rows;
         ASSERT_TRUE(m->selectAllDownloadData(rows));
         EXPECT_EQ(rows.size(), 300);
+        EXPECT_TRUE(PageCipher::IsInstalled());
         SqlMgr::releaseInstance();
         collect(Path("download.db"));
     }

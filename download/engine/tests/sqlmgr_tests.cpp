@@ -3,6 +3,7 @@
 
 #include "AppDirTest.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
@@ -199,10 +200,12 @@ TEST_F(SqlMgrTest, AtomicRewriteReplacesTheFile)
 
     ASSERT_TRUE(m->beginRewrite(0));
     EXPECT_TRUE(QFile::exists(m->rewritePath(0)));
-    // Until the commit the old file still holds the old rows.
+    // Until the commit the old file still holds the old rows. A reader
+    // waits while the manager's close of the old file takes its lock.
     {
         sqlite3 *db = nullptr;
         ASSERT_EQ(sqlite3_open(QFile::encodeName(Path("download.db")).constData(), &db), SQLITE_OK);
+        sqlite3_busy_timeout(db, 5000);
         sqlite3_key(db, SqlMgr::kDefaultDownloadKey, 32);
         sqlite3_stmt *st = nullptr;
         ASSERT_EQ(sqlite3_prepare_v2(db, "select count(*) from DOWNLOAD_DATA", -1, &st, nullptr), SQLITE_OK);
@@ -230,30 +233,80 @@ TEST_F(SqlMgrTest, AtomicRewriteReplacesTheFile)
     EXPECT_EQ(All(0), QStringList{"n1"});
 }
 
+// The old rows are in the file (an earlier run closed it), or still in the
+// log of the run that dies (its close of the old file may not have ended).
 TEST_F(SqlMgrTest, CrashBetweenWritingAndRenamingKeepsTheOldRows)
+{
+    for (const bool inLog : {false, true}) {
+        SCOPED_TRACE(inLog ? "old rows in the log of the run that dies" : "old rows in the file");
+        QTemporaryDir app;
+        ASSERT_TRUE(app.isValid());
+        Appfun::SetAppDirForTest(app.path());
+        if (!inLog) {
+            SqlMgr *m = Open();
+            ASSERT_TRUE(m->insertData("old1", "o1", 0));
+            ASSERT_TRUE(m->insertData("old2", "o2", 0));
+            SqlMgr::releaseInstance();
+        }
+
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            SqlMgr *c = SqlMgr::getInstance();
+            bool ok = c->init(0);
+            if (inLog)
+                ok = ok && c->insertData("old1", "o1", 0) && c->insertData("old2", "o2", 0);
+            ok = ok && c->beginRewrite(0) && c->insertData("new1", "n1", 0);
+            _exit(ok ? 0 : 1); // dies before the rename
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        ASSERT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_TRUE(QFile::exists(app.filePath("download.db.new")));
+
+        SqlMgr *m = SqlMgr::getInstance();
+        ASSERT_TRUE(m->init(0));
+        EXPECT_FALSE(QFile::exists(app.filePath("download.db.new")));
+        EXPECT_EQ(All(0), (QStringList{"o1", "o2"}));
+        SqlMgr::releaseInstance();
+    }
+    Appfun::SetAppDirForTest(dir.path());
+}
+
+// A fresh file that cannot be made (a folder in its place): the save does
+// not start, and the old file stays in use.
+TEST_F(SqlMgrTest, ARewriteThatCannotStartLeavesTheOldFileInUse)
 {
     SqlMgr *m = Open();
     ASSERT_TRUE(m->insertData("old1", "o1", 0));
-    ASSERT_TRUE(m->insertData("old2", "o2", 0));
-    SqlMgr::releaseInstance();
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("download.db.new")));
+    EXPECT_FALSE(m->beginRewrite(0));
+    EXPECT_FALSE(m->isRewriting(0));
+    EXPECT_TRUE(m->isOpen(0));
+    EXPECT_TRUE(m->insertData("old2", "o2", 0));
+    EXPECT_EQ(All(0), (QStringList{"o1", "o2"}));
+}
 
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        SqlMgr *c = SqlMgr::getInstance();
-        bool ok = c->init(0) && c->beginRewrite(0) && c->insertData("new1", "n1", 0);
-        _exit(ok ? 0 : 1); // dies before the rename
+// Saves with no use between them (a saved file is opened again on its
+// first use), then a restart: the last save's rows.
+TEST_F(SqlMgrTest, SavesInARowKeepTheLastSavesRows)
+{
+    SqlMgr *m = Open();
+    ASSERT_TRUE(m->insertData("old", "o", 0));
+    for (const char *index : {"a", "b"}) {
+        SCOPED_TRACE(index);
+        ASSERT_TRUE(m->beginRewrite(0));
+        ASSERT_TRUE(m->insertData(index, index, 0));
+        ASSERT_TRUE(m->commitRewrite(0));
+        EXPECT_TRUE(m->isOpen(0));
     }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    ASSERT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_TRUE(QFile::exists(Path("download.db.new")));
-
+    EXPECT_TRUE(m->isDownloadDataExist("b"));
+    EXPECT_FALSE(m->isDownloadDataExist("a"));
+    SqlMgr::releaseInstance();
     m = SqlMgr::getInstance();
     ASSERT_TRUE(m->init(0));
-    EXPECT_FALSE(QFile::exists(Path("download.db.new")));
-    EXPECT_EQ(All(0), (QStringList{"o1", "o2"}));
+    EXPECT_EQ(All(0), QStringList{"b"});
 }
 
 namespace {

@@ -1300,12 +1300,16 @@ void DownloaderTest::saveKilledBeforeTheRenameKeepsTheOldDatabases()
     }
     SqlMgr::releaseInstance();
     // What a kill leaves on disk: the folder as it is between the rows of
-    // the new file and its rename.
+    // the new file and its rename. The old file closes meanwhile, its log
+    // written into it and then removed; a copy file by file is not taken at
+    // one instant as a kill is, so it waits until that close has ended.
     QTemporaryDir snapshot;
-    CDownloader::SetBeforeCommitHookForTest([&snapshot](int db) {
+    bool oldFileClosed = false;
+    CDownloader::SetBeforeCommitHookForTest([&snapshot, &oldFileClosed](int db) {
         if (db != SqlMgr::DOWNLOAD_DB)
             return;
         const QDir app(g_dir->path());
+        oldFileClosed = SpinUntil([&app] { return !app.exists(QStringLiteral("download.db-wal")); }, 10000);
         for (const QString &name : app.entryList(QDir::Files))
             QFile::copy(app.filePath(name), snapshot.filePath(name));
     });
@@ -1318,6 +1322,7 @@ void DownloaderTest::saveKilledBeforeTheRenameKeepsTheOldDatabases()
     }
     CDownloader::SetBeforeCommitHookForTest(nullptr);
     SqlMgr::releaseInstance();
+    QVERIFY(oldFileClosed);
     QVERIFY(QFileInfo::exists(snapshot.filePath("download.db.new")));
 
     Appfun::SetAppDirForTest(snapshot.path());

@@ -6,10 +6,11 @@
 // pages (each page's IV and padding) from the generator in blocks. The
 // cipher, the HMAC, the key derivation and the file are the same as
 // before: files written either way read back either way.
-// Thread contract: call Install with no other thread opening or closing a
-// keyed database (the manager's lock held). It holds for the connections
-// keyed after it, until the last keyed connection of the process closes;
-// so call it before every key.
+// Thread contract: call Install with no other thread opening a keyed
+// database or closing the last one (the manager's lock held; the worker of
+// a rewrite closes the old file while the fresh one stays keyed). It holds
+// for the connections keyed after it, until the last keyed connection of
+// the process closes; so call it before every key.
 #pragma once
 
 class PageCipher {

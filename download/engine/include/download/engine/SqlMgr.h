@@ -2,7 +2,8 @@
 // (table DOWNLOAD_DATA, number 0, unfinished tasks) and "finish.db" (table
 // FINISH_DATA, number 1, finished tasks), both in the application folder.
 // Every operation holds the manager's lock, so the GUI thread and the
-// download pool threads may share it. The files are the user's alone (0600)
+// download pool threads may share it; the one worker, a rewrite's close of
+// the file it replaces, touches only that connection. The files are the user's alone (0600)
 // and kept in WAL mode with synchronous NORMAL.
 #pragma once
 
@@ -12,6 +13,7 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <future>
 #include <initializer_list>
 #include <map>
 #include <mutex>
@@ -41,6 +43,7 @@ public:
     void closeDb(int db);
     // Closes the database and deletes its file.
     void removeDb(int db);
+    // Also true for a file a rewrite left to be opened on its first use.
     bool isOpen(int db) const;
 
     bool execSql(const QString &sql, int db);
@@ -61,14 +64,17 @@ public:
     bool selectAllDownloadData(QStringList &list);
     bool selectAllFinishData(QStringList &list);
 
-    // Atomic rewrite for save-and-quit: beginRewrite closes the database and
-    // opens a fresh, keyed one beside it (journal in memory, no log), which
-    // every later insert of that number fills inside one transaction;
-    // commitRewrite commits it, closes and flushes the file, renames it over
-    // the old file and opens it again in WAL mode, or deletes both when it
-    // holds no row (an empty list leaves no file). Until the
-    // commit, the old file is untouched, so a crash loses nothing; a leftover
-    // fresh file is discarded by the next init.
+    // Atomic rewrite for save-and-quit: beginRewrite opens a fresh, keyed
+    // database beside the old one (journal in memory, no log), which every
+    // later insert of that number fills inside one transaction, and closes
+    // the old one on a worker meanwhile (its close flushes its log into the
+    // file); commitRewrite commits, waits for that close, closes and flushes
+    // the fresh file and renames it over the old file, or deletes both when
+    // it holds no row (an empty list leaves no file). The new file is opened
+    // again (WAL mode) on its first use, so a save at quit does not open it
+    // only to close it. Until the commit, the old file is untouched, so a
+    // crash loses nothing; a leftover fresh file is discarded by the next
+    // init. A failed beginRewrite leaves the old database open.
     bool beginRewrite(int db);
     bool commitRewrite(int db);
     void abortRewrite(int db);
@@ -91,6 +97,10 @@ private:
     // rewrite: the fresh file of a rewrite (no log, no syncs).
     bool openKeyed(int db, const QString &path, bool rewrite = false);
     void closeHandle(int db);
+    // Opens the file a commit left for its first use; false when closed.
+    bool ensureOpen(int db);
+    // Waits for the close of the file a rewrite replaces.
+    void finishClosing(int db);
     void finalizeStatements(int db);
     static int CheckKey(sqlite3 *h);
     // The values are bound in place: they outlive the run.
@@ -107,6 +117,11 @@ private:
     sqlite3 *m_pFinishDb = nullptr;
     QString m_strFinishPath;
     bool m_rewriting[2] = {false, false};
+    // The new file of a commit, not yet opened again.
+    bool m_reopen[2] = {false, false};
+    // The close of the file a rewrite replaces, on a worker: the result of
+    // sqlite3_close_v2.
+    std::future<int> m_closing[2];
     // Rows inserted into the fresh file, for the log.
     long long m_rewriteRows[2] = {0, 0};
     // Salt of each open file, kept for its rewrite (same key, no second
