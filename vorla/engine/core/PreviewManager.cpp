@@ -280,9 +280,12 @@ int PreviewManager::GetDevClass(int index)
 
 bool PreviewManager::GetChannelId(int index, QString &channelId)
 {
-    CPlayOper *oper = GetPlayOper(index);
-    if (!oper)
+    // A window without operator shows no channel; asking makes none.
+    CPlayOper *oper = findPlayOper(index);
+    if (!oper) {
+        channelId.clear();
         return false;
+    }
     channelId = oper->GetChannelId();
     return !channelId.isEmpty();
 }

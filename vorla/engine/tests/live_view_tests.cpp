@@ -224,6 +224,9 @@ TEST_F(LiveViewTest, StopAllRetiresTheEnginesAndTheWindowsStartAgain)
     status.iPlayState = CNetStreamLogic::STATE_PLAYING;
     m_manager->GetPlayOperStatus(0, status);
     EXPECT_EQ(CNetStreamLogic::STATE_STOPPED, status.iPlayState);
+    QString channelId = QStringLiteral("old");
+    EXPECT_FALSE(m_manager->GetChannelId(0, channelId));
+    EXPECT_TRUE(channelId.isEmpty());
     opers.clear();
     m_manager->GetPlayOperList(opers);
     EXPECT_TRUE(opers.empty()) << "a status question made an operator";
