@@ -228,13 +228,26 @@ void CNetStreamLogic::PushCommand(const stPlayOperCmd &cmd)
     m_cmdWake.notify_one();
 }
 
+void CNetStreamLogic::EndAfterQueued()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_cmdMutex);
+        m_bEndWhenIdle = true;
+    }
+    m_cmdWake.notify_all();
+}
+
 void CNetStreamLogic::run()
 {
     while (m_bRunning) {
         std::unique_lock<std::mutex> lock(m_cmdMutex);
         if (m_commands.empty()) {
+            if (m_bEndWhenIdle) {
+                m_bRunning = false;
+                return;
+            }
             // Woken by a command or by the stop: an idle engine costs nothing.
-            m_cmdWake.wait(lock, [this] { return !m_bRunning || !m_commands.empty(); });
+            m_cmdWake.wait(lock, [this] { return !m_bRunning || !m_commands.empty() || m_bEndWhenIdle; });
             continue;
         }
         const stPlayOperCmd cmd = m_commands.front();

@@ -69,6 +69,9 @@ public:
     bool IsRunning() const;
     // Queues a copy while running; dropped otherwise.
     void PushCommand(const stPlayOperCmd &cmd);
+    // The command loop runs the commands queued so far (their results go out
+    // as usual) and ends once the queue is empty; later ones are dropped.
+    void EndAfterQueued();
     void SetWndIndex(int index);
     int GetWndIndex() const;
     void SetDefaultSound(bool on);
@@ -213,6 +216,7 @@ private:
     std::recursive_mutex m_engineMutex;
     std::mutex m_cmdMutex;
     std::condition_variable m_cmdWake;
+    bool m_bEndWhenIdle = false; // under m_cmdMutex
     mutable std::mutex m_devRequestMutex;
     std::mutex m_reportMutex;
     mutable std::mutex m_bindMutex;

@@ -10,6 +10,7 @@
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <new>
 
 namespace {
@@ -120,9 +121,23 @@ void CPlayOper::ShutdownEngine()
     m_pEngine = nullptr;
 }
 
+void CPlayOper::FinishAndShutdownEngine()
+{
+    if (!m_pEngine)
+        return;
+    m_pEngine->EndAfterQueued();
+    m_pEngine->wait();
+    ShutdownEngine();
+}
+
 quint64 CPlayOper::LiveRequest() const
 {
     return m_liveRequests;
+}
+
+void CPlayOper::ContinueLiveRequests(quint64 last)
+{
+    m_liveRequests = std::max(m_liveRequests, last);
 }
 
 bool CPlayOper::HasEngine() const

@@ -30,12 +30,18 @@ public:
     // The worker part of the teardown: disconnects the results, stops the
     // command loop, joins the engine thread and deletes the engine.
     void ShutdownEngine();
+    // The same for a retired operator: the commands already queued run
+    // first, so a stop still ends recordings and reports as usual.
+    void FinishAndShutdownEngine();
     bool HasEngine() const;
     CNetStreamLogic *GetEngine() const;
     int GetWndIndex() const;
     bool IsAvailable() const;
     // Number of the newest live start or stop queued (0 before any).
     quint64 LiveRequest() const;
+    // Numbers the requests on from `last` (a retired operator's newest of the
+    // same window), so that its late results read as stale.
+    void ContinueLiveRequests(quint64 last);
 
     void SetResultCallback(ResultCallback callback, void *user);
     void SetOpenSound(bool on);

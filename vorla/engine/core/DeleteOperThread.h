@@ -14,7 +14,8 @@ class DeleteOperThread : public QThread {
 public:
     explicit DeleteOperThread(QObject *parent = nullptr);
 
-    void SetOper(PreviewManager *manager, CPlayOper *oper);
+    // finishQueued: the engine runs the commands queued to it before it ends.
+    void SetOper(PreviewManager *manager, CPlayOper *oper, bool finishQueued = false);
 
 protected:
     void run() override;
@@ -22,4 +23,5 @@ protected:
 private:
     PreviewManager *m_pManager = nullptr;
     CPlayOper *m_pOper = nullptr;
+    bool m_bFinishQueued = false;
 };

@@ -5,6 +5,7 @@
 #include "CPublicConfig.h"
 #include "CTimePrint.h"
 #include "DeleteOperThread.h"
+#include "EngineSwitches.h"
 #include "tressic/Tressic.h"
 
 #include <QKeyEvent>
@@ -132,6 +133,9 @@ CPlayOper *PreviewManager::makePlayOper(int index)
         return nullptr;
     oper->SetResultCallback(&PreviewManager::PlayMsgCB, this);
     connectOper(oper);
+    const auto retired = m_lastLiveRequests.find(index);
+    if (retired != m_lastLiveRequests.end())
+        oper->ContinueLiveRequests(retired->second);
     m_opers[index] = oper;
     oper->SetOpenSound(m_bOpenSound);
     return oper;
@@ -225,11 +229,17 @@ void PreviewManager::DeleteOper(int index)
 
 void PreviewManager::StartDeleteOperTheard(CPlayOper *oper)
 {
+    startDeleteThread(oper, false);
+}
+
+void PreviewManager::startDeleteThread(CPlayOper *oper, bool finishQueued)
+{
     TRESSIC_LOGF(TRESSIC_INFO, kModule, "启动删除对象线程");
+    m_lastLiveRequests[oper->GetWndIndex()] = oper->LiveRequest();
     m_retiredOpers.remove_if([](const QPointer<CPlayOper> &retired) { return retired.isNull(); });
     m_retiredOpers.emplace_back(oper);
     auto *thread = new DeleteOperThread(this);
-    thread->SetOper(this, oper);
+    thread->SetOper(this, oper, finishQueued);
     m_deleteThreads.push_back(thread);
     connect(thread, &QThread::finished, this, [this, thread] {
         m_deleteThreads.remove(thread);
@@ -270,9 +280,12 @@ int PreviewManager::GetDevClass(int index)
 
 bool PreviewManager::GetChannelId(int index, QString &channelId)
 {
-    CPlayOper *oper = GetPlayOper(index);
-    if (!oper)
+    // A window without operator shows no channel; asking makes none.
+    CPlayOper *oper = findPlayOper(index);
+    if (!oper) {
+        channelId.clear();
         return false;
+    }
     channelId = oper->GetChannelId();
     return !channelId.isEmpty();
 }
@@ -357,12 +370,32 @@ void PreviewManager::ClosePlay(int index, bool bStop, int mode)
 // so the stops run side by side and this thread does not wait: a start for
 // another window sent meanwhile is taken at once. Each window's results keep
 // their order, as one engine thread reports them all.
+//
+// A stopped live window keeps nothing its next start needs: its operator is
+// retired with the stop (the engine runs it, reports it, then ends with its
+// threads) and the window's next use makes a new one.
 void PreviewManager::StopAllPreview()
 {
     QMutexLocker lock(&m_operMutex);
-    for (auto &entry : m_opers)
-        if (entry.second)
-            entry.second->StopPreView();
+    for (auto it = m_opers.begin(); it != m_opers.end();) {
+        CPlayOper *oper = it->second;
+        if (oper)
+            oper->StopPreView();
+        if (!oper || !IsRetiredWithStop(oper)) {
+            ++it;
+            continue;
+        }
+        startDeleteThread(oper, true);
+        it = m_opers.erase(it);
+    }
+}
+
+bool PreviewManager::IsRetiredWithStop(CPlayOper *oper)
+{
+    stPlayOperStatus status;
+    oper->GetPlayOperStatus(status);
+    // A playback window and a download of its records keep their operator.
+    return status.iModel == CNetStreamLogic::MODEL_LIVE && !status.bDownloading;
 }
 
 void PreviewManager::StopAllPlayBack(bool bClearData)
@@ -503,10 +536,16 @@ bool PreviewManager::GetCachedDevDetail(int index, stDevDetailInfo &detail)
 
 void PreviewManager::GetPlayOperStatus(int index, stPlayOperStatus &status)
 {
-    CPlayOper *oper = GetPlayOper(index);
-    if (!oper)
-        return;
-    oper->GetPlayOperStatus(status);
+    // A window without operator is stopped; asking makes none (a stop's
+    // results would otherwise bring back the engine the stop retired).
+    CPlayOper *oper = findPlayOper(index);
+    if (oper) {
+        oper->GetPlayOperStatus(status);
+    } else {
+        status = stPlayOperStatus();
+        status.bIntelligent = engine::IsIntelligentDefault();
+        status.bMdetection = engine::IsMotionDetectionDefault();
+    }
     for (auto &entry : snapshot()) {
         if (!entry.second)
             continue;

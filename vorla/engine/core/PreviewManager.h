@@ -3,9 +3,9 @@
 // GUI thread; the engines' results reach PlayMsgCB there and leave as the
 // manager's signals.
 //
-// Lifetime: an operator leaves the map only through DeleteOper, which hands it
-// to a DeleteOperThread (the engine is joined there, the front end is deleted
-// back on the GUI thread). The destructor deletes the operators still in the
+// Lifetime: an operator leaves the map only through DeleteOper, or retired by
+// StopAllPreview once its stop has run, on a DeleteOperThread (the engine is
+// joined there, the front end is deleted back on the GUI thread). The destructor deletes the operators still in the
 // map and waits for every delete thread, so no engine thread outlives the
 // manager.
 //
@@ -152,6 +152,8 @@ private:
     // The window's operator without creating one (null when none).
     CPlayOper *findPlayOper(int index);
     CPlayOper *makePlayOper(int index);
+    void startDeleteThread(CPlayOper *oper, bool finishQueued);
+    static bool IsRetiredWithStop(CPlayOper *oper);
     void connectOper(CPlayOper *oper);
     void EmitTalkModeChanged(CPlayOper *oper, int index, enTalkStatus status);
     void sendInstantRequest(CPlayOper *oper, int type, int index, HWND fishWnd, int direction);
@@ -167,6 +169,8 @@ private:
     // Operators handed to a deletion thread; they are deleted later on the
     // GUI thread and may outlive this front end with results still queued.
     std::list<QPointer<CPlayOper>> m_retiredOpers;
+    // Per window, the newest live request of its last retired operator.
+    std::map<int, quint64> m_lastLiveRequests;
     int m_iTalkModeWanted = 0;
     int m_iTalkMode = 0;
     bool m_bOpenSound = false;

@@ -119,6 +119,9 @@ protected:
             ASSERT_TRUE(WaitForPicture(wnd)) << wnd;
             ASSERT_TRUE(SpinUntil([&] { return Engine(wnd)->GetPlayState() == CNetStreamLogic::STATE_PLAYING; }))
                 << wnd;
+            // The start's results reach the test after the picture; a test
+            // that clears them next must not see them arrive later.
+            ASSERT_TRUE(SpinUntil([&] { return Count(wnd, PLAYRESULT_REALPLAY_STARTED) > 0; })) << wnd;
         }
     }
 

@@ -17,10 +17,12 @@
 #include "tressic/Tressic.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
+#include <QPointer>
 #include <QThread>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -37,6 +39,15 @@
 #include <vector>
 
 namespace {
+
+// Threads of one window's engine: its command loop, the device-detail
+// worker, three timer threads and the player's.
+constexpr int kEngineThreads = 6;
+
+int ProcessThreads()
+{
+    return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+}
 
 // Log lines written while the object lives.
 class LogLines {
@@ -176,15 +187,66 @@ TEST_F(LiveViewTest, StopAllRunsTheStopsTogetherAndLetsAStartThrough)
     gate->Open();
     for (int wnd = 0; wnd < kStopped; ++wnd)
         EXPECT_TRUE(SpinUntil([&] { return Count(wnd, PLAYRESULT_ALL_STOPPED) == 1; })) << wnd;
-    // Only the free window's session and port are left; every window keeps
-    // its (idle) operator.
+    // Only the free window's session and port are left; the stopped windows'
+    // operators were retired with their stops.
     EXPECT_TRUE(SpinUntil([&] { return halvane::faults::OpenSessionCount() == m_sessionsBefore + 1; }))
         << halvane::faults::OpenSessionCount() - m_sessionsBefore;
     EXPECT_TRUE(SpinUntil([&] { return mavro::faults::OpenPortCount() == 1; })) << mavro::faults::OpenPortCount();
     std::list<std::pair<int, CPlayOper *>> opers;
     m_manager->GetPlayOperList(opers);
-    EXPECT_EQ(size_t(kStopped + 1), opers.size());
+    ASSERT_EQ(size_t(1), opers.size());
+    EXPECT_EQ(kFree, opers.front().first);
     EXPECT_TRUE(SpinUntil([&] { return Engine(kFree)->GetPlayState() == CNetStreamLogic::STATE_PLAYING; }));
+}
+
+// A stop of all live views retires each stopped window's operator once its
+// stop has run and reported: its engine and threads end. The window's next
+// start makes a new one and plays; a late result of the retired one reads
+// as stale beside it, and asking a window's status brings none back.
+TEST_F(LiveViewTest, StopAllRetiresTheEnginesAndTheWindowsStartAgain)
+{
+    StartPlaying(2, "ENG00000001");
+    QPointer<CPlayOper> retired = m_manager->GetPlayOper(0);
+    const int threadsPlaying = ProcessThreads();
+
+    m_results.clear();
+    m_manager->StopAllPreview();
+    for (int wnd = 0; wnd < 2; ++wnd)
+        EXPECT_TRUE(SpinUntil([&] { return Count(wnd, PLAYRESULT_ALL_STOPPED) == 1; })) << wnd;
+    EXPECT_TRUE(SpinUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return retired.isNull();
+    }));
+    std::list<std::pair<int, CPlayOper *>> opers;
+    m_manager->GetPlayOperList(opers);
+    EXPECT_TRUE(opers.empty());
+    stPlayOperStatus status;
+    status.iPlayState = CNetStreamLogic::STATE_PLAYING;
+    m_manager->GetPlayOperStatus(0, status);
+    EXPECT_EQ(CNetStreamLogic::STATE_STOPPED, status.iPlayState);
+    QString channelId = QStringLiteral("old");
+    EXPECT_FALSE(m_manager->GetChannelId(0, channelId));
+    EXPECT_TRUE(channelId.isEmpty());
+    opers.clear();
+    m_manager->GetPlayOperList(opers);
+    EXPECT_TRUE(opers.empty()) << "a status question made an operator";
+    EXPECT_TRUE(SpinUntil([&] { return ProcessThreads() <= threadsPlaying - 2 * kEngineThreads; }))
+        << threadsPlaying << " -> " << ProcessThreads();
+    EXPECT_TRUE(SpinUntil([&] { return halvane::faults::OpenSessionCount() == m_sessionsBefore; }));
+    EXPECT_TRUE(SpinUntil([&] { return mavro::faults::OpenPortCount() == 0; }));
+
+    const auto stop = std::find_if(m_results.begin(), m_results.end(), [](const stPlayResultParam &r) {
+        return r.iWndIndex == 0 && r.enMsgType == PLAYRESULT_ALL_STOPPED;
+    });
+    ASSERT_NE(stop, m_results.end());
+    const stPlayResultParam lateStop = *stop;
+    ASSERT_NE(0u, lateStop.liveRequest);
+    m_results.clear();
+    stCameraInfo camera = Camera("ENG00000001");
+    ASSERT_EQ(0, m_manager->StartPreView(0, camera, true));
+    EXPECT_TRUE(WaitForPicture(0));
+    EXPECT_TRUE(SpinUntil([&] { return Count(0, PLAYRESULT_REALPLAY_STARTED) == 1; }));
+    EXPECT_TRUE(m_manager->IsStaleLiveResult(lateStop));
 }
 
 // Engine threads held at one command until the test opens the gate; counts
@@ -485,8 +547,9 @@ TEST_F(LiveViewTest, StoppingAnIdleWindowIsNoError)
     }
     m_manager->StopAllPreview();
     m_manager->StopAllPreview();
-    // Per window: the start's own stop and one per stop-all.
-    EXPECT_TRUE(SpinUntil([&] { return stopCount() == 9; })) << stopCount();
+    // Per window: the start's own stop and the first stop-all's; the second
+    // finds the windows' operators retired and has nothing to stop.
+    EXPECT_TRUE(SpinUntil([&] { return stopCount() == 6; })) << stopCount();
     tressic::SetLogSinkForTest({});
     for (const auto &stop : stops)
         EXPECT_LT(stop.first, TRESSIC_ERROR) << stop.second;
