@@ -369,7 +369,10 @@ void CMainWindow::SlotHandlePlayMsg(stPlayResultParam &stPlayMsg)
         }
         break;
     case PLAYRESULT_ALL_STOPPED:
-        m_mulitPlayWnd->StopWnd(index);
+        if (stPlayMsg.liveStarting)
+            m_mulitPlayWnd->StopWndForLiveStart(index);
+        else
+            m_mulitPlayWnd->StopWnd(index);
         break;
     default:
         break;

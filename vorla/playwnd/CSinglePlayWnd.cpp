@@ -591,6 +591,22 @@ void CSinglePlayWnd::ClearWnd()
     update();
 }
 
+// A live start has shown its channel connecting and its connecting report
+// shows it again: clearing the texts, the waiting animation and the top
+// bar's labels between the two only relays out and repaints the window
+// twice more before the first picture. What the old play alone had goes.
+void CSinglePlayWnd::ClearForLiveStart()
+{
+    setCursor(Qt::ArrowCursor);
+    if (m_topBar)
+        m_topBar->hide();
+    if (m_talk)
+        m_talk->Reset();
+    EndRecordIndicator();
+    if (m_subBar)
+        m_subBar->hide();
+}
+
 void CSinglePlayWnd::TransmitMouseEvent(SINGLEMOUSEEVENT type)
 {
     m_subToolsTimer->stop();

@@ -74,6 +74,7 @@ public:
     void SetHandCursor(bool hand);
     void ShowWaiting(bool show);
     void ClearWnd();
+    void ClearForLiveStart();
 
     // For tests and the grid.
     int WndIndex() const { return m_wndIndex; }
