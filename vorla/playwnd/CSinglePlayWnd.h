@@ -135,6 +135,7 @@ private:
     void SetVoiceIcon(bool soundOn);
     void EndRecordIndicator();
     QString TitleStyle(const char *colour) const;
+    void SetTitleColour(const char *colour);
 
     int m_ratioKind = 1;
     int m_customWidth = 0;
