@@ -98,7 +98,9 @@ CPlayMsgTable::Input CMainWindow::PlayMsgInput(int index, int code, int errorCod
     in.code = code;
     in.mode = ResultMode(m_ePlayMode);
     in.errorCode = errorCode;
-    in.errorText = CPublicConfig::GetInstance()->GetErrorMessage(errorCode);
+    // The lookup checks the settings file each time: most codes never show it.
+    if (CPlayMsgTable::ShowsErrorText(code))
+        in.errorText = CPublicConfig::GetInstance()->GetErrorMessage(errorCode);
     in.title = title;
     in.syncPlay = m_bSyncPlay;
     in.showPlayStopTip = m_bShowPlayStopTip;
@@ -369,7 +371,10 @@ void CMainWindow::SlotHandlePlayMsg(stPlayResultParam &stPlayMsg)
         }
         break;
     case PLAYRESULT_ALL_STOPPED:
-        m_mulitPlayWnd->StopWnd(index);
+        if (stPlayMsg.liveStarting)
+            m_mulitPlayWnd->StopWndForLiveStart(index);
+        else
+            m_mulitPlayWnd->StopWnd(index);
         break;
     default:
         break;

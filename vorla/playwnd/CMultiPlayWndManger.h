@@ -77,6 +77,7 @@ public:
     void SetWndMouseMode(int iwndIndex, int mode, bool flag);
     int GetWndMouseMode(int iwndIndex) const;
     void StopWnd(int iwndIndex);
+    void StopWndForLiveStart(int iwndIndex);
     void ClearWnd(int iwndIndex);
     void SetSubToolMode(int mode, int iwndIndex);
     void HandleInstantPlayMsg(int iwndIndex, int code, const stInstantPlayInfo &position, int value);

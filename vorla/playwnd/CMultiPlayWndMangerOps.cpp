@@ -153,6 +153,19 @@ void CMultiPlayWndManger::StopWnd(int iwndIndex)
     ClearWnd(iwndIndex);
 }
 
+// The stop a live start makes of its own window: the states go as in
+// StopWnd; the connecting text and waiting the start shows stay.
+void CMultiPlayWndManger::StopWndForLiveStart(int iwndIndex)
+{
+    CSinglePlayWnd *wnd = Wnd(iwndIndex);
+    if (!wnd)
+        return;
+    wnd->SetMouseMode(0, false);
+    wnd->ClearForLiveStart();
+    m_playStates.erase(iwndIndex);
+    m_mouseModes.erase(iwndIndex);
+}
+
 void CMultiPlayWndManger::ClearWnd(int iwndIndex)
 {
     if (iwndIndex == -1) {

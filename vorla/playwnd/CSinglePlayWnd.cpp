@@ -133,6 +133,15 @@ QString CSinglePlayWnd::TitleStyle(const char *colour) const
         .arg(QLatin1String(colour));
 }
 
+// A style sheet set anew re-polishes the label (font, palette, size hint)
+// even when unchanged, and most play reports set the title.
+void CSinglePlayWnd::SetTitleColour(const char *colour)
+{
+    const QString style = TitleStyle(colour);
+    if (m_title->styleSheet() != style)
+        m_title->setStyleSheet(style);
+}
+
 void CSinglePlayWnd::BuildTopBar()
 {
     m_topBar = new QWidget(this);
@@ -453,7 +462,7 @@ void CSinglePlayWnd::SetRecordState(bool recording)
         m_recordSeconds = 0;
         if (m_title && m_status) {
             m_title->setText(QString::fromStdString(m_channelName));
-            m_title->setStyleSheet(TitleStyle("#FFFFFF"));
+            SetTitleColour("#FFFFFF");
             m_status->setText(m_statusText);
         }
     } else if (m_recordTimer) {
@@ -476,10 +485,7 @@ void CSinglePlayWnd::SlotChangeRecordTime()
     ++m_recordSeconds;
     m_recordText = QStringLiteral("● REC ") + ElapsedText(m_recordSeconds);
     m_title->setText(m_recordText);
-    // Set once: a style sheet set anew re-polishes the label every second.
-    const QString red = TitleStyle("#FA3239");
-    if (m_title->styleSheet() != red)
-        m_title->setStyleSheet(red);
+    SetTitleColour("#FA3239");
 }
 
 int64_t CSinglePlayWnd::GetRecordSeconds() const
@@ -493,7 +499,7 @@ void CSinglePlayWnd::SetTitle(const QString &name, const QString &status)
     m_channelName = name.toStdString();
     if (m_title) {
         m_title->setText(name);
-        m_title->setStyleSheet(TitleStyle("#FFFFFF"));
+        SetTitleColour("#FFFFFF");
     }
     if (m_status)
         m_status->setText(status);
@@ -589,6 +595,22 @@ void CSinglePlayWnd::ClearWnd()
     if (m_subBar)
         m_subBar->hide();
     update();
+}
+
+// A live start has shown its channel connecting and its connecting report
+// shows it again: clearing the texts, the waiting animation and the top
+// bar's labels between the two only relays out and repaints the window
+// twice more before the first picture. What the old play alone had goes.
+void CSinglePlayWnd::ClearForLiveStart()
+{
+    setCursor(Qt::ArrowCursor);
+    if (m_topBar)
+        m_topBar->hide();
+    if (m_talk)
+        m_talk->Reset();
+    EndRecordIndicator();
+    if (m_subBar)
+        m_subBar->hide();
 }
 
 void CSinglePlayWnd::TransmitMouseEvent(SINGLEMOUSEEVENT type)

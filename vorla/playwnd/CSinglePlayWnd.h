@@ -74,6 +74,7 @@ public:
     void SetHandCursor(bool hand);
     void ShowWaiting(bool show);
     void ClearWnd();
+    void ClearForLiveStart();
 
     // For tests and the grid.
     int WndIndex() const { return m_wndIndex; }
@@ -134,6 +135,7 @@ private:
     void SetVoiceIcon(bool soundOn);
     void EndRecordIndicator();
     QString TitleStyle(const char *colour) const;
+    void SetTitleColour(const char *colour);
 
     int m_ratioKind = 1;
     int m_customWidth = 0;

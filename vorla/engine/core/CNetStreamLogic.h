@@ -139,7 +139,7 @@ public:
     // Record search: the SDK request of both search slots.
     bool DoStartSearchRecord(int recordType, const QString &start, const QString &end);
     // Stops the window's local activities; reports 60 when asked.
-    void ResetForNewPlay(bool report);
+    void ResetForNewPlay(bool report, bool liveStarting = false);
 
     // Tests: the meter's clock (an empty function restores the local time).
     static void SetLocalTimeSourceForTest(std::function<QDateTime()> source);

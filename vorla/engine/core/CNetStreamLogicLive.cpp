@@ -69,7 +69,7 @@ void CNetStreamLogic::logLastError()
     TressicLog(TRESSIC_ERROR, kModule, "%s", CTesmarWapper::GetLastErrorText().c_str());
 }
 
-void CNetStreamLogic::ResetForNewPlay(bool report)
+void CNetStreamLogic::ResetForNewPlay(bool report, bool liveStarting)
 {
     if (m_bRecording)
         DoStopRecord();
@@ -78,6 +78,7 @@ void CNetStreamLogic::ResetForNewPlay(bool report)
     resetInstantReplay();
     if (report) {
         stPlayResultParam param(PLAYRESULT_ALL_STOPPED, m_iWndIndex, 0);
+        param.liveStarting = liveStarting;
         Report(param);
     }
     m_bDeviceChanged = true;
@@ -96,7 +97,7 @@ void CNetStreamLogic::slot_StartRealPlay(stCameraInfo stPlayParam, bool bMulti)
                static_cast<int>(clock()));
     m_bDeviceChanged = true;
     m_iCorridorState = -1;
-    ResetForNewPlay(true);
+    ResetForNewPlay(true, true);
     bindCamera(stPlayParam);
     m_bPlayRequested = true;
     m_bPlayerRefused = false;

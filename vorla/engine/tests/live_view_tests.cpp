@@ -79,6 +79,13 @@ TEST_F(LiveViewTest, StartReportsInOrderAndPicturesShow)
     stCameraInfo camera = Camera("ENG00000001");
     ASSERT_EQ(0, m_manager->StartPreView(0, camera, false));
     ASSERT_TRUE(WaitForCodes(0, kStartCodes));
+    // Only the start's own all-stopped report, not its stop's, is followed
+    // by the connecting report that shows the window anew.
+    std::vector<bool> starting;
+    for (const stPlayResultParam &result : m_results)
+        if (result.iWndIndex == 0 && result.enMsgType == PLAYRESULT_ALL_STOPPED)
+            starting.push_back(result.liveStarting);
+    EXPECT_EQ(starting, (std::vector<bool>{false, true}));
     ASSERT_TRUE(WaitForPicture(0));
     const QImage first = Grab(0);
     first.save(TestOutputDir() + "/engine-live-view.png");

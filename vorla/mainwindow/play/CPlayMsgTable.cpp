@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include <cstring>
 #include <iterator>
 
 namespace {
@@ -193,6 +194,13 @@ CPlayMsgTable::Reaction CPlayMsgTable::React(const Input &in)
     if (!IsPtzLimit(in))
         r.reportText = r.tipKind ? r.tip : r.status;
     return r;
+}
+
+bool CPlayMsgTable::ShowsErrorText(int code)
+{
+    const Row *row = FindRow(code);
+    auto shows = [](const char *text) { return text && std::strstr(text, "%s"); };
+    return row && (shows(row->status) || shows(row->tip));
 }
 
 QString CPlayMsgTable::Format(const QString &format, const Input &in, const QString &translated)

@@ -86,6 +86,9 @@ public:
     static constexpr int kPtzLimitLast = 510518;
 
     static Reaction React(const Input &in);
+    // Whether the code's texts show the error text ("%s"): only then is it
+    // worth looking up.
+    static bool ShowsErrorText(int code);
 
     // "%d" becomes the error code, "%s" the error text, "%t" the title and
     // "%r" the translated text, in one pass (a text put in is not read again).

@@ -634,6 +634,37 @@ TEST_F(CMainWindowLiveTest, HandledAtOnceBeforeTheQueuedResult)
     EXPECT_EQ("queued", order[1]);
 }
 
+// A live start shows its window connecting; its own all-stopped report comes
+// next and its connecting report after it. That stop leaves the connecting
+// window as it is, and the page hears what it hears after any other stop.
+TEST_F(CMainWindowLiveTest, TheStartsOwnStopKeepsTheConnectingWindow)
+{
+    Layout(4);
+    LiveCameras()[0] = Row("A");
+    CSinglePlayWnd *wnd = Grid().Wnd(0);
+    const QString connecting = QStringLiteral("A Connecting");
+    std::vector<std::vector<QString>> events;
+    for (bool liveStarting : {false, true}) {
+        SCOPED_TRACE(liveStarting);
+        Grid().ShowWndWaiting(true, 0);
+        Grid().SetWndStatusText(0, connecting, true, false, 2);
+        m_events.clear();
+        stPlayResultParam stopped(PLAYRESULT_ALL_STOPPED, 0, 0);
+        stopped.liveStarting = liveStarting;
+        emit W().PreviewMgr()->SigHandlePlayMsg(stopped);
+        W().slot_ReportPlayResult(stopped);
+        EXPECT_EQ(liveStarting ? connecting : QString(), wnd->VideoSurface()->ShowText());
+        EXPECT_EQ(liveStarting, !wnd->WaitingLabel()->isHidden());
+        EXPECT_EQ(-1, State(0));
+        Result(PLAYRESULT_REALPLAY_CONNECTING, 0);
+        EXPECT_EQ(2, State(0));
+        EXPECT_EQ(QStringLiteral(" A Connecting"), wnd->VideoSurface()->ShowText());
+        EXPECT_FALSE(wnd->WaitingLabel()->isHidden());
+        events.push_back(m_events);
+    }
+    EXPECT_EQ(events[0], events[1]);
+}
+
 // ---- Notifications ----
 
 TEST_F(CMainWindowLiveTest, NotificationsToThePage)

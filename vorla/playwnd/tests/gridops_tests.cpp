@@ -120,6 +120,35 @@ TEST_F(GridOpsTest, StopAndClearReturnWindowsToIdle)
     EXPECT_EQ(grid.cursor().shape(), Qt::ArrowCursor);
 }
 
+// A live start shows its window connecting before its own stop report
+// arrives: that stop ends what the old play had, keeps what the start shows.
+TEST_F(GridOpsTest, LiveStartStopKeepsTheConnectingWindow)
+{
+    const QString connecting = QStringLiteral("前门 连接中");
+    for (int wnd : {0, 1}) {
+        grid.SetWndMouseMode(wnd, 1, false);
+        grid.SetWndRecordState(wnd, true, false);
+        grid.ShowWndWaiting(true, wnd);
+        grid.SetWndStatusText(wnd, connecting, true, false, 2);
+        grid.SetWndChannelName(wnd, QStringLiteral("前门"), QStringLiteral("预览中"));
+    }
+    grid.StopWndForLiveStart(0);
+    grid.StopWnd(1);
+    for (int wnd : {0, 1}) {
+        SCOPED_TRACE(wnd);
+        EXPECT_EQ(grid.GetWndMouseMode(wnd), 0);
+        EXPECT_FALSE(grid.GetWndStateMap().count(wnd));
+        EXPECT_FALSE(probe::IsRecording(grid.Wnd(wnd)));
+        EXPECT_FALSE(probe::TopBarShown(grid.Wnd(wnd)));
+    }
+    EXPECT_EQ(probe::ShowText(grid.Wnd(0)), connecting);
+    EXPECT_TRUE(probe::IsWaiting(grid.Wnd(0)));
+    EXPECT_EQ(probe::Title(grid.Wnd(0)), QStringLiteral("前门"));
+    EXPECT_EQ(probe::ShowText(grid.Wnd(1)), QString());
+    EXPECT_FALSE(probe::IsWaiting(grid.Wnd(1)));
+    EXPECT_EQ(probe::Title(grid.Wnd(1)), QString());
+}
+
 TEST_F(GridOpsTest, RecordSourceReadsOneOnAFreshGrid)
 {
     EXPECT_EQ(grid.GetWndRecordType(3), 1);

@@ -30,6 +30,9 @@ struct stPlayResultParam {
     // The number of the live start or stop the engine had run last when it
     // reported (0 before any): a newer one makes the result stale.
     quint64 liveRequest = 0;
+    // Set on the all-stopped report a live start sends for its own window
+    // just before its connecting report, which shows the window anew.
+    bool liveStarting = false;
 
     stPlayResultParam() = default;
     stPlayResultParam(int code, int wndIndex, int value) : enMsgType(code), iWndIndex(wndIndex), iErrorCode(value) {}

@@ -145,6 +145,28 @@ TEST(PlayMsgTable, EveryCodeInBothModes)
     }
 }
 
+// The window looks the error text up only for the codes said to show it: no
+// other code's reaction may change with it.
+TEST(PlayMsgTable, OnlyCodesThatShowTheErrorTextChangeWithIt)
+{
+    for (int code = -1; code <= 70; ++code) {
+        for (int mode : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << "code " << code << " mode " << mode);
+            T::Input without = MakeInput(code, mode);
+            without.errorText.clear();
+            const T::Reaction a = T::React(MakeInput(code, mode));
+            const T::Reaction b = T::React(without);
+            const bool differs = a.status != b.status || a.tip != b.tip || a.reportText != b.reportText;
+            if (differs) {
+                EXPECT_TRUE(T::ShowsErrorText(code));
+            }
+        }
+    }
+    EXPECT_TRUE(T::ShowsErrorText(5));
+    EXPECT_FALSE(T::ShowsErrorText(2));
+    EXPECT_FALSE(T::ShowsErrorText(60));
+}
+
 TEST(PlayMsgTable, CodesWithoutReactionRunOnlyTheCommonEnding)
 {
     for (const int code : {28, 37, 39, 41, 44, 45, 46, 48, 49, 50, 53, 60, 64, 65, 66, 0, 68, -3}) {
