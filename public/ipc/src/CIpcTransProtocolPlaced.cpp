@@ -128,35 +128,40 @@ bool CIpcTransProtocol::PlanPlaced(const char *head, size_t headLength, uint32_t
     return true;
 }
 
-void CIpcTransProtocol::AppendPlaced(const char *head, size_t frameAt, size_t n, std::vector<iovec> &pieces)
+template <typename Fn> void CIpcTransProtocol::ForEachPlaced(const char *head, size_t frameAt, size_t n, Fn &&fn)
 {
     const auto &runs = m_placed.runs;
-    auto it = std::upper_bound(runs.begin(), runs.end(), frameAt,
-                               [](size_t at, const PlacedRun &run) { return at < run.frameAt; });
-    if (it != runs.begin())
-        --it;
-    for (; n > 0 && it != runs.end(); ++it) {
-        const size_t skip = frameAt - it->frameAt;
-        const size_t take = std::min(n, it->length - skip);
-        char *p = PlacedBytes(*it, head) + skip;
-        if (!pieces.empty() && static_cast<char *>(pieces.back().iov_base) + pieces.back().iov_len == p)
-            pieces.back().iov_len += take;
-        else
-            pieces.push_back(iovec{p, take});
+    size_t &i = m_placed.cursor;
+    // Each pass reads forward through the frame: look on from the last run.
+    if (i >= runs.size() || runs[i].frameAt > frameAt)
+        i = 0;
+    while (i + 1 < runs.size() && runs[i + 1].frameAt <= frameAt)
+        ++i;
+    for (size_t k = i; n > 0 && k < runs.size(); ++k) {
+        const size_t skip = frameAt - runs[k].frameAt;
+        const size_t take = std::min(n, runs[k].length - skip);
+        fn(PlacedBytes(runs[k], head) + skip, take);
         frameAt += take;
         n -= take;
     }
 }
 
+void CIpcTransProtocol::AppendPlaced(const char *head, size_t frameAt, size_t n, std::vector<iovec> &pieces)
+{
+    ForEachPlaced(head, frameAt, n, [&pieces](char *p, size_t take) {
+        if (!pieces.empty() && static_cast<char *>(pieces.back().iov_base) + pieces.back().iov_len == p)
+            pieces.back().iov_len += take;
+        else
+            pieces.push_back(iovec{p, take});
+    });
+}
+
 void CIpcTransProtocol::CopyPlaced(const char *head, size_t frameAt, size_t n, char *out)
 {
-    thread_local std::vector<iovec> pieces;
-    pieces.clear();
-    AppendPlaced(head, frameAt, n, pieces);
-    for (const iovec &piece : pieces) {
-        std::memcpy(out, piece.iov_base, piece.iov_len);
-        out += piece.iov_len;
-    }
+    ForEachPlaced(head, frameAt, n, [&out](const char *p, size_t take) {
+        std::memcpy(out, p, take);
+        out += take;
+    });
 }
 
 bool CIpcTransProtocol::PlacedFragmentsAgree(const char *head)

@@ -160,6 +160,7 @@ private:
     // Where n bytes of the placed frame from frameAt lie, appended to pieces
     // (joined with the last piece where they follow it).
     void AppendPlaced(const char *head, size_t frameAt, size_t n, std::vector<iovec> &pieces);
+    template <typename Fn> void ForEachPlaced(const char *head, size_t frameAt, size_t n, Fn &&fn);
     void CopyPlaced(const char *head, size_t frameAt, size_t n, char *out);
     bool PlacedFragmentsAgree(const char *head);
 
@@ -180,6 +181,7 @@ private:
         size_t headLength = 0;
         Span span;
         std::vector<PlacedRun> runs;
+        size_t cursor = 0; // the run the last look ended in
     } m_placed;
     std::string m_spanBytes;
     CByteBuffer m_side;
