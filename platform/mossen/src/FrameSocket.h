@@ -24,10 +24,11 @@ bool WriteFrame(int fd, const iovec *parts, unsigned int count, uint32_t length)
 class FrameReader {
 public:
     enum class Result { Frame, Timeout, Ended };
-    // Frames from this length on are offered to the placement, once this
-    // much of them is in (or all of them is, when it is less).
+    // Frames from this length on are offered to the placement once this much
+    // of them is in. The head is also what one receive takes at a frame's
+    // start: a frame of 64 KiB and its framing still comes in one.
     static constexpr uint32_t kPlaceFrom = 256 * 1024;
-    static constexpr size_t kPlaceHead = 64 * 1024;
+    static constexpr size_t kPlaceHead = 128 * 1024;
 
     FrameReader(int fd, uint32_t maxLength) : m_fd(fd), m_maxLength(maxLength) {}
     // Set before the first read (null: none); conn is handed to its calls.
