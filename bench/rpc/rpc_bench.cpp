@@ -6,8 +6,11 @@
 // printed beside the raw one with their ratio per round and the median
 // ratio, with the load average and the core count (goals: 128-byte p50 at
 // most 1.2 times the raw one; 8 MiB throughput at least 0.6 of the raw one).
-// Beside them, the request's parse alone (64 KiB and 8 MiB), from one block
-// and from the fragment pieces a received message lies in.
+// A request of 8 MiB is received straight into place: its string field goes
+// from the socket into the string the service reads, with no copy between.
+// Beside them, the request's parse alone (64 KiB and 8 MiB), from one block,
+// from the fragment pieces a received message lies in, and from those pieces
+// with the large field received apart (as a large frame is).
 #include <benchmark/benchmark.h>
 
 #include <poll.h>
@@ -246,10 +249,12 @@ void BM_PipeRpcPostMsgInfo(benchmark::State &state, size_t size, int round)
 }
 
 // The request's parse alone, from one block and from the pieces its received
-// fragments leave it in. Both copy the string field into the request once:
-// that copy, not the pieces, is what a large call costs beyond the raw
-// transfer.
-void BM_ParseRequest(benchmark::State &state, size_t size, bool fragments)
+// fragments leave it in: both copy the string field into the request once.
+// A large frame's field is received into a string of its own, which the
+// parse takes instead (placed).
+enum class ParseFrom { Block, Fragments, Placed };
+
+void BM_ParseRequest(benchmark::State &state, size_t size, ParseFrom from)
 {
     ocx::MsgReq req;
     req.set_cmd(19);
@@ -267,10 +272,24 @@ void BM_ParseRequest(benchmark::State &state, size_t size, bool fragments)
         wire.data(), uint32_t(wire.size()),
         ipc::CIpcTransProtocol::DeliverPartsFunction(
             [&](const iovec *parts, unsigned int count, uint32_t) { pieces.assign(parts, parts + count); }));
+    // The placed field's string and the request's swap places at each parse.
+    std::string placed = req.strjson();
+    ipc::LargeField large;
+    if (from == ParseFrom::Placed && !ipc::FindLargeField(block.data(), block.size(), size, &large)) {
+        state.SkipWithError("field not found");
+        return;
+    }
     const ipc::MessageBytes bytes =
-        fragments ? ipc::MessageBytes(nullptr, block.size(), pieces) : ipc::MessageBytes(block.data(), block.size());
+        from == ParseFrom::Block ? ipc::MessageBytes(block.data(), block.size())
+        : from == ParseFrom::Fragments
+            ? ipc::MessageBytes(nullptr, block.size(), pieces)
+            : ipc::MessageBytes(nullptr, block.size(), pieces, ipc::PlacedField{&placed, large.at});
     ocx::MsgReq parsed;
     for (auto _ : state) {
+        // As the link receives the next field: into the string it got back,
+        // which keeps its length.
+        if (from == ParseFrom::Placed)
+            placed.resize(size);
         if (!bytes.ParseInto(&parsed) || parsed.strjson().size() != size) {
             state.SkipWithError("request not parsed");
             break;
@@ -292,10 +311,11 @@ void RegisterInterleaved()
             benchmark::RegisterBenchmark(("BM_PipeRpcPostMsgInfo" + suffix).c_str(), BM_PipeRpcPostMsgInfo, size, round)
                 ->UseRealTime();
             if (size > 128)
-                for (bool fragments : {false, true})
-                    benchmark::RegisterBenchmark(
-                        ("BM_ParseRequest" + suffix + (fragments ? "/fragments" : "/block")).c_str(), BM_ParseRequest,
-                        size, fragments)
+                for (auto from :
+                     {std::make_pair(ParseFrom::Block, "/block"), std::make_pair(ParseFrom::Fragments, "/fragments"),
+                      std::make_pair(ParseFrom::Placed, "/placed")})
+                    benchmark::RegisterBenchmark(("BM_ParseRequest" + suffix + from.second).c_str(), BM_ParseRequest,
+                                                 size, from.first)
                         ->UseRealTime();
         }
 }

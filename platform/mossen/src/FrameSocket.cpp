@@ -1,5 +1,6 @@
 #include "FrameSocket.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -100,7 +101,7 @@ bool FrameReader::Next(const char **data, uint32_t *length)
 FrameReader::Result FrameReader::TakeBuffered(const char **data, uint32_t *length)
 {
     const size_t have = m_end - m_start;
-    if (have < 4)
+    if (have < 4 || m_placing)
         return Result::Timeout;
     const uint32_t len = ReadLe32(m_buf.data() + m_start);
     if (len > m_maxLength)
@@ -110,39 +111,128 @@ FrameReader::Result FrameReader::TakeBuffered(const char **data, uint32_t *lengt
     *data = m_buf.data() + m_start + 4;
     *length = len;
     m_start += 4 + size_t(len);
+    m_offered = false;
     return Result::Frame;
+}
+
+bool FrameReader::Offer(uint32_t length, size_t have)
+{
+    m_offered = true;
+    m_plan.clear();
+    const size_t headLength = have - 4;
+    if (!m_placement->Place(m_conn, m_buf.data() + m_start + 4, headLength, length, &m_plan)) {
+        m_plan.clear();
+        return false;
+    }
+    size_t total = 0;
+    for (const iovec &piece : m_plan) {
+        if (!piece.iov_base && piece.iov_len)
+            total = size_t(-1);
+        else
+            total += piece.iov_len;
+    }
+    if (total != size_t(length) - headLength) {
+        m_plan.clear();
+        return false;
+    }
+    m_planAt = 0;
+    m_planLeft = total;
+    m_placing = true;
+    return true;
+}
+
+size_t FrameReader::Room(size_t have) const
+{
+    const size_t room = m_buf.size() - m_end;
+    if (!m_placement)
+        return room;
+    // No more of a frame that may be large than the placement is offered, so
+    // the rest can go straight to its place: a frame known not to be placed is
+    // read to its end and at most that much beyond.
+    size_t most = 4 + kPlaceHead - std::min(have, 4 + kPlaceHead);
+    if (have >= 4) {
+        const uint32_t length = ReadLe32(m_buf.data() + m_start);
+        if (length < kPlaceFrom || m_offered)
+            most = std::max(4 + size_t(length) - have, kPlaceHead);
+    }
+    return std::min(room, most);
+}
+
+ssize_t FrameReader::ReceivePlaced(int flags, size_t *room)
+{
+    iovec *from = m_plan.data() + m_planAt;
+    const size_t count = std::min(m_plan.size() - m_planAt, size_t(IOV_MAX));
+    *room = 0;
+    for (size_t i = 0; i < count; ++i)
+        *room += from[i].iov_len;
+    msghdr msg{};
+    msg.msg_iov = from;
+    msg.msg_iovlen = count;
+    const ssize_t n = recvmsg(m_fd, &msg, flags);
+    if (n <= 0)
+        return n;
+    size_t got = size_t(n);
+    m_planLeft -= got;
+    while (m_planAt < m_plan.size() && got >= m_plan[m_planAt].iov_len) {
+        got -= m_plan[m_planAt].iov_len;
+        ++m_planAt;
+    }
+    if (got > 0) {
+        m_plan[m_planAt].iov_base = static_cast<char *>(m_plan[m_planAt].iov_base) + got;
+        m_plan[m_planAt].iov_len -= got;
+    }
+    return n;
 }
 
 FrameReader::Result FrameReader::Read(const char **data, uint32_t *length, int timeoutMs)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs > 0 ? timeoutMs : 0);
-    if (m_start == m_end)
+    if (m_start == m_end && !m_placing)
         m_start = m_end = 0;
     bool received = false;
     for (;;) {
         size_t have = m_end - m_start;
-        size_t needed = 4;
-        if (have >= 4) {
-            uint32_t len = ReadLe32(m_buf.data() + m_start);
-            if (len > m_maxLength)
-                return Result::Ended;
-            needed = 4 + size_t(len);
-            if (have >= needed) {
-                *data = m_buf.data() + m_start + 4;
-                *length = len;
-                m_start += needed;
-                return Result::Frame;
-            }
+        if (m_placing && m_planLeft == 0) {
+            // The head is all the buffer holds: the rest went to its place.
+            m_placing = false;
+            m_offered = false;
+            m_placement->Placed(m_conn, m_buf.data() + m_start + 4, have - 4, ReadLe32(m_buf.data() + m_start));
+            m_start = m_end;
+            *data = m_buf.data() + m_start;
+            *length = 0;
+            return Result::Frame;
         }
-        // Make room for the whole frame behind m_start.
-        if (m_buf.size() - m_start < needed) {
-            if (m_start > 0) {
-                std::memmove(m_buf.data(), m_buf.data() + m_start, have);
-                m_start = 0;
-                m_end = have;
+        if (!m_placing) {
+            size_t needed = 4;
+            if (have >= 4) {
+                uint32_t len = ReadLe32(m_buf.data() + m_start);
+                if (len > m_maxLength)
+                    return Result::Ended;
+                needed = 4 + size_t(len);
+                if (have >= needed) {
+                    *data = m_buf.data() + m_start + 4;
+                    *length = len;
+                    m_start += needed;
+                    m_offered = false;
+                    return Result::Frame;
+                }
+                if (m_placement && !m_offered && len >= kPlaceFrom) {
+                    if (have - 4 >= kPlaceHead && Offer(len, have))
+                        continue;
+                    if (!m_offered)
+                        needed = 4 + kPlaceHead;
+                }
             }
-            if (m_buf.size() < needed)
-                m_buf.resize(needed < kMinRead ? kMinRead : needed);
+            // Make room for the whole frame behind m_start.
+            if (m_buf.size() - m_start < needed) {
+                if (m_start > 0) {
+                    std::memmove(m_buf.data(), m_buf.data() + m_start, have);
+                    m_start = 0;
+                    m_end = have;
+                }
+                if (m_buf.size() < needed)
+                    m_buf.resize(needed < kMinRead ? kMinRead : needed);
+            }
         }
         // After a short receive the socket was empty: wait before asking
         // again rather than take an empty answer first, or without a wait
@@ -155,8 +245,15 @@ FrameReader::Result FrameReader::Read(const char **data, uint32_t *length, int t
             if (wait != Wait::Ready)
                 return wait == Wait::Timeout ? Result::Timeout : Result::Ended;
         }
-        const size_t room = m_buf.size() - m_end;
-        ssize_t n = recv(m_fd, m_buf.data() + m_end, room, timeoutMs < 0 ? 0 : MSG_DONTWAIT);
+        const int flags = timeoutMs < 0 ? 0 : MSG_DONTWAIT;
+        size_t room = 0;
+        ssize_t n;
+        if (m_placing) {
+            n = ReceivePlaced(flags, &room);
+        } else {
+            room = Room(have);
+            n = recv(m_fd, m_buf.data() + m_end, room, flags);
+        }
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && timeoutMs >= 0) {
@@ -171,7 +268,8 @@ FrameReader::Result FrameReader::Read(const char **data, uint32_t *length, int t
             return Result::Ended;
         m_drained = size_t(n) < room;
         received = true;
-        m_end += static_cast<size_t>(n);
+        if (!m_placing)
+            m_end += static_cast<size_t>(n);
     }
 }
 

@@ -19,6 +19,8 @@ public:
     using Deliver = std::function<void(const char *data, uint32_t length)>;
 
     SharedReader(int fd, uint32_t maxLength) : m_fd(fd), m_reader(fd, maxLength) {}
+    // Before the first read; see FrameReader.
+    void SetPlacement(FramePlacement *placement, ConnHandle conn) { m_reader.SetPlacement(placement, conn); }
 
     // The receiving thread: waits for bytes without the role, then takes it
     // and delivers every whole frame there is. False once the connection

@@ -11,7 +11,8 @@
 namespace ipc {
 
 SocketTransferClient::SocketTransferClient()
-    : m_slot(std::make_shared<Slot>()), m_disconnectSlot(std::make_shared<DisconnectSlot>())
+    : m_slot(std::make_shared<Slot>()), m_disconnectSlot(std::make_shared<DisconnectSlot>()),
+      m_placement(std::make_shared<PlacementSlot>())
 {}
 
 SocketTransferClient::~SocketTransferClient()
@@ -42,7 +43,7 @@ bool SocketTransferClient::Connect(const char *pipeName, unsigned int bufferSize
         return false;
     }
     SetSocketBuffers(fd, bufferSize);
-    auto link = std::make_shared<Link>(std::move(socket));
+    auto link = std::make_shared<Link>(std::move(socket), m_placement);
     std::lock_guard<std::mutex> lock(m_stateMutex);
     m_link = link;
     m_thread = std::thread(ReadLoop, link, m_slot, m_disconnectSlot);
@@ -120,6 +121,11 @@ void SocketTransferClient::SetReceiveCallback(ClientReceiveCallback callback, vo
 void SocketTransferClient::SetDisconnectCallback(ClientDisconnectCallback callback, void *user)
 {
     m_disconnectSlot->Set(callback, user);
+}
+
+void SocketTransferClient::SetFramePlacement(FramePlacement *placement)
+{
+    m_placement->Set(placement);
 }
 
 bool SocketTransferClient::IsConnected() const

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <thread>
 
+#include "PlacementSlot.h"
 #include "SharedReader.h"
 #include "suite/CallbackSlot.h"
 #include "suite/UniqueFd.h"
@@ -24,6 +25,7 @@ public:
     bool SendParts(const TransferPart *parts, unsigned int count, int reserved) override;
     void SetReceiveCallback(ClientReceiveCallback callback, void *user) override;
     void SetDisconnectCallback(ClientDisconnectCallback callback, void *user) override;
+    void SetFramePlacement(FramePlacement *placement) override;
     bool IsConnected() const override;
     int ReadFor(int timeoutMs, const std::function<bool()> &done) override;
 
@@ -31,10 +33,15 @@ private:
     // Shared with the receiving thread, which may outlive this object when it
     // disconnects from inside its own callback.
     struct Link {
-        explicit Link(suite::UniqueFd f) : socket(std::move(f)), fd(socket.Get()), reader(fd, kMaxTransferSize) {}
+        Link(suite::UniqueFd f, std::shared_ptr<PlacementSlot> p)
+            : socket(std::move(f)), fd(socket.Get()), reader(fd, kMaxTransferSize), placement(std::move(p))
+        {
+            reader.SetPlacement(placement.get(), nullptr);
+        }
         suite::UniqueFd socket;
         const int fd;
         SharedReader reader;
+        const std::shared_ptr<PlacementSlot> placement;
         std::mutex sendMutex;
         std::atomic<bool> stopping{false};
         std::atomic<bool> alive{true};
@@ -50,6 +57,7 @@ private:
     std::thread m_thread;
     std::shared_ptr<Slot> m_slot;
     std::shared_ptr<DisconnectSlot> m_disconnectSlot;
+    std::shared_ptr<PlacementSlot> m_placement;
 };
 
 } // namespace ipc

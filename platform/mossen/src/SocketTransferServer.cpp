@@ -179,6 +179,11 @@ int SocketTransferServer::ReadFor(ConnHandle handle, int timeoutMs, const std::f
     });
 }
 
+void SocketTransferServer::SetFramePlacement(FramePlacement *placement)
+{
+    m_callbacks->placement.Set(placement);
+}
+
 void SocketTransferServer::SetAllowedProcessId(pid_t pid)
 {
     std::shared_ptr<Core> core;
@@ -252,6 +257,7 @@ void SocketTransferServer::AcceptLoop(std::shared_ptr<Core> core, std::shared_pt
         if (core->stopping)
             break;
         auto conn = std::make_shared<Conn>(std::move(socket), core->nextId++);
+        conn->reader.SetPlacement(&cbs->placement, reinterpret_cast<ConnHandle>(conn->id));
         core->conns[conn->id] = conn;
         core->threads[conn->id] = std::thread(ReadLoop, core, conn, cbs);
     }

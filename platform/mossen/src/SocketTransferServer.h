@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "mossen/ITransferServer.h"
+#include "PlacementSlot.h"
 #include "SharedReader.h"
 #include "suite/CallbackSlot.h"
 #include "suite/UniqueFd.h"
@@ -30,6 +31,7 @@ public:
     void SetConnectCallback(ServerConnectCallback callback, void *user) override;
     void SetReceiveCallback(ServerReceiveCallback callback, void *user) override;
     void SetDisconnectCallback(ServerDisconnectCallback callback, void *user) override;
+    void SetFramePlacement(FramePlacement *placement) override;
     void SetAllowedProcessId(pid_t pid) override;
     int ReadFor(ConnHandle conn, int timeoutMs, const std::function<bool()> &done) override;
 
@@ -38,6 +40,7 @@ private:
         suite::CallbackSlot<ServerConnectCallback> connect;
         suite::CallbackSlot<ServerReceiveCallback> receive;
         suite::CallbackSlot<ServerDisconnectCallback> disconnect;
+        PlacementSlot placement;
     };
     struct Conn {
         Conn(suite::UniqueFd f, uintptr_t i)

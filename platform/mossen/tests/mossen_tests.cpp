@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -12,6 +13,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "FrameSocket.h"
 #include "SharedReader.h"
 #include "mossen/Transfer.h"
 #include "suite/UniqueFd.h"
@@ -788,4 +790,94 @@ TEST(MossenSharedReader, ManyFramesInOneWakeUpAllArriveInOrder)
     EXPECT_EQ(0, reader.ReadFor(0, nullptr, deliver));
     writing.Reset();
     EXPECT_FALSE(reader.Serve(deliver, stopping));
+}
+
+namespace {
+// Takes large frames into a buffer of its own, in three pieces, or declines
+// them, or gives a plan of the wrong size (which the reader must refuse).
+class TestPlacement : public FramePlacement {
+public:
+    enum Mode { Take, Decline, ShortPlan };
+    explicit TestPlacement(Mode mode) : m_mode(mode) {}
+    bool Place(ConnHandle, const char *, size_t headLength, uint32_t length, std::vector<iovec> *rest) override
+    {
+        ++offered;
+        largestHead = std::max(largestHead, headLength);
+        if (m_mode == Decline)
+            return false;
+        const size_t n = length - headLength - (m_mode == ShortPlan ? 1 : 0);
+        m_rest.assign(n, '\0');
+        *rest = {iovec{&m_rest[0], 1}, iovec{&m_rest[1], n / 2 - 1}, iovec{&m_rest[n / 2], n - n / 2}};
+        return true;
+    }
+    void Placed(ConnHandle, const char *head, size_t headLength, uint32_t length) override
+    {
+        frames.push_back(std::string(head, headLength) + m_rest);
+        EXPECT_EQ(size_t(length), frames.back().size());
+    }
+    int offered = 0;
+    size_t largestHead = 0;
+    std::vector<std::string> frames;
+
+private:
+    Mode m_mode;
+    std::string m_rest;
+};
+} // namespace
+
+TEST(MossenFrameReader, LargeFramesGoWhereThePlacementSays)
+{
+    const size_t large = FrameReader::kPlaceFrom;
+    std::vector<std::string> sent;
+    for (size_t size : {size_t(5), large + 300 * 1024, size_t(7), large, large - 1, size_t(1)}) {
+        std::string text(size, '\0');
+        for (size_t i = 0; i < size; ++i)
+            text[i] = char((i * 131 + size) & 0xff);
+        sent.push_back(text);
+    }
+    struct Case {
+        TestPlacement::Mode mode;
+        int placed;
+    } cases[] = {{TestPlacement::Take, 2}, {TestPlacement::Decline, 0}, {TestPlacement::ShortPlan, 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(int(c.mode));
+        int sv[2];
+        ASSERT_EQ(0, socketpair(AF_UNIX, SOCK_STREAM, 0, sv));
+        suite::UniqueFd reading(sv[0]), writing(sv[1]);
+        std::string bytes;
+        for (const std::string &text : sent) {
+            const uint32_t n = uint32_t(text.size());
+            const char header[4] = {char(n), char(n >> 8), char(n >> 16), char(n >> 24)};
+            bytes += std::string(header, 4) + text;
+        }
+        // Written in uneven pieces while the reader reads, so frames and
+        // plans are cut across receives and time-outs.
+        std::thread writer([&] {
+            for (size_t at = 0, piece = 1000; at < bytes.size(); at += piece, piece = piece * 3 % 150001 + 1)
+                if (write(writing.Get(), bytes.data() + at, std::min(piece, bytes.size() - at)) <= 0)
+                    return;
+        });
+        TestPlacement placement(c.mode);
+        FrameReader reader(reading.Get(), 8u << 20);
+        reader.SetPlacement(&placement, nullptr);
+        std::vector<std::string> got;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (got.size() < sent.size() && std::chrono::steady_clock::now() < deadline) {
+            const char *data = nullptr;
+            uint32_t length = 0;
+            const FrameReader::Result r = reader.Read(&data, &length, 20);
+            ASSERT_NE(FrameReader::Result::Ended, r);
+            if (r != FrameReader::Result::Frame)
+                continue;
+            if (length > 0)
+                got.emplace_back(data, length);
+            else
+                got.push_back(placement.frames.back());
+        }
+        writer.join();
+        EXPECT_EQ(sent, got);
+        EXPECT_EQ(c.placed, int(placement.frames.size()));
+        EXPECT_EQ(2, placement.offered);
+        EXPECT_LE(placement.largestHead, FrameReader::kPlaceHead);
+    }
 }

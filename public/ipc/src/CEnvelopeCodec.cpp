@@ -1,5 +1,6 @@
 #include "ipc/CEnvelopeCodec.h"
 
+#include <algorithm>
 #include <climits>
 
 #include <google/protobuf/io/coded_stream.h>
@@ -7,6 +8,7 @@
 #include <google/protobuf/wire_format_lite.h>
 
 #include "CPieceInputStream.h"
+#include "ipc/RpcTypes.h"
 #include "proto/ipc.pb.h"
 
 namespace ipc {
@@ -190,6 +192,7 @@ bool CEnvelopeCodec::Decode(const char *data, size_t length, EnvelopeView *out)
     if (!ReadFields(in, length, out, &at))
         return false;
     out->message = data + at;
+    out->messageAt = at;
     out->messageParts.clear();
     return true;
 }
@@ -208,6 +211,7 @@ bool CEnvelopeCodec::Decode(const iovec *parts, unsigned int count, size_t lengt
             return false;
     }
     // The message's own pieces: in one piece it is a plain view.
+    out->messageAt = at;
     out->message = nullptr;
     out->messageParts.clear();
     size_t start = 0;
@@ -228,6 +232,55 @@ bool CEnvelopeCodec::Decode(const iovec *parts, unsigned int count, size_t lengt
         out->message = "";
     }
     return true;
+}
+
+bool CEnvelopeCodec::FindPlacedRequestField(const char *start, size_t startLength, size_t length, size_t *at,
+                                            size_t *fieldLength)
+{
+    if (!start || startLength > INT_MAX || startLength > length)
+        return false;
+    CodedInputStream in(reinterpret_cast<const uint8_t *>(start), int(startLength));
+    // Our own encoder writes sequence, type and method name before the
+    // message; an envelope in another order is read as usual.
+    bool request = false;
+    for (;;) {
+        uint32_t tag = 0;
+        uint64_t v = 0;
+        uint32_t len = 0;
+        if (!ReadTag(in, &tag))
+            return false;
+        switch (tag) {
+        case kTagSequence:
+            if (!in.ReadVarint64(&v))
+                return false;
+            break;
+        case kTagType:
+            if (!in.ReadVarint64(&v))
+                return false;
+            request = int32_t(v) == kEnvelopeRequest;
+            break;
+        case kTagMethod:
+            if (!ReadLength(in, &len) || !in.Skip(int(len)))
+                return false;
+            break;
+        case kTagMessage: {
+            if (!request || !ReadLength(in, &len))
+                return false;
+            const size_t messageAt = size_t(in.CurrentPosition());
+            LargeField field;
+            if (len > length - messageAt ||
+                !FindLargeField(start + messageAt, std::min<size_t>(startLength - messageAt, len), kPlacedFieldFrom,
+                                &field) ||
+                field.length > len - field.at)
+                return false;
+            *at = messageAt + field.at;
+            *fieldLength = field.length;
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
 }
 
 EnvelopeView CEnvelopeCodec::ViewOf(const ipc_transfer &envelope)

@@ -45,6 +45,7 @@ bool CRpcCentreFrame::Init(IRpcService *service, CRpcChannel *channel, ITransfer
     owned->SetReceiveCallback(ReceiveThunk, this);
     owned->SetConnectCallback(ConnectThunk, this);
     owned->SetDisconnectCallback(DisconnectThunk, this);
+    owned->SetFramePlacement(&m_placement);
     if (!owned->Start(pipeName.c_str(), bufferSize, 0)) {
         Uninit();
         return false;
@@ -70,6 +71,7 @@ bool CRpcCentreFrame::Uninit()
         server->SetConnectCallback(nullptr, nullptr);
         server->SetReceiveCallback(nullptr, nullptr);
         server->SetDisconnectCallback(nullptr, nullptr);
+        server->SetFramePlacement(nullptr);
     }
     CRpcFrameLink::ClearSendFunctions(attached);
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -174,13 +176,31 @@ void CRpcCentreFrame::OnDataReceivedImp(ConnHandle connection, const char *data,
         }));
 }
 
-void CRpcCentreFrame::OnPayloadReceived(ConnHandle connection, const iovec *parts, unsigned int count, uint32_t length)
+bool CRpcCentreFrame::Placement::Place(ConnHandle conn, const char *head, size_t headLength, uint32_t length,
+                                       std::vector<iovec> *rest)
+{
+    return CRpcFrameLink::PlaceRequest(*m_frame.ProtocolFor(conn), head, headLength, length, rest);
+}
+
+void CRpcCentreFrame::Placement::Placed(ConnHandle conn, const char *head, size_t headLength, uint32_t)
+{
+    m_frame.ProtocolFor(conn)->FinishPlaced(
+        head, headLength,
+        [this, conn](const iovec *parts, unsigned int count, uint32_t n, const CIpcTransProtocol::Span &span) {
+            m_frame.OnPayloadReceived(conn, parts, count, n, &span);
+        });
+}
+
+void CRpcCentreFrame::OnPayloadReceived(ConnHandle connection, const iovec *parts, unsigned int count, uint32_t length,
+                                        const CIpcTransProtocol::Span *span)
 {
     if (!parts || length == 0)
         return;
     EnvelopeView envelope;
     if (!CEnvelopeCodec::Decode(parts, count, length, &envelope))
         return;
+    if (span)
+        CRpcFrameLink::AttachSpan(*span, envelope);
     if (m_link.Route(connection, envelope) || envelope.type != kEnvelopeAck)
         return;
     if (IRpcService *service = m_link.Service())

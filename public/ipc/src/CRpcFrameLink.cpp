@@ -88,6 +88,25 @@ bool CRpcFrameLink::Route(ConnHandle connection, const EnvelopeView &envelope)
     }
 }
 
+bool CRpcFrameLink::PlaceRequest(CIpcTransProtocol &protocol, const char *head, size_t headLength, uint32_t length,
+                                 std::vector<iovec> *rest)
+{
+    return protocol.PlanPlaced(
+        head, headLength, length,
+        [](const char *start, size_t startLength, size_t messageLength, CIpcTransProtocol::Span *span) {
+            return CEnvelopeCodec::FindPlacedRequestField(start, startLength, messageLength, &span->at, &span->length);
+        },
+        rest);
+}
+
+void CRpcFrameLink::AttachSpan(const CIpcTransProtocol::Span &span, EnvelopeView &envelope)
+{
+    if (span.bytes && span.length == span.bytes->size() && span.at >= envelope.messageAt &&
+        span.at - envelope.messageAt <= envelope.messageLength &&
+        span.length <= envelope.messageLength - (span.at - envelope.messageAt))
+        envelope.placed = PlacedField{span.bytes, span.at - envelope.messageAt};
+}
+
 IRpcService *CRpcFrameLink::Service() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);

@@ -43,6 +43,7 @@ bool CRpcTerminalFrame::Init(IRpcService *service, CRpcChannel *channel, ITransf
         });
     owned->SetReceiveCallback(ReceiveThunk, this);
     owned->SetDisconnectCallback(DisconnectThunk, this);
+    owned->SetFramePlacement(&m_placement);
     if (!owned->Connect(pipeName.c_str(), bufferSize, 0)) {
         Uninit();
         return false;
@@ -67,6 +68,7 @@ bool CRpcTerminalFrame::Uninit()
         client->Disconnect(0);
         client->SetReceiveCallback(nullptr, nullptr);
         client->SetDisconnectCallback(nullptr, nullptr);
+        client->SetFramePlacement(nullptr);
     }
     CRpcFrameLink::ClearSendFunctions(attached);
     {
@@ -134,7 +136,23 @@ void CRpcTerminalFrame::OnDataReceivedImp(const char *data, uint32_t length)
             [this](const iovec *parts, unsigned int count, uint32_t n) { OnPayloadReceived(parts, count, n); }));
 }
 
-void CRpcTerminalFrame::OnPayloadReceived(const iovec *parts, unsigned int count, uint32_t length)
+bool CRpcTerminalFrame::Placement::Place(ConnHandle, const char *head, size_t headLength, uint32_t length,
+                                         std::vector<iovec> *rest)
+{
+    return CRpcFrameLink::PlaceRequest(m_frame.m_protocol, head, headLength, length, rest);
+}
+
+void CRpcTerminalFrame::Placement::Placed(ConnHandle, const char *head, size_t headLength, uint32_t)
+{
+    m_frame.m_protocol.FinishPlaced(
+        head, headLength,
+        [this](const iovec *parts, unsigned int count, uint32_t n, const CIpcTransProtocol::Span &span) {
+            m_frame.OnPayloadReceived(parts, count, n, &span);
+        });
+}
+
+void CRpcTerminalFrame::OnPayloadReceived(const iovec *parts, unsigned int count, uint32_t length,
+                                          const CIpcTransProtocol::Span *span)
 {
     RpcDiagnostic("OnPayloadReceived:%d\n", static_cast<int>(length));
     if (!parts || length == 0)
@@ -146,6 +164,8 @@ void CRpcTerminalFrame::OnPayloadReceived(const iovec *parts, unsigned int count
     RpcDiagnostic("ParseFromArray:%d\n", parsed ? 1 : 0);
     if (!parsed)
         return;
+    if (span)
+        CRpcFrameLink::AttachSpan(*span, envelope);
     if (m_link.Route(nullptr, envelope) || envelope.type != kEnvelopeAck)
         return;
     std::lock_guard<std::mutex> lock(m_mutex);

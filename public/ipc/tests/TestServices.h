@@ -37,6 +37,10 @@ public:
     void PostMsgInfo(RpcController *controller, const ocx::MsgReq *request, ocx::MsgRsp *response, Closure *) override
     {
         calls++;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            last = *request;
+        }
         if (request->cmd() == kCmdQuit)
             quit = true;
         if (request->cmd() == kCmdFail) {
@@ -53,6 +57,8 @@ public:
     }
     std::atomic<int> calls{0};
     std::atomic<bool> quit{false};
+    std::mutex mutex;
+    ocx::MsgReq last;
 };
 
 // The host control's side: serves PostExeFireInfo only.

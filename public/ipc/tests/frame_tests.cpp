@@ -553,3 +553,61 @@ TEST(RpcFrames, ClientCallsFailAtOnceWhenTheLinkEnds)
         server.Uninit();
     }
 }
+
+TEST(RpcFrames, LargeRequestsArriveWholeInEitherDirection)
+{
+    std::string text = PipeText();
+    HostEnd host;
+    ASSERT_TRUE(host.Start(text));
+    ProgramEnd program;
+    ASSERT_TRUE(program.Connect(text));
+    ASSERT_TRUE(WaitUntil([&] { return host.Connected() == 1; }));
+    const auto pattern = [](size_t n, int seed) {
+        std::string s(n, '\0');
+        for (size_t i = 0; i < n; ++i)
+            s[i] = char((i * 131 + size_t(seed) * 7) & 0xff);
+        return s;
+    };
+    struct Case {
+        const char *name;
+        size_t json, param;
+    } cases[] = {
+        {"large field", 300000, 0},
+        {"largest message", 8 * 1024 * 1024 - 64, 0},
+        {"a smaller one after it", 1000000, 0},
+        {"two large fields", 100000, 200000},
+        {"large field after a small one", 10, 500000},
+        {"small message", 100, 0},
+        {"large field again", 2000000, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ocx::MsgReq req = Msg(20, pattern(c.json, int(c.json % 13)));
+        if (c.param)
+            req.set_strparam(pattern(c.param, 3));
+        req.set_intparam(int(c.param));
+        ocx::MsgRsp rsp;
+        ipc::CRpcControllerEx ctrl(host.connected[0]);
+        host.caller.PostMsgInfo(&ctrl, &req, &rsp, nullptr);
+        ASSERT_FALSE(ctrl.Failed()) << ctrl.ErrorText();
+        EXPECT_EQ(rsp.strrsp(), std::to_string(c.json));
+        {
+            std::lock_guard<std::mutex> lock(program.service.mutex);
+            EXPECT_TRUE(program.service.last.SerializeAsString() == req.SerializeAsString());
+        }
+
+        // And from the program to the host.
+        ocx::FireReq fire;
+        fire.set_cmd(1);
+        fire.set_strmsg(pattern(c.json + c.param, 5));
+        ocx::FireRsp frsp;
+        ipc::CRpcControllerEx fctrl;
+        program.caller.PostExeFireInfo(&fctrl, &fire, &frsp, nullptr);
+        ASSERT_FALSE(fctrl.Failed()) << fctrl.ErrorText();
+        std::lock_guard<std::mutex> lock(host.service.mutex);
+        ASSERT_FALSE(host.service.fires.empty());
+        EXPECT_TRUE(host.service.fires.back().SerializeAsString() == fire.SerializeAsString());
+    }
+    program.frame.Uninit();
+    host.frame.Uninit();
+}

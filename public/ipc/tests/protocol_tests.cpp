@@ -331,3 +331,159 @@ TEST(BufferPool, BuffersAreReusedAndKeepCapacity)
     EXPECT_GE(g.get()->capacity(), 1000u);
     pool.Release(nullptr);
 }
+
+namespace {
+// What a placed frame delivered: the message joined, and its span's bytes.
+struct PlacedResult {
+    bool planned = false;
+    std::vector<std::string> got;
+    std::string span;
+};
+
+// Receives wire as the frame reader would with a placement: the first
+// headLength bytes in a block of their own, the rest where the plan says.
+// damage changes one received byte of the rest (its offset in wire).
+PlacedResult ReceivePlaced(CIpcTransProtocol &p, const std::vector<char> &wire, size_t headLength, size_t spanAt,
+                           size_t spanLength, size_t damageAt = 0)
+{
+    PlacedResult result;
+    const std::string head(wire.data(), headLength);
+    std::vector<iovec> rest;
+    result.planned = p.PlanPlaced(
+        head.data(), head.size(), uint32_t(wire.size()),
+        [&](const char *, size_t, size_t, CIpcTransProtocol::Span *span) {
+            span->at = spanAt;
+            span->length = spanLength;
+            return spanLength > 0;
+        },
+        &rest);
+    if (!result.planned)
+        return result;
+    size_t at = headLength;
+    for (const iovec &piece : rest) {
+        std::memcpy(piece.iov_base, wire.data() + at, piece.iov_len);
+        if (damageAt >= at && damageAt < at + piece.iov_len)
+            static_cast<char *>(piece.iov_base)[damageAt - at] ^= 0x5a;
+        at += piece.iov_len;
+    }
+    EXPECT_EQ(wire.size(), at);
+    p.FinishPlaced(head.data(), head.size(),
+                   [&](const iovec *parts, unsigned int count, uint32_t length, const CIpcTransProtocol::Span &span) {
+                       std::string joined;
+                       for (unsigned int i = 0; i < count; ++i)
+                           joined.append(static_cast<const char *>(parts[i].iov_base), parts[i].iov_len);
+                       EXPECT_EQ(size_t(length), joined.size());
+                       result.got.push_back(joined);
+                       if (span.length)
+                           result.span = *span.bytes;
+                   });
+    EXPECT_TRUE(p.CheckInvariants());
+    return result;
+}
+} // namespace
+
+TEST(PipeFraming, PlacedMessageArrivesWholeWithItsSpanApart)
+{
+    const size_t frag = CIpcTransProtocol::kMaxPayload + CIpcTransProtocol::kFrameOverhead;
+    struct Case {
+        const char *name;
+        size_t size, headLength, spanAt, spanLength;
+    } cases[] = {
+        {"span across fragments", 300000, 65536, 100, 200000},
+        {"largest message", CIpcTransProtocol::kMaxMessage, 65536, 40, CIpcTransProtocol::kMaxMessage - 50},
+        {"head cut inside a header", 300000, frag + 3, 60, 299940},
+        {"head cut inside an end marker", 300000, 2 * frag - 2, 60, 299000},
+        {"span inside the head", 300000, 65536, 100, 1000},
+        {"span to the last byte", 300001, 65536, 9, 299992},
+    };
+    CIpcTransProtocol p; // one object throughout: buffers are reused
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string msg = Pattern(c.size, int(c.size % 7));
+        std::vector<char> wire;
+        ASSERT_TRUE(CIpcTransProtocol().PackMessage(msg.data(), uint32_t(msg.size()), wire));
+        const PlacedResult r = ReceivePlaced(p, wire, c.headLength, c.spanAt, c.spanLength);
+        ASSERT_TRUE(r.planned);
+        ASSERT_EQ(1u, r.got.size());
+        EXPECT_TRUE(r.got[0] == msg);
+        EXPECT_TRUE(r.span == msg.substr(c.spanAt, c.spanLength));
+    }
+}
+
+TEST(PipeFraming, PlacedFrameThatBreaksItsPromiseIsReadAsUsual)
+{
+    const size_t frag = CIpcTransProtocol::kMaxPayload + CIpcTransProtocol::kFrameOverhead;
+    const std::string msg = Pattern(300000);
+    std::vector<char> wire, trailing;
+    ASSERT_TRUE(CIpcTransProtocol().PackMessage(msg.data(), uint32_t(msg.size()), wire));
+    trailing = wire;
+    trailing.push_back('A');
+    struct Case {
+        const char *name;
+        const std::vector<char> &wire;
+        size_t damageAt; // 0: none
+    } cases[] = {
+        {"start marker", wire, 20 * frag},
+        {"message id", wire, 20 * frag + 4},
+        {"fragment index", wire, 30 * frag + 12},
+        {"payload length", wire, 36 * frag + 16},
+        {"end marker", wire, 20 * frag + 20 + 8192 + 1},
+        {"last end marker", wire, wire.size() - 1},
+        {"a byte after the message", trailing, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<char> damaged = c.wire;
+        if (c.damageAt)
+            damaged[c.damageAt] ^= 0x5a;
+        CIpcTransProtocol usual;
+        Sink sink;
+        usual.ParseStream(damaged.data(), uint32_t(damaged.size()), sink.fn());
+        CIpcTransProtocol p;
+        const PlacedResult r = ReceivePlaced(p, c.wire, 65536, 100, 200000, c.damageAt);
+        ASSERT_TRUE(r.planned);
+        EXPECT_EQ(sink.got, r.got);
+        EXPECT_TRUE(r.span.empty());
+        EXPECT_EQ(usual.HeldMessages(), p.HeldMessages());
+        EXPECT_EQ(usual.CarriedBytes(), p.CarriedBytes());
+    }
+}
+
+TEST(PipeFraming, OnlyAWholeMessageInTheSendersPackingIsPlaced)
+{
+    const std::string msg = Pattern(300000);
+    std::vector<char> wire, one, shortFirst;
+    ASSERT_TRUE(CIpcTransProtocol().PackMessage(msg.data(), uint32_t(msg.size()), wire));
+    ASSERT_TRUE(CIpcTransProtocol().PackMessage(msg.data(), 8000, one));
+    // Fewer bytes than a last fragment needs.
+    const std::vector<char> cut(wire.begin(), wire.end() - 5088);
+    // Same total, but a first fragment shorter than a full payload.
+    const std::string shortFrag = Fragment(1, 2, 0, msg.substr(0, 100)),
+                      rest = Fragment(1, 2, 1, msg.substr(100, 8192));
+    shortFirst.assign(shortFrag.begin(), shortFrag.end());
+    shortFirst.insert(shortFirst.end(), rest.begin(), rest.end());
+    struct Case {
+        const char *name;
+        const std::vector<char> &wire;
+        size_t headLength, spanAt, spanLength;
+        bool carry;
+    } cases[] = {
+        {"one fragment", one, 4000, 10, 100, false},
+        {"fewer bytes than the fragments need", cut, 65536, 100, 1000, false},
+        {"short first fragment", shortFirst, 8000, 10, 10, false},
+        {"no span", wire, 65536, 0, 0, false},
+        {"span past the end", wire, 65536, 299990, 11, false},
+        {"head without the first fragment", wire, 8000, 10, 10, false},
+        {"a cut fragment waits", wire, 65536, 100, 1000, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CIpcTransProtocol p;
+        if (c.carry) {
+            Sink sink;
+            Feed(p, sink, Fragment(9, 1, 0, "abc").substr(0, 10));
+            ASSERT_EQ(10u, p.CarriedBytes());
+        }
+        EXPECT_FALSE(ReceivePlaced(p, c.wire, std::min(c.headLength, c.wire.size()), c.spanAt, c.spanLength).planned);
+    }
+}

@@ -599,3 +599,67 @@ TEST(EnvelopeCodec, LargeFieldIsSentAndReadInPlace)
         }
     }
 }
+
+namespace {
+std::string Varint(uint64_t v)
+{
+    std::string s;
+    for (; v >= 0x80; v >>= 7)
+        s += char(v | 0x80);
+    return s + char(v);
+}
+std::string VarintField(int number, uint64_t v)
+{
+    return Varint(uint64_t(number) << 3) + Varint(v);
+}
+std::string BytesField(int number, const std::string &value)
+{
+    return Varint(uint64_t(number) << 3 | 2) + Varint(value.size()) + value;
+}
+} // namespace
+
+TEST(MessageBytes, PlacedFieldIsTakenAndTheMessageIsAsParsed)
+{
+    const std::string big(300000, 'b'), other(70000, 'o');
+    struct Case {
+        const char *name;
+        std::string bytes;
+        bool taken;
+    } cases[] = {
+        {"field alone", VarintField(1, 5) + BytesField(2, big), true},
+        {"fields after it", VarintField(1, 5) + BytesField(2, big) + BytesField(3, "p") + VarintField(4, 9), true},
+        {"another field of the message", BytesField(2, "j") + VarintField(1, 6) + BytesField(3, big), true},
+        {"the same field again after it", VarintField(1, 7) + BytesField(2, big) + BytesField(2, "later"), true},
+        {"two large fields", VarintField(1, 7) + BytesField(2, big) + BytesField(3, other), true},
+        {"unknown field", VarintField(1, 8) + BytesField(9, big) + BytesField(3, "p"), false},
+        {"required field missing", BytesField(2, big), true},
+        {"bad bytes after it",
+         VarintField(1, 8) + BytesField(2, big) +
+             "\x1a\x05"
+             "ab",
+         true},
+    };
+    ocx::MsgReq reused; // as the per-thread request: earlier fields must not stay
+    reused.set_strparam("left over");
+    reused.set_intparam(3);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ipc::LargeField large;
+        ASSERT_TRUE(ipc::FindLargeField(c.bytes.data(), c.bytes.size(), 64 * 1024, &large));
+        ocx::MsgReq expected;
+        const bool parses = expected.ParseFromString(c.bytes);
+        // The message in odd pieces, the field's value apart.
+        std::vector<iovec> parts;
+        for (size_t at = 0; at < c.bytes.size(); at += 8191)
+            parts.push_back(
+                iovec{const_cast<char *>(c.bytes.data()) + at, std::min<size_t>(8191, c.bytes.size() - at)});
+        std::string placed = c.bytes.substr(large.at, large.length);
+        const char *placedData = placed.data();
+        ipc::MessageBytes bytes(nullptr, c.bytes.size(), parts, ipc::PlacedField{&placed, large.at});
+        EXPECT_EQ(parses, bytes.ParseInto(&reused));
+        if (parses) {
+            EXPECT_EQ(expected.SerializeAsString(), reused.SerializeAsString());
+        }
+        EXPECT_EQ(c.taken, placed.data() != placedData);
+    }
+}

@@ -24,6 +24,9 @@ public:
     // Called on the receiving thread once the server has closed the
     // connection (or it broke); not for a Disconnect. Sends fail from then on.
     virtual void SetDisconnectCallback(ClientDisconnectCallback callback, void *user) = 0;
+    // Large frames go where the placement says (null: none); their receive
+    // callback is the placement's Placed. Cleared as the callbacks are.
+    virtual void SetFramePlacement(FramePlacement *placement) { (void)placement; }
     virtual bool IsConnected() const = 0;
     // Lets a thread that waits for an answer read it itself: when no other
     // thread is reading the connection, reads for at most timeoutMs and

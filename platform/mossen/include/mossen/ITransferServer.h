@@ -23,6 +23,8 @@ public:
     virtual void SetReceiveCallback(ServerReceiveCallback callback, void *user) = 0;
     // Called on the connection's thread once it has ended.
     virtual void SetDisconnectCallback(ServerDisconnectCallback callback, void *user) = 0;
+    // As ITransferClient::SetFramePlacement, for every connection.
+    virtual void SetFramePlacement(FramePlacement *placement) { (void)placement; }
     // Accept only this process (0: any process of this user). May change
     // while serving; it applies to connections not yet judged. With
     // kAwaitProcessId a new connection waits (up to 10 s) for the real id, so

@@ -7,9 +7,11 @@
 // given at registration.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <sys/types.h>
 #include <sys/uio.h>
+#include <vector>
 
 namespace ipc {
 
@@ -34,6 +36,23 @@ typedef void (*ClientDisconnectCallback)(void *user);
 typedef void (*ServerConnectCallback)(ConnHandle conn, void *user);
 typedef void (*ServerReceiveCallback)(ConnHandle conn, const char *data, unsigned int length, void *user);
 typedef void (*ServerDisconnectCallback)(ConnHandle conn, void *user);
+
+// Lets the receiver of large frames name where their bytes go, so that they
+// are received straight into their final place rather than into the
+// reader's buffer and copied from there. Both calls run on the thread that
+// reads the connection, in place of the frame's receive callback.
+class FramePlacement {
+public:
+    virtual ~FramePlacement() = default;
+    // The first headLength bytes of a frame of length bytes are in (head):
+    // fills rest with where the others go, in order, length - headLength
+    // bytes in all. False leaves the frame to the usual receive callback.
+    virtual bool Place(ConnHandle conn, const char *head, size_t headLength, uint32_t length,
+                       std::vector<iovec> *rest) = 0;
+    // The placed frame is whole: head as given to Place, the rest where Place
+    // put it. A frame cut by the end of the connection is not reported.
+    virtual void Placed(ConnHandle conn, const char *head, size_t headLength, uint32_t length) = 0;
+};
 
 // Credentials of a connected peer (SO_PEERCRED).
 struct PeerCredentials {

@@ -31,8 +31,12 @@ struct EnvelopeView {
     // When the message lies in several pieces of the received bytes:
     // message is null and these are its pieces in order.
     std::vector<iovec> messageParts;
+    // Where the message starts in the decoded bytes.
+    size_t messageAt = 0;
+    // A large field of the message received into a string of its own.
+    PlacedField placed;
 
-    MessageBytes Message() const { return MessageBytes(message, messageLength, messageParts); }
+    MessageBytes Message() const { return MessageBytes(message, messageLength, messageParts, placed); }
 };
 
 class CEnvelopeCodec {
@@ -49,6 +53,14 @@ public:
     // The same for an envelope received in pieces (length bytes in all).
     static bool Decode(const iovec *parts, unsigned int count, size_t length, EnvelopeView *out);
     static EnvelopeView ViewOf(const ipc_transfer &envelope);
+    // Fields of a request's message from this length on are received into a
+    // string of their own when the request comes in one large frame.
+    static constexpr size_t kPlacedFieldFrom = 64 * 1024;
+    // From the first startLength bytes of an envelope of length bytes: when
+    // it is a request whose message has a large string or bytes field at its
+    // top, where the field's value lies in the envelope (at, fieldLength).
+    static bool FindPlacedRequestField(const char *start, size_t startLength, size_t length, size_t *at,
+                                       size_t *fieldLength);
 };
 
 } // namespace ipc

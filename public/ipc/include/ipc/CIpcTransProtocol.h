@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <sys/uio.h>
 #include <vector>
 
@@ -82,6 +83,31 @@ public:
     // The pieces are valid during the call only.
     void ParseStream(const char *data, uint32_t length, const DeliverPartsFunction &deliver);
 
+    // A large message received straight into place (see FramePlacement): one
+    // span of its bytes goes to a string of this object's, so that a reader
+    // can take the string as it is; the frame's other bytes go to a buffer.
+    struct Span {
+        size_t at = 0; // in the message's bytes
+        size_t length = 0;
+        std::string *bytes = nullptr; // holds the span once the frame is whole
+    };
+    // From the message's first bytes (startLength of its messageLength):
+    // the span to receive apart, or false.
+    using PickSpan = std::function<bool(const char *start, size_t startLength, size_t messageLength, Span *span)>;
+    using DeliverPlacedFunction =
+        std::function<void(const iovec *parts, unsigned int count, uint32_t length, const Span &span)>;
+    // A frame of length bytes, its first headLength bytes in head: when it is
+    // one whole message in the sender's own packing, and pick names a span,
+    // fills rest with where the frame's other bytes go. False: the frame is
+    // read with ParseStream as usual.
+    bool PlanPlaced(const char *head, size_t headLength, uint32_t length, const PickSpan &pick,
+                    std::vector<iovec> *rest);
+    // The planned frame is whole (head as given to PlanPlaced): checks each
+    // fragment as ParseStream would and delivers the message with its span;
+    // a frame that is not what its first fragment promised is read as usual
+    // (span length 0).
+    void FinishPlaced(const char *head, size_t headLength, const DeliverPlacedFunction &deliver);
+
     // State of the reassembly table and the carried partial fragment.
     size_t HeldMessages() const;
     size_t HeldBytes() const;
@@ -121,6 +147,23 @@ private:
     size_t FinishCarried(const char *data, size_t length, const DeliverPartsFunction &deliver);
     void RemoveLowest();
 
+    // One stretch of a placed frame: its bytes lie in the head, the side
+    // buffer or the span's string (at offset).
+    struct PlacedRun {
+        enum Where { Head, Side, InSpan } where;
+        size_t frameAt;
+        size_t length;
+        size_t offset;
+    };
+    void AddPlacedRun(PlacedRun::Where where, size_t frameAt, size_t length, size_t offset);
+    char *PlacedBytes(const PlacedRun &run, const char *head);
+    // Where n bytes of the placed frame from frameAt lie, appended to pieces
+    // (joined with the last piece where they follow it).
+    void AppendPlaced(const char *head, size_t frameAt, size_t n, std::vector<iovec> &pieces);
+    template <typename Fn> void ForEachPlaced(const char *head, size_t frameAt, size_t n, Fn &&fn);
+    void CopyPlaced(const char *head, size_t frameAt, size_t n, char *out);
+    bool PlacedFragmentsAgree(const char *head);
+
     std::atomic<uint32_t> m_nextId{0};
     CBufferPool m_pool;
     mutable std::mutex m_lock;
@@ -131,6 +174,18 @@ private:
     std::vector<char> m_carry;
     CByteBuffer m_join;
     std::vector<iovec> m_joinParts;
+    // The placed frame: its layout and where its bytes went.
+    struct Placed {
+        bool planned = false;
+        uint32_t length = 0, messageId = 0, count = 0;
+        size_t headLength = 0;
+        Span span;
+        std::vector<PlacedRun> runs;
+        size_t cursor = 0; // the run the last look ended in
+    } m_placed;
+    std::string m_spanBytes;
+    CByteBuffer m_side;
+    std::vector<iovec> m_placedParts;
     std::atomic<uint64_t> m_bytesCopied{0};
     std::atomic<uint64_t> m_buffersAllocated{0};
 };

@@ -51,11 +51,25 @@ public:
     // One message from pieces (length bytes in all), sent without joining them.
     bool SendPieces(ConnHandle connection, const iovec *pieces, unsigned int count, uint32_t length);
     void OnDataReceivedImp(ConnHandle connection, const char *data, uint32_t length);
-    void OnPayloadReceived(ConnHandle connection, const iovec *parts, unsigned int count, uint32_t length);
+    // span: where a large field of a placed message went (see FramePlacement).
+    void OnPayloadReceived(ConnHandle connection, const iovec *parts, unsigned int count, uint32_t length,
+                           const CIpcTransProtocol::Span *span = nullptr);
 
     size_t ConnectionCount() const;
 
 private:
+    // Large requests are received straight into place.
+    class Placement : public FramePlacement {
+    public:
+        explicit Placement(CRpcCentreFrame &frame) : m_frame(frame) {}
+        bool Place(ConnHandle conn, const char *head, size_t headLength, uint32_t length,
+                   std::vector<iovec> *rest) override;
+        void Placed(ConnHandle conn, const char *head, size_t headLength, uint32_t length) override;
+
+    private:
+        CRpcCentreFrame &m_frame;
+    };
+
     static void ConnectThunk(ConnHandle connection, void *user);
     static void ReceiveThunk(ConnHandle connection, const char *data, unsigned int length, void *user);
     static void DisconnectThunk(ConnHandle connection, void *user);
@@ -66,6 +80,7 @@ private:
     ConnectFunction m_connectCallback;
     pid_t m_allowedPid = 0;
     CRpcFrameLink m_link;
+    Placement m_placement{*this};
     std::map<ConnHandle, std::shared_ptr<CIpcTransProtocol>> m_readers;
 };
 

@@ -71,6 +71,14 @@ public:
     // there is one). False for any other type, which is left to the frame.
     bool Route(ConnHandle connection, const EnvelopeView &envelope);
     IRpcService *Service() const;
+
+    // A large request's frame for one connection's reader (see
+    // FramePlacement::Place): its message's large field is received into a
+    // string the protocol keeps, which the service's parse may take.
+    static bool PlaceRequest(CIpcTransProtocol &protocol, const char *head, size_t headLength, uint32_t length,
+                             std::vector<iovec> *rest);
+    // Names that string to the envelope its span lies in.
+    static void AttachSpan(const CIpcTransProtocol::Span &span, EnvelopeView &envelope);
     // The connection ended (null: a pipe client's only one): calls waiting
     // on it fail at once.
     void ConnectionEnded(ConnHandle connection);

@@ -43,13 +43,27 @@ public:
     // One message from pieces (length bytes in all), sent without joining them.
     bool SendPieces(ConnHandle connection, const iovec *pieces, unsigned int count, uint32_t length);
     void OnDataReceivedImp(const char *data, uint32_t length);
-    void OnPayloadReceived(const iovec *parts, unsigned int count, uint32_t length);
+    // span: where a large field of a placed message went (see FramePlacement).
+    void OnPayloadReceived(const iovec *parts, unsigned int count, uint32_t length,
+                           const CIpcTransProtocol::Span *span = nullptr);
 
     // The last acknowledgement text, and a wait for the next one.
     std::string AckText() const;
     bool WaitForAck(uint32_t timeoutMs);
 
 private:
+    // Large requests are received straight into place.
+    class Placement : public FramePlacement {
+    public:
+        explicit Placement(CRpcTerminalFrame &frame) : m_frame(frame) {}
+        bool Place(ConnHandle conn, const char *head, size_t headLength, uint32_t length,
+                   std::vector<iovec> *rest) override;
+        void Placed(ConnHandle conn, const char *head, size_t headLength, uint32_t length) override;
+
+    private:
+        CRpcTerminalFrame &m_frame;
+    };
+
     static void ReceiveThunk(const char *data, unsigned int length, void *user);
     static void DisconnectThunk(void *user);
 
@@ -58,6 +72,7 @@ private:
     // Reads the connection; sending has its own protocol in the link.
     CIpcTransProtocol m_protocol;
     CRpcFrameLink m_link;
+    Placement m_placement{*this};
     std::condition_variable m_ackCv;
     bool m_ackSignalled = false;
     std::string m_ackText;
