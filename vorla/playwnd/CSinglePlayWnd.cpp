@@ -578,22 +578,13 @@ void CSinglePlayWnd::EndRecordIndicator()
 void CSinglePlayWnd::ClearWnd()
 {
     ShowWaiting(false);
-    setCursor(Qt::ArrowCursor);
     if (m_video)
         m_video->ClearText();
     if (m_topBar) {
         m_title->clear();
         m_status->clear();
-        m_topBar->hide();
     }
-    if (m_talk)
-        m_talk->Reset();
-    // Play has stopped, and the engine's recording with it: the indicator
-    // ends too, so an exit does not bring back an empty top bar and a later
-    // recording starts afresh.
-    EndRecordIndicator();
-    if (m_subBar)
-        m_subBar->hide();
+    ClearForLiveStart();
     update();
 }
 
@@ -608,6 +599,9 @@ void CSinglePlayWnd::ClearForLiveStart()
         m_topBar->hide();
     if (m_talk)
         m_talk->Reset();
+    // Play has stopped, and the engine's recording with it: the indicator
+    // ends too, so an exit does not bring back an empty top bar and a later
+    // recording starts afresh.
     EndRecordIndicator();
     if (m_subBar)
         m_subBar->hide();
