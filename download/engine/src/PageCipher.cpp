@@ -74,6 +74,36 @@ bool LoadStock()
     return g_stockFits;
 }
 
+// A key a context was set up with; keys longer than it holds are never
+// taken as the same.
+struct LastKey {
+    unsigned char bytes[64];
+    int size = -1;
+    int mode = -1;
+
+    bool Same(const unsigned char *key, int keySize, int keyMode) const
+    {
+        return key && size == keySize && mode == keyMode && std::memcmp(bytes, key, size_t(keySize)) == 0;
+    }
+    void Keep(const unsigned char *key, int keySize, int keyMode)
+    {
+        if (!key || keySize < 0 || keySize > int(sizeof bytes)) {
+            Forget();
+            return;
+        }
+        std::memcpy(bytes, key, size_t(keySize));
+        size = keySize;
+        mode = keyMode;
+    }
+    void Forget()
+    {
+        OPENSSL_cleanse(bytes, sizeof bytes);
+        size = -1;
+        mode = -1;
+    }
+    ~LastKey() { OPENSSL_cleanse(bytes, sizeof bytes); }
+};
+
 // One per cipher context of a connection; the library uses a context from
 // one thread at a time (the connection's).
 struct Context {
@@ -83,6 +113,11 @@ struct Context {
     bool cipherTried = false;
     EVP_MAC_CTX *mac = nullptr;
     bool macTried = false;
+    // The keys the contexts were last set up with (and the cipher's
+    // direction): a page with the same key reuses the key schedule and the
+    // HMAC's padded key hashes instead of deriving them again.
+    LastKey cipherKey;
+    LastKey macKey;
     unsigned char random[PageCipher::kRandomBlock];
     int randomUsed = PageCipher::kRandomBlock;
 
@@ -91,6 +126,7 @@ struct Context {
         EVP_CIPHER_CTX_free(cipher);
         cipher = nullptr;
         cipherTried = false;
+        cipherKey.Forget();
     }
     ~Context()
     {
@@ -152,11 +188,16 @@ int Cipher(void *ctx, int mode, unsigned char *key, int key_sz, unsigned char *i
     EVP_CIPHER_CTX *e = ctx ? CipherFor(Of(ctx)) : nullptr;
     if (!e)
         return g_stock.cipher(StockOf(ctx), mode, key, key_sz, iv, in, in_sz, out);
+    Context *c = Of(ctx);
+    // The key schedule depends on the direction too: reused only for both.
+    const bool same = c->cipherKey.Same(key, key_sz, mode);
+    c->cipherKey.Forget();
     int written = 0, last = 0;
-    if (EVP_CipherInit_ex2(e, nullptr, key, iv, mode, nullptr) != 1 ||
+    if (EVP_CipherInit_ex2(e, nullptr, same ? nullptr : key, iv, mode, nullptr) != 1 ||
         EVP_CipherUpdate(e, out, &written, in, in_sz) != 1 || EVP_CipherFinal_ex(e, out + written, &last) != 1 ||
         written + last != in_sz)
         return SQLITE_ERROR;
+    c->cipherKey.Keep(key, key_sz, mode);
     return SQLITE_OK;
 }
 
@@ -169,10 +210,15 @@ int Hmac(void *ctx, unsigned char *key, int key_sz, unsigned char *in, int in_sz
         return g_stock.hmac(StockOf(ctx), key, key_sz, in, in_sz, in2, in2_sz, out);
     if (!in)
         return SQLITE_ERROR;
+    Context *c = Of(ctx);
+    const bool same = c->macKey.Same(key, key_sz, 0);
+    c->macKey.Forget();
     size_t length = 0;
-    if (EVP_MAC_init(m, key, size_t(key_sz), nullptr) != 1 || EVP_MAC_update(m, in, size_t(in_sz)) != 1 ||
-        EVP_MAC_update(m, in2, size_t(in2_sz)) != 1 || EVP_MAC_final(m, out, &length, EVP_MAC_CTX_get_mac_size(m)) != 1)
+    if (EVP_MAC_init(m, same ? nullptr : key, same ? 0 : size_t(key_sz), nullptr) != 1 ||
+        EVP_MAC_update(m, in, size_t(in_sz)) != 1 || EVP_MAC_update(m, in2, size_t(in2_sz)) != 1 ||
+        EVP_MAC_final(m, out, &length, EVP_MAC_CTX_get_mac_size(m)) != 1)
         return SQLITE_ERROR;
+    c->macKey.Keep(key, key_sz, 0);
     return SQLITE_OK;
 }
 

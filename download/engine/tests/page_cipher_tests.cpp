@@ -35,7 +35,7 @@ protected:
     // A connection keyed with the passphrase, with the page functions
     // chosen: the library's own unless fast (no other keyed connection is
     // open here, so the library has forgotten any earlier choice).
-    sqlite3 *Open(const QString &path, bool fast)
+    sqlite3 *Open(const QString &path, bool fast, const char *key = kKey)
     {
         EXPECT_FALSE(PageCipher::IsInstalled());
         if (fast) {
@@ -43,7 +43,7 @@ protected:
         }
         sqlite3 *db = nullptr;
         EXPECT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
-        EXPECT_EQ(sqlite3_key(db, kKey, int(std::strlen(kKey))), SQLITE_OK);
+        EXPECT_EQ(sqlite3_key(db, key, int(std::strlen(key))), SQLITE_OK);
         EXPECT_EQ(PageCipher::IsInstalled(), fast);
         return db;
     }
@@ -198,4 +198,50 @@ TEST_F(PageCipherTest, ConnectionsKeyedBeforeTheSwitchKeepTheirFunctions)
         ExpectRows(db, 200);
         sqlite3_close(db);
     }
+}
+
+// A key change reads every page with the old key and writes it with the new
+// one, turn by turn on one connection: each page must take the key it is
+// given, not the one the connection's last page had.
+TEST_F(PageCipherTest, AKeyChangeRewritesEveryPageWithTheNewKey)
+{
+    const char *const newKey = SqlMgr::kDefaultFinishKey;
+    sqlite3 *db = Open(Path("rekeyed.db"), true);
+    Write(db, 0, 150);
+    ASSERT_EQ(sqlite3_rekey(db, newKey, int(std::strlen(newKey))), SQLITE_OK);
+    ExpectRows(db, 150);
+    Write(db, 150, 50);
+    sqlite3_close(db);
+    for (const bool fast : {false, true}) {
+        SCOPED_TRACE(fast ? "read with these functions" : "read with the library's");
+        db = Open(Path("rekeyed.db"), fast, newKey);
+        ExpectRows(db, 200);
+        sqlite3_close(db);
+        db = Open(Path("rekeyed.db"), fast);
+        EXPECT_NE(sqlite3_exec(db, "SELECT count(*) FROM t;", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+}
+
+// In the rollback journal's modes a connection reads a page, copies it to
+// the journal (encrypted) and reads the next page, in turn; a small cache
+// reads every page from the file again. A change rolled back from the
+// journal, then one committed, read back whole.
+TEST_F(PageCipherTest, PagesReadBetweenJournalWritesDecryptWhole)
+{
+    sqlite3 *db = Open(Path("journal.db"), true);
+    Write(db, 0, 300);
+    ASSERT_EQ(sqlite3_exec(db, "PRAGMA journal_mode=DELETE; PRAGMA cache_size=4;", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "BEGIN; UPDATE t SET v = zeroblob(length(v)); ROLLBACK;", nullptr, nullptr, nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(db);
+    ExpectRows(db, 300);
+    ASSERT_EQ(sqlite3_exec(db, "BEGIN; UPDATE t SET v = v || ''; COMMIT;", nullptr, nullptr, nullptr), SQLITE_OK)
+        << sqlite3_errmsg(db);
+    ExpectRows(db, 300);
+    sqlite3_close(db);
+    db = Open(Path("journal.db"), false);
+    ExpectRows(db, 300);
+    sqlite3_close(db);
 }
