@@ -318,8 +318,12 @@ bool SqlMgr::openKeyed(int db, const QString &path, bool rewrite)
         // rename all succeed. Pages are encrypted and written straight into
         // the file instead of into a log and then again into the file. The
         // journal stays in memory for statement rollbacks (an index
-        // already present).
-        sqlite3_exec(h, "PRAGMA journal_mode=MEMORY; PRAGMA synchronous=OFF;", nullptr, nullptr, nullptr);
+        // already present). Each row fills a page of its own and no page is
+        // read again: a small cache keeps reusing the same warm memory and
+        // writes the pages out in runs as it fills, where the default one
+        // took a fresh allocation for every page of the save.
+        sqlite3_exec(h, "PRAGMA journal_mode=MEMORY; PRAGMA synchronous=OFF; PRAGMA cache_size=-256;", nullptr, nullptr,
+                     nullptr);
     } else {
         // A write-ahead log with normal sync: one sync per checkpoint instead
         // of several per statement; a crash loses nothing that was committed

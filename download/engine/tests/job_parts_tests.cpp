@@ -406,15 +406,20 @@ TEST_F(StoredRecordTest, ASaveOfAThousandRowsIsOneTransaction)
         layer->BackTask(&task);
     }
     SaveFinishRecord("f.mp4", Folder() + "/f.mp4", "S0");
-    // Nothing is visible to another reader before the commit.
+    // Nothing is visible to another reader before the commit: the fresh
+    // file reads empty, or is locked while the save writes pages out.
     {
         sqlite3 *other = nullptr;
         ASSERT_EQ(sqlite3_open(QFile::encodeName(db->rewritePath(0)).constData(), &other), SQLITE_OK);
         sqlite3_key(other, SqlMgr::kDefaultDownloadKey, 32);
         sqlite3_stmt *st = nullptr;
-        ASSERT_EQ(sqlite3_prepare_v2(other, "select count(*) from DOWNLOAD_DATA", -1, &st, nullptr), SQLITE_OK);
-        ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
-        EXPECT_EQ(sqlite3_column_int(st, 0), 0);
+        int rc = sqlite3_prepare_v2(other, "select count(*) from DOWNLOAD_DATA", -1, &st, nullptr);
+        if (rc == SQLITE_OK)
+            rc = sqlite3_step(st);
+        if (rc == SQLITE_ROW)
+            EXPECT_EQ(sqlite3_column_int(st, 0), 0);
+        else
+            EXPECT_EQ(rc, SQLITE_BUSY) << sqlite3_errmsg(other);
         sqlite3_finalize(st);
         sqlite3_close(other);
     }

@@ -233,6 +233,43 @@ TEST_F(SqlMgrTest, AtomicRewriteReplacesTheFile)
     EXPECT_EQ(All(0), QStringList{"n1"});
 }
 
+// A save larger than the fresh file's page cache writes pages out while
+// rows still go in, and locks its file for that; the file in use is another
+// one: a reader (waiting out only the close of the old file) sees the old
+// rows throughout, then the saved ones.
+TEST_F(SqlMgrTest, AReaderSeesTheOldRowsWhileALargeSaveWritesOut)
+{
+    SqlMgr *m = Open();
+    ASSERT_TRUE(m->insertData("old1", "o1", 0));
+    const auto count = [this] {
+        sqlite3 *db = nullptr;
+        int rows = -1;
+        if (sqlite3_open(QFile::encodeName(Path("download.db")).constData(), &db) == SQLITE_OK) {
+            sqlite3_busy_timeout(db, 5000);
+            sqlite3_key(db, SqlMgr::kDefaultDownloadKey, 32);
+            sqlite3_stmt *st = nullptr;
+            if (sqlite3_prepare_v2(db, "select count(*) from DOWNLOAD_DATA", -1, &st, nullptr) == SQLITE_OK &&
+                sqlite3_step(st) == SQLITE_ROW)
+                rows = sqlite3_column_int(st, 0);
+            sqlite3_finalize(st);
+        }
+        sqlite3_close(db);
+        return rows;
+    };
+    const QByteArray row(700, 'r');
+    ASSERT_TRUE(m->beginRewrite(0));
+    for (int i = 0; i < 1200; ++i) {
+        ASSERT_TRUE(m->insertRow(QString::number(i), row, 0));
+        if (i % 400 == 399) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(count(), 1);
+            EXPECT_GT(QFileInfo(m->rewritePath(0)).size(), 100 << 10) << "nothing written out yet";
+        }
+    }
+    ASSERT_TRUE(m->commitRewrite(0));
+    EXPECT_EQ(count(), 1200);
+}
+
 // The old rows are in the file (an earlier run closed it), or still in the
 // log of the run that dies (its close of the old file may not have ended).
 TEST_F(SqlMgrTest, CrashBetweenWritingAndRenamingKeepsTheOldRows)
