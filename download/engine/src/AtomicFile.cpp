@@ -88,8 +88,13 @@ bool AtomicFile::Write(const QString &path, const QByteArray &data, mode_t mode,
 bool AtomicFile::Replace(const QString &from, const QString &to, QString *error)
 {
     const QByteArray src = QFile::encodeName(from);
-    if (const suite::UniqueFd fd(::open(src.constData(), O_RDONLY | O_CLOEXEC)); fd.IsValid())
-        ::fsync(fd.Get());
+    // Renamed only once on disk: a rename that lands before the content
+    // would replace the old file with a partly written one after a crash.
+    const suite::UniqueFd fd(::open(src.constData(), O_RDONLY | O_CLOEXEC));
+    if (!fd.IsValid() || ::fsync(fd.Get()) != 0) {
+        SetError(error, QStringLiteral("cannot flush ") + from);
+        return false;
+    }
     if (::rename(src.constData(), QFile::encodeName(to).constData()) != 0) {
         SetError(error, QStringLiteral("cannot replace ") + to);
         return false;

@@ -205,6 +205,31 @@ TEST(AtomicFileTest, ShortWriteIsReportedAndTheOldFileStays)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"x.json"});
 }
 
+// A file that cannot be flushed (here a link to a device without a flush)
+// is not renamed over the target: the old file stays, the call fails.
+TEST(AtomicFileTest, ReplaceRenamesOnlyAFlushedFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("x.db"), fresh = dir.filePath("x.db.new");
+    ASSERT_TRUE(AtomicFile::Write(path, "old"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/null"), fresh));
+    QString error;
+    EXPECT_FALSE(AtomicFile::Replace(fresh, path, &error));
+    EXPECT_TRUE(error.contains("cannot flush")) << error.toStdString();
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "old");
+
+    ASSERT_TRUE(QFile::remove(fresh));
+    ASSERT_TRUE(AtomicFile::Write(fresh, "new"));
+    EXPECT_TRUE(AtomicFile::Replace(fresh, path, &error)) << error.toStdString();
+    f.close();
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "new");
+    EXPECT_FALSE(QFile::exists(fresh));
+}
+
 namespace {
 
 class VorlaIniTest : public AppDirTest {

@@ -16,6 +16,7 @@ public:
     static bool Write(const QString &path, const QByteArray &data, mode_t mode = 0644, bool forceMode = false,
                       QString *error = nullptr);
 
-    // Renames from over to and flushes the folder entry.
+    // Flushes from, renames it over to and flushes the folder entry. False
+    // (nothing renamed) when from cannot be flushed.
     static bool Replace(const QString &from, const QString &to, QString *error = nullptr);
 };
