@@ -49,16 +49,16 @@ QString KeyFilePath()
     return Appfun::GetAppDir() + QLatin1Char('/') + QLatin1String(SqlMgr::kKeyFileName);
 }
 
-// The row time, formatted once per second: a save writes thousands of rows,
-// and each local time conversion reads the time zone file again.
-QString NowText()
+// The row time in UTF-8, formatted once per second: a save writes thousands
+// of rows, and each local time conversion reads the time zone file again.
+QByteArray NowText()
 {
     thread_local qint64 second = -1;
-    thread_local QString text;
+    thread_local QByteArray text;
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     if (now != second) {
         second = now;
-        text = QDateTime::fromSecsSinceEpoch(now).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        text = QDateTime::fromSecsSinceEpoch(now).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
     }
     return text;
 }
@@ -382,10 +382,12 @@ void SqlMgr::finalizeStatements(int db)
 bool SqlMgr::init(int db)
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    // An open handle is a valid database of a live manager: each row of a
+    // save asks.
+    if (validDb(db) && handle(db))
+        return true;
     if (!validDb(db) || dbPath(db).isEmpty())
         return false;
-    if (handle(db))
-        return true;
     m_reopen[db] = false;
     // A fresh file left by an interrupted rewrite is incomplete: the old
     // file still holds the last saved rows.
@@ -530,8 +532,8 @@ bool SqlMgr::insertRow(const QString &taskIndex, const QByteArray &data, int db)
     static const QByteArray kInsert[2] = {Sql("insert into ", 0, " values(?,?,?);"),
                                           Sql("insert into ", 1, " values(?,?,?);")};
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    const bool inserted = run(db, kInsert[db], {{taskIndex.toUtf8(), false}, {NowText().toUtf8(), false}, {data, true}},
-                              nullptr, !m_rewriting[db]);
+    const bool inserted = run(db, kInsert[db], {{taskIndex.toUtf8(), false}, {NowText(), false}, {data, true}}, nullptr,
+                              !m_rewriting[db]);
     if (inserted && m_rewriting[db])
         ++m_rewriteRows[db];
     return inserted;
@@ -543,7 +545,7 @@ bool SqlMgr::updateRow(const QString &taskIndex, const QByteArray &data, int db)
         return false;
     static const QByteArray kUpdate[2] = {Sql("update ", 0, " set time=?,data=? where task_index=?;"),
                                           Sql("update ", 1, " set time=?,data=? where task_index=?;")};
-    return run(db, kUpdate[db], {{NowText().toUtf8(), false}, {data, true}, {taskIndex.toUtf8(), false}}, nullptr);
+    return run(db, kUpdate[db], {{NowText(), false}, {data, true}, {taskIndex.toUtf8(), false}}, nullptr);
 }
 
 bool SqlMgr::deleteData(const QString &taskIndex, int db)
