@@ -117,6 +117,9 @@ CSinglePlayWnd::CSinglePlayWnd(QWidget *parent, int nWndIndex)
     // (a round trip to the display) and its exposure repainted the window.
     m_waitingLabel = new QLabel(m_video);
     m_waitingLabel->setStyleSheet(QStringLiteral("background-color:rgb(0, 0, 0);"));
+    // Its black background covers it whole: a frame of the animation
+    // repaints the animation only, not the surface's picture beneath it.
+    m_waitingLabel->setAttribute(Qt::WA_OpaquePaintEvent);
     m_waiting = std::make_unique<CWaitingMovie>();
     m_waitingLabel->setMovie(m_waiting->Movie());
     m_waitingLabel->hide();

@@ -425,6 +425,17 @@ TEST_F(SinglePlayWndTest, WaitingAnimationLivesInTheSurface)
         EXPECT_EQ(label->internalWinId(), WId(0));
         EXPECT_TRUE(label->isVisibleTo(&wnd));
         EXPECT_EQ(QRect(label->mapTo(&wnd, QPoint()), label->size()), QRect(640 / 2 - 60, 400 / 2 - 75, 80, 80));
+        // A frame of the animation repaints the animation, not the surface.
+        PaintCounter surface, animation;
+        row.surface->installEventFilter(&surface);
+        label->installEventFilter(&animation);
+        QApplication::processEvents();
+        surface.paints = animation.paints = 0;
+        wnd.WaitingMovie()->jumpToNextFrame();
+        ASSERT_TRUE(suite::SpinUntil([&] { return animation.paints > 0; }, 5000)) << "the frame was never painted";
+        EXPECT_EQ(surface.paints, 0);
+        row.surface->removeEventFilter(&surface);
+        label->removeEventFilter(&animation);
         wnd.ShowWaiting(false);
         EXPECT_FALSE(label->isVisibleTo(&wnd));
     }
