@@ -112,8 +112,14 @@ CSinglePlayWnd::CSinglePlayWnd(QWidget *parent, int nWndIndex)
     connect(m_subToolsTimer, &QTimer::timeout, this, &CSinglePlayWnd::SubToolsShowTimeout);
 
     CPublicConfig::GetInstance()->AddImageFormatsLibraryPath();
-    m_waitingLabel = new QLabel(this);
+    // A child of the surface, painted into the surface's own window: as the
+    // surface's sibling it had a window of its own, and every start mapped it
+    // (a round trip to the display) and its exposure repainted the window.
+    m_waitingLabel = new QLabel(m_video);
     m_waitingLabel->setStyleSheet(QStringLiteral("background-color:rgb(0, 0, 0);"));
+    // Its black background covers it whole: a frame of the animation
+    // repaints the animation only, not the surface's picture beneath it.
+    m_waitingLabel->setAttribute(Qt::WA_OpaquePaintEvent);
     m_waiting = std::make_unique<CWaitingMovie>();
     m_waitingLabel->setMovie(m_waiting->Movie());
     m_waitingLabel->hide();
@@ -223,10 +229,16 @@ void CSinglePlayWnd::FitToAspect(float aspect)
     }
 }
 
+// Every start selects its window again: only a change of colour repaints,
+// and only the frame, the part of the window its surface leaves uncovered.
+// The whole window would repaint the video too, just before the first
+// picture paints it once more.
 void CSinglePlayWnd::SetSelected(bool selected)
 {
+    if (selected == m_selected)
+        return;
     m_selected = selected;
-    update();
+    update(QRegion(rect()).subtracted(m_stack->geometry()));
 }
 
 void CSinglePlayWnd::SetVideoUpdatesEnabled(bool enabled)
@@ -555,7 +567,11 @@ void CSinglePlayWnd::ShowWaiting(bool show)
     if (!m_waiting || !m_waiting->Movie() || !m_waitingLabel)
         return;
     if (show) {
-        m_waitingLabel->setGeometry(m_width / 2 - 60, m_height / 2 - 75, 80, 80);
+        // Over the surface shown (the fisheye one shows in place of the video).
+        QWidget *surface = m_stack->currentWidget();
+        if (surface && m_waitingLabel->parentWidget() != surface)
+            m_waitingLabel->setParent(surface);
+        PlaceWaiting(m_width, m_height);
         m_waiting->SetShown(true);
         m_waitingLabel->show();
         m_waitingLabel->raise();
@@ -563,6 +579,13 @@ void CSinglePlayWnd::ShowWaiting(bool show)
         m_waiting->SetShown(false);
         m_waitingLabel->hide();
     }
+}
+
+// The animation's place in this window's terms, whatever the surface's place.
+void CSinglePlayWnd::PlaceWaiting(int width, int height)
+{
+    const QPoint at = m_waitingLabel->parentWidget()->mapFrom(this, QPoint(width / 2 - 60, height / 2 - 75));
+    m_waitingLabel->setGeometry(QRect(at, QSize(80, 80)));
 }
 
 void CSinglePlayWnd::EndRecordIndicator()
@@ -722,7 +745,7 @@ void CSinglePlayWnd::resizeEvent(QResizeEvent *event)
         }
     }
     if (m_waitingLabel && m_stack)
-        m_waitingLabel->setGeometry(m_stack->width() / 2 - 60, m_stack->height() / 2 - 75, 80, 80);
+        PlaceWaiting(m_stack->width(), m_stack->height());
     QWidget::resizeEvent(event);
 }
 

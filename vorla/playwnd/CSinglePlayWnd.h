@@ -132,6 +132,7 @@ protected:
 private:
     void BuildTopBar();
     void FitToAspect(float aspect);
+    void PlaceWaiting(int width, int height);
     void SetVoiceIcon(bool soundOn);
     void EndRecordIndicator();
     QString TitleStyle(const char *colour) const;

@@ -376,6 +376,71 @@ TEST_F(SinglePlayWndTest, SelectionFrameColour)
     EXPECT_EQ(shot.pixelColor(320, 399), QColor(255, 209, 0));
 }
 
+// Counts the paint events of one widget.
+struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        paints += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+};
+
+// Every start selects its window again: the video beneath the frame is
+// painted by its first picture, not by the selection.
+TEST_F(SinglePlayWndTest, SelectionRepaintsTheFrameOnly)
+{
+    wnd.SetSelected(false);
+    PaintCounter video, frame;
+    wnd.VideoSurface()->installEventFilter(&video);
+    wnd.installEventFilter(&frame);
+    QApplication::processEvents();
+    video.paints = frame.paints = 0;
+    wnd.SetSelected(true);
+    ASSERT_TRUE(suite::SpinUntil([&] { return frame.paints > 0; }, 5000)) << "the frame was never painted";
+    wnd.SetSelected(true);
+    QApplication::processEvents();
+    EXPECT_EQ(frame.paints, 1);
+    EXPECT_EQ(video.paints, 0);
+    EXPECT_EQ(wnd.grab().toImage().pixelColor(0, 200), QColor(255, 209, 0));
+}
+
+// The waiting animation stands where it always stood, in the video surface's
+// own window: as a window of its own each start mapped it and its exposure
+// repainted the play window.
+TEST_F(SinglePlayWndTest, WaitingAnimationLivesInTheSurface)
+{
+    const struct {
+        int kind;
+        QWidget *surface;
+    } rows[] = {{0, wnd.VideoSurface()}, {2, wnd.FishSurface()}, {0, wnd.VideoSurface()}};
+    wnd.GetVideoHwnd();
+    wnd.GetFishHwnd();
+    for (const auto &row : rows) {
+        SCOPED_TRACE(testing::Message() << "surface kind " << row.kind);
+        wnd.SetSurfaceKind(row.kind, false);
+        wnd.ShowWaiting(true);
+        QLabel *label = wnd.WaitingLabel();
+        EXPECT_EQ(label->parentWidget(), row.surface);
+        EXPECT_EQ(label->internalWinId(), WId(0));
+        EXPECT_TRUE(label->isVisibleTo(&wnd));
+        EXPECT_EQ(QRect(label->mapTo(&wnd, QPoint()), label->size()), QRect(640 / 2 - 60, 400 / 2 - 75, 80, 80));
+        // A frame of the animation repaints the animation, not the surface.
+        PaintCounter surface, animation;
+        row.surface->installEventFilter(&surface);
+        label->installEventFilter(&animation);
+        QApplication::processEvents();
+        surface.paints = animation.paints = 0;
+        wnd.WaitingMovie()->jumpToNextFrame();
+        ASSERT_TRUE(suite::SpinUntil([&] { return animation.paints > 0; }, 5000)) << "the frame was never painted";
+        EXPECT_EQ(surface.paints, 0);
+        row.surface->removeEventFilter(&surface);
+        label->removeEventFilter(&animation);
+        wnd.ShowWaiting(false);
+        EXPECT_FALSE(label->isVisibleTo(&wnd));
+    }
+}
+
 TEST_F(SinglePlayWndTest, RelaysAndFisheyeMode)
 {
     QSignalSpy sub(&wnd, &CSinglePlayWnd::SigSubTool);
