@@ -25,6 +25,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 namespace mavro {
@@ -72,22 +73,37 @@ private:
         std::deque<QImage> waiting; // for the next ticks, oldest first
         QSize size;
         QPointer<QWidget> widget;
+        bool paintsItself = false; // the widget's kPaintsItself, followed as it changes
+        bool queued = false;       // listed in m_queued
         quint64 paints = 0;
     };
     // Finds the window's widget and repaints it: at once when now (a play's
     // first picture, announced first to a widget that paints itself), else
     // at the next paint of the GUI loop.
     void Resolve(DAVO_HWND window, bool now = false);
+    // Repaints a shown window's widget unless it is hidden or covered whole.
+    static void Repaint(QWidget *widget, bool now);
+    // The picture and draw hook to paint into widget, the paint counted;
+    // false while no port shows in it, or when it paints itself and this is
+    // not its own paint.
+    bool TakeForPaint(const QWidget *widget, bool ownPaint, QImage *image, Hook *hook);
+    static void Draw(QWidget *widget, QPainter &painter, const QImage &image, const Hook &hook);
     // Posted with a window's first picture (see Offer).
     static QEvent::Type FirstPictureEvent();
-    // Shows the next waiting picture of each window; stops the tick after
-    // kIdleTicks without any.
+    // Shows the next waiting picture of each window that has one; stops the
+    // tick after kIdleTicks without any.
     void Tick();
     void StartTickLocked();
+    // Drops the widgets recorded as showing window (m_mutex held).
+    void ForgetWidgetsOf(DAVO_HWND window);
 
     std::recursive_mutex m_mutex;
     std::map<DAVO_HWND, Target> m_targets;
     std::map<DAVO_HWND, quint64> m_paints;
+    // Windows with waiting pictures, so a tick visits only those.
+    std::vector<DAVO_HWND> m_queued;
+    // The window each resolved widget shows, looked up per paint.
+    std::unordered_map<const QObject *, DAVO_HWND> m_windowOf;
     // Windows whose first picture waits for the GUI thread.
     std::vector<DAVO_HWND> m_firstPictures;
     // Running or asked to start (guarded by m_mutex); lives on the GUI thread.
