@@ -49,6 +49,7 @@ void Presenter::Attach(DAVO_HWND window, int owner, Hook hook)
         }
         t.owner = owner;
         t.hook = std::move(hook);
+        t.paints = &m_paints[window];
     }
     QMetaObject::invokeMethod(
         this, [this, window]() { Resolve(window); }, Qt::QueuedConnection);
@@ -63,9 +64,9 @@ void Presenter::Detach(DAVO_HWND window, int owner)
         if (it == m_targets.end() || it->second.owner != owner)
             return;
         widget = it->second.widget;
+        ForgetWidgetsOf(&it->second);
         m_targets.erase(it);
         m_queued.erase(std::remove(m_queued.begin(), m_queued.end(), window), m_queued.end());
-        ForgetWidgetsOf(window);
     }
     QMetaObject::invokeMethod(
         this,
@@ -172,10 +173,16 @@ void Presenter::Tick()
         Resolve(window);
 }
 
-void Presenter::ForgetWidgetsOf(DAVO_HWND window)
+void Presenter::ForgetWidgetsOf(const Target *target)
 {
-    for (auto it = m_windowOf.begin(); it != m_windowOf.end();)
-        it = it->second == window ? m_windowOf.erase(it) : std::next(it);
+    for (auto it = m_targetOf.begin(); it != m_targetOf.end();)
+        it = it->second == target ? m_targetOf.erase(it) : std::next(it);
+}
+
+Presenter::Target *Presenter::TargetOf(const QObject *widget)
+{
+    const auto it = m_targetOf.find(widget);
+    return it != m_targetOf.end() && it->second->widget == widget ? it->second : nullptr;
 }
 
 QEvent::Type Presenter::FirstPictureEvent()
@@ -233,8 +240,8 @@ void Presenter::Resolve(DAVO_HWND window, bool now)
             t.widget = QWidget::find(WId(window));
             if (t.widget) {
                 t.widget->installEventFilter(this);
-                ForgetWidgetsOf(window);
-                m_windowOf[t.widget] = window;
+                ForgetWidgetsOf(&t);
+                m_targetOf[t.widget] = &t;
                 t.paintsItself = t.widget->property(kPaintsItself).toBool();
                 // Every paint covers the whole window: the parent need not
                 // paint its background beneath it first.
@@ -260,13 +267,12 @@ void Presenter::Resolve(DAVO_HWND window, bool now)
 void Presenter::Repaint(QWidget *widget, bool now)
 {
     // A hidden window, or one its siblings cover whole, is painted when it
-    // shows again (with the newest picture), not per frame.
-    if (widget->isVisible() && !widget->visibleRegion().isEmpty()) {
-        if (now)
-            widget->repaint();
-        else
-            widget->update();
-    }
+    // shows again (with the newest picture), not per frame. The GUI loop's
+    // paint leaves both out by itself; a paint at once is checked here.
+    if (!now)
+        widget->update();
+    else if (widget->isVisible() && !widget->visibleRegion().isEmpty())
+        widget->repaint();
 }
 
 bool Presenter::eventFilter(QObject *watched, QEvent *event)
@@ -286,13 +292,11 @@ bool Presenter::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    const auto shows = m_windowOf.find(widget);
-    const auto it = shows == m_windowOf.end() ? m_targets.end() : m_targets.find(shows->second);
-    if (it != m_targets.end() && it->second.widget == widget) {
+    if (Target *t = TargetOf(widget)) {
         if (type == QEvent::Resize)
-            it->second.size = widget->size();
+            t->size = widget->size();
         else if (static_cast<QDynamicPropertyChangeEvent *>(event)->propertyName() == kPaintsItself)
-            it->second.paintsItself = widget->property(kPaintsItself).toBool();
+            t->paintsItself = widget->property(kPaintsItself).toBool();
     }
     return QObject::eventFilter(watched, event);
 }
@@ -300,20 +304,15 @@ bool Presenter::eventFilter(QObject *watched, QEvent *event)
 bool Presenter::TakeForPaint(const QWidget *widget, bool ownPaint, QImage *image, Hook *hook)
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    const auto shows = m_windowOf.find(widget);
-    if (shows == m_windowOf.end())
+    Target *target = TargetOf(widget);
+    if (!target || (!ownPaint && target->paintsItself))
         return false;
-    const DAVO_HWND window = shows->second;
-    auto it = m_targets.find(window);
-    if (it == m_targets.end() || it->second.widget != widget || (!ownPaint && it->second.paintsItself))
-        return false;
-    Target &t = it->second;
+    Target &t = *target;
     // A shared copy: the picture is drawn without the lock, so the decoders
     // offering their next pictures meanwhile do not wait for the paint (the
     // copy also keeps the port's pool from refilling this buffer).
     *image = t.image;
-    ++t.paints;
-    ++m_paints[window];
+    ++*t.paints;
     // The port's draw function runs without this lock too: a port freed from
     // another thread meanwhile waits for it in the port, and its thread can
     // still offer pictures here.

@@ -75,13 +75,14 @@ private:
         QPointer<QWidget> widget;
         bool paintsItself = false; // the widget's kPaintsItself, followed as it changes
         bool queued = false;       // listed in m_queued
-        quint64 paints = 0;
+        quint64 *paints = nullptr; // the window's count in m_paints, whose entries stay
     };
     // Finds the window's widget and repaints it: at once when now (a play's
     // first picture, announced first to a widget that paints itself), else
     // at the next paint of the GUI loop.
     void Resolve(DAVO_HWND window, bool now = false);
-    // Repaints a shown window's widget unless it is hidden or covered whole.
+    // Repaints a window's widget, at once or at the next paint of the GUI
+    // loop; neither paints a hidden window or one covered whole.
     static void Repaint(QWidget *widget, bool now);
     // The picture and draw hook to paint into widget, the paint counted;
     // false while no port shows in it, or when it paints itself and this is
@@ -94,16 +95,18 @@ private:
     // tick after kIdleTicks without any.
     void Tick();
     void StartTickLocked();
-    // Drops the widgets recorded as showing window (m_mutex held).
-    void ForgetWidgetsOf(DAVO_HWND window);
+    // Drops the widgets recorded as showing target (m_mutex held).
+    void ForgetWidgetsOf(const Target *target);
+    Target *TargetOf(const QObject *widget);
 
     std::recursive_mutex m_mutex;
     std::map<DAVO_HWND, Target> m_targets;
     std::map<DAVO_HWND, quint64> m_paints;
     // Windows with waiting pictures, so a tick visits only those.
     std::vector<DAVO_HWND> m_queued;
-    // The window each resolved widget shows, looked up per paint.
-    std::unordered_map<const QObject *, DAVO_HWND> m_windowOf;
+    // The target each resolved widget shows, looked up per paint (a detach
+    // drops its entries before the target goes).
+    std::unordered_map<const QObject *, Target *> m_targetOf;
     // Windows whose first picture waits for the GUI thread.
     std::vector<DAVO_HWND> m_firstPictures;
     // Running or asked to start (guarded by m_mutex); lives on the GUI thread.

@@ -600,6 +600,42 @@ TEST(MavroPresenter, RepaintsCoalesceAndAHiddenWindowGetsNone)
     EXPECT_GT(presenter->PaintCount(window), hidden);
 }
 
+// A window its sibling covers whole gets no paint per picture; uncovered, it
+// shows the newest.
+TEST(MavroPresenter, AWindowCoveredWholeIsPaintedOnlyOnceUncovered)
+{
+    mavro::Presenter *presenter = mavro::Presenter::Instance();
+    ASSERT_NE(nullptr, presenter);
+    auto pump = [](int ms) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (std::chrono::steady_clock::now() < end)
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+    };
+    QWidget parent;
+    parent.resize(320, 180);
+    auto *video = new QWidget(&parent);
+    video->setGeometry(0, 0, 320, 180);
+    auto *cover = new QWidget(&parent);
+    cover->setGeometry(0, 0, 320, 180);
+    cover->setAutoFillBackground(true);
+    parent.show();
+    const DAVO_HWND window = DAVO_HWND(video->winId());
+    cover->winId();
+    cover->raise();
+    presenter->Attach(window, 9006, nullptr);
+    presenter->Offer(window, 9006, Filled(320, 180, Qt::red));
+    pump(50);
+    const quint64 covered = presenter->PaintCount(window);
+    for (int i = 0; i < 10; ++i) {
+        presenter->Offer(window, 9006, Filled(320, 180, Qt::green));
+        pump(20);
+    }
+    EXPECT_EQ(covered, presenter->PaintCount(window));
+    cover->hide();
+    EXPECT_TRUE(suite::SpinUntil([&] { return presenter->PaintCount(window) > covered; }));
+    presenter->Detach(window, 9006);
+}
+
 // A paint device whose drawing of a picture runs a test's step.
 class DrawStepDevice : public QPaintDevice {
 public:
