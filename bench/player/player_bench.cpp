@@ -307,7 +307,7 @@ void RunPorts(benchmark::State &state)
     std::vector<double> ours, floors, ratios;
     for (auto _ : state) {
         for (int round = 0; round < kRounds; ++round) {
-            double floor = 0, floorFps = 0, cores = 0, fps = 0, process = 0, wakeUps = 0;
+            double floor = 0, floorFps = 0, cores = 0, fps = 0, process = 0, wakeUps = 0, gui = 0;
             for (int turn = 0; turn < 2; ++turn) {
                 if ((turn == 0) == (round % 2 == 0)) {
                     floor = PacedFloor(clips, kWarmSeconds, kSeconds, QSize(), &floorFps);
@@ -323,12 +323,14 @@ void RunPorts(benchmark::State &state)
                     framesBefore += s->frames;
                 const double cpu0 = PlayerCpu();
                 const double process0 = ProcessCpu();
+                const double gui0 = bench::ThreadCpu(std::to_string(getpid()));
                 const long wakeUps0 = GuiWakeUps();
                 const auto t0 = std::chrono::steady_clock::now();
                 bench::Pump(kSeconds);
                 const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
                 cores = (PlayerCpu() - cpu0) / wall / n;
                 process = (ProcessCpu() - process0) / wall;
+                gui = (bench::ThreadCpu(std::to_string(getpid())) - gui0) / wall;
                 wakeUps = double(GuiWakeUps() - wakeUps0) / wall;
                 int frames = 0;
                 for (auto &s : streams)
@@ -341,10 +343,10 @@ void RunPorts(benchmark::State &state)
             ours.push_back(cores);
             floors.push_back(floor);
             ratios.push_back(cores / floor);
-            std::printf("%d windows at level %d, round %d: %.4f cores/stream (%.1f fps) vs warm paced floor %.4f "
-                        "(%.1f fps) = %.2fx; whole process %.2f cores; GUI thread woken %.0f/s; load %.1f\n",
-                        n, level, round + 1, cores, fps, floor, floorFps, cores / floor, process, wakeUps,
-                        LoadAverage());
+            std::printf(
+                "%d windows at level %d, round %d: %.4f cores/stream (%.1f fps) vs warm paced floor %.4f "
+                "(%.1f fps) = %.2fx; whole process %.2f cores; GUI thread %.4f cores, woken %.0f/s; load %.1f\n",
+                n, level, round + 1, cores, fps, floor, floorFps, cores / floor, process, gui, wakeUps, LoadAverage());
         }
     }
     state.counters["cores_per_stream"] = bench::Median(ours);

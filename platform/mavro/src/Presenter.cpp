@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace mavro {
 
 namespace {
@@ -47,6 +49,7 @@ void Presenter::Attach(DAVO_HWND window, int owner, Hook hook)
         }
         t.owner = owner;
         t.hook = std::move(hook);
+        t.paints = &m_paints[window];
     }
     QMetaObject::invokeMethod(
         this, [this, window]() { Resolve(window); }, Qt::QueuedConnection);
@@ -61,7 +64,9 @@ void Presenter::Detach(DAVO_HWND window, int owner)
         if (it == m_targets.end() || it->second.owner != owner)
             return;
         widget = it->second.widget;
+        ForgetWidgetsOf(&it->second);
         m_targets.erase(it);
+        m_queued.erase(std::remove(m_queued.begin(), m_queued.end(), window), m_queued.end());
     }
     QMetaObject::invokeMethod(
         this,
@@ -107,6 +112,10 @@ void Presenter::Offer(DAVO_HWND window, int owner, const QImage &image)
     t.waiting.push_back(image);
     if (t.waiting.size() > size_t(kQueuedPictures))
         t.waiting.pop_front();
+    if (!t.queued) {
+        t.queued = true;
+        m_queued.push_back(window);
+    }
     if (!m_ticking)
         StartTickLocked();
 }
@@ -126,26 +135,54 @@ void Presenter::StartTickLocked()
 
 void Presenter::Tick()
 {
-    std::vector<DAVO_HWND> windows;
+    // Widgets are destroyed on this thread only, so those taken under the
+    // lock are still there when repainted after it.
+    std::vector<QWidget *> shown;
+    std::vector<DAVO_HWND> unresolved;
     {
         std::lock_guard<std::recursive_mutex> lock(m_mutex);
-        for (auto &entry : m_targets) {
-            Target &t = entry.second;
-            if (t.waiting.empty())
+        size_t kept = 0;
+        for (DAVO_HWND window : m_queued) {
+            auto it = m_targets.find(window); // a detach takes its window off the list too
+            if (it == m_targets.end())
                 continue;
-            t.image = std::move(t.waiting.front());
-            t.waiting.pop_front();
-            windows.push_back(entry.first);
+            Target &t = it->second;
+            if (!t.waiting.empty()) {
+                t.image = std::move(t.waiting.front());
+                t.waiting.pop_front();
+                if (t.widget)
+                    shown.push_back(t.widget);
+                else
+                    unresolved.push_back(window);
+            }
+            t.queued = !t.waiting.empty();
+            if (t.queued)
+                m_queued[kept++] = window;
         }
-        m_idleTicks = windows.empty() ? m_idleTicks + 1 : 0;
+        m_queued.resize(kept);
+        m_idleTicks = shown.empty() && unresolved.empty() ? m_idleTicks + 1 : 0;
         // Stopped under the lock: a picture offered after it starts the tick again.
         if (m_idleTicks >= kIdleTicks) {
             m_ticker->stop();
             m_ticking = false;
         }
     }
-    for (DAVO_HWND window : windows)
+    for (QWidget *widget : shown)
+        Repaint(widget, false);
+    for (DAVO_HWND window : unresolved)
         Resolve(window);
+}
+
+void Presenter::ForgetWidgetsOf(const Target *target)
+{
+    for (auto it = m_targetOf.begin(); it != m_targetOf.end();)
+        it = it->second == target ? m_targetOf.erase(it) : std::next(it);
+}
+
+Presenter::Target *Presenter::TargetOf(const QObject *widget)
+{
+    const auto it = m_targetOf.find(widget);
+    return it != m_targetOf.end() && it->second->widget == widget ? it->second : nullptr;
 }
 
 QEvent::Type Presenter::FirstPictureEvent()
@@ -203,7 +240,9 @@ void Presenter::Resolve(DAVO_HWND window, bool now)
             t.widget = QWidget::find(WId(window));
             if (t.widget) {
                 t.widget->installEventFilter(this);
-                t.widget->setProperty("_davo_window", QVariant::fromValue<qulonglong>(window));
+                ForgetWidgetsOf(&t);
+                m_targetOf[t.widget] = &t;
+                t.paintsItself = t.widget->property(kPaintsItself).toBool();
                 // Every paint covers the whole window: the parent need not
                 // paint its background beneath it first.
                 if (!t.widget->testAttribute(Qt::WA_OpaquePaintEvent)) {
@@ -222,70 +261,83 @@ void Presenter::Resolve(DAVO_HWND window, bool now)
         QEvent first(PictureSurface::FirstPictureEvent());
         QCoreApplication::sendEvent(widget, &first);
     }
+    Repaint(widget, now);
+}
+
+void Presenter::Repaint(QWidget *widget, bool now)
+{
     // A hidden window, or one its siblings cover whole, is painted when it
-    // shows again (with the newest picture), not per frame.
-    if (widget->isVisible() && !widget->visibleRegion().isEmpty()) {
-        if (now)
-            widget->repaint();
-        else
-            widget->update();
-    }
+    // shows again (with the newest picture), not per frame. The GUI loop's
+    // paint leaves both out by itself; a paint at once is checked here.
+    if (!now)
+        widget->update();
+    else if (widget->isVisible() && !widget->visibleRegion().isEmpty())
+        widget->repaint();
 }
 
 bool Presenter::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() != QEvent::Paint && event->type() != QEvent::Resize)
+    const QEvent::Type type = event->type();
+    if (type != QEvent::Paint && type != QEvent::Resize && type != QEvent::DynamicPropertyChange)
         return QObject::eventFilter(watched, event);
     auto *widget = static_cast<QWidget *>(watched);
-    if (event->type() == QEvent::Resize) {
-        const DAVO_HWND window = DAVO_HWND(widget->property("_davo_window").toULongLong());
-        std::lock_guard<std::recursive_mutex> lock(m_mutex);
-        auto it = m_targets.find(window);
-        if (it != m_targets.end() && it->second.widget == widget)
-            it->second.size = widget->size();
-        return QObject::eventFilter(watched, event);
-    }
-    // A widget that paints itself gets its paint event and calls PaintInto.
-    if (widget->property(kPaintsItself).toBool())
-        return QObject::eventFilter(watched, event);
-    {
-        const DAVO_HWND window = DAVO_HWND(widget->property("_davo_window").toULongLong());
-        std::lock_guard<std::recursive_mutex> lock(m_mutex);
-        auto it = m_targets.find(window);
-        if (it == m_targets.end() || it->second.widget != widget)
+    if (type == QEvent::Paint) {
+        // A widget that paints itself gets its paint event and calls PaintInto.
+        QImage image;
+        Hook hook;
+        if (!TakeForPaint(widget, false, &image, &hook))
             return QObject::eventFilter(watched, event);
+        QPainter painter(widget);
+        Draw(widget, painter, image, hook);
+        return true;
     }
-    QPainter painter(widget);
-    PaintInto(widget, painter);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (Target *t = TargetOf(widget)) {
+        if (type == QEvent::Resize)
+            t->size = widget->size();
+        else if (static_cast<QDynamicPropertyChangeEvent *>(event)->propertyName() == kPaintsItself)
+            t->paintsItself = widget->property(kPaintsItself).toBool();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+bool Presenter::TakeForPaint(const QWidget *widget, bool ownPaint, QImage *image, Hook *hook)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    Target *target = TargetOf(widget);
+    if (!target || (!ownPaint && target->paintsItself))
+        return false;
+    Target &t = *target;
+    // A shared copy: the picture is drawn without the lock, so the decoders
+    // offering their next pictures meanwhile do not wait for the paint (the
+    // copy also keeps the port's pool from refilling this buffer).
+    *image = t.image;
+    ++*t.paints;
+    // The port's draw function runs without this lock too: a port freed from
+    // another thread meanwhile waits for it in the port, and its thread can
+    // still offer pictures here.
+    *hook = t.hook;
     return true;
 }
 
 bool Presenter::PaintInto(QWidget *widget, QPainter &painter)
 {
-    const DAVO_HWND window = DAVO_HWND(widget->property("_davo_window").toULongLong());
-    std::unique_lock<std::recursive_mutex> lock(m_mutex);
-    auto it = m_targets.find(window);
-    if (!window || it == m_targets.end() || it->second.widget != widget)
+    QImage image;
+    Hook hook;
+    if (!widget || !TakeForPaint(widget, true, &image, &hook))
         return false;
-    Target &t = it->second;
-    // A shared copy: the picture is drawn without the lock, so the decoders
-    // offering their next pictures meanwhile do not wait for the paint (the
-    // copy also keeps the port's pool from refilling this buffer).
-    const QImage image = t.image;
-    ++t.paints;
-    ++m_paints[window];
-    const Hook hook = t.hook;
-    // The port's draw function runs without this lock: a port freed from
-    // another thread meanwhile waits for it in the port, and its thread can
-    // still offer pictures here.
-    lock.unlock();
+    Draw(widget, painter, image, hook);
+    return true;
+}
+
+void Presenter::Draw(QWidget *widget, QPainter &painter, const QImage &image, const Hook &hook)
+{
     if (image.isNull())
         painter.fillRect(widget->rect(), Qt::black);
     else
         PictureFit::Draw(painter, widget->rect(), image);
     if (hook)
         hook(&painter, widget->size());
-    return true;
 }
 
 } // namespace mavro

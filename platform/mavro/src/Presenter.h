@@ -25,6 +25,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 namespace mavro {
@@ -72,22 +73,40 @@ private:
         std::deque<QImage> waiting; // for the next ticks, oldest first
         QSize size;
         QPointer<QWidget> widget;
-        quint64 paints = 0;
+        bool paintsItself = false; // the widget's kPaintsItself, followed as it changes
+        bool queued = false;       // listed in m_queued
+        quint64 *paints = nullptr; // the window's count in m_paints, whose entries stay
     };
     // Finds the window's widget and repaints it: at once when now (a play's
     // first picture, announced first to a widget that paints itself), else
     // at the next paint of the GUI loop.
     void Resolve(DAVO_HWND window, bool now = false);
+    // Repaints a window's widget, at once or at the next paint of the GUI
+    // loop; neither paints a hidden window or one covered whole.
+    static void Repaint(QWidget *widget, bool now);
+    // The picture and draw hook to paint into widget, the paint counted;
+    // false while no port shows in it, or when it paints itself and this is
+    // not its own paint.
+    bool TakeForPaint(const QWidget *widget, bool ownPaint, QImage *image, Hook *hook);
+    static void Draw(QWidget *widget, QPainter &painter, const QImage &image, const Hook &hook);
     // Posted with a window's first picture (see Offer).
     static QEvent::Type FirstPictureEvent();
-    // Shows the next waiting picture of each window; stops the tick after
-    // kIdleTicks without any.
+    // Shows the next waiting picture of each window that has one; stops the
+    // tick after kIdleTicks without any.
     void Tick();
     void StartTickLocked();
+    // Drops the widgets recorded as showing target (m_mutex held).
+    void ForgetWidgetsOf(const Target *target);
+    Target *TargetOf(const QObject *widget);
 
     std::recursive_mutex m_mutex;
     std::map<DAVO_HWND, Target> m_targets;
     std::map<DAVO_HWND, quint64> m_paints;
+    // Windows with waiting pictures, so a tick visits only those.
+    std::vector<DAVO_HWND> m_queued;
+    // The target each resolved widget shows, looked up per paint (a detach
+    // drops its entries before the target goes).
+    std::unordered_map<const QObject *, Target *> m_targetOf;
     // Windows whose first picture waits for the GUI thread.
     std::vector<DAVO_HWND> m_firstPictures;
     // Running or asked to start (guarded by m_mutex); lives on the GUI thread.

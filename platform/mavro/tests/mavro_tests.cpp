@@ -600,6 +600,42 @@ TEST(MavroPresenter, RepaintsCoalesceAndAHiddenWindowGetsNone)
     EXPECT_GT(presenter->PaintCount(window), hidden);
 }
 
+// A window its sibling covers whole gets no paint per picture; uncovered, it
+// shows the newest.
+TEST(MavroPresenter, AWindowCoveredWholeIsPaintedOnlyOnceUncovered)
+{
+    mavro::Presenter *presenter = mavro::Presenter::Instance();
+    ASSERT_NE(nullptr, presenter);
+    auto pump = [](int ms) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (std::chrono::steady_clock::now() < end)
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+    };
+    QWidget parent;
+    parent.resize(320, 180);
+    auto *video = new QWidget(&parent);
+    video->setGeometry(0, 0, 320, 180);
+    auto *cover = new QWidget(&parent);
+    cover->setGeometry(0, 0, 320, 180);
+    cover->setAutoFillBackground(true);
+    parent.show();
+    const DAVO_HWND window = DAVO_HWND(video->winId());
+    cover->winId();
+    cover->raise();
+    presenter->Attach(window, 9006, nullptr);
+    presenter->Offer(window, 9006, Filled(320, 180, Qt::red));
+    pump(50);
+    const quint64 covered = presenter->PaintCount(window);
+    for (int i = 0; i < 10; ++i) {
+        presenter->Offer(window, 9006, Filled(320, 180, Qt::green));
+        pump(20);
+    }
+    EXPECT_EQ(covered, presenter->PaintCount(window));
+    cover->hide();
+    EXPECT_TRUE(suite::SpinUntil([&] { return presenter->PaintCount(window) > covered; }));
+    presenter->Detach(window, 9006);
+}
+
 // A paint device whose drawing of a picture runs a test's step.
 class DrawStepDevice : public QPaintDevice {
 public:
@@ -941,6 +977,75 @@ TEST(MavroPresenter, AWidgetThatPaintsItselfDrawsTheNewestPictureUnderItsOwn)
     presenter->Detach(window, 9002);
     pump(50);
     EXPECT_EQ(widget.grab().toImage().pixelColor(100, 100), QColor(Qt::darkGray));
+}
+
+// A widget that starts painting the pictures itself after a port shows in it
+// gets its paint events from then on, with its own drawing over the picture.
+TEST(MavroPresenter, AWidgetThatTakesOverItsPaintAfterAttachGetsItsPaintEvents)
+{
+    mavro::Presenter *presenter = mavro::Presenter::Instance();
+    ASSERT_NE(nullptr, presenter);
+    struct LateSurface : QWidget {
+        int ownPaints = 0;
+        void paintEvent(QPaintEvent *) override
+        {
+            QPainter painter(this);
+            mavro::PictureSurface::Paint(this, painter);
+            painter.fillRect(0, 0, 4, 4, Qt::white);
+            ++ownPaints;
+        }
+    } widget;
+    widget.resize(320, 180);
+    widget.show();
+    const DAVO_HWND window = DAVO_HWND(widget.winId());
+    presenter->Attach(window, 9005, nullptr);
+    presenter->Offer(window, 9005, Filled(320, 180, Qt::red));
+    ASSERT_TRUE(suite::SpinUntil([&] { return presenter->PaintCount(window) > 0; }));
+    EXPECT_EQ(0, widget.ownPaints) << "the presenter paints a plain widget";
+    mavro::PictureSurface::PaintsItself(&widget);
+    presenter->Offer(window, 9005, Filled(320, 180, Qt::blue));
+    EXPECT_TRUE(suite::SpinUntil([&] { return widget.ownPaints > 0; }));
+    const QImage shown = widget.grab().toImage();
+    EXPECT_EQ(shown.pixelColor(100, 100), QColor(Qt::blue));
+    EXPECT_EQ(shown.pixelColor(1, 1), QColor(Qt::white));
+    presenter->Detach(window, 9005);
+}
+
+// Pictures still waiting for the tick when their port lets the window go are
+// dropped: the next port's pictures follow in turn, none of the old ones.
+TEST(MavroPresenter, PicturesWaitingAtADetachAreNotShownUnderTheNextPort)
+{
+    mavro::Presenter *presenter = mavro::Presenter::Instance();
+    ASSERT_NE(nullptr, presenter);
+    ColourTrail widget;
+    widget.show();
+    const DAVO_HWND window = DAVO_HWND(widget.winId());
+    presenter->Attach(window, 9300, nullptr);
+    presenter->Offer(window, 9300, Filled(64, 36, Qt::white));
+    ASSERT_TRUE(
+        suite::SpinUntil([&] { return !widget.colours.empty() && widget.colours.back() == qRgb(255, 255, 255); }));
+    // Queued behind the shown picture, then the port goes before a tick.
+    std::vector<QRgb> left;
+    for (int i = 0; i < mavro::Presenter::kQueuedPictures; ++i) {
+        QImage picture(64, 36, QImage::Format_RGB32);
+        picture.fill(NthColour(i));
+        presenter->Offer(window, 9300, picture);
+        left.push_back(NthColour(i));
+    }
+    presenter->Detach(window, 9300);
+    presenter->Attach(window, 9301, nullptr);
+    std::vector<QRgb> expected;
+    for (int i = 10; i < 13; ++i) {
+        QImage picture(64, 36, QImage::Format_RGB32);
+        picture.fill(NthColour(i));
+        presenter->Offer(window, 9301, picture);
+        expected.push_back(NthColour(i));
+    }
+    EXPECT_TRUE(suite::SpinUntil([&] { return widget.colours.back() == expected.back(); }));
+    EXPECT_EQ(expected, widget.Since(expected.front()));
+    for (QRgb colour : left)
+        EXPECT_EQ(widget.colours.end(), std::find(widget.colours.begin(), widget.colours.end(), colour));
+    presenter->Detach(window, 9301);
 }
 
 // A start's first picture is on the screen before the display callback's
