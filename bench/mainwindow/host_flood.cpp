@@ -25,8 +25,8 @@
 //                 and fill the grid).
 // Environment: HOST_FLOOD_ROUNDS repeats the flood and the stop (memory kept
 // for good grows round by round), HOST_FLOOD_WRAPPER runs the program under a
-// tool, HOST_FLOOD_HOLD_S holds it before and after for a look from outside,
-// HOST_FLOOD_LOG_DIR keeps its log.
+// tool, HOST_FLOOD_HOLD_S holds it once initialised, before the flood and after
+// the last stop for a look from outside, HOST_FLOOD_LOG_DIR keeps its log.
 //   GetLayout     latency of the samples (p50, p99, max; no goal: they wait
 //                 behind the commands queued before them): send to the
 //                 sample's own answer, the last count before its marker's
@@ -402,6 +402,16 @@ void HostFlood(benchmark::State &state)
         host.Page("GetOCXVersion");
         host.WaitUntil([&] { return host.VersionAnswers() > before; });
     };
+    // HOST_FLOOD_HOLD_S holds the program that long once initialised, before the
+    // flood and after the last stop, for a look at its memory from outside.
+    const int hold = qEnvironmentVariableIntValue("HOST_FLOOD_HOLD_S");
+    auto holdProgram = [&](const char *when) {
+        if (hold <= 0)
+            return;
+        std::printf("program %lld held %s for %d s\n", pid, when, hold);
+        std::fflush(stdout);
+        std::this_thread::sleep_for(std::chrono::seconds(hold));
+    };
     // The program as its host leaves it once initialised: what the memory
     // goals are measured against.
     answerVersion(); // the initialisation has run
@@ -412,6 +422,7 @@ void HostFlood(benchmark::State &state)
     const Resident residentInit = ResidentByKind(pid);
     const long threadsInit = StatusField(pid, "Threads:");
     const QString threadNamesInit = ThreadNames(pid);
+    holdProgram("once initialised");
     // Warm-up: every channel's clip encoded once, then all stopped.
     host.Page("OPen_SetLayout", QJsonObject{{"Layout", 12}}); // sixteen windows
     for (int channel = 1; channel <= 16; ++channel)
@@ -449,16 +460,6 @@ void HostFlood(benchmark::State &state)
     WaitSettled(pid);
     WaitResidentStill(pid);
     WaitIdle(pid);
-    // HOST_FLOOD_HOLD_S holds the program that long before the flood and after
-    // the last stop, for a look at its memory from outside.
-    const int hold = qEnvironmentVariableIntValue("HOST_FLOOD_HOLD_S");
-    auto holdProgram = [&](const char *when) {
-        if (hold <= 0)
-            return;
-        std::printf("program %lld held %s for %d s\n", pid, when, hold);
-        std::fflush(stdout);
-        std::this_thread::sleep_for(std::chrono::seconds(hold));
-    };
     holdProgram("before the flood");
 
     const int samplesPerRound = kSwitches * 2 / kSampleEvery + 1;

@@ -9,6 +9,7 @@
 #include "tressic/Tressic.h"
 
 #include <QKeyEvent>
+#include <algorithm>
 #include <new>
 
 namespace {
@@ -23,6 +24,9 @@ constexpr int kInstantStepForward = 6;
 constexpr int kInstantSave = 9;
 constexpr int kDirectionBack = 0;
 constexpr int kDirectionForward = 1;
+
+// The sound command that reads a window's sound and volume back (stCmd::iKind).
+constexpr int kSoundRead = 1;
 
 // Play states of the status record.
 constexpr int kStatePlaying = 1;
@@ -470,6 +474,14 @@ bool PreviewManager::SetWndVolume(int index, int volume)
 
 void PreviewManager::SwitchVolume(stCmd &cmd)
 {
+    // A read of a window without operator answers as a stopped engine would
+    // (silent, muted) and makes none: the page asks after every stop.
+    if (cmd.iKind == kSoundRead && !findPlayOper(cmd.iWndIndex)) {
+        cmd.iVolume = 0;
+        cmd.iSoundOn = 0;
+        cmd.iWndIndex = std::max(0, cmd.iWndIndex);
+        return;
+    }
     CPlayOper *oper = GetPlayOper(cmd.iWndIndex);
     if (!oper) {
         LogNoOper("PreviewManager::SwitchVolume", __LINE__, cmd.iWndIndex);

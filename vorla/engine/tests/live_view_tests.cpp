@@ -234,9 +234,20 @@ TEST_F(LiveViewTest, StopAllRetiresTheEnginesAndTheWindowsStartAgain)
     QString channelId = QStringLiteral("old");
     EXPECT_FALSE(m_manager->GetChannelId(0, channelId));
     EXPECT_TRUE(channelId.isEmpty());
+    // The page reads the sound back after every stop: a stopped window's
+    // answer, for the chosen window or a named one.
+    for (const int wnd : {-1, 1}) {
+        stCmd read;
+        read.iKind = 1;
+        read.iWndIndex = wnd;
+        m_manager->SwitchVolume(read);
+        EXPECT_EQ(0, read.iVolume) << wnd;
+        EXPECT_EQ(0, read.iSoundOn) << wnd;
+        EXPECT_EQ(std::max(0, wnd), read.iWndIndex) << wnd;
+    }
     opers.clear();
     m_manager->GetPlayOperList(opers);
-    EXPECT_TRUE(opers.empty()) << "a status question made an operator";
+    EXPECT_TRUE(opers.empty()) << "a status or sound question made an operator";
     EXPECT_TRUE(SpinUntil([&] { return ProcessThreads() <= threadsPlaying - 2 * kEngineThreads; }))
         << threadsPlaying << " -> " << ProcessThreads();
     EXPECT_TRUE(SpinUntil([&] { return halvane::faults::OpenSessionCount() == m_sessionsBefore; }));
