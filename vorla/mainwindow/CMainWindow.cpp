@@ -48,9 +48,10 @@ const char *kDirect3DZoomTypes = "10240,10222,10221,10224,10225,10226,10227,2020
 const int64_t kQuietTrimMs = 500;
 const int64_t kFollowUpTrimMs = 1000;
 // Host commands run a slice at a time, paints and window-system events in
-// between: longer slices paint less often in a flood; what the last slice
-// left to the event loop is what a command after the flood waits for.
-const int kCommandSliceMs = 50;
+// between. A pass between slices costs tens of milliseconds in a flood of
+// layout switches (the whole grid repaints): 50 ms slices doubled the time a
+// flood takes. A command after the flood waits for at most one such pass.
+const int kCommandSliceMs = 200;
 
 void ReturnFreedMemory()
 {
