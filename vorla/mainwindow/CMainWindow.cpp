@@ -47,6 +47,11 @@ const char *kDirect3DZoomTypes = "10240,10222,10221,10224,10225,10226,10227,2020
 // the engine's threads wind down within a second or so of their last result.
 const int64_t kQuietTrimMs = 500;
 const int64_t kFollowUpTrimMs = 1000;
+// Host commands run a slice at a time, paints and window-system events in
+// between. A pass between slices costs tens of milliseconds in a flood of
+// layout switches (the whole grid repaints): 50 ms slices doubled the time a
+// flood takes. A command after the flood waits for at most one such pass.
+const int kCommandSliceMs = 200;
 
 void ReturnFreedMemory()
 {
@@ -73,7 +78,8 @@ void Ui_MainWindowClass::setupUi(QMainWindow *window)
 }
 
 CMainWindow::CMainWindow(QWidget *parent)
-    : QMainWindow(parent), m_quietTrim(kQuietTrimMs, kFollowUpTrimMs, [this] {
+    : QMainWindow(parent), m_hostCommands(this, std::chrono::milliseconds(kCommandSliceMs)),
+      m_quietTrim(kQuietTrimMs, kFollowUpTrimMs, [this] {
           // Off this thread: giving a few hundred megabytes back takes up
           // to a few hundred milliseconds. One at a time.
           m_trimPool.tryStart([] { ReturnFreedMemory(); });
@@ -153,23 +159,20 @@ void CMainWindow::ConnectLink()
     auto queueTurn = [this](int cmd, const std::string &param, CLayoutSwitchLedger::Role role, int kind,
                             std::function<void()> command) {
         const uint64_t turn = m_layoutLedger.Arrived(role, kind);
-        QMetaObject::invokeMethod(
-            this,
-            [this, cmd, param, turn, command = std::move(command)] {
-                NoteCommand(cmd, param);
-                RunOrHoldPageCommand([this, turn, command] {
-                    const uint64_t outer = std::exchange(m_iCommandTurn, turn);
-                    command();
-                    m_iCommandTurn = outer;
-                    // Outside any command's own event loop, only this turn and
-                    // a switch still waiting can be asked about again.
-                    if (outer == 0) {
-                        const bool pending = m_iPendingLayoutKind >= 0 && m_iPendingLayoutTurn > 0;
-                        m_layoutLedger.ForgetBefore(pending ? std::min(turn, m_iPendingLayoutTurn) : turn);
-                    }
-                });
-            },
-            Qt::QueuedConnection);
+        m_hostCommands.Push([this, cmd, param, turn, command = std::move(command)] {
+            NoteCommand(cmd, param);
+            RunOrHoldPageCommand([this, turn, command] {
+                const uint64_t outer = std::exchange(m_iCommandTurn, turn);
+                command();
+                m_iCommandTurn = outer;
+                // Outside any command's own event loop, only this turn and
+                // a switch still waiting can be asked about again.
+                if (outer == 0) {
+                    const bool pending = m_iPendingLayoutKind >= 0 && m_iPendingLayoutTurn > 0;
+                    m_layoutLedger.ForgetBefore(pending ? std::min(turn, m_iPendingLayoutTurn) : turn);
+                }
+            });
+        });
     };
     auto relay = [queueTurn](int cmd, const std::string &param, std::function<void()> command) {
         int kind = 0;
@@ -201,14 +204,11 @@ void CMainWindow::ConnectLink()
         link, &CommunicationWithOcx::SigShowWindow, this,
         [this] {
             m_layoutLedger.Arrived(CLayoutSwitchLedger::Role::Barrier);
-            QMetaObject::invokeMethod(
-                this,
-                [this] {
-                    NoteCommand(11, std::string());
-                    if (!m_bInitStarted)
-                        InitMainWindow();
-                },
-                Qt::QueuedConnection);
+            m_hostCommands.Push([this] {
+                NoteCommand(11, std::string());
+                if (!m_bInitStarted)
+                    InitMainWindow();
+            });
         },
         direct);
     connect(link, &CommunicationWithOcx::SigStartPreview, this, text(13, &CMainWindow::webStartPreview), direct);

@@ -26,6 +26,7 @@
 #pragma once
 
 #include "CCommandHold.h"
+#include "CCommandQueue.h"
 #include "CLayoutSwitchLedger.h"
 #include "CLimitedRequests.h"
 #include "CNameTable.h"
@@ -368,7 +369,17 @@ private:
     std::map<int, int> m_mapHandlePlayMsg;
     int m_iFindDownloaderTimes = 0;
 
-    // Beyond the table: the held page commands, the running device threads.
+    // Beyond the table: the host's commands on their way (a slice at a time),
+    // the held page commands, the running device threads.
+    CCommandQueue m_hostCommands;
+    // A queued slot for what a command or the engine sets off: it runs after
+    // the host commands waiting, in its own order (CCommandQueue::RunOrDefer).
+    template <typename... Args> auto AfterCommands(void (CMainWindow::*slot)(Args...))
+    {
+        return [this, slot](Args... args) {
+            m_hostCommands.RunOrDefer([this, slot, args...]() mutable { (this->*slot)(args...); });
+        };
+    }
     CCommandHold m_commandHold;
     // Freed memory goes back to the system once a burst of commands and
     // results has been quiet for a while (see NoteActivity).

@@ -42,12 +42,12 @@ void CMainWindow::ConnectPlayResults()
 {
     m_quietTrimTimer.setSingleShot(true);
     connect(&m_quietTrimTimer, &QTimer::timeout, this, &CMainWindow::ReleaseWhenQuiet);
-    connect(m_previewManger, &PreviewManager::sig_ReportPlayResult, this, &CMainWindow::slot_ReportPlayResult,
-            Qt::QueuedConnection);
+    connect(m_previewManger, &PreviewManager::sig_ReportPlayResult, this,
+            AfterCommands(&CMainWindow::slot_ReportPlayResult), Qt::QueuedConnection);
     connect(m_previewManger, &PreviewManager::SigHandlePlayMsg, this, &CMainWindow::SlotHandlePlayMsg);
-    connect(m_previewManger, &PreviewManager::sig_ReportPictureData, this, &CMainWindow::SlotReportPicData,
-            Qt::QueuedConnection);
-    connect(m_previewManger, &PreviewManager::sigSendMessage, this, &CMainWindow::SlotSendMessage,
+    connect(m_previewManger, &PreviewManager::sig_ReportPictureData, this,
+            AfterCommands(&CMainWindow::SlotReportPicData), Qt::QueuedConnection);
+    connect(m_previewManger, &PreviewManager::sigSendMessage, this, AfterCommands(&CMainWindow::SlotSendMessage),
             Qt::QueuedConnection);
 }
 

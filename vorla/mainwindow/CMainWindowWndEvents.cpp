@@ -37,7 +37,7 @@ void CMainWindow::ConnectPlayWndCommands()
     qRegisterMetaType<enTalkStatus>("enTalkStatus");
     if (CMultiPlayWndManger *grid = m_mulitPlayWnd) {
         using G = CMultiPlayWndManger;
-        connect(grid, &G::SigChangeSelWnd, this, &CMainWindow::SlotSelWndChange, Qt::QueuedConnection);
+        connect(grid, &G::SigChangeSelWnd, this, AfterCommands(&CMainWindow::SlotSelWndChange), Qt::QueuedConnection);
         connect(grid, &G::sigSubToolFunction, this, &CMainWindow::SlotSubToolFunction);
         connect(grid, &G::SigTalkFunction, this, &CMainWindow::SlotTalkTipFunction);
         // Direct: the bar reads a status request's answer as soon as its
@@ -59,10 +59,13 @@ void CMainWindow::ConnectPlayWndCommands()
     if (m_pMainToolBar)
         connect(m_pMainToolBar, &CMainToolBar::SigPtzCmd, this, &CMainWindow::SlotPtzCmd);
     if (PreviewManager *engine = m_previewManger) {
-        connect(engine, &PreviewManager::SigStartPreView, this, &CMainWindow::SlotStartPreView, Qt::QueuedConnection);
-        connect(engine, &PreviewManager::SigStartPlayBack, this, &CMainWindow::SlotStartPlayBack, Qt::QueuedConnection);
-        connect(engine, &PreviewManager::sigPickJson, this, &CMainWindow::SlotPickJson, Qt::QueuedConnection);
-        connect(engine, &PreviewManager::SigPlayBackCallBack, this, &CMainWindow::SlotPlayBackCallBack,
+        connect(engine, &PreviewManager::SigStartPreView, this, AfterCommands(&CMainWindow::SlotStartPreView),
+                Qt::QueuedConnection);
+        connect(engine, &PreviewManager::SigStartPlayBack, this, AfterCommands(&CMainWindow::SlotStartPlayBack),
+                Qt::QueuedConnection);
+        connect(engine, &PreviewManager::sigPickJson, this, AfterCommands(&CMainWindow::SlotPickJson),
+                Qt::QueuedConnection);
+        connect(engine, &PreviewManager::SigPlayBackCallBack, this, AfterCommands(&CMainWindow::SlotPlayBackCallBack),
                 Qt::QueuedConnection);
         connect(engine, &PreviewManager::SigTalkModeChanged, this, &CMainWindow::SlotTalkModeChanged);
     }

@@ -659,7 +659,9 @@ void CSinglePlayWnd::TransmitMouseEvent(SINGLEMOUSEEVENT type)
         break;
     }
     emit SigMouseEvent(m_wndIndex, type);
-    repaint();
+    // Queued: a layout switch under the pointer brings a burst of enters and
+    // leaves, and only the last state needs to reach the screen.
+    update();
 }
 
 void CSinglePlayWnd::SlotClickedClose()

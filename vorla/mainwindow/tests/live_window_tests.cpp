@@ -141,7 +141,8 @@ TEST_F(CMainWindowLiveTest, HostFloodBuildsOnlyTheNewestLayoutAndKeepsStartsForH
     emit link->SigWebRequest(request("StartPreview", Obj(QString::fromStdString(Camera("B"))))); // window 7: the same
     emit link->SigWebRequest(request("OPen_SetLayout", QJsonObject{{"Layout", four}}));
     emit link->SigWebRequest(request("GetLayout", {}));
-    QCoreApplication::processEvents();
+    // The commands run a slice at a time: the last query has run once it answered.
+    ASSERT_TRUE(suite::SpinUntil([this] { return Events("FireWndCount").size() >= 2; }));
 
     std::vector<int> counts;
     for (const QJsonObject &answer : Events("FireWndCount"))
@@ -211,8 +212,7 @@ TEST_F(CMainWindowLiveTest, HostFloodBuildsOnlyTheNewestLayoutAndKeepsStartsForH
     emit link->SigStartPreview(Camera("D"));
     emit link->SigWebRequest(request("OPen_SetLayout", QJsonObject{{"Layout", sixteen}}));
     emit link->SigWebRequest(request("GetOCXVersion", {}));
-    QCoreApplication::processEvents();
-    EXPECT_EQ(sixteen, Grid().GetLayoutType());
+    EXPECT_TRUE(suite::SpinUntil([&] { return Grid().GetLayoutType() == sixteen; }));
     EXPECT_EQ(four, Grid().GetPrevLayoutType()) << "the nine windows were built";
     EXPECT_TRUE(suite::SpinUntil(tiled));
     CPublicConfig::GetInstance()->FlushPendingWrites();

@@ -1,7 +1,9 @@
 // The main window's widget-free pieces: the start-up rules, the held page
 // commands and the record-search worker (with its pause replaced).
 #include "CCommandHold.h"
+#include "CCommandQueue.h"
 #include "suite/testing/ChildWait.h"
+#include "suite/testing/SpinUntil.h"
 #include "CQuietTrim.h"
 #include "DetailSearchRecordoThread.h"
 #include "ProgramStart.h"
@@ -12,6 +14,8 @@
 #include "rellik/Rellik.h"
 #include "tressic/Tressic.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QSemaphore>
 #include <gtest/gtest.h>
 
@@ -329,6 +333,112 @@ TEST(CommandHold, HeldCommandsRunInOrderAfterTheHold)
     EXPECT_FALSE(hold.IsHolding());
     hold.RunOrHold([&] { ran.push_back(6); });
     EXPECT_EQ(ran.back(), 6);
+}
+
+// The GUI thread's event loop for the queue's tests.
+QCoreApplication &App()
+{
+    static int argc = 1;
+    static char name[] = "vorla_mainwindow_logic_tests";
+    static char *argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
+    return app;
+}
+
+// What a slice of commands sets off on its thread (a queued slot, as a live
+// start's selection report) runs once the slice ends, in the order it was
+// queued, before the commands of the next slice; the commands keep their
+// arrival order. Rows: a slice per command, and all in one slice.
+TEST(CommandQueue, WhatASliceSetsOffRunsBeforeTheNextSlice)
+{
+    App();
+    struct Row {
+        int sliceMs;
+        std::vector<std::string> order;
+    };
+    const Row rows[] = {
+        {0, {"command 1", "set off by 1", "command 2", "set off by 2", "command 3", "set off by 3"}},
+        {60000, {"command 1", "command 2", "command 3", "set off by 1", "set off by 2", "set off by 3"}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.sliceMs);
+        QObject context;
+        CCommandQueue queue(&context, std::chrono::milliseconds(row.sliceMs));
+        std::vector<std::string> ran;
+        std::thread link([&] {
+            for (int i = 1; i <= 3; ++i)
+                queue.Push([&, i] {
+                    ran.push_back("command " + std::to_string(i));
+                    QMetaObject::invokeMethod(
+                        &context, [&, i] { ran.push_back("set off by " + std::to_string(i)); }, Qt::QueuedConnection);
+                });
+        });
+        link.join();
+        ASSERT_TRUE(suite::SpinUntil([&] { return ran.size() == 6; }));
+        EXPECT_EQ(ran, row.order);
+        EXPECT_EQ(queue.Waiting(), 0u);
+    }
+}
+
+// What commands and the engine set off runs at once while nothing waits;
+// else after every command waiting, in its own order, and a command that
+// arrives meanwhile runs before the rest of it.
+TEST(CommandQueue, DeferredWorkWaitsForTheCommandsAndKeepsItsOrder)
+{
+    App();
+    QObject context;
+    CCommandQueue queue(&context, std::chrono::milliseconds(60000));
+    std::vector<std::string> ran;
+    queue.RunOrDefer([&] { ran.push_back("idle"); });
+    EXPECT_EQ(ran, std::vector<std::string>({"idle"})) << "nothing waited: it ran at once";
+
+    ran.clear();
+    auto work = [&](const std::string &name) { return [&ran, name] { ran.push_back(name); }; };
+    queue.Push([&] {
+        ran.push_back("command 1");
+        queue.RunOrDefer(work("set off by 1"));
+        queue.RunOrDefer(work("set off by 1, second"));
+    });
+    queue.Push(work("command 2"));
+    queue.RunOrDefer(work("result"));
+    queue.Push(work("command 3"));
+    // Brings a command that overtakes the deferred work after it.
+    queue.RunOrDefer([&] {
+        ran.push_back("result 2");
+        queue.Push(work("command 4"));
+    });
+    queue.RunOrDefer(work("result 3"));
+    ASSERT_TRUE(suite::SpinUntil([&] { return queue.Waiting() == 0; }));
+    EXPECT_EQ(ran, std::vector<std::string>({"command 1", "command 2", "command 3", "result", "result 2", "command 4",
+                                             "result 3", "set off by 1", "set off by 1, second"}));
+}
+
+// A flood from another thread: every command runs once, in arrival order;
+// a command's local event loop runs the ones after it in their order.
+TEST(CommandQueue, AFloodRunsInOrderAlsoThroughALocalEventLoop)
+{
+    App();
+    QObject context;
+    CCommandQueue queue(&context, std::chrono::milliseconds(10));
+    constexpr int kCommands = 2000;
+    constexpr int kWithLoop = 100; // runs a local loop until the next command has run
+    std::vector<int> ran;
+    std::thread link([&] {
+        for (int i = 0; i < kCommands; ++i)
+            queue.Push([&, i] {
+                ran.push_back(i);
+                if (i != kWithLoop)
+                    return;
+                QEventLoop loop;
+                while (ran.back() == kWithLoop)
+                    loop.processEvents(QEventLoop::AllEvents, 10);
+            });
+    });
+    link.join();
+    ASSERT_TRUE(suite::SpinUntil([&] { return ran.size() == size_t(kCommands); })) << ran.size() << " of " << kCommands;
+    for (int i = 0; i < kCommands; ++i)
+        ASSERT_EQ(ran[size_t(i)], i) << "position " << i;
+    EXPECT_EQ(queue.Waiting(), 0u);
 }
 
 RecordFrameVector Frames(int count)
