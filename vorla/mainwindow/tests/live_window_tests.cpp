@@ -31,6 +31,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QPainter>
 #include <QPointer>
 #include <QTimer>
 #include <QToolButton>
@@ -491,6 +492,19 @@ static double ColouredShare(const QImage &image)
     return samples ? double(coloured) / samples : 0;
 }
 
+// The surface's own picture: the children over it (the waiting animation,
+// whose frames are coloured) are blanked out.
+static double PictureShare(QWidget *surface)
+{
+    QImage image = surface->grab().toImage();
+    QPainter painter(&image);
+    for (QWidget *child : surface->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        if (child->isVisible())
+            painter.fillRect(child->geometry(), Qt::black);
+    painter.end();
+    return ColouredShare(image);
+}
+
 // The start's connecting report is sent before the play's first picture but
 // may be handled after it (the picture is painted ahead of queued work):
 // the window then keeps showing the picture, with no connecting text over
@@ -527,7 +541,7 @@ TEST_F(CMainWindowLiveTest, AConnectingReportAfterThePlaysFirstPictureLeavesTheP
         Result(PLAYRESULT_REALPLAY_CONNECTING, 0);
         EXPECT_EQ(2, State(0));
         EXPECT_EQ(QString::fromUtf8(row.shownText), surface->ShowText());
-        const double coloured = ColouredShare(surface->grab().toImage());
+        const double coloured = PictureShare(surface);
         if (row.pictureFirst)
             EXPECT_GT(coloured, 0.5) << "the picture is covered";
         else
