@@ -561,6 +561,14 @@ QImage Filled(int width, int height, Qt::GlobalColor color)
     return picture;
 }
 
+// Runs the GUI loop for a while: for checks that nothing happens meanwhile.
+static void PumpEvents(int ms)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end)
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
 TEST(MavroPresenter, RepaintsCoalesceAndAHiddenWindowGetsNone)
 {
     AttachedWindow attached(9001);
@@ -569,12 +577,7 @@ TEST(MavroPresenter, RepaintsCoalesceAndAHiddenWindowGetsNone)
     QWidget &widget = attached.widget;
     const DAVO_HWND window = attached.window;
     const QImage picture = Filled(320, 180, Qt::blue);
-    auto pump = [](int ms) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (std::chrono::steady_clock::now() < end)
-            QApplication::processEvents(QEventLoop::AllEvents, 5);
-    };
-    pump(50);
+    PumpEvents(50);
     const quint64 start = presenter->PaintCount(window);
     // A burst of pictures before the GUI runs: the first is painted at once,
     // then the newest that wait for the display tick, one repaint each.
@@ -582,21 +585,21 @@ TEST(MavroPresenter, RepaintsCoalesceAndAHiddenWindowGetsNone)
         presenter->Offer(window, 9001, picture);
     const quint64 expected = start + 1 + mavro::Presenter::kQueuedPictures;
     EXPECT_TRUE(suite::SpinUntil([&] { return presenter->PaintCount(window) >= expected; }));
-    pump(100);
+    PumpEvents(100);
     const quint64 shown = presenter->PaintCount(window);
     EXPECT_LE(shown, expected + 1);
     // Hidden: pictures keep coming, nothing is painted.
     widget.hide();
-    pump(50);
+    PumpEvents(50);
     const quint64 hidden = presenter->PaintCount(window);
     for (int i = 0; i < 10; ++i) {
         presenter->Offer(window, 9001, picture);
-        pump(20);
+        PumpEvents(20);
     }
     EXPECT_EQ(hidden, presenter->PaintCount(window));
     // Shown again, the newest picture is painted.
     widget.show();
-    pump(100);
+    PumpEvents(100);
     EXPECT_GT(presenter->PaintCount(window), hidden);
 }
 
@@ -606,11 +609,6 @@ TEST(MavroPresenter, AWindowCoveredWholeIsPaintedOnlyOnceUncovered)
 {
     mavro::Presenter *presenter = mavro::Presenter::Instance();
     ASSERT_NE(nullptr, presenter);
-    auto pump = [](int ms) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (std::chrono::steady_clock::now() < end)
-            QApplication::processEvents(QEventLoop::AllEvents, 5);
-    };
     QWidget parent;
     parent.resize(320, 180);
     auto *video = new QWidget(&parent);
@@ -624,11 +622,11 @@ TEST(MavroPresenter, AWindowCoveredWholeIsPaintedOnlyOnceUncovered)
     cover->raise();
     presenter->Attach(window, 9006, nullptr);
     presenter->Offer(window, 9006, Filled(320, 180, Qt::red));
-    pump(50);
+    PumpEvents(50);
     const quint64 covered = presenter->PaintCount(window);
     for (int i = 0; i < 10; ++i) {
         presenter->Offer(window, 9006, Filled(320, 180, Qt::green));
-        pump(20);
+        PumpEvents(20);
     }
     EXPECT_EQ(covered, presenter->PaintCount(window));
     cover->hide();
@@ -873,11 +871,6 @@ TEST(MavroPresenter, AFirstPictureIsPaintedAheadOfQueuedWorkAndOfTheTick)
 {
     mavro::Presenter *presenter = mavro::Presenter::Instance();
     ASSERT_NE(nullptr, presenter);
-    auto pump = [](int ms) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (std::chrono::steady_clock::now() < end)
-            QApplication::processEvents(QEventLoop::AllEvents, 5);
-    };
     QImage picture(320, 180, QImage::Format_RGB32);
     picture.fill(Qt::green);
     // Another window keeps the display ticking.
@@ -894,7 +887,7 @@ TEST(MavroPresenter, AFirstPictureIsPaintedAheadOfQueuedWorkAndOfTheTick)
     for (int start = 0; start < 2; ++start) {
         SCOPED_TRACE(start);
         presenter->Attach(window, 9002, nullptr);
-        pump(30);
+        PumpEvents(30);
         presenter->Offer(busyWindow, 9003, picture);
         presenter->Offer(busyWindow, 9003, picture);
         const quint64 ticked = presenter->PaintCount(busyWindow);
@@ -912,10 +905,10 @@ TEST(MavroPresenter, AFirstPictureIsPaintedAheadOfQueuedWorkAndOfTheTick)
         EXPECT_GT(seenByQueuedWork, before);
         EXPECT_EQ(QSize(320, 180), presenter->PictureSize(window));
         presenter->Detach(window, 9002);
-        pump(20);
+        PumpEvents(20);
     }
     presenter->Detach(busyWindow, 9003);
-    pump(20);
+    PumpEvents(20);
 }
 
 // A widget that paints the player's pictures itself and marks its corner.
@@ -945,17 +938,12 @@ TEST(MavroPresenter, AWidgetThatPaintsItselfDrawsTheNewestPictureUnderItsOwn)
     widget.resize(320, 180);
     widget.show();
     const DAVO_HWND window = DAVO_HWND(widget.winId());
-    auto pump = [](int ms) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (std::chrono::steady_clock::now() < end)
-            QApplication::processEvents(QEventLoop::AllEvents, 5);
-    };
-    pump(20);
+    PumpEvents(20);
     // Before any port shows in it, the widget paints its own background.
     EXPECT_EQ(widget.grab().toImage().pixelColor(100, 100), QColor(Qt::darkGray));
 
     presenter->Attach(window, 9002, nullptr);
-    pump(50);
+    PumpEvents(50);
     EXPECT_EQ(widget.grab().toImage().pixelColor(100, 100), QColor(Qt::black));
     const int before = widget.ownPaints;
     const quint64 start = presenter->PaintCount(window);
@@ -966,7 +954,7 @@ TEST(MavroPresenter, AWidgetThatPaintsItselfDrawsTheNewestPictureUnderItsOwn)
         presenter->Offer(window, 9002, picture);
     }
     EXPECT_TRUE(suite::SpinUntil([&] { return presenter->PaintCount(window) >= start + 3; }));
-    pump(100);
+    PumpEvents(100);
     EXPECT_GE(widget.ownPaints, before + 3);
     EXPECT_LE(presenter->PaintCount(window), start + 4);
     EXPECT_TRUE(widget.pictureShown);
@@ -975,7 +963,7 @@ TEST(MavroPresenter, AWidgetThatPaintsItselfDrawsTheNewestPictureUnderItsOwn)
     EXPECT_EQ(shown.pixelColor(1, 1), QColor(Qt::white));
 
     presenter->Detach(window, 9002);
-    pump(50);
+    PumpEvents(50);
     EXPECT_EQ(widget.grab().toImage().pixelColor(100, 100), QColor(Qt::darkGray));
 }
 
