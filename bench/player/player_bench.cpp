@@ -16,8 +16,10 @@
 // picture and copies it once, drawing nothing; its CPU time is counted once
 // the decoders are open and running, as the ports' is. Each live case prints
 // its cost beside the floor's and their ratio per round, then the medians
-// (goal: at most 1.1), with the load and the core count. The bench's
-// catalogue gives the 640x360 level 25 pictures a second.
+// (goal: at most 1.1), with the load and the core count, and the GUI
+// thread's cores, wake-ups and paints per picture (one: no window is painted
+// twice for a picture). The bench's catalogue gives the 640x360 level 25
+// pictures a second.
 //
 // LargeCells shows each stream in a 1920x1080 window beside a floor that
 // scales to the cell in its one conversion step, rounds interleaved.
@@ -33,6 +35,7 @@
 #include "halvane/HalvaneSettings.h"
 #include "FrameScaler.h"
 #include "NearestEnlarger.h"
+#include "Presenter.h"
 #include "mavro/Mavro.h"
 #include "qtstart/QtStart.h"
 #include "streamfmt/PacketParser.h"
@@ -307,7 +310,7 @@ void RunPorts(benchmark::State &state)
     std::vector<double> ours, floors, ratios;
     for (auto _ : state) {
         for (int round = 0; round < kRounds; ++round) {
-            double floor = 0, floorFps = 0, cores = 0, fps = 0, process = 0, wakeUps = 0, gui = 0;
+            double floor = 0, floorFps = 0, cores = 0, fps = 0, process = 0, wakeUps = 0, gui = 0, paints = 0;
             for (int turn = 0; turn < 2; ++turn) {
                 if ((turn == 0) == (round % 2 == 0)) {
                     floor = PacedFloor(clips, kWarmSeconds, kSeconds, QSize(), &floorFps);
@@ -318,9 +321,17 @@ void RunPorts(benchmark::State &state)
                     streams.push_back(StartStream(grid.cells[size_t(i)], *channels[size_t(i)], level));
                 // The GUI thread runs its event loop as a program's would, without polling.
                 bench::Pump(kWarmSeconds);
+                // Paints of all windows: one a picture when none is painted twice.
+                auto paintCount = [&] {
+                    quint64 total = 0;
+                    for (auto &s : streams)
+                        total += mavro::Presenter::Instance()->PaintCount(s->window);
+                    return total;
+                };
                 int framesBefore = 0;
                 for (auto &s : streams)
                     framesBefore += s->frames;
+                const quint64 paints0 = paintCount();
                 const double cpu0 = PlayerCpu();
                 const double process0 = ProcessCpu();
                 const double gui0 = bench::ThreadCpu(std::to_string(getpid()));
@@ -336,6 +347,7 @@ void RunPorts(benchmark::State &state)
                 for (auto &s : streams)
                     frames += s->frames;
                 fps = double(frames - framesBefore) / wall / n;
+                paints = double(paintCount() - paints0) / std::max(1, frames - framesBefore);
                 StopStreams(streams);
                 bench::Pump(0.2);
                 state.SetIterationTime(wall);
@@ -345,8 +357,10 @@ void RunPorts(benchmark::State &state)
             ratios.push_back(cores / floor);
             std::printf(
                 "%d windows at level %d, round %d: %.4f cores/stream (%.1f fps) vs warm paced floor %.4f "
-                "(%.1f fps) = %.2fx; whole process %.2f cores; GUI thread %.4f cores, woken %.0f/s; load %.1f\n",
-                n, level, round + 1, cores, fps, floor, floorFps, cores / floor, process, gui, wakeUps, LoadAverage());
+                "(%.1f fps) = %.2fx; whole process %.2f cores; GUI thread %.4f cores, woken %.0f/s, %.2f paints a "
+                "picture; load %.1f\n",
+                n, level, round + 1, cores, fps, floor, floorFps, cores / floor, process, gui, wakeUps, paints,
+                LoadAverage());
         }
     }
     state.counters["cores_per_stream"] = bench::Median(ours);
