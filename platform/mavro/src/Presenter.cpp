@@ -66,7 +66,9 @@ void Presenter::Detach(DAVO_HWND window, int owner)
         widget = it->second.widget;
         ForgetWidgetsOf(&it->second);
         m_targets.erase(it);
-        m_queued.erase(std::remove(m_queued.begin(), m_queued.end(), window), m_queued.end());
+        m_queued.erase(
+            std::remove_if(m_queued.begin(), m_queued.end(), [window](const Queued &q) { return q.window == window; }),
+            m_queued.end());
     }
     QMetaObject::invokeMethod(
         this,
@@ -114,7 +116,7 @@ void Presenter::Offer(DAVO_HWND window, int owner, const QImage &image)
         t.waiting.pop_front();
     if (!t.queued) {
         t.queued = true;
-        m_queued.push_back(window);
+        m_queued.push_back({window, &t});
     }
     if (!m_ticking)
         StartTickLocked();
@@ -142,22 +144,19 @@ void Presenter::Tick()
     {
         std::lock_guard<std::recursive_mutex> lock(m_mutex);
         size_t kept = 0;
-        for (DAVO_HWND window : m_queued) {
-            auto it = m_targets.find(window); // a detach takes its window off the list too
-            if (it == m_targets.end())
-                continue;
-            Target &t = it->second;
+        for (const Queued &q : m_queued) {
+            Target &t = *q.target;
             if (!t.waiting.empty()) {
                 t.image = std::move(t.waiting.front());
                 t.waiting.pop_front();
                 if (t.widget)
                     shown.push_back(t.widget);
                 else
-                    unresolved.push_back(window);
+                    unresolved.push_back(q.window);
             }
             t.queued = !t.waiting.empty();
             if (t.queued)
-                m_queued[kept++] = window;
+                m_queued[kept++] = q;
         }
         m_queued.resize(kept);
         m_idleTicks = shown.empty() && unresolved.empty() ? m_idleTicks + 1 : 0;

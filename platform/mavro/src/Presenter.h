@@ -102,8 +102,14 @@ private:
     std::recursive_mutex m_mutex;
     std::map<DAVO_HWND, Target> m_targets;
     std::map<DAVO_HWND, quint64> m_paints;
-    // Windows with waiting pictures, so a tick visits only those.
-    std::vector<DAVO_HWND> m_queued;
+    // Windows with waiting pictures, so a tick visits only those; each with
+    // its target (a detach takes its window off the list before the target
+    // goes), so a tick does not look every one up again.
+    struct Queued {
+        DAVO_HWND window;
+        Target *target;
+    };
+    std::vector<Queued> m_queued;
     // The target each resolved widget shows, looked up per paint (a detach
     // drops its entries before the target goes).
     std::unordered_map<const QObject *, Target *> m_targetOf;
