@@ -1036,6 +1036,52 @@ TEST(MavroPresenter, PicturesWaitingAtADetachAreNotShownUnderTheNextPort)
     presenter->Detach(window, 9301);
 }
 
+// A window detached while pictures of several windows wait for the tick
+// takes only its own off the queue: the others' are still painted in turn.
+TEST(MavroPresenter, ADetachWhilePicturesWaitLeavesTheOtherWindowsQueued)
+{
+    mavro::Presenter *presenter = mavro::Presenter::Instance();
+    ASSERT_NE(nullptr, presenter);
+    constexpr int kWindows = 3;
+    constexpr int kGone = 1; // the window detached
+    ColourTrail widgets[kWindows];
+    const QRgb white = qRgb(255, 255, 255);
+    for (int w = 0; w < kWindows; ++w) {
+        widgets[w].show();
+        presenter->Attach(DAVO_HWND(widgets[w].winId()), 9400 + w, nullptr);
+        presenter->Offer(DAVO_HWND(widgets[w].winId()), 9400 + w, Filled(64, 36, Qt::white));
+    }
+    for (int w = 0; w < kWindows; ++w)
+        ASSERT_TRUE(
+            suite::SpinUntil([&] { return !widgets[w].colours.empty() && widgets[w].colours.back() == white; }));
+    // Queued for every window before a tick, then one window goes.
+    auto colourOf = [](int w, int i) { return NthColour(w * 8 + i); };
+    for (int i = 0; i < mavro::Presenter::kQueuedPictures; ++i)
+        for (int w = 0; w < kWindows; ++w) {
+            QImage picture(64, 36, QImage::Format_RGB32);
+            picture.fill(colourOf(w, i));
+            presenter->Offer(DAVO_HWND(widgets[w].winId()), 9400 + w, picture);
+        }
+    presenter->Detach(DAVO_HWND(widgets[kGone].winId()), 9400 + kGone);
+    for (int w = 0; w < kWindows; ++w) {
+        SCOPED_TRACE(w);
+        std::vector<QRgb> queued;
+        for (int i = 0; i < mavro::Presenter::kQueuedPictures; ++i)
+            queued.push_back(colourOf(w, i));
+        if (w == kGone) {
+            for (QRgb colour : queued)
+                EXPECT_EQ(widgets[w].colours.end(),
+                          std::find(widgets[w].colours.begin(), widgets[w].colours.end(), colour));
+            continue;
+        }
+        EXPECT_TRUE(suite::SpinUntil([&] { return widgets[w].colours.back() == queued.back(); }));
+        EXPECT_EQ(queued, widgets[w].Since(queued.front()));
+    }
+    for (int w = 0; w < kWindows; ++w)
+        if (w != kGone)
+            presenter->Detach(DAVO_HWND(widgets[w].winId()), 9400 + w);
+}
+
 // A start's first picture is on the screen before the display callback's
 // work on the GUI thread (a start's reports) runs: that work already running
 // when the picture is offered would otherwise keep it off the screen. A
