@@ -5,6 +5,9 @@
 #include <cstring>
 #include <mutex>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 sqlite3_vfs *g_real = nullptr;
@@ -20,6 +23,10 @@ struct File {
     unsigned char *bytes;
     sqlite3_int64 offset;
     int used;
+    // A descriptor of the same file that only starts its write-back (-1:
+    // none), and the bytes written since the last start.
+    int behind;
+    sqlite3_int64 unsent;
 };
 
 constexpr int kFileSize = int((sizeof(File) + 7) / 8 * 8);
@@ -34,13 +41,28 @@ const sqlite3_io_methods *Real(File *f)
     return f->real->pMethods;
 }
 
+// The disk writes what the save has written so far while the save goes on,
+// so the flush before the rename waits for little more than the last
+// pages. Only a start: a failure here shows in that flush.
+void WriteBehind(File *f, int written)
+{
+    f->unsent += written;
+    if (f->behind < 0 || f->unsent < BatchedWriteVfs::kWriteBehindBytes)
+        return;
+    f->unsent = 0;
+    ::sync_file_range(f->behind, 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
 int Flush(File *f)
 {
     if (f->used == 0)
         return SQLITE_OK;
     const int used = f->used;
     f->used = 0;
-    return Real(f)->xWrite(f->real, f->bytes, used, f->offset);
+    const int rc = Real(f)->xWrite(f->real, f->bytes, used, f->offset);
+    if (rc == SQLITE_OK)
+        WriteBehind(f, used);
+    return rc;
 }
 
 int Close(sqlite3_file *file)
@@ -48,6 +70,11 @@ int Close(sqlite3_file *file)
     File *f = Of(file);
     const int flushed = Flush(f);
     const int closed = Real(f)->xClose(f->real);
+    // After the library's close: closing any descriptor of a file drops the
+    // process's locks on it.
+    if (f->behind >= 0)
+        ::close(f->behind);
+    f->behind = -1;
     sqlite3_free(f->bytes);
     f->bytes = nullptr;
     return flushed != SQLITE_OK ? flushed : closed;
@@ -75,8 +102,12 @@ int Write(sqlite3_file *file, const void *data, int amount, sqlite3_int64 offset
         return rc;
     if (!f->bytes && amount < BatchedWriteVfs::kBatchBytes)
         f->bytes = static_cast<unsigned char *>(sqlite3_malloc(BatchedWriteVfs::kBatchBytes));
-    if (!f->bytes || amount >= BatchedWriteVfs::kBatchBytes)
-        return Real(f)->xWrite(f->real, data, amount, offset);
+    if (!f->bytes || amount >= BatchedWriteVfs::kBatchBytes) {
+        const int written = Real(f)->xWrite(f->real, data, amount, offset);
+        if (written == SQLITE_OK)
+            WriteBehind(f, amount);
+        return written;
+    }
     std::memcpy(f->bytes, data, size_t(amount));
     f->offset = offset;
     f->used = amount;
@@ -217,6 +248,7 @@ int Open(sqlite3_vfs *, const char *name, sqlite3_file *file, int flags, int *ou
 {
     File *f = Of(file);
     std::memset(f, 0, sizeof *f);
+    f->behind = -1;
     f->real = reinterpret_cast<sqlite3_file *>(reinterpret_cast<char *>(f) + kFileSize);
     f->real->pMethods = nullptr;
     const int rc = g_real->xOpen(g_real, name, f->real, flags, outFlags);
@@ -226,6 +258,8 @@ int Open(sqlite3_vfs *, const char *name, sqlite3_file *file, int flags, int *ou
         return rc;
     }
     f->batched = (flags & SQLITE_OPEN_MAIN_DB) != 0;
+    if (f->batched && name)
+        f->behind = ::open(name, O_RDONLY | O_CLOEXEC);
     f->base.pMethods = &kMethods;
     return SQLITE_OK;
 }
