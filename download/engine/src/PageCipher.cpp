@@ -116,6 +116,9 @@ struct Context {
     bool cipherTried = false;
     EVP_MAC_CTX *mac = nullptr;
     bool macTried = false;
+    // The digest's size, asked once after the first key (each answer is a
+    // parameter look-up).
+    size_t macSize = 0;
     // The keys the contexts were last set up with (and the cipher's
     // direction): a page with the same key reuses the key schedule and the
     // HMAC's padded key hashes instead of deriving them again.
@@ -260,9 +263,12 @@ int Hmac(void *ctx, unsigned char *key, int key_sz, unsigned char *in, int in_sz
     const bool same = c->macKey.Same(key, key_sz, 0);
     c->macKey.Forget();
     size_t length = 0;
-    if (EVP_MAC_init(m, same ? nullptr : key, same ? 0 : size_t(key_sz), nullptr) != 1 ||
-        EVP_MAC_update(m, in, size_t(in_sz)) != 1 || EVP_MAC_update(m, in2, size_t(in2_sz)) != 1 ||
-        EVP_MAC_final(m, out, &length, EVP_MAC_CTX_get_mac_size(m)) != 1)
+    if (EVP_MAC_init(m, same ? nullptr : key, same ? 0 : size_t(key_sz), nullptr) != 1)
+        return SQLITE_ERROR;
+    if (c->macSize == 0)
+        c->macSize = EVP_MAC_CTX_get_mac_size(m);
+    if (EVP_MAC_update(m, in, size_t(in_sz)) != 1 || EVP_MAC_update(m, in2, size_t(in2_sz)) != 1 ||
+        EVP_MAC_final(m, out, &length, c->macSize) != 1)
         return SQLITE_ERROR;
     c->macKey.Keep(key, key_sz, 0);
     return SQLITE_OK;
