@@ -24,6 +24,7 @@ constexpr int kDigitShift = 3;
 // 400), and per entry of its limits.
 constexpr int kRowBytesBesideTexts = 512;
 constexpr int kBytesPerLimit = 80;
+constexpr int kCacheLine = 64;
 
 constexpr char Shift(char c, int direction)
 {
@@ -333,8 +334,11 @@ QByteArray StoredTaskRecord::RowText(const STORED_TASK &s)
                                     &s.strGBChannelCode, &s.strPlatid,      &s.strSafeKey,      &s.strStartTime,
                                     &s.strStoreName,     &s.strTaskIndex,   &s.strUserName};
     int textBytes = 0;
-    for (const QString *text : texts)
+    for (const QString *text : texts) {
         textBytes += text->size();
+        // The next line of a longer text, asked for now as well.
+        __builtin_prefetch(reinterpret_cast<const char *>(text->constData()) + kCacheLine);
+    }
     CompactJsonWriter w(kRowBytesBesideTexts + kBytesPerLimit * int(s.LimitTime.size()) + textBytes);
     w.String("AccessToken", s.AccessToken, true);
     w.String("AppKey", s.AppKey, true);
@@ -421,6 +425,9 @@ bool StoredTaskRecord::FromJson(const QString &text, STORED_TASK &s)
 
 bool StoredTaskRecord::Store(const STORED_TASK &s)
 {
+    // The row first: it fetches all of the task's texts at once, where
+    // these checks waited for two of them one after the other.
+    const QByteArray text = RowText(s);
     if (s.strDeviceSerial.isEmpty() || s.strChannelName.isEmpty()) {
         DL_LOG(TRESSIC_INFO, "[vrq]taskInfo.strDeviceSerial.isEmpty() || taskInfo.strChannelName.isEmpty()\n");
         return false;
@@ -428,7 +435,6 @@ bool StoredTaskRecord::Store(const STORED_TASK &s)
     SqlMgr *db = SqlMgr::getInstance();
     if (!OpenDb(SqlMgr::DOWNLOAD_DB))
         return false;
-    const QByteArray text = RowText(s);
     // The save at quit fills a fresh, empty file: one statement per row.
     if (db->isRewriting(SqlMgr::DOWNLOAD_DB))
         return db->insertRow(s.strTaskIndex, text, SqlMgr::DOWNLOAD_DB) ||
