@@ -169,6 +169,43 @@ bool Keep(File *f, const void *data, int amount, sqlite3_int64 offset)
     return true;
 }
 
+enum class Kept { None, Some, All };
+
+// How much of [offset, offset + amount) the window keeps.
+Kept KeptOf(File *f, int amount, sqlite3_int64 offset)
+{
+    const Window &w = f->window;
+    if (!w.any || amount <= 0 || offset + amount <= w.base || offset >= w.base + Window::Reach())
+        return Kept::None;
+    if (offset < w.base || offset + amount > w.base + Window::Reach() || offset % Window::kGrain != 0 ||
+        amount % Window::kGrain != 0)
+        return Kept::Some;
+    int count = 0;
+    const sqlite3_int64 first = (offset - w.base) / Window::kGrain;
+    const int grains = amount / Window::kGrain;
+    for (sqlite3_int64 g = first; g < first + grains; ++g)
+        count += w.slots[(w.first + g / Window::kGrains) % Window::kSlots].kept[size_t(g % Window::kGrains)];
+    return count == 0 ? Kept::None : count == grains ? Kept::All : Kept::Some;
+}
+
+// The kept bytes of [offset, offset + amount), all of them kept.
+void CopyKept(File *f, void *out, int amount, sqlite3_int64 offset)
+{
+    Window &w = f->window;
+    constexpr sqlite3_int64 kSlot = BatchedWriteVfs::kBatchBytes;
+    sqlite3_int64 at = offset - w.base;
+    auto *bytes = static_cast<unsigned char *>(out);
+    for (int left = amount; left > 0;) {
+        const Window::Slot &slot = w.At(int(at / kSlot));
+        const int inSlot = int(at % kSlot);
+        const int size = std::min(left, int(kSlot) - inSlot);
+        std::memcpy(bytes, slot.bytes + inSlot, size_t(size));
+        bytes += size;
+        at += size;
+        left -= size;
+    }
+}
+
 int Close(sqlite3_file *file)
 {
     File *f = Of(file);
@@ -184,10 +221,20 @@ int Close(sqlite3_file *file)
     return flushed != SQLITE_OK ? flushed : closed;
 }
 
+// A page read back while the window keeps it (the library reads pages it
+// wrote out of its cache to balance the tree) comes from the window, one
+// the window never had from the file; only a read of both flushes first.
 int Read(sqlite3_file *file, void *out, int amount, sqlite3_int64 offset)
 {
     File *f = Of(file);
-    const int rc = Flush(f);
+    if (f->failed != SQLITE_OK)
+        return f->failed;
+    const Kept kept = KeptOf(f, amount, offset);
+    if (kept == Kept::All) {
+        CopyKept(f, out, amount, offset);
+        return SQLITE_OK;
+    }
+    const int rc = kept == Kept::Some ? Flush(f) : SQLITE_OK;
     return rc != SQLITE_OK ? rc : Real(f)->xRead(f->real, out, amount, offset);
 }
 
