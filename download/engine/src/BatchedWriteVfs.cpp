@@ -2,8 +2,15 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <bitset>
 #include <cstring>
 #include <mutex>
+#include <new>
+#include <utility>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -11,15 +18,46 @@ sqlite3_vfs *g_real = nullptr;
 sqlite3_vfs g_vfs;
 std::once_flag g_once;
 
+// Pages of a database file kept for writing, in a window of kSlots slots
+// of kBatchBytes that follows the writes up the file from base. The library
+// writes a fresh file's pages out of order: runs of a table's pages, and
+// among them pages of the index, each written when its cache evicts it, up
+// to a cache's size behind. A slot's kept runs are written when the window
+// moves past it, so most slots go out whole in one write.
+struct Window {
+    static constexpr int kGrain = 512; // the smallest page there is
+    static constexpr int kGrains = BatchedWriteVfs::kBatchBytes / kGrain;
+    // Reaches past the fresh file's page cache (SqlMgr's 256 KiB).
+    static constexpr int kSlots = 6;
+
+    struct Slot {
+        unsigned char *bytes;
+        std::bitset<kGrains> kept;
+    };
+    Slot slots[kSlots];
+    // The slot at base; the others follow it round.
+    int first;
+    sqlite3_int64 base;
+    bool any;
+
+    Slot &At(int k) { return slots[(first + k) % kSlots]; }
+    static constexpr sqlite3_int64 Reach() { return sqlite3_int64(kSlots) * BatchedWriteVfs::kBatchBytes; }
+};
+
 struct File {
     sqlite3_file base;
     // The default layer's file, in the same allocation after this one.
     sqlite3_file *real;
     bool batched;
-    // Bytes gathered for [offset, offset + used).
-    unsigned char *bytes;
-    sqlite3_int64 offset;
-    int used;
+    Window window;
+    // The first write that failed: every later call that writes or waits
+    // for the writes fails with it (the library ignores what some calls
+    // answer, and a file with a page missing must not be committed).
+    int failed;
+    // A descriptor of the same file that only starts its write-back (-1:
+    // none), and the bytes written since the last start.
+    int behind;
+    sqlite3_int64 unsent;
 };
 
 constexpr int kFileSize = int((sizeof(File) + 7) / 8 * 8);
@@ -34,13 +72,138 @@ const sqlite3_io_methods *Real(File *f)
     return f->real->pMethods;
 }
 
+// The disk writes what the save has written so far while the save goes on,
+// so the flush before the rename waits for little more than the last
+// pages. Only a start: a failure here shows in that flush.
+void WriteBehind(File *f, int written)
+{
+    f->unsent += written;
+    if (f->behind < 0 || f->unsent < BatchedWriteVfs::kWriteBehindBytes)
+        return;
+    f->unsent = 0;
+    ::sync_file_range(f->behind, 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
+int WriteRun(File *f, const void *bytes, int size, sqlite3_int64 offset)
+{
+    const int rc = Real(f)->xWrite(f->real, bytes, size, offset);
+    if (rc == SQLITE_OK)
+        WriteBehind(f, size);
+    else if (f->failed == SQLITE_OK)
+        f->failed = rc;
+    return rc;
+}
+
+// Writes the kept runs of a slot starting at offset, and empties it.
+void WriteSlot(File *f, Window::Slot &slot, sqlite3_int64 offset)
+{
+    int grain = 0;
+    while (grain < Window::kGrains) {
+        if (!slot.kept[size_t(grain)]) {
+            ++grain;
+            continue;
+        }
+        const int first = grain;
+        while (grain < Window::kGrains && slot.kept[size_t(grain)])
+            ++grain;
+        WriteRun(f, slot.bytes + first * Window::kGrain, (grain - first) * Window::kGrain,
+                 offset + sqlite3_int64(first) * Window::kGrain);
+    }
+    slot.kept.reset();
+}
+
+// Writes the lowest slot and moves the window up by one.
+void Advance(File *f)
+{
+    Window &w = f->window;
+    WriteSlot(f, w.At(0), w.base);
+    w.first = (w.first + 1) % Window::kSlots;
+    w.base += BatchedWriteVfs::kBatchBytes;
+}
+
+// Every kept page is written.
 int Flush(File *f)
 {
-    if (f->used == 0)
-        return SQLITE_OK;
-    const int used = f->used;
-    f->used = 0;
-    return Real(f)->xWrite(f->real, f->bytes, used, f->offset);
+    Window &w = f->window;
+    if (w.any) {
+        for (int k = 0; k < Window::kSlots; ++k)
+            WriteSlot(f, w.At(k), w.base + sqlite3_int64(k) * BatchedWriteVfs::kBatchBytes);
+        w.any = false;
+    }
+    return f->failed;
+}
+
+// Keeps a write in the window, moving the window up to it; false when it
+// is not kept (below the window, or not in whole grains).
+bool Keep(File *f, const void *data, int amount, sqlite3_int64 offset)
+{
+    Window &w = f->window;
+    constexpr sqlite3_int64 kSlot = BatchedWriteVfs::kBatchBytes;
+    if (offset % Window::kGrain != 0 || amount % Window::kGrain != 0 || amount > kSlot)
+        return false;
+    if (w.any && offset < w.base)
+        return false;
+    // Far past the window: it starts again there.
+    if (w.any && offset + amount > w.base + 2 * Window::Reach())
+        Flush(f);
+    if (!w.any) {
+        w.base = offset / kSlot * kSlot;
+        w.first = 0;
+        w.any = true;
+    }
+    while (offset + amount > w.base + Window::Reach())
+        Advance(f);
+    sqlite3_int64 at = offset - w.base;
+    const auto *bytes = static_cast<const unsigned char *>(data);
+    for (int left = amount; left > 0;) {
+        Window::Slot &slot = w.At(int(at / kSlot));
+        const int inSlot = int(at % kSlot);
+        const int size = std::min(left, int(kSlot) - inSlot);
+        std::memcpy(slot.bytes + inSlot, bytes, size_t(size));
+        for (int grain = inSlot / Window::kGrain; grain < (inSlot + size) / Window::kGrain; ++grain)
+            slot.kept.set(size_t(grain));
+        bytes += size;
+        at += size;
+        left -= size;
+    }
+    return true;
+}
+
+enum class Kept { None, Some, All };
+
+// How much of [offset, offset + amount) the window keeps.
+Kept KeptOf(File *f, int amount, sqlite3_int64 offset)
+{
+    const Window &w = f->window;
+    if (!w.any || amount <= 0 || offset + amount <= w.base || offset >= w.base + Window::Reach())
+        return Kept::None;
+    if (offset < w.base || offset + amount > w.base + Window::Reach() || offset % Window::kGrain != 0 ||
+        amount % Window::kGrain != 0)
+        return Kept::Some;
+    int count = 0;
+    const sqlite3_int64 first = (offset - w.base) / Window::kGrain;
+    const int grains = amount / Window::kGrain;
+    for (sqlite3_int64 g = first; g < first + grains; ++g)
+        count += w.slots[(w.first + g / Window::kGrains) % Window::kSlots].kept[size_t(g % Window::kGrains)];
+    return count == 0 ? Kept::None : count == grains ? Kept::All : Kept::Some;
+}
+
+// The kept bytes of [offset, offset + amount), all of them kept.
+void CopyKept(File *f, void *out, int amount, sqlite3_int64 offset)
+{
+    Window &w = f->window;
+    constexpr sqlite3_int64 kSlot = BatchedWriteVfs::kBatchBytes;
+    sqlite3_int64 at = offset - w.base;
+    auto *bytes = static_cast<unsigned char *>(out);
+    for (int left = amount; left > 0;) {
+        const Window::Slot &slot = w.At(int(at / kSlot));
+        const int inSlot = int(at % kSlot);
+        const int size = std::min(left, int(kSlot) - inSlot);
+        std::memcpy(bytes, slot.bytes + inSlot, size_t(size));
+        bytes += size;
+        at += size;
+        left -= size;
+    }
 }
 
 int Close(sqlite3_file *file)
@@ -48,15 +211,30 @@ int Close(sqlite3_file *file)
     File *f = Of(file);
     const int flushed = Flush(f);
     const int closed = Real(f)->xClose(f->real);
-    sqlite3_free(f->bytes);
-    f->bytes = nullptr;
+    // After the library's close: closing any descriptor of a file drops the
+    // process's locks on it.
+    if (f->behind >= 0)
+        ::close(f->behind);
+    f->behind = -1;
+    for (Window::Slot &slot : f->window.slots)
+        sqlite3_free(slot.bytes);
     return flushed != SQLITE_OK ? flushed : closed;
 }
 
+// A page read back while the window keeps it (the library reads pages it
+// wrote out of its cache to balance the tree) comes from the window, one
+// the window never had from the file; only a read of both flushes first.
 int Read(sqlite3_file *file, void *out, int amount, sqlite3_int64 offset)
 {
     File *f = Of(file);
-    const int rc = Flush(f);
+    if (f->failed != SQLITE_OK)
+        return f->failed;
+    const Kept kept = KeptOf(f, amount, offset);
+    if (kept == Kept::All) {
+        CopyKept(f, out, amount, offset);
+        return SQLITE_OK;
+    }
+    const int rc = kept == Kept::Some ? Flush(f) : SQLITE_OK;
     return rc != SQLITE_OK ? rc : Real(f)->xRead(f->real, out, amount, offset);
 }
 
@@ -65,22 +243,16 @@ int Write(sqlite3_file *file, const void *data, int amount, sqlite3_int64 offset
     File *f = Of(file);
     if (!f->batched)
         return Real(f)->xWrite(f->real, data, amount, offset);
-    if (f->used > 0 && offset == f->offset + f->used && amount <= BatchedWriteVfs::kBatchBytes - f->used) {
-        std::memcpy(f->bytes + f->used, data, size_t(amount));
-        f->used += amount;
-        return SQLITE_OK;
-    }
-    const int rc = Flush(f);
-    if (rc != SQLITE_OK)
-        return rc;
-    if (!f->bytes && amount < BatchedWriteVfs::kBatchBytes)
-        f->bytes = static_cast<unsigned char *>(sqlite3_malloc(BatchedWriteVfs::kBatchBytes));
-    if (!f->bytes || amount >= BatchedWriteVfs::kBatchBytes)
-        return Real(f)->xWrite(f->real, data, amount, offset);
-    std::memcpy(f->bytes, data, size_t(amount));
-    f->offset = offset;
-    f->used = amount;
-    return SQLITE_OK;
+    if (f->failed != SQLITE_OK)
+        return f->failed;
+    if (Keep(f, data, amount, offset))
+        return f->failed;
+    // Out of the window's reach: straight to the file; after the kept
+    // pages when it covers some of them.
+    const Window &w = f->window;
+    const bool overlaps = w.any && offset < w.base + Window::Reach() && offset + amount > w.base;
+    const int rc = overlaps ? Flush(f) : SQLITE_OK;
+    return rc != SQLITE_OK ? rc : WriteRun(f, data, amount, offset);
 }
 
 int Truncate(sqlite3_file *file, sqlite3_int64 size)
@@ -126,11 +298,13 @@ int CheckReservedLock(sqlite3_file *file, int *out)
 }
 
 // The commit's sync request comes here even with syncs off; its failure
-// fails the commit.
+// fails the commit. The size hint, given each time the growing file
+// passes its last one, only tells the layer below the size to come: the
+// window stays.
 int FileControl(sqlite3_file *file, int op, void *arg)
 {
     File *f = Of(file);
-    const int rc = Flush(f);
+    const int rc = op == SQLITE_FCNTL_SIZE_HINT ? f->failed : Flush(f);
     return rc != SQLITE_OK ? rc : Real(f)->xFileControl(f->real, op, arg);
 }
 
@@ -215,8 +389,9 @@ const sqlite3_io_methods kMethods = {3,
 
 int Open(sqlite3_vfs *, const char *name, sqlite3_file *file, int flags, int *outFlags)
 {
-    File *f = Of(file);
-    std::memset(f, 0, sizeof *f);
+    // The library's memory for it: made here, all zero.
+    File *f = new (file) File();
+    f->behind = -1;
     f->real = reinterpret_cast<sqlite3_file *>(reinterpret_cast<char *>(f) + kFileSize);
     f->real->pMethods = nullptr;
     const int rc = g_real->xOpen(g_real, name, f->real, flags, outFlags);
@@ -225,7 +400,16 @@ int Open(sqlite3_vfs *, const char *name, sqlite3_file *file, int flags, int *ou
             f->real->pMethods->xClose(f->real);
         return rc;
     }
-    f->batched = (flags & SQLITE_OPEN_MAIN_DB) != 0;
+    if (flags & SQLITE_OPEN_MAIN_DB) {
+        // Without the window's memory, writes go straight through.
+        f->batched = true;
+        for (Window::Slot &slot : f->window.slots) {
+            slot.bytes = static_cast<unsigned char *>(sqlite3_malloc(BatchedWriteVfs::kBatchBytes));
+            f->batched = f->batched && slot.bytes;
+        }
+    }
+    if (f->batched && name)
+        f->behind = ::open(name, O_RDONLY | O_CLOEXEC);
     f->base.pMethods = &kMethods;
     return SQLITE_OK;
 }

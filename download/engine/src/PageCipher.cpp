@@ -104,6 +104,9 @@ struct LastKey {
     ~LastKey() { OPENSSL_cleanse(bytes, sizeof bytes); }
 };
 
+// The cipher's block, which CBC chains from one block to the next.
+constexpr int kChainBlock = 16;
+
 // One per cipher context of a connection; the library uses a context from
 // one thread at a time (the connection's).
 struct Context {
@@ -113,11 +116,20 @@ struct Context {
     bool cipherTried = false;
     EVP_MAC_CTX *mac = nullptr;
     bool macTried = false;
+    // The digest's size, asked once after the first key (each answer is a
+    // parameter look-up).
+    size_t macSize = 0;
     // The keys the contexts were last set up with (and the cipher's
     // direction): a page with the same key reuses the key schedule and the
     // HMAC's padded key hashes instead of deriving them again.
     LastKey cipherKey;
     LastKey macKey;
+    // The last block the cipher wrote while encrypting with cipherKey (the
+    // chaining value the context holds); valid while chained.
+    unsigned char chain[kChainBlock];
+    bool chained = false;
+    // Whether the cipher chains blocks so (CBC with its block as IV).
+    bool chains = false;
     unsigned char random[PageCipher::kRandomBlock];
     int randomUsed = PageCipher::kRandomBlock;
 
@@ -126,6 +138,8 @@ struct Context {
         EVP_CIPHER_CTX_free(cipher);
         cipher = nullptr;
         cipherTried = false;
+        chains = false;
+        chained = false;
         cipherKey.Forget();
     }
     ~Context()
@@ -156,10 +170,14 @@ EVP_CIPHER_CTX *CipherFor(Context *c)
     EVP_CIPHER *fetched = name ? EVP_CIPHER_fetch(nullptr, name, nullptr) : nullptr;
     EVP_CIPHER_CTX *ctx = fetched ? EVP_CIPHER_CTX_new() : nullptr;
     if (ctx && EVP_CipherInit_ex2(ctx, fetched, nullptr, nullptr, 1, nullptr) == 1 &&
-        EVP_CIPHER_CTX_set_padding(ctx, 0) == 1)
+        EVP_CIPHER_CTX_set_padding(ctx, 0) == 1) {
         c->cipher = ctx;
-    else
+        c->chains = EVP_CIPHER_CTX_get_mode(ctx) == EVP_CIPH_CBC_MODE &&
+                    EVP_CIPHER_CTX_get_block_size(ctx) == kChainBlock &&
+                    EVP_CIPHER_CTX_get_iv_length(ctx) == kChainBlock;
+    } else {
         EVP_CIPHER_CTX_free(ctx);
+    }
     EVP_CIPHER_free(fetched); // the context keeps its own reference
     return c->cipher;
 }
@@ -182,6 +200,25 @@ EVP_MAC_CTX *MacFor(Context *c)
     return c->mac;
 }
 
+// CBC of a page with its own IV, continuing the chain of the page before
+// instead of setting the IV up again: the first block's input, XORed with
+// the IV, is XORed with the last block too, which the chain XORs in once
+// more. The same bytes as with the IV; a third less per page than a new
+// start, which the library's cipher context spends mostly on looking up
+// its parameters.
+bool ContinueChain(Context *c, const unsigned char *iv, const unsigned char *in, int in_sz, unsigned char *out)
+{
+    unsigned char first[kChainBlock];
+    for (int i = 0; i < kChainBlock; ++i)
+        first[i] = in[i] ^ iv[i] ^ c->chain[i];
+    int head = 0, rest = 0;
+    const bool ok = EVP_CipherUpdate(c->cipher, out, &head, first, kChainBlock) == 1 &&
+                    EVP_CipherUpdate(c->cipher, out + kChainBlock, &rest, in + kChainBlock, in_sz - kChainBlock) == 1 &&
+                    head + rest == in_sz;
+    OPENSSL_cleanse(first, sizeof first);
+    return ok;
+}
+
 int Cipher(void *ctx, int mode, unsigned char *key, int key_sz, unsigned char *iv, unsigned char *in, int in_sz,
            unsigned char *out)
 {
@@ -191,13 +228,25 @@ int Cipher(void *ctx, int mode, unsigned char *key, int key_sz, unsigned char *i
     Context *c = Of(ctx);
     // The key schedule depends on the direction too: reused only for both.
     const bool same = c->cipherKey.Same(key, key_sz, mode);
+    const bool wholeBlocks = in_sz >= kChainBlock && in_sz % kChainBlock == 0;
+    const bool chain = same && mode == 1 && c->chains && c->chained && wholeBlocks;
     c->cipherKey.Forget();
-    int written = 0, last = 0;
-    if (EVP_CipherInit_ex2(e, nullptr, same ? nullptr : key, iv, mode, nullptr) != 1 ||
-        EVP_CipherUpdate(e, out, &written, in, in_sz) != 1 || EVP_CipherFinal_ex(e, out + written, &last) != 1 ||
-        written + last != in_sz)
-        return SQLITE_ERROR;
+    c->chained = false;
+    if (chain) {
+        if (!ContinueChain(c, iv, in, in_sz, out))
+            return SQLITE_ERROR;
+    } else {
+        int written = 0, last = 0;
+        if (EVP_CipherInit_ex2(e, nullptr, same ? nullptr : key, iv, mode, nullptr) != 1 ||
+            EVP_CipherUpdate(e, out, &written, in, in_sz) != 1 || EVP_CipherFinal_ex(e, out + written, &last) != 1 ||
+            written + last != in_sz)
+            return SQLITE_ERROR;
+    }
     c->cipherKey.Keep(key, key_sz, mode);
+    if (mode == 1 && c->chains && wholeBlocks) {
+        std::memcpy(c->chain, out + in_sz - kChainBlock, kChainBlock);
+        c->chained = true;
+    }
     return SQLITE_OK;
 }
 
@@ -214,9 +263,12 @@ int Hmac(void *ctx, unsigned char *key, int key_sz, unsigned char *in, int in_sz
     const bool same = c->macKey.Same(key, key_sz, 0);
     c->macKey.Forget();
     size_t length = 0;
-    if (EVP_MAC_init(m, same ? nullptr : key, same ? 0 : size_t(key_sz), nullptr) != 1 ||
-        EVP_MAC_update(m, in, size_t(in_sz)) != 1 || EVP_MAC_update(m, in2, size_t(in2_sz)) != 1 ||
-        EVP_MAC_final(m, out, &length, EVP_MAC_CTX_get_mac_size(m)) != 1)
+    if (EVP_MAC_init(m, same ? nullptr : key, same ? 0 : size_t(key_sz), nullptr) != 1)
+        return SQLITE_ERROR;
+    if (c->macSize == 0)
+        c->macSize = EVP_MAC_CTX_get_mac_size(m);
+    if (EVP_MAC_update(m, in, size_t(in_sz)) != 1 || EVP_MAC_update(m, in2, size_t(in2_sz)) != 1 ||
+        EVP_MAC_final(m, out, &length, c->macSize) != 1)
         return SQLITE_ERROR;
     c->macKey.Keep(key, key_sz, 0);
     return SQLITE_OK;

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -19,7 +20,13 @@ namespace {
 constexpr int kLetterShift = 7;
 constexpr int kDigitShift = 3;
 
-char Shift(char c, int direction)
+// A task row's bytes besides its texts (keys, numbers, punctuation; about
+// 400), and per entry of its limits.
+constexpr int kRowBytesBesideTexts = 512;
+constexpr int kBytesPerLimit = 80;
+constexpr int kCacheLine = 64;
+
+constexpr char Shift(char c, int direction)
 {
     if (c >= 'a' && c <= 'z')
         return char('A' + ((c - 'a') + direction * kLetterShift + 26) % 26);
@@ -38,162 +45,220 @@ std::string ShiftAll(const std::string &text, int direction)
     return out;
 }
 
-QByteArray Scrambled(const QString &text)
-{
-    QByteArray out = text.toUtf8();
-    for (char &c : out)
-        c = Shift(c, 1);
-    return out;
-}
-
 QString Descrambled(const QString &text)
 {
     return QString::fromUtf8(DescrambleString(text.toUtf8().toStdString()).c_str());
 }
 
+// Whether a UTF-16 unit goes into a JSON text as the one byte it is.
+bool PlainAscii(char16_t c)
+{
+    return c >= 0x20 && c < 0x80 && c != u'"' && c != u'\\';
+}
+
+// ASCII with letters and digits shifted one way.
+struct ScrambleTable {
+    char to[128] = {};
+    constexpr ScrambleTable()
+    {
+        for (int c = 0; c < 128; ++c)
+            to[c] = Shift(char(c), 1);
+    }
+    constexpr char operator[](char16_t c) const { return to[c]; }
+};
+constexpr ScrambleTable kScrambled{};
+
 // A JSON object written member by member in QJsonDocument's compact form;
-// the caller gives the members in key order. Texts go into a std::string
-// (inline appends) and plain ASCII values are copied without a UTF-8
-// conversion: the save at quit writes every row.
+// the caller gives the members in key order. The save at quit writes every
+// row, and the tasks' strings are what it waits for (their memory), so the
+// text goes into one buffer sized up front, and a string is read once:
+// plain ASCII is copied (and scrambled) in the same pass that checks it,
+// and only from its first other character on is it converted and escaped.
 class CompactJsonWriter {
 public:
-    CompactJsonWriter()
+    // sizeHint: the bytes the text will likely take; more grows the buffer.
+    explicit CompactJsonWriter(int sizeHint) : m_out(std::max(sizeHint, 16), Qt::Uninitialized)
     {
-        m_out.reserve(1024);
+        m_at = m_out.data();
+        m_end = m_at + m_out.size();
         BeginObject();
     }
     void BeginObject()
     {
+        Room(2);
         Separate();
-        m_out += '{';
+        *m_at++ = '{';
         m_first = true;
     }
     void EndObject()
     {
-        m_out += '}';
+        Room(1);
+        *m_at++ = '}';
         m_first = false;
     }
     void BeginArray()
     {
+        Room(2);
         Separate();
-        m_out += '[';
+        *m_at++ = '[';
         m_first = true;
     }
     void EndArray()
     {
-        m_out += ']';
+        Room(1);
+        *m_at++ = ']';
         m_first = false;
     }
-    void Key(const char *key)
+    template <size_t N> void Key(const char (&key)[N])
     {
+        Room(int(N) + 3);
         Separate();
-        m_out += '"';
-        m_out += key;
-        m_out += "\":";
+        *m_at++ = '"';
+        std::memcpy(m_at, key, N - 1);
+        m_at += N - 1;
+        *m_at++ = '"';
+        *m_at++ = ':';
         m_first = true;
     }
-    void String(const char *key, const QString &value)
+    // scrambled: the stored form of a token or key (letters and digits
+    // shifted), as ScrambleString gives it for the UTF-8 text.
+    template <size_t N> void String(const char (&key)[N], const QString &value, bool scrambled = false)
     {
-        const QChar *chars = value.constData();
+        Key(key);
+        const auto *chars = reinterpret_cast<const char16_t *>(value.constData());
         const int size = value.size();
-        const auto plain = [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x80 && c != u'"' && c != u'\\'; };
-        if (!std::all_of(chars, chars + size, plain)) {
-            String(key, value.toUtf8());
-            return;
+        Room(size + 2);
+        *m_at++ = '"';
+        int i = 0;
+        if (scrambled) {
+            for (; i < size && PlainAscii(chars[i]); ++i)
+                m_at[i] = kScrambled[chars[i]];
+        } else {
+            for (; i < size && PlainAscii(chars[i]); ++i)
+                m_at[i] = char(chars[i]);
         }
-        Key(key);
-        m_out += '"';
-        const size_t at = m_out.size();
-        m_out.resize(at + size_t(size));
-        for (int i = 0; i < size; ++i)
-            m_out[at + size_t(i)] = char(chars[i].unicode());
-        m_out += '"';
+        m_at += i;
+        // The ASCII before it is whole: the rest starts on a character.
+        if (i < size)
+            Escaped(QStringView(value).mid(i).toUtf8(), scrambled);
+        Room(1);
+        *m_at++ = '"';
         m_first = false;
     }
-    void String(const char *key, const QByteArray &value)
+    template <size_t N> void Number(const char (&key)[N], int value)
     {
         Key(key);
-        m_out += '"';
-        const auto plain = [](char c) { return uchar(c) >= 0x20 && c != '"' && c != '\\'; };
-        if (std::all_of(value.begin(), value.end(), plain)) {
-            m_out.append(value.constData(), size_t(value.size()));
-            m_out += '"';
-            m_first = false;
-            return;
-        }
-        for (const char c : value) {
-            switch (c) {
-            case '"':
-                m_out += "\\\"";
-                break;
-            case '\\':
-                m_out += "\\\\";
-                break;
-            case '\b':
-                m_out += "\\b";
-                break;
-            case '\f':
-                m_out += "\\f";
-                break;
-            case '\n':
-                m_out += "\\n";
-                break;
-            case '\r':
-                m_out += "\\r";
-                break;
-            case '\t':
-                m_out += "\\t";
-                break;
-            default:
-                if (uchar(c) < 0x20) {
-                    static const char hex[] = "0123456789abcdef";
-                    m_out += "\\u00";
-                    m_out += hex[uchar(c) >> 4];
-                    m_out += hex[uchar(c) & 15];
-                } else {
-                    m_out += c;
-                }
-            }
-        }
-        m_out += '"';
+        Room(12);
+        m_at = std::to_chars(m_at, m_end, value).ptr;
         m_first = false;
     }
-    void Number(const char *key, double value)
+    template <size_t N> void Number(const char (&key)[N], double value)
     {
         Key(key);
         // As the JSON writer: whole numbers that fit 64 bits in full.
         if (!std::isfinite(value)) {
-            m_out += "null";
+            Append("null", 4);
         } else if (value == std::floor(value) && value >= -9.2233720368547758e18 && value < 9.2233720368547758e18) {
-            char digits[24];
-            const auto end = std::to_chars(digits, digits + sizeof digits, qint64(value)).ptr;
-            m_out.append(digits, size_t(end - digits));
+            Room(21);
+            m_at = std::to_chars(m_at, m_end, qint64(value)).ptr;
         } else {
             const QByteArray text = QByteArray::number(value, 'g', QLocale::FloatingPointShortest);
-            m_out.append(text.constData(), size_t(text.size()));
+            Append(text.constData(), text.size());
         }
         m_first = false;
     }
-    void Bool(const char *key, bool value)
+    template <size_t N> void Bool(const char (&key)[N], bool value)
     {
         Key(key);
-        m_out += value ? "true" : "false";
+        if (value)
+            Append("true", 4);
+        else
+            Append("false", 5);
         m_first = false;
     }
     QByteArray Finish()
     {
         EndObject();
-        return QByteArray(m_out.data(), int(m_out.size()));
+        m_out.resize(int(m_at - m_out.constData()));
+        return std::move(m_out);
     }
 
 private:
     void Separate()
     {
         if (!m_first)
-            m_out += ',';
+            *m_at++ = ',';
+    }
+    // At least n bytes free at m_at.
+    void Room(int n)
+    {
+        if (m_end - m_at < n)
+            Grow(n);
+    }
+    void Grow(int n)
+    {
+        const int used = int(m_at - m_out.constData());
+        m_out.resize(std::max(2 * m_out.size(), used + n));
+        m_at = m_out.data() + used;
+        m_end = m_out.data() + m_out.size();
+    }
+    void Append(const char *bytes, int size)
+    {
+        Room(size);
+        std::memcpy(m_at, bytes, size_t(size));
+        m_at += size;
+    }
+    // UTF-8 text with JSON's escapes (each byte at most six).
+    void Escaped(const QByteArray &utf8, bool scrambled)
+    {
+        Room(6 * utf8.size());
+        for (char c : utf8) {
+            if (scrambled)
+                c = Shift(c, 1);
+            switch (c) {
+            case '"':
+                Put2('\\', '"');
+                break;
+            case '\\':
+                Put2('\\', '\\');
+                break;
+            case '\b':
+                Put2('\\', 'b');
+                break;
+            case '\f':
+                Put2('\\', 'f');
+                break;
+            case '\n':
+                Put2('\\', 'n');
+                break;
+            case '\r':
+                Put2('\\', 'r');
+                break;
+            case '\t':
+                Put2('\\', 't');
+                break;
+            default:
+                if (uchar(c) < 0x20) {
+                    static const char hex[] = "0123456789abcdef";
+                    Put2('\\', 'u');
+                    Put2('0', '0');
+                    Put2(hex[uchar(c) >> 4], hex[uchar(c) & 15]);
+                } else {
+                    *m_at++ = c;
+                }
+            }
+        }
+    }
+    void Put2(char a, char b)
+    {
+        m_at[0] = a;
+        m_at[1] = b;
+        m_at += 2;
     }
 
-    std::string m_out;
+    QByteArray m_out;
+    char *m_at;
+    char *m_end;
     bool m_first = true;
 };
 
@@ -262,9 +327,21 @@ QByteArray StoredTaskRecord::RowText(const STORED_TASK &s)
     // Written directly, members in the JSON object's key order: the save at
     // quit writes every row, and building a JSON object per row was most of
     // its time. The text is what QJsonDocument writes in its compact form.
-    CompactJsonWriter w;
-    w.String("AccessToken", Scrambled(s.AccessToken));
-    w.String("AppKey", Scrambled(s.AppKey));
+    // The sizes are read first, all at once, for the buffer's one size: the
+    // strings' memory is fetched side by side instead of one after another.
+    const QString *const texts[] = {&s.AccessToken,      &s.AppKey,         &s.QUVEXAuthAddr,   &s.QUVEXPlatAddr,
+                                    &s.filePath,         &s.strChannelName, &s.strDeviceSerial, &s.strEndTime,
+                                    &s.strGBChannelCode, &s.strPlatid,      &s.strSafeKey,      &s.strStartTime,
+                                    &s.strStoreName,     &s.strTaskIndex,   &s.strUserName};
+    int textBytes = 0;
+    for (const QString *text : texts) {
+        textBytes += text->size();
+        // The next line of a longer text, asked for now as well.
+        __builtin_prefetch(reinterpret_cast<const char *>(text->constData()) + kCacheLine);
+    }
+    CompactJsonWriter w(kRowBytesBesideTexts + kBytesPerLimit * int(s.LimitTime.size()) + textBytes);
+    w.String("AccessToken", s.AccessToken, true);
+    w.String("AppKey", s.AppKey, true);
     w.Number("Height", s.Height);
     w.Key("LimitTime");
     w.BeginArray();
@@ -348,6 +425,9 @@ bool StoredTaskRecord::FromJson(const QString &text, STORED_TASK &s)
 
 bool StoredTaskRecord::Store(const STORED_TASK &s)
 {
+    // The row first: it fetches all of the task's texts at once, where
+    // these checks waited for two of them one after the other.
+    const QByteArray text = RowText(s);
     if (s.strDeviceSerial.isEmpty() || s.strChannelName.isEmpty()) {
         DL_LOG(TRESSIC_INFO, "[vrq]taskInfo.strDeviceSerial.isEmpty() || taskInfo.strChannelName.isEmpty()\n");
         return false;
@@ -355,7 +435,6 @@ bool StoredTaskRecord::Store(const STORED_TASK &s)
     SqlMgr *db = SqlMgr::getInstance();
     if (!OpenDb(SqlMgr::DOWNLOAD_DB))
         return false;
-    const QByteArray text = RowText(s);
     // The save at quit fills a fresh, empty file: one statement per row.
     if (db->isRewriting(SqlMgr::DOWNLOAD_DB))
         return db->insertRow(s.strTaskIndex, text, SqlMgr::DOWNLOAD_DB) ||

@@ -334,7 +334,16 @@ TEST_F(StoredRecordTest, RowsAreCompactJsonAndIndentedRowsOfEarlierVersionsStill
     tiny.LimitTime = Periods({{1, 2}, {100000000000000000, 9007199254740992}});
     STORED_TASK huge = plain;
     huge.Percent = 1e21;
-    for (const STORED_TASK &task : {plain, awkward, tiny, huge}) {
+    // Scrambled texts that turn from ASCII to escapes and other scripts part
+    // way, and texts far longer than a row's usual size.
+    STORED_TASK mixed = plain;
+    mixed.AccessToken = QString::fromUtf8("tok09\"en\\Zz-中\n文az");
+    mixed.AppKey = QString::fromUtf8("é") + QString(300, QLatin1Char('k'));
+    mixed.filePath = Folder() + "/" + QString(2000, QChar(0x00e9)) + "\x01.mp4";
+    mixed.strStoreName = QString(5000, QLatin1Char('s')) + QString::fromUtf8("\t店");
+    mixed.LimitTime = Periods({{7, 8}});
+    mixed.LimitTime.resize(40, mixed.LimitTime.front());
+    for (const STORED_TASK &task : {plain, awkward, tiny, huge, mixed}) {
         // The text QJsonDocument writes compactly for the same object.
         const QString text = StoredTaskRecord::ToJson(task);
         EXPECT_EQ(text.toStdString(),
@@ -344,6 +353,8 @@ TEST_F(StoredRecordTest, RowsAreCompactJsonAndIndentedRowsOfEarlierVersionsStill
         EXPECT_EQ(back.strStoreName, task.strStoreName);
         EXPECT_EQ(back.strUserName, task.strUserName);
         EXPECT_EQ(back.AppKey, task.AppKey);
+        EXPECT_EQ(back.AccessToken, task.AccessToken);
+        EXPECT_EQ(back.filePath, task.filePath);
         EXPECT_EQ(back.Percent, task.Percent);
         ASSERT_EQ(back.LimitTime.size(), task.LimitTime.size());
         for (size_t i = 0; i < task.LimitTime.size(); ++i) {

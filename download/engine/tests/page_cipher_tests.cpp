@@ -245,3 +245,40 @@ TEST_F(PageCipherTest, PagesReadBetweenJournalWritesDecryptWhole)
     ExpectRows(db, 300);
     sqlite3_close(db);
 }
+
+// A save at quit larger than its cache and its file layer's window (pages
+// encrypted on continued chains, written out of order and in runs) reads
+// back row for row with the library's own page functions, and every page
+// of both trees passes their check.
+TEST_F(PageCipherTest, ALargeSaveReadsBackWithTheLibrarysFunctions)
+{
+    constexpr int kRows = 4000;
+    const auto index = [](int i) { return QString::number((i * 7919) % 10007) + QStringLiteral("-task"); };
+    const auto row = [](int i) { return QByteArray::fromStdString(RowText(i)).left(100 + (i * 53) % 900); };
+    SqlMgr *m = SqlMgr::getInstance();
+    ASSERT_TRUE(m->init(SqlMgr::DOWNLOAD_DB));
+    ASSERT_TRUE(m->beginRewrite(SqlMgr::DOWNLOAD_DB));
+    for (int i = 0; i < kRows; ++i)
+        ASSERT_TRUE(m->insertRow(index(i), row(i), SqlMgr::DOWNLOAD_DB)) << "row " << i;
+    ASSERT_TRUE(m->commitRewrite(SqlMgr::DOWNLOAD_DB));
+    SqlMgr::releaseInstance();
+
+    sqlite3 *db = Open(Path("download.db"), false);
+    sqlite3_stmt *st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA integrity_check;", -1, &st, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW) << sqlite3_errmsg(db);
+    EXPECT_STREQ(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)), "ok");
+    sqlite3_finalize(st);
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT data FROM DOWNLOAD_DATA WHERE task_index = ?", -1, &st, nullptr),
+              SQLITE_OK);
+    for (int i = 0; i < kRows; ++i) {
+        const QByteArray key = index(i).toUtf8();
+        sqlite3_bind_text(st, 1, key.constData(), key.size(), SQLITE_TRANSIENT);
+        ASSERT_EQ(sqlite3_step(st), SQLITE_ROW) << "row " << i << ": " << sqlite3_errmsg(db);
+        const QByteArray data(static_cast<const char *>(sqlite3_column_blob(st, 0)), sqlite3_column_bytes(st, 0));
+        EXPECT_EQ(data, row(i)) << "row " << i;
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+}

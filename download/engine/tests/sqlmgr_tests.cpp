@@ -233,10 +233,10 @@ TEST_F(SqlMgrTest, AtomicRewriteReplacesTheFile)
     EXPECT_EQ(All(0), QStringList{"n1"});
 }
 
-// A save larger than the fresh file's page cache writes pages out while
-// rows still go in, and locks its file for that; the file in use is another
-// one: a reader (waiting out only the close of the old file) sees the old
-// rows throughout, then the saved ones.
+// A save larger than the fresh file's page cache and the pages its file
+// layer keeps writes pages out while rows still go in, and locks its file
+// for that; the file in use is another one: a reader (waiting out only the
+// close of the old file) sees the old rows throughout, then the saved ones.
 TEST_F(SqlMgrTest, AReaderSeesTheOldRowsWhileALargeSaveWritesOut)
 {
     SqlMgr *m = Open();
@@ -258,16 +258,16 @@ TEST_F(SqlMgrTest, AReaderSeesTheOldRowsWhileALargeSaveWritesOut)
     };
     const QByteArray row(700, 'r');
     ASSERT_TRUE(m->beginRewrite(0));
-    for (int i = 0; i < 1200; ++i) {
+    for (int i = 0; i < 2400; ++i) {
         ASSERT_TRUE(m->insertRow(QString::number(i), row, 0));
-        if (i % 400 == 399) {
+        if (i % 800 == 799) {
             SCOPED_TRACE(i);
             EXPECT_EQ(count(), 1);
             EXPECT_GT(QFileInfo(m->rewritePath(0)).size(), 100 << 10) << "nothing written out yet";
         }
     }
     ASSERT_TRUE(m->commitRewrite(0));
-    EXPECT_EQ(count(), 1200);
+    EXPECT_EQ(count(), 2400);
 }
 
 // The old rows are in the file (an earlier run closed it), or still in the
