@@ -281,6 +281,7 @@ bool CPlayWidget::event(QEvent *event)
     // said meanwhile, without waiting for the start's report to take the
     // text away (the text stays for the next text or report).
     m_playerOwned = true;
+    emit SigFirstPicture();
     return true;
 }
 

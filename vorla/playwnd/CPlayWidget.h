@@ -54,6 +54,9 @@ signals:
     void SigPlayRegion(stLocationPos stLocation);
     void SigFisheyeParam(stFisheyeParam stParam);
     void SigSinglePlayAction(bool rePlay, int nIndex = -1);
+    // A play's first picture is about to be painted (the paint follows at
+    // once, in the same event).
+    void SigFirstPicture();
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;

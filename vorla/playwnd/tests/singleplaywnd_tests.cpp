@@ -19,6 +19,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -478,3 +479,40 @@ TEST_F(SinglePlayWndTest, RelaysAndFisheyeMode)
 }
 
 } // namespace
+
+// A started window's bars wait for its first picture: mapping their windows
+// and painting them held the picture back. Any other change of the bars
+// shows them first, so changes keep their order; a clear drops them; without
+// a picture they come after a short wait.
+TEST_F(SinglePlayWndTest, StartedBarsComeWithTheFirstPicture)
+{
+    QWidget *top = wnd.TopBar();
+    QWidget *bottom = wnd.SubToolBar();
+    const auto shown = [&] { return top->isVisibleTo(&wnd) && bottom->isVisibleTo(&wnd); };
+
+    wnd.ShowBarsWithPicture(5000);
+    QApplication::processEvents();
+    EXPECT_FALSE(top->isVisibleTo(&wnd));
+    EXPECT_FALSE(bottom->isVisibleTo(&wnd));
+    emit wnd.VideoSurface()->SigFirstPicture();
+    EXPECT_TRUE(suite::SpinUntil(shown, 5000)) << "the picture brought no bars";
+
+    wnd.ClearWnd();
+    wnd.ShowBarsWithPicture(5000);
+    wnd.ClearWnd();
+    emit wnd.VideoSurface()->SigFirstPicture();
+    QApplication::processEvents();
+    EXPECT_FALSE(top->isVisibleTo(&wnd)) << "a cleared window showed its held bars";
+
+    // The pointer leaves before the picture: the bars show, then the leave
+    // takes the top bar away, as when they had shown at once.
+    wnd.ShowBarsWithPicture(5000);
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(&wnd, &leave);
+    EXPECT_FALSE(top->isVisibleTo(&wnd));
+    EXPECT_TRUE(bottom->isVisibleTo(&wnd));
+
+    wnd.ClearWnd();
+    wnd.ShowBarsWithPicture(5000);
+    EXPECT_TRUE(suite::SpinUntil(shown, 5000)) << "no picture, and the bars never came";
+}
