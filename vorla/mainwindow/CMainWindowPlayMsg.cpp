@@ -195,7 +195,7 @@ void CMainWindow::RunPlayFollow(CPlayMsgTable::Follow follow, stPlayResultParam 
         m_mulitPlayWnd->SetWndUpdatesEnabled(index, false, kPlayStatePlaying);
         m_mulitPlayWnd->SetSubToolMode(0, index);
         if (m_bShowSubTool)
-            m_mulitPlayWnd->ShowWndToolBarTimed(index, kToolBarShowMs);
+            m_mulitPlayWnd->ShowStartedWndToolBarTimed(index, kToolBarShowMs);
         webSendSucessLog(index, 0);
         break;
     case CPlayMsgTable::kPlaybackStarted:

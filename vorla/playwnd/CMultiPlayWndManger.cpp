@@ -269,6 +269,24 @@ void CMultiPlayWndManger::ShowWndToolBarTimed(int iwndIndex, qint64 ms)
     emit sigMouseEnter(iwndIndex);
 }
 
+// Mapping the bars' windows and painting them takes this thread for about a
+// millisecond and more (their exposure repaints the surface too) just when
+// the first picture waits for it; the user sees no difference in bars that
+// come with the picture.
+void CMultiPlayWndManger::ShowStartedWndToolBarTimed(int iwndIndex, qint64 ms)
+{
+    CSinglePlayWnd *wnd = Wnd(iwndIndex);
+    const auto it = m_playStates.find(iwndIndex);
+    if (!wnd || it == m_playStates.end() || it->second != kPlaying) {
+        ShowWndToolBarTimed(iwndIndex, ms);
+        return;
+    }
+    wnd->ShowBarsWithPicture(ms);
+    SetGridHandCursor(iwndIndex);
+    m_hovered = iwndIndex;
+    emit sigMouseEnter(iwndIndex);
+}
+
 void CMultiPlayWndManger::SetGridHandCursor(int iwndIndex)
 {
     const auto it = m_mouseModes.find(iwndIndex);

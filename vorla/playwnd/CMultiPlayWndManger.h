@@ -62,6 +62,9 @@ public:
     HWND GetFishPlayHwnd(int iwndIndex);
     std::map<int, int> GetWndStateMap() const;
     void ShowWndToolBarTimed(int iwndIndex, qint64 ms);
+    // As ShowWndToolBarTimed for a window that has just started playing: its
+    // bars show once its first picture is on the screen.
+    void ShowStartedWndToolBarTimed(int iwndIndex, qint64 ms);
     void disabledTool(bool show);
     void showAllPlayTool(bool show);
     void SetWndToolBarVisible(int iwndIndex, bool visible);

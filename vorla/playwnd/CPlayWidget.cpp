@@ -5,7 +5,9 @@
 #include "mavro/PictureSurface.h"
 
 #include <QHBoxLayout>
+#include <QMetaObject>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QStyleOption>
@@ -109,8 +111,10 @@ void CPlayWidget::SetZoomSize(int width, int height)
 void CPlayWidget::SetMouseMode(int mode, bool flag)
 {
     Q_UNUSED(flag);
-    if (mode != m_mouseMode)
-        m_drawTimer->stop();
+    // Every start and stop sets the mode again: only a change repaints.
+    if (mode == m_mouseMode)
+        return;
+    m_drawTimer->stop();
     m_mouseMode = mode;
     update();
 }
@@ -124,7 +128,7 @@ void CPlayWidget::SetShowText(const QString &text, bool playing)
 {
     m_text = text;
     m_playerOwned = text.isEmpty() && playing;
-    update();
+    RefreshLook();
 }
 
 void CPlayWidget::SetSurfaceUpdates(bool enabled)
@@ -139,7 +143,57 @@ void CPlayWidget::ClearText()
     m_text.clear();
     if (m_errorPanel->isVisible())
         m_errorPanel->hide();
-    update();
+    RefreshLook();
+}
+
+CPlayWidget::Look CPlayWidget::CurrentLook() const
+{
+    Look look;
+    look.playerOwned = m_playerOwned;
+    if (!m_playerOwned)
+        look.text = m_text;
+    return look;
+}
+
+// A play report often takes the text away and sets it again, or sets what
+// shows already, and a start's reports come in a burst: the look is checked
+// once after the burst, and the surface repaints only when it changed. A
+// repaint of the whole surface takes the GUI thread for a while and makes the
+// next paint there (often the first picture) wait for the X server.
+void CPlayWidget::RefreshLook()
+{
+    if (m_lookCheckQueued)
+        return;
+    m_lookCheckQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_lookCheckQueued = false;
+            const Look look = CurrentLook();
+            if (m_screenLookKnown && look == m_screenLook)
+                return;
+            m_screenLook = look;
+            m_screenLookKnown = true;
+            update();
+        },
+        Qt::QueuedConnection);
+}
+
+// A paint shows the current look: over the whole surface (its children cover
+// the rest), or over part of it, leaving two looks on the screen.
+void CPlayWidget::NoteLookPainted(const QPaintEvent *event)
+{
+    const Look look = CurrentLook();
+    if (m_screenLookKnown && look == m_screenLook)
+        return;
+    QRegion unpainted = QRegion(rect()) - event->region();
+    for (const QObject *child : children()) {
+        const auto *widget = qobject_cast<const QWidget *>(child);
+        if (widget && widget->isVisible())
+            unpainted -= widget->geometry();
+    }
+    m_screenLook = look;
+    m_screenLookKnown = unpainted.isEmpty();
 }
 
 void CPlayWidget::ShowErrorPanel(bool show, int errorCode)
@@ -147,7 +201,7 @@ void CPlayWidget::ShowErrorPanel(bool show, int errorCode)
     if (!show) {
         m_errorPanel->hide();
         m_text.clear();
-        update();
+        RefreshLook();
         return;
     }
     if (errorCode == 0) {
@@ -179,7 +233,7 @@ void CPlayWidget::SlotSinglePlayAction(bool rePlay)
     }
     m_errorPanel->hide();
     m_text.clear();
-    update();
+    RefreshLook();
     emit SigSinglePlayAction(rePlay, m_wndIndex);
 }
 
@@ -201,8 +255,9 @@ void CPlayWidget::SlotDrawRectTimeout()
         update();
 }
 
-void CPlayWidget::paintEvent(QPaintEvent *)
+void CPlayWidget::paintEvent(QPaintEvent *event)
 {
+    NoteLookPainted(event);
     QPainter painter(this);
     // The text stands over black; otherwise the newest picture of the port
     // shown here, or black while none shows.
@@ -281,6 +336,7 @@ bool CPlayWidget::event(QEvent *event)
     // said meanwhile, without waiting for the start's report to take the
     // text away (the text stays for the next text or report).
     m_playerOwned = true;
+    emit SigFirstPicture();
     return true;
 }
 

@@ -54,6 +54,9 @@ signals:
     void SigPlayRegion(stLocationPos stLocation);
     void SigFisheyeParam(stFisheyeParam stParam);
     void SigSinglePlayAction(bool rePlay, int nIndex = -1);
+    // A play's first picture is about to be painted (the paint follows at
+    // once, in the same event).
+    void SigFirstPicture();
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -75,11 +78,26 @@ private:
     void SendRectangle(const QPoint &release);
     QPoint ClampToSurface(const QPoint &point) const;
     void PaintText(QPainter &painter, const QString &text);
+    // What the surface paints of its own: whether the player's picture shows,
+    // and the text over black.
+    struct Look {
+        bool playerOwned = false;
+        QString text;
+        bool operator==(const Look &other) const { return playerOwned == other.playerOwned && text == other.text; }
+    };
+    Look CurrentLook() const;
+    void RefreshLook();
+    void NoteLookPainted(const QPaintEvent *event);
 
     DigitalZoom m_zoom;
     int m_wndIndex = -1;
     QString m_text;
     bool m_playerOwned = false;
+    // The look on the screen (or asked of the next paint); unknown after a
+    // paint of part of the surface in another look.
+    Look m_screenLook;
+    bool m_screenLookKnown = false;
+    bool m_lookCheckQueued = false;
     QPoint m_pressPoint;
     QPoint m_currentPoint;
     bool m_leftDown = false;

@@ -22,6 +22,8 @@ namespace {
 
 constexpr int kRecordTickMs = 1000;
 constexpr int kBarsTimeoutMs = 5000;
+// Bars held for a first picture show without it after this.
+constexpr int kBarsHeldMs = 300;
 constexpr int kTopBarHeight = 28;
 constexpr int kTalkWidth = 199;
 constexpr int kTalkHeight = 32;
@@ -110,6 +112,11 @@ CSinglePlayWnd::CSinglePlayWnd(QWidget *parent, int nWndIndex)
     m_subToolsTimer = new QTimer(this);
     connect(m_recordTimer, &QTimer::timeout, this, &CSinglePlayWnd::SlotChangeRecordTime);
     connect(m_subToolsTimer, &QTimer::timeout, this, &CSinglePlayWnd::SubToolsShowTimeout);
+    m_barsHeld = new QTimer(this);
+    m_barsHeld->setSingleShot(true);
+    connect(m_barsHeld, &QTimer::timeout, this, &CSinglePlayWnd::ShowHeldBars);
+    // Queued: the picture is painted first, in the event that announced it.
+    connect(m_video, &CPlayWidget::SigFirstPicture, this, &CSinglePlayWnd::ShowHeldBars, Qt::QueuedConnection);
 
     CPublicConfig::GetInstance()->AddImageFormatsLibraryPath();
     // A child of the surface, painted into the surface's own window: as the
@@ -269,11 +276,33 @@ HWND CSinglePlayWnd::GetFishHwnd()
 
 void CSinglePlayWnd::ShowTopBar(bool show, qint64 timeout)
 {
+    ShowHeldBars();
     m_topBarWanted = show;
     if (m_topBar)
         m_topBar->setVisible(show);
     if (timeout > 0)
         m_subToolsTimer->start(int(timeout));
+}
+
+void CSinglePlayWnd::ShowBarsWithPicture(qint64 timeout)
+{
+    m_heldBarsTimeout = timeout;
+    m_barsHeld->start(kBarsHeldMs);
+    // A picture handed over already is painted by an event queued ahead of
+    // this call (or was painted before).
+    if (ShowsPicture())
+        QMetaObject::invokeMethod(this, &CSinglePlayWnd::ShowHeldBars, Qt::QueuedConnection);
+}
+
+void CSinglePlayWnd::ShowHeldBars()
+{
+    if (m_heldBarsTimeout < 0)
+        return;
+    const qint64 timeout = m_heldBarsTimeout;
+    m_heldBarsTimeout = -1;
+    m_barsHeld->stop();
+    ShowTopBar(true, timeout);
+    ShowBottomBar(true);
 }
 
 void CSinglePlayWnd::SetTopBarOnHover(bool onHover)
@@ -283,6 +312,7 @@ void CSinglePlayWnd::SetTopBarOnHover(bool onHover)
 
 void CSinglePlayWnd::ShowBottomBar(bool show)
 {
+    ShowHeldBars();
     CVirtualSubBar *bar = m_subBar;
     CVirtualSubBar *other = m_instantBar;
     QWidget *barWidget = m_subBar;
@@ -617,6 +647,8 @@ void CSinglePlayWnd::ClearWnd()
 // twice more before the first picture. What the old play alone had goes.
 void CSinglePlayWnd::ClearForLiveStart()
 {
+    m_heldBarsTimeout = -1;
+    m_barsHeld->stop();
     setCursor(Qt::ArrowCursor);
     if (m_topBar)
         m_topBar->hide();
@@ -632,6 +664,7 @@ void CSinglePlayWnd::ClearForLiveStart()
 
 void CSinglePlayWnd::TransmitMouseEvent(SINGLEMOUSEEVENT type)
 {
+    ShowHeldBars();
     m_subToolsTimer->stop();
     switch (type) {
     case MOUSE_ENTER:

@@ -46,6 +46,10 @@ public:
     HWND GetVideoHwnd();
     HWND GetFishHwnd();
     void ShowTopBar(bool show, qint64 timeout);
+    // Both bars, the top one for `timeout` ms, once the video surface shows
+    // its first picture (at once if it does; after a short wait without one).
+    // Any other change of the bars first shows them; a clear drops them.
+    void ShowBarsWithPicture(qint64 timeout);
     void SetTopBarOnHover(bool onHover);
     void ShowBottomBar(bool show);
     void ShowTalkStrip(bool show);
@@ -131,6 +135,7 @@ protected:
 
 private:
     void BuildTopBar();
+    void ShowHeldBars();
     void FitToAspect(float aspect);
     void PlaceWaiting(int width, int height);
     void SetVoiceIcon(bool soundOn);
@@ -146,6 +151,8 @@ private:
     CPlayWidget *m_fish = nullptr;
     QTimer *m_recordTimer = nullptr;
     QTimer *m_subToolsTimer = nullptr;
+    QTimer *m_barsHeld = nullptr;
+    qint64 m_heldBarsTimeout = -1; // -1: no bars held
     int m_wndIndex;
     HWND m_videoHwnd = 0;
     bool m_selected = false;

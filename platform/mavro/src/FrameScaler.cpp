@@ -6,8 +6,70 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <atomic>
+#include <deque>
+#include <mutex>
+#include <utility>
 
 namespace mavro {
+
+namespace {
+
+// Contexts kept for the next scalers: a few windows' worth.
+constexpr size_t kShelved = 8;
+
+// Outlives every scaler: a scaler freed after the shelf (at exit) frees its
+// own context.
+std::atomic<bool> g_shelfOpen{true};
+
+class Shelf {
+public:
+    ~Shelf()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        g_shelfOpen = false;
+        m_kept.clear();
+    }
+    void Put(const FrameScaler::Shape &shape, suite::AvPtr<SwsContext> ctx)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!g_shelfOpen)
+            return;
+        m_kept.emplace_back(shape, std::move(ctx));
+        if (m_kept.size() > kShelved)
+            m_kept.pop_front();
+    }
+    suite::AvPtr<SwsContext> Take(const FrameScaler::Shape &shape)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (auto it = m_kept.rbegin(); it != m_kept.rend(); ++it) {
+            if (it->first == shape) {
+                suite::AvPtr<SwsContext> ctx = std::move(it->second);
+                m_kept.erase(std::next(it).base());
+                return ctx;
+            }
+        }
+        return nullptr;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::deque<std::pair<FrameScaler::Shape, suite::AvPtr<SwsContext>>> m_kept;
+};
+
+Shelf &TheShelf()
+{
+    static Shelf shelf;
+    return shelf;
+}
+
+} // namespace
+
+FrameScaler::~FrameScaler()
+{
+    if (m_ctx && g_shelfOpen)
+        TheShelf().Put(m_shape, std::move(m_ctx));
+}
 
 bool FrameScaler::Scale(const AVFrame *frame, int cx, int cy, int cw, int ch, int outW, int outH, uint8_t *dst,
                         int dstStride)
@@ -41,6 +103,15 @@ bool FrameScaler::Scale(const AVFrame *frame, int cx, int cy, int cw, int ch, in
         src[1] += (cy / 2) * stride[1] + cx / 2;
         src[2] += (cy / 2) * stride[2] + cx / 2;
     }
+    const Shape shape{cw, ch, int(fmt), outW, outH};
+    if (!(shape == m_shape) && g_shelfOpen) {
+        if (suite::AvPtr<SwsContext> kept = TheShelf().Take(shape)) {
+            if (m_ctx)
+                TheShelf().Put(m_shape, std::move(m_ctx));
+            m_ctx = std::move(kept);
+        }
+    }
+    m_shape = shape;
     // Takes the old context: frees it when it cannot be reused.
     m_ctx.reset(sws_getCachedContext(m_ctx.release(), cw, ch, fmt, outW, outH, AV_PIX_FMT_BGRA, SWS_FAST_BILINEAR,
                                      nullptr, nullptr, nullptr));

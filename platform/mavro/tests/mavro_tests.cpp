@@ -35,6 +35,7 @@
 
 extern "C" {
 #include <libavutil/hwcontext.h>
+#include <libswscale/swscale.h>
 }
 
 #include <algorithm>
@@ -489,6 +490,55 @@ TEST(MavroEnlarger, StripsMakeTheSamePictureAsAWholeConversion)
     QImage cell(40, 20, QImage::Format_RGB32);
     EXPECT_FALSE(enlarger.Resample(
         {80, 40}, [](int, int, uchar *, int) { return false; }, cell.bits(), int(cell.bytesPerLine()), cell.size()));
+}
+
+// A scaler that goes leaves its context to the next scaler of its shape (a
+// new port's first picture is not held back making one); whatever context a
+// scaler takes or changes to, it converts as a fresh context does.
+TEST(MavroScaler, ScalersConvertAsAFreshContextWhicheverContextTheyInherit)
+{
+    struct Case {
+        QSize in, out;
+    } cases[] = {
+        {{320, 180}, {320, 180}}, {{160, 90}, {320, 180}}, {{320, 180}, {320, 180}},
+        {{320, 180}, {640, 360}}, {{160, 90}, {320, 180}}, {{96, 38}, {96, 38}},
+    };
+    mavro::FrameScaler lasting; // changes shape with every case
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QString("%1x%2 to %3x%4")
+                         .arg(c.in.width())
+                         .arg(c.in.height())
+                         .arg(c.out.width())
+                         .arg(c.out.height())
+                         .toStdString());
+        suite::AvPtr<AVFrame> frame(av_frame_alloc());
+        frame->format = AV_PIX_FMT_YUV420P;
+        frame->width = c.in.width();
+        frame->height = c.in.height();
+        ASSERT_EQ(0, av_frame_get_buffer(frame.get(), 32));
+        for (int p = 0; p < 3; ++p)
+            for (int y = 0; y < (p ? (frame->height + 1) / 2 : frame->height); ++y)
+                for (int x = 0; x < (p ? (frame->width + 1) / 2 : frame->width); ++x)
+                    frame->data[p][y * frame->linesize[p] + x] = uint8_t((x * 5 + y * 11 + p * 70) & 0xff);
+        QImage expected(c.out, QImage::Format_RGB32);
+        suite::AvPtr<SwsContext> fresh(sws_getContext(c.in.width(), c.in.height(), AV_PIX_FMT_YUV420P, c.out.width(),
+                                                      c.out.height(), AV_PIX_FMT_BGRA, SWS_FAST_BILINEAR, nullptr,
+                                                      nullptr, nullptr));
+        ASSERT_TRUE(fresh);
+        uint8_t *planes[4] = {expected.bits(), nullptr, nullptr, nullptr};
+        int strides[4] = {int(expected.bytesPerLine()), 0, 0, 0};
+        sws_scale(fresh.get(), frame->data, frame->linesize, 0, frame->height, planes, strides);
+        QImage made(c.out, QImage::Format_RGB32), changed(c.out, QImage::Format_RGB32);
+        {
+            mavro::FrameScaler scaler; // takes what the last case's scaler left
+            ASSERT_TRUE(scaler.Scale(frame.get(), 0, 0, 0, 0, c.out.width(), c.out.height(), made.bits(),
+                                     int(made.bytesPerLine())));
+        }
+        ASSERT_TRUE(lasting.Scale(frame.get(), 0, 0, 0, 0, c.out.width(), c.out.height(), changed.bits(),
+                                  int(changed.bytesPerLine())));
+        EXPECT_EQ(expected, made);
+        EXPECT_EQ(expected, changed);
+    }
 }
 
 TEST(MavroPictureFit, NearFitsAreCopiedAndTheRestTakeTheMeasuredPath)

@@ -19,6 +19,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -478,3 +479,91 @@ TEST_F(SinglePlayWndTest, RelaysAndFisheyeMode)
 }
 
 } // namespace
+
+// A started window's bars wait for its first picture: mapping their windows
+// and painting them held the picture back. Any other change of the bars
+// shows them first, so changes keep their order; a clear drops them; without
+// a picture they come after a short wait.
+TEST_F(SinglePlayWndTest, StartedBarsComeWithTheFirstPicture)
+{
+    QWidget *top = wnd.TopBar();
+    QWidget *bottom = wnd.SubToolBar();
+    const auto shown = [&] { return top->isVisibleTo(&wnd) && bottom->isVisibleTo(&wnd); };
+
+    wnd.ShowBarsWithPicture(5000);
+    QApplication::processEvents();
+    EXPECT_FALSE(top->isVisibleTo(&wnd));
+    EXPECT_FALSE(bottom->isVisibleTo(&wnd));
+    emit wnd.VideoSurface()->SigFirstPicture();
+    EXPECT_TRUE(suite::SpinUntil(shown, 5000)) << "the picture brought no bars";
+
+    wnd.ClearWnd();
+    wnd.ShowBarsWithPicture(5000);
+    wnd.ClearWnd();
+    emit wnd.VideoSurface()->SigFirstPicture();
+    QApplication::processEvents();
+    EXPECT_FALSE(top->isVisibleTo(&wnd)) << "a cleared window showed its held bars";
+
+    // The pointer leaves before the picture: the bars show, then the leave
+    // takes the top bar away, as when they had shown at once.
+    wnd.ShowBarsWithPicture(5000);
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(&wnd, &leave);
+    EXPECT_FALSE(top->isVisibleTo(&wnd));
+    EXPECT_TRUE(bottom->isVisibleTo(&wnd));
+
+    wnd.ClearWnd();
+    wnd.ShowBarsWithPicture(5000);
+    EXPECT_TRUE(suite::SpinUntil(shown, 5000)) << "no picture, and the bars never came";
+}
+
+// A report often takes the surface's text away and sets it again, or sets
+// what shows already: the surface repaints only when its look changed (a
+// whole repaint makes the next paint there, often the first picture, wait
+// for the X server).
+TEST_F(SinglePlayWndTest, SurfaceRepaintsOnlyWhenItsLookChanges)
+{
+    CPlayWidget *surface = wnd.VideoSurface();
+    const struct {
+        const char *step;
+        std::function<void()> act;
+        bool repaints;
+    } rows[] = {
+        {"a text", [&] { surface->SetShowText(QStringLiteral("A"), false); }, true},
+        {"the same text", [&] { surface->SetShowText(QStringLiteral("A"), false); }, false},
+        {"tip off, the same text again",
+         [&] {
+             surface->ShowErrorPanel(false, 0);
+             surface->SetShowText(QStringLiteral("A"), false);
+         },
+         false},
+        {"another text", [&] { surface->SetShowText(QStringLiteral("B"), false); }, true},
+        {"the player takes it", [&] { surface->SetShowText(QString(), true); }, true},
+        {"a text under the player, taken again",
+         [&] {
+             surface->SetShowText(QStringLiteral("C"), false);
+             surface->SetSurfaceUpdates(false);
+         },
+         false},
+        {"the text cleared", [&] { surface->ClearText(); }, false},
+        {"the text back", [&] { surface->SetShowText(QStringLiteral("C"), false); }, true},
+        {"the same mouse mode", [&] { surface->SetMouseMode(surface->GetMouseMode()); }, false},
+    };
+    PaintCounter paints;
+    surface->installEventFilter(&paints);
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.step);
+        QApplication::processEvents();
+        paints.paints = 0;
+        row.act();
+        if (row.repaints) {
+            EXPECT_TRUE(suite::SpinUntil([&] { return paints.paints > 0; }, 5000));
+        } else {
+            // The look's check and any repaint it asks for are posted events.
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::sendPostedEvents();
+            EXPECT_EQ(paints.paints, 0);
+        }
+    }
+    surface->removeEventFilter(&paints);
+}
