@@ -14,6 +14,10 @@
 
 #include <QIcon>
 #include <QTranslator>
+#include <QtPlugin>
+
+// Every play window's style sheets make icons of the same dozen files.
+Q_IMPORT_PLUGIN(SharedFileIconPlugin)
 
 int main(int argc, char *argv[])
 {
