@@ -22,6 +22,7 @@ Q_IMPORT_PLUGIN(SharedFileIconPlugin)
 int main(int argc, char *argv[])
 {
     startup::LimitAllocatorPools();
+    startup::FixAllocatorThresholds();
     qtstart::WithoutGl();
     // First, so a host that ends us during start-up still gets a clean exit.
     CQuitOnSignal::InstallHandlers();
