@@ -14,10 +14,15 @@
 
 #include <QIcon>
 #include <QTranslator>
+#include <QtPlugin>
+
+// Every play window's style sheets make icons of the same dozen files.
+Q_IMPORT_PLUGIN(SharedFileIconPlugin)
 
 int main(int argc, char *argv[])
 {
     startup::LimitAllocatorPools();
+    startup::FixAllocatorThresholds();
     qtstart::WithoutGl();
     // First, so a host that ends us during start-up still gets a clean exit.
     CQuitOnSignal::InstallHandlers();

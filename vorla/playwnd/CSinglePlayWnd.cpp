@@ -17,6 +17,7 @@
 #include <QStackedWidget>
 #include <QStyleOption>
 #include <QTimer>
+#include <QToolButton>
 
 namespace {
 
@@ -90,23 +91,6 @@ CSinglePlayWnd::CSinglePlayWnd(QWidget *parent, int nWndIndex)
     connect(m_subBar, &CSubToolBar::SigVideoParam, this, &CSinglePlayWnd::SigVideoParam);
     connect(m_subBar, &CSubToolBar::SigshowVolueLabel, this, &CSinglePlayWnd::SlotShowVolumeLabel);
     m_subBar->hide();
-    m_instantBar = new CInstantToolBar(this);
-    m_instantBar->SetWndIndex(m_wndIndex);
-    // Direct: the bar reads a status request's answer when the emission returns.
-    connect(m_instantBar, &CInstantToolBar::SigInstantToolBtns, this, &CSinglePlayWnd::SigInstantTool,
-            Qt::DirectConnection);
-    m_instantBar->hide();
-
-    m_talk = new TalkTipWid(this, m_wndIndex);
-    connect(m_talk, &TalkTipWid::sigTalkToolBtns, this, [this](int type, bool press, int index) {
-        if (type == 1) {
-            m_talkShown = false;
-            if (m_subBar)
-                m_subBar->SetTalkChecked(false);
-        }
-        emit SigTalkTip(type, press, index);
-    });
-    m_talk->hide();
 
     m_recordTimer = new QTimer(this);
     m_subToolsTimer = new QTimer(this);
@@ -133,6 +117,65 @@ CSinglePlayWnd::CSinglePlayWnd(QWidget *parent, int nWndIndex)
 }
 
 CSinglePlayWnd::~CSinglePlayWnd() = default;
+
+CInstantToolBar *CSinglePlayWnd::InstantBar()
+{
+    if (!m_instantBar) {
+        m_instantBar = new CInstantToolBar(this);
+        m_instantBar->SetWndIndex(m_wndIndex);
+        // Direct: the bar reads a status request's answer when the emission returns.
+        connect(m_instantBar, &CInstantToolBar::SigInstantToolBtns, this, &CSinglePlayWnd::SigInstantTool,
+                Qt::DirectConnection);
+        m_instantBar->hide();
+    }
+    return m_instantBar;
+}
+
+TalkTipWid *CSinglePlayWnd::TalkStrip()
+{
+    if (!m_talk) {
+        m_talk = new TalkTipWid(this, m_wndIndex);
+        connect(m_talk, &TalkTipWid::sigTalkToolBtns, this,
+                [this](int type, bool press, int) { OnTalkStripTool(type, press); });
+        if (auto *exit = m_talk->findChild<QToolButton *>(QStringLiteral("tBtn_talk_Exit")))
+            exit->setChecked(m_talkExitChecked);
+        m_talk->hide();
+    }
+    return m_talk;
+}
+
+void CSinglePlayWnd::OnTalkStripTool(int type, bool press)
+{
+    if (type == 1) {
+        m_talkShown = false;
+        if (m_subBar)
+            m_subBar->SetTalkChecked(false);
+    }
+    emit SigTalkTip(type, press, m_wndIndex);
+}
+
+// A reset clicks the strip's exit button, whose click goes out on a later
+// turn: without a strip the same exit goes out, as the strip would send it.
+void CSinglePlayWnd::ResetTalkStrip()
+{
+    if (m_talk) {
+        m_talk->Reset();
+        return;
+    }
+    m_talkExitChecked = !m_talkExitChecked;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            bool pressed = m_talkExitChecked;
+            if (m_talk) {
+                m_talk->hide();
+                if (auto *exit = m_talk->findChild<QToolButton *>(QStringLiteral("tBtn_talk_Exit")))
+                    pressed = exit->isChecked();
+            }
+            OnTalkStripTool(1, pressed);
+        },
+        Qt::QueuedConnection);
+}
 
 QMovie *CSinglePlayWnd::WaitingMovie() const
 {
@@ -320,7 +363,7 @@ void CSinglePlayWnd::ShowBottomBar(bool show)
         m_instantInUse = false;
     } else {
         if (m_instantChoice == 0) {
-            bar = m_instantBar;
+            bar = InstantBar();
             barWidget = m_instantBar;
         }
         other = m_subBar;
@@ -345,23 +388,21 @@ void CSinglePlayWnd::ShowBottomBar(bool show)
 
 void CSinglePlayWnd::ShowTalkStrip(bool show)
 {
-    if (m_talk) {
-        if (show) {
-            m_talk->resize(kTalkWidth, kTalkHeight);
-            m_talk->show();
-            m_talk->move(m_topBar->width() - m_talk->width(), m_topBar->height() + 1);
-            m_talk->raise();
-        } else {
-            m_talk->hide();
-        }
+    if (show) {
+        TalkStrip();
+        m_talk->resize(kTalkWidth, kTalkHeight);
+        m_talk->show();
+        m_talk->move(m_topBar->width() - m_talk->width(), m_topBar->height() + 1);
+        m_talk->raise();
+    } else if (m_talk) {
+        m_talk->hide();
     }
     m_talkShown = show;
 }
 
 void CSinglePlayWnd::SetTalkState(int mode, int state)
 {
-    if (m_talk)
-        m_talk->SetTalkState(mode, state);
+    TalkStrip()->SetTalkState(mode, state);
 }
 
 bool CSinglePlayWnd::IsTalkStripShown() const
@@ -470,8 +511,7 @@ int CSinglePlayWnd::GetMouseMode() const
 
 void CSinglePlayWnd::HandleInstantState(int code, const stInstantPlayInfo &info, int choice)
 {
-    if (!m_instantBar)
-        return;
+    InstantBar();
     m_instantChoice = choice;
     switch (code) {
     case 53:
@@ -652,8 +692,7 @@ void CSinglePlayWnd::ClearForLiveStart()
     setCursor(Qt::ArrowCursor);
     if (m_topBar)
         m_topBar->hide();
-    if (m_talk)
-        m_talk->Reset();
+    ResetTalkStrip();
     // Play has stopped, and the engine's recording with it: the indicator
     // ends too, so an exit does not bring back an empty top bar and a later
     // recording starts afresh.

@@ -3,7 +3,8 @@
 // view), a top bar with the voice icon, channel name or recording indicator,
 // status text and close button, the sub tool bar or the instant-replay bar
 // along the bottom, the talk strip, a waiting animation and a frame that
-// turns yellow when selected. It decides nothing about playing: it reports
+// turns yellow when selected. The instant-replay bar and the talk strip are
+// made on first use: a grid holds up to 25 windows, and most never show them. It decides nothing about playing: it reports
 // gestures and tool clicks with its index. GUI thread only.
 #pragma once
 
@@ -91,8 +92,11 @@ public:
     CPlayWidget *VideoSurface() const { return m_video; }
     CPlayWidget *FishSurface() const { return m_fish; }
     CSubToolBar *SubToolBar() const { return m_subBar; }
-    CInstantToolBar *InstantBar() const { return m_instantBar; }
-    TalkTipWid *TalkStrip() const { return m_talk; }
+    // Made on first use.
+    CInstantToolBar *InstantBar();
+    TalkTipWid *TalkStrip();
+    bool HasInstantBar() const { return m_instantBar != nullptr; }
+    bool HasTalkStrip() const { return m_talk != nullptr; }
     QWidget *TopBar() const { return m_topBar; }
     QLabel *TitleLabel() const { return m_title; }
     QLabel *StatusLabel() const { return m_status; }
@@ -142,6 +146,8 @@ private:
     void EndRecordIndicator();
     QString TitleStyle(const char *colour) const;
     void SetTitleColour(const char *colour);
+    void ResetTalkStrip();
+    void OnTalkStripTool(int type, bool press);
 
     int m_ratioKind = 1;
     int m_customWidth = 0;
@@ -180,4 +186,7 @@ private:
     int m_surfaceKind = 0;
     bool m_topBarOnHover = false;
     bool m_talkShown = false;
+    // The strip's exit button's checked state while there is no strip: each
+    // reset clicks it, and a strip made later shows it so.
+    bool m_talkExitChecked = false;
 };

@@ -65,6 +65,14 @@ int LimitAllocatorPools()
     return mallopt(M_ARENA_MAX, kAllocatorPools) == 1 ? kAllocatorPools : 0;
 }
 
+bool FixAllocatorThresholds()
+{
+    for (const char *name : {"MALLOC_MMAP_THRESHOLD_", "MALLOC_TRIM_THRESHOLD_", "GLIBC_TUNABLES"})
+        if (qEnvironmentVariableIsSet(name))
+            return false;
+    return mallopt(M_MMAP_THRESHOLD, kAllocatorBigBlock) == 1 && mallopt(M_TRIM_THRESHOLD, kAllocatorBigBlock) == 1;
+}
+
 bool ReturnFreedMemory()
 {
     return malloc_trim(0) == 1;

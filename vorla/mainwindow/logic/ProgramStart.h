@@ -30,6 +30,16 @@ constexpr int kCrashOption = 39783;
 constexpr int kAllocatorPools = 4;
 int LimitAllocatorPools();
 
+// Fixes the sizes from which the allocator maps a block of its own and gives
+// a pool's free top back, before any thread starts. Left to themselves both
+// rise as big blocks are freed (up to 32 and 64 MB), and then the decoding
+// threads' pools keep megabytes of freed top each, which ReturnFreedMemory
+// cannot give back (malloc_trim trims the main pool's top alone). Pictures
+// come from pools of their own, so no block is mapped per frame. Thresholds
+// in the environment decide instead. True when fixed.
+constexpr int kAllocatorBigBlock = 256 * 1024;
+bool FixAllocatorThresholds();
+
 // Gives the allocator's free memory back to the system (what a burst of
 // work freed but the pools kept). True when some was given back.
 bool ReturnFreedMemory();

@@ -50,6 +50,12 @@ protected:
 
 TEST_F(SinglePlayWndTest, ConstructionBuildsTheFurnitureHidden)
 {
+    // Made on first use: a hover's bar and a clear do not use them.
+    wnd.ShowBottomBar(true);
+    wnd.ShowBottomBar(false);
+    wnd.ClearForLiveStart();
+    EXPECT_FALSE(wnd.HasInstantBar());
+    EXPECT_FALSE(wnd.HasTalkStrip());
     ASSERT_NE(nullptr, wnd.TopBar());
     EXPECT_EQ(wnd.VoiceIcon()->parent(), wnd.TopBar());
     EXPECT_EQ(wnd.TitleLabel()->parent(), wnd.TopBar());
@@ -363,6 +369,35 @@ TEST_F(SinglePlayWndTest, ClearWndEndsTheIndicatorAndResetsTalk)
     EXPECT_EQ(talk.at(0).at(2).toInt(), 7);
     EXPECT_FALSE(wnd.IsTalkStripShown());
     EXPECT_FALSE(wnd.SubToolBar()->findChild<QToolButton *>(QStringLiteral("tBtn_sub_talk"))->isChecked());
+}
+
+// A reset clicks the strip's exit button: a window that has never made its
+// strip sends the same exits, and a strip made later shows the button so.
+TEST(SinglePlayWndTalkReset, WithOrWithoutAStripTheSameExitsGoOut)
+{
+    for (const bool stripFirst : {true, false}) {
+        SCOPED_TRACE(stripFirst ? "strip made first" : "no strip");
+        CSinglePlayWnd wnd(nullptr, 4);
+        if (stripFirst)
+            wnd.TalkStrip();
+        QSignalSpy talk(&wnd, &CSinglePlayWnd::SigTalkTip);
+        for (int i = 0; i < 3; ++i)
+            wnd.ClearForLiveStart();
+        EXPECT_EQ(talk.count(), 0) << "the exit goes out on a later turn";
+        ASSERT_TRUE(suite::SpinUntil([&] { return talk.count() == 3; }, 5000)) << talk.count();
+        for (const QList<QVariant> &exit : talk) {
+            EXPECT_EQ(exit.at(0).toInt(), 1);
+            // Read as it goes out: three clicks leave the button checked.
+            EXPECT_TRUE(exit.at(1).toBool());
+            EXPECT_EQ(exit.at(2).toInt(), 4);
+        }
+        EXPECT_FALSE(wnd.IsTalkStripShown());
+        EXPECT_EQ(wnd.HasTalkStrip(), stripFirst);
+        auto *exit = wnd.TalkStrip()->findChild<QToolButton *>(QStringLiteral("tBtn_talk_Exit"));
+        ASSERT_NE(exit, nullptr);
+        EXPECT_TRUE(exit->isChecked());
+        EXPECT_FALSE(wnd.TalkStrip()->isVisible());
+    }
 }
 
 TEST_F(SinglePlayWndTest, SelectionFrameColour)

@@ -281,6 +281,29 @@ TEST(ProgramStart, AllocatorPoolsCappedUnlessTheEnvironmentDecides)
         qputenv("MALLOC_ARENA_MAX", saved);
 }
 
+// The thresholds are fixed unless the environment names one of its own.
+TEST(ProgramStart, AllocatorThresholdsFixedUnlessTheEnvironmentDecides)
+{
+    const char *names[] = {"MALLOC_MMAP_THRESHOLD_", "MALLOC_TRIM_THRESHOLD_", "GLIBC_TUNABLES"};
+    for (const char *name : names) {
+        SCOPED_TRACE(name);
+        const bool wasSet = qEnvironmentVariableIsSet(name);
+        const QByteArray saved = qgetenv(name);
+        qputenv(name, "131072");
+        EXPECT_FALSE(startup::FixAllocatorThresholds());
+        if (wasSet)
+            qputenv(name, saved);
+        else
+            qunsetenv(name);
+    }
+    bool anySet = false;
+    for (const char *name : names)
+        anySet = anySet || qEnvironmentVariableIsSet(name);
+    if (!anySet) {
+        EXPECT_EQ(!kSanitizerAllocator, startup::FixAllocatorThresholds());
+    }
+}
+
 // The release runs once a burst of activity has been quiet for the set time,
 // never inside the burst, and once more after the follow-up time; then not
 // again without new activity. Activity before the follow-up starts over.
