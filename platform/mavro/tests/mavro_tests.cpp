@@ -439,6 +439,23 @@ TEST(MavroEnlarger, WideRowsTakeEveryPixelAtItsCentre)
     }
 }
 
+// A YUV 4:2:0 frame of the size, its planes filled with a pattern of the
+// given steps per column, row and plane.
+static suite::AvPtr<AVFrame> PatternFrame(const QSize &size, int dx, int dy, int dp)
+{
+    suite::AvPtr<AVFrame> frame(av_frame_alloc());
+    frame->format = AV_PIX_FMT_YUV420P;
+    frame->width = size.width();
+    frame->height = size.height();
+    if (av_frame_get_buffer(frame.get(), 32) != 0)
+        return nullptr;
+    for (int p = 0; p < 3; ++p)
+        for (int y = 0; y < (p ? (frame->height + 1) / 2 : frame->height); ++y)
+            for (int x = 0; x < (p ? (frame->width + 1) / 2 : frame->width); ++x)
+                frame->data[p][y * frame->linesize[p] + x] = uint8_t((x * dx + y * dy + p * dp) & 0xff);
+    return frame;
+}
+
 // Made strip by strip, a picture is pixel for pixel what converting it whole
 // and then resampling makes, whether it grows, shrinks past whole strips or
 // ends in a short strip.
@@ -457,15 +474,8 @@ TEST(MavroEnlarger, StripsMakeTheSamePictureAsAWholeConversion)
                          .arg(c.cell.width())
                          .arg(c.cell.height())
                          .toStdString());
-        suite::AvPtr<AVFrame> frame(av_frame_alloc());
-        frame->format = AV_PIX_FMT_YUV420P;
-        frame->width = c.picture.width();
-        frame->height = c.picture.height();
-        ASSERT_EQ(0, av_frame_get_buffer(frame.get(), 32));
-        for (int p = 0; p < 3; ++p)
-            for (int y = 0; y < (p ? (frame->height + 1) / 2 : frame->height); ++y)
-                for (int x = 0; x < (p ? (frame->width + 1) / 2 : frame->width); ++x)
-                    frame->data[p][y * frame->linesize[p] + x] = uint8_t((x * 7 + y * 13 + p * 50) & 0xff);
+        const suite::AvPtr<AVFrame> frame = PatternFrame(c.picture, 7, 13, 50);
+        ASSERT_TRUE(frame);
         QImage whole(c.picture, QImage::Format_RGB32);
         mavro::FrameScaler wholeScaler;
         ASSERT_TRUE(wholeScaler.Scale(frame.get(), 0, 0, 0, 0, frame->width, frame->height, whole.bits(),
@@ -511,15 +521,8 @@ TEST(MavroScaler, ScalersConvertAsAFreshContextWhicheverContextTheyInherit)
                          .arg(c.out.width())
                          .arg(c.out.height())
                          .toStdString());
-        suite::AvPtr<AVFrame> frame(av_frame_alloc());
-        frame->format = AV_PIX_FMT_YUV420P;
-        frame->width = c.in.width();
-        frame->height = c.in.height();
-        ASSERT_EQ(0, av_frame_get_buffer(frame.get(), 32));
-        for (int p = 0; p < 3; ++p)
-            for (int y = 0; y < (p ? (frame->height + 1) / 2 : frame->height); ++y)
-                for (int x = 0; x < (p ? (frame->width + 1) / 2 : frame->width); ++x)
-                    frame->data[p][y * frame->linesize[p] + x] = uint8_t((x * 5 + y * 11 + p * 70) & 0xff);
+        const suite::AvPtr<AVFrame> frame = PatternFrame(c.in, 5, 11, 70);
+        ASSERT_TRUE(frame);
         QImage expected(c.out, QImage::Format_RGB32);
         suite::AvPtr<SwsContext> fresh(sws_getContext(c.in.width(), c.in.height(), AV_PIX_FMT_YUV420P, c.out.width(),
                                                       c.out.height(), AV_PIX_FMT_BGRA, SWS_FAST_BILINEAR, nullptr,
