@@ -77,7 +77,6 @@ class CProgramLauncher;
 class DetailSearchRecordoThread;
 class DownloadTimeCheck;
 class GarrowInterface;
-class GetDeviceInfoThread;
 class MainWidget;
 class MsgBoxPop;
 class PreviewManager;
@@ -113,7 +112,7 @@ public:
     int ShowOpenSoundDialog();
     void GetPlayOperStatus(int index, stPlayOperStatus *status);
     int GetLayoutWndNum();
-    // Any thread: the device-information threads read through this.
+    // Any thread: the device-information reads go through this.
     void GetDevDetailInfo(int index, stDevDetailInfo *detail);
     // True while the one-time initialisation runs; page commands are held.
     bool IsInitialising() const { return m_commandHold.IsHolding(); }
@@ -250,7 +249,7 @@ private:
     void StartPickCollector();
     void AddStartupPicks();
     void ConnectGrid();
-    void WaitForDeviceThreads();
+    void WaitForDeviceReads();
     void StopEventFeeders();
     void ShowTip(const QString &text, int ms, int kind = 6);
     int SelectedWnd() const;
@@ -370,7 +369,7 @@ private:
     int m_iFindDownloaderTimes = 0;
 
     // Beyond the table: the host's commands on their way (a slice at a time),
-    // the held page commands, the running device threads.
+    // the held page commands, the running device reads.
     CCommandQueue m_hostCommands;
     // A queued slot for what a command or the engine sets off: it runs after
     // the host commands waiting, in its own order (CCommandQueue::RunOrDefer).
@@ -387,7 +386,10 @@ private:
     QTimer m_quietTrimTimer;
     QThreadPool m_trimPool; // its release runs here; waited for when the window goes
     bool m_bInitStarted = false;
-    std::vector<QPointer<GetDeviceInfoThread>> m_deviceThreads;
+    // The device-information reads on the shared pool: a thread started per
+    // read cost the GUI thread up to a millisecond at every live start.
+    CPoolTaskSet m_deviceReads;
+    std::function<void(int, stDevDetailInfo *)> m_deviceReaderForTest; // tests: in place of the engine read
     QString m_strCommandLog;                                           // diagnostics: every host command, masked
     std::map<std::pair<size_t, size_t>, std::string> m_maskedCommands; // (hash, length) of the text
     static std::function<void(QDialog *)> s_soundDialogHook;

@@ -1,10 +1,8 @@
-// Play-state operations the other handlers call: the device-detail worker,
+// Play-state operations the other handlers call: the device-detail reads,
 // the search of a playing window, the reports of windows, captures and
 // failures to the page, per-window tool commands and the page's error text.
 // (Their tool-bar halves are in CMainWindowToolBars.cpp.)
 #include "CMainWindow.h"
-
-#include "GetDeviceInfoThread.h"
 
 #include "CMultiPlayWndManger.h"
 #include "CParamParse.h"
@@ -14,6 +12,7 @@
 #include <QDateTime>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 const char *kModule = "CVorla";
@@ -22,17 +21,19 @@ const int kPlayErrorId = 98;
 
 void CMainWindow::StartGetDeviceInfo(int index)
 {
-    TRESSIC_LOGF(TRESSIC_INFO, kModule, "[%s (%d)] : start get device thread", __FUNCTION__, __LINE__);
-    auto *thread = new GetDeviceInfoThread(this);
-    thread->SetParam(index, this);
-    connect(thread, &GetDeviceInfoThread::sigSendDeviceInfo, this, &CMainWindow::SlotGetVideoQuality);
-    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-    // Forget the finished ones; the destructor waits for the rest.
-    m_deviceThreads.erase(std::remove_if(m_deviceThreads.begin(), m_deviceThreads.end(),
-                                         [](const QPointer<GetDeviceInfoThread> &t) { return !t; }),
-                          m_deviceThreads.end());
-    m_deviceThreads.emplace_back(thread);
-    thread->start(QThread::InheritPriority);
+    TRESSIC_LOGF(TRESSIC_INFO, kModule, "[%s (%d)] : start get device read", __FUNCTION__, __LINE__);
+    // The engine front end outlives every read: teardown waits for them first.
+    std::function<void(int, stDevDetailInfo *)> read = m_deviceReaderForTest;
+    if (!read)
+        read = [this](int wnd, stDevDetailInfo *detail) { GetDevDetailInfo(wnd, detail); };
+    m_deviceReads.Run<stDevDetailInfo>(
+        this,
+        [read, index] {
+            stDevDetailInfo detail;
+            read(index, &detail);
+            return detail;
+        },
+        [this, index](const stDevDetailInfo &detail) { SlotGetVideoQuality(index, detail); });
 }
 
 int CMainWindow::GetWndState(int index)

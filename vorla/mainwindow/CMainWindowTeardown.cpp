@@ -2,7 +2,7 @@
 //  0. the right-click tasks still reading the engine front end;
 //  1. the timers;
 //  2. the threads that feed events to the page: the record-search worker,
-//     the usage-event collector and the device-information threads;
+//     the usage-event collector and the device-information reads;
 //  3. the event sender (after the link is closed, so a send waiting for a
 //     host that stopped answering ends at once), then the link itself;
 //  4. the saved-file notice and the tip interface;
@@ -14,7 +14,6 @@
 #include "CExternLinks.h"
 
 #include "DetailSearchRecordoThread.h"
-#include "GetDeviceInfoThread.h"
 
 #include "CPickMgr.h"
 #include "MsgBoxPop.h"
@@ -84,14 +83,10 @@ void CMainWindow::StopEventFeeders()
     }
     if (m_bInitStarted)
         CPickMgr::DestroyInstance();
-    WaitForDeviceThreads();
+    WaitForDeviceReads();
 }
 
-void CMainWindow::WaitForDeviceThreads()
+void CMainWindow::WaitForDeviceReads()
 {
-    // A running QThread destroyed with its parent aborts the program.
-    for (const QPointer<GetDeviceInfoThread> &thread : m_deviceThreads)
-        if (thread)
-            thread->wait();
-    m_deviceThreads.clear();
+    m_deviceReads.WaitAll();
 }

@@ -4,7 +4,6 @@
 // operations and the teardown with its threads busy.
 #include "CMainWindow.h"
 #include "CocoaNativeEventFilter.h"
-#include "GetDeviceInfoThread.h"
 #include "GlobalApplication.h"
 #include "MainWidget.h"
 #include "ProgramStart.h"
@@ -37,11 +36,14 @@
 #include <QPushButton>
 #include <QSemaphore>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
 
 #include <xcb/xproto.h>
 
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <set>
 
@@ -105,6 +107,12 @@ protected:
     static void SetPlayMode(CMainWindow &w, int mode) { w.m_ePlayMode = mode; }
     static QObject *SearchThread(CMainWindow &w) { return reinterpret_cast<QObject *>(w.m_pSearchThread); }
     template <class T> static int Count(CMainWindow &w) { return w.findChildren<T *>().size(); }
+    static void SetDeviceReader(CMainWindow &w, std::function<void(int, stDevDetailInfo *)> read)
+    {
+        w.m_deviceReaderForTest = std::move(read);
+    }
+    static int DeviceReadsRunning(CMainWindow &w) { return w.m_deviceReads.Outstanding(); }
+    static const std::map<int, stDevDetailInfo> &DeviceDetails(CMainWindow &w) { return w.m_mapDevDetailInfo; }
 };
 
 // ---- Program entry ----
@@ -285,11 +293,11 @@ TEST_F(CMainWindowTest, CommandsArrivingDuringTheQuestionRunAfterTheInitialisati
 TEST_F(CMainWindowTest, DestroyedWithWorkerPausedDeviceThreadBusyAndEventsQueued)
 {
     QSemaphore entered, go;
-    GetDeviceInfoThread::SetReaderForTest([&](int, stDevDetailInfo *) {
+    auto window = MakeInitialised();
+    SetDeviceReader(*window, [&](int, stDevDetailInfo *) {
         entered.release();
         go.tryAcquire(1, 1000); // still running when the window goes
     });
-    auto window = MakeInitialised();
     for (int i = 0; i < 50; ++i)
         window->SendRequestToWeb(QStringLiteral("{\"eventName\":\"E%1\"}").arg(i));
     window->StartGetDeviceInfo(0);
@@ -298,19 +306,29 @@ TEST_F(CMainWindowTest, DestroyedWithWorkerPausedDeviceThreadBusyAndEventsQueued
     timer.start();
     window.reset();
     EXPECT_LT(timer.elapsed(), 10000);
-    GetDeviceInfoThread::SetReaderForTest(nullptr);
 }
 
-TEST_F(CMainWindowTest, DeviceDetailsComeBackOnTheGuiThread)
+TEST_F(CMainWindowTest, DeviceDetailsAreReadOffTheGuiThreadAndComeBackOnIt)
 {
     auto window = MakeInitialised();
-    GetDeviceInfoThread::SetReaderForTest(
-        [](int index, stDevDetailInfo *detail) { detail->strDevSerial = QStringLiteral("D%1").arg(index); });
+    const Qt::HANDLE gui = QThread::currentThreadId();
+    std::atomic<bool> readOnGui{false};
+    std::atomic<int> reads{0};
+    SetDeviceReader(*window, [&](int index, stDevDetailInfo *detail) {
+        readOnGui = readOnGui || QThread::currentThreadId() == gui;
+        detail->strDevSerial = QStringLiteral("D%1-%2").arg(index).arg(reads++);
+    });
     window->StartGetDeviceInfo(3);
+    EXPECT_TRUE(SpinUntil([&] { return DeviceDetails(*window).count(3) == 1; }));
+    window->StartGetDeviceInfo(3);
+    EXPECT_TRUE(SpinUntil([&] { return DeviceDetails(*window).at(3).strDevSerial == QStringLiteral("D3-1"); }));
+    EXPECT_FALSE(readOnGui);
     // Without an operator the engine read leaves the record as it was.
-    GetDeviceInfoThread::SetReaderForTest(nullptr);
+    SetDeviceReader(*window, nullptr);
     window->StartGetDeviceInfo(4);
-    EXPECT_TRUE(SpinUntil([&] { return window->findChildren<GetDeviceInfoThread *>().isEmpty(); }));
+    EXPECT_TRUE(SpinUntil([&] { return DeviceDetails(*window).count(4) == 1; }));
+    EXPECT_EQ(DeviceDetails(*window).at(4).strDevSerial, QString());
+    EXPECT_TRUE(SpinUntil([&] { return DeviceReadsRunning(*window) == 0; }));
 }
 
 // ---- Play area ----

@@ -12,7 +12,8 @@
 
 namespace win32 {
 
-// Folder of the running program file, without a trailing '/'.
+// Folder of the running program file as the process started, without a
+// trailing '/'.
 std::string GetAppDir();
 // Tests point the application folder elsewhere; an empty text restores it.
 void SetAppDirForTest(const std::string &dir);
