@@ -1,18 +1,22 @@
 #include "portprobe/PortProbe.h"
 
 #include "suite/UniqueFd.h"
+#include "suite/testing/SpinUntil.h"
 
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
 #include <atomic>
 #include <cerrno>
+#include <memory>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
 
 namespace {
+
+constexpr int kBindWaitMs = 2000;
 
 // A listener on 127.0.0.1; port 0 picks a free one. No SO_REUSEADDR, so a
 // left-over connection on the port would make the bind fail.
@@ -71,8 +75,17 @@ TEST(PortProbe, ProbingNeverBlocksAServerFromBinding)
     });
     int failures = 0;
     for (int round = 0; round < 200; ++round) {
-        Listener l(port);
-        if (l.bindError != 0)
+        // The connections the probes left queued at the last listener go
+        // with its close, a moment later in the kernel: a bind right after
+        // it may have to try again. A connection of a probe that stayed
+        // (one in TIME_WAIT) would keep the port for a minute.
+        std::unique_ptr<Listener> served;
+        if (!suite::SpinUntil(
+                [&] {
+                    served = std::make_unique<Listener>(port);
+                    return served->bindError == 0;
+                },
+                kBindWaitMs))
             ++failures;
         // Let a few probes reach the served port before it closes again.
         int seen = probes.load();
