@@ -52,6 +52,9 @@ const int64_t kFollowUpTrimMs = 1000;
 // layout switches (the whole grid repaints): 50 ms slices doubled the time a
 // flood takes. A command after the flood waits for at most one such pass.
 const int kCommandSliceMs = 200;
+// Two reads per live start, each may wait for its device: as many as a full
+// grid starts at once.
+const int kDeviceReadThreads = 64;
 
 void ReturnFreedMemory()
 {
@@ -86,6 +89,7 @@ CMainWindow::CMainWindow(QWidget *parent)
       })
 {
     m_trimPool.setMaxThreadCount(1);
+    m_deviceReadPool.setMaxThreadCount(kDeviceReadThreads);
     m_pMsgBoxPop = MsgBoxPop::GetInstance();
     m_pGarrow = GarrowInterface::GetGarrowInterface();
     CPublicConfig *config = CPublicConfig::GetInstance();

@@ -386,9 +386,12 @@ private:
     QTimer m_quietTrimTimer;
     QThreadPool m_trimPool; // its release runs here; waited for when the window goes
     bool m_bInitStarted = false;
-    // The device-information reads on the shared pool: a thread started per
-    // read cost the GUI thread up to a millisecond at every live start.
-    CPoolTaskSet m_deviceReads;
+    // The device-information reads on a pool of their own: a thread started
+    // per read cost the GUI thread up to a millisecond at every live start,
+    // and a slow device's read (a request to it) must not hold the threads
+    // the engine's own tasks share.
+    QThreadPool m_deviceReadPool;
+    CPoolTaskSet m_deviceReads{&m_deviceReadPool};
     std::function<void(int, stDevDetailInfo *)> m_deviceReaderForTest; // tests: in place of the engine read
     QString m_strCommandLog;                                           // diagnostics: every host command, masked
     std::map<std::pair<size_t, size_t>, std::string> m_maskedCommands; // (hash, length) of the text

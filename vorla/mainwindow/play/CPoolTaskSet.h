@@ -1,4 +1,5 @@
-// Gatherings that run on Qt's global thread pool, so the GUI thread does not
+// Gatherings that run on a thread pool (Qt's global one unless the owner
+// gives its own), so the GUI thread does not
 // wait for slow synchronous reads. Each task's result reaches its receiver on
 // the receiver's thread by a queued call, and not at all once the receiver
 // has gone (guarded pointer; queued calls to a deleted receiver are dropped).
@@ -22,7 +23,7 @@
 
 class CPoolTaskSet {
 public:
-    CPoolTaskSet() = default;
+    explicit CPoolTaskSet(QThreadPool *pool = QThreadPool::globalInstance()) : m_pool(pool) {}
     ~CPoolTaskSet();
     CPoolTaskSet(const CPoolTaskSet &) = delete;
     CPoolTaskSet &operator=(const CPoolTaskSet &) = delete;
@@ -31,7 +32,7 @@ public:
     void Run(QObject *receiver, std::function<Result()> gather, std::function<void(const Result &)> deliver)
     {
         QPointer<QObject> guard(receiver);
-        Add(QtConcurrent::run(QThreadPool::globalInstance(), [guard, gather, deliver] {
+        Add(QtConcurrent::run(m_pool, [guard, gather, deliver] {
             const Result result = gather();
             QObject *target = guard.data();
             if (!target)
@@ -55,5 +56,6 @@ private:
     void Add(QFuture<void> future);
     void DropFinished();
 
+    QThreadPool *m_pool;
     std::vector<QFuture<void>> m_tasks;
 };

@@ -36,7 +36,9 @@
 #include <QPushButton>
 #include <QSemaphore>
 #include <QTemporaryDir>
+#include <QSemaphore>
 #include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -329,6 +331,29 @@ TEST_F(CMainWindowTest, DeviceDetailsAreReadOffTheGuiThreadAndComeBackOnIt)
     EXPECT_TRUE(SpinUntil([&] { return DeviceDetails(*window).count(4) == 1; }));
     EXPECT_EQ(DeviceDetails(*window).at(4).strDevSerial, QString());
     EXPECT_TRUE(SpinUntil([&] { return DeviceReadsRunning(*window) == 0; }));
+}
+
+// A device's read waits for the device; the engine's tasks on the shared
+// pool must not wait for it, nor it for them.
+TEST_F(CMainWindowTest, DeviceReadsRunWhileTheSharedPoolIsBusy)
+{
+    auto window = MakeInitialised();
+    QThreadPool *shared = QThreadPool::globalInstance();
+    QSemaphore gate;
+    std::atomic<int> blocking{0};
+    for (int i = 0; i < shared->maxThreadCount(); ++i)
+        shared->start([&] {
+            ++blocking;
+            gate.acquire();
+        });
+    ASSERT_TRUE(SpinUntil([&] { return blocking == shared->maxThreadCount(); }));
+    std::atomic<int> reads{0};
+    SetDeviceReader(*window, [&](int, stDevDetailInfo *) { ++reads; });
+    window->StartGetDeviceInfo(2);
+    EXPECT_TRUE(SpinUntil([&] { return reads == 1; }));
+    gate.release(shared->maxThreadCount());
+    shared->waitForDone();
+    EXPECT_TRUE(SpinUntil([&] { return DeviceDetails(*window).count(2) == 1; }));
 }
 
 // ---- Play area ----
