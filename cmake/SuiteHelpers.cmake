@@ -75,7 +75,7 @@ endfunction()
 function(suite_test_homes_here)
   get_property(tests DIRECTORY PROPERTY TESTS)
   foreach(test ${tests})
-    if(test STREQUAL "suite_test_homes")
+    if(test MATCHES "^suite_test_homes")
       continue()
     endif()
     set(home ${CMAKE_BINARY_DIR}/test-homes/${test})
@@ -104,6 +104,10 @@ function(suite_test_homes_setup)
     COMMAND ${CMAKE_COMMAND} -DBUILD=${CMAKE_BINARY_DIR} -DCTEST=${CMAKE_CTEST_COMMAND}
             -DRUNTIME=${SUITE_TEST_RUNTIME_DIR} -P ${_suite_testhome_dir}/PrepareHomes.cmake)
   set_tests_properties(suite_test_homes PROPERTIES FIXTURES_SETUP suite_test_homes TIMEOUT 60)
+  # The runtime folder is in the shared temporary folder: it goes with the
+  # run (a test program run by hand makes it again).
+  add_test(NAME suite_test_homes_cleanup COMMAND ${CMAKE_COMMAND} -E rm -rf ${SUITE_TEST_RUNTIME_DIR})
+  set_tests_properties(suite_test_homes_cleanup PROPERTIES FIXTURES_CLEANUP suite_test_homes TIMEOUT 60)
   _suite_defer_test_homes()
 endfunction()
 
