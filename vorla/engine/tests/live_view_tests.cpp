@@ -129,20 +129,15 @@ TEST_F(LiveViewTest, StopAllEndsEverySession)
             EXPECT_TRUE(code == PLAYRESULT_ALL_STOPPED || code == PLAYRESULT_REALPLAY_STOPPED) << code;
     }
     EXPECT_TRUE(SpinUntil([&] { return halvane::faults::OpenSessionCount() == m_sessionsBefore; }));
-    // The stopped port clears its surface once (a queued repaint); after that
-    // no picture may reach it.
-    QImage stopped = Grab(0);
-    int stableRounds = 0;
-    EXPECT_TRUE(SpinUntil([&] {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        const QImage now = Grab(0);
-        stableRounds = DifferentPixels(stopped, now) == 0 ? stableRounds + 1 : 0;
-        stopped = now;
-        return stableRounds >= 10;
-    }));
-    // Settled means cleared, not showing a picture that keeps arriving.
+    // A session can be gone a moment before its port: only once the ports
+    // are freed can no picture reach the surfaces any more. Each is then
+    // cleared, not left on its last picture, and stays so.
+    EXPECT_TRUE(SpinUntil([&] { return mavro::faults::OpenPortCount() == 0; })) << mavro::faults::OpenPortCount();
+    for (int wnd = 0; wnd < 4; ++wnd)
+        EXPECT_TRUE(SpinUntil([&] { return Colours(wnd) == 1; })) << wnd << ": " << Colours(wnd) << " colours";
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    EXPECT_EQ(0, DifferentPixels(stopped, Grab(0)));
+    for (int wnd = 0; wnd < 4; ++wnd)
+        EXPECT_EQ(1, Colours(wnd)) << wnd;
 }
 
 // Stopping every live view queues one stop per window and returns: the stops
@@ -153,11 +148,9 @@ TEST_F(LiveViewTest, StopAllRunsTheStopsTogetherAndLetsAStartThrough)
 {
     constexpr int kStopped = 3;
     constexpr int kFree = 3;
+    // The starts' own reports are all in before the count below begins.
+    ASSERT_NO_FATAL_FAILURE(StartPlaying(kStopped, "ENG00000001"));
     stCameraInfo camera = Camera("ENG00000001");
-    for (int wnd = 0; wnd < kStopped; ++wnd)
-        ASSERT_EQ(0, m_manager->StartPreView(wnd, camera, true));
-    for (int wnd = 0; wnd < kStopped; ++wnd)
-        ASSERT_TRUE(WaitForPicture(wnd)) << wnd;
 
     // Each stopped window's engine is held at its stop until the gate opens.
     struct Gate : CommandGate {
