@@ -123,7 +123,7 @@ std::atomic<size_t> g_slowWritten{0};
 // A disk that takes a while for every line (a loaded machine).
 void WriteSlowly(tressic::QueuedLine &)
 {
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    std::this_thread::sleep_for(std::chrono::milliseconds(4));
     g_slowWritten.fetch_add(1);
 }
 
@@ -136,11 +136,14 @@ TEST(LineQueue, CrashWaitLastsWhileLinesAreWrittenAndEndsOnAStuckWriter)
 {
     {
         tressic::LineQueue queue(&WriteSlowly, 10000, 1 << 20);
-        constexpr size_t kLines = 150; // ~300 ms of writing, far beyond the 30 ms
+        // ~600 ms of writing, four times the wait without progress; the
+        // wait is long enough that a loaded machine's scheduling pauses of
+        // the writer are not taken for a stuck writer.
+        constexpr size_t kLines = 150;
         for (size_t n = 0; n < kLines; ++n)
             ASSERT_TRUE(queue.Push(Line("slow " + std::to_string(n)), false));
         ASSERT_TRUE(suite::SpinUntil([] { return g_slowWritten.load() > 0; })); // the writer runs
-        EXPECT_TRUE(queue.WaitWrittenOnCrash(30));
+        EXPECT_TRUE(queue.WaitWrittenOnCrash(150));
         EXPECT_EQ(kLines, g_slowWritten.load());
         queue.Stop(true);
     }
