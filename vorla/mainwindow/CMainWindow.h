@@ -249,7 +249,6 @@ private:
     void StartPickCollector();
     void AddStartupPicks();
     void ConnectGrid();
-    void WaitForDeviceReads();
     void StopEventFeeders();
     void ShowTip(const QString &text, int ms, int kind = 6);
     int SelectedWnd() const;

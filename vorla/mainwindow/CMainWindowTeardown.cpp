@@ -83,10 +83,5 @@ void CMainWindow::StopEventFeeders()
     }
     if (m_bInitStarted)
         CPickMgr::DestroyInstance();
-    WaitForDeviceReads();
-}
-
-void CMainWindow::WaitForDeviceReads()
-{
     m_deviceReads.WaitAll();
 }

@@ -1,8 +1,8 @@
 // Gatherings that run on a thread pool (Qt's global one unless the owner
-// gives its own), so the GUI thread does not
-// wait for slow synchronous reads. Each task's result reaches its receiver on
-// the receiver's thread by a queued call, and not at all once the receiver
-// has gone (guarded pointer; queued calls to a deleted receiver are dropped).
+// gives its own), so the GUI thread does not wait for slow synchronous
+// reads. Each task's result reaches its receiver on the receiver's thread by
+// a queued call, and not at all once the receiver has gone (guarded pointer;
+// queued calls to a deleted receiver are dropped).
 //
 // The owner calls WaitAll before anything a task reads goes away (the task
 // may only read what lives at least until then); the destructor waits too.
