@@ -41,6 +41,9 @@ bool LineQueue::Push(QueuedLine &&line, bool written)
         try {
             m_thread = std::thread([this] { Run(); });
             m_writerId = m_thread.get_id();
+            // Known before the writer first runs: a crash meanwhile waits
+            // for it instead of taking the queue for one without a writer.
+            m_writerThread.store(m_thread.native_handle());
         } catch (const std::system_error &) {
             return false;
         }
