@@ -5,6 +5,7 @@
 #include "tressic/PrivateDir.h"
 #include "tressic/Tressic.h"
 
+#include <climits>
 #include <cstdint>
 #include <mutex>
 #include <sys/un.h>
@@ -98,13 +99,15 @@ std::string WindowMessageSocketPath(const std::string &utf8Title, std::string *e
     if (dir.empty())
         return std::string();
     std::string path = dir + "/" + EncodeWindowTitle(utf8Title);
-    // A long title (a few Chinese words in a deep folder) does not fit a
-    // socket address: both ends then use its digest as the name.
+    // A path longer than a socket address holds (a long title, or any title
+    // below a deep home folder) is named by the title's digest, a short name
+    // that the socket helpers reach through its folder (mossen/UnixSocket.h)
+    // as they do for the pipes.
     if (path.size() > kMaxSocketPath)
         path = dir + "/" + WindowTitleDigestName(utf8Title);
-    // The lock file beside it needs five bytes more, but only as a file name.
-    if (path.size() > kMaxSocketPath) {
-        SetError(error, "the title's socket path does not fit a socket address");
+    if (path.size() + sizeof ".lock" > PATH_MAX) {
+        SetError(error, "the title's socket path " + path + " is longer than the " + std::to_string(PATH_MAX) +
+                            " bytes a path may have");
         return std::string();
     }
     return path;

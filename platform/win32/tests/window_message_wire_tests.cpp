@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -125,12 +127,26 @@ TEST(WindowMessageWire, LongTitlesInADeepFolderGetTheirDigestName)
     // Another long title gets another name; the same title the same one.
     EXPECT_NE(win32::WindowMessageSocketPath(longTitle + "2"), longPath);
     EXPECT_EQ(win32::WindowMessageSocketPath(longTitle), longPath);
-    // A folder too deep for even the digest name is a clear error.
+    // In a folder too deep for even the digest path to fit a socket address
+    // every title takes its digest name, which the socket helpers reach
+    // through the folder.
     const std::string deeper = deep + "/" + std::string(40, 'e');
     ASSERT_EQ(::mkdir(deeper.c_str(), 0700), 0);
     win32::SetWindowMessageDirectoryForTest(deeper);
+    EXPECT_EQ(win32::WindowMessageSocketPath(longTitle, &error), deeper + "/" + win32::WindowTitleDigestName(longTitle))
+        << error;
+    EXPECT_EQ(win32::WindowMessageSocketPath(shortTitle, &error),
+              deeper + "/" + win32::WindowTitleDigestName(shortTitle))
+        << error;
+    // Only a path the system cannot name is a clear error.
+    std::string deepest = deeper;
+    while (deepest.size() < PATH_MAX - 12) {
+        deepest += "/" + std::string(std::min<size_t>(200, PATH_MAX - 12 - deepest.size()), 'f');
+        ASSERT_EQ(::mkdir(deepest.c_str(), 0700), 0) << deepest.size();
+    }
+    win32::SetWindowMessageDirectoryForTest(deepest);
     EXPECT_EQ(win32::WindowMessageSocketPath(longTitle, &error), "");
-    EXPECT_NE(error.find("does not fit"), std::string::npos) << error;
+    EXPECT_NE(error.find("longer than"), std::string::npos) << error;
     win32::SetWindowMessageDirectoryForTest(std::string());
 }
 

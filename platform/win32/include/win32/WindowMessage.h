@@ -94,12 +94,13 @@ std::string EncodeWindowTitle(const std::string &utf8Title);
 // The folder the sockets live in, when it is usable (a real folder, not a
 // link, ours, mode 0700); else empty with the reason in *error.
 std::string WindowMessageDirectory(std::string *error = nullptr);
-// The socket file name of a title whose encoded name does not fit a socket
+// The socket file name of a title whose encoded path does not fit a socket
 // address: "%Z" and 16 hex digits of the title's digest.
 std::string WindowTitleDigestName(const std::string &utf8Title);
 // The title's socket path (the encoded title, or its digest name where that
-// does not fit), or empty with the reason (no usable folder, or even the
-// digest name does not fit).
+// path does not fit a socket address; a digest path that is still too long,
+// below a deep home folder, is reached through its folder), or empty with
+// the reason (no usable folder, or a path longer than the system allows).
 std::string WindowMessageSocketPath(const std::string &utf8Title, std::string *error = nullptr);
 // The uid every peer must have (this process's effective uid).
 uid_t WindowMessageOwnUid();

@@ -26,6 +26,7 @@
 #include <vector>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -395,6 +396,95 @@ TEST_F(WindowMessageLink, TitleTooLongForASocketAddressIsServedAndFoundByItsDige
     EXPECT_NE(FindTitle(title), nullptr);
     // Another long title is another window.
     EXPECT_EQ(FindTitle(QString(61, QChar(0x4E2D))), nullptr);
+}
+
+// Sets an environment variable (null: removes it) for one scope.
+class ScopedEnv {
+public:
+    ScopedEnv(const char *name, const char *value) : m_name(name)
+    {
+        const char *old = ::getenv(name);
+        m_hadOld = old != nullptr;
+        if (old)
+            m_old = old;
+        if (value)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
+    }
+    ~ScopedEnv()
+    {
+        if (m_hadOld)
+            ::setenv(m_name.c_str(), m_old.c_str(), 1);
+        else
+            ::unsetenv(m_name.c_str());
+    }
+    ScopedEnv(const ScopedEnv &) = delete;
+    ScopedEnv &operator=(const ScopedEnv &) = delete;
+
+private:
+    std::string m_name, m_old;
+    bool m_hadOld = false;
+};
+
+// A home folder of 200 characters and no runtime folder: the title's socket
+// path below the private state folder is longer than a socket address holds,
+// yet the window is served there, found, takes a task from another process,
+// and a second window of the same title finds the first instead of taking
+// its place.
+TEST_F(WindowMessageLink, DeepHomeFolderServesTheWindow)
+{
+    const size_t kHomeLength = 200;
+    const std::string base = m_dir.path().toStdString();
+    ASSERT_LT(base.size() + 1, kHomeLength) << base;
+    const std::string home = base + "/" + std::string(kHomeLength - base.size() - 1, 'h');
+    ASSERT_EQ(::mkdir(home.c_str(), 0700), 0);
+    const ScopedEnv homeEnv("HOME", home.c_str());
+    const ScopedEnv stateEnv("XDG_STATE_HOME", nullptr);
+    const ScopedEnv runtimeEnv("XDG_RUNTIME_DIR", nullptr);
+    win32::SetWindowMessageDirectoryForTest(std::string());
+
+    const std::string dir = home + "/.local/state/vorla-suite/run/winmsg";
+    std::string why;
+    const std::string path = win32::WindowMessageSocketPath(kTitle.toStdString(), &why);
+    ASSERT_EQ(path.rfind(dir + "/", 0), 0u) << path << why;
+    ASSERT_GT(path.size(), sizeof(sockaddr_un{}.sun_path));
+
+    ReceivingWidget first;
+    first.setWindowTitle(kTitle);
+    ASSERT_TRUE(win32::WindowMessageReceiver::Attach(&first)->IsServing());
+    struct stat st {};
+    ASSERT_EQ(::lstat(path.c_str(), &st), 0) << path;
+    EXPECT_TRUE(S_ISSOCK(st.st_mode));
+
+    // The hand-off: another process finds the window and sends the task.
+    const QString task = QString::fromStdString(home + "/task.json");
+    QFile file(task);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("{\"strTaskIndex\":\"deep\"}");
+    file.close();
+    qRegisterMetaType<QProcess::ExitStatus>("QProcess::ExitStatus");
+    QProcess sender;
+    sender.start(qEnvironmentVariable("SUITE_BIN_DIR") + "/dl-send", {"--task", task, "--timeout", "10000"});
+    ASSERT_TRUE(sender.waitForStarted());
+    QSignalSpy finished(&sender, qOverload<int, QProcess::ExitStatus>(&QProcess::finished));
+    ASSERT_TRUE(finished.wait(20000));
+    EXPECT_EQ(sender.exitCode(), 0) << sender.readAllStandardError().toStdString();
+    ASSERT_EQ(first.seen.size(), 1);
+    EXPECT_EQ(first.seen[0].payload, QByteArray("{\"strTaskIndex\":\"deep\"}"));
+
+    // A second start of the same window finds the first.
+    EXPECT_NE(WhileServing([] { return FindTitle(kTitle); }), nullptr);
+    ReceivingWidget second;
+    second.setWindowTitle(kTitle);
+    EXPECT_FALSE(win32::WindowMessageReceiver::Attach(&second)->IsServing());
+
+    // A title too long for even the encoded name goes by its digest here too.
+    const QString longTitle(60, QChar(0x4E2D));
+    ReceivingWidget longWindow;
+    longWindow.setWindowTitle(longTitle);
+    EXPECT_TRUE(win32::WindowMessageReceiver::Attach(&longWindow)->IsServing());
+    EXPECT_NE(FindTitle(longTitle), nullptr);
 }
 
 // Root only: an unprivileged peer in a folder open to everyone.
