@@ -4,6 +4,7 @@
 #include "download/engine/CDlHooks.h"
 #include "download/ui/CDownloader.h"
 
+#include "CDownloaderInstance.h"
 #include "CDownloaderLifetime.h"
 #include "CQuitOnSignal.h"
 #include "fontmap/FontMap.h"
@@ -13,7 +14,6 @@
 #include "rellik/Rellik.h"
 #include "stelk/Stelk.h"
 #include "tressic/Tressic.h"
-#include "win32/WindowMessage.h"
 
 #include <QApplication>
 #include <QDir>
@@ -43,22 +43,6 @@ QStringList FilesIn(const QString &folder, const QString &pattern = QString())
     if (!pattern.isEmpty())
         dir.setNameFilters({pattern});
     return dir.entryList(QDir::Files, QDir::Unsorted);
-}
-
-// A second start raises the window of the first and leaves, before it opens
-// the task databases: two instances would lose each other's tasks.
-bool RaiseRunningInstance(const QString &title)
-{
-    const std::wstring name = title.toStdWString();
-    win32::HWND window = win32::FindWindowW(nullptr, name.c_str());
-    if (!window)
-        return false;
-    win32::COPYDATASTRUCT cds{};
-    cds.dwData = 19801;
-    cds.cbData = 0;
-    cds.lpData = nullptr;
-    win32::SendMessageW(window, win32::WM_COPYDATA, 0, reinterpret_cast<win32::LPARAM>(&cds));
-    return true;
 }
 
 } // namespace
@@ -98,8 +82,20 @@ int main(int argc, char *argv[])
     CDownloaderLifetime lifetime(&ShutdownTressic, &StopRellik);
     stelk::init("zelmclient.1", "127.0.0.1");
 
-    if (RaiseRunningInstance(QObject::tr("zelm_client_dl_window_title")))
+    // One program per user, decided before the task databases are opened: a
+    // second start brings the first one's window to the front and leaves.
+    CDownloaderInstance instance;
+    switch (instance.Claim(QObject::tr("zelm_client_dl_window_title").toStdString())) {
+    case CDownloaderInstance::Start::Raised:
         return 0;
+    case CDownloaderInstance::Start::NoAnswer:
+        return 1;
+    case CDownloaderInstance::Start::Own:
+        instance.KeepUntilExit();
+        break;
+    case CDownloaderInstance::Start::Unguarded:
+        break;
+    }
 
     QDir::setCurrent(appDir);
     QCoreApplication::addLibraryPath(QStringLiteral("./plugins"));

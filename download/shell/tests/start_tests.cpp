@@ -1,0 +1,257 @@
+// Real download programs started two and three at once from one application
+// folder, below a home folder of 200 characters and without a runtime
+// folder (so the lock and every socket live deep in the state folder):
+// exactly one stays, the others bring it to the front and leave, a task
+// handed over with dl-send reaches it, and after it quits every task handed
+// over is in its databases (read with dl-db).
+#include "suite/testing/SpinUntil.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Long enough for a loaded machine to start the programs.
+constexpr int kWaitMs = 60000;
+constexpr int kHomeLength = 200;
+
+// Environment variables of one test (null: removed); the old values come
+// back after it.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment() = default;
+    ScopedEnvironment(const ScopedEnvironment &) = delete;
+    ScopedEnvironment &operator=(const ScopedEnvironment &) = delete;
+    ~ScopedEnvironment()
+    {
+        for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it) {
+            if (it->had)
+                qputenv(it->name.constData(), it->value);
+            else
+                qunsetenv(it->name.constData());
+        }
+    }
+    void Set(const char *name, const QString &value)
+    {
+        m_saved.push_back({name, qEnvironmentVariableIsSet(name), qgetenv(name)});
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, QFile::encodeName(value));
+    }
+
+private:
+    struct Saved {
+        QByteArray name;
+        bool had;
+        QByteArray value;
+    };
+    std::vector<Saved> m_saved;
+};
+
+bool CopyTree(const QString &from, const QString &to)
+{
+    QDirIterator files(from, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString file = files.next();
+        const QString target = to + file.mid(from.size());
+        if (!QDir().mkpath(QFileInfo(target).path()) || !QFile::copy(file, target))
+            return false;
+    }
+    return true;
+}
+
+struct ToolRun {
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+// Runs a tool of the build to its end.
+ToolRun RunTool(const QString &tool, const QStringList &args)
+{
+    QProcess process;
+    process.start(qEnvironmentVariable("SUITE_BIN_DIR") + "/" + tool, args);
+    ToolRun run;
+    if (!process.waitForFinished(kWaitMs) || process.exitStatus() != QProcess::NormalExit) {
+        process.kill();
+        process.waitForFinished();
+        run.err = "did not end";
+        return run;
+    }
+    run.exitCode = process.exitCode();
+    run.out = process.readAllStandardOutput();
+    run.err = process.readAllStandardError();
+    return run;
+}
+
+} // namespace
+
+class DownloaderStartTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_root.isValid());
+        const QString bin = qEnvironmentVariable("SUITE_BIN_DIR");
+        ASSERT_TRUE(QFileInfo(bin + "/Downloader").isExecutable()) << "no Downloader in " << bin.toStdString();
+        // The application folder as installed.
+        ASSERT_TRUE(QDir().mkpath(AppDir() + "/videos"));
+        ASSERT_TRUE(QFile::copy(bin + "/Downloader", AppDir() + "/Downloader"));
+        for (const QString &library : QDir(bin).entryList({"*.so"}, QDir::Files))
+            ASSERT_TRUE(QFile::copy(bin + "/" + library, AppDir() + "/" + library)) << library.toStdString();
+        for (const char *folder : {"skin", "language"})
+            ASSERT_TRUE(CopyTree(bin + "/" + folder, AppDir() + "/" + folder)) << folder;
+        QFile ini(AppDir() + "/Vorla.ini");
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[Switch]\ndebug=0\n[Record]\nstandartmp4=1\n");
+        ini.close();
+        // A home folder of 200 characters and no runtime folder: the lock and
+        // the window's socket go below its state folder.
+        const QString base = m_root.path();
+        ASSERT_LT(base.size() + 1, kHomeLength) << base.toStdString();
+        const QString home = base + "/" + QString(kHomeLength - base.size() - 1, QLatin1Char('h'));
+        ASSERT_TRUE(QDir().mkpath(home));
+        ASSERT_TRUE(QDir().mkpath(base + "/tmp"));
+        m_environment.Set("HOME", home);
+        m_environment.Set("XDG_STATE_HOME", QString());
+        m_environment.Set("XDG_RUNTIME_DIR", QString());
+        m_environment.Set("TMPDIR", base + "/tmp");
+        m_environment.Set("TRESSIC_LOG_DIR", base + "/logs");
+        m_environment.Set("TRESSIC_CONSOLE", QStringLiteral("off"));
+    }
+    void TearDown() override
+    {
+        for (const std::unique_ptr<QProcess> &program : m_programs) {
+            if (program->state() != QProcess::NotRunning) {
+                program->kill();
+                program->waitForFinished();
+            }
+        }
+        m_programs.clear();
+    }
+    QString AppDir() const { return m_root.path() + "/app"; }
+    // The end of the programs' log, for a failure's message.
+    std::string ProgramLog() const
+    {
+        QFile log(m_root.path() + "/logs/Downloader.log");
+        if (!log.open(QIODevice::ReadOnly))
+            return "(no log of the download program)";
+        return log.readAll().right(4000).toStdString();
+    }
+
+    // Starts `count` programs one right after the other.
+    std::vector<QProcess *> StartAtOnce(int count)
+    {
+        std::vector<QProcess *> started;
+        for (int i = 0; i < count; ++i) {
+            auto program = std::make_unique<QProcess>();
+            program->setWorkingDirectory(QStringLiteral("/"));
+            program->setProcessChannelMode(QProcess::ForwardedChannels);
+            program->start(AppDir() + "/Downloader", QStringList());
+            started.push_back(program.get());
+            m_programs.push_back(std::move(program));
+        }
+        return started;
+    }
+    static int CountRunning(const std::vector<QProcess *> &programs)
+    {
+        int running = 0;
+        for (QProcess *program : programs)
+            running += program->state() != QProcess::NotRunning ? 1 : 0;
+        return running;
+    }
+    QString TaskFile(const QString &index)
+    {
+        const QString path = m_root.path() + "/" + index + ".json";
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            return QString();
+        file.write(QStringLiteral("{\"AppKey\":\"app-KEY-9876543210\",\"AccessToken\":\"tok-0123456789\","
+                                  "\"strTaskIndex\":\"%1\",\"strStartTime\":\"%2 12:00:00\","
+                                  "\"strEndTime\":\"%2 12:00:10\",\"strDeviceSerial\":\"HLVN00000001\","
+                                  "\"iChannelNo\":1,\"strChannelName\":\"gate\",\"strStoreName\":\"store\","
+                                  "\"strDownloadPath\":\"%3\",\"strUserName\":\"tester\",\"bOpenWater\":false}")
+                       .arg(index, QDate::currentDate().addDays(-1).toString(Qt::ISODate), AppDir() + "/videos")
+                       .toUtf8());
+        return path;
+    }
+    // The task indexes of both databases.
+    QSet<QString> StoredTasks()
+    {
+        QSet<QString> stored;
+        for (const char *which : {"download", "finish"}) {
+            const ToolRun run = RunTool(QStringLiteral("dl-db"), {AppDir(), QString::fromLatin1(which)});
+            EXPECT_EQ(run.exitCode, 0) << which << ": " << run.err.toStdString();
+            for (const QByteArray &line : run.out.split('\n'))
+                if (!line.trimmed().isEmpty())
+                    stored.insert(QString::fromUtf8(line.trimmed()));
+        }
+        return stored;
+    }
+
+    QTemporaryDir m_root;
+    ScopedEnvironment m_environment;
+    std::vector<std::unique_ptr<QProcess>> m_programs;
+};
+
+TEST_F(DownloaderStartTest, OfProgramsStartedAtOnceOneStaysAndKeepsEveryTaskHandedOver)
+{
+    QSet<QString> handedOver;
+    for (int round = 0; round < 8; ++round) {
+        const int count = 2 + round % 2;
+        SCOPED_TRACE("round " + std::to_string(round) + ", " + std::to_string(count) + " at once");
+        const std::vector<QProcess *> programs = StartAtOnce(count);
+
+        // The others bring the one that stays to the front and leave.
+        ASSERT_TRUE(suite::SpinUntil([&] { return CountRunning(programs) == 1; }, kWaitMs))
+            << CountRunning(programs) << " of " << count << " still running\n"
+            << ProgramLog();
+        QProcess *kept = nullptr;
+        for (QProcess *program : programs) {
+            if (program->state() != QProcess::NotRunning) {
+                kept = program;
+                continue;
+            }
+            EXPECT_EQ(program->exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(program->exitCode(), 0) << "a start that raised the first one\n" << ProgramLog();
+        }
+        ASSERT_NE(kept, nullptr);
+
+        // Its window is found and takes a task.
+        ASSERT_TRUE(suite::SpinUntil([&] { return RunTool("dl-send", {"--raise"}).exitCode == 0; }, kWaitMs))
+            << ProgramLog();
+        const QString index = QStringLiteral("start%1").arg(round);
+        const ToolRun sent = RunTool("dl-send", {"--task", TaskFile(index)});
+        ASSERT_EQ(sent.exitCode, 0) << sent.err.toStdString();
+        handedOver.insert(index);
+        EXPECT_EQ(CountRunning(programs), 1);
+
+        // It saves its tasks when asked to quit; none handed over is lost.
+        kept->terminate();
+        ASSERT_TRUE(suite::SpinUntil([&] { return kept->state() == QProcess::NotRunning; }, kWaitMs));
+        EXPECT_EQ(kept->exitCode(), 0);
+        const QSet<QString> stored = StoredTasks();
+        for (const QString &task : handedOver)
+            EXPECT_TRUE(stored.contains(task)) << task.toStdString() << " lost";
+    }
+}
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
