@@ -137,6 +137,13 @@ void CMainWindow::StartDownloader()
 {
     const QString folder = QString::fromStdString(win32::GetAppDir());
     const QString program = folder + QStringLiteral("/Downloader");
+    // One started for an earlier range may still be coming up, its window
+    // not yet there: the hand-off's search finds it, and a second start
+    // would only bring it to the front and leave.
+    if (win32::QueryProcessByExePath(program.toStdString()) == win32::ProcessPresence::Running) {
+        TRESSIC_LOGF(TRESSIC_INFO, kModule, "the download program is coming up: not started again");
+        return;
+    }
     TRESSIC_LOGF(TRESSIC_INFO, kModule, "[%s (%d)] : slot_StartQDownload  Open exe fileFullPath =%s",
                  "CMainWindow::SlotDateTimeRange", __LINE__, program.toUtf8().constData());
     if (!m_pDownloaderLauncher) {

@@ -410,12 +410,15 @@ void CplaybackToolBar::sendMessage()
     win32::HWND window = win32::FindWindowW(L"Qt5QWindow", kDownloaderTitle);
     if (!window) {
         const uint64_t now = win32::GetTickCount64();
-        if (m_downloaderStarted && now - m_downloaderStartTick < kDownloaderStartGuardMs) {
+        const QString folder = QString::fromStdString(win32::GetAppDir());
+        const QString program = folder + QStringLiteral("/Downloader");
+        // Started moments ago, here or by the main window, and still coming
+        // up: a second start would only bring it to the front and leave.
+        if ((m_downloaderStarted && now - m_downloaderStartTick < kDownloaderStartGuardMs) ||
+            win32::QueryProcessByExePath(program.toStdString()) == win32::ProcessPresence::Running) {
             ShowPopupTip(QStringLiteral("请稍后启动中..."), kTipMs);
             return;
         }
-        const QString folder = QString::fromStdString(win32::GetAppDir());
-        const QString program = folder + QStringLiteral("/Downloader");
         TressicLog(TRESSIC_INFO, kModule, "[%s (%d)] : slot_StartQDownload  Open exe fileFullPath =%s",
                    "CplaybackToolBar::sendMessage", __LINE__, program.toUtf8().constData());
         if (!m_launcher->Start(program, {}, folder))

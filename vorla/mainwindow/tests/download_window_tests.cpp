@@ -12,6 +12,7 @@
 #include "CDownloadHandOff.h"
 #include "CLimitedRequests.h"
 #include "win32/Clock.h"
+#include "win32/Process.h"
 #include "CMultiPlayWndManger.h"
 #include "CProgramLauncher.h"
 #include "CPublicConfig.h"
@@ -44,6 +45,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QProcess>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QRadioButton>
@@ -303,6 +305,33 @@ TEST_F(CMainWindowDownloadTest, ARangeStartsTheMissingDownloadProgramThroughTheL
     Receiver receiver;
     W().SlotDateTimeRange(QDateTime::currentDateTime().addSecs(-600), QDateTime::currentDateTime().addSecs(-300));
     EXPECT_EQ(m_launcher.started.size(), 1) << "not started while its window is there";
+}
+
+// A program started for an earlier range that is still coming up (running,
+// its window not yet served) is not started a second time; once it is gone
+// the next range starts it again.
+TEST_F(CMainWindowDownloadTest, ADownloadProgramStillComingUpIsNotStartedAgain)
+{
+    QTemporaryDir app;
+    ASSERT_TRUE(app.isValid());
+    ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), app.path() + "/Downloader"));
+    struct AppDir {
+        std::string saved = win32::GetAppDir();
+        ~AppDir() { win32::SetAppDirForTest(saved); }
+    } appDir;
+    win32::SetAppDirForTest(app.path().toStdString());
+    QProcess comingUp;
+    comingUp.start(app.path() + "/Downloader", {QStringLiteral("60")});
+    ASSERT_TRUE(comingUp.waitForStarted());
+
+    const QDateTime now = QDateTime::currentDateTime();
+    W().SlotDateTimeRange(now.addSecs(-600), now.addSecs(-300));
+    EXPECT_TRUE(m_launcher.started.isEmpty()) << m_launcher.started.join(", ").toStdString();
+
+    comingUp.kill();
+    ASSERT_TRUE(comingUp.waitForFinished());
+    W().SlotDateTimeRange(now.addSecs(-600), now.addSecs(-300));
+    EXPECT_EQ(m_launcher.started, QStringList({app.path() + "/Downloader"}));
 }
 
 // ---- The task ----

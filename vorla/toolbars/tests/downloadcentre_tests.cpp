@@ -15,6 +15,8 @@
 #include "win32/WindowMessageWire.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -200,6 +202,31 @@ TEST_F(DownloadCentreTest, StartsTheProgramOnceWithinFiveSeconds)
     Click();
     EXPECT_EQ(launcher.calls.size(), 2u);
     EXPECT_EQ(picks.Ids(3), QList<int>({82, 82, 82}));
+}
+
+// A program still coming up (running, its window not yet served), started
+// by the main window or before the guard's five seconds: no second start.
+TEST_F(DownloadCentreTest, AProgramStillComingUpIsNotStartedAgain)
+{
+    const std::string saved = win32::GetAppDir();
+    struct RestoreAppDir {
+        std::string dir;
+        ~RestoreAppDir() { win32::SetAppDirForTest(dir); }
+    } restore{saved};
+    win32::SetAppDirForTest(m_dir.path().toStdString());
+    ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), m_dir.path() + "/Downloader"));
+    QProcess comingUp;
+    comingUp.start(m_dir.path() + "/Downloader", {QStringLiteral("60")});
+    ASSERT_TRUE(comingUp.waitForStarted());
+    Click();
+    EXPECT_TRUE(launcher.calls.empty());
+    EXPECT_EQ(Tips(), QStringList({QStringLiteral("请稍后启动中...")}));
+
+    comingUp.kill();
+    ASSERT_TRUE(comingUp.waitForFinished());
+    Click();
+    ASSERT_EQ(launcher.calls.size(), 1u);
+    EXPECT_EQ(launcher.calls[0].program, m_dir.path() + QStringLiteral("/Downloader"));
 }
 
 TEST_F(DownloadCentreTest, AFolderWithSpacesAndQuotesIsPassedAsItIs)
