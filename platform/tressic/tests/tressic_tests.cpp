@@ -32,6 +32,11 @@ struct MaskCase {
     const char *expected;
 };
 
+void PrintTo(const MaskCase &c, std::ostream *os)
+{
+    *os << c.input;
+}
+
 class MaskSecretsTest : public ::testing::TestWithParam<MaskCase> {};
 
 TEST_P(MaskSecretsTest, MasksOnlySecretValues)
@@ -68,7 +73,23 @@ INSTANTIATE_TEST_SUITE_P(
         MaskCase{R"({"h":"Bearer X1.y-z=","n":1})", R"({"h":"Bearer ***","n":1})"},
         MaskCase{R"({"h":"a\tbearer  X1/+~"})", R"({"h":"a\tbearer  ***"})"},
         MaskCase{"X-Forward: Bearer X1\nnext", "X-Forward: Bearer ***\\nnext"},
-        MaskCase{R"({"word":"Bearer","n":"Bearers X1"})", R"({"word":"Bearer","n":"Bearers X1"})"}));
+        MaskCase{R"({"word":"Bearer","n":"Bearers X1"})", R"({"word":"Bearer","n":"Bearers X1"})"},
+        // Whatever blank follows "Bearer" or the header's colon: escaped in
+        // JSON (one level or nested), a no-break space, percent-encoded.
+        MaskCase{R"({"h":"Bearer\tX1","n":1})", R"({"h":"Bearer\t***","n":1})"},
+        MaskCase{R"({"headers":"Authorization: Bearer\tX1","n":1})", R"({"headers":"Authorization: ***","n":1})"},
+        MaskCase{R"({"Authorization": Bearer\tX1, "n":1})", R"({"Authorization": ***, "n":1})"},
+        MaskCase{R"({"a":"{\"h\":\"Authorization:\\tBearer X1\"}"})",
+                 R"({"a":"{\"h\":\"Authorization:\\tBearer ***\"}"})"},
+        MaskCase{R"({"headers":"Authorization:\u0009Bearer X1"})", R"({"headers":"Authorization:\u0009***"})"},
+        MaskCase{R"({"h":"X-Forward:\u0009Bearer X1"})", R"({"h":"X-Forward:\u0009Bearer ***"})"},
+        MaskCase{"Authorization=Bearer X1&y=2", "Authorization=***&y=2"},
+        MaskCase{"auth=Bearer%20X1&y=2", "auth=***&y=2"}, MaskCase{"auth=Bearer+X1&y=2", "auth=***&y=2"},
+        MaskCase{"x Bearer\xc2\xa0X1 y", "x Bearer\xc2\xa0*** y"},
+        MaskCase{R"({"h":"Bearer\u00a0X1","n":1})", R"({"h":"Bearer\u00a0***","n":1})"},
+        MaskCase{R"({"h":"Bearer\u00A0X1"})", R"({"h":"Bearer\u00A0***"})"},
+        MaskCase{"h=Bearer%C2%A0X1&y=2", "h=Bearer\xc2\xa0***&y=2"},
+        MaskCase{"h=Bearer%A0X1&y=2", "h=Bearer\\xA0***&y=2"}));
 
 std::string PercentEncode(const std::string &in)
 {
@@ -100,6 +121,11 @@ TEST(MaskSecrets, NoPlantedSecretLeaksWhateverItsFormCommandOrEncoding)
         R"({"a":"{\"verifyCode\":\"SECRET\"}"})",         // JSON inside a JSON string
         R"({"headers":"Authorization:\tBearer SECRET"})", // escaped tab after the colon
         R"({"h":"Bearer SECRET"})",                       // a bearer value under any name
+        R"({"h":"Bearer\tSECRET"})",                      // escaped tab after "Bearer"
+        R"({"h":"Authorization:\u0009Bearer SECRET"})",   // tab escaped by its code
+        "Authorization=Bearer SECRET&serial=D1",          // a bearer value as a parameter
+        "h=Bearer\xc2\xa0SECRET&serial=D1",               // a no-break space after "Bearer"
+        R"({"h":"Bearer\u00a0SECRET"})",                  // the same, escaped in JSON
     };
     const std::vector<std::string> commands = {"init", "preview", "playback", "snap", "request", "frame"};
     int planted = 0;
@@ -120,7 +146,7 @@ TEST(MaskSecrets, NoPlantedSecretLeaksWhateverItsFormCommandOrEncoding)
             }
         }
     }
-    EXPECT_EQ(planted, 162);
+    EXPECT_EQ(planted, 252);
 }
 
 struct EscapeCase {
