@@ -135,6 +135,7 @@ void WriteSlowly(tressic::QueuedLine &)
 TEST(LineQueue, CrashWaitLastsWhileLinesAreWrittenAndEndsOnAStuckWriter)
 {
     {
+        g_slowWritten = 0;
         tressic::LineQueue queue(&WriteSlowly, 10000, 1 << 20);
         // ~600 ms of writing, four times the wait without progress; the
         // wait is long enough that a loaded machine's scheduling pauses of
