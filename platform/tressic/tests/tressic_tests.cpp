@@ -5,6 +5,8 @@
 #include "tressic/Tressic.h"
 
 #include <gtest/gtest.h>
+#include <log4cxx/appenderskeleton.h>
+#include <log4cxx/logger.h>
 
 #include <algorithm>
 #include <chrono>
@@ -561,42 +563,101 @@ TEST(Tressic, LinesFromManyThreadsArriveWholeInOrderAndExitWritesTheRest)
     fs::remove_all(dir);
 }
 
+// How long the test's appender keeps the log writer inside the line that
+// asks for it: a writer a loaded machine starves, or one stuck for good.
+enum class Hold { kNone, kOneSecond, kForGood };
+constexpr char kHoldLine[] = "hold the writer here";
+
+class HoldingAppender : public log4cxx::AppenderSkeleton {
+public:
+    explicit HoldingAppender(Hold hold) : m_hold(hold) {}
+    void close() override {}
+    bool requiresLayout() const override { return false; }
+
+protected:
+    void append(const log4cxx::spi::LoggingEventPtr &event, log4cxx::helpers::Pool &) override
+    {
+        if (m_hold == Hold::kNone || event->getMessage() != kHoldLine)
+            return;
+        if (m_hold == Hold::kOneSecond)
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+        else
+            for (;;)
+                ::pause();
+    }
+
+private:
+    const Hold m_hold;
+};
+
+// The crash handler's wait as the test asks for it; 0: the programs' own.
+int g_crashWaitMs = 0;
+
+void WriteQueuedLinesAsAsked()
+{
+    if (g_crashWaitMs > 0)
+        tressic::WriteQueuedLinesOnCrash(g_crashWaitMs);
+    else
+        tressic::WriteQueuedLinesOnCrash();
+}
+
 // A program that crashes with lines still queued: the crash handler lets the
-// writer finish them, so the log ends with the program's last lines.
+// writer finish them, so the log ends with the program's last lines, also
+// when the writer is held back a while as a loaded machine does; a writer
+// stuck for good does not keep the crash from ending.
 TEST(Tressic, ACrashWithLinesQueuedStillWritesThem)
 {
     namespace fs = std::filesystem;
-    const ScratchDir scratch("tressic-crash");
-    const fs::path &dir = scratch.path;
-    fs::create_directories(dir);
-    setenv("TRESSIC_LOG_DIR", (dir / "logs").c_str(), 1);
-    TressicShutdown();
-    TressicInit(nullptr);
     constexpr int kLines = 5000;
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        // The default action after the handler, whatever the runtime set.
-        std::signal(SIGSEGV, SIG_DFL);
-        rellik::setDumpFolder(dir.string());
-        rellik::start();
-        rellik::setLastStep([] { tressic::WriteQueuedLinesOnCrash(10000); });
-        for (int n = 0; n < kLines; ++n)
-            TressicLog(TRESSIC_INFO, "crash", "crash line %d %s", n, std::string(200, 'x').c_str());
-        void *page = ::mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (page == MAP_FAILED)
-            ::raise(SIGSEGV);
-        *static_cast<volatile int *>(page) = 1;
-        _exit(0);
+    const struct {
+        const char *name;
+        Hold hold;
+        int waitMs;
+        int written;
+    } cases[] = {
+        {"writer on time", Hold::kNone, 10000, kLines},
+        {"writer held back a second, the programs' wait", Hold::kOneSecond, 0, kLines},
+        {"writer stuck for good, the programs' wait", Hold::kForGood, 0, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const ScratchDir scratch("tressic-crash");
+        const fs::path &dir = scratch.path;
+        fs::create_directories(dir);
+        setenv("TRESSIC_LOG_DIR", (dir / "logs").c_str(), 1);
+        TressicShutdown();
+        TressicInit(nullptr);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // The default action after the handler, whatever the runtime set.
+            std::signal(SIGSEGV, SIG_DFL);
+            log4cxx::Logger::getRootLogger()->addAppender(std::make_shared<HoldingAppender>(c.hold));
+            rellik::setDumpFolder(dir.string());
+            rellik::start();
+            g_crashWaitMs = c.waitMs;
+            rellik::setLastStep(&WriteQueuedLinesAsAsked);
+            TressicLog(TRESSIC_INFO, "crash", "%s", kHoldLine);
+            for (int n = 0; n < kLines; ++n)
+                TressicLog(TRESSIC_INFO, "crash", "crash line %d %s", n, std::string(200, 'x').c_str());
+            void *page = ::mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (page == MAP_FAILED)
+                ::raise(SIGSEGV);
+            *static_cast<volatile int *>(page) = 1;
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_TRUE(WaitForChild(child, &status)) << "the crash did not end";
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV);
+        TressicShutdown();
+        const std::string log = ReadLogFiles(dir / "logs", "tressic_tests.log");
+        EXPECT_NE(log.find(kHoldLine), std::string::npos);
+        EXPECT_EQ(CountOf(log, "crash line "), size_t(c.written));
+        if (c.written == kLines) {
+            EXPECT_NE(log.find("crash line " + std::to_string(kLines - 1) + " "), std::string::npos);
+        }
+        unsetenv("TRESSIC_LOG_DIR");
     }
-    int status = 0;
-    ASSERT_TRUE(WaitForChild(child, &status)) << "the child did not end";
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV);
-    TressicShutdown();
-    const std::string log = ReadLogFiles(dir / "logs", "tressic_tests.log");
-    EXPECT_EQ(CountOf(log, "crash line "), size_t(kLines));
-    EXPECT_NE(log.find("crash line " + std::to_string(kLines - 1) + " "), std::string::npos);
-    unsetenv("TRESSIC_LOG_DIR");
 }
 
 // Everything a non-blocking read finds in fd now.
