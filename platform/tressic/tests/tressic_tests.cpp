@@ -1,3 +1,4 @@
+#include "ConsoleWriter.h"
 #include "rellik/Rellik.h"
 #include "suite/testing/ChildWait.h"
 #include "suite/testing/NoFileGrowth.h"
@@ -21,6 +22,7 @@
 #include <sstream>
 #include <string>
 #include <sys/mman.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -732,6 +734,134 @@ TEST(Tressic, AConsoleNobodyReadsNeverStopsTheLog)
     EXPECT_EQ(CountOf(log, " INFO  console - line "), size_t(kLines));
     EXPECT_NE(log.find("failure while the console is full"), std::string::npos);
     unsetenv("TRESSIC_LOG_DIR");
+}
+
+enum class ConsoleKind { kPipe, kSocket };
+enum class Reader { kReads, kNeverReads, kClosed, kClosedWhileFull };
+
+// Results a forked child reports through its exit status.
+enum ConsoleResult {
+    kConsoleDone = 0,
+    kNoConsole = 10,
+    kLinesMissing,
+    kNotWhole,
+    kWrongDropCount,
+    kMaskChanged,
+    kSigPipeLeftPending
+};
+
+// Writes `count` lines of the console test's form; lines dropped meanwhile.
+uint64_t WriteConsoleLines(tressic::ConsoleWriter &console, int count)
+{
+    const uint64_t before = tressic::ConsoleWriter::DroppedByAll();
+    for (int n = 0; n < count; ++n)
+        console.Write("line " + std::to_string(n) + " " + std::string(200, 'x') + "\n");
+    return tressic::ConsoleWriter::DroppedByAll() - before;
+}
+
+// True when every line the console finished is whole, or the count of
+// those it dropped; the last one may be on its way still.
+bool FinishedLinesWhole(const std::string &shown)
+{
+    std::istringstream lines(shown.substr(0, shown.rfind('\n') + 1));
+    for (std::string line; std::getline(lines, line);) {
+        const bool whole = line.compare(0, 5, "line ") == 0 && line.size() > 200 &&
+                           line.compare(line.size() - 200, 200, std::string(200, 'x')) == 0;
+        if (!whole && line.find(" lines not shown here while the console was full") == std::string::npos)
+            return false;
+    }
+    return true;
+}
+
+// Runs in a forked child with SIGPIPE's default action, as in a host that
+// leaves it so: a write that raised it would end the child.
+ConsoleResult RunConsoleRow(ConsoleKind kind, Reader reader)
+{
+    int ends[2];
+    const int made =
+        kind == ConsoleKind::kPipe ? pipe2(ends, O_CLOEXEC) : socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends);
+    if (made != 0 || fcntl(ends[0], F_SETFL, O_NONBLOCK) != 0)
+        return kNoConsole;
+    sigset_t maskBefore;
+    pthread_sigmask(SIG_SETMASK, nullptr, &maskBefore);
+    tressic::ConsoleWriter console(ends[1]);
+    constexpr int kMany = 3000; // far more than a pipe or socket holds
+    switch (reader) {
+    case Reader::kReads: {
+        if (WriteConsoleLines(console, 10) != 0)
+            return kWrongDropCount;
+        const std::string shown = DrainNow(ends[0]);
+        if (CountOf(shown, "\n") != 10 || shown.back() != '\n')
+            return kLinesMissing;
+        if (!FinishedLinesWhole(shown))
+            return kNotWhole;
+        break;
+    }
+    case Reader::kNeverReads:
+        if (WriteConsoleLines(console, kMany) == 0)
+            return kWrongDropCount;
+        if (!FinishedLinesWhole(DrainNow(ends[0])))
+            return kNotWhole;
+        break;
+    case Reader::kClosed:
+        ::close(ends[0]);
+        if (WriteConsoleLines(console, kMany) != kMany)
+            return kWrongDropCount;
+        break;
+    case Reader::kClosedWhileFull:
+        // The console is full, a socket holding part of a line, when its
+        // reader goes.
+        if (WriteConsoleLines(console, kMany) == 0)
+            return kWrongDropCount;
+        ::close(ends[0]);
+        if (WriteConsoleLines(console, 100) != 100)
+            return kWrongDropCount;
+        break;
+    }
+    sigset_t maskAfter;
+    pthread_sigmask(SIG_SETMASK, nullptr, &maskAfter);
+    if (sigismember(&maskBefore, SIGPIPE) != sigismember(&maskAfter, SIGPIPE))
+        return kMaskChanged;
+    sigset_t pending;
+    sigpending(&pending);
+    if (sigismember(&pending, SIGPIPE) == 1)
+        return kSigPipeLeftPending;
+    return kConsoleDone;
+}
+
+// The console as a host may give it: read, never read, or closed, at once or
+// while full. A console that cannot take a line drops it and counts it, and
+// one whose reader has gone ends neither the program nor its host.
+TEST(ConsoleWriter, TakesWhatTheReaderAllowsAndNeverEndsTheProgram)
+{
+    const struct {
+        const char *name;
+        ConsoleKind kind;
+        Reader reader;
+    } cases[] = {
+        {"pipe, reader reads", ConsoleKind::kPipe, Reader::kReads},
+        {"pipe, reader never reads", ConsoleKind::kPipe, Reader::kNeverReads},
+        {"pipe, reader closed", ConsoleKind::kPipe, Reader::kClosed},
+        {"pipe, reader closed while full", ConsoleKind::kPipe, Reader::kClosedWhileFull},
+        {"socket, reader reads", ConsoleKind::kSocket, Reader::kReads},
+        {"socket, reader never reads", ConsoleKind::kSocket, Reader::kNeverReads},
+        {"socket, reader closed", ConsoleKind::kSocket, Reader::kClosed},
+        {"socket, reader closed while full", ConsoleKind::kSocket, Reader::kClosedWhileFull},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            std::signal(SIGPIPE, SIG_DFL);
+            _exit(RunConsoleRow(c.kind, c.reader));
+        }
+        int status = 0;
+        ASSERT_TRUE(WaitForChild(child, &status)) << "the writes did not end";
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kConsoleDone)
+            << (WIFSIGNALED(status) ? "ended by signal " + std::to_string(WTERMSIG(status))
+                                    : "result " + std::to_string(WEXITSTATUS(status)));
+    }
 }
 
 TEST(Tressic, OnlyAPrivateRegularPropertiesFileIsTrusted)
