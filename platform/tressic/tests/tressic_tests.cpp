@@ -737,7 +737,7 @@ TEST(Tressic, AConsoleNobodyReadsNeverStopsTheLog)
 }
 
 enum class ConsoleKind { kPipe, kSocket };
-enum class Reader { kReads, kNeverReads, kClosed, kClosedWhileFull };
+enum class Reader { kReads, kNeverReads, kClosed, kClosedWhileFull, kGoneBeforeTheStart };
 
 // Results a forked child reports through its exit status.
 enum ConsoleResult {
@@ -784,6 +784,8 @@ ConsoleResult RunConsoleRow(ConsoleKind kind, Reader reader)
         return kNoConsole;
     sigset_t maskBefore;
     pthread_sigmask(SIG_SETMASK, nullptr, &maskBefore);
+    if (reader == Reader::kGoneBeforeTheStart)
+        ::close(ends[0]); // a pipe without a reader cannot be opened anew
     tressic::ConsoleWriter console(ends[1]);
     constexpr int kMany = 3000; // far more than a pipe or socket holds
     switch (reader) {
@@ -805,6 +807,8 @@ ConsoleResult RunConsoleRow(ConsoleKind kind, Reader reader)
         break;
     case Reader::kClosed:
         ::close(ends[0]);
+        [[fallthrough]];
+    case Reader::kGoneBeforeTheStart:
         if (WriteConsoleLines(console, kMany) != kMany)
             return kWrongDropCount;
         break;
@@ -843,10 +847,12 @@ TEST(ConsoleWriter, TakesWhatTheReaderAllowsAndNeverEndsTheProgram)
         {"pipe, reader never reads", ConsoleKind::kPipe, Reader::kNeverReads},
         {"pipe, reader closed", ConsoleKind::kPipe, Reader::kClosed},
         {"pipe, reader closed while full", ConsoleKind::kPipe, Reader::kClosedWhileFull},
+        {"pipe, reader gone before the console is made", ConsoleKind::kPipe, Reader::kGoneBeforeTheStart},
         {"socket, reader reads", ConsoleKind::kSocket, Reader::kReads},
         {"socket, reader never reads", ConsoleKind::kSocket, Reader::kNeverReads},
         {"socket, reader closed", ConsoleKind::kSocket, Reader::kClosed},
         {"socket, reader closed while full", ConsoleKind::kSocket, Reader::kClosedWhileFull},
+        {"socket, reader gone before the console is made", ConsoleKind::kSocket, Reader::kGoneBeforeTheStart},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
