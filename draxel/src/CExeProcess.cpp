@@ -1,5 +1,6 @@
 #include "CExeProcess.h"
 
+#include "suite/NoSigPipe.h"
 #include "suite/UniqueFd.h"
 #include "win32/Clock.h"
 
@@ -87,6 +88,8 @@ bool CExeProcess::Start(const std::string &strPath, const std::vector<std::strin
         sigset_t none;
         sigemptyset(&none);
         ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        // The program starts with the default actions whatever the host
+        // chose for itself; it sets its own.
         ::signal(SIGTERM, SIG_DFL);
         ::signal(SIGPIPE, SIG_DFL);
         // None of the host's descriptors (its sockets, its pipe servers) pass
@@ -117,12 +120,24 @@ bool CExeProcess::Start(const std::string &strPath, const std::vector<std::strin
             *pError = "start cancelled";
         return false;
     }
+    // A child ended meanwhile (killed before the gate opened) has closed
+    // its end: that is no signal for the host, and the program never ran.
     char go = 1;
     ssize_t w;
     do {
-        w = ::write(gateWrite.Get(), &go, 1);
+        w = suite::WriteWithoutSigPipe(gateWrite.Get(), &go, 1);
     } while (w < 0 && errno == EINTR);
     gateWrite.Reset();
+    if (w != 1) {
+        reportRead.Reset();
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+        m_bReaped = true;
+        m_iWaitStatus = status;
+        if (pError)
+            *pError = "the process ended before it could run " + strPath;
+        return false;
+    }
 
     int childErr = 0;
     ssize_t n = ReadRetry(reportRead.Get(), &childErr, sizeof childErr);

@@ -67,6 +67,9 @@ TEST(Control, KeepsOneContainerAndDropsItOnRelease)
 
 TEST(Control, CommandsAndEvents)
 {
+    g_calls = 0;
+    g_lastWnd = 0;
+    g_lastText.clear();
     CVorla control;
     control.show();
     const int pending = control.Dispatcher().PendingCount();

@@ -1,6 +1,7 @@
 #include "CExeProcess.h"
 
 #include "suite/UniqueFd.h"
+#include "suite/testing/ChildWait.h"
 #include "suite/testing/SpinUntil.h"
 
 #include <QDir>
@@ -9,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <fcntl.h>
+#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <thread>
@@ -62,6 +65,44 @@ TEST(ExeProcess, ProgramRunsOnlyAfterTheSpawnHookAgrees)
     EXPECT_TRUE(WIFEXITED(accepted.WaitStatus()));
     EXPECT_EQ(WEXITSTATUS(accepted.WaitStatus()), 3);
     EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(marker)));
+}
+
+// A child that ends before the program may run (killed at the gate) is
+// reported as not started; the host, which keeps SIGPIPE's default action,
+// lives on.
+TEST(ExeProcess, AChildGoneBeforeTheGateIsNoStartAndNoSignalForTheHost)
+{
+    enum Result { kDone = 0, kStarted = 10, kNoReason, kStillRunning, kNotTheKill };
+    const pid_t host = fork();
+    ASSERT_GE(host, 0);
+    if (host == 0) {
+        std::signal(SIGPIPE, SIG_DFL);
+        CExeProcess process;
+        std::string error;
+        const bool started = process.Start(
+            "/bin/sh", {"-c", "exit 0"},
+            [](pid_t pid) {
+                ::kill(pid, SIGKILL);
+                siginfo_t info{};
+                ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT); // gone, not reaped
+                return true;
+            },
+            &error);
+        if (started)
+            _exit(kStarted);
+        if (error.find("ended before") == std::string::npos)
+            _exit(kNoReason);
+        if (process.IsRunning())
+            _exit(kStillRunning);
+        if (!WIFSIGNALED(process.WaitStatus()) || WTERMSIG(process.WaitStatus()) != SIGKILL)
+            _exit(kNotTheKill);
+        _exit(kDone);
+    }
+    int status = 0;
+    ASSERT_TRUE(suite::WaitForChild(host, &status));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kDone)
+        << (WIFSIGNALED(status) ? "host ended by signal " + std::to_string(WTERMSIG(status))
+                                : "result " + std::to_string(WEXITSTATUS(status)));
 }
 
 TEST(ExeProcess, HostDescriptorsDoNotPassToTheProgram)

@@ -32,6 +32,7 @@ bool CQuitOnSignal::InstallHandlers()
     sa.sa_flags = SA_RESTART;
     ::sigaction(SIGTERM, &sa, nullptr);
     ::sigaction(SIGINT, &sa, nullptr);
+    ::signal(SIGPIPE, SIG_IGN);
     return true;
 }
 

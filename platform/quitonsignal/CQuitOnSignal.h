@@ -1,6 +1,10 @@
 // Turns SIGTERM (and SIGINT) into a clean quit of the Qt event loop, so the
 // program's destructors run when its host ends it: the signal handler only
-// writes a byte to a socket pair that the GUI thread watches.
+// writes a byte to a socket pair that the GUI thread watches. SIGPIPE is
+// ignored: a standard error or pipe whose reader has gone (a host that
+// stopped reading) fails the write of whoever writes there, the toolkit and
+// the libraries included, instead of ending the program. For programs only:
+// a library must leave its host's signals alone.
 #pragma once
 
 #include <QObject>

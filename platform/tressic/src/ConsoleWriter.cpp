@@ -1,5 +1,7 @@
 #include "ConsoleWriter.h"
 
+#include "suite/NoSigPipe.h"
+
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -57,20 +59,25 @@ size_t ConsoleWriter::WriteNow(const char *data, size_t size)
             if (poll(&p, 1, 0) != 1 || !(p.revents & POLLOUT))
                 return done;
             chunk = chunk < PIPE_BUF ? chunk : PIPE_BUF;
-            n = write(m_fd, data + done, chunk);
+            n = suite::WriteWithoutSigPipe(m_fd, data + done, chunk);
             break;
         }
-        case Kind::kPlain:
         case Kind::kNonBlocking:
+            n = suite::WriteWithoutSigPipe(m_fd, data + done, chunk);
+            break;
+        case Kind::kPlain: // a file: no reader to lose
             n = write(m_fd, data + done, chunk);
             break;
         }
-        if (n > 0)
+        if (n > 0) {
             done += static_cast<size_t>(n);
-        else if (n < 0 && errno == EINTR)
+        } else if (n < 0 && errno == EINTR) {
             continue;
-        else
+        } else {
+            if (n < 0 && (errno == EPIPE || errno == ECONNRESET))
+                m_gone = true;
             return done; // full (EAGAIN) or gone
+        }
     }
     return done;
 }
@@ -88,6 +95,10 @@ void ConsoleWriter::Write(const std::string &line)
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_fd < 0)
         return;
+    if (m_gone) {
+        Drop();
+        return;
+    }
     if (!m_rest.empty()) {
         const size_t taken = WriteNow(m_rest.data(), m_rest.size());
         m_rest.erase(0, taken);

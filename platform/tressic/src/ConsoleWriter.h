@@ -8,6 +8,12 @@
 // A line cut by a console that filled up part way is finished first, before
 // any later line, so the console never shows half a line joined to another.
 //
+// A console whose reader has gone (a closed pipe or socket) is a full one
+// that never takes a line again: its lines are dropped and counted, and no
+// write raises SIGPIPE, which would end the program, or the host whose
+// process the host control runs in; the process's signal dispositions are
+// left as its owner set them.
+//
 // Thread contract: Write from any thread; writes are serialised.
 #pragma once
 
@@ -47,7 +53,8 @@ private:
     int m_fd = -1;
     suite::UniqueFd m_own; // the descriptor opened anew, when one was
     Kind m_kind = Kind::kPlain;
-    std::string m_rest; // the part of a line the console has not taken yet
+    bool m_gone = false; // the reader has gone for good
+    std::string m_rest;  // the part of a line the console has not taken yet
     uint64_t m_dropped = 0;
     uint64_t m_droppedSaid = 0;
 };

@@ -1,11 +1,14 @@
 #include "LineQueue.h"
 
 #include <algorithm>
-
+#include <cstring>
 #include <ctime>
+#include <fcntl.h>
 #include <new>
 #include <pthread.h>
+#include <sys/syscall.h>
 #include <system_error>
+#include <unistd.h>
 #include <utility>
 
 namespace tressic {
@@ -101,6 +104,51 @@ void LineQueue::Stop(bool forGood)
     m_written.notify_all();
 }
 
+namespace {
+
+long long MonotonicMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// True when the thread `tid` of this process waits for the processor or the
+// disk rather than sleeps: a loaded machine's starved writer, not a stuck
+// one. A thread not yet run has no number and is waiting to run. Reads /proc
+// with async-signal-safe calls only.
+bool WaitsToRun(pid_t tid)
+{
+    if (tid == 0)
+        return true;
+    // "/proc/self/task/<tid>/stat", built without the formatting functions.
+    char path[64] = "/proc/self/task/";
+    size_t at = std::strlen(path);
+    char digits[16];
+    size_t count = 0;
+    for (pid_t rest = tid; rest > 0 && count < sizeof digits; rest /= 10)
+        digits[count++] = static_cast<char>('0' + rest % 10);
+    while (count > 0)
+        path[at++] = digits[--count];
+    std::memcpy(path + at, "/stat", sizeof "/stat");
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    char stat[512];
+    const ssize_t n = read(fd, stat, sizeof stat - 1);
+    close(fd);
+    if (n <= 0)
+        return false;
+    stat[n] = 0;
+    // "tid (name) S ...": the name may hold blanks and parentheses.
+    const char *nameEnd = std::strrchr(stat, ')');
+    if (!nameEnd || nameEnd[1] != ' ')
+        return false;
+    return nameEnd[2] == 'R' || nameEnd[2] == 'D';
+}
+
+} // namespace
+
 bool LineQueue::WaitWrittenOnCrash(int maxMs) const
 {
     const pthread_t writer = m_writerThread.load();
@@ -109,18 +157,28 @@ bool LineQueue::WaitWrittenOnCrash(int maxMs) const
     const uint64_t target = m_pushedSeen.load();
     const timespec step{0, 2 * 1000 * 1000};
     // A busy machine can take longer than maxMs for a long queue: the wait
-    // goes on while lines are being written, and ends after maxMs without
-    // progress (a writer that is stuck) or at the overall cap.
-    const int cap = std::max(maxMs, kCrashWaitCapMs);
+    // goes on while lines are being written, and while the writer waits for
+    // the processor or the disk (starved); it ends after maxMs in which a
+    // sleeping writer wrote nothing (stuck: say on a lock the crashed thread
+    // holds), or at the overall cap.
+    const long long start = MonotonicMs();
+    const long long cap = std::max(maxMs, kCrashWaitCapMs);
+    long long lastProgress = start;
     uint64_t done = m_doneSeen.load();
-    for (int idle = 0, waited = 0; done < target; idle += 2, waited += 2) {
-        if (idle >= maxMs || waited >= cap)
+    while (done < target) {
+        const long long now = MonotonicMs();
+        if (now - start >= cap)
             return false;
+        if (now - lastProgress >= maxMs) {
+            if (!WaitsToRun(m_writerTid.load()))
+                return false;
+            lastProgress = now; // starved: another round, within the cap
+        }
         nanosleep(&step, nullptr);
-        const uint64_t now = m_doneSeen.load();
-        if (now != done)
-            idle = 0;
-        done = now;
+        const uint64_t seen = m_doneSeen.load();
+        if (seen != done)
+            lastProgress = MonotonicMs();
+        done = seen;
     }
     return true;
 }
@@ -157,6 +215,7 @@ void LineQueue::AfterForkInChild()
     m_pushedSeen.store(0);
     m_doneSeen.store(0);
     m_writerThread.store(0);
+    m_writerTid.store(0);
     m_roomWaiters = 0;
     m_stopping = false;
     m_writing = false;
@@ -171,12 +230,14 @@ void LineQueue::AfterForkInChild()
 void LineQueue::Run()
 {
     pthread_setname_np(pthread_self(), "log writer");
+    m_writerTid.store(static_cast<pid_t>(syscall(SYS_gettid)));
     m_writerThread.store(pthread_self());
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
         m_work.wait(lock, [this] { return !m_queue.empty() || (m_stopping && m_roomWaiters == 0); });
         if (m_queue.empty()) {
             m_writerThread.store(0);
+            m_writerTid.store(0);
             return; // stopping, and everything written
         }
         m_batch.swap(m_queue);

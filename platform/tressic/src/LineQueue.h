@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <mutex>
 #include <pthread.h>
+#include <sys/types.h>
 #include <thread>
 #include <vector>
 
@@ -57,9 +58,10 @@ public:
     void Stop(bool forGood);
 
     // For a fatal signal's handler: waits for the lines queued so far to be
-    // written while the writer makes progress, giving up after `maxMs` without
-    // a line written or kCrashWaitCapMs in all; atomics and nanosleep only
-    // (the crashed thread may hold the queue). False when they were not all
+    // written while the writer makes progress or waits for the processor or
+    // the disk, giving up after `maxMs` in which a sleeping writer wrote no
+    // line, or kCrashWaitCapMs in all; async-signal-safe calls only (the
+    // crashed thread may hold the queue). False when they were not all
     // written.
     bool WaitWrittenOnCrash(int maxMs) const;
     static constexpr int kCrashWaitCapMs = 10000;
@@ -106,6 +108,7 @@ private:
     std::atomic<uint64_t> m_pushedSeen{0};
     std::atomic<uint64_t> m_doneSeen{0};
     std::atomic<pthread_t> m_writerThread{0};
+    std::atomic<pid_t> m_writerTid{0}; // 0 until the writer runs
 };
 
 } // namespace tressic

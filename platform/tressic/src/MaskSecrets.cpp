@@ -62,19 +62,83 @@ bool isEscapeLetter(const std::string &in, size_t i)
            (i < 2 || in[i - 2] != '\\');
 }
 
-// The index after the blanks at k; inside JSON strings a tab may come
-// escaped ("Authorization:\tBearer x").
-size_t skipBlanks(const std::string &in, size_t k)
+// True when the four bytes at k are the hex digits of a blank's code point
+// (tab, space, no-break space), as in a JSON string's "\u00a0".
+bool isBlankCode(const std::string &in, size_t k)
+{
+    if (k + 4 > in.size())
+        return false;
+    int code = 0;
+    for (size_t p = k; p < k + 4; ++p) {
+        const int digit = hexValue(in[p]);
+        if (digit < 0)
+            return false;
+        code = code * 16 + digit;
+    }
+    return code == 0x09 || code == 0x20 || code == 0xA0;
+}
+
+// How escaping writes blanks in a string nested in another ("\\t"): only
+// where whatever follows is masked anyway.
+enum class Nesting { kOneLevel, kAnyDepth };
+
+// Length of the blank at k, 0 when none: a space or tab, a no-break space
+// (UTF-8, or the lone byte a percent-decoded Latin-1 URL leaves), or one of
+// them escaped in a JSON string ("\t", "\u0009", "\u00a0").
+size_t blankLength(const std::string &in, size_t k, Nesting nesting)
 {
     const size_t n = in.size();
+    if (k >= n)
+        return 0;
+    const unsigned char c = static_cast<unsigned char>(in[k]);
+    if (isBlank(in[k]) || c == 0xA0)
+        return 1;
+    if (c == 0xC2 && k + 1 < n && static_cast<unsigned char>(in[k + 1]) == 0xA0)
+        return 2;
+    if (c != '\\')
+        return 0;
+    size_t letter = k + 1;
+    while (nesting == Nesting::kAnyDepth && letter < n && in[letter] == '\\')
+        ++letter;
+    if (letter < n && in[letter] == 't')
+        return letter + 1 - k;
+    if (letter < n && in[letter] == 'u' && isBlankCode(in, letter + 1))
+        return letter + 5 - k;
+    return 0;
+}
+
+// The index after the blanks at k.
+size_t skipBlanks(const std::string &in, size_t k, Nesting nesting)
+{
+    while (const size_t blank = blankLength(in, k, nesting))
+        k += blank;
+    return k;
+}
+
+// The index after the blanks before a secret's value at k; in form text
+// (`form`) a '+' is an encoded blank.
+size_t skipValueBlanks(const std::string &in, size_t k, bool form)
+{
     for (;;) {
-        if (k < n && isBlank(in[k]))
+        if (form && k < in.size() && in[k] == '+')
             ++k;
-        else if (in.compare(k, 2, "\\t") == 0)
-            k += 2;
+        else if (const size_t blank = blankLength(in, k, Nesting::kOneLevel))
+            k += blank;
         else
             return k;
     }
+}
+
+// When in[i] ends an escape's backslashes as the letter of an escaped blank
+// or line break ("\\tBearer", "\u0009Bearer"), the length of that escape's
+// rest; else 0.
+size_t escapedBreakLength(const std::string &in, size_t i)
+{
+    if (i == 0 || i >= in.size() || in[i - 1] != '\\')
+        return 0;
+    if (std::strchr("tnrbf", in[i]))
+        return 1;
+    return in[i] == 'u' && isBlankCode(in, i + 1) ? 5 : 0;
 }
 
 bool isTokenChar(char c)
@@ -94,7 +158,7 @@ size_t bearerToken(const std::string &in, size_t i, size_t *end)
     for (size_t p = 0; p < len; ++p)
         if (std::tolower(static_cast<unsigned char>(in[i + p])) != kWord[p])
             return 0;
-    const size_t token = skipBlanks(in, i + len);
+    const size_t token = skipBlanks(in, i + len, Nesting::kAnyDepth);
     if (token == i + len || token >= in.size() || !isTokenChar(in[token]))
         return 0;
     size_t e = token;
@@ -102,6 +166,15 @@ size_t bearerToken(const std::string &in, size_t i, size_t *end)
         ++e;
     *end = e;
     return token;
+}
+
+// The end of an unquoted value starting at k: the first byte in `stops`, a
+// line break or the end.
+size_t unquotedEnd(const std::string &in, size_t k, const char *stops)
+{
+    while (k < in.size() && in[k] != '\r' && in[k] != '\n' && !std::strchr(stops, in[k]))
+        ++k;
+    return k;
 }
 
 // Masks a value starting at k: a quoted one (plain or escaped quotes, or
@@ -165,12 +238,22 @@ size_t maskValue(const std::string &in, size_t k, const char *stops, std::string
             out.append(in, e, vq);
         return std::min(n, e + vq);
     }
-    size_t e = k;
-    while (e < n && in[e] != '\r' && in[e] != '\n' && !std::strchr(stops, in[e]))
-        ++e;
+    const size_t e = unquotedEnd(in, k, stops);
     if (e > k)
         out += kMask;
     return e;
+}
+
+// Masks a secret name's value starting at k (see maskValue). A value that
+// starts with a bearer credential is masked through its token, whatever
+// blank follows "Bearer", and on to the value's end.
+size_t maskSecretValue(const std::string &in, size_t k, const char *stops, std::string &out)
+{
+    size_t tokenEnd = 0;
+    if (!bearerToken(in, k, &tokenEnd))
+        return maskValue(in, k, stops, out);
+    out += kMask;
+    return unquotedEnd(in, tokenEnd, stops);
 }
 
 // Masks the values of secret names in one text, in the forms JSON
@@ -219,7 +302,7 @@ std::string maskPlain(const std::string &in)
                     out.append(in, i, k - i);
                     // An unquoted value runs to the end of the member, blanks
                     // included ("Authorization": Bearer x).
-                    i = maskValue(in, k, ",}]\\\"", out);
+                    i = maskSecretValue(in, k, ",}]\\\"", out);
                     continue;
                 }
             }
@@ -248,6 +331,17 @@ std::string maskPlain(const std::string &in)
             continue;
         }
         if (isNameChar(in[i]) && (i == 0 || !isNameChar(in[i - 1]) || isEscapeLetter(in, i - 1))) {
+            // A bearer credential after an escaped blank the escape's letters
+            // hide as a word ("\u0009Bearer x", "\\tBearer x" nested).
+            if (const size_t escape = escapedBreakLength(in, i)) {
+                size_t tokenEnd = 0;
+                if (const size_t token = bearerToken(in, i + escape, &tokenEnd)) {
+                    out.append(in, i, token - i);
+                    out += kMask;
+                    i = tokenEnd;
+                    continue;
+                }
+            }
             size_t j = i;
             while (j < n && isNameChar(in[j]))
                 ++j;
@@ -258,13 +352,11 @@ std::string maskPlain(const std::string &in)
             const bool eq = k < n && in[k] == '=';
             const bool colon = k < n && in[k] == ':' && in.compare(k, 3, "://") != 0;
             if ((eq || colon) && IsSecretName(in.substr(i, j - i))) {
-                ++k;
-                while (k < n && (isBlank(in[k]) || (eq && in[k] == '+') || in.compare(k, 2, "\\t") == 0))
-                    k += in[k] == '\\' ? 2 : 1;
+                k = skipValueBlanks(in, k + 1, eq);
                 out.append(in, i, k - i);
                 // A parameter value ends at the next separator; a header
                 // value ("Bearer x") at the end of its line or string.
-                i = maskValue(in, k, eq ? "&;,\"' \t" : "\"\\", out);
+                i = maskSecretValue(in, k, eq ? "&;,\"' \t" : "\"\\", out);
                 continue;
             }
             size_t tokenEnd = 0;

@@ -135,6 +135,7 @@ void WriteSlowly(tressic::QueuedLine &)
 TEST(LineQueue, CrashWaitLastsWhileLinesAreWrittenAndEndsOnAStuckWriter)
 {
     {
+        g_slowWritten = 0;
         tressic::LineQueue queue(&WriteSlowly, 10000, 1 << 20);
         // ~600 ms of writing, four times the wait without progress; the
         // wait is long enough that a loaded machine's scheduling pauses of
@@ -160,4 +161,36 @@ TEST(LineQueue, CrashWaitLastsWhileLinesAreWrittenAndEndsOnAStuckWriter)
         queue.Stop(true);
         EXPECT_EQ(before + 1, WrittenCount());
     }
+}
+
+namespace {
+
+std::atomic<size_t> g_busyWritten{0};
+
+// A writer that runs without getting a line out for a while, as one that a
+// loaded machine keeps waiting for the processor looks from outside.
+void WriteAfterRunningAWhile(tressic::QueuedLine &)
+{
+    if (g_busyWritten.load() == 0) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
+        while (std::chrono::steady_clock::now() < until)
+            std::this_thread::yield();
+    }
+    g_busyWritten.fetch_add(1);
+}
+
+} // namespace
+
+// A writer that waits to run is starved, not stuck: the crash waits for it
+// beyond the time a sleeping writer is given.
+TEST(LineQueue, CrashWaitsForAWriterThatWaitsToRun)
+{
+    g_busyWritten = 0;
+    tressic::LineQueue queue(&WriteAfterRunningAWhile, 100, 1 << 20);
+    constexpr size_t kLines = 20;
+    for (size_t n = 0; n < kLines; ++n)
+        ASSERT_TRUE(queue.Push(Line("busy " + std::to_string(n)), false));
+    EXPECT_TRUE(queue.WaitWrittenOnCrash(50));
+    EXPECT_EQ(kLines, g_busyWritten.load());
+    queue.Stop(true);
 }

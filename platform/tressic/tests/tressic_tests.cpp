@@ -1,3 +1,4 @@
+#include "ConsoleWriter.h"
 #include "rellik/Rellik.h"
 #include "suite/testing/ChildWait.h"
 #include "suite/testing/NoFileGrowth.h"
@@ -5,6 +6,8 @@
 #include "tressic/Tressic.h"
 
 #include <gtest/gtest.h>
+#include <log4cxx/appenderskeleton.h>
+#include <log4cxx/logger.h>
 
 #include <algorithm>
 #include <chrono>
@@ -19,6 +22,7 @@
 #include <sstream>
 #include <string>
 #include <sys/mman.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -31,6 +35,11 @@ struct MaskCase {
     const char *input;
     const char *expected;
 };
+
+void PrintTo(const MaskCase &c, std::ostream *os)
+{
+    *os << c.input;
+}
 
 class MaskSecretsTest : public ::testing::TestWithParam<MaskCase> {};
 
@@ -68,7 +77,23 @@ INSTANTIATE_TEST_SUITE_P(
         MaskCase{R"({"h":"Bearer X1.y-z=","n":1})", R"({"h":"Bearer ***","n":1})"},
         MaskCase{R"({"h":"a\tbearer  X1/+~"})", R"({"h":"a\tbearer  ***"})"},
         MaskCase{"X-Forward: Bearer X1\nnext", "X-Forward: Bearer ***\\nnext"},
-        MaskCase{R"({"word":"Bearer","n":"Bearers X1"})", R"({"word":"Bearer","n":"Bearers X1"})"}));
+        MaskCase{R"({"word":"Bearer","n":"Bearers X1"})", R"({"word":"Bearer","n":"Bearers X1"})"},
+        // Whatever blank follows "Bearer" or the header's colon: escaped in
+        // JSON (one level or nested), a no-break space, percent-encoded.
+        MaskCase{R"({"h":"Bearer\tX1","n":1})", R"({"h":"Bearer\t***","n":1})"},
+        MaskCase{R"({"headers":"Authorization: Bearer\tX1","n":1})", R"({"headers":"Authorization: ***","n":1})"},
+        MaskCase{R"({"Authorization": Bearer\tX1, "n":1})", R"({"Authorization": ***, "n":1})"},
+        MaskCase{R"({"a":"{\"h\":\"Authorization:\\tBearer X1\"}"})",
+                 R"({"a":"{\"h\":\"Authorization:\\tBearer ***\"}"})"},
+        MaskCase{R"({"headers":"Authorization:\u0009Bearer X1"})", R"({"headers":"Authorization:\u0009***"})"},
+        MaskCase{R"({"h":"X-Forward:\u0009Bearer X1"})", R"({"h":"X-Forward:\u0009Bearer ***"})"},
+        MaskCase{"Authorization=Bearer X1&y=2", "Authorization=***&y=2"},
+        MaskCase{"auth=Bearer%20X1&y=2", "auth=***&y=2"}, MaskCase{"auth=Bearer+X1&y=2", "auth=***&y=2"},
+        MaskCase{"x Bearer\xc2\xa0X1 y", "x Bearer\xc2\xa0*** y"},
+        MaskCase{R"({"h":"Bearer\u00a0X1","n":1})", R"({"h":"Bearer\u00a0***","n":1})"},
+        MaskCase{R"({"h":"Bearer\u00A0X1"})", R"({"h":"Bearer\u00A0***"})"},
+        MaskCase{"h=Bearer%C2%A0X1&y=2", "h=Bearer\xc2\xa0***&y=2"},
+        MaskCase{"h=Bearer%A0X1&y=2", "h=Bearer\\xA0***&y=2"}));
 
 std::string PercentEncode(const std::string &in)
 {
@@ -100,6 +125,11 @@ TEST(MaskSecrets, NoPlantedSecretLeaksWhateverItsFormCommandOrEncoding)
         R"({"a":"{\"verifyCode\":\"SECRET\"}"})",         // JSON inside a JSON string
         R"({"headers":"Authorization:\tBearer SECRET"})", // escaped tab after the colon
         R"({"h":"Bearer SECRET"})",                       // a bearer value under any name
+        R"({"h":"Bearer\tSECRET"})",                      // escaped tab after "Bearer"
+        R"({"h":"Authorization:\u0009Bearer SECRET"})",   // tab escaped by its code
+        "Authorization=Bearer SECRET&serial=D1",          // a bearer value as a parameter
+        "h=Bearer\xc2\xa0SECRET&serial=D1",               // a no-break space after "Bearer"
+        R"({"h":"Bearer\u00a0SECRET"})",                  // the same, escaped in JSON
     };
     const std::vector<std::string> commands = {"init", "preview", "playback", "snap", "request", "frame"};
     int planted = 0;
@@ -120,7 +150,7 @@ TEST(MaskSecrets, NoPlantedSecretLeaksWhateverItsFormCommandOrEncoding)
             }
         }
     }
-    EXPECT_EQ(planted, 162);
+    EXPECT_EQ(planted, 252);
 }
 
 struct EscapeCase {
@@ -535,42 +565,101 @@ TEST(Tressic, LinesFromManyThreadsArriveWholeInOrderAndExitWritesTheRest)
     fs::remove_all(dir);
 }
 
+// How long the test's appender keeps the log writer inside the line that
+// asks for it: a writer a loaded machine starves, or one stuck for good.
+enum class Hold { kNone, kOneSecond, kForGood };
+constexpr char kHoldLine[] = "hold the writer here";
+
+class HoldingAppender : public log4cxx::AppenderSkeleton {
+public:
+    explicit HoldingAppender(Hold hold) : m_hold(hold) {}
+    void close() override {}
+    bool requiresLayout() const override { return false; }
+
+protected:
+    void append(const log4cxx::spi::LoggingEventPtr &event, log4cxx::helpers::Pool &) override
+    {
+        if (m_hold == Hold::kNone || event->getMessage() != kHoldLine)
+            return;
+        if (m_hold == Hold::kOneSecond)
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+        else
+            for (;;)
+                ::pause();
+    }
+
+private:
+    const Hold m_hold;
+};
+
+// The crash handler's wait as the test asks for it; 0: the programs' own.
+int g_crashWaitMs = 0;
+
+void WriteQueuedLinesAsAsked()
+{
+    if (g_crashWaitMs > 0)
+        tressic::WriteQueuedLinesOnCrash(g_crashWaitMs);
+    else
+        tressic::WriteQueuedLinesOnCrash();
+}
+
 // A program that crashes with lines still queued: the crash handler lets the
-// writer finish them, so the log ends with the program's last lines.
+// writer finish them, so the log ends with the program's last lines, also
+// when the writer is held back a while as a loaded machine does; a writer
+// stuck for good does not keep the crash from ending.
 TEST(Tressic, ACrashWithLinesQueuedStillWritesThem)
 {
     namespace fs = std::filesystem;
-    const ScratchDir scratch("tressic-crash");
-    const fs::path &dir = scratch.path;
-    fs::create_directories(dir);
-    setenv("TRESSIC_LOG_DIR", (dir / "logs").c_str(), 1);
-    TressicShutdown();
-    TressicInit(nullptr);
     constexpr int kLines = 5000;
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        // The default action after the handler, whatever the runtime set.
-        std::signal(SIGSEGV, SIG_DFL);
-        rellik::setDumpFolder(dir.string());
-        rellik::start();
-        rellik::setLastStep([] { tressic::WriteQueuedLinesOnCrash(10000); });
-        for (int n = 0; n < kLines; ++n)
-            TressicLog(TRESSIC_INFO, "crash", "crash line %d %s", n, std::string(200, 'x').c_str());
-        void *page = ::mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (page == MAP_FAILED)
-            ::raise(SIGSEGV);
-        *static_cast<volatile int *>(page) = 1;
-        _exit(0);
+    const struct {
+        const char *name;
+        Hold hold;
+        int waitMs;
+        int written;
+    } cases[] = {
+        {"writer on time", Hold::kNone, 10000, kLines},
+        {"writer held back a second, the programs' wait", Hold::kOneSecond, 0, kLines},
+        {"writer stuck for good, the programs' wait", Hold::kForGood, 0, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const ScratchDir scratch("tressic-crash");
+        const fs::path &dir = scratch.path;
+        fs::create_directories(dir);
+        setenv("TRESSIC_LOG_DIR", (dir / "logs").c_str(), 1);
+        TressicShutdown();
+        TressicInit(nullptr);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // The default action after the handler, whatever the runtime set.
+            std::signal(SIGSEGV, SIG_DFL);
+            log4cxx::Logger::getRootLogger()->addAppender(std::make_shared<HoldingAppender>(c.hold));
+            rellik::setDumpFolder(dir.string());
+            rellik::start();
+            g_crashWaitMs = c.waitMs;
+            rellik::setLastStep(&WriteQueuedLinesAsAsked);
+            TressicLog(TRESSIC_INFO, "crash", "%s", kHoldLine);
+            for (int n = 0; n < kLines; ++n)
+                TressicLog(TRESSIC_INFO, "crash", "crash line %d %s", n, std::string(200, 'x').c_str());
+            void *page = ::mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (page == MAP_FAILED)
+                ::raise(SIGSEGV);
+            *static_cast<volatile int *>(page) = 1;
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_TRUE(WaitForChild(child, &status)) << "the crash did not end";
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV);
+        TressicShutdown();
+        const std::string log = ReadLogFiles(dir / "logs", "tressic_tests.log");
+        EXPECT_NE(log.find(kHoldLine), std::string::npos);
+        EXPECT_EQ(CountOf(log, "crash line "), size_t(c.written));
+        if (c.written == kLines) {
+            EXPECT_NE(log.find("crash line " + std::to_string(kLines - 1) + " "), std::string::npos);
+        }
+        unsetenv("TRESSIC_LOG_DIR");
     }
-    int status = 0;
-    ASSERT_TRUE(WaitForChild(child, &status)) << "the child did not end";
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV);
-    TressicShutdown();
-    const std::string log = ReadLogFiles(dir / "logs", "tressic_tests.log");
-    EXPECT_EQ(CountOf(log, "crash line "), size_t(kLines));
-    EXPECT_NE(log.find("crash line " + std::to_string(kLines - 1) + " "), std::string::npos);
-    unsetenv("TRESSIC_LOG_DIR");
 }
 
 // Everything a non-blocking read finds in fd now.
@@ -645,6 +734,140 @@ TEST(Tressic, AConsoleNobodyReadsNeverStopsTheLog)
     EXPECT_EQ(CountOf(log, " INFO  console - line "), size_t(kLines));
     EXPECT_NE(log.find("failure while the console is full"), std::string::npos);
     unsetenv("TRESSIC_LOG_DIR");
+}
+
+enum class ConsoleKind { kPipe, kSocket };
+enum class Reader { kReads, kNeverReads, kClosed, kClosedWhileFull, kGoneBeforeTheStart };
+
+// Results a forked child reports through its exit status.
+enum ConsoleResult {
+    kConsoleDone = 0,
+    kNoConsole = 10,
+    kLinesMissing,
+    kNotWhole,
+    kWrongDropCount,
+    kMaskChanged,
+    kSigPipeLeftPending
+};
+
+// Writes `count` lines of the console test's form; lines dropped meanwhile.
+uint64_t WriteConsoleLines(tressic::ConsoleWriter &console, int count)
+{
+    const uint64_t before = tressic::ConsoleWriter::DroppedByAll();
+    for (int n = 0; n < count; ++n)
+        console.Write("line " + std::to_string(n) + " " + std::string(200, 'x') + "\n");
+    return tressic::ConsoleWriter::DroppedByAll() - before;
+}
+
+// True when every line the console finished is whole, or the count of
+// those it dropped; the last one may be on its way still.
+bool FinishedLinesWhole(const std::string &shown)
+{
+    std::istringstream lines(shown.substr(0, shown.rfind('\n') + 1));
+    for (std::string line; std::getline(lines, line);) {
+        const bool whole = line.compare(0, 5, "line ") == 0 && line.size() > 200 &&
+                           line.compare(line.size() - 200, 200, std::string(200, 'x')) == 0;
+        if (!whole && line.find(" lines not shown here while the console was full") == std::string::npos)
+            return false;
+    }
+    return true;
+}
+
+// Runs in a forked child with SIGPIPE's default action, as in a host that
+// leaves it so: a write that raised it would end the child.
+ConsoleResult RunConsoleRow(ConsoleKind kind, Reader reader)
+{
+    int ends[2];
+    const int made =
+        kind == ConsoleKind::kPipe ? pipe2(ends, O_CLOEXEC) : socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends);
+    if (made != 0 || fcntl(ends[0], F_SETFL, O_NONBLOCK) != 0)
+        return kNoConsole;
+    sigset_t maskBefore;
+    pthread_sigmask(SIG_SETMASK, nullptr, &maskBefore);
+    if (reader == Reader::kGoneBeforeTheStart)
+        ::close(ends[0]); // a pipe without a reader cannot be opened anew
+    tressic::ConsoleWriter console(ends[1]);
+    constexpr int kMany = 3000; // far more than a pipe or socket holds
+    switch (reader) {
+    case Reader::kReads: {
+        if (WriteConsoleLines(console, 10) != 0)
+            return kWrongDropCount;
+        const std::string shown = DrainNow(ends[0]);
+        if (CountOf(shown, "\n") != 10 || shown.back() != '\n')
+            return kLinesMissing;
+        if (!FinishedLinesWhole(shown))
+            return kNotWhole;
+        break;
+    }
+    case Reader::kNeverReads:
+        if (WriteConsoleLines(console, kMany) == 0)
+            return kWrongDropCount;
+        if (!FinishedLinesWhole(DrainNow(ends[0])))
+            return kNotWhole;
+        break;
+    case Reader::kClosed:
+        ::close(ends[0]);
+        [[fallthrough]];
+    case Reader::kGoneBeforeTheStart:
+        if (WriteConsoleLines(console, kMany) != kMany)
+            return kWrongDropCount;
+        break;
+    case Reader::kClosedWhileFull:
+        // The console is full, a socket holding part of a line, when its
+        // reader goes.
+        if (WriteConsoleLines(console, kMany) == 0)
+            return kWrongDropCount;
+        ::close(ends[0]);
+        if (WriteConsoleLines(console, 100) != 100)
+            return kWrongDropCount;
+        break;
+    }
+    sigset_t maskAfter;
+    pthread_sigmask(SIG_SETMASK, nullptr, &maskAfter);
+    if (sigismember(&maskBefore, SIGPIPE) != sigismember(&maskAfter, SIGPIPE))
+        return kMaskChanged;
+    sigset_t pending;
+    sigpending(&pending);
+    if (sigismember(&pending, SIGPIPE) == 1)
+        return kSigPipeLeftPending;
+    return kConsoleDone;
+}
+
+// The console as a host may give it: read, never read, or closed, at once or
+// while full. A console that cannot take a line drops it and counts it, and
+// one whose reader has gone ends neither the program nor its host.
+TEST(ConsoleWriter, TakesWhatTheReaderAllowsAndNeverEndsTheProgram)
+{
+    const struct {
+        const char *name;
+        ConsoleKind kind;
+        Reader reader;
+    } cases[] = {
+        {"pipe, reader reads", ConsoleKind::kPipe, Reader::kReads},
+        {"pipe, reader never reads", ConsoleKind::kPipe, Reader::kNeverReads},
+        {"pipe, reader closed", ConsoleKind::kPipe, Reader::kClosed},
+        {"pipe, reader closed while full", ConsoleKind::kPipe, Reader::kClosedWhileFull},
+        {"pipe, reader gone before the console is made", ConsoleKind::kPipe, Reader::kGoneBeforeTheStart},
+        {"socket, reader reads", ConsoleKind::kSocket, Reader::kReads},
+        {"socket, reader never reads", ConsoleKind::kSocket, Reader::kNeverReads},
+        {"socket, reader closed", ConsoleKind::kSocket, Reader::kClosed},
+        {"socket, reader closed while full", ConsoleKind::kSocket, Reader::kClosedWhileFull},
+        {"socket, reader gone before the console is made", ConsoleKind::kSocket, Reader::kGoneBeforeTheStart},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            std::signal(SIGPIPE, SIG_DFL);
+            _exit(RunConsoleRow(c.kind, c.reader));
+        }
+        int status = 0;
+        ASSERT_TRUE(WaitForChild(child, &status)) << "the writes did not end";
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kConsoleDone)
+            << (WIFSIGNALED(status) ? "ended by signal " + std::to_string(WTERMSIG(status))
+                                    : "result " + std::to_string(WEXITSTATUS(status)));
+    }
 }
 
 TEST(Tressic, OnlyAPrivateRegularPropertiesFileIsTrusted)

@@ -46,8 +46,12 @@ QString AppFolder(QTemporaryDir &dir)
     return app;
 }
 
+// What reads the host's standard error, which the program shares.
+enum class StderrReader { kTest, kGoesAfterAFewLines };
+
 // waitProgramEnd: also wait for the program's last note ("quit").
-HostRun RunHost(const QByteArray &script, const QStringList &extraArgs, QTemporaryDir &dir, bool waitProgramEnd = false)
+HostRun RunHost(const QByteArray &script, const QStringList &extraArgs, QTemporaryDir &dir, bool waitProgramEnd = false,
+                StderrReader stderrReader = StderrReader::kTest)
 {
     HostRun run;
     const QString bin = AppFolder(dir);
@@ -61,7 +65,19 @@ HostRun RunHost(const QByteArray &script, const QStringList &extraArgs, QTempora
     env.insert("VORLA_COMMAND_LOG", dir.path() + "/commands.log");
     host.setProcessEnvironment(env);
     host.setWorkingDirectory(dir.path());
-    host.start(bin + "/draxel-host", QStringList{"--script", scriptPath, "--timeout", "40000"} + extraArgs);
+    const QStringList args =
+        QStringList{bin + "/draxel-host", "--script", scriptPath, "--timeout", "40000"} + extraArgs;
+    if (stderrReader == StderrReader::kGoesAfterAFewLines) {
+        // A reader that takes the first 3000 bytes and leaves; the host's
+        // exit code is the run's.
+        host.start("bash", QStringList{"-c",
+                                       R"(exec 3>&1; "$@" 2>&1 >&3 3>&- | head -c 3000 >/dev/null; )"
+                                       R"(exit "${PIPESTATUS[0]}")",
+                                       "bash"} +
+                               args);
+    } else {
+        host.start(args.first(), args.mid(1));
+    }
     if (!host.waitForFinished(60000)) {
         host.kill();
         host.waitForFinished();
@@ -257,6 +273,27 @@ quit
     EXPECT_TRUE(maps.contains("libqxcb.so")) << "not on the X platform";
     for (const char *driver : {"libqxcb-glx-integration", "swrast_dri", "libLLVM"})
         EXPECT_FALSE(maps.contains(driver)) << driver;
+}
+
+// A standard error whose reader has gone ends neither the host nor the
+// program that shares it: their console lines are dropped, the run goes on.
+TEST(DraxelHostEndToEnd, AStandardErrorWhoseReaderLeftEndsNeitherHostNorProgram)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray script = R"(init {"response":{"data":{"quvexToken":"t","userName":"u"}}}
+expect FireInitResult 30000
+preview {"response":{"data":{"deviceSerial":"D1","channelNo":1}}}
+wait 500
+status
+quit
+)";
+    const HostRun run = RunHost(script, {}, dir, true, StderrReader::kGoesAfterAFewLines);
+    EXPECT_EQ(run.exitCode, 0) << "exit code 141 is SIGPIPE";
+    EXPECT_FALSE(FindHostLine(run, "status").isEmpty());
+    ASSERT_FALSE(run.commands.isEmpty());
+    EXPECT_TRUE(run.commands.first().startsWith("12 "));
+    EXPECT_EQ(run.commands.last(), "quit") << "the program ended through its destructors";
 }
 
 TEST(DraxelHostEndToEnd, MissingEventFailsTheRun)

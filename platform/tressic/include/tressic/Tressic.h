@@ -54,9 +54,10 @@ void FlushLog();
 
 // For a fatal signal's handler (async-signal-safe): lets the writer write the
 // lines queued so far, so a crash report's log ends with the crashed
-// program's last lines; gives up after `maxMs` in which no line was written
-// (10 s at most in all). True when they were all written.
-bool WriteQueuedLinesOnCrash(int maxMs = 300);
+// program's last lines. A writer that a loaded machine keeps from the
+// processor is waited for; one that sleeps with no line written for `maxMs`
+// is taken as stuck (10 s at most in all). True when they were all written.
+bool WriteQueuedLinesOnCrash(int maxMs = 2000);
 
 // Lines dropped because the log could not write them, since the start.
 unsigned long long DroppedLogLines();
