@@ -110,9 +110,9 @@ protected:
 
 } // namespace
 
-// Each failure shows its own text from the shipped table. A player code
-// (above 0) answers "错误详情" with the code's text as a tip and keeps the
-// panel; a code of the cloud (below 0) plays the channel again.
+// Each failure shows its own text from the shipped table, and its "错误详情"
+// button shows that text as a tip and keeps the panel, whether the code is
+// the player's (above 0) or the cloud's (below 0).
 TEST_F(CMainWindowPlayErrorTest, EachFailureShowsItsTextAndItsDetailsButtonActs)
 {
     struct Case {
@@ -122,18 +122,18 @@ TEST_F(CMainWindowPlayErrorTest, EachFailureShowsItsTextAndItsDetailsButtonActs)
         std::function<void()> inject;
         int code;
         const char *text; // the table's text of the code
-        bool tipOnDetails;
-        const char *shot;
+        const char *shot; // null: none kept
     } cases[] = {
-        {"camera offline", "HLVI00000006", "", [] {}, HALVANE_ERR_DEVICE_OFFLINE, "设备不在线，请检查设备网络", false,
+        {"camera offline", "HLVI00000006", "", [] {}, HALVANE_ERR_DEVICE_OFFLINE, "设备不在线，请检查设备网络",
          "playwnd_error_offline.png"},
         {"cloud stream limit", "HLVN00000001", "",
          [] { halvane::faults::FailNextCall("Tesmar_StartRealPlayEx", HALVANE_ERR_BUSY, "busy"); }, HALVANE_ERR_BUSY,
-         "设备取流路数已达上限，请稍后重试", false, "playwnd_error_stream_limit.png"},
+         "设备取流路数已达上限，请稍后重试", "playwnd_error_stream_limit.png"},
         {"player port limit", "HLVN00000001", "", [] { mavro::faults::FailNextCall("Davo_GetPort", DAVO_ERR_NO_PORT); },
-         DAVO_ERR_NO_PORT, "播放路数已达上限，请关闭部分窗口后重试", true, "playwnd_error_no_port.png"},
-        {"wrong stream key", "HLVI00000002", "WRONG1", [] {}, DAVO_ERR_KEY, "视频已加密，验证码错误", true,
+         DAVO_ERR_NO_PORT, "播放路数已达上限，请关闭部分窗口后重试", "playwnd_error_no_port.png"},
+        {"wrong stream key", "HLVI00000002", "WRONG1", [] {}, DAVO_ERR_KEY, "视频已加密，验证码错误",
          "playwnd_error_wrong_key.png"},
+        {"no stream key", "HLVI00000002", "", [] {}, DAVO_ERR_KEY, "视频已加密，验证码错误", nullptr},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -153,36 +153,18 @@ TEST_F(CMainWindowPlayErrorTest, EachFailureShowsItsTextAndItsDetailsButtonActs)
         EXPECT_EQ(QStringLiteral("错误详情"), Button("btn_replay")->text());
         EXPECT_NE(CNetStreamLogic::STATE_PLAYING, PlayState()) << "a refused stream does not count as playing";
         QCoreApplication::processEvents();
-        QDir().mkpath(QDir::currentPath() + "/screenshots");
-        EXPECT_TRUE(Grid().Wnd(0)->grab().save(QDir::currentPath() + "/screenshots/" + c.shot));
+        if (c.shot) {
+            QDir().mkpath(QDir::currentPath() + "/screenshots");
+            EXPECT_TRUE(Grid().Wnd(0)->grab().save(QDir::currentPath() + "/screenshots/" + c.shot));
+        }
 
         Button("btn_replay")->click();
-        if (c.tipOnDetails) {
-            ASSERT_EQ(1u, garrow_test::TipHistory().size());
-            EXPECT_EQ(QString::fromUtf8(c.text), garrow_test::TipHistory()[0].text);
-            EXPECT_EQ(kDetailTipMs, garrow_test::TipHistory()[0].milliseconds);
-            EXPECT_TRUE(ErrorShown()) << "the panel stays";
-            EXPECT_EQ(text, Surface().ShowText());
-        } else {
-            EXPECT_TRUE(garrow_test::TipHistory().empty());
-            EXPECT_FALSE(ErrorShown());
-            // Played again: connecting, then the cloud's answer (the limit
-            // was for one start only; the camera is still offline).
-            if (c.code == HALVANE_ERR_BUSY) {
-                // Playing with its first data in: its player port is taken,
-                // so the next case's port fault meets the next start.
-                EXPECT_TRUE(suite::SpinUntil(
-                    [&] {
-                        CPlayOper *oper = Engine().GetPlayOper(0);
-                        return PlayState() == CNetStreamLogic::STATE_PLAYING && oper->GetEngine()->IsFirstData();
-                    },
-                    20000));
-                EXPECT_FALSE(ErrorShown());
-            } else {
-                EXPECT_TRUE(suite::SpinUntil([&] { return ErrorShown(); }, 20000));
-                EXPECT_NE(-1, Surface().ShowText().indexOf(QString::fromUtf8(c.text)));
-            }
-        }
+        ASSERT_EQ(1u, garrow_test::TipHistory().size());
+        EXPECT_EQ(QString::fromUtf8(c.text), garrow_test::TipHistory()[0].text);
+        EXPECT_EQ(kDetailTipMs, garrow_test::TipHistory()[0].milliseconds);
+        EXPECT_TRUE(ErrorShown()) << "the panel stays";
+        EXPECT_EQ(QStringLiteral("错误详情"), Button("btn_replay")->text());
+        EXPECT_EQ(text, Surface().ShowText());
     }
 }
 
