@@ -4,10 +4,12 @@
 // text each window shows and what its "错误详情" button then does.
 #include "MainWindowTestBase.h"
 
+#include "CInstantToolBar.h"
 #include "CNetStreamLogic.h"
 #include "CPlayOper.h"
 #include "CPlayWidget.h"
 #include "CSinglePlayWnd.h"
+#include "CSubToolBar.h"
 #include "CTesmarWapper.h"
 #include "garrow/GarrowTestHooks.h"
 #include "halvane/Halvane.h"
@@ -22,6 +24,7 @@
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStringList>
@@ -30,6 +33,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
+#include <ostream>
+#include <vector>
 
 namespace {
 
@@ -71,6 +77,9 @@ protected:
         init.accessToken = "token";
         Init(init);
         ASSERT_EQ(0, CTesmarWapper::Tesmar_InitLib_SDK("auth", "plat", "appkey"));
+        // The page's Init: the windows' tool bars on, as the page has them.
+        W().webInitParam(
+            R"({"layout":4,"response":{"data":{"appKey":"appkey","quvexToken":"token","accessToken":"token"}}})");
         W().resize(960, 640);
         W().show();
         Layout(4);
@@ -210,5 +219,146 @@ TEST_F(CMainWindowPlayErrorTest, ARefusedStartKeepsItsReasonThroughTheNoDataChec
         EXPECT_TRUE(ErrorShown());
         EXPECT_EQ(text, Surface().ShowText());
         EXPECT_EQ(QStringLiteral("错误详情"), Button("btn_replay")->text());
+    }
+}
+
+namespace {
+
+// What a failed window shows, as the user sees it.
+struct WndLook {
+    QString text;               // the reason; not compared: each window has its own
+    bool reasonPainted = false; // its text over black, not the player's picture
+    bool panel = false;
+    QString button;
+    bool topBar = false;
+    bool bottomBar = false;
+    int state = -1; // the grid's play state
+    bool operator==(const WndLook &o) const
+    {
+        return reasonPainted == o.reasonPainted && panel == o.panel && button == o.button && topBar == o.topBar &&
+               bottomBar == o.bottomBar && state == o.state;
+    }
+};
+
+void PrintTo(const WndLook &l, std::ostream *os)
+{
+    *os << "{reason painted " << l.reasonPainted << ", panel " << l.panel << " '" << l.button.toStdString()
+        << "', top bar " << l.topBar << ", bottom bar " << l.bottomBar << ", state " << l.state << "}";
+}
+
+class CMainWindowFailedWndTest : public CMainWindowPlayErrorTest {
+protected:
+    struct Step {
+        int code;
+        int errorCode;
+    };
+
+    void Play(int index, const std::vector<Step> &steps, bool pointerOverAtFailure)
+    {
+        for (size_t i = 0; i < steps.size(); ++i) {
+            if (i + 1 == steps.size() && pointerOverAtFailure)
+                Pointer(index, QEvent::Enter);
+            stPlayResultParam result(steps[i].code, index, steps[i].errorCode);
+            W().SlotProcessPlayMsg(result, index, steps[i].code, steps[i].errorCode);
+            QCoreApplication::processEvents();
+        }
+    }
+    void Pointer(int index, QEvent::Type type)
+    {
+        CSinglePlayWnd *wnd = Grid().Wnd(index);
+        if (type == QEvent::MouseMove) {
+            QMouseEvent move(type, QPointF(40, 40), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(wnd->VideoSurface(), &move);
+        } else {
+            QEvent event(type);
+            QCoreApplication::sendEvent(wnd, &event);
+        }
+        QCoreApplication::processEvents();
+    }
+    WndLook Look(int index)
+    {
+        CSinglePlayWnd *wnd = Grid().Wnd(index);
+        CPlayWidget *surface = wnd->VideoSurface();
+        auto *replay = surface->findChild<QPushButton *>(QStringLiteral("btn_replay"));
+        WndLook look;
+        look.text = surface->ShowText();
+        look.reasonPainted = !surface->IsPlayerOwned() && !surface->ShowText().isEmpty();
+        look.panel = surface->findChild<QWidget *>(QStringLiteral("playWidget"))->isVisible();
+        look.button = replay->isVisible() ? replay->text() : QString();
+        look.topBar = wnd->TopBar()->isVisible();
+        look.bottomBar = wnd->SubToolBar()->isVisible() || (wnd->HasInstantBar() && wnd->InstantBar()->isVisible());
+        const std::map<int, int> states = Grid().GetWndStateMap();
+        const auto state = states.find(index);
+        look.state = state == states.end() ? -1 : state->second;
+        return look;
+    }
+    // The looks of a window after its failure and as the pointer then
+    // passes over it.
+    std::vector<WndLook> LooksOf(int index, const std::vector<Step> &steps, bool pointerOverAtFailure)
+    {
+        Play(index, steps, pointerOverAtFailure);
+        std::vector<WndLook> looks{Look(index)};
+        if (!pointerOverAtFailure) {
+            Pointer(index, QEvent::Enter);
+            looks.push_back(Look(index));
+        }
+        for (QEvent::Type type : {QEvent::MouseMove, QEvent::Leave, QEvent::Enter, QEvent::MouseMove}) {
+            Pointer(index, type);
+            looks.push_back(Look(index));
+        }
+        Pointer(index, QEvent::Leave);
+        return looks;
+    }
+};
+
+} // namespace
+
+// A play that fails after it started (the player refused its stream, or
+// the stream broke) shows its reason as a start that was refused does, and
+// goes on showing it while the pointer passes over it: no playing title, no
+// bars of a playing window, the reason not handed over to a black picture.
+TEST_F(CMainWindowFailedWndTest, AFailedPlayLooksAsARefusedStartAlsoUnderThePointer)
+{
+    const int offline = HALVANE_ERR_DEVICE_OFFLINE;
+    const int broken = HALVANE_ERR_STREAM_BROKEN;
+    const struct Case {
+        const char *name;
+        int mode;
+        std::vector<Step> refusedStart;
+        std::vector<Step> failedLater;
+        bool pointerOver; // the pointer rests on the window when it fails
+    } cases[] = {
+        {"live stream refused", 0, {{2, 0}, {5, offline}}, {{2, 0}, {3, 0}, {5, DAVO_ERR_KEY}}, false},
+        {"live stream refused under the pointer", 0, {{2, 0}, {5, offline}}, {{2, 0}, {3, 0}, {5, DAVO_ERR_KEY}}, true},
+        {"live stream broke off", 0, {{2, 0}, {5, offline}}, {{2, 0}, {3, 0}, {6, broken}}, true},
+        {"recording's stream refused", 1, {{12, 0}, {19, offline}}, {{12, 0}, {13, 0}, {19, DAVO_ERR_KEY}}, false},
+        {"recording's stream refused under the pointer",
+         1,
+         {{12, 0}, {19, offline}},
+         {{12, 0}, {13, 0}, {19, DAVO_ERR_KEY}},
+         true},
+        {"recording's stream broke off", 1, {{12, 0}, {19, offline}}, {{12, 0}, {13, 0}, {21, broken}}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        W().webChangeMode(c.mode);
+        QCoreApplication::processEvents();
+        Layout(4);
+        std::map<int, stCameraInfo> &cameras = c.mode == 0 ? LiveCameras() : PlaybackCameras();
+        for (int i : {0, 1}) {
+            Grid().ClearWnd(i);
+            cameras[i].strDeviceSerial = QStringLiteral("CAM%1").arg(i);
+            cameras[i].iChannelNo = 1;
+            cameras[i].strStoreName = QStringLiteral("Store");
+            cameras[i].strChannelName = QStringLiteral("Gate %1").arg(i);
+        }
+        const std::vector<WndLook> refused = LooksOf(0, c.refusedStart, c.pointerOver);
+        const std::vector<WndLook> failed = LooksOf(1, c.failedLater, c.pointerOver);
+        ASSERT_EQ(refused.size(), failed.size());
+        EXPECT_TRUE(refused[0].reasonPainted && refused[0].panel) << "the refused start shows its reason";
+        for (size_t i = 0; i < refused.size(); ++i) {
+            EXPECT_EQ(refused[i], failed[i]) << "step " << i;
+            EXPECT_EQ(failed[0].text, failed[i].text) << "step " << i;
+        }
     }
 }
