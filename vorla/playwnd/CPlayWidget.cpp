@@ -212,22 +212,29 @@ void CPlayWidget::ShowErrorPanel(bool show, int errorCode)
         return;
     }
     m_errorPanel->setGeometry((width() - 200) / 2, (height() - 20) / 2 + 36, 200, 39);
-    if (errorCode == -1)
-        m_replayButton->setText(tr("rePlay"));
+    m_errorCode = errorCode;
+    if (ButtonShowsDetails())
+        m_replayButton->setText(QStringLiteral("错误详情"));
     else if (errorCode == kRetryCode)
         m_replayButton->setText(QStringLiteral("再试一次"));
     else
-        m_replayButton->setText(QStringLiteral("错误详情"));
+        m_replayButton->setText(tr("rePlay"));
     m_replayButton->show();
     m_widePanel = true;
-    m_errorCode = errorCode;
     m_errorPanel->show();
     m_errorPanel->raise();
 }
 
+// Only "重新播放" (-1) and "再试一次" play again; every other code's button
+// reads "错误详情" and shows the code's text, a cloud's code (below 0) too.
+bool CPlayWidget::ButtonShowsDetails() const
+{
+    return m_errorCode != -1 && m_errorCode != kRetryCode;
+}
+
 void CPlayWidget::SlotSinglePlayAction(bool rePlay)
 {
-    if (m_errorCode > 0 && m_errorCode != kRetryCode && rePlay) {
+    if (rePlay && ButtonShowsDetails()) {
         ShowPopupTip(CPublicConfig::GetInstance()->GetErrorMessage(m_errorCode), kTipMs);
         return;
     }

@@ -75,6 +75,7 @@ private slots:
 
 private:
     void BuildErrorPanel();
+    bool ButtonShowsDetails() const;
     void SendRectangle(const QPoint &release);
     QPoint ClampToSurface(const QPoint &point) const;
     void PaintText(QPainter &painter, const QString &text);

@@ -483,8 +483,26 @@ void CSinglePlayWnd::SlotShowVolumeLabel(int value)
 
 void CSinglePlayWnd::ShowErrorPanel(bool show, int errorCode)
 {
-    if (m_video)
-        m_video->ShowErrorPanel(show, errorCode);
+    if (!m_video)
+        return;
+    if (show)
+        DropPlayingBars();
+    m_video->ShowErrorPanel(show, errorCode);
+}
+
+// A play that failed after it had started (a stream the player refused, a
+// stream that broke) shows as a start that was refused: the bars held for
+// its first picture and its playing title go, and no later bar hands the
+// surface to the player, which would hide the reason under a black picture.
+void CSinglePlayWnd::DropPlayingBars()
+{
+    m_heldBarsTimeout = -1;
+    m_barsHeld->stop();
+    m_topBarWanted = false;
+    m_subToolsTimer->stop();
+    if (m_topBar && !m_recording)
+        m_topBar->hide();
+    ShowBottomBar(false);
 }
 
 void CSinglePlayWnd::SetShowText(const QString &text, bool playing)

@@ -66,6 +66,8 @@ public:
     void ToggleVideoParamPopup();
     void ShowVideoParam(stVideoParam param);
     void SetVolumeState(bool soundOn, int volume);
+    // Showing also takes the bars and the playing title away: the window
+    // then shows a failed play as it shows a refused start.
     void ShowErrorPanel(bool show, int errorCode);
     void SetShowText(const QString &text, bool playing);
     void SetMouseMode(int mode, bool flag = false);
@@ -140,6 +142,7 @@ protected:
 private:
     void BuildTopBar();
     void ShowHeldBars();
+    void DropPlayingBars();
     void FitToAspect(float aspect);
     void PlaceWaiting(int width, int height);
     void SetVoiceIcon(bool soundOn);

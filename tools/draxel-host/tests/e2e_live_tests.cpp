@@ -8,10 +8,12 @@
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
+#include <QProcess>
 
 #include <xcb/xcb.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -143,6 +145,24 @@ QList<XWindow> XWindows(const QProcessEnvironment &env)
         }
     }
     return out;
+}
+
+// Moves the pointer on the program's display as the user's mouse does
+// (through the X test extension: a warp of the pointer alone brings no
+// input events to the program), and clicks there when asked. Empty when it
+// did, else why not.
+QString MovePointer(const QProcessEnvironment &env, const QPoint &to, bool click = false)
+{
+    QStringList args{"mousemove", QString::number(to.x()), QString::number(to.y())};
+    if (click)
+        args << "click"
+             << "1";
+    QProcess tool;
+    tool.setProcessEnvironment(env);
+    tool.start(QStringLiteral("xdotool"), args);
+    if (!tool.waitForFinished() || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
+        return QStringLiteral("xdotool: %1 %2").arg(tool.errorString(), QString::fromUtf8(tool.readAllStandardError()));
+    return QString();
 }
 
 // X windows left at Qt's default size of a child widget: a native window
@@ -522,6 +542,130 @@ TEST_F(LiveView, ModeChangesBringTheLiveViewsBack)
             EXPECT_TRUE(ShowsPicture(shot, GridCells(shot, 2)[cell])) << "no picture in window " << cell;
         EXPECT_TRUE(DefaultSizedWindows(m_run.VorlaEnvironment()).isEmpty());
     }
+}
+
+// 9. An encrypted channel started without its key: the session opens (the
+// page hears "PlaySucess") and the player refuses the stream (the page gets
+// the failure with the player's code). Its window shows the reason as the
+// offline camera's window beside it does, with no playing title, and keeps
+// showing it while the pointer rests on the window and after it has left.
+TEST_F(LiveView, AnEncryptedChannelWithoutItsKeyKeepsItsReasonUnderThePointer)
+{
+    InitLive(kFourWindows);
+    const struct {
+        const char *serial;
+        const char *name;
+        int code;
+    } windows[] = {{"HLVI00000006", "门店", -10017}, {"HLVI00000002", "仓库", 5}};
+    const int from = m_run.LineCount();
+    for (const auto &w : windows) {
+        const QJsonObject data{{"storeName", kStoreName},
+                               {"storeId", kStore},
+                               {"deviceSerial", w.serial},
+                               {"channelNo", 1},
+                               {"channelName", QString::fromUtf8(w.name)},
+                               {"channelId", QStringLiteral("%1-1").arg(w.serial)}};
+        m_run.Send(PageCommand("StartPreview", QJsonObject{{"response", QJsonObject{{"data", data}}}}));
+        const auto failure = m_run.WaitFor(
+            [&w](const QJsonObject &l) {
+                const QJsonObject event = l["event"].toObject();
+                return event["eventName"].toString() == "FireVideoInfoCollection" &&
+                       event["arguments"]["lc"].toString() == "9_4_0098" &&
+                       event["arguments"]["ety"].toString() == "error" &&
+                       event["arguments"]["biz"]["device_serial"].toString() == w.serial &&
+                       event["arguments"]["biz"]["error_code"].toInt() == w.code;
+            },
+            CE2eHarness::kDefaultWaitMs, from);
+        ASSERT_TRUE(failure) << w.serial << "\n" << m_run.VorlaLog().right(3000).toStdString();
+    }
+    const int success = m_run.IndexOf(
+        [](const QJsonObject &l) {
+            const QJsonObject event = l["event"].toObject();
+            return IsNotify(event, "PlaySucess") &&
+                   event["arguments"]["PlaySucess"]["channelId"].toString() == "HLVI00000002-1";
+        },
+        from);
+    EXPECT_GE(success, 0) << "the opened session of the encrypted channel is reported";
+
+    // In a cell: lit pixels of its title strip, of the reason's line (the
+    // error panel's buttons are below it) and of its bottom tool bar.
+    struct CellLook {
+        int title = 0;
+        int reason = 0;
+        int bottomBar = 0;
+    };
+    auto lit = [](const QImage &shot, const QRect &band) {
+        int count = 0;
+        for (int y = band.top(); y <= band.bottom(); ++y)
+            for (int x = band.left(); x <= band.right(); ++x)
+                count += qGray(shot.pixel(x, y)) > 100 ? 1 : 0;
+        return count;
+    };
+    auto look = [&lit](const QImage &shot, int cell) {
+        const QRect c = GridCells(shot, 2)[cell];
+        const int inner = c.width() * 9 / 10;
+        const int left = c.left() + (c.width() - inner) / 2;
+        CellLook out;
+        out.title = lit(shot, QRect(left, c.top() + 5, inner, 20));
+        out.reason = lit(shot, QRect(left, c.top() + c.height() / 2 + 1, inner, 16));
+        out.bottomBar = lit(shot, QRect(left, c.bottom() - 33, inner, 30));
+        return out;
+    };
+    // Screenshots until a condition on the encrypted channel's cell holds.
+    auto shotUntil = [this, &look](const QString &name, const std::function<bool(const CellLook &)> &until) {
+        QImage shot;
+        QDeadlineTimer deadline(CE2eHarness::kDefaultWaitMs);
+        do {
+            shot = Screenshot(name);
+            if (!shot.isNull() && until(look(shot, 1)))
+                break;
+            ReadFor(200);
+        } while (!deadline.hasExpired());
+        return shot;
+    };
+    auto expectReasonOnly = [](const CellLook &cell, const char *window) {
+        EXPECT_GT(cell.reason, 40) << window << ": no reason shown";
+        EXPECT_EQ(cell.title, 0) << window << ": a title strip is shown";
+    };
+
+    QImage shot = shotUntil("live-encrypted-no-key.png", [](const CellLook &cell) { return cell.reason > 0; });
+    ASSERT_FALSE(shot.isNull());
+    expectReasonOnly(look(shot, 0), "offline camera");
+    expectReasonOnly(look(shot, 1), "encrypted channel");
+    EXPECT_EQ(look(shot, 1).bottomBar, 0);
+
+    // The pointer on the encrypted channel's window: its tool bar comes, as
+    // on the offline camera's, and the reason stays.
+    const QProcessEnvironment program = m_run.VorlaEnvironment();
+    QPoint origin;
+    for (const XWindow &window : XWindows(program))
+        if (window.viewable && window.place.size() == shot.size())
+            origin = window.place.topLeft();
+    const QList<QRect> cells = GridCells(shot, 2);
+    ASSERT_EQ(MovePointer(program, origin + cells[1].center()), QString());
+    ASSERT_EQ(MovePointer(program, origin + cells[1].center() + QPoint(10, 5)), QString());
+    shot = shotUntil("live-encrypted-no-key-hover.png", [](const CellLook &cell) { return cell.bottomBar > 0; });
+    ASSERT_GT(look(shot, 1).bottomBar, 0) << "the pointer's window shows no tool bar";
+    expectReasonOnly(look(shot, 1), "encrypted channel under the pointer");
+
+    // And after the pointer has left for another window.
+    ASSERT_EQ(MovePointer(program, origin + cells[3].center()), QString());
+    shot = shotUntil("live-encrypted-no-key-left.png", [](const CellLook &cell) { return cell.bottomBar == 0; });
+    EXPECT_EQ(look(shot, 1).bottomBar, 0);
+    expectReasonOnly(look(shot, 1), "encrypted channel after the pointer left");
+
+    // "错误详情" of the offline camera (a code of the cloud) shows the code's
+    // text and keeps the panel; it does not start the channel again. The
+    // button is the left half of the panel centred under the reason.
+    ASSERT_EQ(MovePointer(program, origin + cells[0].center() + QPoint(-53, 45), true), QString());
+    const QString offlineText = QStringLiteral("设备不在线，请检查设备网络");
+    QDeadlineTimer deadline(CE2eHarness::kDefaultWaitMs);
+    while (!m_run.Tips().contains(offlineText) && !deadline.hasExpired())
+        ReadFor(100);
+    EXPECT_TRUE(m_run.Tips().contains(offlineText)) << m_run.Tips().join('\n').toStdString();
+    EXPECT_FALSE(m_run.VorlaLog().contains("again play")) << "the channel was started again";
+    shot = Screenshot("live-offline-details.png");
+    expectReasonOnly(look(shot, 0), "offline camera after its details");
 }
 
 } // namespace

@@ -4,10 +4,12 @@
 // text each window shows and what its "错误详情" button then does.
 #include "MainWindowTestBase.h"
 
+#include "CInstantToolBar.h"
 #include "CNetStreamLogic.h"
 #include "CPlayOper.h"
 #include "CPlayWidget.h"
 #include "CSinglePlayWnd.h"
+#include "CSubToolBar.h"
 #include "CTesmarWapper.h"
 #include "garrow/GarrowTestHooks.h"
 #include "halvane/Halvane.h"
@@ -22,6 +24,7 @@
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStringList>
@@ -30,6 +33,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
+#include <ostream>
+#include <vector>
 
 namespace {
 
@@ -71,6 +77,9 @@ protected:
         init.accessToken = "token";
         Init(init);
         ASSERT_EQ(0, CTesmarWapper::Tesmar_InitLib_SDK("auth", "plat", "appkey"));
+        // The page's Init: the windows' tool bars on, as the page has them.
+        W().webInitParam(
+            R"({"layout":4,"response":{"data":{"appKey":"appkey","quvexToken":"token","accessToken":"token"}}})");
         W().resize(960, 640);
         W().show();
         Layout(4);
@@ -110,9 +119,9 @@ protected:
 
 } // namespace
 
-// Each failure shows its own text from the shipped table. A player code
-// (above 0) answers "错误详情" with the code's text as a tip and keeps the
-// panel; a code of the cloud (below 0) plays the channel again.
+// Each failure shows its own text from the shipped table, and its "错误详情"
+// button shows that text as a tip and keeps the panel, whether the code is
+// the player's (above 0) or the cloud's (below 0).
 TEST_F(CMainWindowPlayErrorTest, EachFailureShowsItsTextAndItsDetailsButtonActs)
 {
     struct Case {
@@ -122,18 +131,18 @@ TEST_F(CMainWindowPlayErrorTest, EachFailureShowsItsTextAndItsDetailsButtonActs)
         std::function<void()> inject;
         int code;
         const char *text; // the table's text of the code
-        bool tipOnDetails;
-        const char *shot;
+        const char *shot; // null: none kept
     } cases[] = {
-        {"camera offline", "HLVI00000006", "", [] {}, HALVANE_ERR_DEVICE_OFFLINE, "设备不在线，请检查设备网络", false,
+        {"camera offline", "HLVI00000006", "", [] {}, HALVANE_ERR_DEVICE_OFFLINE, "设备不在线，请检查设备网络",
          "playwnd_error_offline.png"},
         {"cloud stream limit", "HLVN00000001", "",
          [] { halvane::faults::FailNextCall("Tesmar_StartRealPlayEx", HALVANE_ERR_BUSY, "busy"); }, HALVANE_ERR_BUSY,
-         "设备取流路数已达上限，请稍后重试", false, "playwnd_error_stream_limit.png"},
+         "设备取流路数已达上限，请稍后重试", "playwnd_error_stream_limit.png"},
         {"player port limit", "HLVN00000001", "", [] { mavro::faults::FailNextCall("Davo_GetPort", DAVO_ERR_NO_PORT); },
-         DAVO_ERR_NO_PORT, "播放路数已达上限，请关闭部分窗口后重试", true, "playwnd_error_no_port.png"},
-        {"wrong stream key", "HLVI00000002", "WRONG1", [] {}, DAVO_ERR_KEY, "视频已加密，验证码错误", true,
+         DAVO_ERR_NO_PORT, "播放路数已达上限，请关闭部分窗口后重试", "playwnd_error_no_port.png"},
+        {"wrong stream key", "HLVI00000002", "WRONG1", [] {}, DAVO_ERR_KEY, "视频已加密，验证码错误",
          "playwnd_error_wrong_key.png"},
+        {"no stream key", "HLVI00000002", "", [] {}, DAVO_ERR_KEY, "视频已加密，验证码错误", nullptr},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -153,36 +162,18 @@ TEST_F(CMainWindowPlayErrorTest, EachFailureShowsItsTextAndItsDetailsButtonActs)
         EXPECT_EQ(QStringLiteral("错误详情"), Button("btn_replay")->text());
         EXPECT_NE(CNetStreamLogic::STATE_PLAYING, PlayState()) << "a refused stream does not count as playing";
         QCoreApplication::processEvents();
-        QDir().mkpath(QDir::currentPath() + "/screenshots");
-        EXPECT_TRUE(Grid().Wnd(0)->grab().save(QDir::currentPath() + "/screenshots/" + c.shot));
+        if (c.shot) {
+            QDir().mkpath(QDir::currentPath() + "/screenshots");
+            EXPECT_TRUE(Grid().Wnd(0)->grab().save(QDir::currentPath() + "/screenshots/" + c.shot));
+        }
 
         Button("btn_replay")->click();
-        if (c.tipOnDetails) {
-            ASSERT_EQ(1u, garrow_test::TipHistory().size());
-            EXPECT_EQ(QString::fromUtf8(c.text), garrow_test::TipHistory()[0].text);
-            EXPECT_EQ(kDetailTipMs, garrow_test::TipHistory()[0].milliseconds);
-            EXPECT_TRUE(ErrorShown()) << "the panel stays";
-            EXPECT_EQ(text, Surface().ShowText());
-        } else {
-            EXPECT_TRUE(garrow_test::TipHistory().empty());
-            EXPECT_FALSE(ErrorShown());
-            // Played again: connecting, then the cloud's answer (the limit
-            // was for one start only; the camera is still offline).
-            if (c.code == HALVANE_ERR_BUSY) {
-                // Playing with its first data in: its player port is taken,
-                // so the next case's port fault meets the next start.
-                EXPECT_TRUE(suite::SpinUntil(
-                    [&] {
-                        CPlayOper *oper = Engine().GetPlayOper(0);
-                        return PlayState() == CNetStreamLogic::STATE_PLAYING && oper->GetEngine()->IsFirstData();
-                    },
-                    20000));
-                EXPECT_FALSE(ErrorShown());
-            } else {
-                EXPECT_TRUE(suite::SpinUntil([&] { return ErrorShown(); }, 20000));
-                EXPECT_NE(-1, Surface().ShowText().indexOf(QString::fromUtf8(c.text)));
-            }
-        }
+        ASSERT_EQ(1u, garrow_test::TipHistory().size());
+        EXPECT_EQ(QString::fromUtf8(c.text), garrow_test::TipHistory()[0].text);
+        EXPECT_EQ(kDetailTipMs, garrow_test::TipHistory()[0].milliseconds);
+        EXPECT_TRUE(ErrorShown()) << "the panel stays";
+        EXPECT_EQ(QStringLiteral("错误详情"), Button("btn_replay")->text());
+        EXPECT_EQ(text, Surface().ShowText());
     }
 }
 
@@ -228,5 +219,146 @@ TEST_F(CMainWindowPlayErrorTest, ARefusedStartKeepsItsReasonThroughTheNoDataChec
         EXPECT_TRUE(ErrorShown());
         EXPECT_EQ(text, Surface().ShowText());
         EXPECT_EQ(QStringLiteral("错误详情"), Button("btn_replay")->text());
+    }
+}
+
+namespace {
+
+// What a failed window shows, as the user sees it.
+struct WndLook {
+    QString text;               // the reason; not compared: each window has its own
+    bool reasonPainted = false; // its text over black, not the player's picture
+    bool panel = false;
+    QString button;
+    bool topBar = false;
+    bool bottomBar = false;
+    int state = -1; // the grid's play state
+    bool operator==(const WndLook &o) const
+    {
+        return reasonPainted == o.reasonPainted && panel == o.panel && button == o.button && topBar == o.topBar &&
+               bottomBar == o.bottomBar && state == o.state;
+    }
+};
+
+void PrintTo(const WndLook &l, std::ostream *os)
+{
+    *os << "{reason painted " << l.reasonPainted << ", panel " << l.panel << " '" << l.button.toStdString()
+        << "', top bar " << l.topBar << ", bottom bar " << l.bottomBar << ", state " << l.state << "}";
+}
+
+class CMainWindowFailedWndTest : public CMainWindowPlayErrorTest {
+protected:
+    struct Step {
+        int code;
+        int errorCode;
+    };
+
+    void Play(int index, const std::vector<Step> &steps, bool pointerOverAtFailure)
+    {
+        for (size_t i = 0; i < steps.size(); ++i) {
+            if (i + 1 == steps.size() && pointerOverAtFailure)
+                Pointer(index, QEvent::Enter);
+            stPlayResultParam result(steps[i].code, index, steps[i].errorCode);
+            W().SlotProcessPlayMsg(result, index, steps[i].code, steps[i].errorCode);
+            QCoreApplication::processEvents();
+        }
+    }
+    void Pointer(int index, QEvent::Type type)
+    {
+        CSinglePlayWnd *wnd = Grid().Wnd(index);
+        if (type == QEvent::MouseMove) {
+            QMouseEvent move(type, QPointF(40, 40), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(wnd->VideoSurface(), &move);
+        } else {
+            QEvent event(type);
+            QCoreApplication::sendEvent(wnd, &event);
+        }
+        QCoreApplication::processEvents();
+    }
+    WndLook Look(int index)
+    {
+        CSinglePlayWnd *wnd = Grid().Wnd(index);
+        CPlayWidget *surface = wnd->VideoSurface();
+        auto *replay = surface->findChild<QPushButton *>(QStringLiteral("btn_replay"));
+        WndLook look;
+        look.text = surface->ShowText();
+        look.reasonPainted = !surface->IsPlayerOwned() && !surface->ShowText().isEmpty();
+        look.panel = surface->findChild<QWidget *>(QStringLiteral("playWidget"))->isVisible();
+        look.button = replay->isVisible() ? replay->text() : QString();
+        look.topBar = wnd->TopBar()->isVisible();
+        look.bottomBar = wnd->SubToolBar()->isVisible() || (wnd->HasInstantBar() && wnd->InstantBar()->isVisible());
+        const std::map<int, int> states = Grid().GetWndStateMap();
+        const auto state = states.find(index);
+        look.state = state == states.end() ? -1 : state->second;
+        return look;
+    }
+    // The looks of a window after its failure and as the pointer then
+    // passes over it.
+    std::vector<WndLook> LooksOf(int index, const std::vector<Step> &steps, bool pointerOverAtFailure)
+    {
+        Play(index, steps, pointerOverAtFailure);
+        std::vector<WndLook> looks{Look(index)};
+        if (!pointerOverAtFailure) {
+            Pointer(index, QEvent::Enter);
+            looks.push_back(Look(index));
+        }
+        for (QEvent::Type type : {QEvent::MouseMove, QEvent::Leave, QEvent::Enter, QEvent::MouseMove}) {
+            Pointer(index, type);
+            looks.push_back(Look(index));
+        }
+        Pointer(index, QEvent::Leave);
+        return looks;
+    }
+};
+
+} // namespace
+
+// A play that fails after it started (the player refused its stream, or
+// the stream broke) shows its reason as a start that was refused does, and
+// goes on showing it while the pointer passes over it: no playing title, no
+// bars of a playing window, the reason not handed over to a black picture.
+TEST_F(CMainWindowFailedWndTest, AFailedPlayLooksAsARefusedStartAlsoUnderThePointer)
+{
+    const int offline = HALVANE_ERR_DEVICE_OFFLINE;
+    const int broken = HALVANE_ERR_STREAM_BROKEN;
+    const struct Case {
+        const char *name;
+        int mode;
+        std::vector<Step> refusedStart;
+        std::vector<Step> failedLater;
+        bool pointerOver; // the pointer rests on the window when it fails
+    } cases[] = {
+        {"live stream refused", 0, {{2, 0}, {5, offline}}, {{2, 0}, {3, 0}, {5, DAVO_ERR_KEY}}, false},
+        {"live stream refused under the pointer", 0, {{2, 0}, {5, offline}}, {{2, 0}, {3, 0}, {5, DAVO_ERR_KEY}}, true},
+        {"live stream broke off", 0, {{2, 0}, {5, offline}}, {{2, 0}, {3, 0}, {6, broken}}, true},
+        {"recording's stream refused", 1, {{12, 0}, {19, offline}}, {{12, 0}, {13, 0}, {19, DAVO_ERR_KEY}}, false},
+        {"recording's stream refused under the pointer",
+         1,
+         {{12, 0}, {19, offline}},
+         {{12, 0}, {13, 0}, {19, DAVO_ERR_KEY}},
+         true},
+        {"recording's stream broke off", 1, {{12, 0}, {19, offline}}, {{12, 0}, {13, 0}, {21, broken}}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        W().webChangeMode(c.mode);
+        QCoreApplication::processEvents();
+        Layout(4);
+        std::map<int, stCameraInfo> &cameras = c.mode == 0 ? LiveCameras() : PlaybackCameras();
+        for (int i : {0, 1}) {
+            Grid().ClearWnd(i);
+            cameras[i].strDeviceSerial = QStringLiteral("CAM%1").arg(i);
+            cameras[i].iChannelNo = 1;
+            cameras[i].strStoreName = QStringLiteral("Store");
+            cameras[i].strChannelName = QStringLiteral("Gate %1").arg(i);
+        }
+        const std::vector<WndLook> refused = LooksOf(0, c.refusedStart, c.pointerOver);
+        const std::vector<WndLook> failed = LooksOf(1, c.failedLater, c.pointerOver);
+        ASSERT_EQ(refused.size(), failed.size());
+        EXPECT_TRUE(refused[0].reasonPainted && refused[0].panel) << "the refused start shows its reason";
+        for (size_t i = 0; i < refused.size(); ++i) {
+            EXPECT_EQ(refused[i], failed[i]) << "step " << i;
+            EXPECT_EQ(failed[0].text, failed[i].text) << "step " << i;
+        }
     }
 }

@@ -39,7 +39,8 @@ int main(int argc, char **argv)
     // The error table is GB2312, as the program ships it.
     QFile errors(appDir.path() + QStringLiteral("/errConfig.ini"));
     errors.open(QIODevice::WriteOnly);
-    const std::string body = "[ErrorMessages]\r\n1234=" + win32::FromWide(win32::CP_GB2312, L"设备不在线") + "\r\n";
+    const std::string body = "[ErrorMessages]\r\n1234=" + win32::FromWide(win32::CP_GB2312, L"设备不在线") +
+                             "\r\n-10017=" + win32::FromWide(win32::CP_GB2312, L"设备离线") + "\r\n";
     errors.write(body.data(), qint64(body.size()));
     errors.close();
     return RUN_ALL_TESTS();

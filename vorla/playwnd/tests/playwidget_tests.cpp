@@ -228,19 +228,21 @@ struct PanelCase {
     int width;
     bool replayShown;
     QString label;
-    bool replays; // the click emits SigSinglePlayAction(true) and hides the panel
-    bool tip;     // the click shows the code's message instead
+    bool replays;    // the click emits SigSinglePlayAction(true) and hides the panel
+    const char *tip; // the click shows the code's message instead; null: no tip
 };
 
+// A button that reads "错误详情" shows the code's text and keeps the panel,
+// whatever the sign of the code; only "rePlay" and "再试一次" play again.
 TEST_F(PlayWidgetTest, ErrorPanelTable)
 {
     const PanelCase cases[] = {
-        {0, 96, false, QString(), false, false},
-        {-1, 200, true, QStringLiteral("rePlay"), true, false},
-        {525410, 200, true, QStringLiteral("再试一次"), true, false},
-        {1234, 200, true, QStringLiteral("错误详情"), false, true},
-        // Kept: negative codes read "details" but their click replays.
-        {-5, 200, true, QStringLiteral("错误详情"), true, false},
+        {0, 96, false, QString(), false, nullptr},
+        {-1, 200, true, QStringLiteral("rePlay"), true, nullptr},
+        {525410, 200, true, QStringLiteral("再试一次"), true, nullptr},
+        {1234, 200, true, QStringLiteral("错误详情"), false, "设备不在线"},
+        {-10017, 200, true, QStringLiteral("错误详情"), false, "设备离线"},
+        {-5, 200, true, QStringLiteral("错误详情"), false, "未定义的错误!"},
     };
     for (const PanelCase &c : cases) {
         SCOPED_TRACE(c.code);
@@ -268,15 +270,20 @@ TEST_F(PlayWidgetTest, ErrorPanelTable)
             EXPECT_EQ(actions.at(0).at(1).toInt(), 2);
             EXPECT_FALSE(panel->isVisible());
         }
+        const auto tips = garrow_test::TipHistory();
         if (c.tip) {
             EXPECT_EQ(actions.count(), 0);
             EXPECT_TRUE(panel->isVisible());
-            const auto tips = garrow_test::TipHistory();
+            EXPECT_EQ(replay->text(), c.label) << "the text stays";
             ASSERT_EQ(tips.size(), 1u);
             EXPECT_EQ(tips[0].kind, 6);
-            EXPECT_EQ(tips[0].text, QStringLiteral("设备不在线"));
+            EXPECT_EQ(tips[0].text, QString::fromUtf8(c.tip));
             EXPECT_EQ(tips[0].milliseconds, 3000);
+        } else {
+            EXPECT_TRUE(tips.empty());
         }
+        garrow_test::ExpireVisibleTips();
+        garrow_test::ClearTipHistory();
     }
 }
 
