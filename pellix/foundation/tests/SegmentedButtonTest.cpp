@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QFontMetrics>
+#include <QImage>
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVector>
 
 namespace {
 
@@ -52,6 +54,38 @@ TEST(CRankButton, SegmentsAndRanks)
     QCoreApplication::sendEvent(&button, &move);
     EXPECT_EQ(button.toolTip(), QStringLiteral("High"));
     EXPECT_FALSE(button.grab().isNull());
+}
+
+// Segments 1 to the current rank are drawn as the style draws a hovered,
+// focused button, the others plain. Without texts the segments differ only
+// in that: rank 1's first and last segment give the two looks.
+TEST(CRankButton, DrawsTheSegmentsUpToTheCurrentRankHighlighted)
+{
+    CRankButton button;
+    button.SetRankTextList({});
+    button.resize(200, 30);
+    const QRect whole = button.rect();
+    auto segments = [&](int rank) {
+        button.SetCurrentRank(rank);
+        const QImage grab = button.grab().toImage();
+        QVector<QImage> images;
+        for (int i = 0; i < 3; ++i) {
+            images << grab.copy(button.SegmentRect(i, whole));
+        }
+        return images;
+    };
+    const QVector<QImage> first = segments(1);
+    const QImage highlighted = first.at(0);
+    const QImage plain = first.at(2);
+    ASSERT_TRUE(highlighted != plain) << "the style draws a hovered, focused button as a plain one";
+    for (int rank = 1; rank <= 3; ++rank) {
+        const QVector<QImage> drawn = segments(rank);
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(testing::Message() << "rank " << rank << ", segment " << i + 1);
+            const bool lit = i < rank;
+            EXPECT_TRUE(drawn.at(i) == (lit ? highlighted : plain)) << (lit ? "not highlighted" : "not plain");
+        }
+    }
 }
 
 TEST(CRankButton, NoClickedFromSegments)
