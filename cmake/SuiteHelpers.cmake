@@ -158,6 +158,22 @@ function(suite_add_test)
   endif()
 endfunction()
 
+# suite_add_script_test(NAME name COMMAND command... [ENV k=v ...] [TIMEOUT s])
+# A test of a script of the tree: nothing to build, the command runs as it
+# is, with the homes and time limit every test has.
+function(suite_add_script_test)
+  cmake_parse_arguments(T "" "NAME;TIMEOUT" "COMMAND;ENV" ${ARGN})
+  if(NOT SUITE_BUILD_TESTS)
+    return()
+  endif()
+  _suite_defer_test_homes()
+  add_test(NAME ${T_NAME} COMMAND ${T_COMMAND} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 600)
+  endif()
+  set_tests_properties(${T_NAME} PROPERTIES TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${T_ENV}")
+endfunction()
+
 # suite_add_fuzz(NAME name SOURCES ... LIBS ... CORPUS dir [SANITIZE])
 # The source defines LLVMFuzzerTestOneInput. With clang a real libFuzzer binary
 # is built; with any compiler a replay driver runs the seed corpus as a test

@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QFont>
 #include <QFontMetrics>
+#include <QImage>
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVector>
 
 namespace {
 
@@ -52,6 +55,38 @@ TEST(CRankButton, SegmentsAndRanks)
     QCoreApplication::sendEvent(&button, &move);
     EXPECT_EQ(button.toolTip(), QStringLiteral("High"));
     EXPECT_FALSE(button.grab().isNull());
+}
+
+// Segments 1 to the current rank are drawn as the style draws a hovered,
+// focused button, the others plain. Without texts the segments differ only
+// in that: rank 1's first and last segment give the two looks.
+TEST(CRankButton, DrawsTheSegmentsUpToTheCurrentRankHighlighted)
+{
+    CRankButton button;
+    button.SetRankTextList({});
+    button.resize(200, 30);
+    const QRect whole = button.rect();
+    auto segments = [&](int rank) {
+        button.SetCurrentRank(rank);
+        const QImage grab = button.grab().toImage();
+        QVector<QImage> images;
+        for (int i = 0; i < 3; ++i) {
+            images << grab.copy(button.SegmentRect(i, whole));
+        }
+        return images;
+    };
+    const QVector<QImage> first = segments(1);
+    const QImage highlighted = first.at(0);
+    const QImage plain = first.at(2);
+    ASSERT_TRUE(highlighted != plain) << "the style draws a hovered, focused button as a plain one";
+    for (int rank = 1; rank <= 3; ++rank) {
+        const QVector<QImage> drawn = segments(rank);
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(testing::Message() << "rank " << rank << ", segment " << i + 1);
+            const bool lit = i < rank;
+            EXPECT_TRUE(drawn.at(i) == (lit ? highlighted : plain)) << (lit ? "not highlighted" : "not plain");
+        }
+    }
 }
 
 TEST(CRankButton, NoClickedFromSegments)
@@ -101,6 +136,72 @@ TEST(CSelfDrawnButton, MeasuresSelectsAndShrinks)
     EXPECT_EQ(changed.count(), 1);
     EXPECT_EQ(button.width(), 12 + widths[0] + widths[1]);
     EXPECT_FALSE(button.grab().isNull());
+}
+
+// The rectangles of a CSelfDrawnButton's segments: each its text's width in
+// 9-point Arial plus 10, 6 pixels apart.
+QVector<QRect> SelfDrawnSegments(const QStringList& texts, int height)
+{
+    QFont font;
+    font.setBold(false);
+    font.setFamily(QStringLiteral("Arial"));
+    font.setPointSize(9);
+    const QFontMetrics metrics(font);
+    QVector<QRect> rects;
+    int x = 0;
+    for (const QString& text : texts) {
+        const int width = metrics.horizontalAdvance(text) + 10;
+        rects << QRect(x, 0, width, height);
+        x += width + 6;
+    }
+    return rects;
+}
+
+// As the rank button: the current segment alone, or every segment up to it,
+// drawn as the style draws a hovered, focused button. Each segment is told
+// apart by comparing it with itself drawn current and drawn plain.
+TEST(CSelfDrawnButton, DrawsTheHighlightOfItsDrawType)
+{
+    const QStringList texts = {"1", "2", "3"};
+    CSelfDrawnButton button(3, nullptr, CSelfDrawnButton::DrawCurrent);
+    button.SetTextList(texts);
+    button.resize(button.width(), 24);
+    const QVector<QRect> rects = SelfDrawnSegments(texts, 24);
+    auto segments = [&](CSelfDrawnButton::DrawType type, int current) {
+        button.SetDrawType(type);
+        button.SetCurIndex(current);
+        const QImage grab = button.grab().toImage();
+        QVector<QImage> images;
+        for (const QRect& rect : rects) {
+            images << grab.copy(rect);
+        }
+        return images;
+    };
+    QVector<QImage> highlighted, plain;
+    for (int i = 0; i < 3; ++i) {
+        highlighted << segments(CSelfDrawnButton::DrawCurrent, i).at(i);
+        plain << segments(CSelfDrawnButton::DrawCurrent, (i + 1) % 3).at(i);
+        ASSERT_TRUE(highlighted.at(i) != plain.at(i)) << "segment " << i;
+    }
+    const struct {
+        CSelfDrawnButton::DrawType type;
+        bool (*lit)(int segment, int current);
+    } cases[] = {
+        {CSelfDrawnButton::DrawCurrent, [](int segment, int current) { return segment == current; }},
+        {CSelfDrawnButton::DrawUpToCurrent, [](int segment, int current) { return segment <= current; }},
+    };
+    for (const auto& c : cases) {
+        for (int current = 0; current < 3; ++current) {
+            const QVector<QImage> drawn = segments(c.type, current);
+            for (int i = 0; i < 3; ++i) {
+                SCOPED_TRACE(testing::Message()
+                             << "draw type " << c.type << ", current " << current << ", segment " << i);
+                const bool lit = c.lit(i, current);
+                EXPECT_TRUE(drawn.at(i) == (lit ? highlighted : plain).at(i))
+                    << (lit ? "not highlighted" : "not plain");
+            }
+        }
+    }
 }
 
 }  // namespace

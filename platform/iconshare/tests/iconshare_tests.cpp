@@ -11,6 +11,8 @@
 #include <QtPlugin>
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -112,17 +114,82 @@ TEST_F(IconShare, AdditionsStayWithTheirIcon)
     EXPECT_EQ(SharedFileIconPlugin::SharedFiles(), 1); // b and c's first file
 }
 
+// Parties wait at Arrive until the last one comes; then all go on. Reusable.
+class Barrier {
+public:
+    explicit Barrier(int parties) : m_parties(parties) {}
+    void Arrive()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        const int round = m_round;
+        if (++m_waiting == m_parties) {
+            m_waiting = 0;
+            ++m_round;
+            m_arrived.notify_all();
+            return;
+        }
+        m_arrived.wait(lock, [&] { return m_round != round; });
+    }
+
+private:
+    const int m_parties;
+    std::mutex m_mutex;
+    std::condition_variable m_arrived;
+    int m_waiting = 0;
+    int m_round = 0;
+};
+
+// Threads that make icons of the same files at the same moment share one
+// decoded copy of each file, which shows that file; when the last icon of a
+// file goes, its copy goes.
 TEST_F(IconShare, ThreadsMakeAndDropIconsOfTheSameFiles)
 {
+    constexpr int kThreads = 4;
+    constexpr int kRounds = 50;
+    const QString files[2] = {path, other};
+    const QImage pictures[2] = {QPixmap(path).toImage(), QPixmap(other).toImage()};
+    struct Seen {
+        int file = 0;
+        qint64 key = 0;
+        QImage image;
+    };
+    std::vector<Seen> seen(kThreads);
+    // The test thread looks while every thread holds its icon, and again once
+    // every thread dropped it.
+    Barrier barrier(kThreads + 1);
     std::vector<std::thread> threads;
-    for (int t = 0; t < 4; ++t) {
-        threads.emplace_back([this, t] {
-            for (int i = 0; i < 200; ++i) {
-                const QIcon icon((i + t) % 2 ? path : other);
-                QIcon copy = icon;
-                EXPECT_FALSE(copy.isNull());
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < kRounds; ++round) {
+                const int file = (t + round) % 2;
+                barrier.Arrive();
+                {
+                    const QIcon icon(files[file]);
+                    const QPixmap pixmap = icon.pixmap(QSize(32, 32));
+                    seen[t] = {file, pixmap.cacheKey(), pixmap.toImage()};
+                    barrier.Arrive();
+                    barrier.Arrive();
+                }
+                barrier.Arrive();
             }
         });
+    }
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
+        barrier.Arrive();
+        barrier.Arrive();
+        EXPECT_EQ(SharedFileIconPlugin::SharedFiles(), 2);
+        qint64 keyOf[2] = {0, 0};
+        for (const Seen &s : seen) {
+            EXPECT_EQ(s.image, pictures[s.file]) << "file " << s.file;
+            if (keyOf[s.file] == 0)
+                keyOf[s.file] = s.key;
+            EXPECT_EQ(s.key, keyOf[s.file]) << "file " << s.file << " decoded twice";
+        }
+        EXPECT_NE(keyOf[0], keyOf[1]);
+        barrier.Arrive();
+        barrier.Arrive();
+        EXPECT_EQ(SharedFileIconPlugin::SharedFiles(), 0);
     }
     for (std::thread &thread : threads)
         thread.join();

@@ -7,6 +7,7 @@
 #include "EngineTestEnv.h"
 #include "PictureCompare.h"
 #include "PreviewManager.h"
+#include "SingleWindowFixture.h"
 #include "stInitParam.h"
 
 #include "halvane/Catalogue.h"
@@ -202,6 +203,42 @@ TEST_F(InstantEngineTest, EngineEndedOnAnotherThreadLeavesItsReplayToItsOwnThrea
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(alive.isNull());
     EXPECT_EQ(QThread::currentThread(), deletedOn);
+}
+
+// The start command answers whether the replay started, except on a page
+// that marks its pictures: there the replay starts without an answer.
+using InstantCommandTest = PlayWindowFixture;
+
+TEST_F(InstantCommandTest, StartAnswersUnlessThePageMarksPictures)
+{
+    for (const bool mark : {false, true}) {
+        SCOPED_TRACE(mark);
+        SetPage(mark);
+        NewWindow();
+        ASSERT_EQ(mark, Engine()->IsWaterMark());
+        ASSERT_TRUE(Play());
+        CInstancePlay *replay = Engine()->GetInstantPlay();
+        ASSERT_TRUE(SpinUntil([&] { return replay->GetTableSeconds() >= 2; }, 15000));
+        m_results.clear();
+        stPlayOperCmd command;
+        command.iCmd = PLAYOPER_START_INSTANT;
+        Engine()->PushCommand(command);
+        ASSERT_TRUE(Drain());
+        EXPECT_TRUE(replay->IsInstantPlaying());
+        // The stop's answer comes after anything the start answered.
+        command.iCmd = PLAYOPER_STOP_INSTANT;
+        Engine()->PushCommand(command);
+        WaitFor(PLAYRESULT_INSTANT_STOPPED);
+        std::vector<int> answers;
+        for (int code : Codes())
+            if (code >= PLAYRESULT_INSTANT_ANSWER_A && code <= PLAYRESULT_INSTANT_STOPPED_RESUMED)
+                answers.push_back(code);
+        const std::vector<int> expected =
+            mark ? std::vector<int>{PLAYRESULT_INSTANT_STOPPED}
+                 : std::vector<int>{PLAYRESULT_INSTANT_ANSWER_B, PLAYRESULT_INSTANT_STOPPED};
+        EXPECT_EQ(expected, answers);
+    }
+    SetPage(false);
 }
 
 TEST_F(InstantEngineTest, StatusOfLiveView)

@@ -171,6 +171,33 @@ TEST_F(PlaybackTest, SeekDoneCarriesTheSoughtTimeWhileTheOldPictureIsStillShown)
             << "shown " << ShownTime(0) << ", asked " << at;
     }
     halvane::faults::SetLatencyMs(0);
+
+    // A muted window keeps its first data through a seek, so its status reads
+    // the shown picture's time at once. The stream is held from before the
+    // seek until that read: the picture shown then is the old stream's last.
+    // However long the machine takes, the held playback is not reported stalled.
+    constexpr int kNoArchiveTimeoutMs = 10 * 60 * 1000;
+    ASSERT_TRUE(m_manager->GetPlayOper(0)->SetVolume(0));
+    halvane::faults::SetArchiveTimeoutMs(kNoArchiveTimeoutMs);
+    for (const time_t at : {recorded - 6 * 3600, recorded - 60}) {
+        SCOPED_TRACE(at);
+        ASSERT_TRUE(SpinUntil([&] { return ShownTime(0) != 0; }));
+        halvane::faults::SetStreamFault("", -1, halvane::faults::StreamFault::Stall);
+        m_controls.clear();
+        const int starting = Count(0, PLAYRESULT_PLAYBACK_STARTING);
+        ASSERT_TRUE(m_manager->GetPlayOper(0)->SeekPlayByTime(at, 0, 1));
+        ASSERT_TRUE(SpinUntil([&] { return Count(0, PLAYRESULT_PLAYBACK_STARTING) > starting; }));
+        stPlayOperStatus status;
+        m_manager->GetPlayOperStatus(0, status);
+        ASSERT_TRUE(status.bFirstData);
+        ASSERT_NE(at, ShownTime(0));
+        EXPECT_EQ(at, status.tPlayTime) << "shown " << ShownTime(0);
+        halvane::faults::SetStreamFault("", -1, halvane::faults::StreamFault::None);
+        ASSERT_TRUE(SpinUntil([&] { return !m_controls.empty(); }));
+        EXPECT_EQ(std::vector<int>{CNetStreamLogic::PLAYBACK_CTRL_SEEK_DONE}, CtrlTypes());
+        EXPECT_EQ(QString::number(at).toStdString(), Find(m_controls[0], "curTime").toString().toStdString());
+    }
+    halvane::faults::Reset();
 }
 
 TEST_F(PlaybackTest, PlayBackAfterSearchSendsItsStatistics)

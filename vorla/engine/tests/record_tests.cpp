@@ -3,6 +3,7 @@
 #include "MediaFiles.h"
 #include "SingleWindowFixture.h"
 
+#include "ferrow/FerrowTestHooks.h"
 #include "halvane/ChannelTone.h"
 #include "halvane/testing/SoundCheck.h"
 #include "tressic/Tressic.h"
@@ -147,19 +148,24 @@ TEST_F(RecordTest, EmptyMissingAndRefusedStarts)
 
 TEST_F(RecordTest, StopRightAfterStartIsEmpty)
 {
+    // The stream's blocks come on the cloud's thread, beside the engine's:
+    // one may reach the converter between a start and a stop however close
+    // they are, and a converted block is a recording (41). This window's
+    // converters take no block, so the stop finds the file there and empty.
+    ferrow::FerrowTestHooks refuseAll;
+    refuseAll.refuseAfterBlocks = 0;
+    ferrow::SetTestHooks(&refuseAll);
+    NewWindow();
+    ferrow::SetTestHooks(nullptr); // taken by the converters as they are made
     ASSERT_TRUE(Play());
-    // Both run on the engine thread back to back: the converter has had no
-    // data to give back.
-    CNetStreamLogic::SetCommandObserverForTest([](int, const stPlayOperCmd &cmd) {
-        if (cmd.iCmd == PLAYOPER_START_RECORD)
-            halvane::faults::SetStreamFault("", -1, halvane::faults::StreamFault::Stall);
-    });
     m_oper->StartRecord();
     m_oper->StopRecord();
     WaitFor(PLAYRESULT_RECORD_STARTED);
     WaitFor(PLAYRESULT_RECORD_EMPTY);
-    CNetStreamLogic::SetCommandObserverForTest({});
-    halvane::faults::Reset();
+    EXPECT_EQ(0, Count(PLAYRESULT_RECORD_SAVED));
+    const QFileInfo file(Engine()->GetRecordFilePath());
+    EXPECT_TRUE(file.exists());
+    EXPECT_EQ(0, file.size());
 }
 
 TEST_F(RecordTest, ConverterStartFailureLeavesNoFile)

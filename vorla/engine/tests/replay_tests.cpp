@@ -3,6 +3,7 @@
 // and player.
 #include "CInstancePlay.h"
 #include "CMemPool.h"
+#include "CommandGate.h"
 #include "EngineTestEnv.h"
 #include "MediaFiles.h"
 #include "PictureCompare.h"
@@ -504,6 +505,50 @@ TEST_F(InstantPlayTest, PlaybackReplayStopsItselfNearTheEndOrWhenStalled)
     EXPECT_TRUE(replay.StopInstantPlay());
     EXPECT_EQ(buffered, replay.GetBufferedBytes());
     EXPECT_GT(buffered, 0);
+}
+
+// The position check runs on the replay's thread and may find the replay's
+// end while its engine goes on another thread: from the start of the
+// engine's teardown the check sends no stop into the half-ended engine.
+TEST_F(InstantPlayTest, PositionCheckSendsNoStopOnceItsEngineIsEnding)
+{
+    struct Gate : CommandGate {
+        bool held = false;
+    };
+    auto gate = std::make_shared<Gate>();
+    auto engine = std::make_unique<CNetStreamLogic>();
+    const CommandGateGuard guard{gate};
+    // The engine's thread is held in a command, so its teardown waits for it
+    // after its first steps.
+    CNetStreamLogic::SetCommandObserverForTest([gate](int, const stPlayOperCmd &) {
+        std::unique_lock<std::mutex> lock(gate->mutex);
+        gate->held = true;
+        gate->WaitOpen(lock);
+    });
+    engine->SetRunning(true);
+    engine->start();
+    CInstancePlay *replay = engine->GetInstantPlay();
+    replay->SetPlayWnd(HWND(m_surface.winId()));
+    Feed(*replay);
+    // Its end time has passed: the next check ends it.
+    ASSERT_TRUE(replay->StartInstantPlay(-1, 0, false, ""));
+    QSignalSpy stops(replay, &CInstancePlay::sig_InstantStop);
+    stPlayOperCmd command;
+    command.iCmd = PLAYOPER_STOP_DOWNLOAD;
+    engine->PushCommand(command);
+    ASSERT_TRUE(SpinUntil([&] {
+        std::lock_guard<std::mutex> lock(gate->mutex);
+        return gate->held;
+    }));
+    CNetStreamLogic *ending = engine.release();
+    std::thread teardown([ending] { delete ending; });
+    EXPECT_TRUE(SpinUntil([&] { return !ending->IsRunning(); }));
+    EXPECT_TRUE(replay->IsInstantPlaying());
+    replay->slot_PlayPosUpdate();
+    EXPECT_EQ(0, stops.count());
+    gate->Open();
+    teardown.join();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST_F(InstantPlayTest, DestroyingAPlayingReplayFreesItsPortAndFiles)

@@ -38,10 +38,14 @@ protected:
 Qt::CursorShape HoverAt(ScheduleTest::DayFixture& f, int x)
 {
     const QPoint local = f.At(x);
+    const QPoint global = f.Port()->mapToGlobal(local);
     MoveWatch watch(f.Port());
-    QCursor::setPos(f.Port()->mapToGlobal(local));
-    // Rarely none comes (a pointer already there): the move below still counts.
-    (void)QTest::qWaitFor([&] { return watch.last == local; }, 5000);
+    // A pointer already there makes no motion; one moved there always does.
+    const bool moves = QCursor::pos() != global;
+    QCursor::setPos(global);
+    if (moves) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return watch.last == local; }, 5000)) << "no motion reached x " << x;
+    }
     ScheduleTest::SendMouse(f.Port(), QEvent::MouseMove, local, Qt::NoButton);
     QApplication::processEvents();
     return f.Port()->cursor().shape();
