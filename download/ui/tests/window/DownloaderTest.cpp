@@ -1608,7 +1608,15 @@ void DownloaderTest::intakeRefusesWhatCannotBeDownloaded()
          QStringLiteral("下载目录无法写入.")},
         {"folder is a device", [](QJsonObject &o) { o["strDownloadPath"] = "/dev/null"; },
          QStringLiteral("下载目录无法写入.")},
+        // A relative folder would be taken from the program's own folder.
+        {"relative folder", [](QJsonObject &o) { o["strDownloadPath"] = "rel/made/here"; },
+         QStringLiteral("下载目录无法写入.")},
+        {"folder of the current folder", [](QJsonObject &o) { o["strDownloadPath"] = "./videos"; },
+         QStringLiteral("下载目录无法写入.")},
+        {"folder below the home sign", [](QJsonObject &o) { o["strDownloadPath"] = "~/videos"; },
+         QStringLiteral("下载目录无法写入.")},
     };
+    const QStringList before = QDir::current().entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
     for (const Case &c : cases) {
         g_notices.clear();
         QJsonObject o = Request(QStringLiteral("x-%1").arg(QLatin1String(c.name)), 10);
@@ -1619,6 +1627,8 @@ void DownloaderTest::intakeRefusesWhatCannotBeDownloaded()
         QCOMPARE(w.TaskCount(), 0);
     }
     QVERIFY(StoredIndices().isEmpty());
+    // Nothing was made where the program runs.
+    QCOMPARE(QDir::current().entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
 
     // Control characters leave the file name, and the log shows them escaped.
     QJsonObject forged = Request(QStringLiteral("f\n2026-01-01 [FATAL] forged"), 10);
