@@ -239,10 +239,12 @@ void CWatchdog::FinishRound()
 
 int CWatchdog::RetryDelayMs(int attempt) const
 {
-    qint64 delay = m_settings.retryBaseMs;
-    for (int i = 1; i < attempt && delay < m_settings.retryMaxMs; ++i)
+    // Settings made in code get the floor the settings file has.
+    const qint64 cap = std::max(CWatchSettings::kMinRetryMs, m_settings.retryMaxMs);
+    qint64 delay = std::max(CWatchSettings::kMinRetryMs, m_settings.retryBaseMs);
+    for (int i = 1; i < attempt && delay < cap; ++i)
         delay *= 2;
-    return static_cast<int>(std::min<qint64>(delay, m_settings.retryMaxMs));
+    return static_cast<int>(std::min<qint64>(delay, cap));
 }
 
 void CWatchdog::SlotoneKeyRecover()

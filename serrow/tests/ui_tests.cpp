@@ -292,7 +292,7 @@ void SerrowUiTest::failedRestartShowsInRowAndTip()
     // While it retries, the row tells when; once it gives up, a tip says so.
     QTRY_VERIFY(failed.count() >= 1);
     QVERIFY2(Cell(w.Model(), 1, 1).startsWith(QString::fromUtf8("重启失败，")), qPrintable(Cell(w.Model(), 1, 1)));
-    QTRY_COMPARE(failed.count(), 4);
+    QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 4, 30000);
     QCOMPARE(Cell(w.Model(), 1, 1), QString::fromUtf8("重启失败（4次）"));
     QCOMPARE(w.Model()->item(1, 1)->toolTip(), QString::fromUtf8("已停止，重启失败（4次）"));
     ExpectNoCellElided(w);
@@ -317,7 +317,7 @@ void SerrowUiTest::failedRestartShowsInRowAndTip()
     // The one-key repair that cannot bring it up says the same.
     w.ConfirmWindow()->hide();
     w.SlotoneKeyRecover();
-    QTRY_COMPARE(failed.count(), 4);
+    QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 4, 30000);
     QTRY_VERIFY(w.ConfirmWindow()->isVisible());
     QCOMPARE(info->text(), QString::fromUtf8("修复失败：%1 未能启动，请稍后重试！").arg(f.Sibling()));
     w.ConfirmWindow()->hide();
