@@ -181,8 +181,13 @@ void CWatchdog::KillProcess(int key, std::function<void()> then)
 
 bool CWatchdog::RestartSibling()
 {
-    if (RefuseWithoutSibling("restart"))
+    const bool repairing = m_phase == Phase::Repairing;
+    if (RefuseWithoutSibling(repairing ? "repair" : "restart")) {
+        // The file went while the repair waited: the user asked, so say so.
+        if (repairing)
+            emit SigRepairRefused();
         return false;
+    }
     m_pTimer->stop();
     m_pRetryTimer->stop();
     m_phase = Phase::Restarting;
@@ -253,8 +258,10 @@ void CWatchdog::SlotoneKeyRecover()
         TRESSIC_LOGF(TRESSIC_INFO, kModule, "repair already under way");
         return;
     }
-    if (RefuseWithoutSibling("repair"))
+    if (RefuseWithoutSibling("repair")) {
+        emit SigRepairRefused();
         return;
+    }
     m_pTimer->stop();
     m_pRetryTimer->stop();
     m_phase = Phase::Repairing;

@@ -188,10 +188,13 @@ void WatchdogTest::siblingNotInstalledLeavesTheVideoProgramAlone()
         Watch w(f, f.Settings());
         QVERIFY(!w.dog->SiblingInstalled());
         QSignalSpy failed(w.dog.get(), &CWatchdog::SigRestartFailed);
+        QSignalSpy refused(w.dog.get(), &CWatchdog::SigRepairRefused);
         QVERIFY(w.dog->SlotchechProcessExist());
         QCOMPARE(w.State(CWatchdog::kSiblingKey), QString::fromUtf8("未安装"));
         QCOMPARE(w.State(CWatchdog::kVideoKey), kRunning);
+        QCOMPARE(refused.count(), 0); // the row says it; only the user's repair is answered
         w.dog->SlotoneKeyRecover();
+        QCOMPARE(refused.count(), 1);
         QCOMPARE(w.dog->CurrentPhase(), CWatchdog::Phase::Idle);
         QVERIFY(w.dog->CheckTimer()->isActive());
         QCOMPARE(w.State(CWatchdog::kSiblingKey), QString::fromUtf8("未安装"));
@@ -209,6 +212,16 @@ void WatchdogTest::siblingNotInstalledLeavesTheVideoProgramAlone()
         QVERIFY(w.dog->SlotchechProcessExist());
         QTRY_COMPARE(success.count(), 1);
         QCOMPARE(f.Log(f.VideoPath()).last(), QString("term %1").arg(video));
+
+        // Gone while the repair waits: it starts nothing and says so.
+        const int starts = w.trace->events.filter("start ").size();
+        w.dog->SlotoneKeyRecover();
+        QCOMPARE(w.dog->CurrentPhase(), CWatchdog::Phase::Repairing);
+        QVERIFY(QFile::remove(f.SiblingPath()));
+        QTRY_COMPARE(refused.count(), 2);
+        QCOMPARE(w.dog->CurrentPhase(), CWatchdog::Phase::Idle);
+        QCOMPARE(w.trace->events.filter("start ").size(), starts);
+        QCOMPARE(success.count(), 1);
     }
 }
 
