@@ -181,8 +181,13 @@ void CWatchdog::KillProcess(int key, std::function<void()> then)
 
 bool CWatchdog::RestartSibling()
 {
-    if (RefuseWithoutSibling("restart"))
+    const bool repairing = m_phase == Phase::Repairing;
+    if (RefuseWithoutSibling(repairing ? "repair" : "restart")) {
+        // The file went while the repair waited: the user asked, so say so.
+        if (repairing)
+            emit SigRepairRefused();
         return false;
+    }
     m_pTimer->stop();
     m_pRetryTimer->stop();
     m_phase = Phase::Restarting;
@@ -239,10 +244,12 @@ void CWatchdog::FinishRound()
 
 int CWatchdog::RetryDelayMs(int attempt) const
 {
-    qint64 delay = m_settings.retryBaseMs;
-    for (int i = 1; i < attempt && delay < m_settings.retryMaxMs; ++i)
+    // Settings made in code get the floor the settings file has.
+    const qint64 cap = std::max(CWatchSettings::kMinRetryMs, m_settings.retryMaxMs);
+    qint64 delay = std::max(CWatchSettings::kMinRetryMs, m_settings.retryBaseMs);
+    for (int i = 1; i < attempt && delay < cap; ++i)
         delay *= 2;
-    return static_cast<int>(std::min<qint64>(delay, m_settings.retryMaxMs));
+    return static_cast<int>(std::min<qint64>(delay, cap));
 }
 
 void CWatchdog::SlotoneKeyRecover()
@@ -251,8 +258,10 @@ void CWatchdog::SlotoneKeyRecover()
         TRESSIC_LOGF(TRESSIC_INFO, kModule, "repair already under way");
         return;
     }
-    if (RefuseWithoutSibling("repair"))
+    if (RefuseWithoutSibling("repair")) {
+        emit SigRepairRefused();
         return;
+    }
     m_pTimer->stop();
     m_pRetryTimer->stop();
     m_phase = Phase::Repairing;

@@ -90,6 +90,8 @@ signals:
     // A restarted sibling is still down; the next try comes after `delayMs`
     // (0 when the watchdog gave up and returned to its ordinary checks).
     void SigRestartFailed(int attempt, int delayMs);
+    // The one-key repair found no sibling to start and did nothing.
+    void SigRepairRefused();
 
 private:
     // One pass over the watched programs; true when the sibling is down.

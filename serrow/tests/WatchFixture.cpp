@@ -75,8 +75,8 @@ CWatchSettings WatchFixture::Settings() const
     s.port = m_port;
     s.killTimeoutMs = 2000;
     s.repairDelayMs = 200;
-    s.retryBaseMs = 10;
-    s.retryMaxMs = 40;
+    s.retryBaseMs = CWatchSettings::kMinRetryMs;
+    s.retryMaxMs = 2 * CWatchSettings::kMinRetryMs;
     s.maxRestartAttempts = 4;
     return s;
 }

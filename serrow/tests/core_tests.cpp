@@ -65,6 +65,8 @@ private slots:
     void oneKeyRepairKeepsOrderAndStaysResponsive();
     void copiesInOtherFoldersAreLeftAlone();
     void checkIntervalHasAFloor();
+    void retryPauseHasAFloor();
+    void settingsOutOfBoundsAreCorrectedAndLogged();
     void folderRules_data();
     void folderRules();
     void retryDelaysGrowToTheCap();
@@ -149,11 +151,12 @@ void WatchdogTest::siblingThatCannotStartIsRetriedBoundedly()
     QSignalSpy success(w.dog.get(), &CWatchdog::SigRestartSucceeded);
     QSignalSpy failed(w.dog.get(), &CWatchdog::SigRestartFailed);
     QVERIFY(w.dog->SlotchechProcessExist());
-    QTRY_COMPARE(failed.count(), 4);
+    QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 4, 30000);
     QList<int> delays;
     for (const auto &args : failed)
         delays << args.at(1).toInt();
-    QCOMPARE(delays, QList<int>({10, 20, 40, 0})); // the last one gives up
+    const int base = CWatchSettings::kMinRetryMs;
+    QCOMPARE(delays, QList<int>({base, 2 * base, 2 * base, 0})); // the last one gives up
     QCOMPARE(w.trace->events.filter("start ").size(), 4);
     QCOMPARE(w.trace->maxStartDepth, 1);
     QCOMPARE(success.count(), 0);
@@ -185,10 +188,13 @@ void WatchdogTest::siblingNotInstalledLeavesTheVideoProgramAlone()
         Watch w(f, f.Settings());
         QVERIFY(!w.dog->SiblingInstalled());
         QSignalSpy failed(w.dog.get(), &CWatchdog::SigRestartFailed);
+        QSignalSpy refused(w.dog.get(), &CWatchdog::SigRepairRefused);
         QVERIFY(w.dog->SlotchechProcessExist());
         QCOMPARE(w.State(CWatchdog::kSiblingKey), QString::fromUtf8("未安装"));
         QCOMPARE(w.State(CWatchdog::kVideoKey), kRunning);
+        QCOMPARE(refused.count(), 0); // the row says it; only the user's repair is answered
         w.dog->SlotoneKeyRecover();
+        QCOMPARE(refused.count(), 1);
         QCOMPARE(w.dog->CurrentPhase(), CWatchdog::Phase::Idle);
         QVERIFY(w.dog->CheckTimer()->isActive());
         QCOMPARE(w.State(CWatchdog::kSiblingKey), QString::fromUtf8("未安装"));
@@ -206,6 +212,16 @@ void WatchdogTest::siblingNotInstalledLeavesTheVideoProgramAlone()
         QVERIFY(w.dog->SlotchechProcessExist());
         QTRY_COMPARE(success.count(), 1);
         QCOMPARE(f.Log(f.VideoPath()).last(), QString("term %1").arg(video));
+
+        // Gone while the repair waits: it starts nothing and says so.
+        const int starts = w.trace->events.filter("start ").size();
+        w.dog->SlotoneKeyRecover();
+        QCOMPARE(w.dog->CurrentPhase(), CWatchdog::Phase::Repairing);
+        QVERIFY(QFile::remove(f.SiblingPath()));
+        QTRY_COMPARE(refused.count(), 2);
+        QCOMPARE(w.dog->CurrentPhase(), CWatchdog::Phase::Idle);
+        QCOMPARE(w.trace->events.filter("start ").size(), starts);
+        QCOMPARE(success.count(), 1);
     }
 }
 
@@ -333,6 +349,93 @@ void WatchdogTest::checkIntervalHasAFloor()
     CWatchdog dog(s, "/nowhere", std::make_unique<CSystemProcessControl>(100));
     dog.Start();
     QCOMPARE(dog.CheckTimer()->interval(), CWatchSettings::kMinCheckIntervalMs);
+}
+
+void WatchdogTest::retryPauseHasAFloor()
+{
+    // A sibling that ends at once would otherwise be started again, and the
+    // video program ended, as fast as the process list can be read.
+    QTemporaryDir dir;
+    const QString ini = dir.path() + "/Serrow.ini";
+    const int floor = CWatchSettings::kMinRetryMs;
+    struct Case {
+        const char *text;
+        int base;
+        int max;
+    } cases[] = {{"RetryBaseMs=1\nRetryMaxMs=1\n", floor, floor},
+                 {"RetryBaseMs=499\n", floor, 60000},
+                 {"RetryBaseMs=1\nRetryMaxMs=300\n", floor, floor},
+                 {"RetryBaseMs=500\nRetryMaxMs=500\n", 500, 500},
+                 {"RetryBaseMs=2000\nRetryMaxMs=8000\n", 2000, 8000}};
+    for (const Case &c : cases) {
+        QVERIFY(WriteFile(ini, QByteArray("[Watch]\n") + c.text, QFile::ReadOwner | QFile::WriteOwner));
+        const CWatchSettings s = CWatchSettings::Load(ini);
+        QVERIFY2(s.retryBaseMs == c.base && s.retryMaxMs == c.max,
+                 qPrintable(QString("%1: %2, %3").arg(c.text).arg(s.retryBaseMs).arg(s.retryMaxMs)));
+    }
+    // Settings made in code get the same floor when a restart waits.
+    CWatchSettings s;
+    s.retryBaseMs = 1;
+    s.retryMaxMs = 1;
+    CWatchdog dog(s, "/nowhere", std::make_unique<CSystemProcessControl>(100));
+    for (int attempt = 1; attempt <= 3; ++attempt)
+        QCOMPARE(dog.RetryDelayMs(attempt), floor);
+}
+
+void WatchdogTest::settingsOutOfBoundsAreCorrectedAndLogged()
+{
+    QTemporaryDir dir;
+    const QString ini = dir.path() + "/Serrow.ini";
+    const QByteArray longest(CWatchSettings::kMaxNameBytes, 'a');
+    const QByteArray wide = QString(CWatchSettings::kMaxNameBytes / 3, QChar(0x95e8)).toUtf8();
+    const auto video = [](const CWatchSettings &s) { return s.videoProgram; };
+    const auto sibling = [](const CWatchSettings &s) { return s.siblingProgram; };
+    const auto installer = [](const CWatchSettings &s) { return s.installerFileName; };
+    const auto sha = [](const CWatchSettings &s) { return s.installerSha256; };
+    const auto port = [](const CWatchSettings &s) { return QString::number(s.port); };
+    const auto check = [](const CWatchSettings &s) { return QString::number(s.checkIntervalMs); };
+    struct Case {
+        QByteArray text;
+        std::function<QString(const CWatchSettings &)> field;
+        QString expected;
+        const char *logged; // part of the warning, or null for none
+    } cases[] = {
+        {"[Watch]\nVideoProgram=" + longest + "\n", video, longest, nullptr},
+        {"[Watch]\nVideoProgram=" + longest + "a\n", video, "Vorla", "VideoProgram"},
+        {"[Watch]\nSiblingProgram=" + wide + "\n", sibling, QString::fromUtf8(wide), nullptr},
+        {"[Watch]\nSiblingProgram=" + wide + "a\n", sibling, "Dunmere", "SiblingProgram"},
+        {"[Watch]\nSiblingProgram=../evil\n", sibling, "Dunmere", "SiblingProgram"},
+        {"[Installer]\nFileName=" + longest + "a\n", installer, "VelTenvossSetup.exe", "FileName"},
+        {"[Installer]\nSha256=" + QByteArray(65, 'f') + "\n", sha, QString(), "Sha256"},
+        {"[Watch]\nPort=70000\n", port, "14510", "Port"},
+        {"[Watch]\nCheckIntervalMs=1\n", check, "500", "CheckIntervalMs"},
+        {"[Watch]\nRetryBaseMs=1\n", [](const CWatchSettings &s) { return QString::number(s.retryBaseMs); }, "500",
+         "RetryBaseMs"},
+        {"[Watch]\nCheckIntervalMs=800\nPort=15000\n", port, "15000", nullptr},
+        // A file far larger than settings ever are is not read at all.
+        {"[Watch]\nVideoProgram=MyVideo\n; " + QByteArray(CWatchSettings::kMaxFileBytes, 'x') + "\n", video, "Vorla",
+         "Serrow.ini"},
+    };
+    for (const Case &c : cases) {
+        const QString name = QString::fromUtf8(c.text.left(40));
+        QStringList warnings;
+        tressic::SetLogSinkForTest([&warnings](int level, const std::string &, const std::string &text) {
+            if (level == TRESSIC_WARN)
+                warnings << QString::fromStdString(text);
+        });
+        QVERIFY(WriteFile(ini, c.text, QFile::ReadOwner | QFile::WriteOwner));
+        const CWatchSettings s = CWatchSettings::Load(ini);
+        tressic::SetLogSinkForTest({});
+        QVERIFY2(c.field(s) == c.expected, qPrintable(name + ": " + c.field(s).left(40)));
+        if (!c.logged) {
+            QVERIFY2(warnings.isEmpty(), qPrintable(name + ": " + warnings.join(" | ")));
+            continue;
+        }
+        QVERIFY2(warnings.size() == 1 && warnings[0].contains(c.logged),
+                 qPrintable(name + ": " + warnings.join(" | ")));
+        // The line names what was wrong, never the text itself.
+        QVERIFY2(warnings[0].size() < 300, qPrintable(name));
+    }
 }
 
 void WatchdogTest::folderRules_data()

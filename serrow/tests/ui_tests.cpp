@@ -57,6 +57,20 @@ void ExpectNoCellElided(Serrow &w)
     QVERIFY(table->columnViewportPosition(3) + table->columnWidth(3) <= table->viewport()->width() + 1);
 }
 
+// The message window shows `text` as a tip: no "ok", only "关闭", over the window.
+void ExpectTip(Serrow &w, const QString &text)
+{
+    QGarrow *g = w.ConfirmWindow();
+    // The buttons' connections are queued: the window may show late, or
+    // still show what it showed before.
+    QTRY_VERIFY(g->isVisible());
+    QTRY_COMPARE(g->findChild<QLabel *>("messageInfo")->text(), text);
+    QVERIFY(g->isVisible());
+    QVERIFY(!g->findChild<QToolButton *>("ok")->isVisible());
+    QCOMPARE(g->findChild<QToolButton *>("cancle")->text(), QString::fromUtf8("关闭"));
+    QVERIFY(w.frameGeometry().contains(g->geometry()));
+}
+
 } // namespace
 
 class SerrowUiTest : public QObject {
@@ -74,6 +88,7 @@ private slots:
     void windowShowsBothRows();
     void failedRestartShowsInRowAndTip();
     void siblingNotInstalledShowsInItsRow();
+    void repairWithoutSiblingSaysSoInsteadOfWarning();
     void hideButtonWithoutTrayMinimises();
     void programRestartsSiblingAndQuitsOnSigterm();
 };
@@ -101,6 +116,7 @@ void SerrowUiTest::garrowKinds()
         {1, "Icon_tips.png", "当前视频将关闭，确认要一键修复吗？", true, "取消"},
         {2, "Icon_success.png", "修复成功，请刷新浏览器！", false, "关闭"},
         {3, "Icon_tips.png", "修复失败：程序未能启动，请稍后重试！", false, "关闭"},
+        {4, "Icon_tips.png", "程序未安装，\n无法一键修复！", false, "关闭"},
         {1, "Icon_tips.png", "当前视频将关闭，确认要一键修复吗？", true, "取消"}, // ok comes back
     };
     for (const Step &s : steps) {
@@ -292,7 +308,7 @@ void SerrowUiTest::failedRestartShowsInRowAndTip()
     // While it retries, the row tells when; once it gives up, a tip says so.
     QTRY_VERIFY(failed.count() >= 1);
     QVERIFY2(Cell(w.Model(), 1, 1).startsWith(QString::fromUtf8("重启失败，")), qPrintable(Cell(w.Model(), 1, 1)));
-    QTRY_COMPARE(failed.count(), 4);
+    QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 4, 30000);
     QCOMPARE(Cell(w.Model(), 1, 1), QString::fromUtf8("重启失败（4次）"));
     QCOMPARE(w.Model()->item(1, 1)->toolTip(), QString::fromUtf8("已停止，重启失败（4次）"));
     ExpectNoCellElided(w);
@@ -317,7 +333,7 @@ void SerrowUiTest::failedRestartShowsInRowAndTip()
     // The one-key repair that cannot bring it up says the same.
     w.ConfirmWindow()->hide();
     w.SlotoneKeyRecover();
-    QTRY_COMPARE(failed.count(), 4);
+    QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 4, 30000);
     QTRY_VERIFY(w.ConfirmWindow()->isVisible());
     QCOMPARE(info->text(), QString::fromUtf8("修复失败：%1 未能启动，请稍后重试！").arg(f.Sibling()));
     w.ConfirmWindow()->hide();
@@ -335,7 +351,6 @@ void SerrowUiTest::siblingNotInstalledShowsInItsRow()
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QSignalSpy failed(w.Watchdog(), &CWatchdog::SigRestartFailed);
     QVERIFY(w.SlotchechProcessExist());
-    w.SlotoneKeyRecover();
     QCOMPARE(Cell(w.Model(), 0, 1), QString::fromUtf8("正在运行"));
     QCOMPARE(Cell(w.Model(), 1, 1), QString::fromUtf8("未安装"));
     QVERIFY2(w.Model()->item(1, 1)->toolTip().contains(f.SiblingPath()), qPrintable(w.Model()->item(1, 1)->toolTip()));
@@ -344,6 +359,42 @@ void SerrowUiTest::siblingNotInstalledShowsInItsRow()
     QVERIFY(!w.ConfirmWindow()->isVisible());
     QCOMPARE(f.Count(f.VideoPath(), "term"), 0);
     SaveShot(&w, "serrow-not-installed.png");
+}
+
+void SerrowUiTest::repairWithoutSiblingSaysSoInsteadOfWarning()
+{
+    WatchFixture f;
+    QVERIFY(f.IsValid());
+    const pid_t video = f.StartVideo();
+    QVERIFY(video > 0);
+    QVERIFY(f.StartSibling() > 0);
+    Serrow w(f.Settings(), f.AppDir(), std::make_unique<CSystemProcessControl>(2000));
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    auto *info = w.ConfirmWindow()->findChild<QLabel *>("messageInfo");
+    auto *ok = w.ConfirmWindow()->findChild<QToolButton *>("ok");
+    const QString notInstalled = QString::fromUtf8("%1 未安装，\n无法一键修复！").arg(f.Sibling());
+
+    // Gone while the question was open: confirming says so.
+    QTest::mouseClick(w.findChild<QToolButton *>("tb_recover"), Qt::LeftButton);
+    QTRY_VERIFY(w.ConfirmWindow()->isVisible());
+    QCOMPARE(info->text(), QString::fromUtf8("当前视频将关闭，确认要一键修复吗？"));
+    f.RemoveSibling();
+    QTest::mouseClick(ok, Qt::LeftButton);
+    ExpectTip(w, notInstalled);
+    if (QTest::currentTestFailed())
+        return;
+    w.ConfirmWindow()->hide();
+
+    // Gone before the button is pressed: no question that the video will close.
+    QTest::mouseClick(w.findChild<QToolButton *>("tb_recover"), Qt::LeftButton);
+    ExpectTip(w, notInstalled);
+    if (QTest::currentTestFailed())
+        return;
+    SaveShot(w.ConfirmWindow(), "serrow-repair-not-installed.png");
+    w.ConfirmWindow()->hide();
+    QCOMPARE(f.Count(f.VideoPath(), "term"), 0);
+    QCOMPARE(::kill(video, 0), 0);
 }
 
 void SerrowUiTest::hideButtonWithoutTrayMinimises()

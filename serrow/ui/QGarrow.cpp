@@ -145,6 +145,11 @@ void QGarrow::showMsgBox(int kind, bool show)
         m_pMessageInfo->setText(QString::fromUtf8("修复失败：程序未能启动，请稍后重试！"));
         m_pOk->hide();
         m_pCancle->setText(QString::fromUtf8("关闭"));
+    } else if (kind == kNotInstalled) {
+        m_pMsgIcon->setStyleSheet("image: url(:/toolimage/res/Icon_tips.png);background-color:#ffffff;");
+        m_pMessageInfo->setText(QString::fromUtf8("程序未安装，\n无法一键修复！"));
+        m_pOk->hide();
+        m_pCancle->setText(QString::fromUtf8("关闭"));
     }
 }
 
@@ -152,6 +157,12 @@ void QGarrow::ShowFailed(const QString &program)
 {
     showMsgBox(kFailed, true);
     m_pMessageInfo->setText(QString::fromUtf8("修复失败：%1 未能启动，请稍后重试！").arg(program));
+}
+
+void QGarrow::ShowNotInstalled(const QString &program)
+{
+    showMsgBox(kNotInstalled, true);
+    m_pMessageInfo->setText(QString::fromUtf8("%1 未安装，\n无法一键修复！").arg(program));
 }
 
 void QGarrow::PlaceAt(int x, int y, int width, int height)

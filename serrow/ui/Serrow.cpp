@@ -63,6 +63,7 @@ Serrow::Serrow(const CWatchSettings &settings, const QString &appDir, std::uniqu
     connect(m_pWatchdog, &CWatchdog::SigRecordsChanged, this, [this] { UpdateProcessTable(m_pWatchdog->Records()); });
     connect(m_pWatchdog, &CWatchdog::SigRestartSucceeded, this, &Serrow::ShowSuccessTip);
     connect(m_pWatchdog, &CWatchdog::SigRestartFailed, this, &Serrow::ShowRestartFailed);
+    connect(m_pWatchdog, &CWatchdog::SigRepairRefused, this, &Serrow::ShowNotInstalledTip);
     connect(m_pRecover, &QToolButton::clicked, this, &Serrow::showMsgBox, Qt::QueuedConnection);
     connect(m_pHide, &QToolButton::clicked, this, &Serrow::HideToTray, Qt::QueuedConnection);
     connect(&m_garrow, &QGarrow::sig_doReset, this, &Serrow::SlotoneKeyRecover, Qt::QueuedConnection);
@@ -259,7 +260,19 @@ void Serrow::SlotoneKeyRecover()
 
 void Serrow::showMsgBox()
 {
+    // Without a sibling the repair would do nothing: no question that the
+    // video will close.
+    if (!m_pWatchdog->SiblingInstalled()) {
+        ShowNotInstalledTip();
+        return;
+    }
     m_garrow.showMsgBox(QGarrow::kConfirm, true);
+    PlaceConfirmWindow();
+}
+
+void Serrow::ShowNotInstalledTip()
+{
+    m_garrow.ShowNotInstalled(m_pWatchdog->Name(CWatchdog::kSiblingKey));
     PlaceConfirmWindow();
 }
 

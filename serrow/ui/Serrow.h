@@ -57,6 +57,8 @@ private:
     void InitProcessTable();
     void UpdateProcessTable(ProcessRecords records);
     void ShowSuccessTip();
+    // No sibling to repair with: said instead of the question.
+    void ShowNotInstalledTip();
     // A restart that did not bring the sibling up: its row says so, and a
     // tip once the watchdog gives up.
     void ShowRestartFailed(int attempt, int delayMs);

@@ -2,6 +2,7 @@
 
 #include "download/engine/Appfun.h"
 #include "download/engine/AtomicFile.h"
+#include "download/engine/RecordFileName.h"
 #include "DlLog.h"
 #include "win32/Profile.h"
 
@@ -116,8 +117,15 @@ QVariantMap CDLConfigOper::DefaultConfig()
 
 QString CDLConfigOper::GetSavePath()
 {
-    const QVariant v = ReadSetting(QStringLiteral("path"));
-    return v.isValid() ? v.toString() : Appfun::GetAppDir();
+    const QString path = ReadSetting(QStringLiteral("path")).toString();
+    // A relative folder would be made inside the program's own folder.
+    if (QDir::isRelativePath(path)) {
+        if (!path.isEmpty())
+            DL_LOG(TRESSIC_WARN, "[DL]Local folder path specification error!,path = %s\n",
+                   LogEscaped(path).constData());
+        return Appfun::GetAppDir();
+    }
+    return path;
 }
 
 bool CDLConfigOper::GetShowSaveWnd()
@@ -149,6 +157,10 @@ bool CDLConfigOper::GetDelFile()
 
 bool CDLConfigOper::SetSavePath(const QString &path)
 {
+    if (QDir::isRelativePath(path)) {
+        DL_LOG(TRESSIC_WARN, "[DL]Local folder path specification error!,path = %s\n", LogEscaped(path).constData());
+        return false;
+    }
     return ReplaceIfPresent(QStringLiteral("path"), path);
 }
 

@@ -160,6 +160,13 @@ int CDlTaskLayer::AddTask(const DL_TASKINFO *task)
     const QString path =
         task->request.path.strDirectory.isEmpty() ? task->request.path.filePath : task->request.path.strDirectory;
     const QString &folder = task->request.path.strDirectory;
+    // A relative folder (a row stored by an older intake) would be made
+    // inside the program's own folder.
+    if (!path.isEmpty() && QDir::isRelativePath(path)) {
+        DL_LOG(TRESSIC_WARN, "[DL]Local folder path specification error!,path = %s\n", LogEscaped(path).constData());
+        CDlHooks::ShowText(QStringLiteral("下载目录无法写入."), m_pTipWidget);
+        return 0;
+    }
     if (QDir::isAbsolutePath(folder) && !FolderIsWritable(folder)) {
         DL_LOG(TRESSIC_WARN, "[DL]download folder %s cannot be written\n", LogEscaped(folder).constData());
         CDlHooks::ShowText(QStringLiteral("下载目录无法写入."), m_pTipWidget);

@@ -127,6 +127,30 @@ TEST_F(ConfigTest, QuotesAndBackslashesStayInsideTheirValues)
     EXPECT_EQ(CDLConfigOper::GetDlMax(), 7);
 }
 
+TEST_F(ConfigTest, ARelativeDownloadFolderIsNeverTaken)
+{
+    // A relative folder would be made inside the program's own folder.
+    struct Case {
+        QString stored;
+        QString read;
+    };
+    const std::vector<Case> cases = {
+        {"rel/made/here", dir.path()},
+        {"./videos", dir.path()},
+        {"~/videos", dir.path()},
+        {"", dir.path()},
+        {dir.filePath("videos"), dir.filePath("videos")},
+    };
+    for (const Case &c : cases) {
+        WriteRaw(QJsonDocument(QJsonObject{{"Configure", QJsonObject{{"path", c.stored}}}}).toJson());
+        EXPECT_EQ(CDLConfigOper::GetSavePath().toStdString(), c.read.toStdString()) << c.stored.toStdString();
+    }
+    // The setter leaves a stored folder as it was rather than store one.
+    ASSERT_TRUE(CDLConfigOper::SetSavePath(dir.filePath("mine")));
+    EXPECT_FALSE(CDLConfigOper::SetSavePath("rel/made/here"));
+    EXPECT_EQ(CDLConfigOper::GetSavePath().toStdString(), dir.filePath("mine").toStdString());
+}
+
 TEST_F(ConfigTest, WriteRoundTripsAndSettersOnlyReplaceExistingKeys)
 {
     QVariantMap saved{

@@ -143,8 +143,34 @@ TEST_F(TaskLayerTest, FreeSpaceOfOneGibibyteIsEnough)
     DL_TASKINFO task = Task("F1", 60);
     EXPECT_EQ(layer->AddTask(&task), 0);
     EXPECT_TRUE(HasNotice(QString::fromUtf8("硬盘空间不够.")));
-    task.request.path.strDirectory = "relative";
-    EXPECT_EQ(layer->AddTask(&task), 1);
+}
+
+TEST_F(TaskLayerTest, ARelativeFolderIsRefused)
+{
+    // A relative folder would be resolved against the program's folder: a
+    // task stored with one is refused, never written there.
+    struct Case {
+        QString directory;
+        QString filePath;
+    };
+    const std::vector<Case> cases = {
+        {"relative", ""},
+        {"rel/made/here", ""},
+        {"", "rel/x.mp4"},
+    };
+    for (const Case &c : cases) {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            notices.clear();
+        }
+        DL_TASKINFO task = Task("R1", 60);
+        task.request.path.strDirectory = c.directory;
+        task.request.path.filePath = c.filePath;
+        EXPECT_EQ(layer->AddTask(&task), 0) << c.directory.toStdString() << c.filePath.toStdString();
+        EXPECT_TRUE(HasNotice(QString::fromUtf8("下载目录无法写入."))) << c.directory.toStdString();
+        EXPECT_EQ(layer->RunningCount(), 0);
+    }
+    EXPECT_NE(Log().find("[DL]Local folder path specification error!,path = rel/made/here"), std::string::npos);
 }
 
 TEST_F(TaskLayerTest, ARunningIndexIsNotStartedTwice)

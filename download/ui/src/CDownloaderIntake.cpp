@@ -166,6 +166,13 @@ void CDownloader::HandleCopyData(unsigned long long code, const void *data, unsi
         return;
     }
     const QString downloadPath = str("strDownloadPath");
+    // A relative folder would be made inside the program's own folder.
+    if (!downloadPath.isEmpty() && QDir::isRelativePath(downloadPath)) {
+        DLW_LOG(TRESSIC_WARN, "[DL]Local folder path specification error!,path = %s\n",
+                LogEscaped(downloadPath).constData());
+        _showTip(QStringLiteral("下载目录无法写入."));
+        return;
+    }
     if (!downloadPath.isEmpty() && !QDir(downloadPath).exists())
         QDir().mkpath(downloadPath);
     if (!downloadPath.isEmpty() && !CDlTaskLayer::FolderIsWritable(downloadPath)) {

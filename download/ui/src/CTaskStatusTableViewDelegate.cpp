@@ -5,7 +5,9 @@
 #include "download/ui/CRemainingTime.h"
 #include "download/ui/CTaskTableViewModel.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProgressBar>
@@ -485,19 +487,76 @@ bool CTaskStatusTableViewDelegate::editorEvent(QEvent *event, QAbstractItemModel
         } else if (type == QEvent::MouseMove) {
             QGuiApplication::setOverrideCursor(Qt::PointingHandCursor);
             m_iButtonState = 0;
-            QToolTip::showText(mouseEvent->globalPos(),
-                               onOperation ? OperationToolTip(status) : QObject::tr("zelm_client_common_delete"));
+            ShowToolTip(mouseEvent->pos(), mouseEvent->globalPos(), option, index,
+                        qobject_cast<const QAbstractItemView *>(option.widget));
         }
         return true;
     }
-    if (index.column() == 0 && type == QEvent::MouseMove && task)
-        QToolTip::showText(static_cast<QMouseEvent *>(event)->globalPos(), NameToolTip(task->strFileName));
-    if (index.column() == 2 && type == QEvent::MouseMove && task) {
-        const QString tip = StatusToolTip(*task);
-        if (tip.isEmpty())
-            QToolTip::hideText();
-        else
-            QToolTip::showText(static_cast<QMouseEvent *>(event)->globalPos(), tip);
+    if ((index.column() == 0 || index.column() == 2) && type == QEvent::MouseMove) {
+        auto *mouseEvent = static_cast<QMouseEvent *>(event);
+        ShowToolTip(mouseEvent->pos(), mouseEvent->globalPos(), option, index,
+                    qobject_cast<const QAbstractItemView *>(option.widget));
     }
     return QStyledItemDelegate::editorEvent(event, model, option, index);
+}
+
+bool CTaskStatusTableViewDelegate::ShowToolTip(const QPoint &pos, const QPoint &globalPos,
+                                               const QStyleOptionViewItem &option, const QModelIndex &index,
+                                               const QAbstractItemView *view) const
+{
+    QRect area;
+    const QString tip = ToolTipAt(option.rect, index, pos, &area);
+    if (tip.isEmpty()) {
+        QToolTip::hideText();
+        return false;
+    }
+    // Leaving the cell, or the button, takes the tip away.
+    if (view)
+        QToolTip::showText(globalPos, tip, view->viewport(), area);
+    else
+        QToolTip::showText(globalPos, tip);
+    return true;
+}
+
+QString CTaskStatusTableViewDelegate::ToolTipAt(const QRect &cell, const QModelIndex &index, const QPoint &pos,
+                                                QRect *area) const
+{
+    const ptr_task_info task = TaskOf(index);
+    if (area)
+        *area = cell;
+    if (!task)
+        return QString();
+    switch (index.column()) {
+    case 0:
+        return NameToolTip(task->strFileName);
+    case 2:
+        return StatusToolTip(*task);
+    case 3: {
+        const QRect operation = OperationRect(cell);
+        const QRect remove = DeleteRect(cell);
+        if (operation.contains(pos)) {
+            if (area)
+                *area = operation;
+            return OperationToolTip(task->statusInfo.status);
+        }
+        if (remove.contains(pos)) {
+            if (area)
+                *area = remove;
+            return QObject::tr("zelm_client_common_delete");
+        }
+        return QString();
+    }
+    default:
+        return QString();
+    }
+}
+
+bool CTaskStatusTableViewDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view,
+                                             const QStyleOptionViewItem &option, const QModelIndex &index)
+{
+    if (!event || !view || event->type() != QEvent::ToolTip)
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    const bool shown = ShowToolTip(event->pos(), event->globalPos(), option, index, view);
+    event->setAccepted(shown);
+    return shown;
 }

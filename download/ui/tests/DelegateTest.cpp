@@ -5,9 +5,11 @@
 #include "download/engine/Appfun.h"
 #include "download/ui/CRemainingTime.h"
 #include "download/ui/CTaskStatusTableViewDelegate.h"
+#include "download/ui/CTaskTableView.h"
 #include "download/ui/CTaskTableViewModel.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
@@ -17,6 +19,7 @@
 #include <QStyleOptionButton>
 #include <QTest>
 #include <QThread>
+#include <QToolTip>
 
 #include <cmath>
 
@@ -320,6 +323,82 @@ void DelegateTest::failedStatusToolTipGivesTheReason()
     QCOMPARE(CTaskStatusTableViewDelegate::StatusToolTip(*failed), QStringLiteral("下载失败，可点击重试"));
     for (int status : {1, 2, 3, 4, 8})
         QVERIFY(CTaskStatusTableViewDelegate::StatusToolTip(*MakeTask(status)).isEmpty());
+}
+
+namespace {
+enum class Spot { Centre, Operation, Delete, BetweenButtons };
+
+quol_downloader::ptr_task_info TipTask(int status)
+{
+    auto task = MakeTask(status, QStringLiteral("旗舰店_大门1_20260101120000_20260101121000_20260101130000.mp4"));
+    task->strFailReason = QStringLiteral("录像搜索失败：异常码-1");
+    return task;
+}
+} // namespace
+
+void DelegateTest::toolTipEventOfAnActiveWindowShowsTheTips_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("spot");
+    QTest::addColumn<QString>("tip");
+    const auto row = [](const char *name, int status, int column, Spot spot, const QString &tip) {
+        QTest::newRow(name) << status << column << int(spot) << tip;
+    };
+    row("failed reason", 16, 2, Spot::Centre, CTaskStatusTableViewDelegate::StatusToolTip(*TipTask(16)));
+    row("name", 16, 0, Spot::Centre, CTaskStatusTableViewDelegate::NameToolTip(TipTask(16)->strFileName));
+    row("retry button", 16, 3, Spot::Operation, QObject::tr("zelm_client_dl_retry"));
+    row("stopped task's button", 4, 3, Spot::Operation, QObject::tr("zelm_client_dl_continue"));
+    row("delete button", 2, 3, Spot::Delete, QObject::tr("zelm_client_common_delete"));
+    row("between the buttons", 16, 3, Spot::BetweenButtons, QString());
+    row("running status", 2, 2, Spot::Centre, QString());
+    row("size", 16, 1, Spot::Centre, QString());
+}
+
+void DelegateTest::toolTipEventOfAnActiveWindowShowsTheTips()
+{
+    // The tool-tip event comes only to an active window, after the pointer
+    // rested: it must keep the tips the mouse moves showed, not hide them.
+    QFETCH(int, status);
+    QFETCH(int, column);
+    QFETCH(int, spot);
+    QFETCH(QString, tip);
+    CTaskTableViewModel model;
+    model.SetTaskList({TipTask(status)});
+    CTaskStatusTableViewDelegate delegate;
+    CTaskTableView view;
+    view.setModel(&model);
+    view.SetModel(&model);
+    view.setItemDelegate(&delegate);
+    view.SetDelegate(&delegate);
+    view.verticalHeader()->setDefaultSectionSize(56);
+    for (int c = 0; c < 4; ++c)
+        view.setColumnWidth(c, 300);
+    view.resize(1300, 300);
+    view.show();
+    QApplication::setActiveWindow(&view);
+    QVERIFY(QTest::qWaitForWindowActive(&view));
+    QToolTip::hideText();
+    QTRY_VERIFY(!QToolTip::isVisible());
+
+    const QRect cell = view.visualRect(model.index(0, column));
+    QPoint at = cell.center();
+    if (spot == int(Spot::Operation))
+        at = delegate.OperationRect(cell).center();
+    else if (spot == int(Spot::Delete))
+        at = delegate.DeleteRect(cell).center();
+    else if (spot == int(Spot::BetweenButtons))
+        at = QPoint(delegate.OperationRect(cell).right() + 10, delegate.OperationRect(cell).center().y());
+    QHelpEvent help(QEvent::ToolTip, at, view.viewport()->mapToGlobal(at));
+    QApplication::sendEvent(view.viewport(), &help);
+    if (tip.isEmpty()) {
+        QVERIFY(!QToolTip::isVisible());
+        return;
+    }
+    QTRY_VERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), tip);
+    QToolTip::hideText();
+    QTRY_VERIFY(!QToolTip::isVisible());
 }
 
 void DelegateTest::remainingTimeOverAWindowOfReports()

@@ -16,5 +16,7 @@ private slots:
     void nameToolTip_data();
     void nameToolTip();
     void failedStatusToolTipGivesTheReason();
+    void toolTipEventOfAnActiveWindowShowsTheTips_data();
+    void toolTipEventOfAnActiveWindowShowsTheTips();
     void remainingTimeOverAWindowOfReports();
 };

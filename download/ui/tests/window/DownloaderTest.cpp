@@ -44,6 +44,7 @@
 #include <QFileInfo>
 #include <QFile>
 #include <QGuiApplication>
+#include <QImage>
 #include <QScreen>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -606,6 +607,54 @@ bool CaptureWrite(const QVariantMap &config)
     return g_writeResult;
 }
 } // namespace
+
+namespace {
+// Whether the table's empty middle shows the no-data picture (drawn by the
+// table behind its viewport): pixels there that differ from the ground.
+bool ShowsNoDataPicture(QTableView *table)
+{
+    QCoreApplication::processEvents();
+    const QImage shot = table->grab().toImage();
+    const QRgb ground = shot.pixel(shot.width() - 2, shot.height() - 2);
+    const QPoint middle = shot.rect().center();
+    int differing = 0;
+    for (int y = middle.y() - 48; y < middle.y() + 48; ++y)
+        for (int x = middle.x() - 60; x < middle.x() + 60; ++x)
+            differing += shot.valid(x, y) && shot.pixel(x, y) != ground ? 1 : 0;
+    return differing > 100;
+}
+} // namespace
+
+void DownloaderTest::emptyTableShowsTheNoDataPicture()
+{
+    CDownloader w;
+    w.resize(1100, 700);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QTableView *table = w.Form()->dl_task_tableView;
+    QVERIFY2(ShowsNoDataPicture(table), "no picture in the empty table");
+    const QString sheet = table->styleSheet();
+
+    halvane::SetDownloadPace(1);
+    SendTask(w, Request("n1", 40));
+    QCOMPARE(w.Model()->rowCount(), 1);
+    QVERIFY2(!ShowsNoDataPicture(table), "the picture stays under a row");
+    const QString withRows = table->styleSheet();
+    QVERIFY(withRows != sheet);
+
+    // The empty finished list brings it back, the unfinished list takes it away.
+    w.Form()->status_listWidget->setCurrentRow(2);
+    QCOMPARE(w.Model()->rowCount(), 0);
+    QVERIFY2(ShowsNoDataPicture(table), "no picture in the empty finished list");
+    w.Form()->status_listWidget->setCurrentRow(1);
+    QCOMPARE(w.Model()->rowCount(), 1);
+    QVERIFY2(!ShowsNoDataPicture(table), "the picture stays under a row");
+    // One row more leaves the sheet as it is.
+    SendTask(w, Request("n2", 40, 600));
+    QCOMPARE(w.Model()->rowCount(), 2);
+    QCOMPARE(table->styleSheet(), withRows);
+    w.SaveAndCloseNow();
+}
 
 void DownloaderTest::settingsDialog()
 {
@@ -1608,7 +1657,15 @@ void DownloaderTest::intakeRefusesWhatCannotBeDownloaded()
          QStringLiteral("下载目录无法写入.")},
         {"folder is a device", [](QJsonObject &o) { o["strDownloadPath"] = "/dev/null"; },
          QStringLiteral("下载目录无法写入.")},
+        // A relative folder would be taken from the program's own folder.
+        {"relative folder", [](QJsonObject &o) { o["strDownloadPath"] = "rel/made/here"; },
+         QStringLiteral("下载目录无法写入.")},
+        {"folder of the current folder", [](QJsonObject &o) { o["strDownloadPath"] = "./videos"; },
+         QStringLiteral("下载目录无法写入.")},
+        {"folder below the home sign", [](QJsonObject &o) { o["strDownloadPath"] = "~/videos"; },
+         QStringLiteral("下载目录无法写入.")},
     };
+    const QStringList before = QDir::current().entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
     for (const Case &c : cases) {
         g_notices.clear();
         QJsonObject o = Request(QStringLiteral("x-%1").arg(QLatin1String(c.name)), 10);
@@ -1619,6 +1676,8 @@ void DownloaderTest::intakeRefusesWhatCannotBeDownloaded()
         QCOMPARE(w.TaskCount(), 0);
     }
     QVERIFY(StoredIndices().isEmpty());
+    // Nothing was made where the program runs.
+    QCOMPARE(QDir::current().entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
 
     // Control characters leave the file name, and the log shows them escaped.
     QJsonObject forged = Request(QStringLiteral("f\n2026-01-01 [FATAL] forged"), 10);

@@ -15,6 +15,7 @@ private slots:
     void saveKeepsTransientRowsAndDropsForeignPlatform();
     void guardsUseInjectedClock();
     void searchAndTitles();
+    void emptyTableShowsTheNoDataPicture();
     void settingsDialog();
     void settingsDialogOpensOverTheWindow();
     void maxDownloadsSettingSetsTheEngineLimit();

@@ -19,6 +19,7 @@
 #include <memory>
 
 class CRemainingTime;
+class QAbstractItemView;
 class QProgressBar;
 class QPushButton;
 
@@ -37,6 +38,10 @@ public:
                               const QModelIndex &index) const override;
     bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
                      const QModelIndex &index) override;
+    // The view's tool-tip event (an active window, the pointer at rest)
+    // shows the same tips as the mouse moves, so it never hides them.
+    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                   const QModelIndex &index) override;
 
     // Texts and places, shared by painting and event handling.
     static QString OperationText(int status);
@@ -48,6 +53,9 @@ public:
     static QString NameToolTip(const QString &name);
     // Why a failed task failed (status column); empty for other statuses.
     static QString StatusToolTip(const quol_downloader::DL_TASKINFO &task);
+    // The tip at `pos` in the cell of `index` (view coordinates), and the
+    // part of the cell it belongs to; empty where there is none.
+    QString ToolTipAt(const QRect &cell, const QModelIndex &index, const QPoint &pos, QRect *area = nullptr) const;
     // Where a name goes in a name cell and how it reads there: from 32 px in
     // to the cell's end, elided with "…" in the font the skin gives it.
     QRect NameRect(const QRect &cell) const;
@@ -75,6 +83,10 @@ private:
     void DrawProgress(QPainter *painter, const QRect &rect, int percent, QProgressBar *carrier) const;
     void DrawColouredStatus(QPainter *painter, const QStyleOptionViewItem &option, int status) const;
     QStyle::State ButtonState(const QRect &rect) const;
+    // Shows the tip at `pos` (view coordinates), or hides the one shown;
+    // true when there is one.
+    bool ShowToolTip(const QPoint &pos, const QPoint &globalPos, const QStyleOptionViewItem &option,
+                     const QModelIndex &index, const QAbstractItemView *view) const;
 
     std::unique_ptr<Carriers> m_carriers;
     const CRemainingTime *m_pRates = nullptr;
