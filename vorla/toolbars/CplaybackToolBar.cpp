@@ -6,6 +6,7 @@
 #include "CProgramLauncher.h"
 #include "CPublicConfig.h"
 #include "CRadioSelect.h"
+#include "DownloaderStart.h"
 #include "QtPlayBackScale.h"
 #include "ShowPopupTip.h"
 #include "tressic/Tressic.h"
@@ -414,13 +415,9 @@ void CplaybackToolBar::sendMessage()
             ShowPopupTip(QStringLiteral("请稍后启动中..."), kTipMs);
             return;
         }
-        const QString folder = QString::fromStdString(win32::GetAppDir());
-        const QString program = folder + QStringLiteral("/Downloader");
         TressicLog(TRESSIC_INFO, kModule, "[%s (%d)] : slot_StartQDownload  Open exe fileFullPath =%s",
-                   "CplaybackToolBar::sendMessage", __LINE__, program.toUtf8().constData());
-        if (!m_launcher->Start(program, {}, folder))
-            TressicLog(TRESSIC_WARN, kModule, "[%s (%d)] : the download program did not start",
-                       "CplaybackToolBar::sendMessage", __LINE__);
+                   "CplaybackToolBar::sendMessage", __LINE__, downloader::ProgramPath().toUtf8().constData());
+        downloader::Start(*m_launcher);
         m_downloaderStarted = true;
         m_downloaderStartTick = now;
         return;
