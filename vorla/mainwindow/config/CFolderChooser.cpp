@@ -2,6 +2,7 @@
 
 #include "brantel/CFileChooser.h"
 
+#include <QDir>
 #include <QFileDialog>
 
 QString CFolderChooser::ChooseFolder(QWidget *parent, const QString &title, const QString &startFolder)
@@ -13,7 +14,11 @@ QString CFolderChooser::ChooseFolder(QWidget *parent, const QString &title, cons
     dialog->setFileMode(QFileDialog::Directory);
     dialog->setOption(QFileDialog::ShowDirsOnly, true);
     dialog->setViewMode(QFileDialog::Detail);
-    dialog->setDirectory(startFolder);
+    // A folder not made yet: its parent, with its name proposed.
+    if (QDir(startFolder).exists())
+        dialog->setDirectory(startFolder);
+    else
+        dialog->selectFile(startFolder);
     const QStringList chosen = chooser.Choose();
     return chosen.isEmpty() ? QString() : chosen.first();
 }
