@@ -11,6 +11,7 @@
 #include "halvane/HalvaneSettings.h"
 #include "pellix/dialogs/CInfoDlg.h"
 #include "pellix/foundation/CFile.h"
+#include "qttranslation/QtTranslation.h"
 #include "rellik/Rellik.h"
 #include "stelk/Stelk.h"
 #include "tressic/Tressic.h"
@@ -58,6 +59,8 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     const QString appDir = QCoreApplication::applicationDirPath();
     fontmap::InstallFontSubstitutions();
+    // Qt's own texts (the folder chooser, standard buttons) in Chinese.
+    qttranslation::InstallQtTranslation();
 
     // Installed for the program's whole run; each one leaves the application
     // when it is destroyed, before the application itself.

@@ -5,6 +5,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config clang lld
   qtbase5-dev qtbase5-dev-tools libqt5svg5-dev qttools5-dev qttools5-dev-tools libqt5opengl5-dev libx11-dev
+  qttranslations5-l10n
   libqt5sql5-sqlite
   libprotobuf-dev protobuf-compiler
   libjsoncpp-dev libcurl4-openssl-dev libssl-dev openssl ca-certificates

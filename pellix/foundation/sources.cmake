@@ -86,6 +86,7 @@ set(_pellix_foundation
     ${CMAKE_CURRENT_LIST_DIR}/GuiText.cpp
     ${CMAKE_CURRENT_LIST_DIR}/InputCheck.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PathDialogs.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/QtTranslationStartup.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Utility.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CComboBoxLine.h
     ${CMAKE_CURRENT_LIST_DIR}/CComboBoxTreeView.h
@@ -177,8 +178,9 @@ set(_pellix_foundation
     ${PELLIX_INCLUDE_DIR}/pellix/foundation/InputCheck.h
     ${PELLIX_INCLUDE_DIR}/pellix/foundation/Utility.h)
 list(APPEND PELLIX_SOURCES ${_pellix_foundation})
-# Maps the Windows font names at start-up (FontMapStartup.cpp).
-list(APPEND PELLIX_LIBS fontmap)
+# Maps the Windows font names at start-up (FontMapStartup.cpp) and installs
+# Qt's own texts in Chinese (QtTranslationStartup.cpp).
+list(APPEND PELLIX_LIBS fontmap qttranslation)
 set(_pellix_foundation
     ${CMAKE_CURRENT_LIST_DIR}/tests/ButtonsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/ComboBoxTest.cpp

@@ -4,6 +4,7 @@
 #include "Serrow.h"
 
 #include "qtstart/QtStart.h"
+#include "qttranslation/QtTranslation.h"
 #include "tressic/Tressic.h"
 
 #include <QApplication>
@@ -14,6 +15,8 @@ int main(int argc, char *argv[])
     qtstart::WithoutGl();
     CQuitOnSignal::InstallHandlers();
     QApplication app(argc, argv);
+    // Qt's own texts (standard buttons, edit menus) in Chinese.
+    qttranslation::InstallQtTranslation();
     TressicInitFromOwnFolder();
     QApplication::setWindowIcon(QIcon(":/toolimage/res/app.ico"));
     QApplication::setQuitOnLastWindowClosed(false);

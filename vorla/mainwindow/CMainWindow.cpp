@@ -347,7 +347,7 @@ void CMainWindow::InitMainWindow()
     m_strDirect3DZoomTypes = QString::fromLatin1(kDirect3DZoomTypes);
     if (!m_bCreatedFinished && m_pEventTimer)
         QTimer::singleShot(kCreatedReportDelayMs, this, &CMainWindow::SlotCreatedFinshed);
-    UncheckFullScreen();
+    ShowFullScreenState();
     StartPickCollector();
     AddStartupPicks();
     TRESSIC_LOGF(TRESSIC_INFO, kModule, "main window initialised (%zu page commands held)", m_commandHold.HeldCount());
@@ -367,6 +367,7 @@ bool CMainWindow::BuildMainWidget()
     m_pMainLayout->setSpacing(0);
     m_pMainLayout->setContentsMargins(0, 0, 0, 0);
     m_pMainWidget->showNormal();
+    connect(m_pMainWidget, &MainWidget::SigFullScreenChanged, this, &CMainWindow::ShowFullScreenState);
     setCentralWidget(m_pMainWidget); // deletes the form's placeholder
     ui.centralWidget = m_pMainWidget;
     return true;

@@ -240,7 +240,10 @@ private:
     // queries and switches): each is masked once, kept by hash (never the
     // text itself, which may hold secrets).
     const std::string &MaskedCommandText(const std::string &strText);
-    void UncheckFullScreen();
+    // A talk that did not start: the failure tip with the reason.
+    void TellTalkFailure(int errorCode);
+    // The bars' full-screen buttons show whether the play area is full screen.
+    void ShowFullScreenState();
     void SetupForm();
     bool BuildMainWidget();
     void ConnectPreviewManager();

@@ -153,14 +153,12 @@ void CMainWindow::setFullScreen()
         return;
     if (m_pMainWidget->isFullScreen()) {
         TRESSIC_LOGF(TRESSIC_INFO, kModule, "showNormal");
-        m_pMainWidget->setWindowFlags(Qt::SubWindow);
-        m_pMainWidget->showNormal();
+        m_pMainWidget->LeaveFullScreen();
         raise();
         activateWindow();
     } else {
         TRESSIC_LOGF(TRESSIC_INFO, kModule, "showFullScreen");
-        m_pMainWidget->setWindowFlags(Qt::Window);
-        m_pMainWidget->showFullScreen();
+        m_pMainWidget->EnterFullScreen();
     }
     if (m_mulitPlayWnd)
         m_mulitPlayWnd->EnableIdleWndUpdates();

@@ -17,6 +17,7 @@
 #include "CplaybackToolBar.h"
 #include "DownloadTaskRequest.h"
 #include "DownloadTimeCheck.h"
+#include "DownloaderStart.h"
 #include "PreviewManager.h"
 #include "ShowPopupTip.h"
 #include "brantel/CDialogWithBottom.h"
@@ -135,24 +136,23 @@ void CMainWindow::SlotDateTimeRange(QDateTime dtBegin, QDateTime dtEnd)
 
 void CMainWindow::StartDownloader()
 {
-    const QString folder = QString::fromStdString(win32::GetAppDir());
-    const QString program = folder + QStringLiteral("/Downloader");
     // One started for an earlier range may still be coming up, its window
     // not yet there: the hand-off's search finds it, and a second start
     // would only bring it to the front and leave.
-    if (win32::QueryProcessByExePath(program.toStdString()) == win32::ProcessPresence::Running) {
+    if (downloader::IsRunning()) {
         TRESSIC_LOGF(TRESSIC_INFO, kModule, "the download program is coming up: not started again");
         return;
     }
     TRESSIC_LOGF(TRESSIC_INFO, kModule, "[%s (%d)] : slot_StartQDownload  Open exe fileFullPath =%s",
-                 "CMainWindow::SlotDateTimeRange", __LINE__, program.toUtf8().constData());
+                 "CMainWindow::SlotDateTimeRange", __LINE__, downloader::ProgramPath().toUtf8().constData());
     if (!m_pDownloaderLauncher) {
         if (!m_defaultDownloaderLauncher)
             m_defaultDownloaderLauncher = std::make_shared<CProgramLauncher>();
         m_pDownloaderLauncher = m_defaultDownloaderLauncher.get();
     }
-    if (!m_pDownloaderLauncher->Start(program, {}, folder))
-        TRESSIC_LOGF(TRESSIC_WARN, kModule, "the download program did not start");
+    // The user hears at once why the download cannot go on (the hand-off
+    // still waits for the program, which someone may start).
+    downloader::Start(*m_pDownloaderLauncher);
 }
 
 void CMainWindow::slot_StartQDownload(QString strStartTime, QString strEndTime, QString strStoreName,

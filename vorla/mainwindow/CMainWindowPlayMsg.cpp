@@ -64,6 +64,8 @@ void CMainWindow::slot_ReportPlayResult(stPlayResultParam stParam)
         ReportReplacedLiveResult(stParam);
         return;
     }
+    if (stParam.enMsgType == PLAYRESULT_TALK_START_FAILED)
+        TellTalkFailure(stParam.iErrorCode);
     const QString path = stParam.stFileInfo.strFile;
     const QString address = stParam.stFileInfo.strText;
     SlotProcessPlayMsg(stParam, stParam.iWndIndex, stParam.enMsgType, stParam.iErrorCode, path, address);

@@ -4,12 +4,15 @@
 
 #include "CMultiPlayWndManger.h"
 #include "CParamParse.h"
+#include "CPublicConfig.h"
 #include "PreviewManager.h"
+#include "halvane/Halvane.h"
 #include "tressic/Tressic.h"
 
 namespace {
 const char *kModule = "CVorla";
 const int kStopTalk = 6; // SUBTOOL_STOPTALK_E
+const int kTalkFailureTipMs = 3000;
 } // namespace
 
 void CMainWindow::StartTalk(stCmd &request)
@@ -35,6 +38,18 @@ void CMainWindow::StartTalk(stCmd &request)
         TRESSIC_LOGF(TRESSIC_INFO, kModule, "[%s (%d)] : talkmgr m_previewManger->StartVoiceTalk nIndex = %d",
                      __FUNCTION__, __LINE__, index);
     }
+}
+
+// The strip says only that talk failed; the tip says why, whether the talk
+// was asked for by the page or by the window's talk button.
+void CMainWindow::TellTalkFailure(int errorCode)
+{
+    const QString reason = errorCode == HALVANE_ERR_NOT_SUPPORTED
+                               ? QStringLiteral("当前通道不支持对讲")
+                               : CPublicConfig::GetInstance()->GetErrorMessage(errorCode);
+    ShowTip(reason.isEmpty() ? QStringLiteral("对讲失败(%1)").arg(errorCode)
+                             : QStringLiteral("对讲失败：%1").arg(reason),
+            kTalkFailureTipMs);
 }
 
 void CMainWindow::StopTalk(int nIndex)

@@ -52,6 +52,8 @@ void CMainWindow::CreateMainToolBar(int toolMode)
         m_pPlaybackToolBar->SetRatioText(m_iChannelRatio);
     if (toolMode >= 0 && toolMode <= 2)
         m_pMainToolBar->SetToolMode(toolMode + 1);
+    // A mode switched while full screen shows this bar's button too.
+    ShowFullScreenState();
 }
 
 void CMainWindow::CreatePlaybackToolBar()
@@ -77,14 +79,16 @@ void CMainWindow::CreatePlaybackToolBar()
     m_pPlaybackToolBar->show();
     if (m_pTimeBar)
         m_pTimeBar->show();
+    ShowFullScreenState();
 }
 
-void CMainWindow::UncheckFullScreen()
+void CMainWindow::ShowFullScreenState()
 {
+    const bool fullScreen = m_pMainWidget && m_pMainWidget->isFullScreen();
     if (m_pMainToolBar)
-        m_pMainToolBar->SetFullScreenChecked(false);
+        m_pMainToolBar->SetFullScreenChecked(fullScreen);
     if (m_pPlaybackToolBar)
-        m_pPlaybackToolBar->SetFullScreenChecked(false);
+        m_pPlaybackToolBar->SetFullScreenChecked(fullScreen);
 }
 
 void CMainWindow::TogglePlayPauseOfSelected()

@@ -10,12 +10,41 @@ MainWidget::MainWidget(QWidget *parent) : QWidget(parent)
     show();
 }
 
+void MainWidget::EnterFullScreen()
+{
+    setWindowFlags(Qt::Window);
+    showFullScreen();
+    TellFullScreenState();
+}
+
+void MainWidget::LeaveFullScreen()
+{
+    setWindowFlags(Qt::SubWindow);
+    showNormal();
+    TellFullScreenState();
+}
+
+void MainWidget::TellFullScreenState()
+{
+    const bool fullScreen = isFullScreen();
+    if (fullScreen == m_toldFullScreen)
+        return;
+    m_toldFullScreen = fullScreen;
+    emit SigFullScreenChanged(fullScreen);
+}
+
+void MainWidget::changeEvent(QEvent *event)
+{
+    // A window manager may end full screen on its own.
+    if (event->type() == QEvent::WindowStateChange)
+        TellFullScreenState();
+    QWidget::changeEvent(event);
+}
+
 void MainWidget::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Escape && isFullScreen()) {
-        setWindowFlags(Qt::SubWindow);
-        showNormal();
-    }
+    if (event->key() == Qt::Key_Escape && isFullScreen())
+        LeaveFullScreen();
 }
 
 void MainWidget::showEvent(QShowEvent *event)

@@ -9,6 +9,7 @@
 #include "CPublicConfig.h"
 #include "brantel/BrantelResource.h"
 #include "fontmap/FontMap.h"
+#include "qttranslation/QtTranslation.h"
 #include "qtstart/QtStart.h"
 #include "tressic/Tressic.h"
 
@@ -36,6 +37,11 @@ int main(int argc, char *argv[])
     startup::RouteQtMessagesToLog();
     QApplication::setWindowIcon(QIcon(QString::fromLatin1(startup::kProgramIcon)));
 
+    // Qt's own texts (file dialogs, standard buttons) in Chinese; the
+    // program's translation, installed after it, is searched first.
+    if (qttranslation::InstallQtTranslation().isEmpty())
+        TRESSIC_LOGF(TRESSIC_WARN, "CVorla", "Qt's own texts stay in English: no %s in Qt's translation folder",
+                     qttranslation::TranslationName().toUtf8().constData());
     // Installed for the program's whole run; goes before the application.
     QTranslator translator;
     if (translator.load(QStringLiteral("vorla_zh.qm"), QCoreApplication::applicationDirPath())) {

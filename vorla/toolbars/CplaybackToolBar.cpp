@@ -6,6 +6,7 @@
 #include "CProgramLauncher.h"
 #include "CPublicConfig.h"
 #include "CRadioSelect.h"
+#include "DownloaderStart.h"
 #include "QtPlayBackScale.h"
 #include "ShowPopupTip.h"
 #include "tressic/Tressic.h"
@@ -410,20 +411,15 @@ void CplaybackToolBar::sendMessage()
     win32::HWND window = win32::FindWindowW(L"Qt5QWindow", kDownloaderTitle);
     if (!window) {
         const uint64_t now = win32::GetTickCount64();
-        const QString folder = QString::fromStdString(win32::GetAppDir());
-        const QString program = folder + QStringLiteral("/Downloader");
         // Started moments ago, here or by the main window, and still coming
         // up: a second start would only bring it to the front and leave.
-        if ((m_downloaderStarted && now - m_downloaderStartTick < kDownloaderStartGuardMs) ||
-            win32::QueryProcessByExePath(program.toStdString()) == win32::ProcessPresence::Running) {
+        if ((m_downloaderStarted && now - m_downloaderStartTick < kDownloaderStartGuardMs) || downloader::IsRunning()) {
             ShowPopupTip(QStringLiteral("请稍后启动中..."), kTipMs);
             return;
         }
         TressicLog(TRESSIC_INFO, kModule, "[%s (%d)] : slot_StartQDownload  Open exe fileFullPath =%s",
-                   "CplaybackToolBar::sendMessage", __LINE__, program.toUtf8().constData());
-        if (!m_launcher->Start(program, {}, folder))
-            TressicLog(TRESSIC_WARN, kModule, "[%s (%d)] : the download program did not start",
-                       "CplaybackToolBar::sendMessage", __LINE__);
+                   "CplaybackToolBar::sendMessage", __LINE__, downloader::ProgramPath().toUtf8().constData());
+        downloader::Start(*m_launcher);
         m_downloaderStarted = true;
         m_downloaderStartTick = now;
         return;

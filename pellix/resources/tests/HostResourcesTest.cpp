@@ -11,9 +11,11 @@
 #include <QApplication>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileDialog>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QImageReader>
+#include <QLabel>
 #include <QPainterPath>
 #include <QRawFont>
 #include <QRegularExpression>
@@ -237,6 +239,17 @@ TEST(HostResources, ToolkitMapsTheWindowsFontNamesAtStartUp)
     const QStringList used = fontmap::InstallFontSubstitutions();
     ASSERT_FALSE(used.isEmpty());
     EXPECT_EQ(QFont::substitutes(QStringLiteral("Microsoft YaHei UI")).value(0), used.first().toLower());
+}
+
+TEST(HostResources, ToolkitShowsQtsOwnTextsInChineseAtStartUp)
+{
+    // Loading the toolkit installs Qt's translation: its snapshot dialog's
+    // "Save as" is Qt's file dialog.
+    QFileDialog dialog;
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    const QLabel* lookIn = dialog.findChild<QLabel*>(QStringLiteral("lookInLabel"));
+    ASSERT_NE(lookIn, nullptr);
+    EXPECT_EQ(lookIn->text().toStdString(), "查找范围：") << "is qttranslations5-l10n installed?";
 }
 
 }  // namespace

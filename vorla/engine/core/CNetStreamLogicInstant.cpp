@@ -12,9 +12,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTimer>
+#include <qwindowdefs.h>
 
 // The save dialog lives with the widgets of the engine library.
-QString ChooseInstantSavePath(const QString &caption, const QString &proposed, const QString &filter);
+QString ChooseInstantSavePath(WId surface, const QString &caption, const QString &proposed, const QString &filter);
 
 namespace {
 
@@ -321,7 +322,9 @@ QString CNetStreamLogic::chooseSavePath(const QString &proposed)
     }
     const QString caption = QCoreApplication::translate("CNetStreamLogic", "Save");
     const QString filter = "mp4 Files(*.mp4)";
-    return chooser ? chooser(caption, proposed, filter) : ChooseInstantSavePath(caption, proposed, filter);
+    if (chooser)
+        return chooser(caption, proposed, filter);
+    return ChooseInstantSavePath(WId(GetBoundChannel().hPlayWnd), caption, proposed, filter);
 }
 
 void CNetStreamLogic::saveInstantAs()

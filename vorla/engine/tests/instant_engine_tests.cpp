@@ -14,13 +14,22 @@
 #include "halvane/HalvaneFaults.h"
 #include "mavro/Mavro.h"
 #include "mavro/MavroFaults.h"
+#include "brantel/BrantelResource.h"
+#include "brantel/testing/TextContrast.h"
+#include "qttranslation/QtTranslation.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QImage>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -29,6 +38,9 @@
 #include <set>
 #include <thread>
 #include <vector>
+
+// The engine's save dialog (InstantSaveDialog.cpp).
+QString ChooseInstantSavePath(WId surface, const QString &caption, const QString &proposed, const QString &filter);
 
 namespace {
 
@@ -448,3 +460,65 @@ TEST_F(DetailOnRequestTest, NeverMatchingLevelFailsAfterFourFetchesEachTime)
 }
 
 } // namespace
+
+// The save dialog of "save as", as the program shows it (its skin, Qt's
+// translation): over the window that shows the channel, its title on its
+// own bar, Qt's texts in Chinese, every text readable, at the proposed file.
+TEST(InstantSaveDialog, StandsOverTheChannelsWindowTitledChineseAndReadable)
+{
+    const QString appSheet = qApp->styleSheet();
+    QString skin;
+    Brantel::InitResource(qEnvironmentVariable("SUITE_BIN_DIR") + QStringLiteral("/rcc/guiresourceDark.rcc"), skin,
+                          false);
+    qApp->setStyleSheet(skin);
+    qttranslation::InstallQtTranslation();
+    // The main window's sheet: every widget black with white text.
+    QWidget window;
+    window.setStyleSheet(QStringLiteral("QWidget { background-color: rgb(0, 0, 0); color: #FFFFFF; }"));
+    window.resize(1000, 700);
+    QWidget *surface = new QWidget(&window);
+    surface->setAttribute(Qt::WA_NativeWindow);
+    window.show();
+    QTemporaryDir records;
+
+    QWidget *over = nullptr;
+    QString title, lookIn, name, folder;
+    std::vector<std::pair<QString, double>> contrasts;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        auto *files = qobject_cast<QFileDialog *>(dialog);
+        if (dialog && !files)
+            files = dialog->findChild<QFileDialog *>();
+        if (!files || !files->isVisible())
+            return;
+        poll.stop();
+        over = dialog->parentWidget();
+        const QLabel *bar = dialog->findChild<QLabel *>(QStringLiteral("m_pTitleLabel"));
+        title = bar && bar->isVisible() ? bar->text() : QString();
+        lookIn = files->findChild<QLabel *>(QStringLiteral("lookInLabel"))->text();
+        name = files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->text();
+        folder = files->directory().absolutePath();
+        for (const char *part : {"lookInLabel", "fileNameLabel", "fileTypeLabel", "fileNameEdit", "buttonBox"})
+            contrasts.emplace_back(
+                QLatin1String(part),
+                Brantel::testing::TextContrast(files->findChild<QWidget *>(QLatin1String(part))->grab().toImage()));
+        dialog->reject();
+    });
+    poll.start(0);
+    const QString chosen = ChooseInstantSavePath(surface->winId(), QStringLiteral("保存"),
+                                                 QDir(records.path()).filePath(QStringLiteral("大门1.mp4")),
+                                                 QStringLiteral("mp4 Files(*.mp4)"));
+    qApp->setStyleSheet(appSheet);
+    qttranslation::UninstallQtTranslation();
+
+    EXPECT_TRUE(chosen.isEmpty()) << "closed: nothing chosen";
+    EXPECT_EQ(over, &window);
+    EXPECT_EQ(title, QStringLiteral("保存"));
+    EXPECT_EQ(lookIn, QStringLiteral("查找范围："));
+    EXPECT_EQ(name, QStringLiteral("大门1.mp4"));
+    EXPECT_EQ(QDir(folder), QDir(records.path()));
+    ASSERT_EQ(contrasts.size(), 5u);
+    for (const auto &part : contrasts)
+        EXPECT_GE(part.second, 4.5) << part.first.toStdString();
+}

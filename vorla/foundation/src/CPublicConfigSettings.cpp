@@ -206,8 +206,10 @@ int CPublicConfig::GetInstantKeepSecond()
 QString CPublicConfig::GetLastSavePath()
 {
     QString path = ReadConfigFile(QStringLiteral("InstantPlay"), QStringLiteral("LastSavePath"), QString());
+    // Before the first save: the recording folder of the settings, not the
+    // folder the program was started from.
     if (path.isEmpty())
-        path = QStringLiteral("./");
+        path = GetRecordRootPath();
     QDir dir(path);
     if (!dir.exists())
         dir.mkpath(QStringLiteral("."));

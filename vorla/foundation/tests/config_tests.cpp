@@ -187,6 +187,10 @@ TEST_F(Config, PathsOfTodayAndLastSavePath)
     EXPECT_TRUE(QDir(rec).exists());
     EXPECT_EQ(m_cfg->GetCapturePath(), home() + "/Snap/" + Today());
 
+    // Before any save: the recording folder, not the current folder.
+    EXPECT_EQ(raw("InstantPlay", "LastSavePath"), "<none>");
+    EXPECT_EQ(m_cfg->GetLastSavePath(), home() + "/Record");
+
     fs::create_directories(m_dir / "clips.old");
     testtools::WriteFile(m_dir / "clips.old" / "clip.mp4", "x");
     const std::string d = m_dir.string();

@@ -13,12 +13,18 @@
 #include "CplaybackToolBar.h"
 #include "PreviewManager.h"
 #include "brantel/CDialogWithBottom.h"
+#include "brantel/BrantelResource.h"
 #include "brantel/CPushButton.h"
+#include "brantel/testing/TextContrast.h"
+#include "qttranslation/QtTranslation.h"
 #include "stInitParam.h"
 #include "suite/testing/SpinUntil.h"
 #include "ui_ConfigPath.h"
 
+#include <QApplication>
+#include <QFileDialog>
 #include <QLabel>
+#include <QTimer>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -325,6 +331,60 @@ TEST_F(CMainWindowConfigTest, EveryAlarmTypeRowScrollsIntoView)
 
 // The dialog as the user sees it, with and without the alarm section
 // (written beside the test as screenshots/, for the documentation).
+// The folder chooser the user gets, under the program's skin and with Qt's
+// translation as the program's start sets them: modal over the settings
+// dialog, its title on its own bar, Qt's texts in Chinese, every text
+// readable, at the stored folder; closing it keeps the folder.
+TEST_F(CMainWindowConfigTest, TheRealFolderChooserIsTitledChineseAndReadable)
+{
+    const QString appSheet = qApp->styleSheet();
+    QString skin;
+    Brantel::InitResource(qEnvironmentVariable("SUITE_BIN_DIR") + QStringLiteral("/rcc/guiresourceDark.rcc"), skin,
+                          false);
+    qApp->setStyleSheet(skin);
+    qttranslation::InstallQtTranslation();
+    Open(false);
+    Page()->SetFolderChooser(nullptr);
+
+    QString title, lookIn, folder;
+    QWidget *over = nullptr;
+    std::vector<std::pair<QString, double>> contrasts;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *chooser = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        // Qt's dialog on its own, or in a frame.
+        auto *files = qobject_cast<QFileDialog *>(chooser);
+        if (chooser && !files)
+            files = chooser->findChild<QFileDialog *>();
+        if (!files || !files->isVisible())
+            return;
+        poll.stop();
+        over = chooser->parentWidget();
+        const QLabel *bar = chooser->findChild<QLabel *>(QStringLiteral("m_pTitleLabel"));
+        title = bar && bar->isVisible() ? bar->text() : QString();
+        lookIn = files->findChild<QLabel *>(QStringLiteral("lookInLabel"))->text();
+        folder = files->directory().absolutePath();
+        for (const char *name : {"lookInLabel", "fileNameLabel", "fileNameEdit", "buttonBox"}) {
+            QWidget *part = files->findChild<QWidget *>(QLatin1String(name));
+            contrasts.emplace_back(QLatin1String(name), Brantel::testing::TextContrast(part->grab().toImage()));
+        }
+        chooser->reject();
+    });
+    poll.start(0);
+    Form()->pBtnVedio->click();
+    qApp->setStyleSheet(appSheet);
+    qttranslation::UninstallQtTranslation();
+
+    EXPECT_EQ(over, Dialog()) << "over the settings dialog";
+    EXPECT_EQ(title, QStringLiteral("选择路径"));
+    EXPECT_EQ(lookIn, QStringLiteral("查找范围："));
+    EXPECT_EQ(QDir(folder), QDir(m_folders.filePath("record")));
+    ASSERT_EQ(contrasts.size(), 4u);
+    for (const auto &part : contrasts)
+        EXPECT_GE(part.second, 4.5) << part.first.toStdString();
+    EXPECT_TRUE(Form()->lineEditVedio->text().isEmpty()) << "closed: the folder stays";
+}
+
 TEST_F(CMainWindowConfigTest, Screenshots)
 {
     const QString dir = QDir::currentPath() + QStringLiteral("/screenshots");

@@ -109,8 +109,9 @@ public:
     {
         EXPECT_TRUE(args.isEmpty());
         started << program;
-        return true;
+        return starts;
     }
+    bool starts = true;
 };
 
 // A window on the link that takes a connection and never replies.
@@ -332,6 +333,17 @@ TEST_F(CMainWindowDownloadTest, ADownloadProgramStillComingUpIsNotStartedAgain)
     ASSERT_TRUE(comingUp.waitForFinished());
     W().SlotDateTimeRange(now.addSecs(-600), now.addSecs(-300));
     EXPECT_EQ(m_launcher.started, QStringList({app.path() + "/Downloader"}));
+}
+
+// A download program that cannot start is said at once in the failure tip,
+// with why, as the playback bar's download-centre button says it.
+TEST_F(CMainWindowDownloadTest, ADownloadProgramThatDoesNotStartIsSaidAtOnce)
+{
+    m_launcher.starts = false;
+    W().SlotDateTimeRange(QDateTime::currentDateTime().addSecs(-600), QDateTime::currentDateTime().addSecs(-300));
+    ASSERT_EQ(m_launcher.started.size(), 1);
+    // The test's application folder holds no download program.
+    EXPECT_TRUE(HasTip(QStringLiteral("未找到下载器，请重新安装客户端")));
 }
 
 // ---- The task ----

@@ -16,6 +16,7 @@
 #include "CplaybackToolBar.h"
 #include "EngineWait.h"
 #include "LayoutManager.h"
+#include "MainWidget.h"
 #include "PreviewManager.h"
 #include "garrow/GarrowTestHooks.h"
 #include "stInitParam.h"
@@ -27,6 +28,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QKeyEvent>
 #include <QThread>
 #include <QTimer>
 #include <QToolButton>
@@ -34,6 +36,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <atomic>
 #include <list>
 #include <map>
@@ -271,6 +274,66 @@ TEST_F(CMainWindowToolCmdTest, CloseAllSkipsATalkingWindowAndLeavesPaging)
     EXPECT_EQ(1u, LiveCameras().count(1)) << "the talking window stays open";
     EXPECT_EQ(1, OperCount());
     EXPECT_FALSE(PreviewPaged());
+}
+
+// Every way into and out of full screen leaves each bar's button showing
+// the play area's state: the bars' buttons, Escape in the full-screen area,
+// and a mode switch of the page while full screen (a bar made or shown then).
+TEST_F(CMainWindowToolCmdTest, FullScreenButtonsFollowEveryWayInAndOut)
+{
+    auto click = [this](QWidget *bar, const char *name) {
+        ASSERT_NE(nullptr, bar);
+        const bool before = W().PlayArea()->isFullScreen();
+        bar->findChild<QToolButton *>(name)->click();
+        // The bars send their clicks queued.
+        ASSERT_TRUE(suite::SpinUntil([&] { return W().PlayArea()->isFullScreen() != before; }));
+    };
+    const std::map<std::string, std::function<void()>> steps = {
+        {"live button", [&] { click(W().MainToolBar(), "tBtn_MaxMin"); }},
+        {"playback button", [&] { click(W().PlaybackToolBar(), "tBtn_Fullscreen"); }},
+        {"Escape",
+         [&] {
+             QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+             QCoreApplication::sendEvent(W().PlayArea(), &escape);
+         }},
+        {"page to playback", [&] { W().webChangeMode(std::string(R"({"model":1})")); }},
+        {"page to live view", [&] { W().webChangeMode(std::string(R"({"model":0})")); }},
+    };
+    struct Case {
+        const char *what;
+        std::vector<std::pair<std::string, bool>> steps; // the step, full screen after it
+    } cases[] = {
+        {"live button, then Escape", {{"live button", true}, {"Escape", false}, {"live button", true}}},
+        {"live button twice", {{"live button", true}, {"live button", false}}},
+        {"playback button, then Escape",
+         {{"page to playback", false}, {"playback button", true}, {"Escape", false}, {"playback button", true}}},
+        {"mode switches while full screen",
+         {{"live button", true},
+          {"page to playback", true},
+          {"page to live view", true},
+          {"Escape", false},
+          {"page to playback", false}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        W().webChangeMode(std::string(R"({"model":0})"));
+        if (W().PlayArea()->isFullScreen())
+            W().setFullScreen();
+        for (const auto &step : c.steps) {
+            SCOPED_TRACE(step.first);
+            steps.at(step.first)();
+            QCoreApplication::processEvents();
+            ASSERT_EQ(step.second, W().PlayArea()->isFullScreen());
+            for (QWidget *bar :
+                 {static_cast<QWidget *>(W().MainToolBar()), static_cast<QWidget *>(W().PlaybackToolBar())}) {
+                if (!bar)
+                    continue;
+                SCOPED_TRACE(bar->metaObject()->className());
+                const char *name = bar == W().MainToolBar() ? "tBtn_MaxMin" : "tBtn_Fullscreen";
+                EXPECT_EQ(step.second, bar->findChild<QToolButton *>(name)->isChecked());
+            }
+        }
+    }
 }
 
 TEST_F(CMainWindowToolCmdTest, PageButtonsStoreTheirDirection)

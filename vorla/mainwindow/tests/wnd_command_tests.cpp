@@ -18,6 +18,7 @@
 #include "LayoutManager.h"
 #include "PreviewManager.h"
 #include "garrow/GarrowTestHooks.h"
+#include "halvane/Halvane.h"
 #include "stInitParam.h"
 #include "suite/testing/SpinUntil.h"
 
@@ -561,6 +562,31 @@ TEST_F(CMainWindowWndTest, TalkModeIsStoredAfterAFailedSwitchToo)
         } else {
             EXPECT_TRUE(Tips().empty());
         }
+    }
+}
+
+// A talk that does not start says why in the failure tip, after the strip's
+// "failed": the channel has no talk, or the program's error text of the
+// cloud's code. The page's talk and the window's talk button both end in
+// this result.
+TEST_F(CMainWindowWndTest, AFailedTalkSaysWhy)
+{
+    const struct {
+        int code;
+        QString tip;
+    } cases[] = {
+        {HALVANE_ERR_NOT_SUPPORTED, QStringLiteral("对讲失败：当前通道不支持对讲")},
+        {HALVANE_ERR_TALK_FAILED,
+         QStringLiteral("对讲失败：") + CPublicConfig::GetInstance()->GetErrorMessage(HALVANE_ERR_TALK_FAILED)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.code);
+        Clear();
+        stPlayResultParam failed(PLAYRESULT_TALK_START_FAILED, 0, c.code);
+        emit Engine().sig_ReportPlayResult(failed);
+        ASSERT_TRUE(suite::SpinUntil([&] { return !Tips().empty(); }));
+        EXPECT_EQ(c.tip, Tips().back());
+        EXPECT_EQ(3000, garrow_test::TipHistory().back().milliseconds);
     }
 }
 

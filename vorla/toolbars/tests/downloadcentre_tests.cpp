@@ -44,8 +44,9 @@ public:
     bool Start(const QString &program, const QStringList &args, const QString &workingDir) override
     {
         calls.push_back({program, args, workingDir});
-        return false;
+        return started;
     }
+    bool started = false;
     bool OpenLocal(const QString &) override { return false; }
     std::vector<Call> calls;
 };
@@ -191,13 +192,14 @@ TEST_F(DownloadCentreTest, StartsTheProgramOnceWithinFiveSeconds)
     EXPECT_EQ(launcher.calls[0].program, folder + QStringLiteral("/Downloader"));
     EXPECT_TRUE(launcher.calls[0].args.isEmpty());
     EXPECT_EQ(launcher.calls[0].workingDir, folder);
-    EXPECT_TRUE(Tips().isEmpty());
+    const QString missing = QStringLiteral("未找到下载器，请重新安装客户端");
+    EXPECT_EQ(Tips(), QStringList({missing})) << "no program beside the video program";
 
     // A failed start still arms the guard: the next try waits five seconds.
     m_now += 4999;
     Click();
     EXPECT_EQ(launcher.calls.size(), 1u);
-    EXPECT_EQ(Tips(), QStringList({QStringLiteral("请稍后启动中...")}));
+    EXPECT_EQ(Tips(), QStringList({missing, QStringLiteral("请稍后启动中...")}));
     m_now += 1;
     Click();
     EXPECT_EQ(launcher.calls.size(), 2u);
@@ -227,6 +229,44 @@ TEST_F(DownloadCentreTest, AProgramStillComingUpIsNotStartedAgain)
     Click();
     ASSERT_EQ(launcher.calls.size(), 1u);
     EXPECT_EQ(launcher.calls[0].program, m_dir.path() + QStringLiteral("/Downloader"));
+}
+
+// A program that does not start is said in the failure tip, with why.
+TEST_F(DownloadCentreTest, AStartThatFailsSaysWhy)
+{
+    const std::string saved = win32::GetAppDir();
+    win32::SetAppDirForTest(m_dir.path().toStdString());
+    const struct {
+        const char *what;
+        bool file;       // a program file in the application folder
+        bool starts;     // the launcher's answer
+        const char *tip; // null: none
+    } cases[] = {
+        {"no program file", false, false, "未找到下载器，请重新安装客户端"},
+        {"a program that does not start", true, false, "下载器启动失败"},
+        {"a program that starts", true, true, nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString program = m_dir.filePath(QStringLiteral("Downloader"));
+        QFile::remove(program);
+        if (c.file) {
+            QFile file(program);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("#!/bin/sh\n");
+            file.close();
+            file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        garrow_test::ClearTipHistory();
+        launcher.started = c.starts;
+        m_now += 10000; // past the start guard
+        Click();
+        EXPECT_EQ(Tips(), c.tip ? QStringList({QString::fromUtf8(c.tip)}) : QStringList());
+        if (c.tip) {
+            EXPECT_EQ(garrow_test::TipHistory().at(0).milliseconds, 3000);
+        }
+    }
+    win32::SetAppDirForTest(saved);
 }
 
 TEST_F(DownloadCentreTest, AFolderWithSpacesAndQuotesIsPassedAsItIs)
