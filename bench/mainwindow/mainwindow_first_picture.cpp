@@ -10,20 +10,17 @@
 //   window (read with GetImage, every half millisecond);
 // - the command's round trip: "GetLayout" written to the host until its
 //   answer ("FireWndCount") is back on the host's output;
-// - the first key frame and its decode: a fresh live session of the same
-//   channel of the simulated cloud in this process, from its start until
-//   libavcodec has decoded its first picture (no player, nothing shown).
+// - the decode of the first key frame, in a warm process of its own
+//   (first_key_frame, started once and kept): a fresh decoder, as a new
+//   live view opens, given a fresh live session's packets of the same
+//   channel at the program's level until its first picture; the decoder's
+//   time alone, the session's delivery printed beside it.
 // Ours is set beside the sum of the two others' medians (goal: at most 1.5).
-// Printed: medians and 90th percentiles, the picture sizes of both, the load.
+// Printed: every round with the load, medians and 90th percentiles, the
+// picture sizes of both, the load before and after.
 // After each start all live views are stopped and the screen is waited on
 // until it shows no picture.
 #include "CE2eHarness.h"
-
-#include "halvane/Catalogue.h"
-#include "halvane/Halvane.h"
-#include "streamfmt/PacketParser.h"
-#include "streamfmt/PayloadCipher.h"
-#include "suite/AvOwners.h"
 
 #include "../common/BenchCpu.h"
 
@@ -34,6 +31,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QRect>
 #include <QRegularExpression>
 
@@ -41,12 +39,10 @@
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -78,6 +74,13 @@ double Percentile(std::vector<double> v, double share)
         return 0;
     std::sort(v.begin(), v.end());
     return v[std::min(v.size() - 1, size_t(share * double(v.size())))];
+}
+
+std::string LoadLine()
+{
+    std::string line;
+    std::getline(std::ifstream("/proc/loadavg"), line);
+    return line;
 }
 
 QString PageCommand(const QString &funcName, const QJsonObject &arguments = QJsonObject())
@@ -190,83 +193,52 @@ private:
     QRect m_patch;
 };
 
-// A fresh live session of the channel into a fresh decoder: the
-// milliseconds from the session's start to its first decoded picture.
-struct FirstDecode {
-    std::mutex mutex;
-    std::condition_variable cv;
-    streamfmt::PacketParser parser;
-    streamfmt::PayloadCipher cipher;
-    suite::AvPtr<AVCodecContext> ctx;
-    suite::AvPtr<AVPacket> packet;
-    suite::AvPtr<AVFrame> frame;
-    Clock::time_point decoded;
-    bool done = false;
-    QSize size;
-
-    static int OnData(int, const char *data, int length, void *user)
+// The reference's own process, asked for one decode at a time.
+class ReferenceDecoder {
+public:
+    ~ReferenceDecoder()
     {
-        auto *self = static_cast<FirstDecode *>(user);
-        std::lock_guard<std::mutex> lock(self->mutex);
-        if (self->done)
-            return 1;
-        self->parser.Push(data, size_t(length));
-        streamfmt::StreamHeader header;
-        streamfmt::StreamPacket p;
-        for (;;) {
-            const auto item = self->parser.Next(&header, &p);
-            if (item == streamfmt::PacketParser::Item::None || self->done)
-                break;
-            if (item != streamfmt::PacketParser::Item::Packet || !p.IsVideo())
-                continue;
-            if (p.IsEncrypted())
-                self->cipher.Apply(&p);
-            if (!self->ctx) {
-                const AVCodec *codec = avcodec_find_decoder(AV_CODEC_ID_H264);
-                self->ctx.reset(avcodec_alloc_context3(codec));
-                self->ctx->thread_count = 1;
-                avcodec_open2(self->ctx.get(), codec, nullptr);
-                self->packet.reset(av_packet_alloc());
-                self->frame.reset(av_frame_alloc());
-            }
-            av_new_packet(self->packet.get(), int(p.payload.size()));
-            std::copy(p.payload.begin(), p.payload.end(), self->packet->data);
-            avcodec_send_packet(self->ctx.get(), self->packet.get());
-            av_packet_unref(self->packet.get());
-            if (avcodec_receive_frame(self->ctx.get(), self->frame.get()) == 0) {
-                self->decoded = Clock::now();
-                self->size = QSize(self->frame->width, self->frame->height);
-                self->done = true;
-                self->cv.notify_all();
-            }
+        m_process.closeWriteChannel();
+        if (!m_process.waitForFinished(5000)) {
+            m_process.kill();
+            m_process.waitForFinished();
         }
-        return 1;
     }
-};
-
-double DecodeFirstPicture(QSize *size)
-{
-    FirstDecode decode;
-    for (const auto &ch : halvane::Catalogue::Current()->Channels())
-        if (ch.serial == kSerial && ch.channelNo == kChannelNo && ch.encrypted)
-            decode.cipher.SetKey(ch.validateCode.data(), ch.validateCode.size());
-    TESMAR_SESSION session = nullptr;
-    Tesmar_AllocSessionEx(nullptr, nullptr, &session, nullptr);
-    Tesmar_SetDataCallBack(session, &FirstDecode::OnData, &decode);
-    const Clock::time_point start = Clock::now();
-    Tesmar_StartRealPlayEx(session, 0, kSerial, kChannelNo, "");
-    double ms = -1;
+    // Starts it and waits until it is warm; level "" keeps the simulator's default.
+    bool Start(const QString &level)
     {
-        std::unique_lock<std::mutex> lock(decode.mutex);
-        if (decode.cv.wait_for(lock, std::chrono::milliseconds(kGiveUpMs), [&] { return decode.done; }))
-            ms = Ms(decode.decoded - start);
-        *size = decode.size;
+        QStringList args{QString::fromLatin1(kSerial), QString::number(kChannelNo)};
+        if (!level.isEmpty())
+            args << level;
+        m_process.setStandardErrorFile(QProcess::nullDevice());
+        m_process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/first_key_frame"), args);
+        return m_process.waitForStarted() && ReadLine() == "ready";
     }
-    Tesmar_StopRealPlayEx(session);
-    Tesmar_SetDataCallBack(session, nullptr, nullptr);
-    Tesmar_FreeSession(session);
-    return ms;
-}
+    // The decoder's milliseconds (-1 when no picture came), the packets'
+    // delivery and the picture's size.
+    double Decode(double *arrivalMs, QSize *size)
+    {
+        m_process.write("decode\n");
+        const QList<QByteArray> fields = ReadLine().split(' ');
+        if (fields.size() != 4)
+            return -1;
+        *arrivalMs = fields[1].toDouble();
+        *size = QSize(fields[2].toInt(), fields[3].toInt());
+        return fields[0].toDouble();
+    }
+
+private:
+    QByteArray ReadLine()
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!m_process.canReadLine() && timer.elapsed() < kGiveUpMs && m_process.state() == QProcess::Running)
+            m_process.waitForReadyRead(100);
+        return m_process.canReadLine() ? m_process.readLine().trimmed() : QByteArray();
+    }
+
+    QProcess m_process;
+};
 
 // Writes "GetLayout" to the host until its answer is on the host's output.
 double RoundTrip(CE2eHarness &run)
@@ -323,35 +295,45 @@ void PageStartToFirstPicture(benchmark::State &state)
         state.SkipWithError("cannot read the program's screen");
         return;
     }
-    Tesmar_InitLib("a", "b", "bench");
-    Tesmar_SetAccessToken("token");
-    QSize decodedSize;
     // Once untimed: the simulator encodes each camera's clip on its first
     // start, and the libraries load.
-    if (CommandToPicture(run, screen, 0) < 0 || DecodeFirstPicture(&decodedSize) < 0 || RoundTrip(run) < 0) {
-        state.SkipWithError("no picture on the screen, no decode or no answer");
+    if (CommandToPicture(run, screen, 0) < 0 || RoundTrip(run) < 0) {
+        state.SkipWithError("no picture on the screen or no answer");
         return;
     }
-    const std::string loadBefore = [] {
-        std::string line;
-        std::getline(std::ifstream("/proc/loadavg"), line);
-        return line;
-    }();
-    std::vector<double> ours, trips, direct;
+    // The reference decodes the pictures of the level the program chose.
+    const QString level = ProgramLevel(run);
+    ReferenceDecoder reference;
+    if (!reference.Start(level)) {
+        state.SkipWithError("the reference's decoding process did not start");
+        return;
+    }
+    const std::string loadBefore = LoadLine();
+    QSize decodedSize;
+    std::vector<double> ours, trips, decodes, arrivals;
     static const int kOrders[6][3] = {{0, 1, 2}, {2, 1, 0}, {1, 0, 2}, {2, 0, 1}, {0, 2, 1}, {1, 2, 0}};
     for (auto _ : state) {
-        for (int round = 1; round <= kRounds; ++round)
+        for (int round = 1; round <= kRounds; ++round) {
             for (int which : kOrders[round % 6]) {
-                if (which == 0)
+                if (which == 0) {
                     ours.push_back(CommandToPicture(run, screen, round));
-                else if (which == 1)
+                } else if (which == 1) {
                     trips.push_back(RoundTrip(run));
-                else
-                    direct.push_back(DecodeFirstPicture(&decodedSize));
+                } else {
+                    double arrival = -1;
+                    decodes.push_back(reference.Decode(&arrival, &decodedSize));
+                    arrivals.push_back(arrival);
+                }
             }
+            std::printf("round %d: %.2f ms vs round trip %.2f ms + decode %.2f ms = %.2f ms: %.2fx (the key frame "
+                        "came %.2f ms after the session's start); load %.2f\n",
+                        round, ours.back(), trips.back(), decodes.back(), trips.back() + decodes.back(),
+                        ours.back() / std::max(1e-9, trips.back() + decodes.back()), arrivals.back(),
+                        bench::LoadAverage());
+            std::fflush(stdout);
+        }
         state.SetIterationTime(1);
     }
-    const QString level = ProgramLevel(run);
     // FIRST_PICTURE_LOG names a file that keeps the program's log.
     if (!qEnvironmentVariableIsEmpty("FIRST_PICTURE_LOG")) {
         QFile keep(qEnvironmentVariable("FIRST_PICTURE_LOG"));
@@ -360,29 +342,30 @@ void PageStartToFirstPicture(benchmark::State &state)
     }
     run.Finish();
     const auto failed = [](const std::vector<double> &v) { return std::count(v.begin(), v.end(), -1.0); };
-    if (failed(ours) || failed(trips) || failed(direct)) {
+    if (failed(ours) || failed(trips) || failed(decodes)) {
         state.SkipWithError("a round gave up waiting");
         return;
     }
-    const double o = Median(ours), t = Median(trips), d = Median(direct);
+    const double o = Median(ours), t = Median(trips), d = Median(decodes);
     state.counters["command_to_screen_ms"] = o;
     state.counters["round_trip_ms"] = t;
     state.counters["first_key_frame_decode_ms"] = d;
+    state.counters["key_frame_arrival_ms"] = Median(arrivals);
     state.counters["ratio"] = t + d > 0 ? o / (t + d) : 0;
-    std::printf("page command -> first picture on the screen %.2f ms vs round trip %.2f ms + first key frame and "
+    state.counters["load1"] = bench::LoadAverage();
+    std::printf("page command -> first picture on the screen %.2f ms vs round trip %.2f ms + first key frame's "
                 "decode %.2f ms = %.2f ms: %.2fx (goal <= 1.5)\n"
                 "90th percentiles: %.2f ms vs %.2f + %.2f = %.2f ms: %.2fx\n"
-                "all rounds, ours:",
+                "the key frame came %.2f ms after the session's start (median, not in the reference)\n",
                 o, t, d, t + d, t + d > 0 ? o / (t + d) : 0, Percentile(ours, 0.9), Percentile(trips, 0.9),
-                Percentile(direct, 0.9), Percentile(trips, 0.9) + Percentile(direct, 0.9),
-                Percentile(ours, 0.9) / std::max(1e-9, Percentile(trips, 0.9) + Percentile(direct, 0.9)));
-    for (double v : ours)
-        std::printf(" %.1f", v);
-    std::printf("\n%d rounds; reference decoded %dx%d pictures, the program's level: %s; screen patch %dx%d; "
-                "load before: %s; after: %.1f on %u cores\n",
+                Percentile(decodes, 0.9), Percentile(trips, 0.9) + Percentile(decodes, 0.9),
+                Percentile(ours, 0.9) / std::max(1e-9, Percentile(trips, 0.9) + Percentile(decodes, 0.9)),
+                Median(arrivals));
+    std::printf("%d rounds; reference decoded %dx%d pictures, the program's level: %s; screen patch %dx%d; "
+                "load before: %s; after: %s; %u cores\n",
                 kRounds, decodedSize.width(), decodedSize.height(),
                 level.isEmpty() ? "the simulator's default" : qPrintable(level), screen.Patch().width(),
-                screen.Patch().height(), loadBefore.c_str(), bench::LoadAverage(), std::thread::hardware_concurrency());
+                screen.Patch().height(), loadBefore.c_str(), LoadLine().c_str(), std::thread::hardware_concurrency());
 }
 
 } // namespace

@@ -22,7 +22,8 @@
 // pictures a second.
 //
 // LargeCells shows each stream in a 1920x1080 window beside a floor that
-// scales to the cell in its one conversion step, rounds interleaved.
+// scales to the cell in its one conversion step, rounds interleaved (goal:
+// at most 1.2).
 //
 // PresentPaths measures the ways a picture reaches a cell of another size:
 // converted at its own size and scaled by the painter, converted straight to
@@ -87,6 +88,10 @@ using bench::PlayerCpu;
 using bench::ProcessCpu;
 
 constexpr double kMeasureSeconds = 8.0;
+// The most the ports may cost against their floor: in a grid, and in large
+// cells, where the floor scales to the cell in its one conversion step.
+constexpr double kGridGoal = 1.1;
+constexpr double kLargeCellsGoal = 1.2;
 
 struct Stream {
     TESMAR_SESSION session = nullptr;
@@ -368,8 +373,8 @@ void RunPorts(benchmark::State &state)
     state.counters["ratio_to_floor"] = bench::Median(ratios);
     state.counters["load1"] = LoadAverage();
     std::printf("%d windows at level %d, median of %zu rounds: %.4f cores/stream vs warm paced floor %.4f = %.2fx "
-                "(goal <= 1.1); load before: %s; after: %s; %u cores\n",
-                n, level, ratios.size(), bench::Median(ours), bench::Median(floors), bench::Median(ratios),
+                "(goal <= %.1f); load before: %s; after: %s; %u cores\n",
+                n, level, ratios.size(), bench::Median(ours), bench::Median(floors), bench::Median(ratios), kGridGoal,
                 loadBefore.c_str(), LoadLine().c_str(), std::thread::hardware_concurrency());
     for (auto *ch : channels)
         Tesmar_SetVideoLevel(ch->serial.c_str(), ch->channelNo, ch->levels.front().videoLevel);
@@ -436,8 +441,10 @@ void LargeCells(benchmark::State &state)
             ours.push_back(cores);
             floors.push_back(floor);
             ratios.push_back(cores / floor);
-            std::printf("%d window(s) of 1920x1080, round %d: %.4f cores/stream vs floor %.4f = %.2fx; %.1f fps\n", n,
-                        round + 1, cores, floor, cores / floor, double(frames - framesBefore) / wall / n);
+            std::printf("%d window(s) of 1920x1080, round %d: %.4f cores/stream vs floor %.4f = %.2fx; %.1f fps; load "
+                        "%.1f\n",
+                        n, round + 1, cores, floor, cores / floor, double(frames - framesBefore) / wall / n,
+                        LoadAverage());
             state.SetIterationTime(wall);
         }
     }
@@ -449,9 +456,9 @@ void LargeCells(benchmark::State &state)
     state.counters["floor_cores_per_stream"] = median(floors);
     state.counters["ratio_to_floor"] = median(ratios);
     std::printf("%d window(s) of 1920x1080, median of %zu rounds: %.4f cores/stream vs floor %.4f, ratio %.2fx "
-                "(goal <= 1.1); load before: %s; after: %s; %u cores\n",
-                n, ratios.size(), median(ours), median(floors), median(ratios), loadBefore.c_str(), LoadLine().c_str(),
-                std::thread::hardware_concurrency());
+                "(goal <= %.1f); load before: %s; after: %s; %u cores\n",
+                n, ratios.size(), median(ours), median(floors), median(ratios), kLargeCellsGoal, loadBefore.c_str(),
+                LoadLine().c_str(), std::thread::hardware_concurrency());
     for (auto *ch : channels)
         Tesmar_SetVideoLevel(ch->serial.c_str(), ch->channelNo, ch->levels.front().videoLevel);
 }
