@@ -345,7 +345,23 @@ TEST_F(PlaybackEndToEnd, TheSamePlaybackAfterAStopOfAllPlaysAgain)
     EXPECT_TRUE(WaitLog("the same playback param"));
 }
 
-// 6. Playbacks the page stopped free their windows and stay stopped: a
+// 6. The page asks for another day of a channel that plays in another window
+// than the selected one: that day plays where the channel plays, not in a
+// second window.
+TEST_F(PlaybackEndToEnd, AnotherDayOfAPlayingChannelPlaysInItsWindow)
+{
+    Start(QString());
+    const int from = m_run.LineCount();
+    // Today's playback moves the selection on to the next window.
+    m_run.Send(PageCommand("StartPlayback", PlaybackArgs(1, 0, kPoolSerial)));
+    ASSERT_TRUE(WaitStartedOn(1, 0, 1, from, kPoolSerial)) << PlayLines().toStdString();
+    ASSERT_EQ(1, SelectedWnd());
+    m_run.Send(PageCommand("StartPlayback", PlaybackArgs(1, 1, kPoolSerial)));
+    ASSERT_TRUE(WaitStartedOn(1, 1, 1, from, kPoolSerial)) << PlayLines().toStdString();
+    EXPECT_EQ(0, SelectedWnd()) << "the day plays where the channel played";
+}
+
+// 7. Playbacks the page stopped free their windows and stay stopped: a
 // channel among them starts anew in the first window, and a change to live
 // view and back brings back only that one.
 TEST_F(PlaybackEndToEnd, PlaybacksStoppedByThePageStayStopped)

@@ -490,6 +490,27 @@ TEST_F(CMainWindowPlaybackTest, StartPlaybackKeepsTheRequestedTimesOfItsDay)
     EXPECT_EQ(1, WndTypeCur()) << "a start time makes an event playback";
 }
 
+// The page asks for another day of a channel that plays: one channel never
+// plays twice, so the day plays in the window where it plays (the selection
+// had moved on), as the single window plays it in itself.
+TEST_F(CMainWindowPlaybackTest, AnotherDayOfAPlayingChannelPlaysInItsWindow)
+{
+    for (const int windows : {4, 1}) {
+        SCOPED_TRACE(windows);
+        Layout(windows);
+        W().startPlayback(StartText("A"));
+        ASSERT_EQ(1u, Cameras().count(0));
+        ASSERT_EQ(windows > 1 ? 1 : 0, Grid().GetSelWndIndex());
+        W().startPlayback(StartText("A", "10:00:00"));
+        ASSERT_EQ(1u, Cameras().size()) << "the channel plays in one window";
+        EXPECT_EQ(S(T("00:00:00")), Cameras()[0].strStartTime.toStdString());
+        EXPECT_EQ(S(T("10:00:00")), S(PlayStartTime()));
+        EXPECT_EQ(0, Grid().GetSelWndIndex());
+        EXPECT_EQ(0, Engine().FindWndByDevice("A", 1, ""));
+        W().ForgetWndCamera(-1, 1);
+    }
+}
+
 // The page stops every playback: they are forgotten and their windows free.
 // The last start is no longer a repeat, a channel among them starts anew
 // from the first window, and no change of mode brings the others back, also
