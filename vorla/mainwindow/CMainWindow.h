@@ -759,6 +759,12 @@ public:
     void StopAllPlaybackAndClear();
     void ReleaseWnd(int index, bool flag);
     void ForgetWndCamera(int index, int mode);
+    // Forgets the live views of every window but the kept ones, as after a
+    // stop of them all.
+    void ForgetLiveViews(const std::set<int> &kept = {});
+    // Forgets every playback after a stop of them all; in playback its
+    // windows are emptied and the first one selected.
+    void ForgetPlaybacks();
     void LeavePaging();
     void RestorePageDisplay(int mode);
     void ChangeLayoutKind(int kind);

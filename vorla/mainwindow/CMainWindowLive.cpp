@@ -25,6 +25,7 @@ const char *kTimesModule = "OpCountTimes";
 const int kSingleLayout = 1;
 const int kTalkTipMs = 5000;
 const int kStateBusy = 2;
+const int kCompactLiveMode = 2;
 
 int ParseTick()
 {
@@ -257,7 +258,8 @@ void CMainWindow::ReleaseWnd(int index, bool)
         m_mulitPlayWnd->ClearWnd(index);
         m_mulitPlayWnd->SetWndUpdatesEnabled(index, true, 0);
     }
-    ForgetWndCamera(index, m_ePlayMode);
+    // The compact live view plays live views.
+    ForgetWndCamera(index, m_ePlayMode == kCompactLiveMode ? 0 : m_ePlayMode);
 }
 
 void CMainWindow::ForgetWndCamera(int index, int mode)
@@ -310,6 +312,39 @@ void CMainWindow::ForgetWndCamera(int index, int mode)
             m_pTimeBar->ClearRecords();
         m_strPlaybackParam.clear();
     }
+}
+
+void CMainWindow::ForgetLiveViews(const std::set<int> &kept)
+{
+    // A stopped window's channel comes back neither with a return to live
+    // view nor as a repeat of the last start.
+    for (auto it = m_mapPreviewCameraInfo.begin(); it != m_mapPreviewCameraInfo.end();)
+        it = kept.count(it->first) ? std::next(it) : m_mapPreviewCameraInfo.erase(it);
+    m_strPreviewParam.clear();
+}
+
+void CMainWindow::ForgetPlaybacks()
+{
+    if (m_ePlayMode != 1) {
+        // The windows show live views: only what a return to playback would
+        // bring back goes.
+        m_mapPlaybackCameraInfo.clear();
+        m_strPlaybackParam.clear();
+        return;
+    }
+    std::vector<int> stopped;
+    for (const auto &entry : m_mapPlaybackCameraInfo)
+        stopped.push_back(entry.first);
+    // Their operators go too: a stopped window no longer holds its channel,
+    // so a later start of it is a new one.
+    ForgetWndCamera(-1, 1);
+    if (!m_mulitPlayWnd)
+        return;
+    for (const int wnd : stopped) {
+        m_mulitPlayWnd->ClearWnd(wnd);
+        m_mulitPlayWnd->SetWndUpdatesEnabled(wnd, true, 0);
+    }
+    m_mulitPlayWnd->SelectFirstWnd();
 }
 
 void CMainWindow::LeavePaging()

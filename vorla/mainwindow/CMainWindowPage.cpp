@@ -150,8 +150,7 @@ void CMainWindow::webStopAllPreview()
     NoteActivity();
     CancelLiveStarts();
     m_previewManger->StopAllPreview();
-    // No window plays the last start any more: the same start plays again.
-    m_strPreviewParam.clear();
+    ForgetLiveViews();
     m_pMainToolBar->SetToolMode(1);
     if (m_mulitPlayWnd)
         m_mulitPlayWnd->SelectFirstWnd();
@@ -159,9 +158,13 @@ void CMainWindow::webStopAllPreview()
 
 void CMainWindow::webStopAllPlayback()
 {
-    // Playbacks, not live views; the windows keep their last pictures.
-    if (m_previewManger)
-        m_previewManger->StopAllPlayBack(false);
+    // Playbacks, not live views.
+    if (!m_previewManger)
+        return;
+    if (m_ePlayMode == 1)
+        CancelLiveStarts(); // a page of the pool or a restore still starting
+    m_previewManger->StopAllPlayBack(false);
+    ForgetPlaybacks();
 }
 
 void CMainWindow::webStartPoolPlay(std::string strParam)

@@ -112,15 +112,19 @@ void CMainWindow::startPlayback(std::string strParam)
     const int playing = m_previewManger->FindWndByDevice(camera.strDeviceSerial.toStdString(), camera.iChannelNo,
                                                          camera.strChannelCode.toStdString());
     if (playing >= 0) {
-        if (single) {
-            CancelLimitedTime(index, CLimitedObj::kPurposePlayback);
-            m_previewManger->StartPlayBack(index, camera, false, 0);
-            m_mapPlaybackCameraInfo[index] = camera;
-            m_mulitPlayWnd->SelectWnd(index, true);
-        } else {
-            // One channel never plays twice: show where it plays.
-            m_mulitPlayWnd->SelectWnd(playing, true);
+        // One channel never plays twice: the asked range plays where it
+        // plays (the single window is the selected one).
+        const int target = single ? index : playing;
+        if (target != index) {
+            RegisterWndHandles(target, true);
+            if (RecordSourceIsSet(&source))
+                m_mulitPlayWnd->SetWndRecordType(target, source);
         }
+        CancelLimitedTime(target, CLimitedObj::kPurposePlayback);
+        m_iWndTypeCur = eventPlayback ? 1 : 0;
+        m_previewManger->StartPlayBack(target, camera, false, 0);
+        m_mapPlaybackCameraInfo[target] = camera;
+        m_mulitPlayWnd->SelectWnd(target, true);
         getMonthOfDayRecord(QDateTime::currentDateTime(), SelectedWnd());
         m_qDownloadClass.SetDevSerial(camera.strDeviceSerial);
         return;

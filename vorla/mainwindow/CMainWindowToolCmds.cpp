@@ -20,6 +20,7 @@
 #include <QTimer>
 
 #include <list>
+#include <set>
 
 namespace {
 const char *kModule = "CVorla";
@@ -159,8 +160,11 @@ void CMainWindow::SlotMainToolFunction(int type, bool bpress)
 
 void CMainWindow::CloseAllWithTalkCheck()
 {
+    // A page of the pool or a restore still starting stops here too.
+    CancelLiveStarts();
     std::list<std::pair<int, CPlayOper *>> opers;
     m_previewManger->GetPlayOperList(opers);
+    std::set<int> talking;
     for (const auto &oper : opers) {
         const int i = oper.first;
         if (m_ePlayMode == 0) {
@@ -168,12 +172,17 @@ void CMainWindow::CloseAllWithTalkCheck()
             GetPlayOperStatus(i, &status);
             if (status.bTalking) {
                 ShowTip(QStringLiteral("窗口%1请先退出对讲!").arg(i + 1), 5000);
+                talking.insert(i);
                 continue;
             }
         }
         SlotClosePlay(i);
         m_mulitPlayWnd->SelectFirstWnd();
     }
+    // Windows stopped before (their operators gone) are forgotten too: only
+    // a talking window still plays.
+    if (m_ePlayMode != 1)
+        ForgetLiveViews(talking);
     LeavePaging();
 }
 
@@ -277,6 +286,7 @@ void CMainWindow::StopPlayingWnds()
 
 void CMainWindow::ClosePlaybackAll(bool bpress)
 {
+    CancelLiveStarts(); // a page of the pool or a restore still starting
     std::list<std::pair<int, CPlayOper *>> opers;
     m_previewManger->GetPlayOperList(opers);
     for (const auto &oper : opers)

@@ -14,7 +14,9 @@
 
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -189,6 +191,9 @@ protected:
     }
 
     void StartPreview(int channelNo) { m_run.Send(PageCommand("StartPreview", PreviewArguments(channelNo))); }
+    // The same start through the control's own call (the pipe's start command).
+    void HostPreview(int channelNo) { m_run.Send("preview " + e2e::Compact(PreviewArguments(channelNo))); }
+    void ChangeModel(int model) { m_run.Send(PageCommand("ChangeModel", QJsonObject{{"model", model}})); }
 
     // The play events (flat "NotifyEvent") from a line on, as the page saw them.
     QList<QJsonObject> PlayEvents(int from) const
@@ -198,6 +203,25 @@ protected:
             if (IsPlayEvent(event))
                 out.push_back(event["arguments"].toObject());
         return out;
+    }
+
+    // The windows of the "PlaySucess" events from a line on, in their order.
+    QList<int> SuccessWindows(int from) const
+    {
+        QList<int> windows;
+        for (const QJsonObject &event : m_run.Events("NotifyEvent", from))
+            if (IsNotify(event, "PlaySucess"))
+                windows.push_back(event["arguments"]["PlaySucess"]["index"].toInt());
+        return windows;
+    }
+
+    // Waits until `count` "PlaySucess" events (each after its play event)
+    // have come from a line on.
+    bool WaitSuccesses(int count, int from)
+    {
+        return bool(
+            m_run.WaitFor([this, count, from](const QJsonObject &) { return SuccessWindows(from).size() >= count; },
+                          CE2eHarness::kDefaultWaitMs, from));
     }
 
     // Waits until `count` play events have come from a line on.
@@ -318,6 +342,44 @@ TEST_F(LiveView, TheSameTextTwiceStartsOnceAndAThirdTimeAgain)
     ASSERT_EQ(events.size(), 1) << "the second text started too";
     EXPECT_EQ(events[0]["index"].toInt(), 0);
     EXPECT_EQ(events[0]["channelId"].toString(), ChannelId(1));
+}
+
+// 2b. The page stops every live view and starts two of them again: a change
+// to playback and back brings back those two in their windows, not the ones
+// stopped before, and a start after the return takes the next free window.
+TEST_F(LiveView, AReturnToLiveViewRestoresOnlyWhatPlayedWhenItWasLeft)
+{
+    InitLive(kFourWindows);
+    int from = m_run.LineCount();
+    for (int channel = 1; channel <= 4; ++channel)
+        HostPreview(channel);
+    ASSERT_TRUE(WaitSuccesses(4, from)) << m_run.VorlaLog().right(3000).toStdString();
+    m_run.Send("stoppreview");
+    from = m_run.LineCount();
+    HostPreview(4);
+    HostPreview(1);
+    ASSERT_TRUE(WaitSuccesses(2, from)) << m_run.VorlaLog().right(3000).toStdString();
+
+    from = m_run.LineCount();
+    ChangeModel(1);
+    ChangeModel(0);
+    ASSERT_TRUE(WaitSuccesses(2, from)) << "nothing restored";
+    HostPreview(5);
+    const auto fifth = m_run.WaitFor(
+        [](const QJsonObject &l) {
+            const QJsonObject event = l["event"].toObject();
+            return IsNotify(event, "PlaySucess") &&
+                   event["arguments"]["PlaySucess"]["channelId"].toString() == ChannelId(5);
+        },
+        CE2eHarness::kDefaultWaitMs, from);
+    ASSERT_TRUE(fifth) << m_run.VorlaLog().right(3000).toStdString();
+    std::map<int, std::string> channelOfWindow;
+    for (const QJsonObject &event : PlayEvents(from))
+        channelOfWindow[event["index"].toInt()] = event["channelId"].toString().toStdString();
+    const std::map<int, std::string> expected{
+        {0, ChannelId(4).toStdString()}, {1, ChannelId(1).toStdString()}, {2, ChannelId(5).toStdString()}};
+    EXPECT_EQ(channelOfWindow, expected) << "stopped channels came back";
+    EXPECT_EQ(SuccessWindows(from).size(), 3);
 }
 
 // 3. A store's pool: the program asks the page for the first page of its

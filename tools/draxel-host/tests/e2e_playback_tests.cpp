@@ -42,15 +42,15 @@ QString ArtifactDir()
     return QDir(dir).absolutePath();
 }
 
-// Yesterday: a past day with recordings.
-QString Day()
+// Yesterday by default: a past day with recordings.
+QString Day(int daysAgo = 1)
 {
-    return QDate::currentDate().addDays(-1).toString("yyyy-MM-dd");
+    return QDate::currentDate().addDays(-daysAgo).toString("yyyy-MM-dd");
 }
 
-QString At(const char *time)
+QString At(const char *time, int daysAgo = 1)
 {
-    return Day() + " " + time;
+    return Day(daysAgo) + " " + time;
 }
 
 QJsonObject Channel(int no, const QJsonArray &spans, const QJsonArray &cloudSpans, const char *serial = kSerial)
@@ -101,16 +101,20 @@ QByteArray Catalogue()
     return QJsonDocument(QJsonObject{{"qualityLevels", levels}, {"stores", QJsonArray{store, poolStore}}}).toJson();
 }
 
-QJsonObject PlaybackArgs(int channelNo)
+// The page's playback of a channel on the day so many days ago; day 0 sends
+// no times, a normal playback of today.
+QJsonObject PlaybackArgs(int channelNo, int daysAgo = 1, const char *serial = kSerial)
 {
-    const QJsonObject data{{"deviceSerial", kSerial},
-                           {"channelNo", channelNo},
-                           {"channelId", QString("%1-%2").arg(kSerial).arg(channelNo)},
-                           {"channelName", QString("回放%1").arg(channelNo)},
-                           {"storeName", "回放店"},
-                           {"storeId", "SPB"},
-                           {"startTime", At("00:00:00")},
-                           {"endTime", At("23:59:59")}};
+    QJsonObject data{{"deviceSerial", serial},
+                     {"channelNo", channelNo},
+                     {"channelId", QString("%1-%2").arg(serial).arg(channelNo)},
+                     {"channelName", QString("回放%1").arg(channelNo)},
+                     {"storeName", "回放店"},
+                     {"storeId", "SPB"}};
+    if (daysAgo > 0) {
+        data.insert("startTime", At("00:00:00", daysAgo));
+        data.insert("endTime", At("23:59:59", daysAgo));
+    }
     return QJsonObject{{"response", QJsonObject{{"data", data}}}};
 }
 
@@ -178,6 +182,36 @@ protected:
         };
     }
     int LogCount(const QString &text) { return m_run.VorlaLog().count(text); }
+    // The page's events that a playback of the channel started, on the day
+    // so many days ago, from a line on.
+    int StartedOn(int channelNo, int daysAgo, int from, const char *serial = kSerial) const
+    {
+        const QDate day = QDate::currentDate().addDays(-daysAgo);
+        int n = 0;
+        for (const QJsonObject &event : m_run.Events("PlaybackCtrlCallback", from)) {
+            const QJsonObject args = event["arguments"].toObject();
+            const qint64 at = args["curTime"].toString().toLongLong();
+            n += args["ctrlType"].toInt(-1) == kCtrlStarted && args["deviceSerial"].toString() == serial &&
+                 args["channelNo"].toInt() == channelNo && QDateTime::fromSecsSinceEpoch(at).date() == day;
+        }
+        return n;
+    }
+    bool WaitStartedOn(int channelNo, int daysAgo, int count, int from, const char *serial = kSerial)
+    {
+        return bool(
+            m_run.WaitFor([&](const QJsonObject &) { return StartedOn(channelNo, daysAgo, from, serial) >= count; },
+                          CE2eHarness::kDefaultWaitMs, from));
+    }
+    // The window the page last heard selected.
+    int SelectedWnd() const
+    {
+        const QList<QJsonObject> infos = m_run.Events("FireWndInfo");
+        return infos.isEmpty() ? -1 : infos.last()["arguments"]["wndId"].toInt(-1);
+    }
+    // Playback-control type of a start.
+    static constexpr int kCtrlStarted = 0;
+    // Logged once for each playback started in a window.
+    static constexpr const char *kPlaybackStartLog = "CPlayOper::StartPlayBack";
     QString PlayLines()
     {
         return m_run.VorlaLog()
@@ -292,4 +326,66 @@ TEST_F(PlaybackEndToEnd, PoolPlaybackAndTheRestoreAfterLiveView)
     m_run.Send(PageCommand("ChangeModel", QJsonObject{{"model", 1}}));
     ASSERT_TRUE(WaitLogCount("pool StartPlayback", restoresBefore + 1));
     EXPECT_TRUE(WaitLogCount("StartSearchRecord:", searchesLive + 2)) << "both playbacks restored";
+}
+
+// 5. The host's own calls: a playback, the stop of all playbacks and the
+// same playback again. It plays again each time.
+TEST_F(PlaybackEndToEnd, TheSamePlaybackAfterAStopOfAllPlaysAgain)
+{
+    Start(QString());
+    const QString playback = "playback " + Compact(PlaybackArgs(1));
+    const int from = m_run.LineCount();
+    m_run.Send(playback);
+    ASSERT_TRUE(WaitStartedOn(1, 1, 1, from)) << PlayLines().toStdString();
+    m_run.Send("stopplayback");
+    m_run.Send(playback);
+    ASSERT_TRUE(WaitStartedOn(1, 1, 2, from)) << PlayLines().toStdString();
+    // Right after a start the same text is still a repeat.
+    m_run.Send(playback);
+    EXPECT_TRUE(WaitLog("the same playback param"));
+}
+
+// 6. The page asks for another day of a channel that plays in another window
+// than the selected one: that day plays where the channel plays, not in a
+// second window.
+TEST_F(PlaybackEndToEnd, AnotherDayOfAPlayingChannelPlaysInItsWindow)
+{
+    Start(QString());
+    const int from = m_run.LineCount();
+    // Today's playback moves the selection on to the next window.
+    m_run.Send(PageCommand("StartPlayback", PlaybackArgs(1, 0, kPoolSerial)));
+    ASSERT_TRUE(WaitStartedOn(1, 0, 1, from, kPoolSerial)) << PlayLines().toStdString();
+    ASSERT_EQ(1, SelectedWnd());
+    m_run.Send(PageCommand("StartPlayback", PlaybackArgs(1, 1, kPoolSerial)));
+    ASSERT_TRUE(WaitStartedOn(1, 1, 1, from, kPoolSerial)) << PlayLines().toStdString();
+    EXPECT_EQ(0, SelectedWnd()) << "the day plays where the channel played";
+}
+
+// 7. Playbacks the page stopped free their windows and stay stopped: a
+// channel among them starts anew in the first window, and a change to live
+// view and back brings back only that one.
+TEST_F(PlaybackEndToEnd, PlaybacksStoppedByThePageStayStopped)
+{
+    Start(QString());
+    int from = m_run.LineCount();
+    m_run.Send("playback " + Compact(PlaybackArgs(1, 0, kPoolSerial)));
+    m_run.Send("playback " + Compact(PlaybackArgs(2, 0, kPoolSerial)));
+    ASSERT_TRUE(WaitStartedOn(1, 0, 1, from, kPoolSerial)) << PlayLines().toStdString();
+    ASSERT_TRUE(WaitStartedOn(2, 0, 1, from, kPoolSerial)) << PlayLines().toStdString();
+    ASSERT_EQ(2, SelectedWnd());
+    m_run.Send("stopplayback");
+    from = m_run.LineCount();
+    m_run.Send("playback " + Compact(PlaybackArgs(2, 1, kPoolSerial)));
+    ASSERT_TRUE(WaitStartedOn(2, 1, 1, from, kPoolSerial)) << PlayLines().toStdString();
+    EXPECT_EQ(0, SelectedWnd()) << "the stopped windows are free again";
+
+    m_run.Send(PageCommand("ChangeModel", QJsonObject{{"model", 0}}));
+    EXPECT_GT(WndCount(), 0);
+    const int starts = LogCount(kPlaybackStartLog);
+    from = m_run.LineCount();
+    m_run.Send(PageCommand("ChangeModel", QJsonObject{{"model", 1}}));
+    ASSERT_TRUE(WaitStartedOn(2, 1, 1, from, kPoolSerial)) << PlayLines().toStdString();
+    ASSERT_TRUE(WaitLogCount(kPlaybackStartLog, starts + 1));
+    EXPECT_EQ(starts + 1, LogCount(kPlaybackStartLog)) << "a stopped playback came back";
+    EXPECT_EQ(0, StartedOn(1, 0, from, kPoolSerial));
 }

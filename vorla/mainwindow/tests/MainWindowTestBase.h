@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 class CMainWindowTestBase : public ::testing::Test {
@@ -137,6 +138,9 @@ protected:
     // The window's own state, for the cases the page cannot see.
     std::map<int, stCameraInfo> &LiveCameras() { return W().m_mapPreviewCameraInfo; }
     std::map<int, stCameraInfo> &PlaybackCameras() { return W().m_mapPlaybackCameraInfo; }
+    // The last start texts the repeat filters compare with.
+    std::string &PreviewParam() { return W().m_strPreviewParam; }
+    std::string &PlaybackParam() { return W().m_strPlaybackParam; }
     stPlayOperStatus &OperStatus() { return W().m_stPlayOperStatus; }
     int &PlayMode() { return W().m_ePlayMode; }
     bool &PageTurning() { return W().m_bPageTurning; }

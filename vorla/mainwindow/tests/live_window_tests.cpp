@@ -40,6 +40,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -324,6 +325,50 @@ TEST_F(CMainWindowLiveTest, SameStartAfterAStopAllPlaysAgain)
         EXPECT_TRUE(playing());
         emit link->SigStopAllPreview();
         ASSERT_TRUE(suite::SpinUntil([&] { return !playing(); }, 20000));
+    }
+}
+
+// What a stop ends is forgotten, in live view and in the compact live view:
+// a change of mode and back restores only the windows left playing, also
+// when a window had lost its operator to an earlier stop, and the last start
+// is no longer a repeat.
+TEST_F(CMainWindowLiveTest, StoppedLiveViewsStayStoppedAcrossModeChanges)
+{
+    const int kCompact = 2;
+    struct Case {
+        const char *what;
+        int mode;
+        std::function<void(CMainWindow &)> stop;
+        std::vector<std::string> restored;
+    } cases[] = {
+        {"page's stop of all", 0, [](CMainWindow &w) { w.webStopAllPreview(); }, {}},
+        {"page's stop of all, compact", kCompact, [](CMainWindow &w) { w.webStopAllPreview(); }, {}},
+        {"bar's close-all", 0, [](CMainWindow &w) { w.SlotMainToolFunction(4, true); }, {}},
+        {"bar's close-all, compact", kCompact, [](CMainWindow &w) { w.SlotMainToolFunction(4, true); }, {}},
+        {"window's close", 0, [](CMainWindow &w) { emit w.Grid()->SigClosePlay(1); }, {"A", "C"}},
+        {"window's close, compact", kCompact, [](CMainWindow &w) { emit w.Grid()->SigClosePlay(1); }, {"A", "C"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Layout(4);
+        PlayMode() = c.mode;
+        LiveCameras()[0] = Row("A");
+        LiveCameras()[1] = Row("B");
+        LiveCameras()[2] = Row("C"); // its operator went with an earlier stop
+        Engine().GetPlayOper(0);
+        Engine().GetPlayOper(1);
+        PreviewParam() = "the last start";
+        c.stop(W());
+        EXPECT_TRUE(PreviewParam().empty()) << "the same start would be taken for a repeat";
+        W().webChangeMode(1);
+        W().webChangeMode(0);
+        RunChain();
+        std::vector<std::string> restored;
+        for (const auto &entry : LiveCameras())
+            restored.push_back(entry.second.strDeviceSerial.toStdString());
+        EXPECT_EQ(c.restored, restored);
+        LiveCameras().clear();
+        Engine().DeleteOper(-1);
     }
 }
 

@@ -123,6 +123,30 @@ protected:
         PlayStartTime() = T("00:00:00");
         AddCamera(0, "ch-A");
     }
+    // The page's StartPlayback text of a channel: today's normal playback,
+    // or an event playback from `from` on the tests' day.
+    static std::string StartText(const QString &serial, const char *from = nullptr)
+    {
+        QJsonObject data{{"deviceSerial", serial},
+                         {"channelNo", 1},
+                         {"channelId", "id-" + serial},
+                         {"channelName", serial},
+                         {"storeName", "store"}};
+        if (from) {
+            data.insert("startTime", QString(kDay) + " " + from);
+            data.insert("endTime", QString(kDay) + " 23:00:00");
+        }
+        return QJsonDocument(QJsonObject{{"response", QJsonObject{{"data", data}}}}).toJson().toStdString();
+    }
+    // The windows the grid shows busy or playing.
+    std::vector<int> BusyWnds()
+    {
+        std::vector<int> busy;
+        for (const auto &entry : Grid().GetWndStateMap())
+            if (entry.second != 0)
+                busy.push_back(entry.first);
+        return busy;
+    }
     bool &SyncPlay() { return W().m_bSyncPlay; }
     int &WndTypeCur() { return W().m_iWndTypeCur; }
     CLimitedRequests &Pending() { return W().m_mapLimitedObj; }
@@ -464,6 +488,75 @@ TEST_F(CMainWindowPlaybackTest, StartPlaybackKeepsTheRequestedTimesOfItsDay)
     EXPECT_EQ(S(T("10:00:00")), S(PlayStartTime()));
     EXPECT_EQ(S(T("11:00:00")), S(PlayEndTime()));
     EXPECT_EQ(1, WndTypeCur()) << "a start time makes an event playback";
+}
+
+// The page asks for another day of a channel that plays: one channel never
+// plays twice, so the day plays in the window where it plays (the selection
+// had moved on), as the single window plays it in itself.
+TEST_F(CMainWindowPlaybackTest, AnotherDayOfAPlayingChannelPlaysInItsWindow)
+{
+    for (const int windows : {4, 1}) {
+        SCOPED_TRACE(windows);
+        Layout(windows);
+        W().startPlayback(StartText("A"));
+        ASSERT_EQ(1u, Cameras().count(0));
+        ASSERT_EQ(windows > 1 ? 1 : 0, Grid().GetSelWndIndex());
+        W().startPlayback(StartText("A", "10:00:00"));
+        ASSERT_EQ(1u, Cameras().size()) << "the channel plays in one window";
+        EXPECT_EQ(S(T("00:00:00")), Cameras()[0].strStartTime.toStdString());
+        EXPECT_EQ(S(T("10:00:00")), S(PlayStartTime()));
+        EXPECT_EQ(0, Grid().GetSelWndIndex());
+        EXPECT_EQ(0, Engine().FindWndByDevice("A", 1, ""));
+        W().ForgetWndCamera(-1, 1);
+    }
+}
+
+// The page stops every playback: they are forgotten and their windows free.
+// The last start is no longer a repeat, a channel among them starts anew
+// from the first window, and no change of mode brings the others back, also
+// when the stop came while live view showed.
+TEST_F(CMainWindowPlaybackTest, PlaybacksThePageStoppedAreForgotten)
+{
+    Layout(4);
+    W().webStartPlayback(StartText("A"));
+    W().webStartPlayback(StartText("B"));
+    ASSERT_EQ(2u, Cameras().size());
+    ASSERT_EQ(2, Grid().GetSelWndIndex());
+    W().webStopAllPlayback();
+    EXPECT_TRUE(Cameras().empty());
+    EXPECT_TRUE(PlaybackParam().empty());
+    EXPECT_EQ(std::vector<int>{}, BusyWnds());
+    EXPECT_EQ(0, Grid().GetSelWndIndex());
+    EXPECT_EQ(-1, Engine().FindWndByDevice("B", 1, ""));
+
+    W().webStartPlayback(StartText("B", "10:00:00"));
+    ASSERT_EQ(1u, Cameras().size());
+    EXPECT_EQ("B", Cameras()[0].strDeviceSerial.toStdString());
+    EXPECT_EQ(S(T("00:00:00")), Cameras()[0].strStartTime.toStdString());
+
+    W().webChangeMode(0);
+    W().webChangeMode(1);
+    ASSERT_TRUE(suite::SpinUntil([this] { return !W().IsStartingLiveViews(); }));
+    ASSERT_EQ(1u, Cameras().size());
+    EXPECT_EQ("B", Cameras()[0].strDeviceSerial.toStdString());
+
+    W().webChangeMode(0);
+    W().webStopAllPlayback();
+    W().webChangeMode(1);
+    ASSERT_TRUE(suite::SpinUntil([this] { return !W().IsStartingLiveViews(); }));
+    EXPECT_TRUE(Cameras().empty());
+}
+
+// An allowed-times answer that comes after the stop of all plays nothing.
+TEST_F(CMainWindowPlaybackTest, AStopOfAllPlaybacksDropsTheirPendingAllowedTimes)
+{
+    AllowedTimesType();
+    W().SearchRecordDetailWithThread(0, {F("07:00:00", "09:00:00")});
+    QPointer<CLimitedObj> request = Pending().Find(0, CLimitedObj::kPurposePlayback);
+    ASSERT_FALSE(request.isNull());
+    W().webStopAllPlayback();
+    EXPECT_TRUE(request.isNull());
+    EXPECT_EQ(0, W().LimitedRequests().PendingCount());
 }
 
 TEST_F(CMainWindowPlaybackTest, PoolPlaybackAndTheRestoreFillWindowsInOrder)

@@ -36,8 +36,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <functional>
 #include <atomic>
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
@@ -333,6 +333,47 @@ TEST_F(CMainWindowToolCmdTest, FullScreenButtonsFollowEveryWayInAndOut)
                 EXPECT_EQ(step.second, bar->findChild<QToolButton *>(name)->isChecked());
             }
         }
+    }
+}
+
+// A stop of all, by a bar or the page, also ends the starts of a page of
+// the pool still waiting for their turn: none of them plays after it.
+TEST_F(CMainWindowToolCmdTest, AStopOfAllEndsTheStartsStillWaiting)
+{
+    struct Case {
+        const char *what;
+        bool playback;
+        std::function<void(CMainWindow &)> stop;
+    } cases[] = {
+        {"main bar's close-all", false, [](CMainWindow &w) { w.SlotMainToolFunction(4, true); }},
+        {"page's stop of all live views", false, [](CMainWindow &w) { w.webStopAllPreview(); }},
+        {"playback bar's close-all", true,
+         [](CMainWindow &w) { emit w.PlaybackToolBar()->SigPlaybackToolBtns(7, true, QString()); }},
+        {"page's stop of all playbacks", true, [](CMainWindow &w) { w.webStopAllPlayback(); }},
+    };
+    const int kNeverMs = 3600 * 1000; // the second start waits for the stop
+    W().SetLiveStartGapsForTest(kNeverMs, 1);
+    W().SetPlaybackStartGapsForTest(kNeverMs, 1);
+    stChannelPageInfo page;
+    page.pageNo = page.totalPage = 1;
+    for (const char *serial : {"A", "B", "C", "D"})
+        page.rows.push_back(Camera(serial));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.playback && W().PlayMode() != 1) {
+            ASSERT_NO_FATAL_FAILURE(ToPlayback());
+        }
+        Layout(4);
+        if (c.playback)
+            W().StartPoolPlayback(page);
+        else
+            W().StartPoolPreview(page);
+        ASSERT_TRUE(W().IsStartingLiveViews());
+        c.stop(W());
+        EXPECT_FALSE(W().IsStartingLiveViews());
+        EXPECT_TRUE(LiveCameras().empty());
+        EXPECT_TRUE(PlaybackCameras().empty());
+        Engine().DeleteOper(-1);
     }
 }
 
