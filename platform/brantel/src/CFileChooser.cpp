@@ -1,6 +1,17 @@
 #include "brantel/CFileChooser.h"
 
+#include "CFileListModel.h"
+
+#include <QEvent>
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QListView>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QTimer>
+#include <QTreeView>
+
+#include <algorithm>
 
 namespace Brantel {
 
@@ -9,6 +20,11 @@ namespace {
 const int kTitleHeight = 35;
 const QSize kSize(820, 500);
 const int kMargin = 12;
+
+// The object names of the parts of Qt's file dialog.
+const char kListName[] = "treeView";
+const char kPlacesName[] = "sidebar";
+const char kSplitterName[] = "splitter";
 
 // The dark ground of the program's dialogs; white and light grey text on it,
 // the accent blue for selections and the default button.
@@ -29,6 +45,7 @@ QAbstractItemView {
     background-color: #262626; alternate-background-color: #2c2c2c; border: 1px solid #4a4a4a;
     selection-background-color: #3569f4; selection-color: #ffffff; outline: 0;
 }
+QTreeView::item { padding: 0 6px; }
 QHeaderView { background-color: #3d3d3d; }
 QHeaderView::section { background-color: #3d3d3d; color: #ffffff; border: none; border-right: 1px solid #4a4a4a; padding: 4px 6px; }
 QPushButton {
@@ -56,7 +73,7 @@ Brantel--CPushButton#m_pCloseBtn:hover { background-color: #4d4d4d; }
 } // namespace
 
 CFileChooser::CFileChooser(QWidget *parent, const QString &title)
-    : CBaseDialog(parent), m_pFileDialog(new QFileDialog(GetSetUpUiWidget()))
+    : CBaseDialog(parent), m_pFileDialog(new QFileDialog(GetSetUpUiWidget())), m_pFitTimer(new QTimer(this))
 {
     setStyleSheet(StyleSheet());
     setTitleHeight(kTitleHeight);
@@ -70,7 +87,9 @@ CFileChooser::CFileChooser(QWidget *parent, const QString &title)
     // The file dialog's own buttons end it, the title bar's close button
     // rejects the frame.
     connect(m_pFileDialog, &QDialog::finished, this, &QDialog::done);
+    m_pFileDialog->setProxyModel(new CFileListModel(m_pFileDialog));
     resize(kSize);
+    WatchForFitting();
 }
 
 QStringList CFileChooser::Choose()
@@ -78,6 +97,88 @@ QStringList CFileChooser::Choose()
     if (exec() != QDialog::Accepted)
         return QStringList();
     return m_pFileDialog->selectedFiles();
+}
+
+bool CFileChooser::eventFilter(QObject *watched, QEvent *event)
+{
+    // The list's or the places' room changed.
+    if (event->type() == QEvent::Resize && qobject_cast<QAbstractItemView *>(watched->parent()))
+        m_pFitTimer->start();
+    return CBaseDialog::eventFilter(watched, event);
+}
+
+void CFileChooser::showEvent(QShowEvent *event)
+{
+    CBaseDialog::showEvent(event);
+    m_pFitTimer->start();
+}
+
+void CFileChooser::WatchForFitting()
+{
+    // Entries come and get their sizes, times and icons one by one, from
+    // Qt's reader thread: one fit after each burst.
+    m_pFitTimer->setSingleShot(true);
+    m_pFitTimer->setInterval(0);
+    connect(m_pFitTimer, &QTimer::timeout, this, &CFileChooser::FitList);
+    auto *list = m_pFileDialog->findChild<QTreeView *>(QLatin1String(kListName));
+    auto *places = m_pFileDialog->findChild<QListView *>(QLatin1String(kPlacesName));
+    const auto fit = qOverload<>(&QTimer::start);
+    for (QAbstractItemView *view : {static_cast<QAbstractItemView *>(list), static_cast<QAbstractItemView *>(places)}) {
+        if (!view || !view->model())
+            continue;
+        QAbstractItemModel *model = view->model();
+        connect(model, &QAbstractItemModel::rowsInserted, m_pFitTimer, fit);
+        connect(model, &QAbstractItemModel::dataChanged, m_pFitTimer, fit);
+        connect(model, &QAbstractItemModel::layoutChanged, m_pFitTimer, fit);
+        connect(model, &QAbstractItemModel::modelReset, m_pFitTimer, fit);
+        // Rows scrolled into sight, and a scroll bar taking room.
+        connect(view->verticalScrollBar(), &QScrollBar::valueChanged, m_pFitTimer, fit);
+        view->viewport()->installEventFilter(this);
+    }
+    connect(m_pFileDialog, &QFileDialog::directoryEntered, m_pFitTimer, fit);
+}
+
+void CFileChooser::FitList()
+{
+    auto *list = m_pFileDialog->findChild<QTreeView *>(QLatin1String(kListName));
+    if (list) {
+        // QTreeView hides its column hint; it is QAbstractItemView's.
+        const QAbstractItemView *view = list;
+        QHeaderView *header = list->header();
+        auto needed = [header, view](int column) {
+            return std::max(header->sectionSizeHint(column), view->sizeHintForColumn(column));
+        };
+        int others = 0;
+        for (int column = 0; column < header->count(); ++column) {
+            if (column == CFileListModel::kName || header->isSectionHidden(column))
+                continue;
+            const int width = needed(column);
+            if (header->sectionSize(column) < width)
+                header->resizeSection(column, width);
+            others += header->sectionSize(column);
+        }
+        if (!header->isSectionHidden(CFileListModel::kName))
+            header->resizeSection(CFileListModel::kName,
+                                  std::max(needed(CFileListModel::kName), list->viewport()->width() - others));
+    }
+    FitPlaces();
+}
+
+void CFileChooser::FitPlaces()
+{
+    auto *places = m_pFileDialog->findChild<QListView *>(QLatin1String(kPlacesName));
+    auto *splitter = m_pFileDialog->findChild<QSplitter *>(QLatin1String(kSplitterName));
+    if (!places || !splitter || splitter->count() < 2 || splitter->widget(0) != places)
+        return;
+    // The list's frame and scroll bar besides the widest place.
+    const QAbstractItemView *view = places;
+    const int needed = view->sizeHintForColumn(0) + places->width() - places->viewport()->width();
+    QList<int> sizes = splitter->sizes();
+    if (sizes.at(0) >= needed)
+        return;
+    sizes[1] = std::max(0, sizes.at(1) - (needed - sizes.at(0)));
+    sizes[0] = needed;
+    splitter->setSizes(sizes);
 }
 
 QString CFileChooser::StyleSheet()

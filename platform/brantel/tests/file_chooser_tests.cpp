@@ -1,21 +1,27 @@
 // The file chooser: Qt's file dialog as a widget in the dialog frame, its
 // title on the frame's title bar, readable under the program's skin and the
-// main window's black sheet, and its answers.
+// main window's black sheet, its list's texts whole and written as the
+// program writes sizes and times, and its answers.
 #include "TestSupport.h"
 
 #include "brantel/CFileChooser.h"
 #include "brantel/CPushButton.h"
 #include "brantel/testing/TextContrast.h"
+#include "qttranslation/QtTranslation.h"
 
 #include <QDialogButtonBox>
+#include <QFile>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeView>
+#include <QUrl>
 #include <QtTest>
 
 namespace {
@@ -37,13 +43,128 @@ void WhenShown(Brantel::CFileChooser &chooser, std::function<void()> check)
     timer->start();
 }
 
+// The time every file of a listed folder was last written.
+const QDateTime kWritten(QDate(2026, 12, 16), QTime(11, 3, 12));
+
+// A file of `bytes` bytes in `folder`, written at kWritten.
+bool MakeFile(const QString &folder, const QString &name, qint64 bytes)
+{
+    QFile file(QDir(folder).filePath(name));
+    return file.open(QIODevice::WriteOnly) && file.write(QByteArray(static_cast<int>(bytes), 'x')) == bytes &&
+           file.flush() && file.setFileTime(kWritten, QFileDevice::FileModificationTime);
+}
+
+enum class Choice { SaveFile, Folder };
+
+// Set up as the programs set it up: a save dialog for a clip, or a folder
+// chooser in the detail view.
+void SetUpFor(Brantel::CFileChooser &chooser, Choice choice, const QString &folder)
+{
+    QFileDialog *dialog = chooser.FileDialog();
+    if (choice == Choice::SaveFile) {
+        dialog->setAcceptMode(QFileDialog::AcceptSave);
+        dialog->setNameFilter(QStringLiteral("mp4 Files(*.mp4)"));
+        dialog->selectFile(QStringLiteral("大门1.mp4"));
+    } else {
+        dialog->setFileMode(QFileDialog::Directory);
+        dialog->setOption(QFileDialog::ShowDirsOnly, true);
+        dialog->setViewMode(QFileDialog::Detail);
+    }
+    dialog->setDirectory(folder);
+}
+
+QTreeView *FileList(Brantel::CFileChooser &chooser)
+{
+    return chooser.FileDialog()->findChild<QTreeView *>(QStringLiteral("treeView"));
+}
+
+// The text the list shows in `column` for the entry `name`, empty while the
+// folder is still being read.
+QString ListText(Brantel::CFileChooser &chooser, const QString &name, int column)
+{
+    QTreeView *list = FileList(chooser);
+    const QAbstractItemModel *model = list->model();
+    for (int row = 0; row < model->rowCount(list->rootIndex()); ++row) {
+        if (model->index(row, 0, list->rootIndex()).data().toString() == name)
+            return model->index(row, column, list->rootIndex()).data().toString();
+    }
+    return QString();
+}
+
+// Every text of the file list's shown columns, and of the places beside it,
+// that is wider than the room it has, as "<where>: needs N, has M"; and the
+// columns' end when it lies beyond the list's right edge.
+QStringList CutTexts(Brantel::CFileChooser &chooser)
+{
+    QStringList cut;
+    auto note = [&cut](const QString &where, int needs, int has) {
+        if (needs > has)
+            cut << QStringLiteral("%1: needs %2, has %3").arg(where).arg(needs).arg(has);
+    };
+    QTreeView *list = FileList(chooser);
+    QHeaderView *header = list->header();
+    const QAbstractItemModel *model = list->model();
+    int end = 0;
+    for (int column = 0; column < header->count(); ++column) {
+        if (header->isSectionHidden(column))
+            continue;
+        const int has = header->sectionSize(column);
+        const QString title = model->headerData(column, Qt::Horizontal).toString();
+        note(QStringLiteral("header \"%1\"").arg(title), header->sectionSizeHint(column), has);
+        for (int row = 0; row < model->rowCount(list->rootIndex()); ++row) {
+            const QModelIndex cell = model->index(row, column, list->rootIndex());
+            note(QStringLiteral("\"%1\" of %2").arg(cell.data().toString(), title),
+                 list->sizeHintForIndex(cell).width(), has);
+        }
+        end = std::max(end, header->sectionViewportPosition(column) + has);
+    }
+    note(QStringLiteral("the columns' end"), end, list->viewport()->width());
+    auto *places = chooser.FileDialog()->findChild<QListView *>(QStringLiteral("sidebar"));
+    for (int row = 0; row < places->model()->rowCount(places->rootIndex()); ++row) {
+        const QModelIndex place = places->model()->index(row, 0, places->rootIndex());
+        note(QStringLiteral("place \"%1\"").arg(place.data().toString()), places->sizeHintForIndex(place).width(),
+             places->viewport()->width());
+    }
+    return cut;
+}
+
+// For one test: Qt's texts in Chinese, as the programs start, and the
+// desktop's font (an X desktop gives 9 points; the offscreen platform's 12
+// hide what the smaller font cuts).
+class DesktopLike {
+public:
+    DesktopLike(bool chinese, int points) : m_font(QApplication::font())
+    {
+        if (chinese)
+            qttranslation::InstallQtTranslation();
+        QFont font = m_font;
+        font.setPointSize(points);
+        QApplication::setFont(font);
+    }
+    ~DesktopLike()
+    {
+        QApplication::setFont(m_font);
+        qttranslation::UninstallQtTranslation();
+    }
+    DesktopLike(const DesktopLike &) = delete;
+    DesktopLike &operator=(const DesktopLike &) = delete;
+
+private:
+    const QFont m_font;
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(Choice)
 
 class FileChooserTests : public QObject {
     Q_OBJECT
 private slots:
     void init()
     {
+        // Qt's file dialog restores its list's columns from the user's Qt
+        // settings, which the dialogs of the tests before saved there.
+        QSettings(QSettings::UserScope, QStringLiteral("QtProject")).remove(QStringLiteral("FileDialog"));
         m_window = std::make_unique<QWidget>();
         m_window->setStyleSheet(QString::fromLatin1(kProgramWindowSheet));
         m_window->resize(1000, 700);
@@ -108,6 +229,69 @@ private slots:
         if (contrast < 4.5)
             BrantelTest::SaveShot(shot, QStringLiteral("file_chooser_unreadable_") + name);
         QVERIFY2(contrast >= 4.5, qPrintable(QStringLiteral("%1: %2").arg(name).arg(contrast)));
+    }
+
+    // No text of the list is cut: each shown column is as wide as its header
+    // and its cells, the columns fit in the list, and each place beside it
+    // shows whole; in a save dialog and a folder chooser, with Qt's texts in
+    // Chinese as the programs show them and in Qt's own English, under the
+    // desktop's font and a larger one.
+    void EveryListTextShowsWhole_data()
+    {
+        QTest::addColumn<Choice>("choice");
+        QTest::addColumn<bool>("chinese");
+        QTest::addColumn<int>("points");
+        QTest::newRow("save, Chinese") << Choice::SaveFile << true << 9;
+        QTest::newRow("folder, Chinese") << Choice::Folder << true << 9;
+        QTest::newRow("save, Qt's English") << Choice::SaveFile << false << 9;
+        QTest::newRow("folder, Qt's English") << Choice::Folder << false << 9;
+        QTest::newRow("save, Chinese, large font") << Choice::SaveFile << true << 12;
+        QTest::newRow("folder, Chinese, large font") << Choice::Folder << true << 12;
+    }
+    void EveryListTextShowsWhole()
+    {
+        QFETCH(Choice, choice);
+        QFETCH(bool, chinese);
+        QFETCH(int, points);
+        const DesktopLike desktop(chinese, points);
+        QTemporaryDir folder;
+        QVERIFY(MakeFile(folder.path(), QStringLiteral("大门1_20261216110312.mp4"), 2500000));
+        QVERIFY(MakeFile(folder.path(), QStringLiteral("收银台.mp4"), 100));
+        QVERIFY(QDir(folder.path()).mkpath(QStringLiteral("录像 2026-12-16")));
+        // A place with a long name, as a user's home folder may have.
+        const QString place = QDir(folder.path()).filePath(QStringLiteral("surveillance-operator"));
+        QVERIFY(QDir().mkpath(place));
+        Brantel::CFileChooser chooser(m_window.get(), QStringLiteral("保存"));
+        SetUpFor(chooser, choice, folder.path());
+        chooser.FileDialog()->setSidebarUrls(chooser.FileDialog()->sidebarUrls() << QUrl::fromLocalFile(place));
+        chooser.show();
+        QTRY_VERIFY(!ListText(chooser, QStringLiteral("录像 2026-12-16"), 3).isEmpty());
+        QTRY_VERIFY2(CutTexts(chooser).isEmpty(), qPrintable(CutTexts(chooser).join(QStringLiteral("; "))));
+    }
+
+    // The list writes sizes in the program's language and times as the
+    // program writes them everywhere, whatever the desktop's locale.
+    void SizesAndTimesReadAsTheProgramWritesThem_data()
+    {
+        QTest::addColumn<qint64>("bytes");
+        QTest::addColumn<QString>("size");
+        QTest::newRow("bytes") << qint64(100) << QStringLiteral("100 字节");
+        QTest::newRow("kibibytes") << qint64(1536) << QStringLiteral("1.50 KiB");
+        QTest::newRow("mebibytes") << qint64(2500000) << QStringLiteral("2.38 MiB");
+    }
+    void SizesAndTimesReadAsTheProgramWritesThem()
+    {
+        QFETCH(qint64, bytes);
+        QFETCH(QString, size);
+        const QString clip = QStringLiteral("大门1.mp4");
+        QTemporaryDir folder;
+        QVERIFY(MakeFile(folder.path(), clip, bytes));
+        Brantel::CFileChooser chooser(m_window.get(), QStringLiteral("保存"));
+        SetUpFor(chooser, Choice::SaveFile, folder.path());
+        chooser.show();
+        QTRY_VERIFY(!ListText(chooser, clip, 3).isEmpty());
+        QTRY_COMPARE(ListText(chooser, clip, 1), size);
+        QCOMPARE(ListText(chooser, clip, 3), QStringLiteral("2026-12-16 11:03:12"));
     }
 
     void AnswersThePathOrNothing()

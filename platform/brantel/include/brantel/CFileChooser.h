@@ -9,7 +9,11 @@
 // sheet of its own, which wins over its parents' and the program's sheets,
 // giving its labels, fields, lists and buttons readable colours. Its texts
 // are Qt's: a program shows them in Chinese once it installed Qt's
-// translation (platform/qttranslation). Modal. GUI thread.
+// translation (platform/qttranslation); its list writes sizes and times as
+// the programs do (CFileListModel). Qt sizes the list's columns and the
+// places beside it once, by the dialog's font before its sheet applies and
+// for a short US date: the chooser widens them to what they show whenever
+// that or the room changes, so no text of theirs is cut. Modal. GUI thread.
 #pragma once
 
 #include "brantel/CBaseDialog.h"
@@ -17,6 +21,7 @@
 #include <QStringList>
 
 class QFileDialog;
+class QTimer;
 
 namespace Brantel {
 
@@ -34,8 +39,19 @@ public:
     // The sheet the chooser sets on itself.
     static QString StyleSheet();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
 private:
+    void WatchForFitting();
+    // Each shown column of the list as wide as its header and cells, the
+    // name's over the room the others leave; the places as wide as theirs.
+    void FitList();
+    void FitPlaces();
+
     QFileDialog *m_pFileDialog;
+    QTimer *m_pFitTimer;
 };
 
 } // namespace Brantel
