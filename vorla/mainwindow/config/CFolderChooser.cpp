@@ -3,6 +3,7 @@
 #include "brantel/CFileChooser.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFileDialog>
 
 QString CFolderChooser::ChooseFolder(QWidget *parent, const QString &title, const QString &startFolder)
@@ -14,11 +15,16 @@ QString CFolderChooser::ChooseFolder(QWidget *parent, const QString &title, cons
     dialog->setFileMode(QFileDialog::Directory);
     dialog->setOption(QFileDialog::ShowDirsOnly, true);
     dialog->setViewMode(QFileDialog::Detail);
-    // A folder not made yet: its parent, with its name proposed.
-    if (QDir(startFolder).exists())
-        dialog->setDirectory(startFolder);
-    else
-        dialog->selectFile(startFolder);
+    // A folder not made yet: the nearest one above it that exists, which the
+    // dialog can choose as it stands (it refuses a name that is not there).
+    QString start = QDir::cleanPath(startFolder);
+    while (!QDir(start).exists()) {
+        const QString up = QFileInfo(start).path();
+        if (up == start)
+            break;
+        start = up;
+    }
+    dialog->setDirectory(start);
     const QStringList chosen = chooser.Choose();
     return chosen.isEmpty() ? QString() : chosen.first();
 }

@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QTimer>
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -383,6 +384,48 @@ TEST_F(CMainWindowConfigTest, TheRealFolderChooserIsTitledChineseAndReadable)
     for (const auto &part : contrasts)
         EXPECT_GE(part.second, 4.5) << part.first.toStdString();
     EXPECT_TRUE(Form()->lineEditVedio->text().isEmpty()) << "closed: the folder stays";
+}
+
+// The chooser opens at the folder asked for, or for one not made yet at the
+// nearest folder above it, and can choose where it opens.
+TEST_F(CMainWindowConfigTest, TheFolderChooserOpensWhereItCanChoose)
+{
+    ASSERT_TRUE(QDir().mkpath(m_folders.filePath("made")));
+    const struct {
+        const char *what;
+        QString asked, opens;
+    } cases[] = {
+        {"a folder that exists", m_folders.filePath("made"), m_folders.filePath("made")},
+        {"a folder not made yet", m_folders.filePath("made/not/yet"), m_folders.filePath("made")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QString opened;
+        bool canChoose = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto *frame = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            auto *files = frame ? frame->findChild<QFileDialog *>() : nullptr;
+            if (!files || !files->isVisible())
+                return;
+            poll.stop();
+            opened = files->directory().absolutePath();
+            QPushButton *choose = files->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Open);
+            canChoose = choose && choose->isEnabled();
+            if (canChoose)
+                choose->click();
+            else
+                frame->reject();
+        });
+        poll.start(0);
+        CFolderChooser chooser;
+        const QString chosen = chooser.ChooseFolder(nullptr, QStringLiteral("选择路径"), c.asked);
+        const auto path = [](const QString &folder) { return QDir(folder).absolutePath().toStdString(); };
+        EXPECT_EQ(path(opened), path(c.opens));
+        EXPECT_TRUE(canChoose);
+        EXPECT_EQ(path(chosen), path(c.opens));
+        EXPECT_FALSE(QDir(m_folders.filePath("made/not")).exists()) << "nothing made by looking";
+    }
 }
 
 TEST_F(CMainWindowConfigTest, Screenshots)
