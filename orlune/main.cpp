@@ -1,4 +1,5 @@
 // Entry of the installation notice: shows it until the user confirms.
+#include "CQuitOnSignal.h"
 #include "Orlune.h"
 
 #include "qtstart/QtStart.h"
@@ -14,8 +15,13 @@ static void InitResources()
 
 int main(int argc, char *argv[])
 {
+    // A standard error nobody reads (Qt's warnings go there) ends nothing,
+    // and SIGTERM closes the notice as its button does.
+    CQuitOnSignal::InstallHandlers();
     qtstart::WithoutGl();
     QApplication app(argc, argv);
+    CQuitOnSignal quitOnSignal;
+    QObject::connect(&quitOnSignal, &CQuitOnSignal::SigQuitRequested, &app, &QCoreApplication::quit);
     InitResources();
     QApplication::setWindowIcon(QIcon(":/toolimage/res/app.ico"));
     Orlune notice;

@@ -10,9 +10,16 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "suite/testing/ChildWait.h"
+#include "suite/testing/SpinUntil.h"
+
+#include <QFile>
+
 #include <algorithm>
 #include <cmath>
 #include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
 
 class OrluneTest : public QObject {
     Q_OBJECT
@@ -24,6 +31,7 @@ private slots:
     void confirmEndsTheLoopWithZero();
     void closingTheWindowEndsTheLoop();
     void programShowsAndEnds();
+    void aStandardErrorNobodyReadsEndsNothing();
 };
 
 void OrluneTest::position_data()
@@ -144,6 +152,48 @@ void OrluneTest::programShowsAndEnds()
     QVERIFY(!p.waitForFinished(500));
     ::kill(static_cast<pid_t>(p.processId()), SIGTERM);
     QVERIFY(p.waitForFinished(5000));
+}
+
+// Qt writes to a standard error whose reader has gone (here: every plugin it
+// looks at): the program goes on, and SIGTERM ends it as a clean quit.
+void OrluneTest::aStandardErrorNobodyReadsEndsNothing()
+{
+    const QByteArray program = qgetenv("SUITE_BIN_DIR") + "/Orlune";
+    int ends[2];
+    QCOMPARE(::pipe2(ends, O_CLOEXEC), 0);
+    ::close(ends[0]);
+    const pid_t child = fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        std::signal(SIGPIPE, SIG_DFL); // as a program starts from a shell
+        if (::dup2(ends[1], STDERR_FILENO) < 0)
+            _exit(120);
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        ::setenv("QT_DEBUG_PLUGINS", "1", 1);
+        ::execl(program.constData(), program.constData(), static_cast<char *>(nullptr));
+        _exit(121);
+    }
+    ::close(ends[1]);
+    // Up once the program (not the fork of this test) has loaded its platform
+    // plug-in: Qt has written its lines by then.
+    int status = 0;
+    bool ended = false;
+    const bool up = suite::SpinUntil([&] {
+        ended = ::waitpid(child, &status, WNOHANG) == child;
+        QFile maps(QStringLiteral("/proc/%1/maps").arg(child));
+        if (ended || !maps.open(QIODevice::ReadOnly))
+            return ended;
+        const QByteArray mapped = maps.readAll();
+        return mapped.contains(program) && mapped.contains("libqoffscreen");
+    });
+    if (!ended) {
+        ::kill(child, SIGTERM);
+        QVERIFY(suite::WaitForChild(child, &status));
+    }
+    QVERIFY(up);
+    QVERIFY2(WIFEXITED(status) && WEXITSTATUS(status) == 0,
+             qPrintable(WIFSIGNALED(status) ? QStringLiteral("ended by signal %1").arg(WTERMSIG(status))
+                                            : QStringLiteral("result %1").arg(WEXITSTATUS(status))));
 }
 
 QTEST_MAIN(OrluneTest)
