@@ -67,6 +67,7 @@ TEST(Control, KeepsOneContainerAndDropsItOnRelease)
 
 TEST(Control, CommandsAndEvents)
 {
+    g_calls = 0;
     CVorla control;
     control.show();
     const int pending = control.Dispatcher().PendingCount();
