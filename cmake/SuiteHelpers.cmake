@@ -44,6 +44,15 @@ function(suite_sanitizer_env out)
   set(${out} "${env}" PARENT_SCOPE)
 endfunction()
 
+# Build-time tools that start a Qt GUI application (the picture drawers):
+# without a runtime folder in the session, Qt makes one in the temporary
+# folder and leaves it there. They run with a private one below the build:
+#   COMMAND ${SUITE_QT_TOOL_ENV} $<TARGET_FILE:tool> ...
+set(SUITE_TOOL_RUNTIME_DIR ${CMAKE_BINARY_DIR}/tool-runtime)
+file(MAKE_DIRECTORY ${SUITE_TOOL_RUNTIME_DIR})
+file(CHMOD ${SUITE_TOOL_RUNTIME_DIR} DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+set(SUITE_QT_TOOL_ENV ${CMAKE_COMMAND} -E env XDG_RUNTIME_DIR=${SUITE_TOOL_RUNTIME_DIR})
+
 # Every test runs with its own home, configuration, state, cache and data
 # folders below the build ("<build>/test-homes/<test>"), never the user's
 # real ones; the simulated cloud's encoded clips are shared in

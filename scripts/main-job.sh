@@ -13,10 +13,12 @@
 #
 # Standard output shows the host's JSON lines and one line with the result;
 # the programs' log goes to run/programs.log (and their log files to
-# run/logs/). Without a display the run is under Xvfb and the host window's
-# picture with the four live windows is saved to run/screenshot.png. The exit
-# status is the host's (0 when the demo ran through); --check also fails when
-# the JSON lines report an error or the screenshot is missing.
+# run/logs/). Without a display the script starts an X server (Xvfb, its
+# output in run/xvfb.log) for the demo and the download program and ends it
+# when it ends, and the host window's picture with the four live windows is
+# saved to run/screenshot.png. The exit status is the host's (0 when the demo
+# ran through); --check also fails when the JSON lines report an error or the
+# screenshot is missing.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 CHECK=0
@@ -41,19 +43,67 @@ cmake --install "$BUILD" --prefix "$APP" "${COMPONENT[@]}" >/dev/null
 # real first start (no key) still asks it.
 printf '[Ability]\r\nopenSound=1\r\n' >"$APP/bin/Vorla.ini"
 
-XVFB=()
-if [ -z "${DISPLAY:-}" ]; then
-  XVFB=(xvfb-run -a -s "-screen 0 1600x1000x24")
-fi
-# The demo script as installed (the README runs it from there).
-CMD=("${XVFB[@]}" "$APP/bin/draxel-host" --script "$APP/bin/demo.script")
+LOG="$RUN/programs.log"
+
+# The X server of this run, when the caller has no display. Not xvfb-run:
+# the server signals its parent after every reset (when its last client
+# leaves), and a signal that meets xvfb-run's clean-up turns a command's
+# non-zero status (the download program's time-out) into a failed removal
+# of xvfb-run's own folder. The server picks a free display itself
+# (-displayfd), so parallel runs do not race for one.
+XDIR=""
+XPID=""
+stop_x() {
+  if [ -n "$XPID" ]; then
+    kill "$XPID" 2>/dev/null || true
+    wait "$XPID" 2>/dev/null || true
+    XPID=""
+  fi
+  if [ -n "$XDIR" ]; then
+    rm -rf "$XDIR"
+    XDIR=""
+  fi
+}
+start_x() {
+  XDIR="$RUN/xserver"
+  mkdir -m 700 "$XDIR"
+  local cookie number=""
+  cookie=$(mcookie)
+  # The server takes every cookie of its file, whatever display it names;
+  # the clients look up the display it picks.
+  touch "$XDIR/auth"
+  xauth -q -f "$XDIR/auth" add :0 . "$cookie"
+  mkfifo "$XDIR/display"
+  Xvfb -displayfd 3 -nolisten tcp -auth "$XDIR/auth" -screen 0 1600x1000x24 \
+    3>"$XDIR/display" >"$RUN/xvfb.log" 2>&1 &
+  XPID=$!
+  # The server writes its display number once it takes connections, and
+  # closes the pipe unwritten when it fails to start.
+  read -r -t 60 number <"$XDIR/display" || true
+  if ! [[ "$number" =~ ^[0-9]+$ ]]; then
+    echo "run: FAILED: the X server did not start (run/xvfb.log):" >&2
+    tail -n 20 "$RUN/xvfb.log" >&2 || true
+    exit 1
+  fi
+  xauth -q -f "$XDIR/auth" add ":$number" . "$cookie"
+  export DISPLAY=":$number" XAUTHORITY="$XDIR/auth"
+}
+trap stop_x EXIT
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
 SHOT=""
 if [ -z "${DISPLAY:-}" ]; then
+  start_x
   SHOT="$RUN/screenshot.png"
+fi
+# The demo script as installed (the README runs it from there).
+CMD=("$APP/bin/draxel-host" --script "$APP/bin/demo.script")
+if [ -n "$SHOT" ]; then
   CMD+=(--screenshot "$SHOT")
 fi
 
-LOG="$RUN/programs.log"
 EVENTS="$RUN/events.jsonl"
 export TRESSIC_LOG_DIR="$RUN/logs"
 export TRESSIC_CONSOLE="${TRESSIC_CONSOLE:-info}"
@@ -86,7 +136,7 @@ if [ "$STATUS" = 0 ] && [ ${#COMPONENT[@]} = 0 ]; then
   # The download program stays up from the installed folder until it is
   # ended (timeout's 124); anything else is a failed start.
   set +e
-  (cd "$RUN" && "${XVFB[@]}" timeout 5 "$APP/bin/Downloader" >>"$LOG" 2>&1)
+  (cd "$RUN" && timeout 5 "$APP/bin/Downloader" >>"$LOG" 2>&1)
   DL=$?
   set -e
   if [ "$DL" = 124 ]; then

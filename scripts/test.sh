@@ -45,6 +45,20 @@ home_untouched() {
     return 1
   fi
 }
+# The build and the suite take a temporary folder of this run, inside the
+# caller's (which other processes may share): it must be empty after them.
+# Configured before, so the paths the build keeps name the caller's folder.
+RUN_TMP=$(mktemp -d "${TMPDIR:-/tmp}/vorla-tmp.XXXXXX")
+trap 'rm -rf "$RUN_TMP"' EXIT
+tmp_untouched() {
+  local left
+  left=$(cd "$RUN_TMP" && find . -mindepth 1 | head -n 20)
+  if [ -n "$left" ]; then
+    echo "test: the build or the suite left files in the temporary folder (stand-in $RUN_TMP):" >&2
+    echo "$left" >&2
+    return 1
+  fi
+}
 STATUS=0
 if [ "$MODE" = labelled ]; then
   # Each test's target is the program of the build that its command runs
@@ -52,13 +66,14 @@ if [ "$MODE" = labelled ]; then
   mapfile -t TARGETS < <(cd "$BUILD" && ctest -N -V -L sanitize 2>&1 |
     grep -E "Test command:|Could not find executable" |
     grep -oE "$BUILD/bin/[A-Za-z0-9_.+-]+" | sed "s#^$BUILD/bin/##" | sort -u)
-  cmake --build "$BUILD" -j "$JOBS" --target "${TARGETS[@]}"
+  TMPDIR="$RUN_TMP" cmake --build "$BUILD" -j "$JOBS" --target "${TARGETS[@]}"
   cd "$BUILD"
-  HOME="$GUARD" ctest --output-on-failure -j "$JOBS" -L sanitize "$@" || STATUS=$?
+  HOME="$GUARD" TMPDIR="$RUN_TMP" ctest --output-on-failure -j "$JOBS" -L sanitize "$@" || STATUS=$?
 else
-  cmake --build "$BUILD" -j "$JOBS"
+  TMPDIR="$RUN_TMP" cmake --build "$BUILD" -j "$JOBS"
   cd "$BUILD"
-  HOME="$GUARD" ctest --output-on-failure -j "$JOBS" "$@" || STATUS=$?
+  HOME="$GUARD" TMPDIR="$RUN_TMP" ctest --output-on-failure -j "$JOBS" "$@" || STATUS=$?
 fi
 home_untouched || STATUS=1
+tmp_untouched || STATUS=1
 exit "$STATUS"

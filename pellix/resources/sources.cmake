@@ -43,7 +43,7 @@ foreach(_line IN LISTS _pellix_res_lines)
     get_filename_component(_dir ${_file} DIRECTORY)
     add_custom_command(OUTPUT ${_file}
       COMMAND ${CMAKE_COMMAND} -E make_directory ${_dir}
-      COMMAND pellix-drawart ${_svg} ${_file} ${_kind}
+      COMMAND ${SUITE_QT_TOOL_ENV} $<TARGET_FILE:pellix-drawart> ${_svg} ${_file} ${_kind}
       DEPENDS ${_svg} pellix-drawart
       COMMENT "Drawing ${_path}" VERBATIM)
   elseif(_kind STREQUAL "font")

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "download/engine/Appfun.h"
+#include "suite/testing/SavedVariables.h"
 #include "suite/testing/SpinUntil.h"
 #include "download/engine/CDLConfigOper.h"
 #include "download/engine/CDlHooks.h"
@@ -16,6 +17,7 @@
 #include "halvane/Catalogue.h"
 #include "halvane/HalvaneFaults.h"
 #include "halvane/HalvaneSettings.h"
+#include "tressic/PrivateDir.h"
 #include "tressic/Tressic.h"
 
 #include <QCoreApplication>
@@ -48,7 +50,15 @@ inline void EnsureGuiApp()
         return;
     // The log opens in the user's own folder before a test moves the state
     // folder into its temporary one: a log rolled over there would bring a
-    // removed folder back.
+    // removed folder back. The adapter libraries set the log up once more
+    // with their own copy of it, on their first line, whichever test that
+    // is: the log folder is named for them too.
+    if (qEnvironmentVariableIsEmpty("TRESSIC_LOG_DIR")) {
+        std::string why;
+        const std::string logs = tressic::EnsureUserStateDir("logs", &why);
+        if (!logs.empty())
+            qputenv("TRESSIC_LOG_DIR", QByteArray::fromStdString(logs));
+    }
     TressicInit(nullptr);
     static int argc = 1;
     static char name[] = "download_engine_tests";
@@ -112,8 +122,6 @@ protected:
         CTesmarWapper::Tesmar_FiniLib_SDK();
         SqlMgr::releaseInstance();
         Appfun::SetAppDirForTest(QString());
-        qunsetenv("TMPDIR");
-        qunsetenv("XDG_STATE_HOME");
     }
 
     QString Folder() const { return dir.path() + "/videos"; }
@@ -243,6 +251,8 @@ protected:
         return log;
     }
 
+    // The caller's folders, which the next test finds again.
+    const suite::SavedVariables saved{"TMPDIR", "XDG_STATE_HOME"};
     QTemporaryDir dir;
     std::unique_ptr<CDlTaskLayer> layer;
     std::mutex mutex;

@@ -36,15 +36,15 @@ foreach(_line IN LISTS _dl_lines)
     get_filename_component(_dir ${_file} DIRECTORY)
     add_custom_command(OUTPUT ${_file}
       COMMAND ${CMAKE_COMMAND} -E make_directory ${_dir}
-      COMMAND pellix-drawart ${_svg} ${_file} ${_kind}
+      COMMAND ${SUITE_QT_TOOL_ENV} $<TARGET_FILE:pellix-drawart> ${_svg} ${_file} ${_kind}
       DEPENDS ${_svg} pellix-drawart VERBATIM)
   elseif(_kind STREQUAL "ico")
     set(_file ${_dl_gen}/${_rel})
     get_filename_component(_dir ${_file} DIRECTORY)
     add_custom_command(OUTPUT ${_file}
       COMMAND ${CMAKE_COMMAND} -E make_directory ${_dir}
-      COMMAND pellix-drawart ${_svg} ${_file}.png 32x32
-      COMMAND dl-pngtoico ${_file}.png ${_file}
+      COMMAND ${SUITE_QT_TOOL_ENV} $<TARGET_FILE:pellix-drawart> ${_svg} ${_file}.png 32x32
+      COMMAND ${SUITE_QT_TOOL_ENV} $<TARGET_FILE:dl-pngtoico> ${_file}.png ${_file}
       DEPENDS ${_svg} pellix-drawart dl-pngtoico VERBATIM)
   else()
     message(FATAL_ERROR "download resources.txt: :/${_rel}: unknown kind '${_kind}'")

@@ -55,4 +55,13 @@ std::string address()
     return Shared().address;
 }
 
+void ResetForTest()
+{
+    State &s = Shared();
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.initialised = false;
+    s.module.clear();
+    s.address.clear();
+}
+
 } // namespace stelk

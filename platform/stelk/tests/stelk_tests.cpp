@@ -6,6 +6,7 @@
 
 TEST(Stelk, FirstInitIsRecordedAndLoggedOnceLaterCallsAreHarmless)
 {
+    stelk::ResetForTest();
     int lines = 0;
     tressic::SetLogSinkForTest([&](int, const std::string &module, const std::string &) {
         if (module == "stelk")

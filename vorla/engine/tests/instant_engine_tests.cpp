@@ -137,6 +137,12 @@ TEST_F(InstantEngineTest, LiveReplayThroughRequests)
     EXPECT_TRUE(m_results.back().stInstantInfo.bFrameMode);
 
     // Save as through the chooser: the finished copy, then 66.
+    // The setting names the folder afterwards, and reading it makes the folder
+    // again: it is put back, so that this test's folder goes with it.
+    struct RestoreLastSave {
+        QString path;
+        ~RestoreLastSave() { CPublicConfig::GetInstance()->SetLastSavePath(path); }
+    } restoreLastSave{CPublicConfig::GetInstance()->GetLastSavePath()};
     QTemporaryDir dest;
     const QString saved = dest.filePath("saved.mp4");
     CNetStreamLogic::SetSavePathChooserForTest([&](const QString &caption, const QString &proposed, const QString &) {

@@ -17,6 +17,7 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
+#include "suite/testing/SavedVariables.h"
 #include "suite/testing/TempName.h"
 
 namespace {
@@ -51,16 +52,24 @@ struct ArgCase {
 
 TEST(VorlaWithoutHost, AnyArgumentStartsAVisibleProgramThatEndsOnSigterm)
 {
+    const suite::SavedVariables saved{
+        "HOME", "XDG_RUNTIME_DIR", "XDG_STATE_HOME", "TRESSIC_LOG_DIR", "TRESSIC_CONSOLE", "QT_QPA_PLATFORM", "TMPDIR"};
     std::string tmpl = suite::TempName("vorla-program");
     const std::string home = mkdtemp(tmpl.data());
     const std::string logs = home + "/logs";
     setenv("HOME", home.c_str(), 1);
+    // Without a runtime folder Qt makes one in the temporary folder: the
+    // program's goes with its home.
     unsetenv("XDG_RUNTIME_DIR");
+    setenv("TMPDIR", home.c_str(), 1);
     unsetenv("XDG_STATE_HOME");
     setenv("TRESSIC_LOG_DIR", logs.c_str(), 1);
     setenv("TRESSIC_CONSOLE", "off", 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    const std::string program = std::string(std::getenv("SUITE_BIN_DIR")) + "/Vorla";
+    // Beside this test program when it is started by hand.
+    const char *bin = std::getenv("SUITE_BIN_DIR");
+    const std::string program =
+        (bin && *bin ? std::string(bin) : QCoreApplication::applicationDirPath().toStdString()) + "/Vorla";
     const std::string longArg(100000, 'a');
     const ArgCase cases[] = {
         {"no argument", {}, "host pipe \"\" could not be reached"},

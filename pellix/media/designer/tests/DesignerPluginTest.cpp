@@ -35,6 +35,9 @@ TEST(DesignerPlugin, MetadataNamesTheCollection)
 TEST(DesignerPlugin, CollectionOffersButtonThenLabel)
 {
     QPluginLoader loader(PluginFile());
+    // The plug-in stays loaded once loaded (the form loader keeps it): only
+    // its first load in the process shows its widgets not yet initialised.
+    const bool firstLoad = !loader.isLoaded();
     QObject* instance = loader.instance();
     ASSERT_NE(instance, nullptr) << qPrintable(loader.errorString());
     EXPECT_TRUE(instance->inherits("OrvakGuiPlugin"));
@@ -66,7 +69,9 @@ TEST(DesignerPlugin, CollectionOffersButtonThenLabel)
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->text(), "PushButton");
 
-    EXPECT_FALSE(widgets[1]->isInitialized());
+    if (firstLoad) {
+        EXPECT_FALSE(widgets[1]->isInitialized());
+    }
     widgets[1]->initialize(nullptr);
     widgets[1]->initialize(nullptr);
     EXPECT_TRUE(widgets[1]->isInitialized());

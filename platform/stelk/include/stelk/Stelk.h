@@ -13,4 +13,7 @@ bool isInitialised();
 std::string module();
 std::string address();
 
+// Forgets what init recorded, as at the program's start (tests only).
+void ResetForTest();
+
 } // namespace stelk

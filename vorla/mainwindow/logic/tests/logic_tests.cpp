@@ -185,6 +185,9 @@ TEST_F(StartInAChild, TheLogKeepsItsLastLinesAndDumpsStayPrivate)
             std::signal(SIGSEGV, SIG_DFL);
             if (chdir((m_root / "run").c_str()) != 0)
                 _exit(2);
+            // The child sets the log up itself, as the program does: a set-up
+            // that this process made for an earlier test came with the fork.
+            TressicShutdown();
             TressicInit(nullptr);
             const std::string folder = startup::StartCrashReports(c.dumpSwitch);
             if (rellik::dumpFolder() != folder || rellik::option() != startup::kCrashOption)
@@ -231,6 +234,7 @@ TEST_F(StartInAChild, ToolkitMessagesGoToTheLogNotToStandardError)
         if (dup2(console[1], STDERR_FILENO) < 0 || fcntl(STDERR_FILENO, F_SETFL, 0) != 0)
             _exit(2);
         setenv("TRESSIC_CONSOLE", "off", 1);
+        TressicShutdown();
         TressicInit(nullptr);
         startup::RouteQtMessagesToLog();
         for (int n = 0; n < kMessages; ++n)

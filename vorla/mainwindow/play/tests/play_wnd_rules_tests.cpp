@@ -136,6 +136,7 @@ TEST(PoolTaskSet, ResultArrivesQueuedOnTheReceiversThread)
     QObject receiver;
     CPoolTaskSet tasks;
     std::atomic<bool> gatheredOffThread{false};
+    QSemaphore gathered;
     QThread *gui = QThread::currentThread();
     int delivered = -1;
     QThread *deliveredOn = nullptr;
@@ -143,12 +144,16 @@ TEST(PoolTaskSet, ResultArrivesQueuedOnTheReceiversThread)
         &receiver,
         [&] {
             gatheredOffThread = QThread::currentThread() != gui;
+            gathered.release();
             return 7;
         },
         [&](const int &value) {
             delivered = value;
             deliveredOn = QThread::currentThread();
         });
+    // A task that no pool thread has taken yet is run by the waiting thread
+    // itself (an idle pool thread of an earlier test may be slower to wake).
+    ASSERT_TRUE(gathered.tryAcquire(1, 30000));
     tasks.WaitAll();
     EXPECT_TRUE(gatheredOffThread);
     EXPECT_EQ(-1, delivered) << "nothing before the event loop runs";
