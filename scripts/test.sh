@@ -49,6 +49,9 @@ home_untouched() {
 # caller's (which other processes may share): it must be empty after them.
 # Configured before, so the paths the build keeps name the caller's folder.
 RUN_TMP=$(mktemp -d "${TMPDIR:-/tmp}/vorla-tmp.XXXXXX")
+# Passable, not readable, by others: the tests that run a peer as another
+# user (as root) open folders of their own in it to that user.
+chmod 0711 "$RUN_TMP"
 trap 'rm -rf "$RUN_TMP"' EXIT
 tmp_untouched() {
   local left

@@ -12,6 +12,7 @@
 
 #include <cmath>
 
+#include <QAbstractEventDispatcher>
 #include <QHoverEvent>
 #include <QLayout>
 #include <QSignalSpy>
@@ -210,7 +211,12 @@ TEST(CToolButton, ClickIntervalGuard)
     QTest::mouseClick(&button, Qt::LeftButton);
     QTest::mouseClick(&button, Qt::LeftButton);
     EXPECT_EQ(clicked.count(), 1);
-    QTest::qWait(200);
+    // The guard's timer is the button's only one: a click is taken again once
+    // it has run out, however late a loaded machine delivers it.
+    const auto guardRunOut = [&button] {
+        return QAbstractEventDispatcher::instance()->registeredTimers(&button).isEmpty();
+    };
+    ASSERT_TRUE(suite::SpinUntil(guardRunOut));
     QTest::mouseClick(&button, Qt::LeftButton);
     EXPECT_EQ(clicked.count(), 2);
 
@@ -222,7 +228,7 @@ TEST(CToolButton, ClickIntervalGuard)
     // Zero interval: refused only until the zero-time timer has been delivered.
     button.SetClickIntervalEnable(true);
     button.SetClickInterval(0);
-    QTest::qWait(200);  // the 150 ms guard started above runs out first
+    ASSERT_TRUE(suite::SpinUntil(guardRunOut));  // the 150 ms guard started above
     QTest::mouseClick(&button, Qt::LeftButton);
     QTest::mouseClick(&button, Qt::LeftButton);
     EXPECT_EQ(clicked.count(), 5);
