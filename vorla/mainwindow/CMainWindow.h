@@ -606,6 +606,10 @@ private:
     void SetFisheye(int index, bool on);
     void StopPlayingWnds();
     void ClosePlaybackAll(bool bpress);
+    // The bar of the mode and the snapshot show the selected window's state
+    // now: after a stop no status tick may follow (a seek, a day change or a
+    // live view still connecting stops them).
+    void ShowSelectedWndState();
     void ShowRatioTexts();
     bool SelectedWndPlays() const;
     // The day, page and record-source buttons; false for another type.
