@@ -214,6 +214,7 @@ void CMainWindow::SlotClosePlay(int iwndIndex)
     ReportWndClose(iwndIndex);
     m_previewManger->ClosePlay(iwndIndex, true, m_ePlayMode);
     ReleaseWnd(iwndIndex, true);
+    ShowSelectedWndState();
 }
 
 // ---- Playback tool bar ----

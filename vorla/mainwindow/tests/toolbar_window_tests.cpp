@@ -229,9 +229,10 @@ TEST_F(CMainWindowToolCmdTest, SyncSeekWithinTheDayKeepsTheSegmentEnd)
     EXPECT_EQ(QStringLiteral("在第 2 个窗口上播放视频无录像或无访问权限！"), error);
 }
 
-// Every stop of all playbacks leaves the playback bar showing what plays
-// then, without waiting for a status tick: no paused button, no snap or
-// step buttons of a stopped window, and a snapshot that says stopped.
+// Every stop of all playbacks, and the close of the selected window, leaves
+// the playback bar showing what plays then, without waiting for a status
+// tick: no paused button, no snap or step buttons of a stopped window, and
+// a snapshot that says stopped.
 TEST_F(CMainWindowToolCmdTest, AStopOfAllPlaybacksShowsOnThePlaybackBar)
 {
     struct Case {
@@ -244,6 +245,7 @@ TEST_F(CMainWindowToolCmdTest, AStopOfAllPlaybacksShowsOnThePlaybackBar)
          [](CMainWindow &w) { emit w.PlaybackToolBar()->SigPlaybackToolBtns(1, false, QString()); }},
         {"bar's close-all", true,
          [](CMainWindow &w) { emit w.PlaybackToolBar()->SigPlaybackToolBtns(7, false, QString()); }},
+        {"window's close button", true, [](CMainWindow &w) { emit w.Grid()->SigClosePlay(0); }},
         {"change to live view and back", false,
          [](CMainWindow &w) {
              w.webChangeMode(0);
@@ -311,11 +313,11 @@ TEST_F(CMainWindowToolCmdTest, ThePlaybackBarFollowsTheEnginesReportedStop)
     EXPECT_EQ(0, OperStatus().iPlayState);
 }
 
-// The live twin: every stop of all live views leaves the main bar showing
-// what plays then (once the engines reported the stops the page's stop
-// leaves to them), no recording, fisheye or snap of a stopped window, and
-// at once a snapshot that no longer talks, so the page's next start is not
-// refused.
+// The live twin: every stop of all live views, and the close of the
+// selected window, leaves the main bar showing what plays then (once the
+// engines reported the stops the page's stop leaves to them), no recording,
+// fisheye or snap of a stopped window, and at once a snapshot that no
+// longer talks, so the page's next start is not refused.
 TEST_F(CMainWindowToolCmdTest, AStopOfAllLiveViewsShowsOnTheMainBar)
 {
     struct Case {
@@ -325,6 +327,7 @@ TEST_F(CMainWindowToolCmdTest, AStopOfAllLiveViewsShowsOnTheMainBar)
     } cases[] = {
         {"page's stop of all", true, [](CMainWindow &w) { w.webStopAllPreview(); }},
         {"bar's close-all", true, [](CMainWindow &w) { w.SlotMainToolFunction(4, true); }},
+        {"window's close button", true, [](CMainWindow &w) { emit w.Grid()->SigClosePlay(0); }},
         {"change to playback and back", false,
          [](CMainWindow &w) {
              w.webChangeMode(1);
