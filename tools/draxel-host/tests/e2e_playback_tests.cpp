@@ -158,6 +158,20 @@ protected:
         const auto count = m_run.WaitForEvent("FireWndCount", CE2eHarness::kDefaultWaitMs, from);
         return count ? (*count)["event"]["arguments"]["wndNum"].toInt() : -1;
     }
+    // The page's layout switch, once the layout's answer counts its windows
+    // (the grid's own report of an earlier switch may come first).
+    bool SetLayout(int kind, int windows)
+    {
+        const int from = m_run.LineCount();
+        m_run.Send(PageCommand("OPen_SetLayout", QJsonObject{{"Layout", kind}}));
+        m_run.Send(PageCommand("GetLayout"));
+        return bool(m_run.WaitFor(
+            [windows](const QJsonObject &l) {
+                return CE2eHarness::EventName(l) == "FireWndCount" &&
+                       l["event"]["arguments"]["wndNum"].toInt() == windows;
+            },
+            CE2eHarness::kDefaultWaitMs, from));
+    }
     // Waits until the program's log holds the text (read at most every
     // 100 ms), reading the host's lines meanwhile.
     bool WaitLog(const QString &text, int timeoutMs = CE2eHarness::kDefaultWaitMs)
@@ -379,8 +393,7 @@ TEST_F(PlaybackEndToEnd, AnotherDayOfAPlayingChannelPlaysInItsWindow)
 TEST_F(PlaybackEndToEnd, AnotherDayOfAChannelOfAHiddenWindowPlaysInView)
 {
     Start(QString());
-    m_run.Send(PageCommand("OPen_SetLayout", QJsonObject{{"Layout", 6}}));
-    ASSERT_EQ(WndCount(), 9);
+    ASSERT_TRUE(SetLayout(6, 9));
     int from = m_run.LineCount();
     // Today's playbacks move the selection on: windows 0 to 4.
     const std::pair<int, const char *> channels[] = {
@@ -390,8 +403,7 @@ TEST_F(PlaybackEndToEnd, AnotherDayOfAChannelOfAHiddenWindowPlaysInView)
         ASSERT_TRUE(WaitStartedOn(channel.first, 0, 1, from, channel.second)) << PlayLines().toStdString();
     }
     ASSERT_EQ(5, SelectedWnd());
-    m_run.Send(PageCommand("OPen_SetLayout", QJsonObject{{"Layout", 2}}));
-    ASSERT_EQ(WndCount(), 4);
+    ASSERT_TRUE(SetLayout(2, 4));
 
     from = m_run.LineCount();
     m_run.Send(PageCommand("StartPlayback", PlaybackArgs(3, 1, kAllDaySerial)));
