@@ -231,8 +231,8 @@ TEST_F(CMainWindowToolCmdTest, SyncSeekWithinTheDayKeepsTheSegmentEnd)
 
 // Every stop of all playbacks, and the close of the selected window, leaves
 // the playback bar showing what plays then, without waiting for a status
-// tick: no paused button, no snap or step buttons of a stopped window, and
-// a snapshot that says stopped.
+// tick: play, not pause, no snap or step buttons of a stopped window, and a
+// snapshot that says stopped.
 TEST_F(CMainWindowToolCmdTest, AStopOfAllPlaybacksShowsOnThePlaybackBar)
 {
     struct Case {
@@ -260,13 +260,13 @@ TEST_F(CMainWindowToolCmdTest, AStopOfAllPlaybacksShowsOnThePlaybackBar)
         if (c.remembered)
             PlaybackCameras()[0] = Camera("A");
         Engine().GetPlayOper(0);
-        stPlayOperStatus paused;
-        paused.iPlayState = 3;
-        ShowTickOf(0, paused);
-        ASSERT_TRUE(bar->IsPlayPauseChecked());
+        stPlayOperStatus playing;
+        playing.iPlayState = 1;
+        ShowTickOf(0, playing);
+        ASSERT_FALSE(bar->IsPlayPauseChecked());
         ASSERT_TRUE(Enabled(bar, "tBtn_Snap"));
         c.stop(W());
-        EXPECT_FALSE(bar->IsPlayPauseChecked());
+        EXPECT_TRUE(bar->IsPlayPauseChecked()) << "a stopped window shows pause";
         for (const char *button : {"tBtn_Snap", "tBtn_BackForwad", "tBtn_FastForwad"})
             EXPECT_FALSE(Enabled(bar, button)) << button;
         EXPECT_EQ(0, OperStatus().iPlayState);
@@ -283,7 +283,7 @@ TEST_F(CMainWindowToolCmdTest, ThePlaybackBarFollowsTheEnginesReportedStop)
     Layout(4);
     PlaybackCameras()[0] = Camera("A");
     CNetStreamLogic *engine = Engine().GetPlayOper(0)->GetEngine();
-    engine->SetPlayState(CNetStreamLogic::STATE_PAUSED);
+    engine->SetPlayState(CNetStreamLogic::STATE_PLAYING);
     // The engine's stop waits for the test; opened on every way out.
     struct Gate {
         std::promise<void> promise;
@@ -303,13 +303,13 @@ TEST_F(CMainWindowToolCmdTest, ThePlaybackBarFollowsTheEnginesReportedStop)
     W().SlotUpdatePlayStatus();
     StatusTimer()->stop();
     CplaybackToolBar *bar = W().PlaybackToolBar();
-    ASSERT_TRUE(bar->IsPlayPauseChecked());
+    ASSERT_FALSE(bar->IsPlayPauseChecked());
     emit bar->SigPlaybackToolBtns(1, false, QString());
-    EXPECT_TRUE(bar->IsPlayPauseChecked()) << "the engine has not stopped yet";
+    EXPECT_FALSE(bar->IsPlayPauseChecked()) << "the engine has not stopped yet";
     gate.Open();
     ASSERT_TRUE(suite::SpinUntil([engine] { return engine->GetPlayState() == CNetStreamLogic::STATE_STOPPED; }));
     W().slot_ReportPlayResult(stPlayResultParam(PLAYRESULT_PLAYBACK_STOPPED, 0, 0));
-    EXPECT_FALSE(bar->IsPlayPauseChecked());
+    EXPECT_TRUE(bar->IsPlayPauseChecked()) << "a stopped window shows pause";
     EXPECT_EQ(0, OperStatus().iPlayState);
 }
 
@@ -384,7 +384,7 @@ TEST_F(CMainWindowToolCmdTest, StatusTimerKeepsTheSnapshotCurrent)
     StatusTimer()->stop();
     EXPECT_EQ(0, OperStatus().iPlayState) << "the idle selected window's status replaced the old one";
     EXPECT_EQ(0, OperStatus().tPlayTime);
-    EXPECT_FALSE(W().PlaybackToolBar()->IsPlayPauseChecked());
+    EXPECT_TRUE(W().PlaybackToolBar()->IsPlayPauseChecked()) << "an idle window shows play";
 }
 
 TEST_F(CMainWindowToolCmdTest, WindowStateAndPlayingText)
