@@ -269,7 +269,7 @@ void CDispatchExe::ReCreateExe(int exeType)
     ST_EXE_INFO &info = it->second;
     m_bReady = false;
     m_liveGen->store(0);
-    EndProcess(std::move(info.process));
+    EndProcess(std::move(info.process), false);
     RetireLink(std::move(info.link));
     QString strError;
     if (!CreateExe(info, &strError)) {
@@ -357,7 +357,7 @@ void CDispatchExe::RetireLink(std::shared_ptr<ST_LINK> link)
         link.reset();
 }
 
-void CDispatchExe::EndProcess(std::shared_ptr<CExeProcess> process)
+void CDispatchExe::EndProcess(std::shared_ptr<CExeProcess> process, bool bWait)
 {
     if (!process)
         return;
@@ -368,11 +368,13 @@ void CDispatchExe::EndProcess(std::shared_ptr<CExeProcess> process)
             TRESSIC_LOGF(TRESSIC_WARN, kModule, "DestroyExe: %d did not quit within %d ms, killed",
                          static_cast<int>(process->Pid()), timeoutMs);
     };
-    if (!m_ender->Post(end))
+    // Its link still serves it meanwhile: a program quitting may still
+    // report to the host.
+    if (bWait || !m_ender->Post(end))
         end();
 }
 
-void CDispatchExe::RemoveRecord(int exeType, bool bLog)
+void CDispatchExe::RemoveRecord(int exeType, bool bLog, bool bWait)
 {
     auto it = m_mapExe.find(exeType);
     if (it == m_mapExe.end())
@@ -381,7 +383,7 @@ void CDispatchExe::RemoveRecord(int exeType, bool bLog)
         TRESSIC_LOGF(TRESSIC_INFO, kModule, "destroy = %d, type = %d", static_cast<int>(m_mapExe.size()), exeType);
     ST_EXE_INFO info = std::move(it->second);
     m_mapExe.erase(it);
-    EndProcess(std::move(info.process));
+    EndProcess(std::move(info.process), bWait);
     RetireLink(std::move(info.link));
     emit SigExeGone(exeType);
 }
@@ -393,7 +395,7 @@ void CDispatchExe::ReleaseAllExe()
         if (entry.second.process && entry.second.process->Pid() == m_lastPid)
             types.push_back(entry.first);
     for (int type : types)
-        RemoveRecord(type, true);
+        RemoveRecord(type, true, true);
     // Nothing queued for the old program may reach a new one.
     m_liveGen->store(0);
     DropPending("the video program was released");
@@ -406,7 +408,7 @@ void CDispatchExe::ReleaseAllExe()
 void CDispatchExe::DestroyAllExe()
 {
     while (!m_mapExe.empty())
-        RemoveRecord(m_mapExe.begin()->first, false);
+        RemoveRecord(m_mapExe.begin()->first, false, true);
     m_liveGen->store(0);
     m_bReady = false;
     m_watchTimer.stop();
@@ -414,7 +416,7 @@ void CDispatchExe::DestroyAllExe()
 
 void CDispatchExe::DestroyPlayExe()
 {
-    RemoveRecord(EXE_TYPE_PLAY, false);
+    RemoveRecord(EXE_TYPE_PLAY, false, true);
     m_liveGen->store(0);
     m_bReady = false;
 }
@@ -430,7 +432,7 @@ void CDispatchExe::OnWatchTimer()
         TRESSIC_LOGF(TRESSIC_ERROR, kModule, "the video program %d has ended by itself (status %d)",
                      info.process ? static_cast<int>(info.process->Pid()) : -1,
                      info.process ? info.process->WaitStatus() : -1);
-        RemoveRecord(type, false);
+        RemoveRecord(type, false, false);
         m_liveGen->store(0);
         DropPending("the video program has ended");
         m_bReady = false;

@@ -3,10 +3,12 @@
 // order from a worker thread, hands its events to the control, and ends it.
 //
 // All state lives on the GUI thread. The pipe's callbacks (transfer threads)
-// only post to it; the pipe calls and the ending of a process run on workers,
-// so the GUI thread never waits on the program. Release and destruction do
-// not wait for a call in flight either: it ends when the program's link
-// drops (the program quits or is killed), and the workers of a destroyed
+// only post to it; the pipe calls and the ending of a program replaced or
+// found gone run on workers, so the GUI thread never waits on the program's
+// answers. Release and destruction end the program before they return
+// (asked to quit, killed after the quit time-out): a host that goes on, or
+// exits, never leaves it running. They do not wait for a call in flight: it
+// ends when the program's link drops, and the workers of a destroyed
 // dispatcher are joined off the GUI thread (CWorkerReaper).
 #pragma once
 
@@ -47,7 +49,8 @@ public:
     void SetProgramFolder(const QString &strFolder) { m_strProgramFolder = strFolder; }
     QString ProgramFolder() const { return m_strProgramFolder; }
     void SetProgramName(const QString &strName) { m_strProgramName = strName; }
-    // How long an ending program may take to quit before it is killed.
+    // How long an ending program may take to quit before it is killed; a
+    // release or destruction waits that long at most.
     void SetQuitTimeoutMs(int iMs) { m_iQuitTimeoutMs = iMs; }
     // How long a command waits for the program's answer (programs started
     // from now on).
@@ -104,9 +107,10 @@ private:
     void SetExeParentHwnd(int exeType, int childWid);
     bool CreateExe(ST_EXE_INFO &info, QString *pError);
     void ReCreateExe(int exeType);
-    void RemoveRecord(int exeType, bool bLog);
+    // The program ends on the ender, or here before returning with bWait.
+    void RemoveRecord(int exeType, bool bLog, bool bWait);
     void RetireLink(std::shared_ptr<ST_LINK> link);
-    void EndProcess(std::shared_ptr<CExeProcess> process);
+    void EndProcess(std::shared_ptr<CExeProcess> process, bool bWait);
     void DropPending(const char *why);
     void OnWatchTimer();
     QString GetExeName(int exeType) const;

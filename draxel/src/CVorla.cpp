@@ -53,8 +53,10 @@ CVorla::~CVorla()
     }
     // The dispatcher outlives this body: nothing of it may call back here.
     m_dispatch.disconnect(this);
-    m_dispatch.ReleaseAllExe();
+    // The container goes before the program: one left holding a window its
+    // program took with it meets X errors, which the host's Qt prints.
     DropContainer(false);
+    m_dispatch.ReleaseAllExe();
     if (--g_iTressicUsers == 0)
         TressicShutdown();
 }
@@ -124,8 +126,8 @@ int CVorla::OCX_SetFrame(const QString &lpJson)
 void CVorla::OCX_Release()
 {
     TRESSIC_LOGF(TRESSIC_INFO, kModule, "OCX_release destroy");
+    DropContainer(false); // before the program ends, as in the destructor
     m_dispatch.ReleaseAllExe();
-    DropContainer(false);
 }
 
 QString CVorla::OCX_GetVersion()

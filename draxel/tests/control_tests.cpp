@@ -9,6 +9,8 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 namespace {
 
 int g_lastWnd = 0;
@@ -53,7 +55,10 @@ TEST(Control, KeepsOneContainerAndDropsItOnRelease)
     control.SetChildWndParent(EXE_TYPE_PLAY, -1);
     EXPECT_EQ(control.ContainerCount(), 1) << "a start without embedding changes nothing";
 
+    const pid_t program = control.Dispatcher().ExePid(EXE_TYPE_PLAY);
+    ASSERT_GT(program, 0);
     control.OCX_Release();
+    EXPECT_NE(::kill(program, 0), 0) << "the program outlived the release";
     EXPECT_EQ(control.ContainerCount(), 0);
     EXPECT_EQ(control.Container(), nullptr);
     control.PVX_StopAllPreview();

@@ -188,6 +188,52 @@ TEST_F(DispatchTest, ProgramThatIgnoresTheQuitRequestIsKilled)
     EXPECT_TRUE(SpinUntil([&] { return ProcessGone(pid); }));
 }
 
+// A host goes on (or exits, and its X server with it) once the control is
+// released or destroyed: by then the program has ended, its quit finished,
+// and a program that ignores the request has been killed.
+TEST_F(DispatchTest, ReleaseAndDestructionReturnOnceTheProgramHasEnded)
+{
+    // Slow to quit: the quit's last step comes a second after the request
+    // (in short sleeps, so a kill leaves none running long).
+    ASSERT_NO_FATAL_FAILURE(WriteStandIn("#!/bin/sh\n"
+                                         "dir=$(dirname \"$0\")\n"
+                                         "quit() {\n"
+                                         "  n=0; while [ $n -lt 20 ]; do sleep 0.05; n=$((n + 1)); done\n"
+                                         "  : > \"$dir/quit\"; exit 0\n"
+                                         "}\n"
+                                         "trap quit TERM\n"
+                                         ": > \"$dir/started\"\n"
+                                         "while :; do sleep 0.05; done\n"));
+    struct Case {
+        const char *name;
+        bool destroy; // else ReleaseAllExe, the control's OCX_Release
+        int quitTimeoutMs;
+        bool quits; // else killed after the time-out
+    } cases[] = {{"release", false, 5000, true},
+                 {"destruction", true, 5000, true},
+                 {"release, too slow", false, 300, false},
+                 {"destruction, too slow", true, 300, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(m_dir.path() + "/started");
+        QFile::remove(m_dir.path() + "/quit");
+        auto dispatch = std::make_unique<CDispatchExe>();
+        dispatch->SetProgramFolder(m_dir.path());
+        dispatch->SetQuitTimeoutMs(c.quitTimeoutMs);
+        dispatch->LoadExe(EXE_TYPE_PLAY, nullptr);
+        const pid_t pid = dispatch->ExePid(EXE_TYPE_PLAY);
+        ASSERT_GT(pid, 0);
+        ASSERT_TRUE(SpinUntil([&] { return QFile::exists(m_dir.path() + "/started"); }));
+        if (c.destroy)
+            dispatch.reset();
+        else
+            dispatch->ReleaseAllExe();
+        EXPECT_TRUE(ProcessGone(pid)) << "the program outlived its release";
+        EXPECT_EQ(c.quits, QFile::exists(m_dir.path() + "/quit"));
+        EXPECT_TRUE(SpinUntil([&] { return ProcessGone(pid); }));
+    }
+}
+
 TEST_F(DispatchTest, ReleaseWithACommandInFlightToAStoppedProgramDoesNotWaitForIt)
 {
     // A call time-out far beyond the bound checked, so only the link's drop

@@ -606,6 +606,10 @@ private:
     void SetFisheye(int index, bool on);
     void StopPlayingWnds();
     void ClosePlaybackAll(bool bpress);
+    // The bar of the mode and the snapshot show the selected window's state
+    // now: after a stop no status tick may follow (a seek, a day change or a
+    // live view still connecting stops them).
+    void ShowSelectedWndState();
     void ShowRatioTexts();
     bool SelectedWndPlays() const;
     // The day, page and record-source buttons; false for another type.
@@ -759,6 +763,15 @@ public:
     void StopAllPlaybackAndClear();
     void ReleaseWnd(int index, bool flag);
     void ForgetWndCamera(int index, int mode);
+    // Whether the layout shows the window: a smaller layout hides the
+    // windows beyond it, and they go on playing.
+    bool WndShown(int index) const;
+    // The window a start of the page plays in, selected: the selected one
+    // when the layout shows it.
+    int SelectStartWnd();
+    // A window the layout hides gives its channel up to a start of it, which
+    // plays in view: one channel still plays in one window, never unseen.
+    void GiveUpHiddenWnd(int index);
     // Forgets the live views of every window but the kept ones, as after a
     // stop of them all.
     void ForgetLiveViews(const std::set<int> &kept = {});

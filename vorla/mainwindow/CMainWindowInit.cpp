@@ -111,6 +111,7 @@ void CMainWindow::webChangeMode(std::string strParam)
     if (m_mulitPlayWnd)
         m_mulitPlayWnd->SetLayout(LAYOUT(m_iLayout), 0);
     m_ePlayMode = model;
+    ShowSelectedWndState();
 }
 
 void CMainWindow::webChangeMode(int t)
@@ -120,6 +121,9 @@ void CMainWindow::webChangeMode(int t)
     LeaveMode(m_ePlayMode);
     BuildModeArea(t, false);
     m_ePlayMode = t;
+    // The new mode's bar shows what plays now, not what played when the
+    // mode was left.
+    ShowSelectedWndState();
 }
 
 void CMainWindow::LeaveMode(int oldMode)

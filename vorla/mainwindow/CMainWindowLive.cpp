@@ -8,6 +8,7 @@
 #include "CMultiPlayWndManger.h"
 #include "CParamParse.h"
 #include "CPublicConfig.h"
+#include "CSinglePlayWnd.h"
 #include "CTimePrint.h"
 #include "CplaybackToolBar.h"
 #include "LiveRules.h"
@@ -69,7 +70,7 @@ void CMainWindow::StartParsedPreview(stCameraInfo camera)
     CTimePrint timing(__LINE__, "CMainWindow::startPreview", "ZLEM", 0);
     if (!m_mulitPlayWnd || !m_previewManger || !m_bCreatedFinished)
         return;
-    const int index = std::max(0, m_mulitPlayWnd->GetSelWndIndex());
+    const int index = SelectStartWnd();
     RegisterWndHandles(index, true);
     const int wnds = GetLayoutWndNum();
     camera.iVideoLevel = LiveStreamLevel(wnds);
@@ -81,9 +82,9 @@ void CMainWindow::StartParsedPreview(stCameraInfo camera)
     camera.iParseTick = ParseTick();
 
     const bool single = m_mulitPlayWnd->GetLayoutType() == kSingleLayout;
-    const int playing =
-        m_previewManger->FindWndByDevice(serial, camera.iChannelNo, camera.strChannelCode.toStdString());
-    if (playing >= 0 && !single) {
+    int playing = m_previewManger->FindWndByDevice(serial, camera.iChannelNo, camera.strChannelCode.toStdString());
+    const bool hidden = playing >= 0 && !WndShown(playing);
+    if (playing >= 0 && !hidden && !single) {
         // One channel never plays twice: show where it plays.
         m_mulitPlayWnd->SelectWnd(playing, true);
         return;
@@ -91,6 +92,10 @@ void CMainWindow::StartParsedPreview(stCameraInfo camera)
     if (m_stPlayOperStatus.bTalking) {
         ShowTip(QStringLiteral("请先退出对讲!"), kTalkTipMs);
         return;
+    }
+    if (hidden) {
+        GiveUpHiddenWnd(playing);
+        playing = -1;
     }
     m_previewManger->StartPreView(index, camera, false);
     m_mapPreviewCameraInfo[index] = camera;
@@ -312,6 +317,53 @@ void CMainWindow::ForgetWndCamera(int index, int mode)
             m_pTimeBar->ClearRecords();
         m_strPlaybackParam.clear();
     }
+}
+
+bool CMainWindow::WndShown(int index) const
+{
+    const CSinglePlayWnd *wnd = m_mulitPlayWnd ? m_mulitPlayWnd->Wnd(index) : nullptr;
+    return wnd && wnd->isVisibleTo(m_mulitPlayWnd);
+}
+
+int CMainWindow::SelectStartWnd()
+{
+    const int selected = std::max(0, m_mulitPlayWnd->GetSelWndIndex());
+    if (WndShown(selected))
+        return selected;
+    // A smaller layout left the selection on a window it hides: the start
+    // goes to the first window in view that plays nothing, else the first.
+    const std::map<int, int> states = m_mulitPlayWnd->GetWndStateMap();
+    int first = -1;
+    for (int i = 0; i < m_mulitPlayWnd->WndCount(); ++i) {
+        if (!WndShown(i))
+            continue;
+        const auto state = states.find(i);
+        if (state == states.end() || state->second == 0) {
+            first = i;
+            break;
+        }
+        if (first < 0)
+            first = i;
+    }
+    if (first < 0)
+        return selected;
+    m_mulitPlayWnd->SelectWnd(first, false);
+    return first;
+}
+
+void CMainWindow::GiveUpHiddenWnd(int index)
+{
+    // The page hears the window close, as after its close button.
+    ReportWndClose(index);
+    m_previewManger->ClosePlay(index, true, m_ePlayMode);
+    m_mulitPlayWnd->ClearWnd(index);
+    m_mulitPlayWnd->SetWndUpdatesEnabled(index, true, 0);
+    // The start under way stays the last start: its repeat is still one.
+    const std::string preview = m_strPreviewParam;
+    const std::string playback = m_strPlaybackParam;
+    ForgetWndCamera(index, m_ePlayMode == kCompactLiveMode ? 0 : m_ePlayMode);
+    m_strPreviewParam = preview;
+    m_strPlaybackParam = playback;
 }
 
 void CMainWindow::ForgetLiveViews(const std::set<int> &kept)

@@ -154,6 +154,7 @@ void CMainWindow::webStopAllPreview()
     m_pMainToolBar->SetToolMode(1);
     if (m_mulitPlayWnd)
         m_mulitPlayWnd->SelectFirstWnd();
+    ShowSelectedWndState();
 }
 
 void CMainWindow::webStopAllPlayback()
@@ -165,6 +166,7 @@ void CMainWindow::webStopAllPlayback()
         CancelLiveStarts(); // a page of the pool or a restore still starting
     m_previewManger->StopAllPlayBack(false);
     ForgetPlaybacks();
+    ShowSelectedWndState();
 }
 
 void CMainWindow::webStartPoolPlay(std::string strParam)

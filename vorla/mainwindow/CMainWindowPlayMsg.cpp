@@ -208,6 +208,7 @@ void CMainWindow::RunPlayFollow(CPlayMsgTable::Follow follow, stPlayResultParam 
         break;
     case CPlayMsgTable::kPlaybackStopped:
         m_mulitPlayWnd->EnableWndUpdates(true, index);
+        ShowSelectedWndState(); // its bar counts the windows still playing
         break;
     case CPlayMsgTable::kRefreshStatus:
         m_previewManger->GetPlayOperStatus(index, m_stPlayOperStatus);
@@ -260,6 +261,8 @@ void CMainWindow::RunPlayFollow(CPlayMsgTable::Follow follow, stPlayResultParam 
         ReportPlayKeepLive(&stParam);
         break;
     case CPlayMsgTable::kLiveStopped:
+        ShowSelectedWndState(); // its bar counts the windows still playing
+        break;
     case CPlayMsgTable::kNoFollow:
         break;
     }

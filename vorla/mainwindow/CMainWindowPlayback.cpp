@@ -89,7 +89,7 @@ void CMainWindow::startPlayback(std::string strParam)
     CTimePrint timing(__LINE__, "CMainWindow::startPlayback", "ZLEM", 0);
     if (!m_mulitPlayWnd || !m_pPlaybackToolBar || !m_previewManger || !m_bCreatedFinished)
         return;
-    const int index = std::max(0, m_mulitPlayWnd->GetSelWndIndex());
+    const int index = SelectStartWnd();
     int source = GetRecordSourceSetting();
     if (RecordSourceIsSet(&source)) {
         m_pPlaybackToolBar->SetRecordSource(source);
@@ -109,8 +109,12 @@ void CMainWindow::startPlayback(std::string strParam)
     RequestAlarmMsgOrdersInRange(camera.strStartTime, camera.strEndTime, camera.strChannelId);
 
     const bool single = m_mulitPlayWnd->GetLayoutType() == kSingleLayout;
-    const int playing = m_previewManger->FindWndByDevice(camera.strDeviceSerial.toStdString(), camera.iChannelNo,
-                                                         camera.strChannelCode.toStdString());
+    int playing = m_previewManger->FindWndByDevice(camera.strDeviceSerial.toStdString(), camera.iChannelNo,
+                                                   camera.strChannelCode.toStdString());
+    if (playing >= 0 && !WndShown(playing)) {
+        GiveUpHiddenWnd(playing);
+        playing = -1;
+    }
     if (playing >= 0) {
         // One channel never plays twice: the asked range plays where it
         // plays (the single window is the selected one).

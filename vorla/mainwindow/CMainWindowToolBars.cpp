@@ -22,6 +22,10 @@
 namespace {
 const int kBarStretch = 1;
 const int kPlayPauseTool = 0;
+// A window's play states in its status.
+const int kStateStopped = 0;
+const int kStatePlaying = 1;
+const int kStatePaused = 3;
 
 bool AnyPlaying(const std::map<int, int> &states)
 {
@@ -117,7 +121,7 @@ void CMainWindow::UpdatePlaybackStatus(int index, stPlayOperStatus *status)
             }
         }
     } else {
-        if (status->iPlayState == 1)
+        if (status->iPlayState == kStatePlaying)
             ApplyPlaybackTime(index, *status);
         if (m_pPlaybackToolBar)
             ApplyPlaybackButtons(index, *status, anyPlaying);
@@ -154,9 +158,11 @@ void CMainWindow::ApplyPlaybackButtons(int index, const stPlayOperStatus &status
     } else {
         m_pPlaybackToolBar->UpdatePlayButtons(false);
     }
-    if (status.iPlayState == 3)
+    // Checked shows "play": a paused window, and a stopped one, which has
+    // nothing to pause.
+    if (status.iPlayState == kStatePaused || status.iPlayState == kStateStopped)
         m_pPlaybackToolBar->SetPlayPauseChecked(true);
-    else if (status.iPlayState == 1)
+    else if (status.iPlayState == kStatePlaying)
         m_pPlaybackToolBar->SetPlayPauseChecked(false);
     else
         m_pPlaybackToolBar->SetPlayPauseChecked(frameStep);

@@ -90,6 +90,11 @@ void CMainWindow::ConnectToolBarCommands()
         connect(m_pUpdateStatusTimer, &QTimer::timeout, this, &CMainWindow::SlotUpdatePlayStatus, unique);
 }
 
+void CMainWindow::ShowSelectedWndState()
+{
+    SlotUpdatePlayStatus();
+}
+
 bool CMainWindow::SelectedWndPlays() const
 {
     return m_stPlayOperStatus.iPlayState == 1;
@@ -184,6 +189,7 @@ void CMainWindow::CloseAllWithTalkCheck()
     if (m_ePlayMode != 1)
         ForgetLiveViews(talking);
     LeavePaging();
+    ShowSelectedWndState();
 }
 
 void CMainWindow::SetFisheye(int index, bool on)
@@ -208,6 +214,7 @@ void CMainWindow::SlotClosePlay(int iwndIndex)
     ReportWndClose(iwndIndex);
     m_previewManger->ClosePlay(iwndIndex, true, m_ePlayMode);
     ReleaseWnd(iwndIndex, true);
+    ShowSelectedWndState();
 }
 
 // ---- Playback tool bar ----
@@ -282,6 +289,8 @@ void CMainWindow::StopPlayingWnds()
     m_previewManger->PlaybackToolFunction(playing.front(), kPbStop, false, 0);
     for (int i : playing)
         m_mulitPlayWnd->SetWndStatusText(i, QStringLiteral("播放已停止"), false, false, 0);
+    // The engines stop on their own threads; their stop reports follow.
+    ShowSelectedWndState();
 }
 
 void CMainWindow::ClosePlaybackAll(bool bpress)
@@ -296,6 +305,7 @@ void CMainWindow::ClosePlaybackAll(bool bpress)
     ForgetWndCamera(-1, m_ePlayMode);
     LeavePaging();
     m_mulitPlayWnd->ClearWnd(-1);
+    ShowSelectedWndState();
 }
 
 void CMainWindow::SlotYearMonthChanged(int nYear, int nMonth)

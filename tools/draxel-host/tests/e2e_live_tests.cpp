@@ -29,6 +29,7 @@ const char kStoreName[] = "旗舰店";
 // Layout kinds of the grid.
 const int kOneWindow = 1;
 const int kFourWindows = 2;
+const int kNineWindows = 6;
 // The program ignores talk commands for its first seconds.
 const int kTalkQuietMs = 3000;
 
@@ -604,6 +605,36 @@ TEST_F(LiveView, ModeChangesBringTheLiveViewsBack)
             EXPECT_TRUE(ShowsPicture(shot, GridCells(shot, 2)[cell])) << "no picture in window " << cell;
         EXPECT_TRUE(DefaultSizedWindows(m_run.VorlaEnvironment()).isEmpty());
     }
+}
+
+// 8b. A smaller layout hides windows that go on playing. The page's start
+// of a channel a hidden window plays shows it: the hidden window closes (the
+// page hears it) and the channel plays in a window in view, where the
+// start's window is, since the selection was left on a hidden window too.
+TEST_F(LiveView, AStartOfAChannelOfAHiddenWindowPlaysItInView)
+{
+    SendInit("t", kNineWindows);
+    ASSERT_EQ(WndCount(), 9);
+    int from = m_run.LineCount();
+    for (int channel = 1; channel <= 5; ++channel)
+        StartPreview(channel);
+    ASSERT_TRUE(WaitSuccesses(5, from)) << m_run.VorlaLog().right(3000).toStdString();
+    m_run.Send(PageCommand("OPen_SetLayout", QJsonObject{{"Layout", kFourWindows}}));
+    ASSERT_EQ(WndCount(), 4);
+
+    from = m_run.LineCount();
+    // Asked from another place of the page: not the same text as its last start.
+    QJsonObject again = PreviewArguments(5);
+    again.insert("from", "alarm");
+    m_run.Send(PageCommand("StartPreview", again));
+    ASSERT_TRUE(WaitSuccesses(1, from)) << "nothing played: " << m_run.VorlaLog().right(3000).toStdString();
+    const QList<int> windows = SuccessWindows(from);
+    ASSERT_EQ(windows.size(), 1);
+    EXPECT_LT(windows[0], 4) << "it plays unseen";
+    const QList<QJsonObject> closed = m_run.Events("FireWndCloseData", from);
+    ASSERT_EQ(closed.size(), 1) << "the hidden window still plays it";
+    EXPECT_EQ(closed[0]["arguments"]["wndId"].toInt(), 4);
+    EXPECT_EQ(closed[0]["arguments"]["channelId"].toString(), ChannelId(5));
 }
 
 // 9. An encrypted channel started without its key: the session opens (the

@@ -16,11 +16,13 @@
 
 #include <chrono>
 #include <thread>
+#include <utility>
 
 namespace {
 
 const char kSerial[] = "E2EPB0001";
 const char kPoolSerial[] = "E2EPB0002";
+const char kAllDaySerial[] = "E2EPB0003";
 
 QString Compact(const QJsonObject &obj)
 {
@@ -98,7 +100,16 @@ QByteArray Catalogue()
                                  {"deviceType", 2},    {"isEncrypt", 0},          {"online", 1},
                                  {"validateCode", ""}, {"channels", poolChannels}};
     const QJsonObject poolStore{{"storeId", "POOL"}, {"storeName", "轮巡店"}, {"devices", QJsonArray{poolDevice}}};
-    return QJsonDocument(QJsonObject{{"qualityLevels", levels}, {"stores", QJsonArray{store, poolStore}}}).toJson();
+    // Three more recorded all day, in a store of their own.
+    const QJsonArray allDayChannels{Channel(1, allDay, {}, kAllDaySerial), Channel(2, allDay, {}, kAllDaySerial),
+                                    Channel(3, allDay, {}, kAllDaySerial)};
+    QJsonObject allDayDevice = poolDevice;
+    allDayDevice["deviceSerial"] = kAllDaySerial;
+    allDayDevice["channels"] = allDayChannels;
+    const QJsonObject allDayStore{
+        {"storeId", "ALLDAY"}, {"storeName", "全天店"}, {"devices", QJsonArray{allDayDevice}}};
+    return QJsonDocument(QJsonObject{{"qualityLevels", levels}, {"stores", QJsonArray{store, poolStore, allDayStore}}})
+        .toJson();
 }
 
 // The page's playback of a channel on the day so many days ago; day 0 sends
@@ -146,6 +157,20 @@ protected:
         m_run.Send(PageCommand("GetLayout"));
         const auto count = m_run.WaitForEvent("FireWndCount", CE2eHarness::kDefaultWaitMs, from);
         return count ? (*count)["event"]["arguments"]["wndNum"].toInt() : -1;
+    }
+    // The page's layout switch, once the layout's answer counts its windows
+    // (the grid's own report of an earlier switch may come first).
+    bool SetLayout(int kind, int windows)
+    {
+        const int from = m_run.LineCount();
+        m_run.Send(PageCommand("OPen_SetLayout", QJsonObject{{"Layout", kind}}));
+        m_run.Send(PageCommand("GetLayout"));
+        return bool(m_run.WaitFor(
+            [windows](const QJsonObject &l) {
+                return CE2eHarness::EventName(l) == "FireWndCount" &&
+                       l["event"]["arguments"]["wndNum"].toInt() == windows;
+            },
+            CE2eHarness::kDefaultWaitMs, from));
     }
     // Waits until the program's log holds the text (read at most every
     // 100 ms), reading the host's lines meanwhile.
@@ -359,6 +384,35 @@ TEST_F(PlaybackEndToEnd, AnotherDayOfAPlayingChannelPlaysInItsWindow)
     m_run.Send(PageCommand("StartPlayback", PlaybackArgs(1, 1, kPoolSerial)));
     ASSERT_TRUE(WaitStartedOn(1, 1, 1, from, kPoolSerial)) << PlayLines().toStdString();
     EXPECT_EQ(0, SelectedWnd()) << "the day plays where the channel played";
+}
+
+// 6b. A smaller layout hides windows that go on playing. The page asks for
+// another day of a channel a hidden window plays: it plays in a window in
+// view, the hidden window closes (the page hears it), and the selection the
+// layout left on a hidden window moves into view with it.
+TEST_F(PlaybackEndToEnd, AnotherDayOfAChannelOfAHiddenWindowPlaysInView)
+{
+    Start(QString());
+    ASSERT_TRUE(SetLayout(6, 9));
+    int from = m_run.LineCount();
+    // Today's playbacks move the selection on: windows 0 to 4.
+    const std::pair<int, const char *> channels[] = {
+        {1, kPoolSerial}, {2, kPoolSerial}, {1, kAllDaySerial}, {2, kAllDaySerial}, {3, kAllDaySerial}};
+    for (const auto &channel : channels) {
+        m_run.Send(PageCommand("StartPlayback", PlaybackArgs(channel.first, 0, channel.second)));
+        ASSERT_TRUE(WaitStartedOn(channel.first, 0, 1, from, channel.second)) << PlayLines().toStdString();
+    }
+    ASSERT_EQ(5, SelectedWnd());
+    ASSERT_TRUE(SetLayout(2, 4));
+
+    from = m_run.LineCount();
+    m_run.Send(PageCommand("StartPlayback", PlaybackArgs(3, 1, kAllDaySerial)));
+    ASSERT_TRUE(WaitStartedOn(3, 1, 1, from, kAllDaySerial)) << PlayLines().toStdString();
+    EXPECT_LT(SelectedWnd(), 4) << "it plays unseen";
+    const QList<QJsonObject> closed = m_run.Events("FireWndCloseData", from);
+    ASSERT_EQ(closed.size(), 1) << "the hidden window still plays it";
+    EXPECT_EQ(closed[0]["arguments"]["wndId"].toInt(), 4);
+    EXPECT_EQ(closed[0]["arguments"]["channelId"].toString(), QString("%1-3").arg(kAllDaySerial));
 }
 
 // 7. Playbacks the page stopped free their windows and stay stopped: a

@@ -91,8 +91,9 @@ HostRun RunHost(const QByteArray &script, const QStringList &extraArgs, QTempora
         else if (!line.trimmed().isEmpty())
             run.notJson.push_back(line);
     }
-    // The host's exit does not wait for the program's: the control ends it
-    // in the background. Its last note comes when its destructors have run.
+    // The control's release ends the program before the host exits; its
+    // last note comes when its destructors have run (read again a while, as
+    // a file has no signal to wait on).
     constexpr int kProgramEndMs = 20000;
     constexpr int kLookEveryMs = 20; // a file has no signal to wait on
     QDeadlineTimer deadline(kProgramEndMs);

@@ -511,6 +511,74 @@ TEST_F(CMainWindowPlaybackTest, AnotherDayOfAPlayingChannelPlaysInItsWindow)
     }
 }
 
+// The playback twin of the live view's rule: a smaller layout hides windows
+// that go on playing; a start of a channel one of them plays (another day
+// of it here) plays in view, and the hidden window gives it up, also in the
+// one-window layout; a selection left on a hidden window sends a start to
+// the first free window in view.
+TEST_F(CMainWindowPlaybackTest, AStartNeverPlaysUnseenNorTwice)
+{
+    struct Case {
+        const char *what;
+        int before; // windows of the layout the starts filled
+        int starts; // today's playbacks of A, B, ... in windows 0, 1, ...
+        int closed; // a window the user closed then, or -1
+        int after;  // windows of the smaller layout
+        const char *start;
+        std::map<int, std::string> playing; // window: channel
+        std::vector<int> closeEvents;
+        int startedIn;
+    } cases[] = {
+        {"channel of a hidden window, four of nine shown",
+         9,
+         5,
+         2,
+         4,
+         "E",
+         {{0, "A"}, {1, "B"}, {2, "E"}, {3, "D"}},
+         {4},
+         2},
+        {"channel of a hidden window, one of four shown", 4, 2, -1, 1, "A", {{1, "B"}, {2, "A"}}, {0}, 2},
+        {"another channel while the selection is hidden",
+         9,
+         5,
+         2,
+         4,
+         "F",
+         {{0, "A"}, {1, "B"}, {2, "F"}, {3, "D"}, {4, "E"}},
+         {},
+         2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Layout(c.before);
+        const char *const serials[] = {"A", "B", "C", "D", "E"};
+        for (int i = 0; i < c.starts; ++i)
+            W().startPlayback(StartText(serials[i]));
+        if (c.closed >= 0)
+            emit Grid().SigClosePlay(c.closed);
+        // As the page's or a bar's layout switch: the selection stays.
+        Grid().SetLayout(KindWith(c.after), c.starts);
+        Grid().SelectWnd(c.starts, false);
+        m_events.clear();
+        W().startPlayback(StartText(c.start, "10:00:00"));
+        std::map<int, std::string> playing;
+        for (const auto &entry : Cameras())
+            if (!entry.second.strDeviceSerial.isEmpty())
+                playing[entry.first] = entry.second.strDeviceSerial.toStdString();
+        EXPECT_EQ(c.playing, playing);
+        std::vector<int> closeEvents;
+        for (const QJsonObject &closed : Events("FireWndCloseData"))
+            closeEvents.push_back(closed.value("wndId").toInt());
+        EXPECT_EQ(c.closeEvents, closeEvents);
+        EXPECT_EQ(c.startedIn, Engine().FindWndByDevice(c.start, 1, ""));
+        EXPECT_EQ(c.startedIn, Grid().GetSelWndIndex()) << "an event playback selects its window";
+        EXPECT_EQ(S(T("10:00:00")), S(PlayStartTime()));
+        W().webStopAllPlayback();
+        Settle();
+    }
+}
+
 // The page stops every playback: they are forgotten and their windows free.
 // The last start is no longer a repeat, a channel among them starts anew
 // from the first window, and no change of mode brings the others back, also

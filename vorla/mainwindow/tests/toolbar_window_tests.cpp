@@ -37,7 +37,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <functional>
+#include <future>
 #include <list>
 #include <map>
 #include <memory>
@@ -121,6 +123,18 @@ protected:
     int &Ratio() { return W().m_iChannelRatio; }
     bool &Fisheye() { return W().m_bFisheye; }
     int LiveLayoutKind() { return W().m_iPreviewLayout; }
+    static bool Enabled(QWidget *bar, const char *button) { return bar->findChild<QToolButton *>(button)->isEnabled(); }
+    static bool Checked(QWidget *bar, const char *button) { return bar->findChild<QToolButton *>(button)->isChecked(); }
+    // What a status tick of a playing window leaves on the bars and in the
+    // snapshot; then the ticks stop, as a seek, a day change or a live view
+    // still connecting stops them.
+    void ShowTickOf(int index, stPlayOperStatus status)
+    {
+        MarkState(index, 1);
+        W().UpdatePlaybackStatus(index, &status);
+        OperStatus() = status;
+        StatusTimer()->stop();
+    }
 
     std::atomic<int> m_guiPauses{0};
 };
@@ -215,6 +229,150 @@ TEST_F(CMainWindowToolCmdTest, SyncSeekWithinTheDayKeepsTheSegmentEnd)
     EXPECT_EQ(QStringLiteral("在第 2 个窗口上播放视频无录像或无访问权限！"), error);
 }
 
+// Every stop of all playbacks, and the close of the selected window, leaves
+// the playback bar showing what plays then, without waiting for a status
+// tick: play, not pause, no snap or step buttons of a stopped window, and a
+// snapshot that says stopped.
+TEST_F(CMainWindowToolCmdTest, AStopOfAllPlaybacksShowsOnThePlaybackBar)
+{
+    struct Case {
+        const char *what;
+        bool remembered; // a return to playback would bring the channel back
+        std::function<void(CMainWindow &)> stop;
+    } cases[] = {
+        {"page's stop of all", true, [](CMainWindow &w) { w.webStopAllPlayback(); }},
+        {"bar's stop", true,
+         [](CMainWindow &w) { emit w.PlaybackToolBar()->SigPlaybackToolBtns(1, false, QString()); }},
+        {"bar's close-all", true,
+         [](CMainWindow &w) { emit w.PlaybackToolBar()->SigPlaybackToolBtns(7, false, QString()); }},
+        {"window's close button", true, [](CMainWindow &w) { emit w.Grid()->SigClosePlay(0); }},
+        {"change to live view and back", false,
+         [](CMainWindow &w) {
+             w.webChangeMode(0);
+             w.webChangeMode(1);
+         }},
+    };
+    ToPlayback();
+    CplaybackToolBar *bar = W().PlaybackToolBar();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Layout(4);
+        if (c.remembered)
+            PlaybackCameras()[0] = Camera("A");
+        Engine().GetPlayOper(0);
+        stPlayOperStatus playing;
+        playing.iPlayState = 1;
+        ShowTickOf(0, playing);
+        ASSERT_FALSE(bar->IsPlayPauseChecked());
+        ASSERT_TRUE(Enabled(bar, "tBtn_Snap"));
+        c.stop(W());
+        EXPECT_TRUE(bar->IsPlayPauseChecked()) << "a stopped window shows pause";
+        for (const char *button : {"tBtn_Snap", "tBtn_BackForwad", "tBtn_FastForwad"})
+            EXPECT_FALSE(Enabled(bar, button)) << button;
+        EXPECT_EQ(0, OperStatus().iPlayState);
+        Engine().DeleteOper(-1);
+        PlaybackCameras().clear();
+    }
+}
+
+// The bar's stop reaches each engine on its own thread: the bar follows
+// once the selected window's engine reports its stop.
+TEST_F(CMainWindowToolCmdTest, ThePlaybackBarFollowsTheEnginesReportedStop)
+{
+    ToPlayback();
+    Layout(4);
+    PlaybackCameras()[0] = Camera("A");
+    CNetStreamLogic *engine = Engine().GetPlayOper(0)->GetEngine();
+    engine->SetPlayState(CNetStreamLogic::STATE_PLAYING);
+    // The engine's stop waits for the test; opened on every way out.
+    struct Gate {
+        std::promise<void> promise;
+        std::shared_future<void> opened = promise.get_future().share();
+        void Open()
+        {
+            if (opened.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+                promise.set_value();
+        }
+        ~Gate() { Open(); }
+    } gate;
+    CNetStreamLogic::SetCommandObserverForTest([open = gate.opened](int wnd, const stPlayOperCmd &cmd) {
+        if (wnd == 0 && cmd.iCmd == PLAYOPER_STOP_PLAYBACK)
+            open.wait_for(std::chrono::seconds(30));
+    });
+    MarkState(0, 1);
+    W().SlotUpdatePlayStatus();
+    StatusTimer()->stop();
+    CplaybackToolBar *bar = W().PlaybackToolBar();
+    ASSERT_FALSE(bar->IsPlayPauseChecked());
+    emit bar->SigPlaybackToolBtns(1, false, QString());
+    EXPECT_FALSE(bar->IsPlayPauseChecked()) << "the engine has not stopped yet";
+    gate.Open();
+    ASSERT_TRUE(suite::SpinUntil([engine] { return engine->GetPlayState() == CNetStreamLogic::STATE_STOPPED; }));
+    W().slot_ReportPlayResult(stPlayResultParam(PLAYRESULT_PLAYBACK_STOPPED, 0, 0));
+    EXPECT_TRUE(bar->IsPlayPauseChecked()) << "a stopped window shows pause";
+    EXPECT_EQ(0, OperStatus().iPlayState);
+}
+
+// The live twin: every stop of all live views, and the close of the
+// selected window, leaves the main bar showing what plays then (once the
+// engines reported the stops the page's stop leaves to them), no recording,
+// fisheye or snap of a stopped window, and at once a snapshot that no
+// longer talks, so the page's next start is not refused.
+TEST_F(CMainWindowToolCmdTest, AStopOfAllLiveViewsShowsOnTheMainBar)
+{
+    struct Case {
+        const char *what;
+        bool remembered;
+        std::function<void(CMainWindow &)> stop;
+    } cases[] = {
+        {"page's stop of all", true, [](CMainWindow &w) { w.webStopAllPreview(); }},
+        {"bar's close-all", true, [](CMainWindow &w) { w.SlotMainToolFunction(4, true); }},
+        {"window's close button", true, [](CMainWindow &w) { emit w.Grid()->SigClosePlay(0); }},
+        {"change to playback and back", false,
+         [](CMainWindow &w) {
+             w.webChangeMode(1);
+             w.webChangeMode(0);
+         }},
+    };
+    const std::string start =
+        QJsonDocument(QJsonObject{{"response", QJsonObject{{"data", QJsonObject{{"deviceSerial", "B"},
+                                                                                {"channelNo", 1},
+                                                                                {"channelId", "id-B"},
+                                                                                {"channelName", "B"}}}}}})
+            .toJson()
+            .toStdString();
+    QWidget *bar = W().MainToolBar();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Layout(4);
+        if (c.remembered)
+            LiveCameras()[0] = Camera("A");
+        Engine().GetPlayOper(0);
+        stPlayOperStatus talking;
+        talking.iPlayState = 1;
+        talking.bRecording = talking.bAnyRecording = true;
+        talking.bFishEye = true;
+        talking.bTalking = true;
+        ShowTickOf(0, talking);
+        ASSERT_TRUE(Checked(bar, "tBtn_RecordAll"));
+        ASSERT_TRUE(Checked(bar, "tBtn_Fec"));
+        c.stop(W());
+        EXPECT_FALSE(OperStatus().bTalking);
+        W().slot_ReportPlayResult(stPlayResultParam(PLAYRESULT_REALPLAY_STOPPED, 0, 0));
+        EXPECT_FALSE(Checked(bar, "tBtn_RecordAll"));
+        EXPECT_FALSE(Checked(bar, "tBtn_Fec"));
+        for (const char *button : {"tBtn_RecordAll", "tBtn_SnapAll", "tBtn_Fec"})
+            EXPECT_FALSE(Enabled(bar, button)) << button;
+        garrow_test::ClearTipHistory();
+        W().webStartPreview(start);
+        EXPECT_TRUE(Tips().empty()) << Tips().front().toStdString();
+        EXPECT_EQ(1u, LiveCameras().size());
+        W().webStopAllPreview();
+        Engine().DeleteOper(-1);
+        LiveCameras().clear();
+    }
+}
+
 TEST_F(CMainWindowToolCmdTest, StatusTimerKeepsTheSnapshotCurrent)
 {
     ToPlayback();
@@ -226,7 +384,7 @@ TEST_F(CMainWindowToolCmdTest, StatusTimerKeepsTheSnapshotCurrent)
     StatusTimer()->stop();
     EXPECT_EQ(0, OperStatus().iPlayState) << "the idle selected window's status replaced the old one";
     EXPECT_EQ(0, OperStatus().tPlayTime);
-    EXPECT_FALSE(W().PlaybackToolBar()->IsPlayPauseChecked());
+    EXPECT_TRUE(W().PlaybackToolBar()->IsPlayPauseChecked()) << "an idle window shows play";
 }
 
 TEST_F(CMainWindowToolCmdTest, WindowStateAndPlayingText)
