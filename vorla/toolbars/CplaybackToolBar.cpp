@@ -30,7 +30,9 @@ const char kHideBit[] = "playbackHideBit";
 const char kModule[] = "PlaybackToolBar";
 const char kRecordFrameStyle[] = "QFrame#frame_record{image:url(:/playtool/nor/image/playtool/nor/%1);}";
 const char kSourceButtonStyle[] = "font-family:\"Microsoft YaHei UI\";font-size:12px;color:%1;";
-const char kStepBackStyle[] = "QToolButton{image: url(:/playtool/hover/image/playtool/hover/dan_forward.png)}";
+// The button's own sheet outranks the bar's, so it carries the disabled look too.
+const char kStepBackStyle[] = "QToolButton{image: url(:/playtool/hover/image/playtool/hover/dan_forward.png)}"
+                              "QToolButton:disabled{image: url(:/disabled/playtool/hover/dan_forward.png)}";
 // Bounds of the raise-message setting, ms.
 constexpr int kMinRaiseTimeoutMs = 100;
 constexpr int kMaxRaiseTimeoutMs = 30000;
