@@ -2,6 +2,7 @@
 #include "pellix/dialogs/CFancyContainerWidget.h"
 #include "pellix/dialogs/CFancyDialog.h"
 #include "suite/testing/SpinUntil.h"
+#include "suite/testing/TimersDue.h"
 
 #include <gtest/gtest.h>
 
@@ -53,13 +54,13 @@ TEST(AutoShaderTest, FadeHidesTheWidgetAndHoverHoldsIt)
     SendEvent(&widget, QEvent::Enter);
     EXPECT_FALSE(shader.IsShading());
     EXPECT_DOUBLE_EQ(widget.windowOpacity(), 1.0);
-    QTest::qWait(120);
+    suite::RunTimersDueWithin(120);   // twice the fade: a running one would have ended
     EXPECT_TRUE(widget.isVisible());  // held while the mouse is on it
     EXPECT_EQ(finished.count(), 0);
 
     SendEvent(&widget, QEvent::Leave);
     EXPECT_TRUE(shader.IsShading());
-    ASSERT_TRUE(suite::SpinUntil([&] { return !widget.isVisible(); }, 5000)) << "never held: !widget.isVisible()";
+    ASSERT_TRUE(suite::SpinUntil([&] { return !widget.isVisible(); })) << "never held: !widget.isVisible()";
     EXPECT_EQ(finished.count(), 1);
 }
 
@@ -74,7 +75,7 @@ TEST(AutoShaderTest, MovingToAnotherWidgetLeavesTheFirstAlone)
     first.show();
     second.show();
     shader.StartAutoShade();
-    ASSERT_TRUE(suite::SpinUntil([&] { return !second.isVisible(); }, 5000)) << "never held: !second.isVisible()";
+    ASSERT_TRUE(suite::SpinUntil([&] { return !second.isVisible(); })) << "never held: !second.isVisible()";
     EXPECT_TRUE(first.isVisible());
     SendEvent(&first, QEvent::Enter);  // no longer watched
     EXPECT_FALSE(shader.IsShading());
@@ -189,7 +190,7 @@ TEST_F(ToastTest, FadesAwayAndIsRebuiltAfterItsParentGoes)
     toast->GetAutoShader()->SetShadeDuration(50);
     toast->GetAutoShader()->StopAutoShade();
     toast->GetAutoShader()->StartAutoShade();
-    ASSERT_TRUE(suite::SpinUntil([&] { return !toast->isVisible(); }, 5000)) << "never held: !toast->isVisible()";
+    ASSERT_TRUE(suite::SpinUntil([&] { return !toast->isVisible(); })) << "never held: !toast->isVisible()";
 
     delete parent;
     EXPECT_TRUE(toast.isNull());

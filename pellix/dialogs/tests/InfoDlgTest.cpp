@@ -1,16 +1,19 @@
 #include "pellix/dialogs/CFileLocator.h"
 #include "pellix/dialogs/CInfoDlg.h"
 #include "suite/testing/SpinUntil.h"
+#include "suite/testing/TimersDue.h"
 
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QCursor>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
@@ -147,16 +150,18 @@ TEST_F(InfoDlgTest, ClosesAfterTheIntervalUnlessTheMouseRestsOnIt)
     CInfoDlg::SetAutoCloseInterval(40);
     CInfoDlg* notice = Show(Tip(QStringLiteral("closing")));
     EXPECT_TRUE(notice->isVisible());
-    ASSERT_TRUE(suite::SpinUntil([&] { return !notice->isVisible(); }, 5000)) << "never held: !notice->isVisible()";
+    ASSERT_TRUE(suite::SpinUntil([&] { return !notice->isVisible(); })) << "never held: !notice->isVisible()";
     EXPECT_EQ(notice->GetTipCount(), 0);
 
     Show(Tip(QStringLiteral("held")));
     QCursor::setPos(notice->geometry().center());
-    QTest::qWait(200);  // several intervals pass while the mouse rests on it
+    QSignalSpy intervals(notice->findChild<QTimer*>(), &QTimer::timeout);
+    // Several intervals run out while the mouse rests on it.
+    ASSERT_TRUE(suite::SpinUntil([&] { return intervals.count() >= 3; }));
     EXPECT_TRUE(notice->isVisible());
     EXPECT_EQ(notice->GetTipCount(), 1);
     QCursor::setPos(-1000, -1000);
-    ASSERT_TRUE(suite::SpinUntil([&] { return !notice->isVisible(); }, 5000)) << "never held: !notice->isVisible()";
+    ASSERT_TRUE(suite::SpinUntil([&] { return !notice->isVisible(); })) << "never held: !notice->isVisible()";
 }
 
 TEST_F(InfoDlgTest, OnlyANewPageRestartsTheCloseTimer)
@@ -167,13 +172,21 @@ TEST_F(InfoDlgTest, OnlyANewPageRestartsTheCloseTimer)
     EXPECT_FALSE(timer->isActive());  // the restart waits for the next event-loop pass
     QCoreApplication::processEvents();
     ASSERT_TRUE(timer->isActive());
-    QTest::qWait(60);
+    const int interval = CInfoDlg::AutoCloseInterval();
+    const int ran = 100;
+    ASSERT_TRUE(suite::SpinUntil([&] { return timer->remainingTime() <= interval - ran; }));
     Show(Tip(QStringLiteral("again")));
     QCoreApplication::processEvents();
-    EXPECT_LE(timer->remainingTime(), 60000 - 50);  // the repeat did not restart it
+    EXPECT_LE(timer->remainingTime(), interval - ran);  // the repeat did not restart it
+    // Restarted after the clock started, the timer has at least the interval
+    // less the clock's reading left (a millisecond of rounding each), however
+    // slow the machine; not restarted, it would have `ran` ms less.
+    QElapsedTimer sinceNewPage;
+    sinceNewPage.start();
     Show(Tip(QStringLiteral("new")));
     QCoreApplication::processEvents();
-    EXPECT_GT(timer->remainingTime(), 60000 - 50);
+    const int left = timer->remainingTime();
+    EXPECT_GE(left, interval - sinceNewPage.elapsed() - 2);
 }
 
 TEST_F(InfoDlgTest, TextTipsArePlainTextAndOpenNothing)
@@ -310,7 +323,7 @@ TEST_F(InfoDlgTest, OnceNoticeIsSeparateAndStays)
     EXPECT_TRUE(once->isVisible());
     EXPECT_EQ(once->size(), QSize(312, 112));
     EXPECT_EQ(once->pos(), Corner(once, QGuiApplication::primaryScreen()));
-    QTest::qWait(80);
+    suite::RunTimersDueWithin(80);  // four intervals: a close timer would have run out
     EXPECT_TRUE(once->isVisible());
     CInfoDlg::ShowInformationOnce(tip, false);
     EXPECT_FALSE(once->isVisible());

@@ -94,7 +94,7 @@ TEST_F(ToolTipTest, LeaveHidesAfterDelayActivationAtOnce)
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(&other, &leave);
     EXPECT_TRUE(CToolTip::IsVisible());
-    ASSERT_TRUE(suite::SpinUntil([&] { return !CToolTip::IsVisible(); }, 2000)) << "never held: !CToolTip::IsVisible()";
+    ASSERT_TRUE(suite::SpinUntil([&] { return !CToolTip::IsVisible(); })) << "never held: !CToolTip::IsVisible()";
 
     CToolTip::ShowText(QPoint(100, 100), QStringLiteral("Activation"));
     ASSERT_TRUE(CToolTip::IsVisible());

@@ -7,6 +7,7 @@
 #include "pellix/foundation/CToolButton.h"
 #include "pellix/foundation/CToolIconButton.h"
 #include "suite/testing/SpinUntil.h"
+#include "suite/testing/TimersDue.h"
 
 #include <gtest/gtest.h>
 
@@ -121,9 +122,9 @@ TEST(CDelayButton, SignalsOnceAfterLastRelease)
     QTest::mouseClick(&button, Qt::LeftButton);
     QTest::mouseClick(&button, Qt::LeftButton);
     EXPECT_EQ(delayed.count(), 0);
-    EXPECT_TRUE(delayed.wait(3000));
-    // Nothing more comes, however long one waits (a second is plenty).
-    EXPECT_FALSE(delayed.wait(1000));
+    ASSERT_TRUE(suite::SpinUntil([&] { return delayed.count() > 0; }));
+    // Nothing more comes once the response time has run out twice over.
+    suite::RunTimersDueWithin(600);
     EXPECT_EQ(delayed.count(), 1);
 }
 
@@ -136,10 +137,10 @@ TEST(CDelayButton, CheckedButtonWaitsUntilUnchecked)
     QSignalSpy delayed(&button, &CDelayButton::SignalDelayRelease);
     QTest::mouseClick(&button, Qt::LeftButton);
     ASSERT_TRUE(button.isChecked());
-    QTest::qWait(100);
+    suite::RunTimersDueWithin(100);  // the response time runs out three times
     EXPECT_EQ(delayed.count(), 0);
     button.setChecked(false);
-    EXPECT_TRUE(delayed.wait(1000));
+    EXPECT_TRUE(suite::SpinUntil([&] { return delayed.count() == 1; }));
 }
 
 TEST(CToolIconButton, IconsFollowState)
@@ -178,10 +179,10 @@ TEST(CIconButton, OpacityStartsOpaqueAndFades)
     EXPECT_EQ(button.focusPolicy(), Qt::NoFocus);
     button.SetOpenAnimation(true);
     button.AnimateShow(false);
-    ASSERT_TRUE(suite::SpinUntil([&] { return std::abs(button.GetIconOpacity() - 0.0f) < 1e-4f; }, 2000))
+    ASSERT_TRUE(suite::SpinUntil([&] { return std::abs(button.GetIconOpacity() - 0.0f) < 1e-4f; }))
         << "button.GetIconOpacity() never became 0.0f";
     button.AnimateShow(true);
-    ASSERT_TRUE(suite::SpinUntil([&] { return std::abs(button.GetIconOpacity() - 1.0f) < 1e-4f; }, 2000))
+    ASSERT_TRUE(suite::SpinUntil([&] { return std::abs(button.GetIconOpacity() - 1.0f) < 1e-4f; }))
         << "button.GetIconOpacity() never became 1.0f";
 }
 
@@ -251,11 +252,11 @@ TEST(CDelayMouseEnterToolButton, LeaveAlwaysEnterOnlyAfterRest)
     QCoreApplication::sendEvent(&button, &enter);
     QCoreApplication::sendEvent(&button, &leave);
     EXPECT_EQ(left.count(), 1);
-    EXPECT_FALSE(entered.wait(1000));  // twice the rest: the entry never comes
+    suite::RunTimersDueWithin(1000);  // twice the rest: the entry never comes
     EXPECT_EQ(entered.count(), 0);
 
     QCoreApplication::sendEvent(&button, &enter);
-    EXPECT_TRUE(entered.wait(1500));
+    EXPECT_TRUE(suite::SpinUntil([&] { return entered.count() == 1; }));
     EXPECT_TRUE(button.IsMouseIn());
 }
 

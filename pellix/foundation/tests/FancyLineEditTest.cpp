@@ -131,7 +131,7 @@ TEST(CFilterLineEdit, ClearButtonAndFilterSignal)
 
     QTest::keyClicks(&edit, "cam");
     EXPECT_EQ(filter.count(), 3);
-    ASSERT_TRUE(suite::SpinUntil([&] { return std::abs(clear->GetIconOpacity() - 1.0f) < 1e-4f; }, 2000))
+    ASSERT_TRUE(suite::SpinUntil([&] { return std::abs(clear->GetIconOpacity() - 1.0f) < 1e-4f; }))
         << "clear->GetIconOpacity() never became 1.0f";
     EXPECT_EQ(clear->toolTip(), "Clear Text");
 
@@ -139,7 +139,7 @@ TEST(CFilterLineEdit, ClearButtonAndFilterSignal)
     EXPECT_TRUE(edit.text().isEmpty());
     ASSERT_EQ(filter.count(), 4);
     EXPECT_TRUE(filter.last().at(0).toString().isEmpty());
-    ASSERT_TRUE(suite::SpinUntil([&] { return std::abs(clear->GetIconOpacity() - 0.0f) < 1e-4f; }, 2000))
+    ASSERT_TRUE(suite::SpinUntil([&] { return std::abs(clear->GetIconOpacity() - 0.0f) < 1e-4f; }))
         << "clear->GetIconOpacity() never became 0.0f";
     EXPECT_TRUE(clear->toolTip().isEmpty());
 

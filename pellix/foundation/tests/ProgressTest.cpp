@@ -5,6 +5,7 @@
 #include "pellix/foundation/CSelfDrawProgressBar.h"
 #include "pellix/foundation/CSplashScreen.h"
 #include "pellix/foundation/CStateMonitorSlider.h"
+#include "suite/testing/TimersDue.h"
 
 #include <gtest/gtest.h>
 
@@ -59,7 +60,7 @@ TEST(CProgress, FinishesOnceWhenFull)
     QTimer::singleShot(0, &progress, [&] { progress.OnProgressChanged(1.0f); });
     EXPECT_EQ(progress.exec(), QDialog::Accepted);
     EXPECT_FALSE(progress.Polling());
-    QTest::qWait(250);  // two poll periods
+    suite::RunTimersDueWithin(250);  // two poll periods: a running poll would accept again
     EXPECT_EQ(finished.count(), 1);
     EXPECT_EQ(cancel.count(), 0);
 

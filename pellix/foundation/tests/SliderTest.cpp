@@ -5,6 +5,7 @@
 #include "pellix/foundation/CSlider.h"
 #include "pellix/foundation/CSliderLineEdit.h"
 #include "pellix/foundation/CSpinBox.h"
+#include "suite/testing/SpinUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -85,8 +86,7 @@ TEST(CSlider, ValueTipWhileHovered)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&slider));
     slider.SetToolTipVisible(true);
     QTest::mouseMove(&slider, QPoint(100, 15));
-    QTest::qWait(10);
-    if (!slider.underMouse()) {
+    if (!suite::SpinUntil([&] { return slider.underMouse(); })) {
         GTEST_SKIP() << "no hover on this platform";
     }
     for (const int value : {0, 50, 100}) {
@@ -102,16 +102,21 @@ TEST(CSlider, ValueTipWhileHovered)
     rank.setRange(0, 100);
     rank.resize(200, 30);
     rank.SetTickStrings({"Low", "Mid", "High"});
+    rank.move(slider.geometry().bottomLeft() + QPoint(0, 40));  // clear of the slider's window
     rank.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&rank));
     rank.SetToolTipVisible(true);
     QTest::mouseMove(&rank, QPoint(100, 15));
-    QTest::qWait(10);
-    if (rank.underMouse()) {
-        rank.OnShowToolTip(70);
-        EXPECT_EQ(CToolTip::Text(), QStringLiteral("High"));
-        CToolTip::HideTipImmediately();
+    ASSERT_TRUE(suite::SpinUntil([&] { return rank.underMouse(); }));
+    const struct {
+        int value;
+        const char* tip;
+    } tips[] = {{20, "Low"}, {30, "Mid"}, {70, "Mid"}, {80, "High"}};
+    for (const auto& t : tips) {
+        rank.OnShowToolTip(t.value);
+        EXPECT_EQ(CToolTip::Text(), QString::fromLatin1(t.tip)) << t.value;
     }
+    CToolTip::HideTipImmediately();
     slider.SetToolTipVisible(false);
     slider.setValue(20);
     QCoreApplication::processEvents();

@@ -5,6 +5,7 @@
 #include "pellix/itemviews/CAbstractItemViewDelegate.h"
 #include "pellix/itemviews/CHeaderView.h"
 #include "suite/testing/SpinUntil.h"
+#include "suite/testing/TimersDue.h"
 
 #include <gtest/gtest.h>
 
@@ -99,7 +100,7 @@ TEST_F(ViewFixture, DeferredColumnResizeCoalesces)
     view.setColumnWidth(0, 40);
     QSignalSpy resized(view.header(), &QHeaderView::sectionResized);
     model.appendRow(new QStandardItem(QStringLiteral("a long row that needs more room than forty pixels")));
-    QTest::qWait(80);
+    suite::RunTimersDueWithin(80);  // past the resize delay
     EXPECT_EQ(resized.count(), 0);  // no column is kept sized yet
 
     view.SetColumnResizeToContents(0);
@@ -107,8 +108,8 @@ TEST_F(ViewFixture, DeferredColumnResizeCoalesces)
         model.appendRow(new QStandardItem(QString(20 + i * 4, QLatin1Char('w'))));
     }
     EXPECT_EQ(resized.count(), 0);
-    ASSERT_TRUE(suite::SpinUntil([&] { return resized.count() == 1; }, 2000)) << "resized.count() never became 1";
-    QTest::qWait(80);
+    ASSERT_TRUE(suite::SpinUntil([&] { return resized.count() == 1; })) << "resized.count() never became 1";
+    suite::RunTimersDueWithin(80);
     EXPECT_EQ(resized.count(), 1);
     EXPECT_GE(view.columnWidth(0), QFontMetrics(view.font()).horizontalAdvance(QString(56, QLatin1Char('w'))));
 
@@ -116,7 +117,7 @@ TEST_F(ViewFixture, DeferredColumnResizeCoalesces)
     model.removeRows(0, model.rowCount());
     view.setColumnWidth(0, 40);
     resized.clear();
-    QTest::qWait(80);
+    suite::RunTimersDueWithin(80);
     EXPECT_EQ(resized.count(), 0);
 }
 
@@ -125,7 +126,7 @@ TEST_F(ViewFixture, HeaderDoubleClickResizesOnNextTurn)
     QSignalSpy request(&view, &CAbstractItemView::SignalDoubleClickToResize);
     emit view.header()->sectionDoubleClicked(0);
     EXPECT_EQ(request.count(), 0);
-    ASSERT_TRUE(suite::SpinUntil([&] { return request.count() == 1; }, 5000)) << "request.count() never became 1";
+    ASSERT_TRUE(suite::SpinUntil([&] { return request.count() == 1; })) << "request.count() never became 1";
     EXPECT_EQ(request.at(0).at(0).toInt(), 0);
     EXPECT_GT(request.at(0).at(1).toInt(), 0);
     EXPECT_NE(qobject_cast<CHeaderView*>(view.header()), nullptr);

@@ -44,6 +44,7 @@ struct Received {
     std::vector<std::string> infos;
     int headers = 0;
     std::vector<streamfmt::StreamPacket> packets;
+    std::vector<std::chrono::steady_clock::time_point> arrivals; // of packets, in step
     streamfmt::StreamHeader header;
     streamfmt::PacketParser parser;
 
@@ -79,11 +80,14 @@ int OnData(int type, const char *data, int length, void *user)
         ++r->headers;
         streamfmt::StreamHeader::Parse(reinterpret_cast<const uint8_t *>(data), size_t(length), &r->header);
     } else {
+        const auto now = std::chrono::steady_clock::now();
         r->parser.Push(data, size_t(length));
         streamfmt::StreamPacket p;
         streamfmt::StreamHeader h;
-        while (r->parser.Next(&h, &p) == streamfmt::PacketParser::Item::Packet)
+        while (r->parser.Next(&h, &p) == streamfmt::PacketParser::Item::Packet) {
             r->packets.push_back(p);
+            r->arrivals.push_back(now);
+        }
     }
     r->cv.notify_all();
     return 1;
@@ -244,8 +248,13 @@ TEST_F(HalvaneTest, LivePicturesKeepTheirSpacingAfterAShortStall)
     ASSERT_EQ(0, Tesmar_StopRealPlayEx(session));
     EXPECT_TRUE(rx.WaitFor([&] { return rx.HasMessage(TESMAR_MSG_PLAY_STOP); }));
     std::lock_guard<std::mutex> lock(rx.mutex);
-    // The burst came: pictures after the stall arrived closer together than their spacing.
-    EXPECT_LT(stalling.arrivals[6] - stalling.arrivals[5], 30ms);
+    // The burst came: pictures after the stall arrived closer together than
+    // their spacing. Its least gap counts: a loaded machine may hold up one
+    // picture or another of it, not every one.
+    auto least = stalling.arrivals[6] - stalling.arrivals[5];
+    for (size_t i = 6; i < 11; ++i)
+        least = std::min(least, stalling.arrivals[i + 1] - stalling.arrivals[i]);
+    EXPECT_LT(least, 30ms);
     for (size_t i = 1; i < 20; ++i) {
         const int64_t step = rx.packets[i].timestampMs - rx.packets[i - 1].timestampMs;
         EXPECT_TRUE(step == 66 || step == 67) << i << ": " << step;
@@ -321,27 +330,33 @@ TEST_F(HalvaneTest, SeekLandsOnTheAskedTimeAndSpeedScalesMediaTime)
     EXPECT_EQ(10, osd[3]);
     EXPECT_EQ(20, osd[4]);
 
-    // Media time delivered per wall second at normal speed and at x4.
+    // Media time delivered per wall second at normal speed and at x4, over
+    // 0.8 s of media per speed from the change on. A paced stream is never
+    // early: a packet made after the change comes no sooner than its media
+    // time from there at the new speed, so a loaded machine makes a measure
+    // lower, never much higher.
     auto measure = [&](int scale) {
+        const auto change = std::chrono::steady_clock::now();
         EXPECT_EQ(0, Tesmar_SetPlayBackScale(session, scale, "20240101T000000Z", 0));
-        std::this_thread::sleep_for(100ms);
-        int64_t before;
+        size_t from;
         {
             std::lock_guard<std::mutex> lock(rx.mutex);
-            before = rx.packets.back().timestampMs;
+            from = rx.packets.size() + 1; // the one being made may be of the old pace
         }
-        const auto t0 = std::chrono::steady_clock::now();
-        std::this_thread::sleep_for(800ms);
+        const int64_t span = 800 * scale;
+        EXPECT_TRUE(rx.WaitFor([&] {
+            return rx.packets.size() > from && rx.packets.back().timestampMs - rx.packets[from].timestampMs >= span;
+        }));
         std::lock_guard<std::mutex> lock(rx.mutex);
-        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        return double(rx.packets.back().timestampMs - before) / 1000.0 / wall;
+        const double wall = std::chrono::duration<double>(rx.arrivals.back() - change).count();
+        return double(rx.packets.back().timestampMs - rx.packets[from].timestampMs) / 1000.0 / wall;
     };
     const double normal = measure(1);
     const double fast = measure(4);
     EXPECT_GT(normal, 0.5);
-    EXPECT_LT(normal, 1.6);
-    EXPECT_GT(fast / normal, 2.5);
-    EXPECT_LT(fast / normal, 6.0);
+    EXPECT_LT(normal, 1.25);
+    EXPECT_GT(fast, 2.0);
+    EXPECT_LT(fast, 5.0);
     EXPECT_EQ(0, Tesmar_PlayBackPause(session));
     EXPECT_EQ(0, Tesmar_StopPlayBackEx(session));
 }

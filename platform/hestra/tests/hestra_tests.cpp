@@ -5,6 +5,7 @@
 #include "halvane/testing/CloudStreamCapture.h"
 #include "halvane/testing/SoundCheck.h"
 #include "streamfmt/testing/FreeWaitCheck.h"
+#include "suite/testing/SpinUntil.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -18,8 +19,6 @@
 #include <mutex>
 #include <string>
 #include <thread>
-
-using namespace std::chrono_literals;
 
 namespace {
 
@@ -82,12 +81,10 @@ TEST(Hestra, DecryptsToAPlainCopyThatThePlayerReadsWhileItGrows)
     const size_t half = stream.blocks.size() / 2;
     Feed(h, stream.blocks, 0, half);
     // The copy grows on disk; the player opens it without a key.
-    for (int i = 0; i < 200; ++i) {
+    ASSERT_TRUE(suite::SpinUntil([&] {
         std::ifstream f(path, std::ios::binary | std::ios::ate);
-        if (f.tellg() > 40 * 1024 / 8)
-            break;
-        std::this_thread::sleep_for(10ms);
-    }
+        return f.tellg() > 40 * 1024 / 8;
+    }));
     int port = -1;
     ASSERT_TRUE(Davo_GetPort(&port));
     std::atomic<int> ends{0};
@@ -102,8 +99,8 @@ TEST(Hestra, DecryptsToAPlainCopyThatThePlayerReadsWhileItGrows)
     Davo_Fast(port);
     Feed(h, stream.blocks, half, stream.blocks.size());
     ASSERT_EQ(HESTRA_OK, HESTRA_Stop(h));
-    for (int i = 0; i < 500 && Davo_GetCurrentFrameNum(port) + 1 < stream.blocks.size(); ++i)
-        std::this_thread::sleep_for(10ms);
+    // Played fast, up to its last frame.
+    EXPECT_TRUE(suite::SpinUntil([&] { return Davo_GetCurrentFrameNum(port) + 1 >= stream.blocks.size(); }, 30000));
     EXPECT_EQ(stream.blocks.size(), Davo_GetFileTotalFrames(port));
     EXPECT_EQ(stream.blocks.size() - 1, Davo_GetCurrentFrameNum(port));
     int w = 0, hgt = 0;
@@ -207,9 +204,7 @@ TEST(Hestra, ReleasedFromItsOwnCallback)
     for (const std::string &b : stream.blocks)
         if (HESTRA_InputData(ctx.h, 0, b.data(), unsigned(b.size())) == HESTRA_E_HANDLE)
             break;
-    for (int i = 0; i < 100 && ctx.calls < 4; ++i)
-        std::this_thread::sleep_for(10ms);
-    EXPECT_GE(ctx.calls.load(), 4);
+    EXPECT_TRUE(suite::SpinUntil([&] { return ctx.calls >= 4; }));
     EXPECT_EQ(HESTRA_E_HANDLE, HESTRA_Stop(ctx.h));
 }
 

@@ -11,6 +11,7 @@
 #include "halvane/testing/SoundCheck.h"
 #include "streamfmt/testing/FreeWaitCheck.h"
 #include "suite/AvOwners.h"
+#include "suite/testing/SpinUntil.h"
 
 #include "OutsideReaders.h"
 #include "WatermarkOverlay.h"
@@ -926,8 +927,7 @@ TEST_F(QuennelTest, DestroyFromInsideTheCallbackEndsItsCalls)
     };
     ctx.h = StartCopy(*stream, cb, &ctx);
     // The handle is gone once the callback destroyed it; wait for that.
-    for (int i = 0; i < 1000 && ctx.destroyed < 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(suite::SpinUntil([&] { return ctx.destroyed >= 0; }));
     EXPECT_EQ(QN_OK, ctx.destroyed.load());
     EXPECT_EQ(QN_E_HANDLE, QN_Stop(ctx.h));
     EXPECT_EQ(2, ctx.calls.load()) << "no call after the destroying one";

@@ -2,6 +2,7 @@
 #include "pellix/foundation/CToolButton.h"
 #include "pellix/media/layouts/CSelectCutNum.h"
 #include "pellix/media/layouts/CWidgetLayoutMgr.h"
+#include "suite/testing/SpinUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -111,10 +112,7 @@ TEST_F(SelectCutNumTest, OnScreenOutsidePressClosesThePanel)
     EXPECT_EQ(clicked.count(), 1);
     EXPECT_TRUE(selector.isVisible());
     QTest::mousePress(&selector, Qt::LeftButton, Qt::NoModifier, QPoint(-30, -30));
-    for (int i = 0; i < 100 && selector.isVisible(); ++i) {
-        QTest::qWait(20);
-    }
-    EXPECT_FALSE(selector.isVisible());
+    EXPECT_TRUE(suite::SpinUntil([&] { return !selector.isVisible(); }));
 }
 
 }  // namespace

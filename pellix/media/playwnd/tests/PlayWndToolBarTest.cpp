@@ -1,4 +1,5 @@
 #include "pellix/media/playwnd/CPlayWndToolBar.h"
+#include "suite/testing/SpinUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -121,8 +122,7 @@ TEST_F(ToolBarTest, OnScreenPanelOpensAboveNearTheBottom)
     bar.setGeometry(screen.right() - 400, screen.bottom() - 50, 300, 40);
     bar.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
-    QTest::qWait(50);
-    ASSERT_FALSE(bar.GetExtendButton()->isHidden());
+    ASSERT_TRUE(suite::SpinUntil([&] { return !bar.GetExtendButton()->isHidden(); }));
     static_cast<QToolButton*>(bar.GetExtendButton())->click();
     QWidget* panel = bar.GetExtendWnd();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
@@ -142,11 +142,10 @@ TEST_F(ToolBarTest, OnScreenLeavingThePanel)
     bar.setGeometry(200, 200, 300, 40);
     bar.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
-    QTest::qWait(50);
     QWidget* panel = bar.GetExtendWnd();
     auto leave = [&](const QPoint& global) {
         QCursor::setPos(global);
-        QTest::qWait(50);
+        ASSERT_TRUE(suite::SpinUntil([&] { return QCursor::pos() == global; }));
         QEvent event(QEvent::Leave);
         QCoreApplication::sendEvent(panel, &event);
     };

@@ -1,4 +1,6 @@
 #include "pellix/media/playwnd/CVolumeButton.h"
+#include "suite/testing/SpinUntil.h"
+#include "suite/testing/TimersDue.h"
 
 #include <gtest/gtest.h>
 
@@ -116,17 +118,16 @@ TEST(CVolumeButton, OnScreenPopupPlacementAndClosingPress)
     // The press on the button closes the pop-up and does not reopen it.
     QTest::mouseClick(popup->windowHandle(), Qt::LeftButton, Qt::NoModifier,
                       popup->mapFromGlobal(origin + QPoint(20, 15)));
-    for (int i = 0; i < 20 && popup->isVisible(); ++i) {
-        QTest::qWait(20);
-    }
-    QTest::qWait(100);
+    ASSERT_TRUE(suite::SpinUntil([&] { return !popup->isVisible(); }));
+    // The press a closing pop-up hands on is posted: it has come by now.
+    suite::RunTimersDueWithin(100);
     EXPECT_FALSE(popup->isVisible());
 
     // Near the screen's right edge the pop-up is moved inside.
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     host.move(screen.right() - 45, 400);
     button.move(0, 20);
-    QTest::qWait(50);
+    ASSERT_TRUE(suite::SpinUntil([&] { return button.mapToGlobal(QPoint(0, 0)) == QPoint(screen.right() - 45, 420); }));
     button.PopupVolumeWidget();
     EXPECT_LE(popup->geometry().right(), screen.right());
     popup->hide();

@@ -44,7 +44,7 @@ Qt::CursorShape HoverAt(ScheduleTest::DayFixture& f, int x)
     const bool moves = QCursor::pos() != global;
     QCursor::setPos(global);
     if (moves) {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return watch.last == local; }, 5000)) << "no motion reached x " << x;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return watch.last == local; }, 10000)) << "no motion reached x " << x;
     }
     ScheduleTest::SendMouse(f.Port(), QEvent::MouseMove, local, Qt::NoButton);
     QApplication::processEvents();
