@@ -88,7 +88,8 @@ pid_t WatchFixture::Start(const QString &path, bool listens)
     const QString name = path.section('/', -1);
     QElapsedTimer t;
     t.start();
-    while (t.elapsed() < 5000) {
+    // A start on a loaded machine may take seconds; only one that never comes fails.
+    while (t.elapsed() < 30000) {
         bool logged = Count(path, "start") > 0 && Log(path).last().startsWith(QString("start %1 ").arg(pid));
         if (logged && (!listens || portprobe::IsLocalPortInUse(m_port)))
             return pid;

@@ -761,7 +761,7 @@ TEST(MavroPresenter, APictureIsOfferedWhileThePaintDraws)
         });
         // With the lock held over the draw the offer only comes once the
         // paint ends: then the decoder is let go and finishes after it.
-        offeredDuringDraw = suite::SpinUntil([&] { return offered->load(); }, 5000);
+        offeredDuringDraw = suite::SpinUntil([&] { return offered->load(); });
         if (offeredDuringDraw)
             decoder.join();
         else

@@ -68,7 +68,7 @@ public:
         m_server.Put(".*", handler);
         m_port = m_server.bind_to_any_port("127.0.0.1");
         m_thread = std::thread([this] { m_server.listen_after_bind(); });
-        SpinUntil([this] { return m_server.is_running(); }, 2000);
+        SpinUntil([this] { return m_server.is_running(); });
     }
     ~DeviceApiServer() { Stop(); }
     void Stop()

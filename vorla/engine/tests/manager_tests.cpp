@@ -378,7 +378,7 @@ TEST_F(ManagerTest, DestroyingTheManagerJoinsOperatorsAndDeleteThreads)
     m_manager.reset();
     RunDeferredDeletes();
     // Joined threads leave the process list a moment after their join returns.
-    EXPECT_TRUE(SpinUntil([&] { return ThreadCount() <= baseline; }, 2000));
+    EXPECT_TRUE(SpinUntil([&] { return ThreadCount() <= baseline; }));
 }
 
 void IgnoreMessages(const char *, int, int, const char *, void *) {}

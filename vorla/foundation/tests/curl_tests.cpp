@@ -2,6 +2,7 @@
 #include "TestTools.h"
 
 #include "suite/UniqueFd.h"
+#include "suite/testing/SpinUntil.h"
 
 #include <curl/curl.h>
 #include <gtest/gtest.h>
@@ -62,8 +63,7 @@ public:
     {
         m_port = m_srv.bind_to_any_port("127.0.0.1");
         m_thread = std::thread([this] { m_srv.listen_after_bind(); });
-        for (int i = 0; i < 500 && !m_srv.is_running(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        suite::SpinUntil([this] { return m_srv.is_running(); });
     }
     ~Server()
     {

@@ -750,9 +750,11 @@ TEST_F(CMainWindowWndTest, PlayingChannelsMenuAndTheNoticeAfterASnapshot)
     MsgBoxPop *notice = Notice();
     ASSERT_NE(nullptr, notice);
     ASSERT_TRUE(suite::SpinUntil([&] { return notice->isVisible(); }));
-    suite::SpinUntil([] { return false; }, MsgBoxPop::kSlideMs + 200);
-    QDirIterator pictures(snaps.path(), {"*.jpg"}, QDir::Files, QDirIterator::Subdirectories);
-    EXPECT_TRUE(pictures.hasNext()) << "the picture lies in the snapshot folder";
+    // Grabbed where it comes to rest.
+    ASSERT_TRUE(suite::SpinUntil([&] { return !notice->IsSliding(); }));
+    EXPECT_TRUE(suite::SpinUntil([&] {
+        return QDirIterator(snaps.path(), {"*.jpg"}, QDir::Files, QDirIterator::Subdirectories).hasNext();
+    })) << "the picture lies in the snapshot folder";
     EXPECT_TRUE(notice->grab().save(QDir::currentPath() + "/screenshots/mainwindow_snapshot_notice.png"));
     Engine().ClosePlay(1, true, 0);
     QCoreApplication::removeTranslator(&translator);

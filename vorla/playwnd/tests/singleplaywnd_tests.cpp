@@ -364,7 +364,7 @@ TEST_F(SinglePlayWndTest, ClearWndEndsTheIndicatorAndResetsTalk)
     EXPECT_EQ(wnd.TitleLabel()->text(), QStringLiteral("● REC 00:00:01"));
 
     // The talk reset's exit goes out on a later turn, as type 1.
-    ASSERT_TRUE(suite::SpinUntil([&] { return talk.count() == 1; }, 5000)) << "talk.count() never became 1";
+    ASSERT_TRUE(suite::SpinUntil([&] { return talk.count() == 1; })) << "talk.count() never became 1";
     EXPECT_EQ(talk.at(0).at(0).toInt(), 1);
     EXPECT_EQ(talk.at(0).at(2).toInt(), 7);
     EXPECT_FALSE(wnd.IsTalkStripShown());
@@ -384,7 +384,7 @@ TEST(SinglePlayWndTalkReset, WithOrWithoutAStripTheSameExitsGoOut)
         for (int i = 0; i < 3; ++i)
             wnd.ClearForLiveStart();
         EXPECT_EQ(talk.count(), 0) << "the exit goes out on a later turn";
-        ASSERT_TRUE(suite::SpinUntil([&] { return talk.count() == 3; }, 5000)) << talk.count();
+        ASSERT_TRUE(suite::SpinUntil([&] { return talk.count() == 3; })) << talk.count();
         for (const QList<QVariant> &exit : talk) {
             EXPECT_EQ(exit.at(0).toInt(), 1);
             // Read as it goes out: three clicks leave the button checked.
@@ -433,7 +433,7 @@ TEST_F(SinglePlayWndTest, SelectionRepaintsTheFrameOnly)
     QApplication::processEvents();
     video.paints = frame.paints = 0;
     wnd.SetSelected(true);
-    ASSERT_TRUE(suite::SpinUntil([&] { return frame.paints > 0; }, 5000)) << "the frame was never painted";
+    ASSERT_TRUE(suite::SpinUntil([&] { return frame.paints > 0; })) << "the frame was never painted";
     wnd.SetSelected(true);
     QApplication::processEvents();
     EXPECT_EQ(frame.paints, 1);
@@ -468,7 +468,7 @@ TEST_F(SinglePlayWndTest, WaitingAnimationLivesInTheSurface)
         QApplication::processEvents();
         surface.paints = animation.paints = 0;
         wnd.WaitingMovie()->jumpToNextFrame();
-        ASSERT_TRUE(suite::SpinUntil([&] { return animation.paints > 0; }, 5000)) << "the frame was never painted";
+        ASSERT_TRUE(suite::SpinUntil([&] { return animation.paints > 0; })) << "the frame was never painted";
         EXPECT_EQ(surface.paints, 0);
         row.surface->removeEventFilter(&surface);
         label->removeEventFilter(&animation);
@@ -530,7 +530,7 @@ TEST_F(SinglePlayWndTest, StartedBarsComeWithTheFirstPicture)
     EXPECT_FALSE(top->isVisibleTo(&wnd));
     EXPECT_FALSE(bottom->isVisibleTo(&wnd));
     emit wnd.VideoSurface()->SigFirstPicture();
-    EXPECT_TRUE(suite::SpinUntil(shown, 5000)) << "the picture brought no bars";
+    EXPECT_TRUE(suite::SpinUntil(shown)) << "the picture brought no bars";
 
     wnd.ClearWnd();
     wnd.ShowBarsWithPicture(5000);
@@ -549,7 +549,7 @@ TEST_F(SinglePlayWndTest, StartedBarsComeWithTheFirstPicture)
 
     wnd.ClearWnd();
     wnd.ShowBarsWithPicture(5000);
-    EXPECT_TRUE(suite::SpinUntil(shown, 5000)) << "no picture, and the bars never came";
+    EXPECT_TRUE(suite::SpinUntil(shown)) << "no picture, and the bars never came";
 }
 
 // A report often takes the surface's text away and sets it again, or sets
@@ -592,7 +592,7 @@ TEST_F(SinglePlayWndTest, SurfaceRepaintsOnlyWhenItsLookChanges)
         paints.paints = 0;
         row.act();
         if (row.repaints) {
-            EXPECT_TRUE(suite::SpinUntil([&] { return paints.paints > 0; }, 5000));
+            EXPECT_TRUE(suite::SpinUntil([&] { return paints.paints > 0; }));
         } else {
             // The look's check and any repaint it asks for are posted events.
             QCoreApplication::sendPostedEvents();

@@ -696,11 +696,11 @@ void DownloaderTest::settingsDialog()
     for (const char *key : {"dl_auto", "del_file", "dl_sound"})
         QCOMPARE(g_written.value(key).toString(), QStringLiteral("0"));
     QVERIFY(!dialog->isVisible());
-    QVERIFY(SpinUntil([] { return HasNotice(QStringLiteral("Setting save success!")); }, 5000));
+    QVERIFY(SpinUntil([] { return HasNotice(QStringLiteral("Setting save success!")); }));
     g_writeResult = false;
     w.onSetConfig();
     dialog->onSaveConfig();
-    QVERIFY(SpinUntil([] { return HasNotice(QStringLiteral("Setting save failed!")); }, 5000));
+    QVERIFY(SpinUntil([] { return HasNotice(QStringLiteral("Setting save failed!")); }));
     g_writeResult = true;
     CDownloadConfigWidget::SetWriteFunctionForTest(nullptr);
 
@@ -814,7 +814,7 @@ void DownloaderTest::autoRunSettingWritesTheAutostartEntry()
     QVERIFY2(text.contains("\nType=Application\n"), qPrintable(text));
     // The program's path, quoted: it may hold spaces.
     QVERIFY2(text.contains(QString("\nExec=\"%1/Down loader\"\n").arg(g_dir->path())), qPrintable(text));
-    QVERIFY(SpinUntil([] { return HasNotice(QStringLiteral("Setting save success!")); }, 5000));
+    QVERIFY(SpinUntil([] { return HasNotice(QStringLiteral("Setting save success!")); }));
 
     // Switched off again: the entry goes; saving off with no entry is fine.
     for (int round = 0; round < 2; ++round) {
@@ -833,7 +833,7 @@ void DownloaderTest::autoRunSettingWritesTheAutostartEntry()
     w.onSetConfig();
     dialog->AutoSwitch()->setChecked(true);
     dialog->onSaveConfig();
-    QVERIFY(SpinUntil([] { return HasNotice(QStringLiteral("Setting save failed!")); }, 5000));
+    QVERIFY(SpinUntil([] { return HasNotice(QStringLiteral("Setting save failed!")); }));
     w.SaveAndCloseNow();
 }
 

@@ -1,5 +1,6 @@
 #include "CDevicePresetCall.h"
 #include "TestPki.h"
+#include "suite/testing/SpinUntil.h"
 
 #include <httplib.h>
 
@@ -37,8 +38,7 @@ public:
                       });
         m_port = m_server.bind_to_any_port("127.0.0.1");
         m_thread = std::thread([this] { m_server.listen_after_bind(); });
-        for (int i = 0; i < 2000 && !m_server.is_running(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        suite::SpinUntil([this] { return m_server.is_running(); });
     }
     ~Platform()
     {
