@@ -60,14 +60,19 @@ void NoteDroppedLine(const char *why) noexcept
     } catch (...) {}
 }
 
-std::string ProgramName()
+// The program file as the process started it, without the mark the
+// kernel adds once that file was deleted or replaced (a reinstall).
+std::string ProgramFile()
 {
     char buf[4096];
-    ssize_t n = readlink("/proc/self/exe", buf, sizeof(buf) - 1);
-    if (n <= 0)
-        return "suite";
-    buf[n] = 0;
-    return std::filesystem::path(buf).filename().string();
+    const ssize_t n = readlink("/proc/self/exe", buf, sizeof(buf) - 1);
+    return n <= 0 ? std::string() : tressic::WithoutDeletedMark(std::string(buf, static_cast<size_t>(n)));
+}
+
+std::string ProgramName()
+{
+    const std::string name = std::filesystem::path(ProgramFile()).filename().string();
+    return name.empty() ? "suite" : name;
 }
 
 constexpr int kBackupFiles = 5;
@@ -588,15 +593,29 @@ std::string OwnFolder()
             file = self.dli_fname;
     }
     if (file.empty())
-        file = "/proc/self/exe";
+        file = ProgramFile();
+    // A file deleted since it was loaded still has its folder.
     char resolved[PATH_MAX];
-    if (!realpath(file.c_str(), resolved))
+    std::string path;
+    if (realpath(file.c_str(), resolved))
+        path = resolved;
+    else if (const size_t slash = file.rfind('/');
+             slash != std::string::npos && slash > 0 && realpath(file.substr(0, slash).c_str(), resolved))
+        path = std::string(resolved) + file.substr(slash);
+    else
         return std::string();
-    const std::string path(resolved);
     const size_t slash = path.rfind('/');
     if (slash == std::string::npos)
         return std::string();
     return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+std::string WithoutDeletedMark(const std::string &path)
+{
+    static const std::string kMark = " (deleted)";
+    if (path.size() > kMark.size() && path.compare(path.size() - kMark.size(), kMark.size(), kMark) == 0)
+        return path.substr(0, path.size() - kMark.size());
+    return path;
 }
 
 bool IsTrustedPropertiesFile(const std::string &path, std::string *why)

@@ -9,8 +9,10 @@
 #include <log4cxx/logger.h>
 
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -96,6 +98,25 @@ int FirstCallInAFolder(const char *folder)
     return 0;
 }
 
+// The program's own file replaced while it runs, as a reinstall does, before
+// its first log call.
+int OwnFileReplaced()
+{
+    char buf[4096];
+    const ssize_t n = readlink("/proc/self/exe", buf, sizeof(buf) - 1);
+    if (n <= 0)
+        return 2;
+    const std::string self(buf, static_cast<size_t>(n));
+    const std::string fresh = self + ".new";
+    std::ofstream(fresh) << "reinstalled\n";
+    if (std::rename(fresh.c_str(), self.c_str()) != 0)
+        return 3;
+    TressicInitFromOwnFolder();
+    TressicLog(TRESSIC_INFO, "test", "after the reinstall");
+    TressicShutdown();
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -104,5 +125,7 @@ int main(int argc, char **argv)
         return ExitWithLinesQueued(std::atoi(argv[2]));
     if (argc == 3 && std::strcmp(argv[1], "first-call-in-folder") == 0)
         return FirstCallInAFolder(argv[2]);
+    if (argc == 2 && std::strcmp(argv[1], "own-file-replaced") == 0)
+        return OwnFileReplaced();
     return 64;
 }

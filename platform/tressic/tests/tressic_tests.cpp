@@ -346,17 +346,19 @@ TEST(Tressic, PropertiesFileWritesIntoThePrivateFolder)
     fs::remove_all(root);
 }
 
-// Runs tressic_test_child with its arguments: its exit status, or 128 plus
-// the signal that ended it, or -1 when it could not be run or did not end.
-int RunChild(const std::vector<std::string> &args)
+std::string ChildProgram()
 {
     const char *bin = std::getenv("SUITE_BIN_DIR");
-    std::string exe;
-    if (bin && *bin) {
-        exe = std::string(bin) + "/tressic_test_child";
-    } else {
-        exe = std::filesystem::read_symlink("/proc/self/exe").parent_path().string() + "/tressic_test_child";
-    }
+    if (bin && *bin)
+        return std::string(bin) + "/tressic_test_child";
+    return std::filesystem::read_symlink("/proc/self/exe").parent_path().string() + "/tressic_test_child";
+}
+
+// Runs exe (tressic_test_child or a copy of it) with its arguments: its exit
+// status, or 128 plus the signal that ended it, or -1 when it could not be
+// run or did not end.
+int RunChild(const std::vector<std::string> &args, const std::string &exe = ChildProgram())
+{
     std::vector<char *> argv{const_cast<char *>(exe.c_str())};
     for (const std::string &arg : args)
         argv.push_back(const_cast<char *>(arg.c_str()));
@@ -710,6 +712,57 @@ TEST(Tressic, ExitWritesQueuedLinesBeforeLog4cxxGoes)
         EXPECT_EQ(result, 0) << (result > 128 ? "ended by signal " + std::to_string(result - 128) : "");
         const std::string log = ReadLogFiles(dir, "tressic_test_child.log");
         EXPECT_EQ(CountOf(log, "exit line "), size_t(kLines));
+    }
+}
+
+// The program file's name as /proc/self/exe reads it, also once that file
+// was deleted or replaced while the program runs.
+TEST(Tressic, ProgramPathLosesTheDeletedMark)
+{
+    const struct {
+        const char *link;
+        const char *path;
+    } cases[] = {
+        {"/opt/vorla/Vorla", "/opt/vorla/Vorla"},
+        {"/opt/vorla/Vorla (deleted)", "/opt/vorla/Vorla"},
+        {"/opt/my (deleted) apps/Vorla", "/opt/my (deleted) apps/Vorla"},
+        {"/opt/vorla/Vorla (deleted) (deleted)", "/opt/vorla/Vorla (deleted)"},
+        {" (deleted)", " (deleted)"},
+        {"", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(tressic::WithoutDeletedMark(c.link), c.path) << c.link;
+}
+
+// A program whose own file is replaced while it runs (a reinstall) logs to
+// the file named for it, or through the properties file of its folder.
+TEST(Tressic, AProgramReplacedWhileItRunsKeepsItsLogNameAndFolder)
+{
+    namespace fs = std::filesystem;
+    for (const bool withProperties : {false, true}) {
+        SCOPED_TRACE(withProperties ? "its folder's properties file" : "built-in set-up");
+        const ScratchDir scratch("tressic-reinstall");
+        fs::create_directories(scratch.path / "app");
+        const fs::path program = scratch.path / "app" / "Vorla";
+        fs::copy_file(ChildProgram(), program);
+        const fs::path configured = scratch.path / "configured.log";
+        if (withProperties) {
+            const fs::path properties = scratch.path / "app" / "log4cxx.properties";
+            std::ofstream(properties) << "log4j.rootLogger=DEBUG, F\n"
+                                         "log4j.appender.F=org.apache.log4j.FileAppender\n"
+                                         "log4j.appender.F.File="
+                                      << configured.string()
+                                      << "\n"
+                                         "log4j.appender.F.layout=org.apache.log4j.PatternLayout\n";
+            fs::permissions(properties, fs::perms::owner_read | fs::perms::owner_write);
+        }
+        setenv("TRESSIC_LOG_DIR", (scratch.path / "logs").c_str(), 1);
+        const int result = RunChild({"own-file-replaced"}, program.string());
+        unsetenv("TRESSIC_LOG_DIR");
+        ASSERT_EQ(result, 0);
+        EXPECT_FALSE(fs::exists(scratch.path / "logs" / "Vorla (deleted).log"));
+        const std::string log = withProperties ? ReadAll(configured) : ReadAll(scratch.path / "logs" / "Vorla.log");
+        EXPECT_NE(log.find("after the reinstall"), std::string::npos) << log;
     }
 }
 
