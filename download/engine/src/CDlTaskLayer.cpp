@@ -306,7 +306,8 @@ bool CDlTaskLayer::GetTaskStatus(const std::string &index, UPDATE_RUNNINGINFO &o
     auto it = m_mapRunning.find(index);
     if (it == m_mapRunning.end())
         return false;
-    return it->second->GetDownloadStatus(out);
+    // A look, not the poll: a finish is the poll's to hand to the table.
+    return it->second->PeekDownloadStatus(out);
 }
 
 void CDlTaskLayer::SetTipWidget(QWidget *widget)

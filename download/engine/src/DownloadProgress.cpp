@@ -44,6 +44,12 @@ std::function<void()> &BeforeFinishHook()
     return hook;
 }
 
+std::function<void()> &WhileMeasuringHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
 // The thumbnail beside a recording: its path up to the name's last "." and ".jpg".
 QString ThumbnailPathOf(const QString &recording)
 {
@@ -118,7 +124,26 @@ void DownloadClass::ApplySilenceRules()
         status = DL_STATUS_DOWNLOADING;
 }
 
+bool DownloadClass::HandOutLocked(UPDATE_RUNNINGINFO &out, bool handOut)
+{
+    out = m_running;
+    if (!handOut || m_running.iDlstatus != DL_STATUS_FINISHED)
+        return false;
+    m_running.iDlstatus = DL_STATUS_REPORTED;
+    return true;
+}
+
 bool DownloadClass::GetDownloadStatus(UPDATE_RUNNINGINFO &out)
+{
+    return Poll(out, true);
+}
+
+bool DownloadClass::PeekDownloadStatus(UPDATE_RUNNINGINFO &out)
+{
+    return Poll(out, false);
+}
+
+bool DownloadClass::Poll(UPDATE_RUNNINGINFO &out, bool handOut)
 {
     EnsureHiddenWindow();
     if (!m_player)
@@ -134,10 +159,10 @@ bool DownloadClass::GetDownloadStatus(UPDATE_RUNNINGINFO &out)
         return true;
     }
     if (status == DL_STATUS_FINISHED) {
-        out = m_running;
-        m_running.iDlstatus = DL_STATUS_REPORTED;
+        const bool handed = HandOutLocked(out, handOut);
         lock.unlock();
-        ClosePlayer();
+        if (handed)
+            ClosePlayer();
         return true;
     }
     if (status == DL_STATUS_FAILED) {
@@ -157,6 +182,8 @@ bool DownloadClass::GetDownloadStatus(UPDATE_RUNNINGINFO &out)
     // growing copy of gigabytes twice a second would read all of it.
     StepThumbnail(copyPath);
     const int64_t endTime = std::max<int64_t>(PlainCopyEnd::Seconds(copyPath), 0);
+    if (WhileMeasuringHook())
+        WhileMeasuringHook()();
 
     lock.lock();
     const int64_t start = RecordSegments::ParseTime(m_qsStartTime);
@@ -178,7 +205,11 @@ bool DownloadClass::GetDownloadStatus(UPDATE_RUNNINGINFO &out)
     if (speed == 0)
         DL_LOG(TRESSIC_INFO, "startTime=%s,endTime=%s,vedioTime=%lld\n", m_qsStartTime.toLocal8Bit().constData(),
                m_qsStopTime.toLocal8Bit().constData(), static_cast<long long>(endTime));
-    out = m_running;
+    // The finish may have ended while the copy was measured.
+    if (HandOutLocked(out, handOut)) {
+        lock.unlock();
+        ClosePlayer();
+    }
     return true;
 }
 
@@ -343,6 +374,11 @@ bool DownloadClass::IsFinishing() const
 void DownloadClass::SetBeforeFinishHookForTest(std::function<void()> hook)
 {
     BeforeFinishHook() = std::move(hook);
+}
+
+void DownloadClass::SetWhileMeasuringHookForTest(std::function<void()> hook)
+{
+    WhileMeasuringHook() = std::move(hook);
 }
 
 QString DownloadClass::MissingPart(const QString &targetPath, int64_t rangeEndMs) const

@@ -50,9 +50,7 @@ inline void EnsureGuiApp()
         return;
     // The log opens in the user's own folder before a test moves the state
     // folder into its temporary one: a log rolled over there would bring a
-    // removed folder back. The adapter libraries set the log up once more
-    // with their own copy of it, on their first line, whichever test that
-    // is: the log folder is named for them too.
+    // removed folder back.
     if (qEnvironmentVariableIsEmpty("TRESSIC_LOG_DIR")) {
         std::string why;
         const std::string logs = tressic::EnsureUserStateDir("logs", &why);

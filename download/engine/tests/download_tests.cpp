@@ -13,7 +13,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <chrono>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace quol_downloader;
@@ -114,6 +116,69 @@ TEST_F(DownloadTest, OneRecordingBecomesAWatermarkedMp4WithAMaskedThumbnail)
     EXPECT_NE(log.find("T1"), std::string::npos);
     for (const char *secret : {"tok-SECRET-0123456789", "app-KEY-9876543210"})
         EXPECT_EQ(log.find(secret), std::string::npos) << secret;
+}
+
+// The copy writer is still writing when the range ends, so polls keep
+// measuring the copy while the finish runs; the finish ends while one of
+// them measures. "Finished" reaches the table once: one completion, one
+// finish row, one finished notice.
+TEST_F(DownloadTest, AFinishThatEndsWhileAPollMeasuresIsReportedOnce)
+{
+    struct SlowCopy {
+        SlowCopy()
+        {
+            ferrow::FerrowTestHooks hooks;
+            hooks.blockLatencyMs = 10;
+            hooks.targetType = 2; // the plain copy the poll measures
+            ferrow::SetTestHooks(&hooks);
+        }
+        ~SlowCopy()
+        {
+            ferrow::SetTestHooks(nullptr);
+            DownloadClass::SetWhileMeasuringHookForTest(nullptr);
+        }
+    } slowCopy;
+    // Inside the poll the GUI thread runs no events: the wait only looks.
+    bool finishedWhileMeasuring = false;
+    DownloadClass::SetWhileMeasuringHookForTest([&] {
+        DownloadClass *job = layer->JobOf("F1");
+        if (finishedWhileMeasuring || !job || !job->IsFinishing())
+            return;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (job->Status() == DL_STATUS_DOWNLOADING && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        finishedWhileMeasuring = job->Status() == DL_STATUS_FINISHED;
+    });
+    const DL_TASKINFO task = Task("F1", 10);
+    ASSERT_EQ(layer->AddTask(&task), 1);
+    ASSERT_TRUE(PollUntil([&] { return Reported("F1", DL_STATUS_REPORTED); }));
+    ASSERT_TRUE(finishedWhileMeasuring) << "no poll measured the copy while the finish ended";
+
+    const std::vector<int> statuses = StatusesOf("F1");
+    EXPECT_EQ(std::count(statuses.begin(), statuses.end(), int(DL_STATUS_FINISHED)), 1);
+    EXPECT_EQ(statuses.back(), DL_STATUS_REPORTED);
+    EXPECT_EQ(Rows(SqlMgr::FINISH_DB).size(), 1);
+    int finishedNotices = 0;
+    for (const auto &n : notices)
+        finishedNotices += n.iType == 2 ? 1 : 0;
+    EXPECT_EQ(finishedNotices, 1);
+}
+
+// The window looks at a task's status before a pause or a resume; a look
+// at a task that has just finished leaves "finished" for the layer's poll to
+// hand to the table, once.
+TEST_F(DownloadTest, ALookAtAFinishedTaskLeavesItsFinishToThePoll)
+{
+    const DL_TASKINFO task = Task("G1", 10);
+    ASSERT_EQ(layer->AddTask(&task), 1);
+    DownloadClass *job = layer->JobOf("G1");
+    ASSERT_NE(job, nullptr);
+    ASSERT_TRUE(SpinUntil([&] { return job->Status() == DL_STATUS_FINISHED; })); // no poll meanwhile
+    UPDATE_RUNNINGINFO looked;
+    EXPECT_TRUE(layer->GetTaskStatus("G1", looked));
+    EXPECT_EQ(looked.iDlstatus, DL_STATUS_FINISHED);
+    ASSERT_TRUE(PollUntil([&] { return Reported("G1", DL_STATUS_REPORTED); }));
+    EXPECT_EQ(StatusesOf("G1"), (std::vector<int>{DL_STATUS_FINISHED, DL_STATUS_REPORTED}));
 }
 
 TEST_F(DownloadTest, WithoutTheDebugSwitchThePlainCopyGoes)

@@ -2,6 +2,7 @@
 
 #include "ConsoleWriter.h"
 #include "LineQueue.h"
+#include "SharedSetup.h"
 #include "suite/UniqueFd.h"
 #include "tressic/PrivateDir.h"
 
@@ -59,14 +60,19 @@ void NoteDroppedLine(const char *why) noexcept
     } catch (...) {}
 }
 
-std::string ProgramName()
+// The program file as the process started it, without the mark the
+// kernel adds once that file was deleted or replaced (a reinstall).
+std::string ProgramFile()
 {
     char buf[4096];
-    ssize_t n = readlink("/proc/self/exe", buf, sizeof(buf) - 1);
-    if (n <= 0)
-        return "suite";
-    buf[n] = 0;
-    return std::filesystem::path(buf).filename().string();
+    const ssize_t n = readlink("/proc/self/exe", buf, sizeof(buf) - 1);
+    return n <= 0 ? std::string() : tressic::WithoutDeletedMark(std::string(buf, static_cast<size_t>(n)));
+}
+
+std::string ProgramName()
+{
+    const std::string name = std::filesystem::path(ProgramFile()).filename().string();
+    return name.empty() ? "suite" : name;
 }
 
 constexpr int kBackupFiles = 5;
@@ -173,11 +179,20 @@ log4cxx::LevelPtr ConsoleThreshold()
     return log4cxx::Level::getInfo();
 }
 
-void ConfigureDefaultLockedOrThrow()
+void WriteQueuedLines();
+
+// The built-in set-up: the console and the rolling file. Made by TressicInit
+// (which replaces what the root logger had) or by a copy's first line, which
+// finds nothing set up.
+void ConfigureDefaultLockedOrThrow(bool firstLine)
 {
     using namespace log4cxx;
-    LoggerPtr root = Logger::getRootLogger();
-    root->removeAllAppenders();
+    LoggerPtr root = tressic::Repository()->getRootLogger();
+    if (!firstLine)
+        tressic::RemoveSetupKeepingJoined();
+    g_configured = true;
+    if (!tressic::MarkOurSetup(firstLine, &WriteQueuedLines))
+        return; // another copy's first line made it meanwhile
     root->setLevel(Level::getDebug());
     LayoutPtr layout(new PatternLayout(LOG4CXX_STR("%d{yyyy-MM-dd HH:mm:ss.SSS} [%t] %-5p %c - %m%n")));
     helpers::Pool pool;
@@ -210,10 +225,10 @@ void ConfigureDefaultLockedOrThrow()
 
 // A set-up that fails part way (its warning cannot be written) still counts
 // as done: the appenders it added stay, and it is not tried again per line.
-void ConfigureDefaultLocked() noexcept
+void ConfigureDefaultLocked(bool firstLine) noexcept
 {
     try {
-        ConfigureDefaultLockedOrThrow();
+        ConfigureDefaultLockedOrThrow(firstLine);
     } catch (const std::exception &e) {
         NoteDroppedLine(e.what());
     } catch (...) {
@@ -225,8 +240,9 @@ void ConfigureDefaultLocked() noexcept
 // Files that a properties file configured are made 0600 once opened.
 void TightenConfiguredFiles()
 {
-    log4cxx::LoggerList loggers = log4cxx::LogManager::getCurrentLoggers();
-    loggers.push_back(log4cxx::Logger::getRootLogger());
+    const log4cxx::spi::LoggerRepositoryPtr repository = tressic::Repository();
+    log4cxx::LoggerList loggers = repository->getCurrentLoggers();
+    loggers.push_back(repository->getRootLogger());
     for (const log4cxx::LoggerPtr &logger : loggers) {
         for (const log4cxx::AppenderPtr &appender : logger->getAllAppenders()) {
             auto file = log4cxx::cast<log4cxx::FileAppender>(appender);
@@ -240,13 +256,33 @@ void TightenConfiguredFiles()
     }
 }
 
+// A copy's first line: the process's set-up, whoever made it, is kept and
+// joined; only a process without one gets the built-in set-up.
 void EnsureConfigured()
 {
     if (g_configured.load(std::memory_order_acquire))
         return;
     std::lock_guard<std::mutex> lock(g_mutex);
-    if (!g_configured)
-        ConfigureDefaultLocked();
+    if (g_configured)
+        return;
+    try {
+        switch (tressic::CurrentSetup()) {
+        case tressic::SetupState::kNone:
+            ConfigureDefaultLocked(true);
+            return;
+        case tressic::SetupState::kOurs:
+            break;
+        case tressic::SetupState::kFirstLineOfAnother:
+        case tressic::SetupState::kAnother:
+            tressic::MarkJoined(&WriteQueuedLines);
+            break;
+        }
+    } catch (const std::exception &e) {
+        NoteDroppedLine(e.what());
+    } catch (...) {
+        NoteDroppedLine(nullptr);
+    }
+    g_configured = true;
 }
 
 log4cxx::LevelPtr LevelFor(int level)
@@ -289,6 +325,11 @@ std::atomic<tressic::LineQueue *> g_lineQueue{nullptr};
 tressic::LineQueue &Lines()
 {
     static tressic::LineQueue *const lines = [] {
+        // log4cxx, and the memory library under it, started first: exit
+        // steps run in the reverse order of their registration, so the
+        // writer has written everything and ended before they are taken down.
+        tressic::Repository();
+        log4cxx::helpers::Pool started;
         auto *queue = new tressic::LineQueue(&DeliverLine, kQueuedLines, kQueuedBytes);
         g_lineQueue.store(queue);
         // Everything queued is written before the program ends; later lines
@@ -301,6 +342,12 @@ tressic::LineQueue &Lines()
         return queue;
     }();
     return *lines;
+}
+
+// What this copy's mark does for another copy that flushes.
+void WriteQueuedLines()
+{
+    Lines().Flush();
 }
 
 // Bumped whenever the set-up changes: the loggers each thread keeps at hand
@@ -324,7 +371,7 @@ log4cxx::LoggerPtr LoggerFor(const char *module)
     for (const auto &entry : cache.loggers)
         if (entry.first == name)
             return entry.second;
-    log4cxx::LoggerPtr logger = log4cxx::Logger::getLogger(name);
+    log4cxx::LoggerPtr logger = tressic::Repository()->getLogger(name);
     constexpr size_t kKeptLoggers = 32;
     if (cache.loggers.size() < kKeptLoggers)
         cache.loggers.emplace_back(name, logger);
@@ -373,6 +420,27 @@ bool TressicInit(const char *propertiesPath)
     // Lines logged before go where they were meant to.
     Lines().Flush();
     g_setupGeneration.fetch_add(1, std::memory_order_acq_rel);
+    try {
+        tressic::WriteEveryCopysLines();
+        switch (tressic::CurrentSetup()) {
+        case tressic::SetupState::kAnother:
+            // The program's or the host's own set-up stays: this copy writes
+            // into it.
+            tressic::MarkJoined(&WriteQueuedLines);
+            g_configured = true;
+            return false;
+        case tressic::SetupState::kFirstLineOfAnother:
+            g_configured = false; // a stand-in until the program set its log up
+            break;
+        case tressic::SetupState::kNone:
+        case tressic::SetupState::kOurs:
+            break;
+        }
+    } catch (const std::exception &e) {
+        NoteDroppedLine(e.what());
+    } catch (...) {
+        NoteDroppedLine(nullptr);
+    }
     std::error_code ec;
     if (propertiesPath && *propertiesPath && std::filesystem::is_regular_file(propertiesPath, ec)) {
         // A shipped properties file names its files "${TRESSIC_LOG_FOLDER}/…",
@@ -382,9 +450,13 @@ bool TressicInit(const char *propertiesPath)
         if (!dir.empty())
             setenv("TRESSIC_LOG_FOLDER", dir.c_str(), 1);
         try {
+            const std::vector<log4cxx::AppenderPtr> joined = tressic::JoinedMarks();
             log4cxx::LogManager::resetConfiguration();
+            tressic::Repository();
             log4cxx::PropertyConfigurator::configure(log4cxx::File(std::string(propertiesPath)));
             TightenConfiguredFiles();
+            tressic::Reattach(joined);
+            tressic::MarkOurSetup(false, &WriteQueuedLines);
             g_configured = true;
             return true;
         } catch (const std::exception &e) {
@@ -394,8 +466,18 @@ bool TressicInit(const char *propertiesPath)
         }
         g_configured = false;
     }
-    if (!g_configured)
-        ConfigureDefaultLocked();
+    if (!g_configured) {
+        ConfigureDefaultLocked(false);
+        return false;
+    }
+    try {
+        // Its own first line's stand-in is the set-up the program asked for.
+        tressic::MarkOurSetup(false, &WriteQueuedLines);
+    } catch (const std::exception &e) {
+        NoteDroppedLine(e.what());
+    } catch (...) {
+        NoteDroppedLine(nullptr);
+    }
     return false;
 }
 
@@ -427,8 +509,14 @@ void TressicShutdown()
     if (!g_configured)
         return;
     try {
-        // Closing flushes what a buffered appender still holds.
-        log4cxx::LogManager::getRootLogger()->removeAllAppenders();
+        // The other copies' lines are written while the set-up is there; a
+        // set-up this copy joined stays its maker's.
+        if (tressic::CurrentSetup() == tressic::SetupState::kOurs) {
+            tressic::WriteEveryCopysLines();
+            tressic::RemoveSetupKeepingJoined();
+        } else {
+            tressic::Unmark();
+        }
     } catch (const std::exception &e) {
         NoteDroppedLine(e.what());
     } catch (...) {
@@ -505,15 +593,29 @@ std::string OwnFolder()
             file = self.dli_fname;
     }
     if (file.empty())
-        file = "/proc/self/exe";
+        file = ProgramFile();
+    // A file deleted since it was loaded still has its folder.
     char resolved[PATH_MAX];
-    if (!realpath(file.c_str(), resolved))
+    std::string path;
+    if (realpath(file.c_str(), resolved))
+        path = resolved;
+    else if (const size_t slash = file.rfind('/');
+             slash != std::string::npos && slash > 0 && realpath(file.substr(0, slash).c_str(), resolved))
+        path = std::string(resolved) + file.substr(slash);
+    else
         return std::string();
-    const std::string path(resolved);
     const size_t slash = path.rfind('/');
     if (slash == std::string::npos)
         return std::string();
     return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+std::string WithoutDeletedMark(const std::string &path)
+{
+    static const std::string kMark = " (deleted)";
+    if (path.size() > kMark.size() && path.compare(path.size() - kMark.size(), kMark.size(), kMark) == 0)
+        return path.substr(0, path.size() - kMark.size());
+    return path;
 }
 
 bool IsTrustedPropertiesFile(const std::string &path, std::string *why)
@@ -540,6 +642,13 @@ bool IsTrustedPropertiesFile(const std::string &path, std::string *why)
 void FlushLog()
 {
     Lines().Flush();
+    try {
+        WriteEveryCopysLines();
+    } catch (const std::exception &e) {
+        NoteDroppedLine(e.what());
+    } catch (...) {
+        NoteDroppedLine(nullptr);
+    }
 }
 
 bool WriteQueuedLinesOnCrash(int maxMs)

@@ -18,7 +18,9 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <pthread.h>
+#include <spawn.h>
 #include <sstream>
 #include <string>
 #include <sys/mman.h>
@@ -344,6 +346,32 @@ TEST(Tressic, PropertiesFileWritesIntoThePrivateFolder)
     fs::remove_all(root);
 }
 
+std::string ChildProgram()
+{
+    const char *bin = std::getenv("SUITE_BIN_DIR");
+    if (bin && *bin)
+        return std::string(bin) + "/tressic_test_child";
+    return std::filesystem::read_symlink("/proc/self/exe").parent_path().string() + "/tressic_test_child";
+}
+
+// Runs exe (tressic_test_child or a copy of it) with its arguments: its exit
+// status, or 128 plus the signal that ended it, or -1 when it could not be
+// run or did not end.
+int RunChild(const std::vector<std::string> &args, const std::string &exe = ChildProgram())
+{
+    std::vector<char *> argv{const_cast<char *>(exe.c_str())};
+    for (const std::string &arg : args)
+        argv.push_back(const_cast<char *>(arg.c_str()));
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    if (posix_spawn(&child, exe.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
+        return -1;
+    int status = 0;
+    if (!suite::WaitForChild(child, &status))
+        return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
 // Another user's properties file in the folder the user runs from must not
 // configure the log: only the program's own folder counts.
 TEST(Tressic, PropertiesFileInTheCurrentFolderIsIgnored)
@@ -368,6 +396,9 @@ TEST(Tressic, PropertiesFileInTheCurrentFolderIsIgnored)
     TressicShutdown();
     fs::current_path(before);
     EXPECT_FALSE(fs::exists(hostile));
+    // Also as a program's very first log call, before log4cxx has started.
+    EXPECT_EQ(RunChild({"first-call-in-folder", root.string()}), 0);
+    EXPECT_FALSE(fs::exists(hostile)) << "log4cxx configured itself from the current folder";
 
     char exe[4096];
     const ssize_t n = readlink("/proc/self/exe", exe, sizeof(exe) - 1);
@@ -658,6 +689,148 @@ TEST(Tressic, ACrashWithLinesQueuedStillWritesThem)
         if (c.written == kLines) {
             EXPECT_NE(log.find("crash line " + std::to_string(kLines - 1) + " "), std::string::npos);
         }
+        unsetenv("TRESSIC_LOG_DIR");
+    }
+}
+
+// A program whose first log call made the line queue before log4cxx had
+// started (so log4cxx's own exit steps come after the queue's), exiting with
+// lines still queued: every line is written, and log4cxx is not taken down
+// under the writer.
+TEST(Tressic, ExitWritesQueuedLinesBeforeLog4cxxGoes)
+{
+    namespace fs = std::filesystem;
+    constexpr int kExits = 5;
+    constexpr int kLines = 3000;
+    const ScratchDir scratch("tressic-exit");
+    for (int run = 0; run < kExits; ++run) {
+        SCOPED_TRACE("exit " + std::to_string(run));
+        const fs::path dir = scratch.path / std::to_string(run);
+        setenv("TRESSIC_LOG_DIR", dir.c_str(), 1);
+        const int result = RunChild({"exit-with-lines-queued", std::to_string(kLines)});
+        unsetenv("TRESSIC_LOG_DIR");
+        EXPECT_EQ(result, 0) << (result > 128 ? "ended by signal " + std::to_string(result - 128) : "");
+        const std::string log = ReadLogFiles(dir, "tressic_test_child.log");
+        EXPECT_EQ(CountOf(log, "exit line "), size_t(kLines));
+    }
+}
+
+// The program file's name as /proc/self/exe reads it, also once that file
+// was deleted or replaced while the program runs.
+TEST(Tressic, ProgramPathLosesTheDeletedMark)
+{
+    const struct {
+        const char *link;
+        const char *path;
+    } cases[] = {
+        {"/opt/vorla/Vorla", "/opt/vorla/Vorla"},
+        {"/opt/vorla/Vorla (deleted)", "/opt/vorla/Vorla"},
+        {"/opt/my (deleted) apps/Vorla", "/opt/my (deleted) apps/Vorla"},
+        {"/opt/vorla/Vorla (deleted) (deleted)", "/opt/vorla/Vorla (deleted)"},
+        {" (deleted)", " (deleted)"},
+        {"", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(tressic::WithoutDeletedMark(c.link), c.path) << c.link;
+}
+
+// A program whose own file is replaced while it runs (a reinstall) logs to
+// the file named for it, or through the properties file of its folder.
+TEST(Tressic, AProgramReplacedWhileItRunsKeepsItsLogNameAndFolder)
+{
+    namespace fs = std::filesystem;
+    for (const bool withProperties : {false, true}) {
+        SCOPED_TRACE(withProperties ? "its folder's properties file" : "built-in set-up");
+        const ScratchDir scratch("tressic-reinstall");
+        fs::create_directories(scratch.path / "app");
+        const fs::path program = scratch.path / "app" / "Vorla";
+        fs::copy_file(ChildProgram(), program);
+        const fs::path configured = scratch.path / "configured.log";
+        if (withProperties) {
+            const fs::path properties = scratch.path / "app" / "log4cxx.properties";
+            std::ofstream(properties) << "log4j.rootLogger=DEBUG, F\n"
+                                         "log4j.appender.F=org.apache.log4j.FileAppender\n"
+                                         "log4j.appender.F.File="
+                                      << configured.string()
+                                      << "\n"
+                                         "log4j.appender.F.layout=org.apache.log4j.PatternLayout\n";
+            fs::permissions(properties, fs::perms::owner_read | fs::perms::owner_write);
+        }
+        setenv("TRESSIC_LOG_DIR", (scratch.path / "logs").c_str(), 1);
+        const int result = RunChild({"own-file-replaced"}, program.string());
+        unsetenv("TRESSIC_LOG_DIR");
+        ASSERT_EQ(result, 0);
+        EXPECT_FALSE(fs::exists(scratch.path / "logs" / "Vorla (deleted).log"));
+        const std::string log = withProperties ? ReadAll(configured) : ReadAll(scratch.path / "logs" / "Vorla.log");
+        EXPECT_NE(log.find("after the reinstall"), std::string::npos) << log;
+    }
+}
+
+// The lines a host's own appender got.
+class CaptureAppender : public log4cxx::AppenderSkeleton {
+public:
+    void close() override {}
+    bool requiresLayout() const override { return false; }
+    std::string Text()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_text;
+    }
+
+protected:
+    void append(const log4cxx::spi::LoggingEventPtr &event, log4cxx::helpers::Pool &) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_text += event->getMessage() + "\n";
+    }
+
+private:
+    std::mutex m_mutex;
+    std::string m_text;
+};
+
+// A host that set up log4cxx itself (the host control inside it): the
+// layer's first line, TressicInit and TressicShutdown keep the host's
+// appenders, write into them, and make no log file of their own.
+TEST(Tressic, AHostsOwnLogSetUpIsKept)
+{
+    namespace fs = std::filesystem;
+    const struct {
+        const char *name;
+        const char *logger; // where the host's appender is; empty: the root logger
+    } cases[] = {{"on the root logger", ""}, {"on a module's logger only", "hosted"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const ScratchDir scratch("tressic-host");
+        fs::create_directories(scratch.path);
+        setenv("TRESSIC_LOG_DIR", (scratch.path / "logs").c_str(), 1);
+        const fs::path ours = scratch.path / "ours.log";
+        std::ofstream(scratch.path / "ours.properties") << "log4j.rootLogger=DEBUG, F\n"
+                                                           "log4j.appender.F=org.apache.log4j.FileAppender\n"
+                                                           "log4j.appender.F.File="
+                                                        << ours.string()
+                                                        << "\n"
+                                                           "log4j.appender.F.layout=org.apache.log4j.PatternLayout\n";
+        TressicShutdown();
+        const log4cxx::LoggerPtr hostLogger =
+            *c.logger ? log4cxx::Logger::getLogger(c.logger) : log4cxx::Logger::getRootLogger();
+        const auto host = std::make_shared<CaptureAppender>();
+        hostLogger->addAppender(host);
+
+        TressicLog(TRESSIC_INFO, "hosted", "first line");
+        EXPECT_FALSE(TressicInit((scratch.path / "ours.properties").c_str()));
+        TressicLog(TRESSIC_INFO, "hosted", "after the init");
+        TressicShutdown();
+        TressicLog(TRESSIC_INFO, "hosted", "after the shutdown");
+        tressic::FlushLog();
+
+        const auto appenders = hostLogger->getAllAppenders();
+        EXPECT_NE(std::find(appenders.begin(), appenders.end(), host), appenders.end()) << "the host's appender went";
+        EXPECT_EQ(host->Text(), "first line\nafter the init\nafter the shutdown\n");
+        EXPECT_FALSE(fs::exists(scratch.path / "logs")) << "a log file of the layer's own";
+        EXPECT_FALSE(fs::exists(ours)) << "the properties replaced the host's set-up";
+        hostLogger->removeAppender(host);
+        TressicShutdown();
         unsetenv("TRESSIC_LOG_DIR");
     }
 }

@@ -74,6 +74,10 @@ void SetLogSinkForTest(std::function<void(int, const std::string &, const std::s
 // no trailing slash); empty when unknown.
 std::string OwnFolder();
 
+// A path read from /proc/self/exe without the " (deleted)" the kernel adds
+// once the file was deleted or replaced while the process runs.
+std::string WithoutDeletedMark(const std::string &path);
+
 // True when the properties file at path may configure the log: a regular
 // file (not a link), owned by the user or root, not writable by group or
 // others. Otherwise false with the reason in *why.

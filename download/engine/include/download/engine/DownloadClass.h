@@ -67,7 +67,11 @@ public:
     void AsyncStopDownload(const std::string &index, bool keepState);
     void AsyncStopAll();
     bool IsDownloading() const;
+    // The poll: "finished" (8) is handed out once, then the job reports 32.
     bool GetDownloadStatus(quol_downloader::UPDATE_RUNNINGINFO &out);
+    // The same poll for a look before a user's pause or resume: a finished
+    // job stays finished for the task layer's poll to hand out.
+    bool PeekDownloadStatus(quol_downloader::UPDATE_RUNNINGINFO &out);
     void BackTask(const quol_downloader::DL_TASKINFO &task);
 
     // Any thread.
@@ -84,6 +88,9 @@ public:
     static void SetBeforeFinishHookForTest(std::function<void()> hook);
     // Tests: replaces the player's close (null: the player's own).
     static void SetPlayerCloseForTest(std::function<void(CNolvex *)> close);
+    // Tests: called by the poll (GUI thread) while it measures the copy
+    // without the job's lock, where the finish may end meanwhile.
+    static void SetWhileMeasuringHookForTest(std::function<void()> hook);
     // How long the destructor waits for the job's own work.
     static constexpr int kExitWaitMs = 5000;
     // Paused with its writers and output paths kept for a resume.
@@ -170,6 +177,10 @@ private:
     bool PacketIsNew(const unsigned char *data, unsigned int length);
 
     // Progress and finish.
+    bool Poll(quol_downloader::UPDATE_RUNNINGINFO &out, bool handOut);
+    // Copies the running record; with handOut, a finished job's record is
+    // handed out here once (true: the caller closes the player).
+    bool HandOutLocked(quol_downloader::UPDATE_RUNNINGINFO &out, bool handOut);
     void UpdateSpeed();
     void ApplySilenceRules();
     bool MeasureEndTime(int64_t *endTime);
