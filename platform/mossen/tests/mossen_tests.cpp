@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -404,10 +405,16 @@ TEST_F(PipeFolderTest, ServingRemovesStaleSocketsOfDeadServers)
     // A dead server: a socket file and a lock file nobody holds.
     const std::string stale = dir + "/{DEAD0000-0000-4000-8000-000000000001}";
     {
+        // Bound through its folder: a deep test home makes the whole path
+        // longer than a socket address.
+        const suite::UniqueFd folder(open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        ASSERT_GE(folder.Get(), 0);
+        const std::string route = "/proc/self/fd/" + std::to_string(folder.Get()) + stale.substr(dir.size());
         const suite::UniqueFd fd(socket(AF_UNIX, SOCK_STREAM, 0));
         sockaddr_un addr{};
         addr.sun_family = AF_UNIX;
-        std::strcpy(addr.sun_path, stale.c_str());
+        ASSERT_LT(route.size(), sizeof addr.sun_path);
+        std::strcpy(addr.sun_path, route.c_str());
         ASSERT_EQ(bind(fd.Get(), reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
         fclose(fopen((stale + ".lock").c_str(), "w"));
     }

@@ -133,8 +133,14 @@ TEST_F(InstantEngineTest, LiveReplayThroughRequests)
     m_manager->HandleInstantRequest(0, position);
     stInstantRequst step(6);
     m_manager->HandleInstantRequest(0, step);
-    ASSERT_TRUE(SpinUntil([&] { return Count(PLAYRESULT_INSTANT_POSITION) == 2; }));
-    EXPECT_TRUE(m_results.back().stInstantInfo.bFrameMode);
+    // The replay's timer reports the position too, also between the two
+    // requests: the step's report, or one after it, says frame mode.
+    ASSERT_TRUE(SpinUntil([&] {
+        const auto last = std::find_if(m_results.rbegin(), m_results.rend(), [](const stPlayResultParam &r) {
+            return r.enMsgType == PLAYRESULT_INSTANT_POSITION;
+        });
+        return Count(PLAYRESULT_INSTANT_POSITION) >= 2 && last->stInstantInfo.bFrameMode;
+    }));
 
     // Save as through the chooser: the finished copy, then 66.
     // The setting names the folder afterwards, and reading it makes the folder
