@@ -108,17 +108,21 @@ bool CExeProcess::Start(const std::string &strPath, const std::vector<std::strin
     gateRead.Reset();
     reportWrite.Reset();
     m_pid = pid;
-    if (onSpawned && !onSpawned(pid)) {
-        // Closing the gate unwritten makes the child leave without running.
-        gateWrite.Reset();
+    // The child that never ran is reaped here, with the reason given.
+    auto notRun = [&](std::string why) {
         reportRead.Reset();
         int status = 0;
         while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
         m_bReaped = true;
         m_iWaitStatus = status;
         if (pError)
-            *pError = "start cancelled";
+            *pError = std::move(why);
         return false;
+    };
+    if (onSpawned && !onSpawned(pid)) {
+        // Closing the gate unwritten makes the child leave without running.
+        gateWrite.Reset();
+        return notRun("start cancelled");
     }
     // A child ended meanwhile (killed before the gate opened) has closed
     // its end: that is no signal for the host, and the program never ran.
@@ -128,16 +132,8 @@ bool CExeProcess::Start(const std::string &strPath, const std::vector<std::strin
         w = suite::WriteWithoutSigPipe(gateWrite.Get(), &go, 1);
     } while (w < 0 && errno == EINTR);
     gateWrite.Reset();
-    if (w != 1) {
-        reportRead.Reset();
-        int status = 0;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
-        m_bReaped = true;
-        m_iWaitStatus = status;
-        if (pError)
-            *pError = "the process ended before it could run " + strPath;
-        return false;
-    }
+    if (w != 1)
+        return notRun("the process ended before it could run " + strPath);
 
     int childErr = 0;
     ssize_t n = ReadRetry(reportRead.Get(), &childErr, sizeof childErr);

@@ -4,6 +4,7 @@
 // exactly one stays, the others bring it to the front and leave, a task
 // handed over with dl-send reaches it, and after it quits every task handed
 // over is in its databases (read with dl-db).
+#include "suite/testing/QtScopedEnvironment.h"
 #include "suite/testing/SpinUntil.h"
 
 #include <QCoreApplication>
@@ -27,52 +28,6 @@ namespace {
 // Long enough for a loaded machine to start the programs.
 constexpr int kWaitMs = 60000;
 constexpr int kHomeLength = 200;
-
-// Environment variables of one test (null: removed); the old values come
-// back after it.
-class ScopedEnvironment {
-public:
-    ScopedEnvironment() = default;
-    ScopedEnvironment(const ScopedEnvironment &) = delete;
-    ScopedEnvironment &operator=(const ScopedEnvironment &) = delete;
-    ~ScopedEnvironment()
-    {
-        for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it) {
-            if (it->had)
-                qputenv(it->name.constData(), it->value);
-            else
-                qunsetenv(it->name.constData());
-        }
-    }
-    void Set(const char *name, const QString &value)
-    {
-        m_saved.push_back({name, qEnvironmentVariableIsSet(name), qgetenv(name)});
-        if (value.isNull())
-            qunsetenv(name);
-        else
-            qputenv(name, QFile::encodeName(value));
-    }
-
-private:
-    struct Saved {
-        QByteArray name;
-        bool had;
-        QByteArray value;
-    };
-    std::vector<Saved> m_saved;
-};
-
-bool CopyTree(const QString &from, const QString &to)
-{
-    QDirIterator files(from, QDir::Files, QDirIterator::Subdirectories);
-    while (files.hasNext()) {
-        const QString file = files.next();
-        const QString target = to + file.mid(from.size());
-        if (!QDir().mkpath(QFileInfo(target).path()) || !QFile::copy(file, target))
-            return false;
-    }
-    return true;
-}
 
 struct ToolRun {
     int exitCode = -1;
@@ -113,7 +68,7 @@ protected:
         for (const QString &library : QDir(bin).entryList({"*.so"}, QDir::Files))
             ASSERT_TRUE(QFile::copy(bin + "/" + library, AppDir() + "/" + library)) << library.toStdString();
         for (const char *folder : {"skin", "language"})
-            ASSERT_TRUE(CopyTree(bin + "/" + folder, AppDir() + "/" + folder)) << folder;
+            ASSERT_TRUE(suite::CopyTree(bin + "/" + folder, AppDir() + "/" + folder)) << folder;
         QFile ini(AppDir() + "/Vorla.ini");
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
         ini.write("[Switch]\ndebug=0\n[Record]\nstandartmp4=1\n");
@@ -203,7 +158,7 @@ protected:
     }
 
     QTemporaryDir m_root;
-    ScopedEnvironment m_environment;
+    suite::QtScopedEnvironment m_environment;
     std::vector<std::unique_ptr<QProcess>> m_programs;
 };
 

@@ -13,6 +13,7 @@
 #include "GlobalApplication.h"
 #include "SimulatedPlayback.h"
 #include "stInitParam.h"
+#include "suite/testing/QtScopedEnvironment.h"
 #include "suite/testing/SpinUntil.h"
 #include "win32/Process.h"
 
@@ -40,36 +41,6 @@ namespace {
 constexpr int kWaitMs = 60000;
 // The range the dialog's "30秒" button gives.
 constexpr int kRangeSeconds = 30;
-
-// Environment variables of one test; the old values come back after it.
-class ScopedEnvironment {
-public:
-    ScopedEnvironment() = default;
-    ScopedEnvironment(const ScopedEnvironment &) = delete;
-    ScopedEnvironment &operator=(const ScopedEnvironment &) = delete;
-    ~ScopedEnvironment()
-    {
-        for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it) {
-            if (it->had)
-                qputenv(it->name.constData(), it->value);
-            else
-                qunsetenv(it->name.constData());
-        }
-    }
-    void Set(const char *name, const QString &value)
-    {
-        m_saved.push_back({name, qEnvironmentVariableIsSet(name), qgetenv(name)});
-        qputenv(name, QFile::encodeName(value));
-    }
-
-private:
-    struct Saved {
-        QByteArray name;
-        bool had;
-        QByteArray value;
-    };
-    std::vector<Saved> m_saved;
-};
 
 // The download programs running from one program file. Their owner ends
 // them whatever the test's outcome, so a failed assertion leaves none.
@@ -104,18 +75,6 @@ private:
     QString m_program;
 };
 
-bool CopyTree(const QString &from, const QString &to)
-{
-    QDirIterator files(from, QDir::Files, QDirIterator::Subdirectories);
-    while (files.hasNext()) {
-        const QString file = files.next();
-        const QString target = to + file.mid(from.size());
-        if (!QDir().mkpath(QFileInfo(target).path()) || !QFile::copy(file, target))
-            return false;
-    }
-    return true;
-}
-
 // The file's length in seconds as ffprobe reads it; negative when it
 // cannot (missing, or not yet a readable MP4).
 double Mp4Seconds(const QString &path)
@@ -149,7 +108,7 @@ protected:
         for (const QString &library : QDir(bin).entryList({"*.so"}, QDir::Files))
             ASSERT_TRUE(QFile::copy(bin + "/" + library, AppDir() + "/" + library)) << library.toStdString();
         for (const char *folder : {"skin", "language"})
-            ASSERT_TRUE(CopyTree(bin + "/" + folder, AppDir() + "/" + folder)) << folder;
+            ASSERT_TRUE(suite::CopyTree(bin + "/" + folder, AppDir() + "/" + folder)) << folder;
         QFile ini(AppDir() + "/Vorla.ini");
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
         ini.write("[Switch]\ndebug=0\n[Record]\nstandartmp4=1\n[Ability]\nopenSound=1\n[Path]\nRecordPath=" +
@@ -199,7 +158,7 @@ protected:
     }
 
     QTemporaryDir m_root;
-    ScopedEnvironment m_environment;
+    suite::QtScopedEnvironment m_environment;
     std::string m_savedAppDir;
     std::unique_ptr<DownloaderProcesses> m_downloaders;
     std::unique_ptr<CMainWindow> m_window;
