@@ -55,6 +55,8 @@ const int kCommandSliceMs = 200;
 // Two reads per live start, each may wait for its device: as many as a full
 // grid starts at once.
 const int kDeviceReadThreads = 64;
+// Tips stand this far above the window's centre.
+const int kTipAboveCentre = 80;
 
 void ReturnFreedMemory()
 {
@@ -92,6 +94,9 @@ CMainWindow::CMainWindow(QWidget *parent)
     m_deviceReadPool.setMaxThreadCount(kDeviceReadThreads);
     m_pMsgBoxPop = MsgBoxPop::GetInstance();
     m_pGarrow = GarrowInterface::GetGarrowInterface();
+    // Every tip, the engine's and the play windows' too, stands over this
+    // window from the start, wherever a host has put it.
+    GarrowInterface::SetTipWindow(this, kTipAboveCentre);
     CPublicConfig *config = CPublicConfig::GetInstance();
     m_iPreviewLayout = config->GetLayout(false);
     m_iPlaybackLayout = config->GetLayout(true);
