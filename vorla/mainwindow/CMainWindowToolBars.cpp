@@ -99,6 +99,9 @@ void CMainWindow::TogglePlayPauseOfSelected()
 {
     if (!m_previewManger || !m_mulitPlayWnd || !m_pPlaybackToolBar)
         return;
+    // Space is ▶/❚❚: a stopped window plays again, as by the button.
+    if (ReplayStoppedWnd(SelectedWnd()))
+        return;
     m_previewManger->PlaybackToolFunction(SelectedWnd(), kPlayPauseTool, !m_pPlaybackToolBar->IsPlayPauseChecked(),
                                           m_bSyncPlay);
 }
@@ -151,6 +154,8 @@ void CMainWindow::ApplyPlaybackButtons(int index, const stPlayOperStatus &status
 {
     // The record's spare value carries the frame-step mode.
     const bool frameStep = status.iValue != 0;
+    // ▶ of a stopped window plays it again when it can, else it is dimmed.
+    m_pPlaybackToolBar->SetPlayPauseUsable(status.iPlayState != kStateStopped || CanReplayStoppedWnd(index));
     if (anyPlaying || status.iPlayState != 0) {
         m_pPlaybackToolBar->UpdatePlayButtons(true);
         if (m_mulitPlayWnd)
