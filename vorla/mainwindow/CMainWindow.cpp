@@ -55,8 +55,6 @@ const int kCommandSliceMs = 200;
 // Two reads per live start, each may wait for its device: as many as a full
 // grid starts at once.
 const int kDeviceReadThreads = 64;
-// Tips stand this far above the window's centre.
-const int kTipAboveCentre = 80;
 
 void ReturnFreedMemory()
 {

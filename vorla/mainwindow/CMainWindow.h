@@ -244,8 +244,12 @@ private:
     const std::string &MaskedCommandText(const std::string &strText);
     // A talk that did not start: the failure tip with the reason.
     void TellTalkFailure(int errorCode);
-    // The bars' full-screen buttons show whether the play area is full screen.
+    // The bars' full-screen buttons show whether the play area is full screen,
+    // and tips stand over what shows the play area: this window, or the area
+    // on its own while it is full screen.
     void ShowFullScreenState();
+    // Tips stand this far above the centre of that window.
+    static constexpr int kTipAboveCentre = 80;
     void SetupForm();
     bool BuildMainWidget();
     void ConnectPreviewManager();

@@ -11,6 +11,7 @@
 #include "CplaybackToolBar.h"
 #include "DownloadTimeCheck.h"
 #include "PreviewManager.h"
+#include "garrow/GarrowInterface.h"
 #include "tressic/Tressic.h"
 
 #include <QDateTime>
@@ -89,6 +90,7 @@ void CMainWindow::CreatePlaybackToolBar()
 void CMainWindow::ShowFullScreenState()
 {
     const bool fullScreen = m_pMainWidget && m_pMainWidget->isFullScreen();
+    GarrowInterface::SetTipWindow(fullScreen ? static_cast<QWidget *>(m_pMainWidget) : this, kTipAboveCentre);
     if (m_pMainToolBar)
         m_pMainToolBar->SetFullScreenChecked(fullScreen);
     if (m_pPlaybackToolBar)

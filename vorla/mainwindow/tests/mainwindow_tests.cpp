@@ -442,22 +442,39 @@ TEST_F(CMainWindowTest, MinimiseAndRestoreHideAndShowOnlyAnOpenDialog)
 // Every tip stands eighty pixels above the window's centre from the start:
 // the window's own tips and the pop-up tips of the engine and the play
 // windows, also when it was placed as a host places it, with no move of its
-// own, and after a move.
+// own, and after a move; while the play area is full screen, over the area.
 TEST_F(CMainWindowTest, EveryTipStandsOverTheWindowFromTheStart)
 {
     // A host's placement reaches the window without a move event.
     struct NoMoves : QObject {
         bool eventFilter(QObject *, QEvent *event) override { return event->type() == QEvent::Move; }
     };
+    // Each case shows its tip and answers the window it should stand over.
+    using Tip = std::function<QWidget *(CMainWindow &)>;
+    const Tip windowTip = [](CMainWindow &w) -> QWidget * {
+        w.ShowResultError(0, QStringLiteral("x"));
+        return &w;
+    };
+    const Tip popupTip = [](CMainWindow &w) -> QWidget * {
+        ShowPopupTip(QStringLiteral("未找到下载器"), 3000);
+        return &w;
+    };
     const struct {
         const char *what;
         bool hostPlaced;
-        std::function<void(CMainWindow &)> tip;
+        Tip tip;
     } cases[] = {
-        {"window's tip, placed by a host", true, [](CMainWindow &w) { w.ShowResultError(0, QStringLiteral("x")); }},
-        {"pop-up tip, placed by a host", true, [](CMainWindow &) { ShowPopupTip(QStringLiteral("错误详情"), 3000); }},
-        {"window's tip, moved", false, [](CMainWindow &w) { w.ShowResultError(0, QStringLiteral("x")); }},
-        {"pop-up tip, moved", false, [](CMainWindow &) { ShowPopupTip(QStringLiteral("未找到下载器"), 3000); }},
+        {"window's tip, placed by a host", true, windowTip},
+        {"pop-up tip, placed by a host", true, popupTip},
+        {"window's tip, moved", false, windowTip},
+        {"pop-up tip, moved", false, popupTip},
+        {"pop-up tip, play area full screen", true,
+         [](CMainWindow &w) -> QWidget * {
+             w.CreatePlayArea(0);
+             w.setFullScreen();
+             ShowPopupTip(QStringLiteral("错误详情"), 3000);
+             return w.PlayArea();
+         }},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -469,10 +486,10 @@ TEST_F(CMainWindowTest, EveryTipStandsOverTheWindowFromTheStart)
         window->setGeometry(240, 200, 500, 340);
         QCoreApplication::processEvents();
         ASSERT_EQ(window->geometry(), QRect(240, 200, 500, 340));
-        c.tip(*window);
+        QWidget *over = c.tip(*window);
         ASSERT_TRUE(SpinUntil([] { return !garrow_test::TipHistory().empty(); }));
         const QPoint centre = garrow_test::TipHistory().back().geometry.center();
-        const QPoint expected = window->geometry().center() - QPoint(0, 80);
+        const QPoint expected = over->geometry().center() - QPoint(0, 80);
         EXPECT_LE((centre - expected).manhattanLength(), 2)
             << centre.x() << "," << centre.y() << " for " << expected.x() << "," << expected.y();
         garrow_test::ExpireVisibleTips();
