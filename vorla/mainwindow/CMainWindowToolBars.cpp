@@ -158,6 +158,8 @@ void CMainWindow::ApplyPlaybackButtons(int index, const stPlayOperStatus &status
     const bool frameStep = status.iValue != 0;
     // ▶ of a stopped window plays it again when it can, else it is dimmed.
     m_pPlaybackToolBar->SetPlayPauseUsable(status.iPlayState != kStateStopped || CanReplayStoppedWnd(index));
+    // ■ stops the playing windows.
+    m_pPlaybackToolBar->SetStopUsable(anyPlaying);
     if (anyPlaying || status.iPlayState != 0) {
         m_pPlaybackToolBar->UpdatePlayButtons(true);
         if (m_mulitPlayWnd)

@@ -278,11 +278,12 @@ TEST_F(CMainWindowToolCmdTest, AStopOfAllPlaybacksShowsOnThePlaybackBar)
     }
 }
 
-// ▶ never looks clickable when a click would do nothing. After the bar's
-// stop the stopped window's ▶ plays it again, as its "重新播放" does (its
-// recordings are searched again), by a click and by Space; a window with
-// nothing to play again (closed by its button or the bar's close-all) has
-// ▶ dimmed, as the live bar dims what a stopped window cannot do.
+// ▶ and ■ never look clickable when a click would do nothing. After the
+// bar's stop the stopped window's ▶ plays it again, as its "重新播放" does
+// (its recordings are searched again), by a click and by Space; a window
+// with nothing to play again (closed by its button or the bar's close-all)
+// has ▶ dimmed, as the live bar dims what a stopped window cannot do; ■ is
+// dimmed while nothing plays.
 TEST_F(CMainWindowToolCmdTest, PlayOfAStoppedWindowPlaysItAgainOrIsDimmed)
 {
     const struct {
@@ -319,10 +320,12 @@ TEST_F(CMainWindowToolCmdTest, PlayOfAStoppedWindowPlaysItAgainOrIsDimmed)
             playing.iPlayState = 1;
             ShowTickOf(0, playing);
             ASSERT_TRUE(Enabled(bar, "tBtn_PlayPause"));
+            ASSERT_TRUE(Enabled(bar, "tBtn_Stop"));
             stop.stop(W());
             QCoreApplication::processEvents();
             ASSERT_EQ(0, Grid().GetWndStateMap()[0]);
             EXPECT_EQ(stop.again, Enabled(bar, "tBtn_PlayPause"));
+            EXPECT_FALSE(Enabled(bar, "tBtn_Stop")) << "nothing plays to stop";
             if (stop.again) {
                 if (std::string(press.what) == "click")
                     W().grab().save(QDir::currentPath() + QStringLiteral("/screenshots/playback-after-stop.png"));
