@@ -17,8 +17,13 @@ namespace {
 // is not reachable through its public headers). xcb answers an error, a
 // window gone for instance, with an empty reply, not a process-wide handler.
 struct XServer {
-    xcb_connection_t *connection = nullptr;
-    xcb_window_t root = 0;
+    XServer(xcb_connection_t *c, xcb_window_t r) : connection(c), root(r) {}
+    ~XServer() { xcb_disconnect(connection); }
+    XServer(const XServer &) = delete;
+    XServer &operator=(const XServer &) = delete;
+
+    xcb_connection_t *const connection;
+    const xcb_window_t root;
 };
 
 const XServer *Server()
@@ -39,7 +44,7 @@ const XServer *Server()
             xcb_disconnect(connection);
             return nullptr;
         }
-        return std::unique_ptr<XServer>(new XServer{connection, screen.data->root});
+        return std::make_unique<XServer>(connection, screen.data->root);
     }();
     return server && !xcb_connection_has_error(server->connection) ? server.get() : nullptr;
 }
