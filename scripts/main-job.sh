@@ -63,6 +63,11 @@ stop_x() {
     rm -rf "$XDIR"
     XDIR=""
   fi
+  # With the X server goes the programs' runtime folder of this run (below).
+  if [ -n "${OWN_RUNTIME:-}" ]; then
+    rm -rf "$OWN_RUNTIME"
+    OWN_RUNTIME=""
+  fi
 }
 start_x() {
   XDIR="$RUN/xserver"
@@ -106,6 +111,13 @@ fi
 
 EVENTS="$RUN/events.jsonl"
 export TRESSIC_LOG_DIR="$RUN/logs"
+# Without a runtime folder of the caller's, the programs get a private one of
+# this run, removed at its end (Qt would leave runtime-$USER in TMPDIR); short,
+# since the programs' sockets go below it.
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+  OWN_RUNTIME=$(mktemp -d "${TMPDIR:-/tmp}/vorla-run.XXXXXX")
+  export XDG_RUNTIME_DIR="$OWN_RUNTIME"
+fi
 export TRESSIC_CONSOLE="${TRESSIC_CONSOLE:-info}"
 set +e
 (cd "$RUN" && "${CMD[@]}" "$@" 2>"$LOG") | tee "$EVENTS"

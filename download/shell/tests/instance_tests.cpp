@@ -3,6 +3,7 @@
 // widget here (on the event loop, while the start waits on another thread).
 #include "CDownloaderInstance.h"
 
+#include "suite/testing/ScopedEnvironment.h"
 #include "suite/testing/SpinUntil.h"
 #include "tressic/Tressic.h"
 #include "win32/WindowMessage.h"
@@ -66,35 +67,6 @@ protected:
     }
 };
 
-// Sets an environment variable (null: removes it) for one scope.
-class ScopedEnv {
-public:
-    ScopedEnv(const char *name, const char *value) : m_name(name)
-    {
-        const char *old = std::getenv(name);
-        m_hadOld = old != nullptr;
-        if (old)
-            m_old = old;
-        if (value)
-            ::setenv(name, value, 1);
-        else
-            ::unsetenv(name);
-    }
-    ~ScopedEnv()
-    {
-        if (m_hadOld)
-            ::setenv(m_name.c_str(), m_old.c_str(), 1);
-        else
-            ::unsetenv(m_name.c_str());
-    }
-    ScopedEnv(const ScopedEnv &) = delete;
-    ScopedEnv &operator=(const ScopedEnv &) = delete;
-
-private:
-    std::string m_name, m_old;
-    bool m_hadOld = false;
-};
-
 // A start on another thread, while this one serves the event loop.
 Start ClaimWhileServing(CDownloaderInstance &instance, int waitMs)
 {
@@ -135,13 +107,13 @@ protected:
         const std::string root = m_dir.path().toStdString();
         ASSERT_EQ(::mkdir((root + "/state").c_str(), 0700), 0);
         ASSERT_EQ(::mkdir((root + "/run").c_str(), 0700), 0);
-        m_state = std::make_unique<ScopedEnv>("XDG_STATE_HOME", (root + "/state").c_str());
-        m_runtime = std::make_unique<ScopedEnv>("XDG_RUNTIME_DIR", (root + "/run").c_str());
+        m_state = std::make_unique<suite::ScopedEnvironment>("XDG_STATE_HOME", (root + "/state").c_str());
+        m_runtime = std::make_unique<suite::ScopedEnvironment>("XDG_RUNTIME_DIR", (root + "/run").c_str());
     }
     std::string LockFile() const { return m_dir.path().toStdString() + "/state/vorla-suite/Downloader.lock"; }
 
     QTemporaryDir m_dir;
-    std::unique_ptr<ScopedEnv> m_state, m_runtime;
+    std::unique_ptr<suite::ScopedEnvironment> m_state, m_runtime;
 };
 
 TEST_F(DownloaderInstanceTest, TheFirstStartHoldsTheLockAndASecondWithoutAWindowLeavesAfterItsWait)
@@ -250,10 +222,10 @@ TEST_F(DownloaderInstanceTest, AWindowThatAnswersIsRaisedWhateverTheLock)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        std::unique_ptr<ScopedEnv> state, home;
+        std::unique_ptr<suite::ScopedEnvironment> state, home;
         if (!c.stateFolder) {
-            state = std::make_unique<ScopedEnv>("XDG_STATE_HOME", nullptr);
-            home = std::make_unique<ScopedEnv>("HOME", nullptr);
+            state = std::make_unique<suite::ScopedEnvironment>("XDG_STATE_HOME", nullptr);
+            home = std::make_unique<suite::ScopedEnvironment>("HOME", nullptr);
         }
         RaisedWindow window;
         if (c.window)

@@ -4,7 +4,8 @@
 // exactly one stays, the others bring it to the front and leave, a task
 // handed over with dl-send reaches it, and after it quits every task handed
 // over is in its databases (read with dl-db).
-#include "suite/testing/QtScopedEnvironment.h"
+#include "suite/testing/CopyTree.h"
+#include "suite/testing/ScopedEnvironment.h"
 #include "suite/testing/SpinUntil.h"
 
 #include <QCoreApplication>
@@ -158,7 +159,7 @@ protected:
     }
 
     QTemporaryDir m_root;
-    suite::QtScopedEnvironment m_environment;
+    suite::ScopedEnvironment m_environment;
     std::vector<std::unique_ptr<QProcess>> m_programs;
 };
 

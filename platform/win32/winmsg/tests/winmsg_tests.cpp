@@ -2,6 +2,7 @@
 // senders in this process (raw sockets and the send calls) and in another
 // (dl-send).
 #include "suite/UniqueFd.h"
+#include "suite/testing/ScopedEnvironment.h"
 #include "suite/testing/SpinUntil.h"
 #include "win32/WindowMessage.h"
 #include "win32/WindowMessageReceiver.h"
@@ -398,35 +399,6 @@ TEST_F(WindowMessageLink, TitleTooLongForASocketAddressIsServedAndFoundByItsDige
     EXPECT_EQ(FindTitle(QString(61, QChar(0x4E2D))), nullptr);
 }
 
-// Sets an environment variable (null: removes it) for one scope.
-class ScopedEnv {
-public:
-    ScopedEnv(const char *name, const char *value) : m_name(name)
-    {
-        const char *old = ::getenv(name);
-        m_hadOld = old != nullptr;
-        if (old)
-            m_old = old;
-        if (value)
-            ::setenv(name, value, 1);
-        else
-            ::unsetenv(name);
-    }
-    ~ScopedEnv()
-    {
-        if (m_hadOld)
-            ::setenv(m_name.c_str(), m_old.c_str(), 1);
-        else
-            ::unsetenv(m_name.c_str());
-    }
-    ScopedEnv(const ScopedEnv &) = delete;
-    ScopedEnv &operator=(const ScopedEnv &) = delete;
-
-private:
-    std::string m_name, m_old;
-    bool m_hadOld = false;
-};
-
 // A home folder of 200 characters and no runtime folder: the title's socket
 // path below the private state folder is longer than a socket address holds,
 // yet the window is served there, found, takes a task from another process,
@@ -439,9 +411,9 @@ TEST_F(WindowMessageLink, DeepHomeFolderServesTheWindow)
     ASSERT_LT(base.size() + 1, kHomeLength) << base;
     const std::string home = base + "/" + std::string(kHomeLength - base.size() - 1, 'h');
     ASSERT_EQ(::mkdir(home.c_str(), 0700), 0);
-    const ScopedEnv homeEnv("HOME", home.c_str());
-    const ScopedEnv stateEnv("XDG_STATE_HOME", nullptr);
-    const ScopedEnv runtimeEnv("XDG_RUNTIME_DIR", nullptr);
+    const suite::ScopedEnvironment homeEnv("HOME", home.c_str());
+    const suite::ScopedEnvironment stateEnv("XDG_STATE_HOME", nullptr);
+    const suite::ScopedEnvironment runtimeEnv("XDG_RUNTIME_DIR", nullptr);
     win32::SetWindowMessageDirectoryForTest(std::string());
 
     const std::string dir = home + "/.local/state/vorla-suite/run/winmsg";
