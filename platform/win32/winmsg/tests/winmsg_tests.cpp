@@ -318,8 +318,9 @@ TEST_F(WindowMessageLink, AReceiverThatNeverAcceptsCostsOnlyTheBound)
         win32::COPYDATASTRUCT raise{19801, 0, nullptr};
         const auto timed = withinBound([&] {
             win32::DWORD_PTR result = 99;
-            const win32::LRESULT sent = win32::SendMessageTimeoutW(
-                window, win32::WM_COPYDATA, 0, reinterpret_cast<win32::LPARAM>(&raise), win32::SMTO_NORMAL, 200, &result);
+            const win32::LRESULT sent =
+                win32::SendMessageTimeoutW(window, win32::WM_COPYDATA, 0, reinterpret_cast<win32::LPARAM>(&raise),
+                                           win32::SMTO_NORMAL, 200, &result);
             return std::make_pair(sent, win32::GetLastError());
         });
         ASSERT_TRUE(timed.first) << "the send waited past its bound";
