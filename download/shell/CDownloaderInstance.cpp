@@ -84,9 +84,10 @@ CDownloaderInstance::Start CDownloaderInstance::Claim(const std::string &utf8Tit
         m_lock.Reset();
         if (raise == Raise::Raised)
             return Start::Raised;
-        return Leave(Start::NoAnswer, "a download program without this lock serves the window, which did not "
-                                      "answer within " +
-                                          std::to_string(m_raiseTimeoutMs) + " ms");
+        const std::string bound = std::to_string(m_raiseTimeoutMs);
+        return Leave(Start::NoAnswer,
+                     "a download program without this lock serves the window, which did not answer within " + bound +
+                         " ms");
     }
     NoteHolder();
     return Start::Own;
@@ -126,11 +127,11 @@ CDownloaderInstance::Start CDownloaderInstance::WithoutLock(const std::string &u
     switch (RaiseWindow(utf8Title)) {
     case Raise::Raised:
         return Start::Raised;
-    case Raise::NoAnswer:
+    case Raise::NoAnswer: {
+        const std::string bound = std::to_string(m_raiseTimeoutMs);
         return Leave(Start::NoAnswer, "no single-program lock (" + why +
-                                          ") and the running program's window did "
-                                          "not answer within " +
-                                          std::to_string(m_raiseTimeoutMs) + " ms");
+                                          ") and the running program's window did not answer within " + bound + " ms");
+    }
     case Raise::NoWindow:
         break;
     }
