@@ -3,13 +3,17 @@
 // widget here (on the event loop, while the start waits on another thread).
 #include "CDownloaderInstance.h"
 
+#include "mossen/UnixSocket.h"
+#include "suite/UniqueFd.h"
 #include "suite/testing/ScopedEnvironment.h"
 #include "suite/testing/SpinUntil.h"
+#include "tressic/PrivateDir.h"
 #include "tressic/Tressic.h"
 #include "win32/WindowMessage.h"
 #include "win32/WindowMessageReceiver.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
@@ -18,6 +22,7 @@
 
 #include <cstdlib>
 #include <fcntl.h>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <ostream>
@@ -31,7 +36,7 @@
 // Names a start's outcome in a failure's message.
 static void PrintTo(CDownloaderInstance::Start start, std::ostream *out)
 {
-    static const char *const kNames[] = {"Own", "Raised", "NoAnswer", "Unguarded"};
+    static const char *const kNames[] = {"Own", "Raised", "NoAnswer", "NoLock"};
     *out << kNames[static_cast<int>(start)];
 }
 
@@ -217,7 +222,7 @@ TEST_F(DownloaderInstanceTest, AWindowThatAnswersIsRaisedWhateverTheLock)
     } cases[] = {
         {"lock free, no window", true, false, Start::Own, true},
         {"lock free, a window answers", true, true, Start::Raised, false},
-        {"no state folder, no window", false, false, Start::Unguarded, false},
+        {"no state folder, no window", false, false, Start::NoLock, false},
         {"no state folder, a window answers", false, true, Start::Raised, false},
     };
     for (const Case &c : cases) {
@@ -235,6 +240,80 @@ TEST_F(DownloaderInstanceTest, AWindowThatAnswersIsRaisedWhateverTheLock)
         EXPECT_EQ(instance.HoldsLock(), c.holds);
         EXPECT_EQ(window.seen.size(), c.window ? 1u : 0u);
     }
+}
+
+// Without the lock a start never runs beside another: a lock that cannot be
+// had in any of these ways makes each start leave, with the reason.
+TEST_F(DownloaderInstanceTest, WithoutTheLockEveryStartLeavesAndSaysWhy)
+{
+    const std::string state = m_dir.path().toStdString() + "/state/vorla-suite";
+    const std::string elsewhere = m_dir.path().toStdString() + "/elsewhere";
+    struct Case {
+        const char *name;
+        std::function<void()> arrange;
+        const char *reason; // part of the reason given
+    } cases[] = {
+        {"no HOME and no XDG_STATE_HOME", [] {}, "no private state folder"},
+        {"the state folder of another user", [] { tressic::SetExpectedOwnerForTest(::geteuid() + 1); },
+         "no private state folder"},
+        {"the lock file a symbolic link",
+         [&] {
+             ASSERT_EQ(::mkdir(state.c_str(), 0700), 0);
+             ASSERT_EQ(::symlink(elsewhere.c_str(), (state + "/Downloader.lock").c_str()), 0);
+         },
+         "Downloader.lock"},
+        {"the lock file a folder",
+         [&] {
+             ASSERT_EQ(::mkdir(state.c_str(), 0700), 0);
+             ASSERT_EQ(::mkdir((state + "/Downloader.lock").c_str(), 0700), 0);
+         },
+         "Downloader.lock"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        suite::ScopedEnvironment environment;
+        if (std::string(c.name).rfind("no HOME", 0) == 0)
+            environment.Set("XDG_STATE_HOME", nullptr).Set("HOME", nullptr);
+        c.arrange();
+        LogLines log;
+        CDownloaderInstance first, second;
+        EXPECT_EQ(ClaimWhileServing(first, 200), Start::NoLock);
+        EXPECT_EQ(ClaimWhileServing(second, 200), Start::NoLock);
+        EXPECT_FALSE(first.HoldsLock());
+        EXPECT_NE(first.Reason().find(c.reason), std::string::npos) << first.Reason();
+        EXPECT_NE(log.Text().find("this start leaves"), std::string::npos) << log.Text();
+        tressic::SetExpectedOwnerForTest(0);
+        QDir(QString::fromStdString(state)).removeRecursively();
+    }
+}
+
+// The window of the program that holds the lock is there but never answers
+// (the program is stopped): the start leaves at the raise's bound, and does
+// not take that for a raise; a second start does the same.
+TEST_F(DownloaderInstanceTest, AWindowThatNeverAnswersIsNotTakenForRaised)
+{
+    CDownloaderInstance first;
+    ASSERT_EQ(first.Claim(kTitle, 0), Start::Own);
+    const std::string path = win32::WindowMessageSocketPath(kTitle);
+    ASSERT_FALSE(path.empty());
+    int lock = -1;
+    suite::UniqueFd hung(ipc::ListenUnixSocket(path, &lock));
+    const suite::UniqueFd lockFd(lock);
+    ASSERT_TRUE(hung.IsValid());
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start + 1));
+        CDownloaderInstance next;
+        next.SetRaiseTimeout(200);
+        auto claim = std::async(std::launch::async, [&] { return next.Claim(kTitle, 60000); });
+        const bool ended = claim.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+        if (!ended)
+            hung.Reset(); // frees a start stuck on the connect
+        EXPECT_TRUE(ended) << "the start waited past its bound";
+        EXPECT_EQ(claim.get(), Start::NoAnswer);
+        EXPECT_FALSE(next.HoldsLock());
+        EXPECT_NE(next.Reason().find("did not answer"), std::string::npos) << next.Reason();
+    }
+    ::unlink(path.c_str());
 }
 
 } // namespace
