@@ -403,8 +403,8 @@ TEST(HostLinkHostKilled, ProgramQuitsSoonAfterItsHostDies)
         bool question; // the host sends show-window: a fresh home asks about sound
         const char *waitFor;
     } cases[] = {
-        {"SIGKILL", SIGKILL, false, "main window shown (host linked)"},
-        {"SIGTERM", SIGTERM, false, "main window shown (host linked)"},
+        {"SIGKILL", SIGKILL, false, "main window waits for its host"},
+        {"SIGTERM", SIGTERM, false, "main window waits for its host"},
         {"SIGKILL during the sound question", SIGKILL, true, "sound question shown"},
     };
     for (const auto &c : cases) {
