@@ -96,6 +96,9 @@ CMainWindow::CMainWindow(QWidget *parent)
     m_deviceReadPool.setMaxThreadCount(kDeviceReadThreads);
     m_pMsgBoxPop = MsgBoxPop::GetInstance();
     m_pGarrow = GarrowInterface::GetGarrowInterface();
+    // Every tip, the engine's and the play windows' too, stands over this
+    // window from the start, wherever a host has put it.
+    GarrowInterface::SetTipWindow(this, kTipAboveCentre);
     CPublicConfig *config = CPublicConfig::GetInstance();
     m_iPreviewLayout = config->GetLayout(false);
     m_iPlaybackLayout = config->GetLayout(true);

@@ -18,6 +18,8 @@
 //   CMainWindowTalk.cpp      voice talk, tool visibility, start-up report
 //   CMainWindowPage.cpp / CMainWindowRest.cpp  page commands and REST calls
 //   CMainWindowPlayback.cpp  playback starts, day, record source and seek
+//   CMainWindowPlaybackBar.cpp  the playback bar's day, page and source
+//                            buttons, and ▶ of a stopped window
 //   CMainWindowSegments.cpp  search results, segments, allowed replay times
 //
 // Thread contract: GUI thread, except m_bQuitSearchThread (atomic), which
@@ -246,8 +248,12 @@ private:
     const std::string &MaskedCommandText(const std::string &strText);
     // A talk that did not start: the failure tip with the reason.
     void TellTalkFailure(int errorCode);
-    // The bars' full-screen buttons show whether the play area is full screen.
+    // The bars' full-screen buttons show whether the play area is full screen,
+    // and tips stand over what shows the play area: this window, or the area
+    // on its own while it is full screen.
     void ShowFullScreenState();
+    // Tips stand this far above the centre of that window.
+    static constexpr int kTipAboveCentre = 80;
     void SetupForm();
     bool BuildMainWidget();
     void ConnectPreviewManager();
@@ -617,8 +623,14 @@ private:
     void ShowSelectedWndState();
     void ShowRatioTexts();
     bool SelectedWndPlays() const;
-    // The day, page and record-source buttons; false for another type.
+    // The day, page and record-source buttons, and ▶ of a stopped window;
+    // false for another type (and for ▶ of a playing or paused window).
     bool PlaybackBarCommand(int type, bool bpress, const QString &sDt);
+    // A stopped window whose playback is still known: ▶ plays it again as
+    // its "重新播放" does (ReplayStoppedWnd, true when it did). Otherwise ▶
+    // has nothing to act on in a stopped window and is dimmed.
+    bool CanReplayStoppedWnd(int index) const;
+    bool ReplayStoppedWnd(int index);
     void ChangeDayFromBar(const QString &sDt, int step);
     void RequestBarDayPosOrders(time_t day);
 

@@ -6,7 +6,6 @@
 #include "PreviewManager.h"
 #include "CMultiPlayWndManger.h"
 #include "brantel/CDialogWithBottom.h"
-#include "garrow/GarrowInterface.h"
 #include "tressic/Tressic.h"
 
 #include <QKeyEvent>
@@ -15,7 +14,6 @@
 
 namespace {
 const char *kModule = "CVorla";
-const int kTipAboveCentre = 80;
 } // namespace
 
 bool CMainWindow::event(QEvent *e)
@@ -26,10 +24,6 @@ bool CMainWindow::event(QEvent *e)
     case QEvent::Enter:
         raise();
         activateWindow();
-        break;
-    case QEvent::Move:
-        if (m_pGarrow)
-            m_pGarrow->SetTipPos(pos().x() + width() / 2, pos().y() + height() / 2 - kTipAboveCentre);
         break;
     case QEvent::Hide:
         // Minimising hides the window too; that only hides the dialog.

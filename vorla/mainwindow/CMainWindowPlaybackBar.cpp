@@ -1,6 +1,7 @@
 // The playback tool bar's commands that move the playback in time: the day
 // buttons, a time chosen on the time line, a date chosen in the calendar,
-// and the record source and page buttons.
+// and the record source and page buttons; and ▶ on a stopped window, which
+// plays it again.
 #include "CMainWindow.h"
 
 #include "CAnimationProgressBar.h"
@@ -20,6 +21,8 @@ namespace {
 const char *kModule = "CVorla";
 const int kDaySeconds = 86400;
 const int kPosOrderType = 1;
+// A play window's state in the grid when nothing plays in it.
+const int kWndStopped = 0;
 
 using playback::SameDay;
 using playback::TimeText;
@@ -28,28 +31,56 @@ using playback::TimeText;
 bool CMainWindow::PlaybackBarCommand(int type, bool bpress, const QString &sDt)
 {
     switch (type) {
-    case 15:
-    case 16:
-        ChangeDayFromBar(sDt, type == 15 ? -kDaySeconds : kDaySeconds);
+    case CplaybackToolBar::kPlayPause:
+        return ReplayStoppedWnd(m_mulitPlayWnd->GetSelWndIndex());
+    case CplaybackToolBar::kPreDay:
+    case CplaybackToolBar::kNextDay:
+        ChangeDayFromBar(sDt, type == CplaybackToolBar::kPreDay ? -kDaySeconds : kDaySeconds);
         return true;
-    case 17:
-    case 18:
+    case CplaybackToolBar::kPrevPage:
+    case CplaybackToolBar::kNextPage:
         // The button sends its direction: true from next, false from previous.
         m_bPageTurning = bpress;
         m_mulitPlayWnd->SetWndUpdatesEnabled(-1, true, 0);
         GetPoolPlaybackParam();
         return true;
-    case 27:
-        ChangeRecordSource(1);
+    case CplaybackToolBar::kLocal:
+        ChangeRecordSource(CplaybackToolBar::kSourceLocal);
         CPublicConfig::GetInstance()->WriteConfigFile("Record", "RecordType", "1");
         return true;
-    case 28:
-        ChangeRecordSource(2);
+    case CplaybackToolBar::kCloud:
+        ChangeRecordSource(CplaybackToolBar::kSourceCloud);
         CPublicConfig::GetInstance()->WriteConfigFile("Record", "RecordType", "0");
         return true;
     default:
         return false;
     }
+}
+
+bool CMainWindow::CanReplayStoppedWnd(int index) const
+{
+    if (!m_mulitPlayWnd)
+        return false;
+    // Stopped, not starting: a window still searching has its start coming.
+    const std::map<int, int> states = m_mulitPlayWnd->GetWndStateMap();
+    const auto state = states.find(index);
+    if (state != states.end() && state->second != kWndStopped)
+        return false;
+    const auto it = m_mapPlaybackCameraInfo.find(index);
+    return it != m_mapPlaybackCameraInfo.end() && !it->second.strDeviceSerial.isEmpty();
+}
+
+bool CMainWindow::ReplayStoppedWnd(int index)
+{
+    stPlayOperStatus status;
+    GetPlayOperStatus(index, &status);
+    // A playing or paused window's ▶ is play/pause.
+    if (status.iPlayState != kWndStopped || !CanReplayStoppedWnd(index))
+        return false;
+    // As its "重新播放" does; the button's panel goes first.
+    m_mulitPlayWnd->ShowWndErrorTip(index, false, 0, false);
+    SlotSinglePlayAction(true, index);
+    return true;
 }
 
 void CMainWindow::ChangeDayFromBar(const QString &sDt, int step)

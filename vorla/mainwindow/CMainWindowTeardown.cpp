@@ -59,6 +59,7 @@ CMainWindow::~CMainWindow()
         MsgBoxPop::ReleaseInstance();
         m_pMsgBoxPop = nullptr;
     }
+    GarrowInterface::SetTipWindow(nullptr);
     if (m_pGarrow) {
         GarrowInterface::DestroyGarrowInterface(m_pGarrow);
         m_pGarrow = nullptr;

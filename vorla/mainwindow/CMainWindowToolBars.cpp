@@ -11,6 +11,7 @@
 #include "CplaybackToolBar.h"
 #include "DownloadTimeCheck.h"
 #include "PreviewManager.h"
+#include "garrow/GarrowInterface.h"
 #include "tressic/Tressic.h"
 
 #include <QDateTime>
@@ -89,6 +90,7 @@ void CMainWindow::CreatePlaybackToolBar()
 void CMainWindow::ShowFullScreenState()
 {
     const bool fullScreen = m_pMainWidget && m_pMainWidget->isFullScreen();
+    GarrowInterface::SetTipWindow(fullScreen ? static_cast<QWidget *>(m_pMainWidget) : this, kTipAboveCentre);
     if (m_pMainToolBar)
         m_pMainToolBar->SetFullScreenChecked(fullScreen);
     if (m_pPlaybackToolBar)
@@ -98,6 +100,9 @@ void CMainWindow::ShowFullScreenState()
 void CMainWindow::TogglePlayPauseOfSelected()
 {
     if (!m_previewManger || !m_mulitPlayWnd || !m_pPlaybackToolBar)
+        return;
+    // Space is ▶/❚❚: a stopped window plays again, as by the button.
+    if (ReplayStoppedWnd(SelectedWnd()))
         return;
     m_previewManger->PlaybackToolFunction(SelectedWnd(), kPlayPauseTool, !m_pPlaybackToolBar->IsPlayPauseChecked(),
                                           m_bSyncPlay);
@@ -151,6 +156,10 @@ void CMainWindow::ApplyPlaybackButtons(int index, const stPlayOperStatus &status
 {
     // The record's spare value carries the frame-step mode.
     const bool frameStep = status.iValue != 0;
+    // ▶ of a stopped window plays it again when it can, else it is dimmed.
+    m_pPlaybackToolBar->SetPlayPauseUsable(status.iPlayState != kStateStopped || CanReplayStoppedWnd(index));
+    // ■ stops the playing windows.
+    m_pPlaybackToolBar->SetStopUsable(anyPlaying);
     if (anyPlaying || status.iPlayState != 0) {
         m_pPlaybackToolBar->UpdatePlayButtons(true);
         if (m_mulitPlayWnd)

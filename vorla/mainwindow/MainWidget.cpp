@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 #include <QWheelEvent>
+#include <QWindowStateChangeEvent>
 
 MainWidget::MainWidget(QWidget *parent) : QWidget(parent)
 {
@@ -35,9 +36,22 @@ void MainWidget::TellFullScreenState()
 
 void MainWidget::changeEvent(QEvent *event)
 {
-    // A window manager may end full screen on its own.
-    if (event->type() == QEvent::WindowStateChange)
+    // A window manager may end full screen on its own: the area goes back
+    // into the main window, as Escape takes it (after this event: its flags
+    // change there).
+    if (event->type() == QEvent::WindowStateChange) {
+        const auto *change = static_cast<QWindowStateChangeEvent *>(event);
+        if (isWindow() && (change->oldState() & Qt::WindowFullScreen) &&
+            !(windowState() & (Qt::WindowFullScreen | Qt::WindowMinimized)))
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (isWindow() && !isFullScreen())
+                        LeaveFullScreen();
+                },
+                Qt::QueuedConnection);
         TellFullScreenState();
+    }
     QWidget::changeEvent(event);
 }
 

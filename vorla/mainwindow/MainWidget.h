@@ -1,7 +1,8 @@
 // The main window's central widget: holds the play area (grid, then the tool
 // bar of live view, or the time line and the playback tool bar). Full screen
-// makes it a top-level window of its own; Escape brings it back. Every way in
-// or out (the bars' buttons, Escape, the window system) is told once through
+// makes it a top-level window of its own; Escape, or the window system ending
+// full screen, brings it back. Every way in or out (the bars' buttons,
+// Escape, the window system) is told once through
 // SigFullScreenChanged, so the bars' buttons follow what the screen shows.
 // GUI thread.
 #pragma once

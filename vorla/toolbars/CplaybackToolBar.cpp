@@ -232,11 +232,26 @@ bool CplaybackToolBar::IsPlayPauseChecked() const
 
 void CplaybackToolBar::UpdatePlayButtons(bool enable)
 {
-    for (QToolButton *button : {ui->tBtn_FastPlay, ui->tBtn_SlowPlay, ui->tBtn_Synchronous, ui->tBtn_PlayPause,
-                                ui->tBtn_Stop, ui->tBtn_ShowDate})
+    for (QToolButton *button : {ui->tBtn_FastPlay, ui->tBtn_SlowPlay, ui->tBtn_Synchronous, ui->tBtn_ShowDate})
         button->setEnabled(!m_stepMode);
+    ui->tBtn_PlayPause->setEnabled(!m_stepMode && m_playPauseUsable);
+    ui->tBtn_Stop->setEnabled(!m_stepMode && m_stopUsable);
     for (QToolButton *button : {ui->tBtn_Snap, ui->tBtn_BackForwad, ui->tBtn_FastForwad})
         button->setEnabled(enable);
+}
+
+void CplaybackToolBar::SetPlayPauseUsable(bool usable)
+{
+    m_playPauseUsable = usable;
+    if (!usable)
+        ui->tBtn_PlayPause->setEnabled(false);
+}
+
+void CplaybackToolBar::SetStopUsable(bool usable)
+{
+    m_stopUsable = usable;
+    if (!usable)
+        ui->tBtn_Stop->setEnabled(false);
 }
 
 void CplaybackToolBar::SetStepBackStyle()
@@ -252,10 +267,11 @@ void CplaybackToolBar::SetFrameStepMode(bool on)
 
 void CplaybackToolBar::SetControlsEnabled(bool enable)
 {
-    for (QToolButton *button :
-         {ui->tBtn_FastPlay, ui->tBtn_SlowPlay, ui->tBtn_Synchronous, ui->tBtn_Stop, ui->tBtn_CloseAll,
-          ui->tBtn_NextDay, ui->tBtn_PlayPause, ui->tBtn_PreDay, ui->tBtn_ShowDate})
+    for (QToolButton *button : {ui->tBtn_FastPlay, ui->tBtn_SlowPlay, ui->tBtn_Synchronous, ui->tBtn_CloseAll,
+                                ui->tBtn_NextDay, ui->tBtn_PreDay, ui->tBtn_ShowDate})
         button->setEnabled(enable);
+    ui->tBtn_PlayPause->setEnabled(enable && m_playPauseUsable);
+    ui->tBtn_Stop->setEnabled(enable && m_stopUsable);
     SetStepBackStyle();
 }
 

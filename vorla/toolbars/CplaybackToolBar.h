@@ -87,6 +87,11 @@ public:
     void SetPlayPauseChecked(bool checked);
     bool IsPlayPauseChecked() const;
     void UpdatePlayButtons(bool enable);
+    // Whether ▶/❚❚ acts on the selected window (it plays, is paused, or can
+    // play again); when not, it stays dimmed whatever enables the others.
+    void SetPlayPauseUsable(bool usable);
+    // Whether ■ has a playing window to stop; dimmed the same way when not.
+    void SetStopUsable(bool usable);
     void SetFrameStepMode(bool on);
     void SetControlsEnabled(bool enable);
     void SetFrameStepButtonsHidden(bool hidden);
@@ -185,6 +190,8 @@ private:
     QMap<int, QString> m_speedTexts;
     QDateTime m_curDateTime;
     bool m_stepMode = false;
+    bool m_playPauseUsable = true;
+    bool m_stopUsable = true;
     bool m_flag = false;
     CProgramLauncher *m_launcher = nullptr;
     std::unique_ptr<CProgramLauncher> m_defaultLauncher;

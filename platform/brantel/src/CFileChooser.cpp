@@ -3,8 +3,11 @@
 #include "CFileListModel.h"
 
 #include <QEvent>
+#include <QFile>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QHeaderView>
+#include <QLabel>
 #include <QListView>
 #include <QScrollBar>
 #include <QSplitter>
@@ -12,6 +15,8 @@
 #include <QTreeView>
 
 #include <algorithm>
+
+#include <dirent.h>
 
 namespace Brantel {
 
@@ -25,6 +30,19 @@ const int kMargin = 12;
 const char kListName[] = "treeView";
 const char kPlacesName[] = "sidebar";
 const char kSplitterName[] = "splitter";
+const char kIconListName[] = "listView";
+const char kUnreadableLineName[] = "m_pUnreadableLine";
+
+// Whether the folder's entries can be listed: Qt's model shows one it cannot
+// read as an empty folder.
+bool CanList(const QString &folder)
+{
+    DIR *dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return false;
+    ::closedir(dir);
+    return true;
+}
 
 // The dark ground of the program's dialogs; white and light grey text on it,
 // the accent blue for selections and the default button.
@@ -90,6 +108,7 @@ CFileChooser::CFileChooser(QWidget *parent, const QString &title)
     m_pFileDialog->setProxyModel(new CFileListModel(m_pFileDialog));
     resize(kSize);
     WatchForFitting();
+    WatchForUnreadableFolders();
 }
 
 QStringList CFileChooser::Choose()
@@ -102,8 +121,13 @@ QStringList CFileChooser::Choose()
 bool CFileChooser::eventFilter(QObject *watched, QEvent *event)
 {
     // The list's or the places' room changed.
-    if (event->type() == QEvent::Resize && qobject_cast<QAbstractItemView *>(watched->parent()))
+    if (event->type() == QEvent::Resize && qobject_cast<QAbstractItemView *>(watched->parent())) {
         m_pFitTimer->start();
+        for (QLabel *line : m_unreadableLines) {
+            if (line->parentWidget() == watched)
+                line->setGeometry(line->parentWidget()->rect());
+        }
+    }
     return CBaseDialog::eventFilter(watched, event);
 }
 
@@ -111,6 +135,37 @@ void CFileChooser::showEvent(QShowEvent *event)
 {
     CBaseDialog::showEvent(event);
     m_pFitTimer->start();
+    ShowWhetherReadable();
+}
+
+void CFileChooser::WatchForUnreadableFolders()
+{
+    for (const char *name : {kListName, kIconListName}) {
+        auto *view = m_pFileDialog->findChild<QAbstractItemView *>(QLatin1String(name));
+        if (!view)
+            continue;
+        auto *line = new QLabel(UnreadableFolderText(), view->viewport());
+        line->setObjectName(QLatin1String(kUnreadableLineName));
+        line->setAlignment(Qt::AlignCenter);
+        line->setWordWrap(true);
+        line->hide();
+        view->viewport()->installEventFilter(this);
+        m_unreadableLines << line;
+    }
+    // Every way to another folder, the program's and the user's, sets the
+    // model's root.
+    if (auto *model = m_pFileDialog->findChild<QFileSystemModel *>())
+        connect(model, &QFileSystemModel::rootPathChanged, this, &CFileChooser::ShowWhetherReadable);
+    connect(m_pFileDialog, &QFileDialog::directoryEntered, this, &CFileChooser::ShowWhetherReadable);
+}
+
+void CFileChooser::ShowWhetherReadable()
+{
+    const bool readable = CanList(m_pFileDialog->directory().absolutePath());
+    for (QLabel *line : m_unreadableLines) {
+        line->setGeometry(line->parentWidget()->rect());
+        line->setVisible(!readable);
+    }
 }
 
 void CFileChooser::WatchForFitting()
@@ -184,6 +239,11 @@ void CFileChooser::FitPlaces()
 QString CFileChooser::StyleSheet()
 {
     return QString::fromLatin1(kStyleSheet);
+}
+
+QString CFileChooser::UnreadableFolderText()
+{
+    return QStringLiteral("无法读取此文件夹，请选择其他文件夹");
 }
 
 } // namespace Brantel

@@ -8,6 +8,7 @@
 #include "brantel/CPushButton.h"
 #include "brantel/testing/TextContrast.h"
 #include "qttranslation/QtTranslation.h"
+#include "suite/testing/ThreadObeysFileModes.h"
 
 #include <QDialogButtonBox>
 #include <QFile>
@@ -76,6 +77,16 @@ void SetUpFor(Brantel::CFileChooser &chooser, Choice choice, const QString &fold
 QTreeView *FileList(Brantel::CFileChooser &chooser)
 {
     return chooser.FileDialog()->findChild<QTreeView *>(QStringLiteral("treeView"));
+}
+
+// The line of a folder it cannot read, when one shows.
+QLabel *UnreadableLine(Brantel::CFileChooser &chooser)
+{
+    for (QLabel *line : chooser.findChildren<QLabel *>(QStringLiteral("m_pUnreadableLine"))) {
+        if (line->isVisible())
+            return line;
+    }
+    return nullptr;
 }
 
 // The text the list shows in `column` for the entry `name`, empty while the
@@ -318,6 +329,57 @@ private slots:
         }
     }
 
+    // A folder it cannot read (mode 000; root's rights off for this thread)
+    // says so where its list would stand empty, in a save dialog and a folder
+    // chooser; an empty folder it can read shows no such line, and entering
+    // one from the other follows.
+    void AFolderItCannotReadSaysSo_data()
+    {
+        QTest::addColumn<Choice>("choice");
+        QTest::newRow("save") << Choice::SaveFile;
+        QTest::newRow("folder") << Choice::Folder;
+    }
+    void AFolderItCannotReadSaysSo()
+    {
+        QFETCH(Choice, choice);
+        QTemporaryDir folder;
+        const QString closed = folder.filePath(QStringLiteral("closed"));
+        const QString empty = folder.filePath(QStringLiteral("empty"));
+        QVERIFY(QDir().mkpath(closed) && QDir().mkpath(empty));
+        QVERIFY(QFile::setPermissions(closed, QFileDevice::Permissions()));
+        struct Reopen {
+            QString folder;
+            ~Reopen()
+            {
+                QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            }
+        } reopen{closed};
+        const suite::ThreadObeysFileModes modes;
+        QVERIFY(modes.Active());
+        Brantel::CFileChooser chooser(m_window.get(), QStringLiteral("保存"));
+        SetUpFor(chooser, choice, closed);
+        chooser.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&chooser));
+        QLabel *line = UnreadableLine(chooser);
+        QVERIFY(line);
+        QCOMPARE(line->text(), QStringLiteral("无法读取此文件夹，请选择其他文件夹"));
+        QTRY_VERIFY(line->isVisible());
+        QCOMPARE(line->geometry(), line->parentWidget()->rect());
+        const QImage shown = chooser.grab().toImage().copy(QRect(line->mapTo(&chooser, QPoint(0, 0)), line->size()));
+        const double contrast = Brantel::testing::TextContrast(shown);
+        QVERIFY2(contrast >= 4.5, qPrintable(QString::number(contrast)));
+        if (choice == Choice::SaveFile)
+            QVERIFY(BrantelTest::SaveShot(&chooser, QStringLiteral("file_chooser_unreadable")));
+
+        chooser.FileDialog()->setDirectory(empty);
+        QTRY_VERIFY(!UnreadableLine(chooser));
+        chooser.FileDialog()->setDirectory(closed);
+        QTRY_VERIFY(UnreadableLine(chooser));
+    }
+
+    // The picture the documentation shows: the dialog whole, its title on
+    // its bar, the proposed name in its field and the folder's entry in the
+    // list, every text of it readable.
     void Screenshot()
     {
         QTemporaryDir folder;
@@ -328,7 +390,43 @@ private slots:
         chooser.FileDialog()->setDirectory(folder.path());
         chooser.FileDialog()->selectFile(QStringLiteral("大门1.mp4"));
         chooser.show();
-        QVERIFY(BrantelTest::SaveShot(&chooser, QStringLiteral("file_chooser")));
+        QVERIFY(QTest::qWaitForWindowExposed(&chooser));
+        QTRY_VERIFY(!ListText(chooser, QStringLiteral("Record"), 0).isEmpty());
+        QTRY_VERIFY2(CutTexts(chooser).isEmpty(), qPrintable(CutTexts(chooser).join(QStringLiteral("; "))));
+        QVERIFY(!UnreadableLine(chooser));
+        const QImage shot = chooser.grab().toImage();
+        QCOMPARE(shot.size(), chooser.size() * shot.devicePixelRatio());
+        QVERIFY(BrantelTest::SaveShot(shot, QStringLiteral("file_chooser")));
+        // What the picture shows, part by part where it stands in it.
+        auto part = [&chooser, &shot](QWidget *widget) {
+            const QRect box(widget->mapTo(&chooser, QPoint(0, 0)), widget->size());
+            return shot.copy(box);
+        };
+        auto *title = chooser.findChild<QLabel *>(QStringLiteral("m_pTitleLabel"));
+        auto *name = chooser.FileDialog()->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        QCOMPARE(title->text(), QStringLiteral("保存"));
+        QCOMPARE(name->text(), QStringLiteral("大门1.mp4"));
+        const struct {
+            const char *what;
+            QWidget *widget;
+        } parts[] = {
+            {"title", title},
+            {"file name", name},
+            {"file list", FileList(chooser)->viewport()},
+            {"buttons", chooser.FileDialog()->findChild<QDialogButtonBox *>()},
+        };
+        for (const auto &p : parts) {
+            const QImage seen = part(p.widget);
+            const double contrast = Brantel::testing::TextContrast(seen);
+            QVERIFY2(contrast >= 4.5, qPrintable(QStringLiteral("%1: %2").arg(p.what).arg(contrast)));
+        }
+        // The list shows the folder's one entry: one row of text on its
+        // ground, not an empty list.
+        QTreeView *list = FileList(chooser);
+        const QRect row = list->visualRect(list->model()->index(0, 0, list->rootIndex()));
+        QVERIFY(!row.isEmpty());
+        const QImage firstRow = part(list->viewport()).copy(row);
+        QVERIFY2(Brantel::testing::TextContrast(firstRow) >= 4.5, "the entry's name is readable");
     }
 
 private:

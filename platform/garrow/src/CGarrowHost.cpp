@@ -1,9 +1,26 @@
 #include "CGarrowHost.h"
 
 #include "CGarrowTip.h"
+#include "WindowCentre.h"
 
 #include <QGuiApplication>
 #include <QScreen>
+
+namespace {
+
+// The program's window and how far above its centre tips stand; GUI thread.
+struct TipWindow {
+    QPointer<QWidget> window;
+    int raise = 0;
+};
+
+TipWindow &ProgramWindow()
+{
+    static TipWindow tipWindow;
+    return tipWindow;
+}
+
+} // namespace
 
 CGarrowHost::CGarrowHost() = default;
 
@@ -11,6 +28,11 @@ CGarrowHost::~CGarrowHost()
 {
     if (m_shown)
         m_shown->Expire();
+}
+
+void CGarrowHost::SetTipWindow(QWidget *window, int raise)
+{
+    ProgramWindow() = TipWindow{window, raise};
 }
 
 void CGarrowHost::SetTipPos(const QPoint &point)
@@ -27,6 +49,9 @@ QPoint CGarrowHost::TipCentre() const
         if (m_hasTipPos)
             return m_tipPos;
     }
+    const TipWindow &program = ProgramWindow();
+    if (program.window && program.window->isVisible())
+        return garrow::WindowCentreOnScreen(*program.window) - QPoint(0, program.raise);
     const QScreen *screen = QGuiApplication::primaryScreen();
     return screen ? screen->geometry().center() : QPoint();
 }

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
+#include <QWidget>
 
 #include <mutex>
 
@@ -22,6 +23,9 @@ public:
 
     // GUI thread: replaces the shown tip with a new one.
     void Show(int kind, const QString &text, int milliseconds);
+
+    // GUI thread: the window that tips without a tip point stand over.
+    static void SetTipWindow(QWidget *window, int raise);
 
 private:
     QPoint TipCentre() const;

@@ -71,6 +71,11 @@ void GarrowInterface::SetTipPos(int x, int y)
         host->SetTipPos(QPoint(x, y));
 }
 
+void GarrowInterface::SetTipWindow(QWidget *window, int raise)
+{
+    CGarrowHost::SetTipWindow(window, raise);
+}
+
 void GarrowInterface::ShowTip(int kind, const char *text1, const char *text2, const char *message, int milliseconds)
 {
     const QString text = JoinTexts(text1, text2, message);

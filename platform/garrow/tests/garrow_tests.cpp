@@ -94,6 +94,45 @@ private slots:
         QVERIFY(garrow_test::VisibleTips().empty());
     }
 
+    // Without a tip point, tips stand over the program's window, raised as
+    // asked, wherever it is when each one shows; hidden or forgotten, the
+    // screen's centre again. A tip point of the interface still wins.
+    void TipStandsOverTheProgramWindow()
+    {
+        QWidget program;
+        program.setGeometry(300, 250, 400, 300);
+        program.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&program));
+        struct Forget {
+            ~Forget() { GarrowInterface::SetTipWindow(nullptr); }
+        } forget;
+        GarrowInterface::SetTipWindow(&program, 80);
+        TipPtr tip = NewTip();
+        const QPoint screenCentre = QGuiApplication::primaryScreen()->geometry().center();
+        auto shownAt = [&tip](const char *text) {
+            tip->ShowTip(6, "", "", text, 2000);
+            const auto shown = garrow_test::VisibleTips();
+            return shown.size() == 1 ? shown[0].geometry.center() : QPoint(-1, -1);
+        };
+        const QPoint over = program.mapToGlobal(program.rect().center()) - QPoint(0, 80);
+        QVERIFY((over - screenCentre).manhattanLength() > 40);
+        QCOMPARE(shownAt("over the window"), over);
+
+        program.move(120, 90);
+        QTRY_COMPARE(program.pos(), QPoint(120, 90));
+        QCOMPARE(shownAt("moved with it"), program.mapToGlobal(program.rect().center()) - QPoint(0, 80));
+
+        program.hide();
+        QCOMPARE(shownAt("hidden window"), screenCentre);
+        program.show();
+        GarrowInterface::SetTipWindow(nullptr);
+        QCOMPARE(shownAt("forgotten window"), screenCentre);
+
+        GarrowInterface::SetTipWindow(&program, 80);
+        tip->SetTipPos(500, 400);
+        QCOMPARE(shownAt("own tip point"), QPoint(500, 400));
+    }
+
     void TipEndsByItsOwnTimer()
     {
         TipPtr tip = NewTip();

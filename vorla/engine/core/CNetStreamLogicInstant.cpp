@@ -6,6 +6,7 @@
 #include "CPublicConfig.h"
 #include "PictureFiles.h"
 #include "QtQDownloadClass.h"
+#include "ShowPopupTip.h"
 #include "tressic/Tressic.h"
 
 #include <QCoreApplication>
@@ -22,6 +23,7 @@ namespace {
 const char kModule[] = "CVorla";
 constexpr int kDataHeader = 1;
 constexpr int kJumpSeconds = 10;
+constexpr int kSaveFailedTipMs = 3000;
 
 enum InstantRequest {
     INSTANT_START = 1,
@@ -334,7 +336,12 @@ void CNetStreamLogic::saveInstantAs()
     const QString path = chooseSavePath(QDir(config->GetLastSavePath()).filePath(name));
     if (path.isEmpty())
         return;
-    m_pInstant->SaveInstantFile(path.toLocal8Bit().toStdString());
+    // A folder that cannot be written is not the next save's proposal.
+    if (!m_pInstant->SaveInstantFile(path.toLocal8Bit().toStdString())) {
+        TRESSIC_LOGF(TRESSIC_ERROR, kModule, "instant replay not saved to %s", path.toUtf8().constData());
+        ShowFailureTip(QStringLiteral("保存失败，无法写入 %1").arg(QDir::toNativeSeparators(path)), kSaveFailedTipMs);
+        return;
+    }
     config->SetLastSavePath(QFileInfo(path).absolutePath());
 }
 

@@ -15,7 +15,9 @@
 #include "mavro/Mavro.h"
 #include "mavro/MavroFaults.h"
 #include "brantel/BrantelResource.h"
-#include "brantel/testing/TextContrast.h"
+#include "garrow/GarrowTestHooks.h"
+#include "brantel/testing/ChooserInspection.h"
+#include "suite/testing/ThreadObeysFileModes.h"
 #include "qttranslation/QtTranslation.h"
 
 #include <QApplication>
@@ -171,6 +173,61 @@ TEST_F(InstantEngineTest, LiveReplayThroughRequests)
     EXPECT_FALSE(QFile::exists(QString::fromStdString(copyPath)));
     // The ring was emptied; live view goes on filling it, a few pictures by now.
     EXPECT_LT(replay->GetBufferedBytes(), buffered / 2) << buffered;
+}
+
+// "保存" into a folder that cannot be written, root's too (a name under a
+// regular file): the failure tip says so, nothing is saved, and the next
+// save proposes the last folder that took a save.
+TEST_F(InstantEngineTest, ASaveThatCannotBeWrittenSaysSoAndKeepsTheLastGoodFolder)
+{
+    CNetStreamLogic *engine = StartLive("ENG00000001");
+    CInstancePlay *replay = engine->GetInstantPlay();
+    ASSERT_TRUE(SpinUntil([&] { return replay->GetTableSeconds() >= 2; }, 15000));
+    stInstantRequst start(1);
+    start.hFishWnd = HWND(m_surfaces[1].winId());
+    m_manager->HandleInstantRequest(0, start);
+    ASSERT_TRUE(SpinUntil([&] { return Count(PLAYRESULT_INSTANT_ANSWER_A) == 1; }));
+
+    struct RestoreLastSave {
+        QString path;
+        ~RestoreLastSave() { CPublicConfig::GetInstance()->SetLastSavePath(path); }
+    } restoreLastSave{CPublicConfig::GetInstance()->GetLastSavePath()};
+    QTemporaryDir good;
+    CPublicConfig::GetInstance()->SetLastSavePath(good.path());
+    QTemporaryDir dest;
+    QFile plain(dest.filePath("plain"));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    const QString target = dest.filePath("plain/saved.mp4");
+    QString proposed;
+    CNetStreamLogic::SetSavePathChooserForTest([&](const QString &, const QString &offered, const QString &) {
+        proposed = offered;
+        return target;
+    });
+    struct ForgetChooser {
+        ~ForgetChooser() { CNetStreamLogic::SetSavePathChooserForTest({}); }
+    } forgetChooser;
+    garrow_test::ClearTipHistory();
+    stInstantRequst save(9);
+    m_manager->HandleInstantRequest(0, save);
+    EXPECT_EQ(QDir(QFileInfo(proposed).path()), QDir(good.path()));
+    EXPECT_FALSE(QFile::exists(target));
+    const auto tips = garrow_test::TipHistory();
+    ASSERT_EQ(tips.size(), 1u);
+    EXPECT_EQ(tips[0].kind, 2) << "the failure look";
+    EXPECT_TRUE(tips[0].text.startsWith(QStringLiteral("保存失败"))) << tips[0].text.toStdString();
+    EXPECT_TRUE(tips[0].text.contains(target)) << tips[0].text.toStdString();
+    EXPECT_EQ(QDir(CPublicConfig::GetInstance()->GetLastSavePath()), QDir(good.path())) << "the last good folder";
+    garrow_test::ExpireVisibleTips();
+
+    // The same replay saves into a folder that can be written, without a tip.
+    const QString written = good.filePath("saved.mp4");
+    CNetStreamLogic::SetSavePathChooserForTest(
+        [&](const QString &, const QString &, const QString &) { return written; });
+    garrow_test::ClearTipHistory();
+    m_manager->HandleInstantRequest(0, save);
+    EXPECT_GT(QFile(written).size(), 0);
+    EXPECT_TRUE(garrow_test::TipHistory().empty());
 }
 
 // A stopped live view gives its replay ring back; each new live view fills a
@@ -475,15 +532,27 @@ TEST_F(DetailOnRequestTest, NeverMatchingLevelFailsAfterFourFetchesEachTime)
 
 // The save dialog of "save as", as the program shows it (its skin, Qt's
 // translation): over the window that shows the channel, its title on its
-// own bar, Qt's texts in Chinese, every text readable, at the proposed file.
+// own bar, Qt's texts in Chinese, every text readable, at the proposed file;
+// in a folder it cannot read (mode 000) a line says so, not an empty list.
 TEST(InstantSaveDialog, StandsOverTheChannelsWindowTitledChineseAndReadable)
 {
-    const QString appSheet = qApp->styleSheet();
-    QString skin;
-    Brantel::InitResource(qEnvironmentVariable("SUITE_BIN_DIR") + QStringLiteral("/rcc/guiresourceDark.rcc"), skin,
-                          false);
-    qApp->setStyleSheet(skin);
-    qttranslation::InstallQtTranslation();
+    // The program's look for this test only, whatever it asserts.
+    struct ProgramLook {
+        const QString appSheet = qApp->styleSheet();
+        ProgramLook()
+        {
+            QString skin;
+            Brantel::InitResource(qEnvironmentVariable("SUITE_BIN_DIR") + QStringLiteral("/rcc/guiresourceDark.rcc"),
+                                  skin, false);
+            qApp->setStyleSheet(skin);
+            qttranslation::InstallQtTranslation();
+        }
+        ~ProgramLook()
+        {
+            qApp->setStyleSheet(appSheet);
+            qttranslation::UninstallQtTranslation();
+        }
+    } look;
     // The main window's sheet: every widget black with white text.
     QWidget window;
     window.setStyleSheet(QStringLiteral("QWidget { background-color: rgb(0, 0, 0); color: #FFFFFF; }"));
@@ -492,45 +561,51 @@ TEST(InstantSaveDialog, StandsOverTheChannelsWindowTitledChineseAndReadable)
     surface->setAttribute(Qt::WA_NativeWindow);
     window.show();
     QTemporaryDir records;
+    const QString closed = records.filePath(QStringLiteral("closed"));
+    ASSERT_TRUE(QDir().mkpath(closed));
+    ASSERT_TRUE(QFile::setPermissions(closed, QFileDevice::Permissions()));
+    struct Reopen {
+        QString folder;
+        ~Reopen()
+        {
+            QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        }
+    } reopen{closed};
 
-    QWidget *over = nullptr;
-    QString title, lookIn, name, folder;
-    std::vector<std::pair<QString, double>> contrasts;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        auto *files = qobject_cast<QFileDialog *>(dialog);
-        if (dialog && !files)
-            files = dialog->findChild<QFileDialog *>();
-        if (!files || !files->isVisible())
-            return;
-        poll.stop();
-        over = dialog->parentWidget();
-        const QLabel *bar = dialog->findChild<QLabel *>(QStringLiteral("m_pTitleLabel"));
-        title = bar && bar->isVisible() ? bar->text() : QString();
-        lookIn = files->findChild<QLabel *>(QStringLiteral("lookInLabel"))->text();
-        name = files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->text();
-        folder = files->directory().absolutePath();
-        for (const char *part : {"lookInLabel", "fileNameLabel", "fileTypeLabel", "fileNameEdit", "buttonBox"})
-            contrasts.emplace_back(
-                QLatin1String(part),
-                Brantel::testing::TextContrast(files->findChild<QWidget *>(QLatin1String(part))->grab().toImage()));
-        dialog->reject();
-    });
-    poll.start(0);
-    const QString chosen = ChooseInstantSavePath(surface->winId(), QStringLiteral("保存"),
-                                                 QDir(records.path()).filePath(QStringLiteral("大门1.mp4")),
-                                                 QStringLiteral("mp4 Files(*.mp4)"));
-    qApp->setStyleSheet(appSheet);
-    qttranslation::UninstallQtTranslation();
-
-    EXPECT_TRUE(chosen.isEmpty()) << "closed: nothing chosen";
-    EXPECT_EQ(over, &window);
-    EXPECT_EQ(title, QStringLiteral("保存"));
-    EXPECT_EQ(lookIn, QStringLiteral("查找范围："));
-    EXPECT_EQ(name, QStringLiteral("大门1.mp4"));
-    EXPECT_EQ(QDir(folder), QDir(records.path()));
-    ASSERT_EQ(contrasts.size(), 5u);
-    for (const auto &part : contrasts)
-        EXPECT_GE(part.second, 4.5) << part.first.toStdString();
+    const struct {
+        const char *what;
+        QString folder;
+        bool unreadable;
+    } cases[] = {{"a folder it reads", records.path(), false}, {"a folder of mode 000", closed, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const suite::ThreadObeysFileModes modes;
+        ASSERT_TRUE(modes.Active());
+        QString chosen;
+        const Brantel::testing::ChooserSeen seen = Brantel::testing::InspectChooser(
+            [&] {
+                chosen = ChooseInstantSavePath(surface->winId(), QStringLiteral("保存"),
+                                               QDir(c.folder).filePath(QStringLiteral("大门1.mp4")),
+                                               QStringLiteral("mp4 Files(*.mp4)"));
+            },
+            {"lookInLabel", "fileNameLabel", "fileTypeLabel", "fileNameEdit", "buttonBox"},
+            [&c](QDialog &frame, QFileDialog &) {
+                if (c.unreadable) {
+                    QCoreApplication::processEvents(); // the columns fitted to their texts
+                    frame.grab().save(TestOutputDir() + QStringLiteral("/instant-save-dialog-unreadable.png"));
+                }
+                frame.reject();
+            });
+        ASSERT_TRUE(seen.shown);
+        EXPECT_TRUE(chosen.isEmpty()) << "closed: nothing chosen";
+        EXPECT_EQ(seen.over, &window);
+        EXPECT_EQ(seen.title, QStringLiteral("保存"));
+        EXPECT_EQ(seen.lookIn, QStringLiteral("查找范围："));
+        EXPECT_EQ(seen.name, QStringLiteral("大门1.mp4"));
+        EXPECT_EQ(QDir(seen.folder), QDir(c.folder));
+        EXPECT_EQ(seen.unreadableLine, c.unreadable);
+        ASSERT_EQ(seen.contrasts.size(), 5u);
+        for (const auto &part : seen.contrasts)
+            EXPECT_GE(part.second, 4.5) << part.first.toStdString();
+    }
 }

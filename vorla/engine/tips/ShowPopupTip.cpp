@@ -23,13 +23,23 @@ GarrowInterface *TipInterface()
     return g_tip;
 }
 
-} // namespace
-
-void ShowPopupTip(const QString &text, int milliseconds)
+void ShowTipOfKind(int kind, const QString &text, int milliseconds)
 {
     GarrowInterface *tip = TipInterface();
     if (!tip)
         return;
     const std::string local = win32::FromWide(win32::CP_ACP, text.toStdWString());
-    tip->ShowTip(GarrowInterface::kTipInfo, "", "", local.c_str(), milliseconds);
+    tip->ShowTip(kind, "", "", local.c_str(), milliseconds);
+}
+
+} // namespace
+
+void ShowPopupTip(const QString &text, int milliseconds)
+{
+    ShowTipOfKind(GarrowInterface::kTipInfo, text, milliseconds);
+}
+
+void ShowFailureTip(const QString &text, int milliseconds)
+{
+    ShowTipOfKind(GarrowInterface::kTipFailure, text, milliseconds);
 }

@@ -8,3 +8,7 @@
 // call that can have one and kept for the life of the process; while none can
 // be had (no widget application or no screen) nothing is shown.
 void ShowPopupTip(const QString &text, int milliseconds);
+
+// The same in the look of a failure, for what the user asked for and did not
+// get.
+void ShowFailureTip(const QString &text, int milliseconds);

@@ -4,15 +4,22 @@
 #include "CPickMgr.h"
 #include "CPublicConfig.h"
 #include "ConfigSaveRules.h"
+#include "ShowPopupTip.h"
 #include "ui_ConfigPath.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QScrollBar>
+#include <QTemporaryFile>
 
 namespace {
 
 const char kChooserTitle[] = "选择路径";
+const char kLineBreakTip[] = "文件夹名称不能包含换行，请重新选择";
+const char kUnwritableTip[] = "该文件夹无法写入，请重新选择";
+const int kRefusedTipMs = 3000;
 
 const char kScrollBarStyle[] =
     "QScrollBar:vertical{width:8px;background:#333333;margin:0px;border:none;}"
@@ -39,6 +46,36 @@ const int kCompactHeight = 412;
 const int kCompactContentsHeight = 400;
 const int kCompactSpacing = 12;
 const int kCompactFormatGap = 32;
+
+// Whether files can be made in `folder`: one not made yet is made in the
+// nearest folder above it that exists, so that one must take them. Tried,
+// not judged from its mode: a read-only mount, an access list and root's
+// rights all count.
+bool CanWriteInto(const QString &folder)
+{
+    QString at = QDir::cleanPath(folder);
+    while (!QFileInfo::exists(at)) {
+        const QString up = QFileInfo(at).path();
+        if (up == at)
+            return false;
+        at = up;
+    }
+    if (!QFileInfo(at).isDir())
+        return false;
+    QTemporaryFile probe(QDir(at).filePath(QStringLiteral(".write-check-XXXXXX")));
+    return probe.open();
+}
+
+// Why a chosen folder cannot be kept, empty when it can. The settings file
+// holds a value on one line.
+QString RefusalOf(const QString &folder)
+{
+    if (folder.contains(QLatin1Char('\n')) || folder.contains(QLatin1Char('\r')))
+        return QString::fromUtf8(kLineBreakTip);
+    if (!CanWriteInto(folder))
+        return QString::fromUtf8(kUnwritableTip);
+    return QString();
+}
 
 } // namespace
 
@@ -203,8 +240,14 @@ void ConfigPath::OnSelectFile()
     const QString stored = pic ? m_strPicPath : m_strVideoPath;
     const QString start = edit->text().isEmpty() ? stored : edit->text();
     const QString chosen = m_pChooser->ChooseFolder(this, QString::fromUtf8(kChooserTitle), start);
-    if (!chosen.isEmpty())
-        edit->setText(chosen);
+    if (chosen.isEmpty())
+        return;
+    const QString refusal = RefusalOf(chosen);
+    if (!refusal.isEmpty()) {
+        ShowFailureTip(refusal, kRefusedTipMs);
+        return;
+    }
+    edit->setText(chosen);
 }
 
 void ConfigPath::OnOKClicked()

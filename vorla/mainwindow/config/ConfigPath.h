@@ -1,8 +1,9 @@
 // Content of the settings dialog: the snapshot and recording folders, the
 // recording format, the sound at start and, when the page has alarm overlay
 // on, up to five common alarm types. Everything is kept in "Vorla.ini"
-// through CPublicConfig. The main window owns the frame dialog; OK and
-// cancel reach this widget through it. GUI thread only.
+// through CPublicConfig. A chosen folder that cannot be written, or whose
+// name has a line break, is refused with a tip. The main window owns the
+// frame dialog; OK and cancel reach this widget through it. GUI thread only.
 #pragma once
 
 #include "stAlarmTypeInfo.h"

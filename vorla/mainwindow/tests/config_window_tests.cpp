@@ -15,7 +15,9 @@
 #include "brantel/CDialogWithBottom.h"
 #include "brantel/BrantelResource.h"
 #include "brantel/CPushButton.h"
-#include "brantel/testing/TextContrast.h"
+#include "brantel/testing/ChooserInspection.h"
+#include "garrow/GarrowTestHooks.h"
+#include "suite/testing/ThreadObeysFileModes.h"
 #include "qttranslation/QtTranslation.h"
 #include "stInitParam.h"
 #include "suite/testing/SpinUntil.h"
@@ -24,6 +26,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTimer>
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -347,41 +350,18 @@ TEST_F(CMainWindowConfigTest, TheRealFolderChooserIsTitledChineseAndReadable)
     Open(false);
     Page()->SetFolderChooser(nullptr);
 
-    QString title, lookIn, folder;
-    QWidget *over = nullptr;
-    std::vector<std::pair<QString, double>> contrasts;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto *chooser = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        // Qt's dialog on its own, or in a frame.
-        auto *files = qobject_cast<QFileDialog *>(chooser);
-        if (chooser && !files)
-            files = chooser->findChild<QFileDialog *>();
-        if (!files || !files->isVisible())
-            return;
-        poll.stop();
-        over = chooser->parentWidget();
-        const QLabel *bar = chooser->findChild<QLabel *>(QStringLiteral("m_pTitleLabel"));
-        title = bar && bar->isVisible() ? bar->text() : QString();
-        lookIn = files->findChild<QLabel *>(QStringLiteral("lookInLabel"))->text();
-        folder = files->directory().absolutePath();
-        for (const char *name : {"lookInLabel", "fileNameLabel", "fileNameEdit", "buttonBox"}) {
-            QWidget *part = files->findChild<QWidget *>(QLatin1String(name));
-            contrasts.emplace_back(QLatin1String(name), Brantel::testing::TextContrast(part->grab().toImage()));
-        }
-        chooser->reject();
-    });
-    poll.start(0);
-    Form()->pBtnVedio->click();
+    const Brantel::testing::ChooserSeen seen = Brantel::testing::InspectChooser(
+        [this] { Form()->pBtnVedio->click(); }, {"lookInLabel", "fileNameLabel", "fileNameEdit", "buttonBox"});
     qApp->setStyleSheet(appSheet);
     qttranslation::UninstallQtTranslation();
 
-    EXPECT_EQ(over, Dialog()) << "over the settings dialog";
-    EXPECT_EQ(title, QStringLiteral("选择路径"));
-    EXPECT_EQ(lookIn, QStringLiteral("查找范围："));
-    EXPECT_EQ(QDir(folder), QDir(m_folders.filePath("record")));
-    ASSERT_EQ(contrasts.size(), 4u);
-    for (const auto &part : contrasts)
+    ASSERT_TRUE(seen.shown);
+    EXPECT_EQ(seen.over, Dialog()) << "over the settings dialog";
+    EXPECT_EQ(seen.title, QStringLiteral("选择路径"));
+    EXPECT_EQ(seen.lookIn, QStringLiteral("查找范围："));
+    EXPECT_EQ(QDir(seen.folder), QDir(m_folders.filePath("record")));
+    ASSERT_EQ(seen.contrasts.size(), 4u);
+    for (const auto &part : seen.contrasts)
         EXPECT_GE(part.second, 4.5) << part.first.toStdString();
     EXPECT_TRUE(Form()->lineEditVedio->text().isEmpty()) << "closed: the folder stays";
 }
@@ -400,31 +380,91 @@ TEST_F(CMainWindowConfigTest, TheFolderChooserOpensWhereItCanChoose)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        QString opened;
         bool canChoose = false;
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto *frame = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-            auto *files = frame ? frame->findChild<QFileDialog *>() : nullptr;
-            if (!files || !files->isVisible())
-                return;
-            poll.stop();
-            opened = files->directory().absolutePath();
-            QPushButton *choose = files->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Open);
-            canChoose = choose && choose->isEnabled();
-            if (canChoose)
-                choose->click();
-            else
-                frame->reject();
-        });
-        poll.start(0);
         CFolderChooser chooser;
-        const QString chosen = chooser.ChooseFolder(nullptr, QStringLiteral("选择路径"), c.asked);
+        QString chosen;
+        const Brantel::testing::ChooserSeen seen = Brantel::testing::InspectChooser(
+            [&] { chosen = chooser.ChooseFolder(nullptr, QStringLiteral("选择路径"), c.asked); }, {},
+            [&canChoose](QDialog &frame, QFileDialog &files) {
+                QPushButton *choose = files.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Open);
+                canChoose = choose && choose->isEnabled();
+                if (canChoose)
+                    choose->click();
+                else
+                    frame.reject();
+            });
+        const QString opened = seen.folder;
         const auto path = [](const QString &folder) { return QDir(folder).absolutePath().toStdString(); };
         EXPECT_EQ(path(opened), path(c.opens));
         EXPECT_TRUE(canChoose);
         EXPECT_EQ(path(chosen), path(c.opens));
         EXPECT_FALSE(QDir(m_folders.filePath("made/not")).exists()) << "nothing made by looking";
+    }
+}
+
+// A recording or snapshot folder that cannot be written, and one whose name
+// has a line break (the settings file keeps a value on one line), is refused
+// with a tip: the field keeps what it showed and OK stores nothing of it. A
+// folder not made yet in one that can be written is taken.
+TEST_F(CMainWindowConfigTest, AFolderThatCannotBeKeptIsRefusedWithATip)
+{
+    const QString closed = m_folders.filePath("closed");
+    ASSERT_TRUE(QDir().mkpath(closed));
+    ASSERT_TRUE(QFile::setPermissions(closed, QFileDevice::Permissions()));
+    struct Reopen {
+        QString folder;
+        ~Reopen()
+        {
+            QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        }
+    } reopen{closed};
+    QFile plain(m_folders.filePath("plain"));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    const QString broken = m_folders.filePath(QStringLiteral("录像\n2026"));
+    ASSERT_TRUE(QDir().mkpath(broken));
+    const QString unwritable = QStringLiteral("该文件夹无法写入，请重新选择");
+    const struct {
+        const char *what;
+        QString folder;
+        QString tip; // empty: taken
+    } cases[] = {
+        {"a folder of mode 000", closed, unwritable},
+        {"a name under a regular file", m_folders.filePath("plain/record"), unwritable},
+        {"a name with a line break", broken, QStringLiteral("文件夹名称不能包含换行，请重新选择")},
+        {"a folder not made yet", m_folders.filePath("new/record"), QString()},
+    };
+    for (const auto &c : cases) {
+        for (const bool pictures : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (pictures ? ", snapshots" : ", recordings"));
+            Open(false);
+            const QString storedPics = Config()->GetSnapRootPath();
+            const QString storedVideos = Config()->GetRecordRootPath();
+            QLineEdit *field = pictures ? Form()->lineEditPic : Form()->lineEditVedio;
+            const QString shown = field->text();
+            garrow_test::ClearTipHistory();
+            m_chooser.answer = c.folder;
+            {
+                const suite::ThreadObeysFileModes modes;
+                ASSERT_TRUE(modes.Active());
+                (pictures ? Form()->pBtnPic : Form()->pBtnVedio)->click();
+            }
+            const auto tips = garrow_test::TipHistory();
+            if (c.tip.isEmpty()) {
+                EXPECT_TRUE(tips.empty());
+                EXPECT_EQ(field->text(), c.folder);
+            } else {
+                ASSERT_EQ(tips.size(), 1u);
+                EXPECT_EQ(tips[0].text, c.tip);
+                EXPECT_EQ(tips[0].kind, 2) << "the failure look";
+                EXPECT_EQ(field->text(), shown);
+                Ok();
+                EXPECT_EQ(Config()->GetSnapRootPath(), storedPics);
+                EXPECT_EQ(Config()->GetRecordRootPath(), storedVideos);
+            }
+            garrow_test::ExpireVisibleTips();
+            Dialog()->GetCloseBtn()->click();
+        }
     }
 }
 

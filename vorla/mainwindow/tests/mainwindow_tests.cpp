@@ -17,6 +17,7 @@
 #include "CplaybackToolBar.h"
 #include "DownloadTimeCheck.h"
 #include "PreviewManager.h"
+#include "ShowPopupTip.h"
 #include "brantel/CDialogWithBottom.h"
 #include "brantel/CModalTipDialog.h"
 #include "garrow/GarrowTestHooks.h"
@@ -438,17 +439,61 @@ TEST_F(CMainWindowTest, MinimiseAndRestoreHideAndShowOnlyAnOpenDialog)
     }
 }
 
-TEST_F(CMainWindowTest, AMoveSetsTheTipPointToTheCentreEightyUp)
+// Every tip stands eighty pixels above the window's centre from the start:
+// the window's own tips and the pop-up tips of the engine and the play
+// windows, also when it was placed as a host places it, with no move of its
+// own, and after a move; while the play area is full screen, over the area.
+TEST_F(CMainWindowTest, EveryTipStandsOverTheWindowFromTheStart)
 {
-    auto window = MakeInitialised();
-    window->move(100, 200);
-    QCoreApplication::processEvents();
-    window->ShowResultError(0, QStringLiteral("x"));
-    ASSERT_TRUE(SpinUntil([] { return !garrow_test::TipHistory().empty(); }));
-    const QPoint centre = garrow_test::TipHistory().back().geometry.center();
-    const QPoint expected(window->pos().x() + window->width() / 2, window->pos().y() + window->height() / 2 - 80);
-    EXPECT_LE((centre - expected).manhattanLength(), 2);
-    garrow_test::ExpireVisibleTips();
+    // A host's placement reaches the window without a move event.
+    struct NoMoves : QObject {
+        bool eventFilter(QObject *, QEvent *event) override { return event->type() == QEvent::Move; }
+    };
+    // Each case shows its tip and answers the window it should stand over.
+    using Tip = std::function<QWidget *(CMainWindow &)>;
+    const Tip windowTip = [](CMainWindow &w) -> QWidget * {
+        w.ShowResultError(0, QStringLiteral("x"));
+        return &w;
+    };
+    const Tip popupTip = [](CMainWindow &w) -> QWidget * {
+        ShowPopupTip(QStringLiteral("未找到下载器"), 3000);
+        return &w;
+    };
+    const struct {
+        const char *what;
+        bool hostPlaced;
+        Tip tip;
+    } cases[] = {
+        {"window's tip, placed by a host", true, windowTip},
+        {"pop-up tip, placed by a host", true, popupTip},
+        {"window's tip, moved", false, windowTip},
+        {"pop-up tip, moved", false, popupTip},
+        {"pop-up tip, play area full screen", true,
+         [](CMainWindow &w) -> QWidget * {
+             w.CreatePlayArea(0);
+             w.setFullScreen();
+             ShowPopupTip(QStringLiteral("错误详情"), 3000);
+             return w.PlayArea();
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        garrow_test::ClearTipHistory();
+        auto window = MakeInitialised();
+        NoMoves noMoves;
+        if (c.hostPlaced)
+            window->installEventFilter(&noMoves);
+        window->setGeometry(240, 200, 500, 340);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(window->geometry(), QRect(240, 200, 500, 340));
+        QWidget *over = c.tip(*window);
+        ASSERT_TRUE(SpinUntil([] { return !garrow_test::TipHistory().empty(); }));
+        const QPoint centre = garrow_test::TipHistory().back().geometry.center();
+        const QPoint expected = over->geometry().center() - QPoint(0, 80);
+        EXPECT_LE((centre - expected).manhattanLength(), 2)
+            << centre.x() << "," << centre.y() << " for " << expected.x() << "," << expected.y();
+        garrow_test::ExpireVisibleTips();
+    }
 }
 
 // ---- Play-state operations ----

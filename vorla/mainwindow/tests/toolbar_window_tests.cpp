@@ -24,6 +24,7 @@
 #include "win32/Clock.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QDateTime>
 #include <QFile>
 #include <QJsonDocument>
@@ -32,6 +33,8 @@
 #include <QThread>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
+#include <QWindowStateChangeEvent>
 
 #include <gtest/gtest.h>
 
@@ -275,6 +278,68 @@ TEST_F(CMainWindowToolCmdTest, AStopOfAllPlaybacksShowsOnThePlaybackBar)
     }
 }
 
+// ▶ and ■ never look clickable when a click would do nothing. After the
+// bar's stop the stopped window's ▶ plays it again, as its "重新播放" does
+// (its recordings are searched again), by a click and by Space; a window
+// with nothing to play again (closed by its button or the bar's close-all)
+// has ▶ dimmed, as the live bar dims what a stopped window cannot do; ■ is
+// dimmed while nothing plays.
+TEST_F(CMainWindowToolCmdTest, PlayOfAStoppedWindowPlaysItAgainOrIsDimmed)
+{
+    const struct {
+        const char *what;
+        std::function<void(CMainWindow &)> stop;
+        bool again;
+    } stops[] = {
+        {"bar's stop", [](CMainWindow &w) { emit w.PlaybackToolBar()->SigPlaybackToolBtns(1, false, QString()); },
+         true},
+        {"window's close button", [](CMainWindow &w) { emit w.Grid()->SigClosePlay(0); }, false},
+        {"bar's close-all", [](CMainWindow &w) { emit w.PlaybackToolBar()->SigPlaybackToolBtns(7, false, QString()); },
+         false},
+    };
+    const struct {
+        const char *what;
+        std::function<void(CMainWindow &)> press;
+    } presses[] = {
+        {"click", [](CMainWindow &w) { w.PlaybackToolBar()->findChild<QToolButton *>("tBtn_PlayPause")->click(); }},
+        {"Space",
+         [](CMainWindow &w) {
+             QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier);
+             QCoreApplication::sendEvent(&w, &space);
+         }},
+    };
+    ToPlayback();
+    CplaybackToolBar *bar = W().PlaybackToolBar();
+    for (const auto &stop : stops) {
+        for (const auto &press : presses) {
+            SCOPED_TRACE(std::string(stop.what) + ", " + press.what);
+            Layout(4);
+            PlaybackCameras()[0] = Camera("A");
+            Engine().GetPlayOper(0);
+            stPlayOperStatus playing;
+            playing.iPlayState = 1;
+            ShowTickOf(0, playing);
+            ASSERT_TRUE(Enabled(bar, "tBtn_PlayPause"));
+            ASSERT_TRUE(Enabled(bar, "tBtn_Stop"));
+            stop.stop(W());
+            QCoreApplication::processEvents();
+            ASSERT_EQ(0, Grid().GetWndStateMap()[0]);
+            EXPECT_EQ(stop.again, Enabled(bar, "tBtn_PlayPause"));
+            EXPECT_FALSE(Enabled(bar, "tBtn_Stop")) << "nothing plays to stop";
+            if (stop.again) {
+                if (std::string(press.what) == "click")
+                    W().grab().save(QDir::currentPath() + QStringLiteral("/screenshots/playback-after-stop.png"));
+                press.press(W());
+                EXPECT_TRUE(suite::SpinUntil([this] { return Grid().GetWndStateMap()[0] == 2; })) << "searching again";
+                EXPECT_TRUE(TextOf(0).startsWith(QStringLiteral("A "))) << TextOf(0).toStdString();
+            }
+            Engine().DeleteOper(-1);
+            PlaybackCameras().clear();
+            Grid().ClearWnd(-1);
+        }
+    }
+}
+
 // The bar's stop reaches each engine on its own thread: the bar follows
 // once the selected window's engine reports its stop.
 TEST_F(CMainWindowToolCmdTest, ThePlaybackBarFollowsTheEnginesReportedStop)
@@ -456,6 +521,16 @@ TEST_F(CMainWindowToolCmdTest, FullScreenButtonsFollowEveryWayInAndOut)
          }},
         {"page to playback", [&] { W().webChangeMode(std::string(R"({"model":1})")); }},
         {"page to live view", [&] { W().webChangeMode(std::string(R"({"model":0})")); }},
+        // The window manager ends full screen on its own, as the platform
+        // tells Qt: the window's state first, then the change event.
+        {"window system's way out",
+         [&] {
+             QWindow *window = W().PlayArea()->windowHandle();
+             ASSERT_NE(nullptr, window);
+             window->setWindowStates(Qt::WindowNoState);
+             QWindowStateChangeEvent change(Qt::WindowFullScreen);
+             QCoreApplication::sendEvent(window, &change);
+         }},
     };
     struct Case {
         const char *what;
@@ -463,6 +538,8 @@ TEST_F(CMainWindowToolCmdTest, FullScreenButtonsFollowEveryWayInAndOut)
     } cases[] = {
         {"live button, then Escape", {{"live button", true}, {"Escape", false}, {"live button", true}}},
         {"live button twice", {{"live button", true}, {"live button", false}}},
+        {"live button, then the window system's way out",
+         {{"live button", true}, {"window system's way out", false}, {"live button", true}}},
         {"playback button, then Escape",
          {{"page to playback", false}, {"playback button", true}, {"Escape", false}, {"playback button", true}}},
         {"mode switches while full screen",
@@ -482,6 +559,8 @@ TEST_F(CMainWindowToolCmdTest, FullScreenButtonsFollowEveryWayInAndOut)
             steps.at(step.first)();
             QCoreApplication::processEvents();
             ASSERT_EQ(step.second, W().PlayArea()->isFullScreen());
+            // Out of full screen the area is back inside the main window.
+            EXPECT_TRUE(suite::SpinUntil([&] { return W().PlayArea()->isWindow() == step.second; }));
             for (QWidget *bar :
                  {static_cast<QWidget *>(W().MainToolBar()), static_cast<QWidget *>(W().PlaybackToolBar())}) {
                 if (!bar)

@@ -36,6 +36,22 @@
 
 namespace {
 
+// The application folder for one test, put back however the test ends: a
+// failed assertion must not leave the tests after it in another folder.
+class ScopedAppDir {
+public:
+    explicit ScopedAppDir(const QString &dir) : m_saved(win32::GetAppDir())
+    {
+        win32::SetAppDirForTest(dir.toStdString());
+    }
+    ~ScopedAppDir() { win32::SetAppDirForTest(m_saved); }
+    ScopedAppDir(const ScopedAppDir &) = delete;
+    ScopedAppDir &operator=(const ScopedAppDir &) = delete;
+
+private:
+    const std::string m_saved;
+};
+
 class RecordingLauncher : public CProgramLauncher {
 public:
     struct Call {
@@ -212,12 +228,7 @@ TEST_F(DownloadCentreTest, StartsTheProgramOnceWithinFiveSeconds)
 // by the main window or before the guard's five seconds: no second start.
 TEST_F(DownloadCentreTest, AProgramStillComingUpIsNotStartedAgain)
 {
-    const std::string saved = win32::GetAppDir();
-    struct RestoreAppDir {
-        std::string dir;
-        ~RestoreAppDir() { win32::SetAppDirForTest(dir); }
-    } restore{saved};
-    win32::SetAppDirForTest(m_dir.path().toStdString());
+    const ScopedAppDir appDir(m_dir.path());
     ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), m_dir.path() + "/Downloader"));
     QProcess comingUp;
     comingUp.start(m_dir.path() + "/Downloader", {QStringLiteral("60")});
@@ -236,8 +247,7 @@ TEST_F(DownloadCentreTest, AProgramStillComingUpIsNotStartedAgain)
 // A program that does not start is said in the failure tip, with why.
 TEST_F(DownloadCentreTest, AStartThatFailsSaysWhy)
 {
-    const std::string saved = win32::GetAppDir();
-    win32::SetAppDirForTest(m_dir.path().toStdString());
+    const ScopedAppDir appDir(m_dir.path());
     const struct {
         const char *what;
         bool file;       // a program file in the application folder
@@ -268,16 +278,15 @@ TEST_F(DownloadCentreTest, AStartThatFailsSaysWhy)
             EXPECT_EQ(garrow_test::TipHistory().at(0).milliseconds, 3000);
         }
     }
-    win32::SetAppDirForTest(saved);
 }
 
 TEST_F(DownloadCentreTest, AFolderWithSpacesAndQuotesIsPassedAsItIs)
 {
-    const std::string saved = win32::GetAppDir();
     const QString folder = m_dir.path() + QStringLiteral("/my \"app\" 'dir'");
-    win32::SetAppDirForTest(folder.toStdString());
-    Click();
-    win32::SetAppDirForTest(saved);
+    {
+        const ScopedAppDir appDir(folder);
+        Click();
+    }
     ASSERT_EQ(launcher.calls.size(), 1u);
     EXPECT_EQ(launcher.calls[0].program, folder + QStringLiteral("/Downloader"));
     EXPECT_EQ(launcher.calls[0].workingDir, folder);

@@ -17,6 +17,8 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 void SetPlaybackMask(int mask)
@@ -275,6 +277,23 @@ TEST_F(PlaybackBarTest, SettersAndTexts)
     EXPECT_FALSE(Button("tBtn_NextDay")->isEnabled());
     bar->SetControlsEnabled(true);
     EXPECT_TRUE(Button("tBtn_NextDay")->isEnabled());
+
+    // Play and stop with nothing to act on stay dimmed, whatever enables
+    // the other controls.
+    bar->SetPlayPauseUsable(false);
+    bar->SetStopUsable(false);
+    for (const auto &enable : {std::function<void()>([this] { bar->UpdatePlayButtons(true); }),
+                               std::function<void()>([this] { bar->SetControlsEnabled(true); })}) {
+        enable();
+        EXPECT_FALSE(Button("tBtn_PlayPause")->isEnabled());
+        EXPECT_FALSE(Button("tBtn_Stop")->isEnabled());
+        EXPECT_TRUE(Button("tBtn_FastPlay")->isEnabled());
+    }
+    bar->SetPlayPauseUsable(true);
+    bar->SetStopUsable(true);
+    bar->UpdatePlayButtons(true);
+    EXPECT_TRUE(Button("tBtn_PlayPause")->isEnabled());
+    EXPECT_TRUE(Button("tBtn_Stop")->isEnabled());
     bar->SetPlayPauseChecked(true);
     EXPECT_TRUE(bar->IsPlayPauseChecked());
     bar->SetFullScreenChecked(true);

@@ -13,14 +13,18 @@
 // the programs do (CFileListModel). Qt sizes the list's columns and the
 // places beside it once, by the dialog's font before its sheet applies and
 // for a short US date: the chooser widens them to what they show whenever
-// that or the room changes, so no text of theirs is cut. Modal. GUI thread.
+// that or the room changes, so no text of theirs is cut. A folder it cannot
+// read shows a line that says so where its list would stand empty. Modal.
+// GUI thread.
 #pragma once
 
 #include "brantel/CBaseDialog.h"
 
+#include <QList>
 #include <QStringList>
 
 class QFileDialog;
+class QLabel;
 class QTimer;
 
 namespace Brantel {
@@ -38,6 +42,8 @@ public:
 
     // The sheet the chooser sets on itself.
     static QString StyleSheet();
+    // The line shown over the list of a folder it cannot read.
+    static QString UnreadableFolderText();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -49,9 +55,14 @@ private:
     // name's over the room the others leave; the places as wide as theirs.
     void FitList();
     void FitPlaces();
+    // A line over each of the dialog's two list views, shown while the
+    // folder they list cannot be read.
+    void WatchForUnreadableFolders();
+    void ShowWhetherReadable();
 
     QFileDialog *m_pFileDialog;
     QTimer *m_pFitTimer;
+    QList<QLabel *> m_unreadableLines;
 };
 
 } // namespace Brantel

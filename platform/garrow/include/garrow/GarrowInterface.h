@@ -4,13 +4,20 @@
 // tip point and its own shown tip; destroying one leaves the others working.
 // A new tip of an interface replaces the tip that interface shows.
 //
+// Where a tip stands: at its interface's tip point once SetTipPos gave one,
+// else over the program's window (SetTipWindow), else at the centre of the
+// primary screen.
+//
 // Thread contract: any thread may call ShowTip and SetTipPos; the tip window
 // is made and shown on the GUI thread (calls from other threads are queued
 // there). DestroyGarrowInterface may run on any thread; a tip still shown is
-// closed on the GUI thread. Without a QApplication tips are only logged.
+// closed on the GUI thread. SetTipWindow on the GUI thread only. Without a
+// QApplication tips are only logged.
 #pragma once
 
 #include <memory>
+
+class QWidget;
 
 class GarrowInterface {
 public:
@@ -20,9 +27,15 @@ public:
     static GarrowInterface *GetGarrowInterface();
     static void DestroyGarrowInterface(GarrowInterface *tip);
 
-    // The screen point at which later tips are centred. Before the first call
-    // tips stand at the centre of the primary screen.
+    // The screen point at which later tips of this interface are centred.
     void SetTipPos(int x, int y);
+
+    // The program's window, for every interface without a tip point: tips
+    // are centred `raise` pixels above its centre, taken from where it is on
+    // the screen when each tip shows (a host that embeds it, or moves it
+    // inside its own window, sends it no move). Null: the primary screen's
+    // centre again. Process-wide; the window is not owned.
+    static void SetTipWindow(QWidget *window, int raise = 0);
 
     // Shows the texts (UTF-8, the local 8-bit encoding; null reads as empty)
     // for `milliseconds` and returns at once. text1 and text2 stand above the

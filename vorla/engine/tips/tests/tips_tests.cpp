@@ -35,6 +35,16 @@ TEST_F(PopupTipTest, ShowsTheTextAsAnInfoTipForTheTime)
     EXPECT_TRUE(garrow_test::VisibleTips().empty());
 }
 
+TEST_F(PopupTipTest, AFailureShowsInTheFailureLook)
+{
+    ShowFailureTip(QStringLiteral("保存失败"), 3000);
+    const auto history = garrow_test::TipHistory();
+    ASSERT_EQ(history.size(), 1u);
+    EXPECT_EQ(history[0].kind, 2);
+    EXPECT_EQ(history[0].text, QStringLiteral("保存失败"));
+    EXPECT_EQ(history[0].milliseconds, 3000);
+}
+
 TEST_F(PopupTipTest, LaterCallsUseTheKeptInterface)
 {
     // One interface shows one tip at a time: a second tip replaces the first.
