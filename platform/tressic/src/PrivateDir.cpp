@@ -50,12 +50,30 @@ bool CheckPart(const std::string &path, bool make, std::string *error)
     return true;
 }
 
+// Makes the missing folders of an absolute path, each 0700, as a base
+// folder named by the environment is made when it is not there yet.
+void MakeMissingBase(const std::string &base)
+{
+    for (size_t slash = base.find('/', 1);; slash = base.find('/', slash + 1)) {
+        const std::string part = base.substr(0, slash);
+        struct stat st {};
+        if (!part.empty() && lstat(part.c_str(), &st) != 0 && errno == ENOENT)
+            mkdir(part.c_str(), 0700);
+        if (slash == std::string::npos)
+            return;
+    }
+}
+
 } // namespace
 
 std::string EnsureUserStateDir(const std::string &relative, std::string *error)
 {
-    if (const char *s = std::getenv("XDG_STATE_HOME"); IsAbsolute(s))
+    if (const char *s = std::getenv("XDG_STATE_HOME"); IsAbsolute(s)) {
+        // A state home that is named but not made yet is made, as for any
+        // program that writes there first.
+        MakeMissingBase(s);
         return EnsurePrivateDir(s, "vorla-suite/" + relative, error);
+    }
     if (const char *h = std::getenv("HOME"); IsAbsolute(h))
         return EnsurePrivateDir(h, ".local/state/vorla-suite/" + relative, error);
     if (error)

@@ -2,6 +2,7 @@
 #include "rellik/Rellik.h"
 #include "suite/testing/ChildWait.h"
 #include "suite/testing/NoFileGrowth.h"
+#include "suite/testing/ScopedEnvironment.h"
 #include "tressic/PrivateDir.h"
 #include "tressic/Tressic.h"
 
@@ -1117,6 +1118,22 @@ TEST(PrivateDir, StateFolderNeedsAHome)
         setenv("HOME", oldHome.c_str(), 1);
     if (state)
         setenv("XDG_STATE_HOME", oldState.c_str(), 1);
+}
+
+// A state home that is named but not made yet is made, so a fresh account's
+// programs get their state, log and lock folders.
+TEST(PrivateDir, AStateHomeNotMadeYetIsMade)
+{
+    const std::filesystem::path root =
+        std::filesystem::path(testing::TempDir()) / ("state-home-" + std::to_string(getpid()));
+    std::filesystem::remove_all(root);
+    const std::filesystem::path stateHome = root / "not" / "made";
+    const suite::ScopedEnvironment environment("XDG_STATE_HOME", stateHome.c_str());
+    std::string error;
+    const std::string dir = tressic::EnsureUserStateDir("logs", &error);
+    EXPECT_EQ(dir, (stateHome / "vorla-suite" / "logs").string()) << error;
+    EXPECT_TRUE(tressic::IsPrivateDir(dir));
+    std::filesystem::remove_all(root);
 }
 
 } // namespace
