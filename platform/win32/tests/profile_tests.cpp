@@ -403,17 +403,22 @@ TEST_F(ProfileFile, OnlyRegularFilesAreRead)
 TEST_F(ProfileFile, RefusedFileIsLoggedOnceByName)
 {
     ASSERT_EQ(::mkfifo(m_file.c_str(), 0600), 0);
-    std::vector<std::string> lines;
-    tressic::SetLogSinkForTest([&](int level, const std::string &, const std::string &text) {
-        if (level == TRESSIC_WARN)
-            lines.push_back(text);
+    const std::string seen = InChild([&] {
+        std::vector<std::string> lines;
+        tressic::SetLogSinkForTest([&](int level, const std::string &, const std::string &text) {
+            if (level == TRESSIC_WARN)
+                lines.push_back(text);
+        });
+        for (int i = 0; i < 3; ++i)
+            read("Path", "RecordPath");
+        tressic::SetLogSinkForTest(nullptr);
+        std::string said = std::to_string(lines.size());
+        for (const auto &line : lines)
+            said += (line.find(m_file) != std::string::npos ? " names the file" : " without the file") +
+                    std::string(line.find("not a regular file") != std::string::npos ? " and why" : "");
+        return said;
     });
-    for (int i = 0; i < 3; ++i)
-        read("Path", "RecordPath");
-    tressic::SetLogSinkForTest(nullptr);
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_NE(lines[0].find(m_file), std::string::npos);
-    EXPECT_NE(lines[0].find("not a regular file"), std::string::npos);
+    EXPECT_EQ(seen, "1 names the file and why");
 }
 
 // Settings writes do not wait for locks other users can take: a lock on the
