@@ -129,9 +129,8 @@ std::string EolOf(std::string_view content)
     return "\r\n";
 }
 
-// A refusal is said once per file and reason (a file put in its place again
-// is said again): readers ask for every value, and a FIFO would otherwise
-// fill the log.
+// A refusal is said once per file and reason: readers ask for every value,
+// and a FIFO would otherwise fill the log.
 void LogRefusalOnce(const std::string &path, const std::string &why)
 {
     static std::mutex mutex;

@@ -58,7 +58,7 @@ public:
     int GetInstantKeepSecond();
     // Folders of the file ("LastSavePath", "RecordPath", "SnapPath") that do
     // not name the same place for every process (relative, through /proc)
-    // read as their defaults; Set*Path refuses them.
+    // read as their defaults; SetRecordPath and SetSnapPath refuse them.
     QString GetLastSavePath();
     void SetLastSavePath(const QString &path);
     bool IsDebugSwitch();
