@@ -3,11 +3,11 @@
 #include "tressic/Tressic.h"
 #include "win32/Profile.h"
 
-#include <QFileInfo>
 #include <QStandardPaths>
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -18,18 +18,18 @@ constexpr int kSha256HexDigits = 64;
 // A folder path as the system takes it.
 constexpr int kMaxFolderBytes = 4096;
 
-// One settings file; every correction is logged by key, never by the value's
-// text, which may be huge or hold control characters.
+// One settings file, read once; every correction is logged by key, never by
+// the value's text, which may be huge or hold control characters.
 class IniReader {
 public:
-    explicit IniReader(const QString &path) : m_path(path.toStdString()) {}
+    IniReader(const QString &path, std::string content) : m_path(path.toStdString()), m_content(std::move(content)) {}
 
     // The value, or the fallback when it is missing, empty or longer than
     // maxBytes.
     QString Text(const char *group, const char *key, const QString &fallback, int maxBytes) const
     {
         std::string value;
-        if (!win32::ReadProfileValue(m_path, group, key, &value) || value.empty())
+        if (!win32::FindProfileValue(m_content, group, key, &value) || value.empty())
             return fallback;
         if (value.size() > size_t(maxBytes)) {
             TRESSIC_LOGF(TRESSIC_WARN, kModule, "%s: [%s] %s has %zu bytes, more than %d: \"%s\" used", m_path.c_str(),
@@ -53,7 +53,7 @@ public:
 
     int Int(const char *group, const char *key, int fallback, int min, int max) const
     {
-        const int v = win32::GetPrivateProfileInt(group, key, fallback, m_path.c_str());
+        const int v = win32::FindProfileInt(m_content, group, key, fallback);
         if (v >= min && v <= max)
             return v;
         TRESSIC_LOGF(TRESSIC_WARN, kModule, "%s: [%s] %s=%d is outside %d to %d: %d used", m_path.c_str(), group, key,
@@ -74,6 +74,7 @@ public:
 
 private:
     std::string m_path;
+    std::string m_content;
 };
 
 } // namespace
@@ -82,14 +83,23 @@ CWatchSettings CWatchSettings::Load(const QString &iniPath)
 {
     CWatchSettings s;
     s.installerFolder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-    const QFileInfo file(iniPath);
-    if (file.size() > kMaxFileBytes) {
-        TRESSIC_LOGF(TRESSIC_WARN, kModule, "%s has %lld bytes, more than %lld: not read, the defaults are used",
-                     iniPath.toUtf8().constData(), static_cast<long long>(file.size()),
-                     static_cast<long long>(kMaxFileBytes));
+    // Only a regular file, opened without waiting, of at most the cap: a FIFO
+    // would hang the start, a device would be read for ever.
+    std::string content, why;
+    switch (win32::ReadSettingsFile(iniPath.toStdString(), kMaxFileBytes, &content, &why)) {
+    case win32::SettingsFileRead::Whole:
+        break;
+    case win32::SettingsFileRead::Missing:
+        return s;
+    case win32::SettingsFileRead::Refused:
+        TRESSIC_LOGF(TRESSIC_WARN, kModule, "%s %s (at most %lld bytes): not read, the defaults are used",
+                     iniPath.toUtf8().constData(), why.c_str(), static_cast<long long>(kMaxFileBytes));
+        return s;
+    case win32::SettingsFileRead::Failed:
+        TRESSIC_LOGF(TRESSIC_WARN, kModule, "%s cannot be read: the defaults are used", iniPath.toUtf8().constData());
         return s;
     }
-    const IniReader ini(iniPath);
+    const IniReader ini(iniPath, std::move(content));
     s.videoProgram = ini.Name(kWatchGroup, "VideoProgram", s.videoProgram);
     s.siblingProgram = ini.Name(kWatchGroup, "SiblingProgram", s.siblingProgram);
     s.port = static_cast<uint16_t>(ini.Int(kWatchGroup, "Port", s.port, 1, 65535));

@@ -36,7 +36,8 @@ struct CWatchSettings {
     // The longest file name a file system takes.
     static constexpr int kMaxNameBytes = 255;
     // A settings file holds a few lines; a larger one is not read at all
-    // (reading keeps the whole file, and more, in memory).
+    // (reading keeps the whole file, and more, in memory), nor anything but
+    // a regular file.
     static constexpr qint64 kMaxFileBytes = 64 * 1024;
 
     // Starting a downloaded installer at start-up: off unless enabled, and

@@ -23,6 +23,8 @@
 #include <csignal>
 #include <functional>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -51,6 +53,49 @@ bool WriteFile(const QString &path, const QByteArray &bytes, QFile::Permissions 
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && (f.close(), f.setPermissions(perms));
 }
 
+// Loads the settings in a child process and gives back the video program's
+// name and the warnings, or "<hung>" when the load did not end in time (the
+// child is killed then): a load that blocks must fail the test, not stall it.
+QString LoadInChild(const QString &ini)
+{
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return "<no pipe>";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(fds[0]);
+        QStringList warnings;
+        tressic::SetLogSinkForTest([&warnings](int level, const std::string &, const std::string &text) {
+            if (level == TRESSIC_WARN)
+                warnings << QString::fromStdString(text);
+        });
+        const CWatchSettings s = CWatchSettings::Load(ini);
+        tressic::SetLogSinkForTest({});
+        const QByteArray out = (s.videoProgram + " | " + warnings.join(" | ")).toUtf8();
+        ::_exit(::write(fds[1], out.constData(), size_t(out.size())) == out.size() ? 0 : 1);
+    }
+    ::close(fds[1]);
+    int status = 0;
+    QElapsedTimer waited;
+    waited.start();
+    while (::waitpid(child, &status, WNOHANG) != child) {
+        if (waited.elapsed() > 10000) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            ::close(fds[0]);
+            return "<hung>";
+        }
+        QTest::qWait(5);
+    }
+    QByteArray out;
+    char buf[512];
+    ssize_t n;
+    while ((n = ::read(fds[0], buf, sizeof(buf))) > 0)
+        out.append(buf, int(n));
+    ::close(fds[0]);
+    return QString::fromUtf8(out);
+}
+
 } // namespace
 
 class WatchdogTest : public QObject {
@@ -71,6 +116,8 @@ private slots:
     void folderRules();
     void retryDelaysGrowToTheCap();
     void settingsFromFile();
+    void settingsFileThatIsNoPlainFileReadsAsAbsent_data();
+    void settingsFileThatIsNoPlainFileReadsAsAbsent();
     void installerHook();
     void ourProgramsCarryTheirVersion_data();
     void ourProgramsCarryTheirVersion();
@@ -503,6 +550,33 @@ void WatchdogTest::settingsFromFile()
     QVERIFY(s.installerEnabled);
     QCOMPARE(s.installerSha256, QString("abcdef"));
     QCOMPARE(s.installerFileName, QString("VelTenvossSetup.exe"));
+}
+
+void WatchdogTest::settingsFileThatIsNoPlainFileReadsAsAbsent_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("fifo") << "fifo";
+    QTest::newRow("link to /dev/zero") << "zero";
+    QTest::newRow("folder") << "folder";
+}
+
+// A FIFO would hang the start, /dev/zero would be read until memory runs out:
+// each reads as no file, promptly, with a line that names it.
+void WatchdogTest::settingsFileThatIsNoPlainFileReadsAsAbsent()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir dir;
+    const QString ini = dir.path() + "/Serrow.ini";
+    const QByteArray native = QFile::encodeName(ini);
+    if (kind == "fifo")
+        QCOMPARE(::mkfifo(native.constData(), 0600), 0);
+    else if (kind == "zero")
+        QVERIFY(QFile::link("/dev/zero", ini));
+    else
+        QVERIFY(QDir().mkdir(ini));
+    const QString seen = LoadInChild(ini);
+    QVERIFY2(seen.startsWith("Vorla | ") && seen.count(" | ") == 1 && seen.contains(ini), qPrintable(seen));
+    QVERIFY2(seen.contains(kind == "folder" ? "is a folder" : "not a regular file"), qPrintable(seen));
 }
 
 void WatchdogTest::installerHook()

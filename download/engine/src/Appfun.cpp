@@ -1,8 +1,13 @@
 #include "download/engine/Appfun.h"
 
+#include "DlLog.h"
+#include "win32/Folder.h"
+#include "win32/Profile.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
@@ -18,6 +23,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <mutex>
+#include <set>
 
 namespace {
 
@@ -71,9 +78,32 @@ void Appfun::SetAppDirForTest(const QString &dir)
     g_appDirOverride = QDir::fromNativeSeparators(dir);
 }
 
+bool Appfun::ReadSettingsFile(const QString &path, QByteArray *content)
+{
+    std::string bytes, why;
+    const std::string native = QFile::encodeName(path).toStdString();
+    const win32::SettingsFileRead result = win32::ReadSettingsFile(native, win32::kMaxProfileFileBytes, &bytes, &why);
+    if (result == win32::SettingsFileRead::Refused) {
+        // Readers ask again for every value: said once per file and reason.
+        static std::mutex mutex;
+        static std::set<std::string> said;
+        std::lock_guard<std::mutex> lock(mutex);
+        if (said.insert(native + '\n' + why).second)
+            DL_LOG(TRESSIC_WARN, "settings file %s %s: read as absent\n", native.c_str(), why.c_str());
+    }
+    *content = QByteArray::fromStdString(bytes);
+    return result == win32::SettingsFileRead::Whole;
+}
+
+bool Appfun::FolderIsProper(const QString &path)
+{
+    return win32::JudgeFolder(QFile::encodeName(path).toStdString()) == win32::FolderVerdict::Proper;
+}
+
 int Appfun::ReadIniInt(const QString &group, const QString &key, int defaultValue, const QString &fileName)
 {
-    if (group.isEmpty() || key.isEmpty() || fileName.isEmpty())
+    QByteArray checked;
+    if (group.isEmpty() || key.isEmpty() || fileName.isEmpty() || !ReadSettingsFile(IniPath(fileName), &checked))
         return defaultValue;
     QSettings settings(IniPath(fileName), QSettings::IniFormat);
     const QVariant v = settings.value(group + QLatin1Char('/') + key);
@@ -87,7 +117,9 @@ int Appfun::ReadIniInt(const QString &group, const QString &key, int defaultValu
 QString Appfun::ReadIniString(const QString &group, const QString &key, const QString &defaultValue,
                               const QString &fileName)
 {
-    if (group.isEmpty() || key.isEmpty() || fileName.isEmpty())
+    // Judged first: QSettings would wait on a FIFO and read a device for ever.
+    QByteArray checked;
+    if (group.isEmpty() || key.isEmpty() || fileName.isEmpty() || !ReadSettingsFile(IniPath(fileName), &checked))
         return defaultValue;
     QSettings settings(IniPath(fileName), QSettings::IniFormat);
     settings.setIniCodec("UTF-8");

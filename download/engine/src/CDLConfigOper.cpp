@@ -67,11 +67,11 @@ QString CDLConfigOper::ConfigPath()
 QVariantMap CDLConfigOper::ReadConfig()
 {
     std::lock_guard<std::recursive_mutex> lock(g_configMutex);
-    QFile file(ConfigPath());
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray text;
+    if (!Appfun::ReadSettingsFile(ConfigPath(), &text))
         return QVariantMap();
     QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
+    const QJsonDocument doc = QJsonDocument::fromJson(text, &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject())
         return QVariantMap();
     const QJsonValue configure = doc.object().value(kConfigure);
@@ -118,8 +118,9 @@ QVariantMap CDLConfigOper::DefaultConfig()
 QString CDLConfigOper::GetSavePath()
 {
     const QString path = ReadSetting(QStringLiteral("path")).toString();
-    // A relative folder would be made inside the program's own folder.
-    if (QDir::isRelativePath(path)) {
+    // A relative folder, or one through /proc/self/cwd, would be made inside
+    // the program's own folder.
+    if (!Appfun::FolderIsProper(path)) {
         if (!path.isEmpty())
             DL_LOG(TRESSIC_WARN, "[DL]Local folder path specification error!,path = %s\n",
                    LogEscaped(path).constData());
@@ -157,7 +158,7 @@ bool CDLConfigOper::GetDelFile()
 
 bool CDLConfigOper::SetSavePath(const QString &path)
 {
-    if (QDir::isRelativePath(path)) {
+    if (!Appfun::FolderIsProper(path)) {
         DL_LOG(TRESSIC_WARN, "[DL]Local folder path specification error!,path = %s\n", LogEscaped(path).constData());
         return false;
     }
@@ -180,7 +181,6 @@ namespace {
 std::mutex g_addrMutex;
 QString g_lastAuthAddr;
 QString g_lastPlatAddr;
-constexpr uint32_t kIniValueBuffer = 255;
 } // namespace
 
 QString CDLConfigOper::GetIniPath()
@@ -190,11 +190,12 @@ QString CDLConfigOper::GetIniPath()
 
 QString CDLConfigOper::ReadIni(const QString &group, const QString &key, const QString &defaultValue)
 {
-    char buf[kIniValueBuffer] = {};
-    win32::GetPrivateProfileString(group.toUtf8().constData(), key.toUtf8().constData(),
-                                   defaultValue.toUtf8().constData(), buf, kIniValueBuffer,
-                                   GetIniPath().toUtf8().constData());
-    return QString::fromUtf8(buf);
+    // Whole, as the video program reads the same file.
+    std::string value;
+    if (!win32::ReadProfileValue(QFile::encodeName(GetIniPath()).toStdString(), group.toStdString(), key.toStdString(),
+                                 &value))
+        return defaultValue;
+    return QString::fromStdString(value);
 }
 
 bool CDLConfigOper::WriteIni(const QString &group, const QString &key, const QString &value)

@@ -1,5 +1,6 @@
 #include "download/engine/CDlTaskLayer.h"
 
+#include "download/engine/Appfun.h"
 #include "download/engine/CDLConfigOper.h"
 #include "download/engine/CDlHooks.h"
 #include "download/engine/DownloadClass.h"
@@ -160,9 +161,9 @@ int CDlTaskLayer::AddTask(const DL_TASKINFO *task)
     const QString path =
         task->request.path.strDirectory.isEmpty() ? task->request.path.filePath : task->request.path.strDirectory;
     const QString &folder = task->request.path.strDirectory;
-    // A relative folder (a row stored by an older intake) would be made
-    // inside the program's own folder.
-    if (!path.isEmpty() && QDir::isRelativePath(path)) {
+    // A relative folder, or one through /proc (a row stored by an older
+    // intake), would be made inside the program's own folder.
+    if (!path.isEmpty() && !Appfun::FolderIsProper(path)) {
         DL_LOG(TRESSIC_WARN, "[DL]Local folder path specification error!,path = %s\n", LogEscaped(path).constData());
         CDlHooks::ShowText(QStringLiteral("下载目录无法写入."), m_pTipWidget);
         return 0;

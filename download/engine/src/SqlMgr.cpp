@@ -254,6 +254,10 @@ void SqlMgr::ensureKeyFile()
 QByteArray SqlMgr::keyFor(int db)
 {
     ensureKeyFile();
+    // Judged first: QSettings would wait on a FIFO and read a device for ever.
+    QByteArray checked;
+    if (!Appfun::ReadSettingsFile(KeyFilePath(), &checked))
+        return QByteArray(db == DOWNLOAD_DB ? kDefaultDownloadKey : kDefaultFinishKey);
     QSettings settings(KeyFilePath(), QSettings::IniFormat);
     const QString value =
         settings.value(QLatin1String(kKeyGroup) + QLatin1Char('/') + QLatin1String(kKeyNames[db])).toString();

@@ -15,6 +15,12 @@
 #include <sys/stat.h>
 
 #include <csignal>
+#include <functional>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "suite/testing/SpinUntil.h"
 
 namespace {
 
@@ -139,6 +145,8 @@ TEST_F(ConfigTest, ARelativeDownloadFolderIsNeverTaken)
         {"./videos", dir.path()},
         {"~/videos", dir.path()},
         {"", dir.path()},
+        {"/proc/self/cwd/videos", dir.path()},
+        {"/dev/fd/../cwd/videos", dir.path()},
         {dir.filePath("videos"), dir.filePath("videos")},
     };
     for (const Case &c : cases) {
@@ -148,7 +156,80 @@ TEST_F(ConfigTest, ARelativeDownloadFolderIsNeverTaken)
     // The setter leaves a stored folder as it was rather than store one.
     ASSERT_TRUE(CDLConfigOper::SetSavePath(dir.filePath("mine")));
     EXPECT_FALSE(CDLConfigOper::SetSavePath("rel/made/here"));
+    EXPECT_FALSE(CDLConfigOper::SetSavePath("/proc/self/cwd/made/here"));
     EXPECT_EQ(CDLConfigOper::GetSavePath().toStdString(), dir.filePath("mine").toStdString());
+}
+
+namespace {
+
+// Runs `body` in a child process and gives back what it wrote, or "<hung>"
+// when it did not end in time (it is killed then): a read that blocks or
+// never ends must fail the test, not stall it.
+std::string InChild(const std::function<std::string()> &body)
+{
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return "<no pipe>";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(fds[0]);
+        const std::string out = body();
+        ::_exit(::write(fds[1], out.data(), out.size()) == static_cast<ssize_t>(out.size()) ? 0 : 1);
+    }
+    ::close(fds[1]);
+    int status = 0;
+    const bool ended = suite::SpinUntil([&] { return ::waitpid(child, &status, WNOHANG) == child; });
+    if (!ended) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+    }
+    std::string out;
+    char buf[256];
+    ssize_t n;
+    while ((n = ::read(fds[0], buf, sizeof(buf))) > 0)
+        out.append(buf, static_cast<size_t>(n));
+    ::close(fds[0]);
+    return ended ? out : "<hung>";
+}
+
+} // namespace
+
+// Each settings file of the program folder that is no regular file reads as
+// absent at once: a FIFO would block the open, a device would be read until
+// memory runs out.
+TEST_F(ConfigTest, SettingsFilesThatAreNoPlainFilesReadAsAbsent)
+{
+    struct Kind {
+        const char *name;
+        std::function<bool(const QByteArray &)> make;
+    } kinds[] = {
+        {"fifo", [](const QByteArray &path) { return ::mkfifo(path.constData(), 0600) == 0; }},
+        {"link to /dev/zero", [](const QByteArray &path) { return ::symlink("/dev/zero", path.constData()) == 0; }},
+        {"folder", [](const QByteArray &path) { return ::mkdir(path.constData(), 0700) == 0; }},
+    };
+    struct File {
+        const char *name;
+        std::function<std::string()> read;
+        std::string absent;
+    } files[] = {
+        {"DownloadConfig.json",
+         [] {
+             return std::to_string(CDLConfigOper::ReadConfig().size()) + " " +
+                    std::to_string(CDLConfigOper::GetDlMax());
+         },
+         "0 5"},
+        {"DlCfg.ini", [] { return std::to_string(CDLConfigOper::DefaultConfig().value("dl_max").toInt()); }, "5"},
+        {"Vorla.ini", [] { return CDLConfigOper::ReadIni("Quvex", "AuthAddr", "none").toStdString(); }, "none"},
+    };
+    for (const File &f : files) {
+        for (const Kind &k : kinds) {
+            SCOPED_TRACE(std::string(f.name) + " as " + k.name);
+            const QByteArray path = QFile::encodeName(dir.filePath(QLatin1String(f.name)));
+            ASSERT_TRUE(k.make(path));
+            EXPECT_EQ(InChild(f.read), f.absent);
+            ASSERT_TRUE(QFile::remove(path) || QDir().rmdir(path));
+        }
+    }
 }
 
 TEST_F(ConfigTest, WriteRoundTripsAndSettersOnlyReplaceExistingKeys)
@@ -325,8 +406,9 @@ TEST_F(VorlaIniTest, WriteAndReadBackKeepOtherKeys)
     EXPECT_EQ(CDLConfigOper::ReadIni("Quvex", "OldPlatAddr", ""), odd);
 }
 
-TEST_F(VorlaIniTest, LongValuesAreCutTo254Bytes)
+// Read whole, as the video program reads the same file: both see one value.
+TEST_F(VorlaIniTest, LongValuesAreReadWhole)
 {
     WriteIniText("[Quvex]\nPlatAddr=" + QByteArray(400, 'p') + "\n");
-    EXPECT_EQ(CDLConfigOper::GetPlatAddr(), QString(254, 'p'));
+    EXPECT_EQ(CDLConfigOper::GetPlatAddr().toStdString(), std::string(400, 'p'));
 }

@@ -157,6 +157,8 @@ TEST_F(TaskLayerTest, ARelativeFolderIsRefused)
         {"relative", ""},
         {"rel/made/here", ""},
         {"", "rel/x.mp4"},
+        {"/proc/self/cwd/made/here", ""},
+        {"", "/proc/self/cwd/x.mp4"},
     };
     for (const Case &c : cases) {
         {

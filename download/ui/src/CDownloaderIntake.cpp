@@ -166,8 +166,9 @@ void CDownloader::HandleCopyData(unsigned long long code, const void *data, unsi
         return;
     }
     const QString downloadPath = str("strDownloadPath");
-    // A relative folder would be made inside the program's own folder.
-    if (!downloadPath.isEmpty() && QDir::isRelativePath(downloadPath)) {
+    // A relative folder, or one through /proc/self/cwd, would be made inside
+    // the program's own folder.
+    if (!downloadPath.isEmpty() && !Appfun::FolderIsProper(downloadPath)) {
         DLW_LOG(TRESSIC_WARN, "[DL]Local folder path specification error!,path = %s\n",
                 LogEscaped(downloadPath).constData());
         _showTip(QStringLiteral("下载目录无法写入."));

@@ -2,15 +2,24 @@
 
 #include "win32/CodePage.h"
 #include "suite/UniqueFd.h"
+#include "tressic/PrivateDir.h"
 #include "tressic/Tressic.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <climits>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <memory>
 #include <mutex>
+#include <set>
+#include <system_error>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
@@ -21,7 +30,7 @@ namespace win32 {
 
 namespace {
 
-std::mutex g_writeMutex;
+std::timed_mutex g_writeMutex;
 
 std::string_view Trim(std::string_view s)
 {
@@ -120,33 +129,37 @@ std::string EolOf(std::string_view content)
     return "\r\n";
 }
 
-enum class ReadResult { Whole, Missing, Failed };
-
-// Reads the whole file; Failed when it exists but could not be read to its end.
-ReadResult ReadWhole(const std::string &path, std::string *content)
+// A refusal is said once per file and reason: readers ask for every value,
+// and a FIFO would otherwise fill the log.
+void LogRefusalOnce(const std::string &path, const std::string &why)
 {
-    content->clear();
-    const suite::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!fd.IsValid())
-        return errno == ENOENT ? ReadResult::Missing : ReadResult::Failed;
-    char buf[16384];
-    ReadResult result = ReadResult::Whole;
-    for (;;) {
-        ssize_t n = ::read(fd.Get(), buf, sizeof(buf));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            result = ReadResult::Failed;
-        if (n <= 0)
-            break;
-        content->append(buf, static_cast<size_t>(n));
+    static std::mutex mutex;
+    static std::set<std::string> said;
+    constexpr size_t kMaxRemembered = 256;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (said.size() >= kMaxRemembered)
+            said.clear();
+        if (!said.insert(path + '\n' + why).second)
+            return;
     }
+    TRESSIC_LOGF(TRESSIC_WARN, "CVorla", "settings file %s %s: read as absent", path.c_str(), why.c_str());
+}
+
+// A profile file as the readers take it: only Whole counts, anything else
+// reads as absent.
+SettingsFileRead ReadProfileFile(const std::string &path, std::string *content)
+{
+    std::string why;
+    const SettingsFileRead result = ReadSettingsFile(path, kMaxProfileFileBytes, content, &why);
+    if (result == SettingsFileRead::Refused)
+        LogRefusalOnce(path, why);
     return result;
 }
 
 bool ReadFile(const std::string &path, std::string *content)
 {
-    return ReadWhole(path, content) != ReadResult::Missing;
+    return ReadProfileFile(path, content) == SettingsFileRead::Whole;
 }
 
 std::string DirOf(const std::string &path)
@@ -164,7 +177,8 @@ std::string BaseOf(const std::string &path)
 }
 
 // Temporary files of writers killed before their rename ("<file>.tmp<pid>_<n>").
-// Called with the folder lock held, so no live writer has one open.
+// Called with this user's write lock held, so no live writer of ours has one
+// open; another user's are theirs to clear.
 void RemoveStaleTemporaries(const std::string &path)
 {
     const std::string dir = DirOf(path);
@@ -181,7 +195,10 @@ void RemoveStaleTemporaries(const std::string &path)
         if (under == std::string::npos || under == 0 || under + 1 >= rest.size() ||
             rest.find_first_not_of("0123456789_") != std::string::npos)
             continue;
-        ::unlink((dir + "/" + name).c_str());
+        struct stat st;
+        const std::string full = dir + "/" + name;
+        if (::lstat(full.c_str(), &st) == 0 && st.st_uid == ::geteuid())
+            ::unlink(full.c_str());
     }
     ::closedir(d);
 }
@@ -193,7 +210,7 @@ bool WriteFileAtomically(const std::string &path, const std::string &content, in
     mode_t mode = 0666;
     struct stat st;
     bool existed = ::stat(path.c_str(), &st) == 0;
-    suite::UniqueFd fd(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode));
+    suite::UniqueFd fd(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
     if (!fd.IsValid())
         return false;
     if (existed)
@@ -224,6 +241,106 @@ bool WriteFileAtomically(const std::string &path, const std::string &content, in
         ::fsync(dirFd);
     return ok;
 }
+
+void LogOnce(std::atomic<bool> &said, const char *what, const std::string &fileName)
+{
+    if (!said.exchange(true))
+        TRESSIC_LOGF(TRESSIC_WARN, "CVorla", "settings file %s: %s; written without the lock between programs",
+                     fileName.c_str(), what);
+}
+
+// Waits for a stopped writer that never came back: each holds a descriptor
+// and a thread until that writer goes on or ends.
+constexpr int kMaxAbandonedWaits = 4;
+std::atomic<int> g_abandonedWaits{0};
+
+// One blocking flock run on a worker, so the kernel queues this writer with
+// the others (polling would rarely find the lock free while another
+// program writes on and on); the caller waits only until its deadline and
+// then leaves the wait to the worker, which lets the lock go once it has it.
+struct LockWait {
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+    bool locked = false;
+    bool abandoned = false;
+    suite::UniqueFd fd;
+
+    static void Run(const std::shared_ptr<LockWait> &wait)
+    {
+        int r;
+        do
+            r = ::flock(wait->fd.Get(), LOCK_EX);
+        while (r != 0 && errno == EINTR);
+        std::lock_guard<std::mutex> lock(wait->mutex);
+        wait->finished = true;
+        wait->locked = r == 0;
+        if (wait->abandoned) {
+            wait->fd.Reset();
+            --g_abandonedWaits;
+        }
+        wait->done.notify_all();
+    }
+};
+
+// The lock between this user's programs around one settings file's
+// read-modify-replace, held until destroyed. Busy when another program kept
+// it until the deadline; without a private folder to keep it in the write
+// goes on alone (the file is still replaced whole).
+class WriteLock {
+public:
+    enum Kind { Held, Busy, Unlocked };
+
+    WriteLock(const std::string &fileName, std::chrono::steady_clock::time_point deadline)
+    {
+        static std::atomic<bool> saidNoFolder{false}, saidNoFile{false};
+        const std::string path = ProfileWriteLockPath(fileName);
+        if (path.empty()) {
+            LogOnce(saidNoFolder, "no private runtime folder", fileName);
+            return;
+        }
+        m_fd.Reset(::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (!m_fd.IsValid()) {
+            LogOnce(saidNoFile, "the lock file cannot be opened", fileName);
+            return;
+        }
+        int r;
+        do
+            r = ::flock(m_fd.Get(), LOCK_EX | LOCK_NB);
+        while (r != 0 && errno == EINTR);
+        if (r == 0) {
+            m_kind = Held;
+            return;
+        }
+        if (errno != EWOULDBLOCK)
+            return;
+        m_kind = Busy;
+        if (g_abandonedWaits.load() >= kMaxAbandonedWaits)
+            return;
+        auto wait = std::make_shared<LockWait>();
+        wait->fd = std::move(m_fd);
+        try {
+            std::thread(LockWait::Run, wait).detach();
+        } catch (const std::system_error &) {
+            return;
+        }
+        std::unique_lock<std::mutex> lock(wait->mutex);
+        if (!wait->done.wait_until(lock, deadline, [&] { return wait->finished; })) {
+            wait->abandoned = true;
+            ++g_abandonedWaits;
+            return;
+        }
+        m_kind = wait->locked ? Held : Unlocked;
+        m_fd = std::move(wait->fd);
+    }
+    WriteLock(const WriteLock &) = delete;
+    WriteLock &operator=(const WriteLock &) = delete;
+    Kind State() const { return m_kind; }
+
+private:
+    suite::UniqueFd m_fd; // closing it unlocks
+    Kind m_kind = Unlocked;
+};
 
 bool HasLineBreak(std::string_view s)
 {
@@ -389,10 +506,10 @@ uint32_t GetPrivateProfileString(const char *app, const char *key, const char *d
     return static_cast<uint32_t>(n);
 }
 
-int GetPrivateProfileInt(const char *app, const char *key, int defaultValue, const char *fileName)
+int FindProfileInt(std::string_view content, std::string_view app, std::string_view key, int defaultValue)
 {
     std::string value;
-    if (!app || !key || !fileName || !ReadProfileValue(fileName, app, key, &value))
+    if (!FindProfileValue(content, app, key, &value))
         return defaultValue;
     const char *p = value.c_str();
     char *end = nullptr;
@@ -402,35 +519,119 @@ int GetPrivateProfileInt(const char *app, const char *key, int defaultValue, con
     return static_cast<int>(v);
 }
 
+int GetPrivateProfileInt(const char *app, const char *key, int defaultValue, const char *fileName)
+{
+    std::string content;
+    if (!app || !key || !fileName || !ReadFile(fileName, &content))
+        return defaultValue;
+    return FindProfileInt(content, app, key, defaultValue);
+}
+
 bool WritePrivateProfileString(const char *app, const char *key, const char *value, const char *fileName)
 {
     if (!app || !fileName || !*fileName)
         return false;
-    std::lock_guard<std::mutex> guard(g_writeMutex);
-    // Other processes (the download program) write the same file: hold an
-    // exclusive lock on its folder around the read-modify-replace.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kProfileLockWaitMs);
+    std::unique_lock<std::timed_mutex> guard(g_writeMutex, deadline);
+    if (!guard.owns_lock()) {
+        TRESSIC_LOGF(TRESSIC_WARN, "CVorla", "settings file %s is busy in this program: [%s] not written", fileName,
+                     app);
+        return false;
+    }
     const suite::UniqueFd dirFd(::open(DirOf(fileName).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!dirFd.IsValid())
         return false;
-    while (::flock(dirFd.Get(), LOCK_EX) != 0 && errno == EINTR) {}
+    // Other processes of this user (the download program) write the same
+    // file: a lock only this user can take, so another user cannot stall
+    // the write, and only for a while, so a stopped writer cannot either.
+    const WriteLock lock(fileName, deadline);
+    if (lock.State() == WriteLock::Busy) {
+        TRESSIC_LOGF(TRESSIC_WARN, "CVorla",
+                     "settings file %s stayed locked by another program for %d ms: [%s] not written", fileName,
+                     kProfileLockWaitMs, app);
+        return false;
+    }
     RemoveStaleTemporaries(fileName);
     std::string content;
-    bool ok = false;
-    if (ReadWhole(fileName, &content) == ReadResult::Failed) {
-        // Writing back what could be read would lose the rest of the file.
+    std::string why;
+    const SettingsFileRead read = ReadSettingsFile(fileName, kMaxProfileFileBytes, &content, &why);
+    if (read == SettingsFileRead::Failed || read == SettingsFileRead::Refused) {
+        // Writing back what could be read would lose the rest of the file,
+        // and a file that is no plain file is the user's to mend.
         const int err = errno;
         static std::atomic<bool> logged{false};
         if (!logged.exchange(true))
-            TRESSIC_LOGF(TRESSIC_ERROR, "CVorla", "settings file %s cannot be read whole (errno %d); not written",
-                         fileName, err);
-    } else {
-        std::string before = content;
-        ok = SetProfileValue(content, app, key, value);
-        if (ok && content != before)
-            ok = WriteFileAtomically(fileName, content, dirFd.Get());
+            TRESSIC_LOGF(TRESSIC_ERROR, "CVorla", "settings file %s cannot be read whole (%s, errno %d); not written",
+                         fileName, why.c_str(), err);
+        return false;
     }
-    ::flock(dirFd.Get(), LOCK_UN);
+    const std::string before = content;
+    bool ok = SetProfileValue(content, app, key, value);
+    if (ok && content != before)
+        ok = WriteFileAtomically(fileName, content, dirFd.Get());
     return ok;
+}
+
+std::string ProfileWriteLockPath(const std::string &fileName)
+{
+    char real[PATH_MAX];
+    if (!::realpath(DirOf(fileName).c_str(), real))
+        return std::string();
+    std::string error;
+    const std::string dir = tressic::EnsureUserRuntimeDir("profile-locks", &error);
+    if (dir.empty())
+        return std::string();
+    const std::string key = std::string(real) + "/" + BaseOf(fileName);
+    uint64_t hash = 14695981039346656037ull; // FNV-1a
+    for (unsigned char c : key)
+        hash = (hash ^ c) * 1099511628211ull;
+    char name[32];
+    std::snprintf(name, sizeof(name), "%016llx.lock", static_cast<unsigned long long>(hash));
+    return dir + "/" + name;
+}
+
+SettingsFileRead ReadSettingsFile(const std::string &path, size_t maxBytes, std::string *content, std::string *why)
+{
+    content->clear();
+    const auto refuse = [why](const char *text) {
+        if (why)
+            *why = text;
+        return SettingsFileRead::Refused;
+    };
+    // Judged before it is opened: opening a FIFO waits for a writer, and
+    // opening a device can do anything.
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? SettingsFileRead::Missing : SettingsFileRead::Failed;
+    if (!S_ISREG(st.st_mode))
+        return refuse(S_ISDIR(st.st_mode) ? "is a folder" : "is not a regular file");
+    // Without blocking, and judged again on what was opened: it may have
+    // been swapped since.
+    const suite::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!fd.IsValid())
+        return errno == ENOENT ? SettingsFileRead::Missing : SettingsFileRead::Failed;
+    if (::fstat(fd.Get(), &st) != 0)
+        return SettingsFileRead::Failed;
+    if (!S_ISREG(st.st_mode))
+        return refuse("is not a regular file");
+    if (static_cast<uint64_t>(st.st_size) > maxBytes)
+        return refuse("is larger than settings ever are");
+    char buf[16384];
+    for (;;) {
+        const size_t want = std::min(sizeof(buf), maxBytes + 1 - content->size());
+        const ssize_t n = ::read(fd.Get(), buf, want);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return SettingsFileRead::Failed;
+        if (n == 0)
+            return SettingsFileRead::Whole;
+        content->append(buf, static_cast<size_t>(n));
+        if (content->size() > maxBytes) {
+            content->clear();
+            return refuse("is larger than settings ever are");
+        }
+    }
 }
 
 bool ReadProfileValue(const std::string &fileName, const std::string &app, const std::string &key, std::string *value)
@@ -443,7 +644,7 @@ bool ReadProfileValue(const std::string &fileName, const std::string &app, const
 
 bool ReadProfileContent(const std::string &fileName, std::string *content)
 {
-    return ReadWhole(fileName, content) == ReadResult::Whole;
+    return ReadProfileFile(fileName, content) == SettingsFileRead::Whole;
 }
 
 bool HasProfileKey(const std::string &fileName, const std::string &app, const std::string &key)

@@ -1,15 +1,21 @@
 #include "win32/CodePage.h"
 #include "win32/Profile.h"
+#include "suite/testing/SpinUntil.h"
 #include "tressic/Tressic.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iostream>
 #include <thread>
 #include <csignal>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -266,4 +272,205 @@ TEST_F(ProfileFile, ListsGroupsAndKeys)
     n = GetPrivateProfileString(nullptr, nullptr, "", buf, 5, m_file.c_str()); // cut list
     EXPECT_EQ(n, 3u);
     EXPECT_EQ(std::string(buf, 5), std::string("A\0B\0\0", 5));
+}
+
+namespace {
+
+// Runs `body` in a child process and gives back what it wrote, or
+// "<hung>" when it did not end within the wait (it is killed then): a read
+// that blocks or never ends must fail the test, not stall it.
+std::string InChild(const std::function<std::string()> &body, int timeoutMs = 10000)
+{
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return "<no pipe>";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(fds[0]);
+        const std::string out = body();
+        const ssize_t n = ::write(fds[1], out.data(), out.size());
+        ::_exit(n == static_cast<ssize_t>(out.size()) ? 0 : 1);
+    }
+    ::close(fds[1]);
+    int status = 0;
+    const bool ended = suite::SpinUntil([&] { return ::waitpid(child, &status, WNOHANG) == child; }, timeoutMs);
+    if (!ended) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+    }
+    std::string out;
+    char buf[256];
+    ssize_t n;
+    while ((n = ::read(fds[0], buf, sizeof(buf))) > 0)
+        out.append(buf, static_cast<size_t>(n));
+    ::close(fds[0]);
+    if (!ended)
+        return "<hung>";
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? out : "<failed: " + out + ">";
+}
+
+// A process holding an exclusive flock on `path` (as `uid` when not -1)
+// until destroyed.
+class LockHolder {
+public:
+    LockHolder(const std::string &path, int openFlags, uid_t uid)
+    {
+        int ready[2];
+        if (::pipe(ready) != 0)
+            return;
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::close(ready[0]);
+            // Opened first: what counts is who holds the lock, not who may
+            // walk to it.
+            const int fd = ::open(path.c_str(), openFlags | O_CLOEXEC, 0600);
+            if (fd < 0)
+                ::_exit(2);
+            if (uid != static_cast<uid_t>(-1) && (::setresgid(uid, uid, uid) != 0 || ::setresuid(uid, uid, uid) != 0))
+                ::_exit(3);
+            if (::flock(fd, LOCK_EX) != 0)
+                ::_exit(4);
+            const char ok = 'k';
+            if (::write(ready[1], &ok, 1) != 1)
+                ::_exit(5);
+            for (;;)
+                ::pause();
+        }
+        ::close(ready[1]);
+        char c = 0;
+        m_held = m_pid > 0 && ::read(ready[0], &c, 1) == 1 && c == 'k';
+        ::close(ready[0]);
+    }
+    ~LockHolder()
+    {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+    }
+    bool Held() const { return m_held; }
+
+private:
+    pid_t m_pid = -1;
+    bool m_held = false;
+};
+
+} // namespace
+
+// Anything but a regular file reads as absent at once: a FIFO would block
+// the open, a device would be read for ever. Writes leave it alone.
+TEST_F(ProfileFile, OnlyRegularFilesAreRead)
+{
+    const std::string inner = (m_dir / "inner").string();
+    struct Case {
+        const char *name;
+        std::function<void()> make;
+    } cases[] = {
+        {"fifo", [&] { ASSERT_EQ(::mkfifo(m_file.c_str(), 0600), 0); }},
+        {"link to /dev/zero", [&] { fs::create_symlink("/dev/zero", m_file); }},
+        {"link to a fifo",
+         [&] {
+             ASSERT_EQ(::mkfifo(inner.c_str(), 0600), 0);
+             fs::create_symlink(inner, m_file);
+         }},
+        {"folder",
+         [&] {
+             fs::create_directory(m_file);
+             std::ofstream(m_file + "/x") << "[Path]\nRecordPath=/x\n";
+         }},
+        {"over the cap", [&] { put("[Path]\nRecordPath=/x\n;" + std::string(kMaxProfileFileBytes, 'x') + "\n"); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(m_file);
+        fs::remove_all(inner);
+        c.make();
+        const auto before = fs::symlink_status(m_file).type();
+        const std::string seen = InChild([&] {
+            char buf[64];
+            std::string content;
+            GetPrivateProfileString("Path", "RecordPath", "d", buf, sizeof(buf), m_file.c_str());
+            return std::string(buf) + (HasProfileKey(m_file, "Path", "RecordPath") ? " key" : " no key") +
+                   (ReadProfileContent(m_file, &content) ? " content" : " no content") + " " +
+                   std::to_string(GetPrivateProfileInt("Path", "n", 7, m_file.c_str())) +
+                   (WritePrivateProfileString("Path", "RecordPath", "/y", m_file.c_str()) ? " written" : " kept");
+        });
+        EXPECT_EQ(seen, "d no key no content 7 kept");
+        EXPECT_EQ(fs::symlink_status(m_file).type(), before);
+    }
+    fs::remove_all(inner);
+}
+
+TEST_F(ProfileFile, RefusedFileIsLoggedOnceByName)
+{
+    ASSERT_EQ(::mkfifo(m_file.c_str(), 0600), 0);
+    const std::string seen = InChild([&] {
+        std::vector<std::string> lines;
+        tressic::SetLogSinkForTest([&](int level, const std::string &, const std::string &text) {
+            if (level == TRESSIC_WARN)
+                lines.push_back(text);
+        });
+        for (int i = 0; i < 3; ++i)
+            read("Path", "RecordPath");
+        tressic::SetLogSinkForTest(nullptr);
+        std::string said = std::to_string(lines.size());
+        for (const auto &line : lines)
+            said += (line.find(m_file) != std::string::npos ? " names the file" : " without the file") +
+                    std::string(line.find("not a regular file") != std::string::npos ? " and why" : "");
+        return said;
+    });
+    EXPECT_EQ(seen, "1 names the file and why");
+}
+
+// Settings writes do not wait for locks other users can take: a lock on the
+// folder, which anyone who may list it can hold, changes nothing.
+TEST_F(ProfileFile, LockOnTheFolderDoesNotStallWrites)
+{
+    struct Case {
+        const char *name;
+        uid_t uid;
+    } cases[] = {{"another process", static_cast<uid_t>(-1)}, {"another user", 65534}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        uid_t uid = c.uid;
+        if (uid != static_cast<uid_t>(-1) && ::geteuid() != 0) {
+            // Only root may start a holder as another user; the lock is the same.
+            std::cout << "not root: the holder of \"" << c.name << "\" runs as this user\n";
+            uid = static_cast<uid_t>(-1);
+        }
+        const LockHolder holder(m_dir.string(), O_RDONLY | O_DIRECTORY, uid);
+        ASSERT_TRUE(holder.Held());
+        EXPECT_EQ(InChild([&] {
+                      return WritePrivateProfileString("Path", "RecordPath", c.name, m_file.c_str()) ? "ok" : "refused";
+                  }),
+                  "ok");
+        EXPECT_EQ(read("Path", "RecordPath"), c.name);
+    }
+}
+
+// A writer of this user that stopped while it held the lock (a stopped
+// program) makes the write give up after a while, with a line in the log.
+TEST_F(ProfileFile, WriteGivesUpOnAStoppedWriter)
+{
+    put("[Path]\r\nRecordPath=/old\r\n");
+    const std::string lockPath = ProfileWriteLockPath(m_file);
+    ASSERT_FALSE(lockPath.empty());
+    {
+        const LockHolder holder(lockPath, O_RDWR | O_CREAT, static_cast<uid_t>(-1));
+        ASSERT_TRUE(holder.Held());
+        const std::string seen = InChild([&] {
+            std::string said;
+            tressic::SetLogSinkForTest([&](int level, const std::string &, const std::string &text) {
+                if (level == TRESSIC_WARN)
+                    said += text.find("stayed locked") != std::string::npos ? " said" : " other line";
+            });
+            const bool ok = WritePrivateProfileString("Path", "RecordPath", "/new", m_file.c_str());
+            tressic::SetLogSinkForTest(nullptr);
+            return (ok ? "written" : "refused") + said;
+        });
+        EXPECT_EQ(seen, "refused said");
+        EXPECT_EQ(read("Path", "RecordPath"), "/old");
+    }
+    EXPECT_TRUE(WritePrivateProfileString("Path", "RecordPath", "/new", m_file.c_str()));
+    EXPECT_EQ(read("Path", "RecordPath"), "/new");
 }

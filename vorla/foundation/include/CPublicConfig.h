@@ -27,8 +27,7 @@ class CPublicConfig {
 public:
     static CPublicConfig *GetInstance();
 
-    // Settings-file primitives. Values are read with the profile read limit
-    // (254 bytes) and are UTF-8.
+    // Settings-file primitives. Values are read whole and are UTF-8.
     QString ReadConfigFile(const QString &group, const QString &key, const QString &defaultValue);
     void WriteConfigFile(const QString &group, const QString &key, const QString &value);
     QString ReadValue(const QString &group, const QString &key);
@@ -57,6 +56,9 @@ public:
     // Called on the writing thread before each deferred write (tests hold it).
     void SetDeferredWriteHookForTest(std::function<void()> hook);
     int GetInstantKeepSecond();
+    // Folders of the file ("LastSavePath", "RecordPath", "SnapPath") that do
+    // not name the same place for every process (relative, through /proc)
+    // read as their defaults; SetRecordPath and SetSnapPath refuse them.
     QString GetLastSavePath();
     void SetLastSavePath(const QString &path);
     bool IsDebugSwitch();

@@ -2,18 +2,41 @@
 #include "CPublicConfig.h"
 
 #include "CTimePrint.h"
+#include "tressic/Tressic.h"
+#include "win32/Folder.h"
 #include "win32/Process.h"
 #include "win32/Profile.h"
 
 #include <QDate>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
+#include <set>
+#include <string>
+
 namespace {
-// Buffer of 256 bytes with 255 passed as its size: at most 254 bytes of a
-// value come back. The download program reads the same file with this limit.
-constexpr uint32_t kReadBuffer = 256;
-constexpr uint32_t kReadSize = 255;
+
+// A folder of the settings file when it names the same place for every
+// process (see win32::JudgeFolder), else empty: the caller's default. A
+// refused value is said once.
+QString ProperFolder(const char *key, const QString &path)
+{
+    const win32::FolderVerdict verdict = win32::JudgeFolder(QFile::encodeName(path).toStdString());
+    if (verdict == win32::FolderVerdict::Proper)
+        return path;
+    if (verdict != win32::FolderVerdict::Empty) {
+        static std::mutex mutex;
+        static std::set<std::string> said;
+        const std::string text = path.toStdString();
+        std::lock_guard<std::mutex> lock(mutex);
+        if (said.insert(std::string(key) + '=' + text).second)
+            TRESSIC_LOGF(TRESSIC_WARN, "CVorla", "settings folder %s=%s is %s: the default is used", key, text.c_str(),
+                         win32::FolderVerdictText(verdict));
+    }
+    return QString();
+}
+
 } // namespace
 
 QString CPublicConfig::GetConfigFilePath() const
@@ -32,11 +55,11 @@ QString CPublicConfig::ReadConfigFile(const QString &group, const QString &key, 
                 return it->second;
         }
     }
-    char buf[kReadBuffer] = {0};
-    win32::GetPrivateProfileString(group.toUtf8().constData(), key.toUtf8().constData(),
-                                   defaultValue.toUtf8().constData(), buf, kReadSize,
-                                   GetConfigFilePath().toUtf8().constData());
-    return QString::fromUtf8(buf);
+    // Whole: a folder of Chinese names is longer than the old 254 bytes.
+    std::string value;
+    if (!win32::ReadProfileValue(GetConfigFilePath().toStdString(), group.toStdString(), key.toStdString(), &value))
+        return defaultValue;
+    return QString::fromStdString(value);
 }
 
 void CPublicConfig::WriteConfigFile(const QString &group, const QString &key, const QString &value)
@@ -205,7 +228,8 @@ int CPublicConfig::GetInstantKeepSecond()
 
 QString CPublicConfig::GetLastSavePath()
 {
-    QString path = ReadConfigFile(QStringLiteral("InstantPlay"), QStringLiteral("LastSavePath"), QString());
+    QString path =
+        ProperFolder("LastSavePath", ReadConfigFile(QStringLiteral("InstantPlay"), QStringLiteral("LastSavePath"), {}));
     // Before the first save: the recording folder of the settings, not the
     // folder the program was started from.
     if (path.isEmpty())
@@ -248,10 +272,14 @@ bool CPublicConfig::IsDumpSwitch()
 
 QString CPublicConfig::rootPath(const char *key, const char *folder)
 {
-    QString path = ReadConfigFile(QStringLiteral("Path"), QLatin1String(key), QString());
+    const QString stored = ReadConfigFile(QStringLiteral("Path"), QLatin1String(key), QString());
+    QString path = ProperFolder(key, stored);
     if (path.isEmpty()) {
         path = QDir::homePath() + QLatin1Char('/') + QLatin1String(folder);
-        WriteConfigFile(QStringLiteral("Path"), QLatin1String(key), path);
+        // A refused value stays for the user to see; only a first start
+        // writes the default.
+        if (stored.isEmpty())
+            WriteConfigFile(QStringLiteral("Path"), QLatin1String(key), path);
     }
     return path;
 }
@@ -272,7 +300,7 @@ QString CPublicConfig::pathOfToday(const char *key, const char *folder)
 
 void CPublicConfig::setRootPath(const char *key, const QString &path)
 {
-    if (path.isEmpty())
+    if (ProperFolder(key, path).isEmpty())
         return;
     WriteConfigFile(QStringLiteral("Path"), QLatin1String(key), path);
     QDir dir(path + QLatin1Char('/'));

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -170,12 +171,60 @@ TEST_F(Config, StoredTextsAsTheReadersTakeThem)
     m_cfg->WriteConfigFile("InstantPlay", "KeepSecond", "x");
     EXPECT_EQ(m_cfg->GetInstantKeepSecond(), 0);
 
-    // Reads stop at 254 bytes, without half a character.
-    QString longValue = QString(80, QChar(0x4E2D)) + "tail"; // 240 + 4 bytes
-    m_cfg->WriteConfigFile("Path", "SnapPath", longValue + QString(4, QChar(0x6587)));
-    QString back = m_cfg->ReadValue("Path", "SnapPath");
-    EXPECT_EQ(back.toUtf8().size(), 253);
-    EXPECT_EQ(back, longValue + QString(3, QChar(0x6587)));
+    // Values come back whole, past the old 254-byte read limit.
+    const QString longValue = QString(80, QChar(0x4E2D)) + "tail" + QString(4, QChar(0x6587)); // 256 bytes
+    m_cfg->WriteConfigFile("Link", "GraphicsRuntimeUrl", longValue);
+    EXPECT_EQ(m_cfg->ReadValue("Link", "GraphicsRuntimeUrl"), longValue);
+}
+
+// Folders of the settings file: long Chinese ones whole; any form that
+// depends on the reading process's current folder reads as the default, so
+// nothing is made in the host's folder.
+TEST_F(Config, FoldersFromTheSettingsFile)
+{
+    const QString longFolder = home() + "/" + QString(100, QChar(0x5F55)); // 300 bytes of 录
+    const QString record = home() + "/Record";
+    const auto snapRoot = [this] { return m_cfg->GetSnapRootPath(); };
+    const auto recordRoot = [this] { return m_cfg->GetRecordRootPath(); };
+    const auto lastSave = [this] { return m_cfg->GetLastSavePath(); };
+    const auto snapToday = [this] { return m_cfg->GetSnapPath(); };
+    struct Case {
+        const char *group, *key;
+        QString stored;
+        std::function<QString()> read;
+        QString expected;
+    } cases[] = {
+        {"Path", "SnapPath", longFolder, snapRoot, longFolder},
+        {"Path", "SnapPath", longFolder, snapToday, longFolder + "/" + Today()},
+        {"Path", "RecordPath", longFolder, recordRoot, longFolder},
+        {"InstantPlay", "LastSavePath", longFolder + "/", lastSave, longFolder + "/"},
+        {"Path", "SnapPath", "rel/snap", snapToday, home() + "/Snap/" + Today()},
+        {"Path", "RecordPath", "rel/rec", recordRoot, record},
+        {"Path", "RecordPath", "/proc/self/cwd/rec", recordRoot, record},
+        {"Path", "SnapPath", "/dev/fd/3/snap", snapRoot, home() + "/Snap"},
+        {"InstantPlay", "LastSavePath", "rel/save/", lastSave, record},
+        {"InstantPlay", "LastSavePath", "/proc/self/cwd/save/", lastSave, record},
+    };
+    // The host's current folder, to see that nothing lands in it.
+    const fs::path cwd = m_dir / "host-cwd";
+    fs::create_directories(cwd);
+    const fs::path before = fs::current_path();
+    fs::current_path(cwd);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.key + std::string("=") + c.stored.toStdString());
+        m_cfg->WriteConfigFile(c.group, c.key, c.stored);
+        EXPECT_EQ(c.read().toStdString(), c.expected.toStdString());
+        EXPECT_EQ(raw(c.group, c.key), c.stored.toStdString()); // the file keeps what the user wrote
+        EXPECT_TRUE(fs::is_empty(cwd));
+    }
+    // The settings page cannot store such folders either.
+    m_cfg->WriteConfigFile("Path", "SnapPath", longFolder);
+    for (const QString &refused : {QString("rel/snap"), QString("/proc/self/cwd/snap")}) {
+        m_cfg->SetSnapPath(refused);
+        EXPECT_EQ(raw("Path", "SnapPath"), longFolder.toStdString()) << refused.toStdString();
+    }
+    EXPECT_TRUE(fs::is_empty(cwd));
+    fs::current_path(before);
 }
 
 TEST_F(Config, PathsOfTodayAndLastSavePath)

@@ -1664,6 +1664,11 @@ void DownloaderTest::intakeRefusesWhatCannotBeDownloaded()
          QStringLiteral("下载目录无法写入.")},
         {"folder below the home sign", [](QJsonObject &o) { o["strDownloadPath"] = "~/videos"; },
          QStringLiteral("下载目录无法写入.")},
+        // Absolute in form, yet the current folder all the same.
+        {"folder through /proc/self/cwd", [](QJsonObject &o) { o["strDownloadPath"] = "/proc/self/cwd/made-here"; },
+         QStringLiteral("下载目录无法写入.")},
+        {"folder through /dev/fd", [](QJsonObject &o) { o["strDownloadPath"] = "/dev/fd/../cwd/made-here"; },
+         QStringLiteral("下载目录无法写入.")},
     };
     const QStringList before = QDir::current().entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
     for (const Case &c : cases) {

@@ -2,8 +2,9 @@
 // case-insensitive groups and keys, surrounding blanks and quotes dropped on
 // read, a read cut to the caller's buffer, and writes that create the file and
 // the group. Files hold bytes; the programs store UTF-8. Writers are
-// serialised across threads and processes and replace the file atomically, so
-// a reader never sees half a file.
+// serialised across threads and this user's processes and replace the file
+// atomically, so a reader never sees half a file. Only regular files of at
+// most kMaxProfileFileBytes are read; anything else reads as absent.
 #pragma once
 
 #include <cstdint>
@@ -26,14 +27,38 @@ uint32_t GetPrivateProfileString(const char *app, const char *key, const char *d
 // Reads a decimal number (leading digits, optional sign); the default when missing.
 int GetPrivateProfileInt(const char *app, const char *key, int defaultValue, const char *fileName);
 
+// Settings files hold a few hundred lines at most; a larger file is not read.
+constexpr size_t kMaxProfileFileBytes = 1024 * 1024;
+// The longest a write waits for another writer before it is refused.
+constexpr int kProfileLockWaitMs = 1000;
+
 // Writes [app] key=value, creating the file and the group when missing. A null
 // value removes the key, a null key removes the whole group. Returns false
 // when the file cannot be written or when a name or value would break the
 // file's lines (CR, LF, a key starting with ';' or '[' or holding '=', a group
-// holding ']').
+// holding ']'); also, with a log line, when another of this user's programs
+// kept the file locked for kProfileLockWaitMs, or when the file is there but
+// cannot be read whole (it is then left as it is).
 bool WritePrivateProfileString(const char *app, const char *key, const char *value, const char *fileName);
+// The lock file writers of `fileName` take, in this user's private runtime
+// folder, named after the file's real path; empty when there is none.
+std::string ProfileWriteLockPath(const std::string &fileName);
 
-// The whole value, without the read limit; false when the key is missing.
+// How reading a settings file ended.
+enum class SettingsFileRead {
+    Whole,   // read to its end
+    Missing, // nothing there
+    Refused, // not a regular file (a FIFO, a device, a folder) or over the cap
+    Failed,  // there, but it could not be opened or read to its end
+};
+// Reads a settings file whole: only a regular file (also through a link),
+// opened without blocking, of at most maxBytes. *why (optional) says what was
+// refused. Logs nothing: readers take anything but Whole as absent and say so.
+SettingsFileRead ReadSettingsFile(const std::string &path, size_t maxBytes, std::string *content,
+                                  std::string *why = nullptr);
+
+// The whole value, without the read limit; false when the key (or a
+// readable file) is missing.
 bool ReadProfileValue(const std::string &fileName, const std::string &app, const std::string &key, std::string *value);
 // The whole file, for FindProfileValue; false when it cannot be opened or
 // read to its end.
@@ -46,6 +71,8 @@ std::vector<std::string> ProfileNames(std::string_view content, const char *app)
 
 // In-memory forms of the same rules (for the file functions and for tests).
 bool FindProfileValue(std::string_view content, std::string_view app, std::string_view key, std::string *value);
+// GetPrivateProfileInt over content.
+int FindProfileInt(std::string_view content, std::string_view app, std::string_view key, int defaultValue);
 // Applies one write to a file's content; false for names or values refused
 // as above. A null value removes the key, a null key the group.
 bool SetProfileValue(std::string &content, std::string_view app, const char *key, const char *value);

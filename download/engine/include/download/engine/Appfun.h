@@ -1,6 +1,7 @@
 // Small static utilities of the download program: application folder, INI
-// access through QSettings, folders, file names, stream-header tests, time
-// texts and the size, speed and remaining-time texts of the task table.
+// access through QSettings, settings files and folders as the profile layer
+// judges them, file names, stream-header tests, time texts and the size,
+// speed and remaining-time texts of the task table.
 #pragma once
 
 #include <QObject>
@@ -21,6 +22,15 @@ public:
     static QString ReadIniString(const QString &group, const QString &key, const QString &defaultValue,
                                  const QString &fileName);
     static void WriteIniString(const QString &group, const QString &key, const QString &value, const QString &fileName);
+
+    // A settings file read as the profile layer reads one: only a regular
+    // file of at most win32::kMaxProfileFileBytes, opened without blocking.
+    // False when it is missing or cannot be read, and, said once in the log,
+    // for anything else (a FIFO, a device, a folder, a larger file).
+    static bool ReadSettingsFile(const QString &path, QByteArray *content);
+    // True for a folder that names the same place for every process
+    // (win32::JudgeFolder): not relative, not through /proc.
+    static bool FolderIsProper(const QString &path);
 
     static bool MakePath(const QString &folder);
     static bool CreateDirectories(const std::string &path);

@@ -21,7 +21,8 @@ public:
     static void InitConfigPath(const QString &subFolder);
     static QString ConfigPath();
 
-    // The "Configure" object; empty when the file is missing or damaged.
+    // The "Configure" object; empty when the file is missing, damaged or not
+    // a regular file of at most win32::kMaxProfileFileBytes.
     static QVariantMap ReadConfig();
     // Replaces the file whole (written beside it, then renamed), so a crash
     // or a full disk leaves the old file. False when any byte failed.
@@ -41,7 +42,7 @@ public:
     static bool SetShowSaveWnd(int value);
 
     // "Vorla.ini" in the application folder, read through the profile
-    // functions (at most 254 bytes of a value) and written as UTF-8.
+    // functions (values whole) and written as UTF-8.
     static QString GetIniPath();
     static QString ReadIni(const QString &group, const QString &key, const QString &defaultValue);
     static bool WriteIni(const QString &group, const QString &key, const QString &value);
