@@ -3,7 +3,7 @@
 // folder (so the lock and every socket live deep in the state folder):
 // exactly one stays, the others bring it to the front and leave, a task
 // handed over with dl-send reaches it, and after it quits every task handed
-// over is in its databases (read with dl-db).
+// over is in its databases in the user's state folder (read with dl-db).
 #include "suite/testing/QtScopedEnvironment.h"
 #include "suite/testing/SpinUntil.h"
 
@@ -98,6 +98,8 @@ protected:
         m_programs.clear();
     }
     QString AppDir() const { return m_root.path() + "/app"; }
+    // The user's state folder, which holds the task databases.
+    static QString DatabaseDir() { return qEnvironmentVariable("HOME") + "/.local/state/vorla-suite"; }
     // The end of the programs' log, for a failure's message.
     std::string ProgramLog() const
     {
@@ -148,7 +150,7 @@ protected:
     {
         QSet<QString> stored;
         for (const char *which : {"download", "finish"}) {
-            const ToolRun run = RunTool(QStringLiteral("dl-db"), {AppDir(), QString::fromLatin1(which)});
+            const ToolRun run = RunTool(QStringLiteral("dl-db"), {DatabaseDir(), QString::fromLatin1(which)});
             EXPECT_EQ(run.exitCode, 0) << which << ": " << run.err.toStdString();
             for (const QByteArray &line : run.out.split('\n'))
                 if (!line.trimmed().isEmpty())

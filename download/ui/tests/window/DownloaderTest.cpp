@@ -250,6 +250,7 @@ void DownloaderTest::cleanup()
     halvane::faults::Reset();
     CTesmarWapper::Tesmar_FiniLib_SDK();
     SqlMgr::releaseInstance();
+    SqlMgr::SetFolderForTest(QString());
     Appfun::SetAppDirForTest(QString());
     CDownloadConfigWidget::SetProgramPathForTest(QString());
     mavro::faults::CaptureSound(false);
@@ -1357,10 +1358,10 @@ void DownloaderTest::saveKilledBeforeTheRenameKeepsTheOldDatabases()
     CDownloader::SetBeforeCommitHookForTest([&snapshot, &oldFileClosed](int db) {
         if (db != SqlMgr::DOWNLOAD_DB)
             return;
-        const QDir app(g_dir->path());
-        oldFileClosed = SpinUntil([&app] { return !app.exists(QStringLiteral("download.db-wal")); }, 10000);
-        for (const QString &name : app.entryList(QDir::Files))
-            QFile::copy(app.filePath(name), snapshot.filePath(name));
+        const QDir folder(SqlMgr::Folder());
+        oldFileClosed = SpinUntil([&folder] { return !folder.exists(QStringLiteral("download.db-wal")); }, 10000);
+        for (const QString &name : folder.entryList(QDir::Files))
+            QFile::copy(folder.filePath(name), snapshot.filePath(name));
     });
     {
         CDownloader w;
@@ -1374,7 +1375,7 @@ void DownloaderTest::saveKilledBeforeTheRenameKeepsTheOldDatabases()
     QVERIFY(oldFileClosed);
     QVERIFY(QFileInfo::exists(snapshot.filePath("download.db.new")));
 
-    Appfun::SetAppDirForTest(snapshot.path());
+    SqlMgr::SetFolderForTest(snapshot.path());
     {
         CDownloader w;
         w.show();
@@ -1386,7 +1387,7 @@ void DownloaderTest::saveKilledBeforeTheRenameKeepsTheOldDatabases()
         w.SaveAndCloseNow();
     }
     SqlMgr::releaseInstance();
-    Appfun::SetAppDirForTest(g_dir->path());
+    SqlMgr::SetFolderForTest(QString());
 }
 
 void DownloaderTest::saveWaitsForPendingStopsWithinItsBound()
