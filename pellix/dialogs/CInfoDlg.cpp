@@ -10,6 +10,8 @@
 
 #include <QCursor>
 #include <QEvent>
+#include <QFontMetrics>
+#include <QScrollBar>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -17,6 +19,9 @@
 #include <QScreen>
 #include <QSpacerItem>
 #include <QTimer>
+#include <QtMath>
+
+#include <algorithm>
 
 namespace Pellix {
 
@@ -41,6 +46,25 @@ CPushButton* MakePageButton(QWidget* parent, const char* name, int width, bool i
     button->setStyleSheet(QString::fromLatin1(kPageButtonSheet).arg(QLatin1String(name)));
     return button;
 }
+
+// A file name's parts, each with the "_" that ends it: a recording's name is
+// store, channel, start and end, and a line break never falls inside one.
+QStringList NameParts(const QString& name)
+{
+    QStringList parts;
+    int from = 0;
+    for (int at = name.indexOf(QLatin1Char('_')); at >= 0; at = name.indexOf(QLatin1Char('_'), from)) {
+        parts << name.mid(from, at + 1 - from);
+        from = at + 1;
+    }
+    if (from < name.size()) {
+        parts << name.mid(from);
+    }
+    return parts;
+}
+
+// Room the document's own measure may take beyond the font's.
+constexpr int kWidthSlack = 2;
 
 }  // namespace
 
@@ -249,6 +273,8 @@ CInfoDlg::CInfoDlg(QWidget* parent)
     connect(this, &CInfoDlg::SignalPageChanged, this, &CInfoDlg::OnPageChanged);
     connect(m_pUi->m_pOpenBtn, &QAbstractButton::clicked, this, &CInfoDlg::OnOpenBtnClicked);
     connect(m_pUi->m_pEditBtn, &QAbstractButton::clicked, this, &CInfoDlg::OnEditPlayBtnClicked);
+    // A file name is fitted again whenever its area changes size.
+    m_pUi->m_pLabelPath->viewport()->installEventFilter(this);
 }
 
 CInfoDlg::~CInfoDlg()
@@ -394,6 +420,12 @@ void CInfoDlg::SetFollowWindow(QWidget* widget, bool flag)
 
 bool CInfoDlg::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_pUi->m_pLabelPath->viewport()) {
+        if (event->type() == QEvent::Resize) {
+            FitFileName();
+        }
+        return CFrame::eventFilter(watched, event);
+    }
     if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && watched->isWidgetType()) {
         PlaceAtCorner(static_cast<QWidget*>(watched));
     }
@@ -409,6 +441,7 @@ void CInfoDlg::SetTextandPic(struInfoTipsData& tip)
     case 0:
         m_pUi->m_pEditBtn->hide();
         m_strVideoPath.clear();
+        SetFileName(QString());
         m_pUi->m_pLabelPath->setTextCursor(QTextCursor(m_pUi->m_pLabelPath->document()));
         m_pUi->m_pLabelPath->setPlainText(tip.strInfo);
         SetPixLabelVisible(false);
@@ -418,7 +451,7 @@ void CInfoDlg::SetTextandPic(struInfoTipsData& tip)
         m_pUi->m_pEditBtn->hide();
         m_strDisplayedPath = tip.strInfo;
         m_strVideoPath.clear();
-        m_pUi->m_pLabelPath->setPlainText(fileName);
+        SetFileName(fileName);
         m_pUi->m_pLabelPic->setMinimumWidth(84);
         m_pUi->m_pLabelPic->setPixmap(QFileInfo::exists(tip.strInfo)
                                           ? QPixmap(tip.strInfo)
@@ -434,7 +467,7 @@ void CInfoDlg::SetTextandPic(struInfoTipsData& tip)
             thumb.replace(at, 4, QStringLiteral(".jpg"));
         }
         m_strDisplayedPath = thumb;
-        m_pUi->m_pLabelPath->setPlainText(fileName.isEmpty() ? tip.strInfo : fileName);
+        SetFileName(fileName.isEmpty() ? tip.strInfo : fileName);
         m_pUi->m_pLabelPic->setMinimumWidth(84);
         m_pUi->m_pLabelPic->setPixmap(QFileInfo::exists(thumb) ? QPixmap(thumb) : QPixmap());
         break;
@@ -446,13 +479,63 @@ void CInfoDlg::SetTextandPic(struInfoTipsData& tip)
         m_strDisplayedPath = tip.strInfo;
         m_strVideoPath.clear();
         if (!fileName.isEmpty()) {
-            m_pUi->m_pLabelPath->setPlainText(fileName);
+            SetFileName(fileName);
         }
         m_pUi->m_pLabelPic->setPixmap(QPixmap(tip.iType == 3 ? QStringLiteral(":/Public/BasicFrame/report_csv.svg")
                                                              : QStringLiteral(":/Public/BasicFrame/report_pdf.svg")));
         break;
     default:
         break;
+    }
+}
+
+void CInfoDlg::SetFileName(const QString& name)
+{
+    m_strFileName = name;
+    CTextBrowser* text = m_pUi->m_pLabelPath;
+    // A name has lines of its own: neither wrapped elsewhere nor scrolled.
+    const Qt::ScrollBarPolicy bars = name.isEmpty() ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
+    text->setVerticalScrollBarPolicy(bars);
+    text->setHorizontalScrollBarPolicy(bars);
+    text->setLineWrapMode(name.isEmpty() ? QTextEdit::WidgetWidth : QTextEdit::NoWrap);
+    text->setToolTip(QString());
+    FitFileName();
+}
+
+void CInfoDlg::FitFileName()
+{
+    if (m_strFileName.isEmpty()) {
+        return;
+    }
+    CTextBrowser* text = m_pUi->m_pLabelPath;
+    const QFontMetrics metrics(text->document()->defaultFont());
+    const int margin = qCeil(text->document()->documentMargin());
+    const int width = text->viewport()->width() - 2 * margin - kWidthSlack;
+    const int lines = std::max(1, (text->viewport()->height() - 2 * margin) / metrics.lineSpacing());
+    QStringList packed;
+    for (const QString& part : NameParts(m_strFileName)) {
+        if (!packed.isEmpty() && metrics.horizontalAdvance(packed.last() + part) <= width) {
+            packed.last() += part;
+        } else {
+            packed << part;
+        }
+    }
+    // Whole lines while they fit; the rest elided in its middle on the last.
+    int kept = 0;
+    while (kept < packed.size() && kept < lines - 1 && metrics.horizontalAdvance(packed[kept]) <= width) {
+        ++kept;
+    }
+    const QString rest = QStringList(packed.mid(kept)).join(QString());
+    const QString last = metrics.elidedText(rest, Qt::ElideMiddle, width);
+    const bool fits = last == rest;
+    QStringList shownLines = packed.mid(0, kept);
+    if (!rest.isEmpty()) {
+        shownLines << last;
+    }
+    const QString shown = shownLines.join(QLatin1Char('\n'));
+    text->setToolTip(fits ? QString() : m_strFileName);
+    if (text->toPlainText() != shown) {
+        text->setPlainText(shown);
     }
 }
 
