@@ -7,6 +7,7 @@
 #include "pellix/foundation/CTextBrowser.h"
 #include "pellix/foundation/CToolButton.h"
 #include "pellix/foundation/Utility.h"
+#include "suite/FileNameLines.h"
 
 #include <QCursor>
 #include <QEvent>
@@ -45,22 +46,6 @@ CPushButton* MakePageButton(QWidget* parent, const char* name, int width, bool i
     }
     button->setStyleSheet(QString::fromLatin1(kPageButtonSheet).arg(QLatin1String(name)));
     return button;
-}
-
-// A file name's parts, each with the "_" that ends it: a recording's name is
-// store, channel, start and end, and a line break never falls inside one.
-QStringList NameParts(const QString& name)
-{
-    QStringList parts;
-    int from = 0;
-    for (int at = name.indexOf(QLatin1Char('_')); at >= 0; at = name.indexOf(QLatin1Char('_'), from)) {
-        parts << name.mid(from, at + 1 - from);
-        from = at + 1;
-    }
-    if (from < name.size()) {
-        parts << name.mid(from);
-    }
-    return parts;
 }
 
 // Room the document's own measure may take beyond the font's.
@@ -512,27 +497,8 @@ void CInfoDlg::FitFileName()
     const int margin = qCeil(text->document()->documentMargin());
     const int width = text->viewport()->width() - 2 * margin - kWidthSlack;
     const int lines = std::max(1, (text->viewport()->height() - 2 * margin) / metrics.lineSpacing());
-    QStringList packed;
-    for (const QString& part : NameParts(m_strFileName)) {
-        if (!packed.isEmpty() && metrics.horizontalAdvance(packed.last() + part) <= width) {
-            packed.last() += part;
-        } else {
-            packed << part;
-        }
-    }
-    // Whole lines while they fit; the rest elided in its middle on the last.
-    int kept = 0;
-    while (kept < packed.size() && kept < lines - 1 && metrics.horizontalAdvance(packed[kept]) <= width) {
-        ++kept;
-    }
-    const QString rest = QStringList(packed.mid(kept)).join(QString());
-    const QString last = metrics.elidedText(rest, Qt::ElideMiddle, width);
-    const bool fits = last == rest;
-    QStringList shownLines = packed.mid(0, kept);
-    if (!rest.isEmpty()) {
-        shownLines << last;
-    }
-    const QString shown = shownLines.join(QLatin1Char('\n'));
+    bool fits = true;
+    const QString shown = suite::FileNameLines(m_strFileName, metrics, width, lines, &fits);
     text->setToolTip(fits ? QString() : m_strFileName);
     if (text->toPlainText() != shown) {
         text->setPlainText(shown);
