@@ -20,7 +20,11 @@
 #include <QDir>
 #include <QIcon>
 #include <QResource>
+#include <QTimer>
 #include <QTranslator>
+
+#include <csignal>
+#include <cstdio>
 
 #include <memory>
 #include <string>
@@ -46,13 +50,35 @@ QStringList FilesIn(const QString &folder, const QString &pattern = QString())
     return dir.entryList(QDir::Files, QDir::Unsorted);
 }
 
+// Exit codes of a start that leaves without running.
+constexpr int kExitNoAnswer = 1;
+constexpr int kExitNoLock = 2;
+
+// Tells the user why this start leaves, for as long as the tip shows (a
+// quit signal ends it sooner); returns the exit code.
+int ShowLeavingTip(CDownloaderInstance::Start start, QApplication &app)
+{
+    const bool noLock = start == CDownloaderInstance::Start::NoLock;
+    Pellix::InfoTipsData tip;
+    tip.strInfo = noLock ? QStringLiteral("下载器无法确认只运行一个（状态文件夹不可用），已退出.")
+                         : QStringLiteral("下载器已在运行，但没有响应，请稍后再试.");
+    tip.iType = 0;
+    Pellix::CInfoDlg::ShowInformationAtScreenRightBottom_V3(tip);
+    QTimer::singleShot(Pellix::CInfoDlg::AutoCloseInterval(), &app, &QCoreApplication::quit);
+    app.exec();
+    return noLock ? kExitNoLock : kExitNoAnswer;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION"))
         qputenv("QT_XCB_GL_INTEGRATION", "none");
-    CQuitOnSignal::InstallHandlers();
+    // The quit signals are caught only once this start has been decided: a
+    // start waiting for another program holds nothing, and a quit signal
+    // ends it at once.
+    ::signal(SIGPIPE, SIG_IGN);
     // Download sessions receive their ranges faster than real time.
     halvane::SetDownloadProcess(true);
 
@@ -88,15 +114,17 @@ int main(int argc, char *argv[])
     // One program per user, decided before the task databases are opened: a
     // second start brings the first one's window to the front and leaves.
     CDownloaderInstance instance;
-    switch (instance.Claim(QObject::tr("zelm_client_dl_window_title").toStdString())) {
+    const CDownloaderInstance::Start start = instance.Claim(QObject::tr("zelm_client_dl_window_title").toStdString());
+    CQuitOnSignal::InstallHandlers();
+    switch (start) {
     case CDownloaderInstance::Start::Raised:
         return 0;
     case CDownloaderInstance::Start::NoAnswer:
-        return 1;
+    case CDownloaderInstance::Start::NoLock:
+        std::fprintf(stderr, "Downloader: %s: this start leaves\n", instance.Reason().c_str());
+        break;
     case CDownloaderInstance::Start::Own:
         instance.KeepUntilExit();
-        break;
-    case CDownloaderInstance::Start::Unguarded:
         break;
     }
 
@@ -121,6 +149,8 @@ int main(int argc, char *argv[])
         [](Pellix::InfoTipsData &tip) { Pellix::CInfoDlg::ShowInformationAtScreenRightBottom_V3(tip); });
 
     CQuitOnSignal quitOnSignal;
+    if (start != CDownloaderInstance::Start::Own)
+        return ShowLeavingTip(start, app);
     return lifetime.Run(
         [&quitOnSignal] {
             auto window = std::make_unique<CDownloader>();

@@ -10,7 +10,8 @@
 # options (CI points it at the test build, whose objects are built); installs the video program, its host and their files
 # into build-run/app/ with a "Vorla.ini" that answers the first-start sound
 # question. Without a display it runs under Xvfb and saves a screenshot.
-# --check (for CI) prints the same and fails when the demo fails.
+# --check (for CI) prints the same and fails when the demo fails or when the
+# video program's window is not inside the host's (scripts/main-job.sh).
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 CHECK=()

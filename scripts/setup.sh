@@ -13,7 +13,7 @@ PACKAGES=(
   liblog4cxx-dev
   libavcodec-dev libavformat-dev libswscale-dev libavutil-dev libswresample-dev libx264-dev ffmpeg
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
-  xvfb xauth x11-utils xdotool fonts-dejavu-core
+  xvfb xauth x11-utils xdotool openbox fonts-dejavu-core
   fonts-noto-cjk fonts-materialdesignicons-webfont python3-fonttools
   clang-format
   gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav

@@ -10,9 +10,16 @@
 // A start that finds the lock taken brings the running program's window to
 // the front and leaves. While that program is still coming up (the lock
 // taken, its window not yet served) it waits for the window; when that
-// program ends meanwhile, it takes the lock itself and goes on.
+// program ends meanwhile, it takes the lock itself and goes on. A window
+// that is there but does not answer (a hung program) is never taken for
+// raised: the start leaves and says so.
 //
-// Thread contract: one thread at a time; Claim blocks while it waits.
+// Without the lock (no private state folder, a lock file that is a link or
+// a folder) a start never runs beside another program: it leaves and says
+// why, so that no task is handed to a program that may lose it.
+//
+// Thread contract: one thread at a time; Claim blocks while it waits, at
+// most its wait plus one raise's bound.
 #pragma once
 
 #include "suite/UniqueFd.h"
@@ -23,18 +30,18 @@
 class CDownloaderInstance {
 public:
     enum class Start {
-        Own,       // this process holds the lock: go on
-        Raised,    // another program's window came to the front: leave
-        NoAnswer,  // another program holds the lock, its window did not come up in time: leave
-        Unguarded, // no lock could be had and no window answers: go on without the guard
+        Own,      // this process holds the lock: go on
+        Raised,   // another program's window came to the front: leave
+        NoAnswer, // another program holds the lock, its window did not come up or answer in time: leave
+        NoLock,   // no lock could be had and no window answers: leave rather than run unguarded
     };
 
     // How long a start waits for the window of a program still coming up,
     // and how often it looks.
     static constexpr int kWaitMs = 20000;
     static constexpr int kPollMs = 100;
-    // How long the raise waits for the window's answer; a program still busy
-    // with its start takes the message later.
+    // How long the raise waits for the window's answer (a program busy with
+    // its start answers once its event loop runs).
     static constexpr unsigned kRaiseTimeoutMs = 10000;
     // The empty task message: it only brings the window to the front.
     static constexpr unsigned long kRaiseCode = 19801;
@@ -47,6 +54,10 @@ public:
     // Decides this start; `utf8Title` is the title of the program's window.
     Start Claim(const std::string &utf8Title, int waitMs = kWaitMs);
     bool HoldsLock() const { return m_lock.IsValid(); }
+    // Why this start leaves (NoAnswer, NoLock), for the user and the log.
+    const std::string &Reason() const { return m_reason; }
+    // Tests: another bound for the raise.
+    void SetRaiseTimeout(unsigned ms) { m_raiseTimeoutMs = ms; }
     // Leaves the lock to the process: the kernel lets go of it when the
     // process ends, after every object of the program has gone.
     void KeepUntilExit();
@@ -55,14 +66,21 @@ public:
     static std::string LockPath(std::string *error);
 
 private:
-    // Sends the raise to the window of the title; false when no window of
-    // it takes messages.
-    static bool RaiseWindow(const std::string &utf8Title);
+    enum class Raise {
+        Raised,   // the window answered
+        NoWindow, // no window of the title (or it went away)
+        NoAnswer, // a window is there but gave no answer within the bound
+    };
+    // Sends the raise to the window of the title.
+    Raise RaiseWindow(const std::string &utf8Title) const;
     Start WithoutLock(const std::string &utf8Title, const std::string &why);
+    Start Leave(Start start, const std::string &why);
     // Writes this process's id into the held lock file, for the log of the
     // starts that find it taken.
     void NoteHolder();
     static long ReadHolder(int fd);
 
     suite::UniqueFd m_lock;
+    std::string m_reason;
+    unsigned m_raiseTimeoutMs = kRaiseTimeoutMs;
 };

@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QMetaObject>
 
+#include <algorithm>
 #include <mutex>
 
 #include <dlfcn.h>
@@ -21,6 +22,10 @@
 namespace {
 const char *kModule = "CVorla";
 const int kWatchIntervalMs = 1000;
+// A release holds the host's page thread until the program has gone: it
+// gets this long to quit cleanly (the program at rest quits within a few
+// hundred milliseconds), then it is killed.
+const int kReleaseGraceMs = 800;
 } // namespace
 
 // The dispatcher as the pipe's threads see it: null once it is being
@@ -54,8 +59,9 @@ struct CDispatchExe::ST_LINK {
 };
 
 CDispatchExe::CDispatchExe(QObject *parent)
-    : QObject(parent), m_uCallTimeoutMs(ipc::kDefaultCallTimeoutMs), m_owner(std::make_shared<ST_OWNER>()),
-      m_sender(std::make_unique<CTaskWorker>()), m_ender(std::make_unique<CTaskWorker>())
+    : QObject(parent), m_iReleaseGraceMs(kReleaseGraceMs), m_uCallTimeoutMs(ipc::kDefaultCallTimeoutMs),
+      m_owner(std::make_shared<ST_OWNER>()), m_sender(std::make_unique<CTaskWorker>()),
+      m_ender(std::make_unique<CTaskWorker>())
 {
     m_owner->pOwner = this;
     m_strProgramFolder = LibraryFolder();
@@ -357,21 +363,35 @@ void CDispatchExe::RetireLink(std::shared_ptr<ST_LINK> link)
         link.reset();
 }
 
+int CDispatchExe::ReleaseGraceMs() const
+{
+    return std::max(0, std::min(m_iQuitTimeoutMs, m_iReleaseGraceMs));
+}
+
 void CDispatchExe::EndProcess(std::shared_ptr<CExeProcess> process, bool bWait)
 {
     if (!process)
         return;
     TRESSIC_LOGF(TRESSIC_INFO, kModule, "DestroyExe: %d", static_cast<int>(process->Pid()));
-    const int timeoutMs = m_iQuitTimeoutMs;
-    auto end = [process, timeoutMs] {
-        if (!process->Terminate(timeoutMs))
+    auto end = [process](int timeoutMs) {
+        const bool bQuit = process->Terminate(timeoutMs);
+        if (!bQuit)
             TRESSIC_LOGF(TRESSIC_WARN, kModule, "DestroyExe: %d did not quit within %d ms, killed",
                          static_cast<int>(process->Pid()), timeoutMs);
+        return bQuit;
     };
     // Its link still serves it meanwhile: a program quitting may still
     // report to the host.
-    if (bWait || !m_ender->Post(end))
-        end();
+    const int quitTimeoutMs = m_iQuitTimeoutMs;
+    if (!bWait && m_ender->Post([end, quitTimeoutMs] { end(quitTimeoutMs); }))
+        return;
+    // On the caller's thread (a release, the control's destruction): a short
+    // grace, then the kill.
+    const int graceMs = bWait ? ReleaseGraceMs() : quitTimeoutMs;
+    const pid_t pid = process->Pid();
+    const bool bQuit = end(graceMs);
+    if (bWait)
+        emit SigReleaseEnded(static_cast<qint64>(pid), graceMs, !bQuit);
 }
 
 void CDispatchExe::RemoveRecord(int exeType, bool bLog, bool bWait)

@@ -6,8 +6,9 @@
 // only post to it; the pipe calls and the ending of a program replaced or
 // found gone run on workers, so the GUI thread never waits on the program's
 // answers. Release and destruction end the program before they return
-// (asked to quit, killed after the quit time-out): a host that goes on, or
-// exits, never leaves it running. They do not wait for a call in flight: it
+// (asked to quit, killed after a short grace): a host that goes on, or
+// exits, never leaves it running, and its page thread is held for about a
+// second at most, however hung the program is. They do not wait for a call in flight: it
 // ends when the program's link drops, and the workers of a destroyed
 // dispatcher are joined off the GUI thread (CWorkerReaper).
 #pragma once
@@ -49,9 +50,14 @@ public:
     void SetProgramFolder(const QString &strFolder) { m_strProgramFolder = strFolder; }
     QString ProgramFolder() const { return m_strProgramFolder; }
     void SetProgramName(const QString &strName) { m_strProgramName = strName; }
-    // How long an ending program may take to quit before it is killed; a
-    // release or destruction waits that long at most.
+    // How long an ending program may take to quit before it is killed, where
+    // nothing waits for it (a program replaced or found gone).
     void SetQuitTimeoutMs(int iMs) { m_iQuitTimeoutMs = iMs; }
+    // How long a release or destruction, which wait on the caller's thread,
+    // give the program to quit before they kill it (the quit time-out when
+    // that is shorter).
+    void SetReleaseGraceMs(int iMs) { m_iReleaseGraceMs = iMs; }
+    int ReleaseGraceMs() const;
     // How long a command waits for the program's answer (programs started
     // from now on).
     void SetCallTimeoutMs(uint32_t uMs) { m_uCallTimeoutMs = uMs; }
@@ -70,6 +76,9 @@ signals:
     void SigFireEvent(QString param, int iMsgType);
     // The program of that type is gone (released, or it ended by itself).
     void SigExeGone(int exeType);
+    // A release or destruction has ended a program: given iGraceMs to quit,
+    // it did, or it was killed.
+    void SigReleaseEnded(qint64 pid, int iGraceMs, bool bKilled);
 
 public slots:
     void LoadExe(int exeType, QObject *phwnd = nullptr);
@@ -127,6 +136,7 @@ private:
     QString m_strProgramFolder;
     QString m_strProgramName = QStringLiteral("Vorla");
     int m_iQuitTimeoutMs = 5000;
+    int m_iReleaseGraceMs;
     uint32_t m_uCallTimeoutMs;
     std::shared_ptr<std::atomic<int>> m_sendsInFlight = std::make_shared<std::atomic<int>>(0);
     QTimer m_watchTimer;

@@ -5,6 +5,7 @@
 #include "tressic/Tressic.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QMutex>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -16,6 +17,9 @@
 
 namespace {
 const char *kModule = "CVorla";
+// A window manager lets go of a withdrawn window within milliseconds.
+const int kWmReleaseMs = 1000;
+const int kWmReleasePollMs = 10;
 std::set<CVorla *> g_controls;
 std::atomic<IntegrationCallBack> g_integrationCallBack{nullptr};
 int g_iTressicUsers = 0;
@@ -148,6 +152,45 @@ void CVorla::SetChildWndParent(int exeType, int childWid)
         TRESSIC_LOGF(TRESSIC_INFO, kModule, "SetChildWndParent childWid = %d End", childWid);
         return;
     }
+    const quint64 turn = ++m_uEmbedTurn;
+    if (!m_pWmRelease)
+        m_pWmRelease = std::make_unique<CWmRelease>();
+    if (m_pWmRelease->Check(static_cast<uint32_t>(childWid)) == CWmRelease::EState::Managed) {
+        // Mapped on its own before we took it: a window manager holds it,
+        // and would keep it from the container.
+        TRESSIC_LOGF(TRESSIC_WARN, kModule,
+                     "SetChildWndParent childWid = %d is held by the window manager: withdrawn first", childWid);
+        m_pWmRelease->Withdraw(static_cast<uint32_t>(childWid));
+        EmbedWhenReleased(childWid, turn, QDeadlineTimer(kWmReleaseMs).deadline());
+        return;
+    }
+    Embed(childWid);
+}
+
+void CVorla::EmbedWhenReleased(int childWid, quint64 turn, qint64 deadlineMs)
+{
+    QTimer::singleShot(kWmReleasePollMs, this, [this, childWid, turn, deadlineMs] {
+        if (turn != m_uEmbedTurn)
+            return;
+        const CWmRelease::EState state = m_pWmRelease->Check(static_cast<uint32_t>(childWid));
+        if (state == CWmRelease::EState::Gone) {
+            TRESSIC_LOGF(TRESSIC_ERROR, kModule, "SetChildWndParent childWid = %d is gone", childWid);
+            return;
+        }
+        const bool bExpired = QDeadlineTimer(deadlineMs).hasExpired();
+        if (state == CWmRelease::EState::Managed && !bExpired) {
+            EmbedWhenReleased(childWid, turn, deadlineMs);
+            return;
+        }
+        if (state == CWmRelease::EState::Managed)
+            TRESSIC_LOGF(TRESSIC_WARN, kModule, "SetChildWndParent childWid = %d still held after %d ms: taken anyway",
+                         childWid, kWmReleaseMs);
+        Embed(childWid);
+    });
+}
+
+void CVorla::Embed(int childWid)
+{
     DropContainer(true);
     QWindow *foreign = QWindow::fromWinId(static_cast<WId>(static_cast<unsigned int>(childWid)));
     if (!foreign) {
@@ -164,6 +207,7 @@ void CVorla::SetChildWndParent(int exeType, int childWid)
 
 void CVorla::DropContainer(bool bDetach)
 {
+    ++m_uEmbedTurn; // an embedding still waiting is off
     if (!m_pContainer)
         return;
     // A still living program's window is handed back to the desktop first:

@@ -4,12 +4,15 @@
 #pragma once
 
 #include "CDispatchExe.h"
+#include "CWmRelease.h"
 
 #include "activeqt/QAxBindable.h"
 
 #include <QPointer>
 #include <QRect>
 #include <QWidget>
+
+#include <memory>
 
 class QTimer;
 class QVBoxLayout;
@@ -61,6 +64,11 @@ private:
     void SetupForm();
     void QueueCmd(int cmd, const QString &strJson = QString(), int iParam = -1);
     void DropContainer(bool bDetach);
+    // Wraps the program's window in the container.
+    void Embed(int childWid);
+    // Embeds the window once its window manager has let go of it (or the
+    // bound has passed); a newer announcement or a release cancels it.
+    void EmbedWhenReleased(int childWid, quint64 turn, qint64 deadlineMs);
 
     QVBoxLayout *m_pVerticalLayout = nullptr;
     QVBoxLayout *m_pChildWidgetLayout = nullptr;
@@ -69,5 +77,7 @@ private:
     QWidget *m_pContainer = nullptr;
     QPointer<QWindow> m_pForeignWindow;
     int m_iEmbeddedWid = -1;
+    std::unique_ptr<CWmRelease> m_pWmRelease;
+    quint64 m_uEmbedTurn = 0; // the announcement being embedded
     CDispatchExe m_dispatch;
 };

@@ -23,6 +23,8 @@
 #include <cstdio>
 #include <memory>
 #include <sys/wait.h>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -207,8 +209,8 @@ TEST_F(DispatchTest, ReleaseAndDestructionReturnOnceTheProgramHasEnded)
     struct Case {
         const char *name;
         bool destroy; // else ReleaseAllExe, the control's OCX_Release
-        int quitTimeoutMs;
-        bool quits; // else killed after the time-out
+        int graceMs;  // what a release gives the program to quit
+        bool quits;   // else killed after the grace
     } cases[] = {{"release", false, 5000, true},
                  {"destruction", true, 5000, true},
                  {"release, too slow", false, 300, false},
@@ -219,7 +221,14 @@ TEST_F(DispatchTest, ReleaseAndDestructionReturnOnceTheProgramHasEnded)
         QFile::remove(m_dir.path() + "/quit");
         auto dispatch = std::make_unique<CDispatchExe>();
         dispatch->SetProgramFolder(m_dir.path());
-        dispatch->SetQuitTimeoutMs(c.quitTimeoutMs);
+        dispatch->SetQuitTimeoutMs(5000);
+        dispatch->SetReleaseGraceMs(c.graceMs);
+        int endings = 0;
+        bool killed = false;
+        QObject::connect(dispatch.get(), &CDispatchExe::SigReleaseEnded, [&](qint64, int, bool bKilled) {
+            ++endings;
+            killed = bKilled;
+        });
         dispatch->LoadExe(EXE_TYPE_PLAY, nullptr);
         const pid_t pid = dispatch->ExePid(EXE_TYPE_PLAY);
         ASSERT_GT(pid, 0);
@@ -230,7 +239,47 @@ TEST_F(DispatchTest, ReleaseAndDestructionReturnOnceTheProgramHasEnded)
             dispatch->ReleaseAllExe();
         EXPECT_TRUE(ProcessGone(pid)) << "the program outlived its release";
         EXPECT_EQ(c.quits, QFile::exists(m_dir.path() + "/quit"));
+        EXPECT_EQ(endings, 1);
+        EXPECT_EQ(killed, !c.quits);
         EXPECT_TRUE(SpinUntil([&] { return ProcessGone(pid); }));
+    }
+}
+
+// A hung program holds the host's page thread only for the short grace of a
+// release, not for the quit time-out of a program ended in the background:
+// it is killed, and gone when the release returns.
+TEST_F(DispatchTest, ReleaseAndDestructionKillAHungProgramAfterAShortGrace)
+{
+    ASSERT_NO_FATAL_FAILURE(WriteStandIn("#!/bin/sh\n"
+                                         ": > \"$(dirname \"$0\")/started\"\n"
+                                         "while :; do sleep 0.05; done\n"));
+    for (const bool destroy : {false, true}) {
+        SCOPED_TRACE(destroy ? "destruction" : "release");
+        QFile::remove(m_dir.path() + "/started");
+        auto dispatch = std::make_unique<CDispatchExe>();
+        dispatch->SetProgramFolder(m_dir.path());
+        dispatch->SetQuitTimeoutMs(5000);
+        const int graceMs = dispatch->ReleaseGraceMs();
+        EXPECT_GT(graceMs, 0) << "a program at rest gets its clean quit";
+        EXPECT_LE(graceMs, 1000) << "a release returns within about a second";
+        std::vector<std::tuple<qint64, int, bool>> endings;
+        QObject::connect(dispatch.get(), &CDispatchExe::SigReleaseEnded,
+                         [&](qint64 pid, int grace, bool killed) { endings.emplace_back(pid, grace, killed); });
+        dispatch->LoadExe(EXE_TYPE_PLAY, nullptr);
+        const pid_t pid = dispatch->ExePid(EXE_TYPE_PLAY);
+        ASSERT_GT(pid, 0);
+        ASSERT_TRUE(SpinUntil([&] { return QFile::exists(m_dir.path() + "/started"); }));
+        ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+        ASSERT_TRUE(SpinUntil([&] { return AllThreadsStopped(pid); }));
+        if (destroy)
+            dispatch.reset();
+        else
+            dispatch->ReleaseAllExe();
+        EXPECT_TRUE(ProcessGone(pid)) << "the program outlived its release";
+        ASSERT_EQ(endings.size(), 1u);
+        EXPECT_EQ(std::get<0>(endings[0]), pid);
+        EXPECT_EQ(std::get<1>(endings[0]), graceMs) << "given the release's grace, not the quit time-out";
+        EXPECT_TRUE(std::get<2>(endings[0])) << "killed";
     }
 }
 

@@ -4,7 +4,8 @@
 // --task sends code 19801 with the file's bytes (the task JSON), --raise the
 // empty 19801, --close code 19802. Prints "result <n>"; the exit code is 0
 // when the receiver answered, 2 when no window has the title, 3 when the send
-// failed and 1 for bad arguments.
+// failed (also a window that takes no message or gives no answer within the
+// time-out: the run never lasts much longer) and 1 for bad arguments.
 #include "win32/CodePage.h"
 #include "win32/WindowMessage.h"
 

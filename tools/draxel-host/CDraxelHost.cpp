@@ -4,19 +4,24 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QPixmap>
+#include <QProcess>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <QWindow>
 
 #include <cstdio>
 #include <dlfcn.h>
 #include <unistd.h>
 
 namespace {
+// A check after a screenshot looks at a few windows and one picture.
+const int kAfterScreenshotMs = 30000;
 CDraxelHost *g_pHost = nullptr;
 FILE *g_pOut = stdout;
 
@@ -230,11 +235,14 @@ void CDraxelHost::Run(const ST_SCRIPT_LINE &line)
     } else if (verb == "status") {
         Status();
     } else if (verb == "screenshot") {
-        if (!line.strArg.isEmpty()) {
-            SaveScreenshot(line.strArg);
-        } else if (!m_strScreenshot.isEmpty()) {
-            SaveScreenshot(m_strScreenshot);
+        QString file = line.strArg;
+        if (file.isEmpty() && !m_strScreenshot.isEmpty()) {
+            file = m_strScreenshot;
             m_bScreenshotTaken = true;
+        }
+        if (!file.isEmpty()) {
+            SaveScreenshot(file);
+            RunAfterScreenshot(file);
         }
     } else if (verb == "wait") {
         m_bWaiting = true;
@@ -325,6 +333,15 @@ void CDraxelHost::Status()
                {"elapsedMs", static_cast<double>(m_clock.elapsed())}});
 }
 
+quintptr CDraxelHost::ProgramWindow() const
+{
+    // The control wraps the program's window in a foreign window of ours.
+    for (QWindow *window : QGuiApplication::allWindows())
+        if (window->flags().testFlag(Qt::ForeignWindow))
+            return static_cast<quintptr>(window->winId());
+    return 0;
+}
+
 void CDraxelHost::SaveScreenshot(const QString &strFile)
 {
     // From the screen: the embedded program draws in a window of its own.
@@ -334,7 +351,55 @@ void CDraxelHost::SaveScreenshot(const QString &strFile)
         const QPixmap shot = screen ? screen->grabWindow(m_pWindow->winId()) : m_pWindow->grab();
         saved = shot.save(strFile);
     }
-    PrintLine({{"host", "screenshot"}, {"file", strFile}, {"saved", saved}});
+    PrintLine({{"host", "screenshot"},
+               {"file", strFile},
+               {"saved", saved},
+               {"window", QString::number(m_pWindow ? static_cast<quintptr>(m_pWindow->winId()) : 0)},
+               {"programWindow", QString::number(ProgramWindow())}});
+}
+
+void CDraxelHost::RunAfterScreenshot(const QString &strFile)
+{
+    if (m_strAfterScreenshot.isEmpty() || !m_pWindow)
+        return;
+    auto *process = new QProcess(this);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DRAXEL_SCREENSHOT"), strFile);
+    env.insert(QStringLiteral("DRAXEL_HOST_WINDOW"), QString::number(static_cast<quintptr>(m_pWindow->winId())));
+    env.insert(QStringLiteral("DRAXEL_PROGRAM_WINDOW"), QString::number(ProgramWindow()));
+    process->setProcessEnvironment(env);
+    // Its report goes with the host's own diagnostics (the process's standard
+    // output is the host's standard error; the JSON lines have their own).
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    auto *limit = new QTimer(process);
+    limit->setSingleShot(true);
+    connect(limit, &QTimer::timeout, process, &QProcess::kill);
+    // The script goes on once the command has ended, however it ended.
+    m_bWaiting = true;
+    auto done = [this, process, limit](bool bPassed, const QString &strWhy) {
+        limit->stop();
+        process->disconnect(this);
+        process->deleteLater();
+        PrintLine({{"host", "check"}, {"command", m_strAfterScreenshot}, {"passed", bPassed}});
+        if (!bPassed)
+            PrintLine(
+                {{"host", "error"}, {"message", QStringLiteral("the check after the screenshot failed: ") + strWhy}});
+        m_bWaiting = false;
+        QTimer::singleShot(0, this, &CDraxelHost::Step);
+    };
+    connect(process, &QProcess::errorOccurred, this, [process, done](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            done(false, process->errorString());
+    });
+    connect(process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), this,
+            [done](int code, QProcess::ExitStatus status) {
+                if (status != QProcess::NormalExit)
+                    done(false, QStringLiteral("ended by a signal or after %1 ms").arg(kAfterScreenshotMs));
+                else
+                    done(code == 0, QStringLiteral("exit status %1").arg(code));
+            });
+    limit->start(kAfterScreenshotMs);
+    process->start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), m_strAfterScreenshot});
 }
 
 void CDraxelHost::Quit()

@@ -29,6 +29,12 @@ public:
     bool Load(QString *pError);
     bool CreateControl(QString *pError);
     void SetScreenshotFile(const QString &strFile) { m_strScreenshot = strFile; }
+    // A shell command run after each screenshot of a script line, with the
+    // picture's file and the host's and the program's window ids in its
+    // environment (DRAXEL_SCREENSHOT, DRAXEL_HOST_WINDOW,
+    // DRAXEL_PROGRAM_WINDOW); the script goes on when it has ended, and a
+    // failure is an error line.
+    void SetAfterScreenshot(const QString &strCommand) { m_strAfterScreenshot = strCommand; }
     void AddLine(const ST_SCRIPT_LINE &line);
     // No more lines will come: quit once the queued ones have run.
     void EndOfInput();
@@ -52,6 +58,9 @@ private:
     void Quit();
     void Status();
     void SaveScreenshot(const QString &strFile);
+    void RunAfterScreenshot(const QString &strFile);
+    // Native id of the program's window the control embeds, 0 when none.
+    quintptr ProgramWindow() const;
     bool CallControl(const char *slot, const QString &arg);
 
     using CreateWndFn = int (*)(int);
@@ -77,6 +86,7 @@ private:
     QElapsedTimer m_clock; // since the host started; status lines report it
     QString m_strScreenshot;
     bool m_bScreenshotTaken = false; // by a "screenshot" line without a file
+    QString m_strAfterScreenshot;
     int m_iExitCode = 0;
     CPageSimulator m_page;
     bool m_bPageOn = true;

@@ -30,7 +30,13 @@ int main(int argc, char *argv[])
     QCommandLineOption timeoutOption("timeout", "Give up after MS milliseconds (default 60000).", "MS", "60000");
     QCommandLineOption catalogueOption("catalogue",
                                        "Catalogue of the simulated cloud (JSON) for the page and the program.", "FILE");
-    parser.addOptions({scriptOption, shotOption, timeoutOption, catalogueOption});
+    QCommandLineOption afterShotOption(
+        "after-screenshot",
+        "Run COMMAND (with /bin/sh) after each screenshot line of the script, with DRAXEL_SCREENSHOT, "
+        "DRAXEL_HOST_WINDOW and DRAXEL_PROGRAM_WINDOW set; the script goes on when it ends, and a failure "
+        "is an error line.",
+        "COMMAND");
+    parser.addOptions({scriptOption, shotOption, timeoutOption, catalogueOption, afterShotOption});
     parser.process(app);
 
     bool timeoutOk = false;
@@ -55,6 +61,7 @@ int main(int argc, char *argv[])
 
     CDraxelHost host;
     host.SetScreenshotFile(parser.value(shotOption));
+    host.SetAfterScreenshot(parser.value(afterShotOption));
     QString error;
     if (!host.Load(&error) || !host.CreateControl(&error)) {
         CDraxelHost::PrintLine({{"host", "error"}, {"message", error}});

@@ -1,6 +1,7 @@
 #include "CMainWindow.h"
 
 #include "CExternLinks.h"
+#include "CHostEmbedWait.h"
 
 #include "DetailSearchRecordoThread.h"
 #include "MainWidget.h"
@@ -38,6 +39,9 @@
 namespace {
 const char *kModule = "CVorla";
 const int kCreatedReportDelayMs = 100;
+// A host takes the program's window in within milliseconds of its
+// announcement; one that has not after this is not going to.
+const int kHostEmbedWaitMs = 3000;
 const int kLoggedTextMax = 512;
 // Distinct command texts whose masked form is kept (the page repeats few).
 const size_t kMaskedCommandsKept = 64;
@@ -272,12 +276,33 @@ void CMainWindow::SetupForm()
 
 void CMainWindow::ShowAtStart()
 {
-    // Shown at once: with a host it is embedded as soon as the host asks;
-    // without one it is an ordinary window the user can see and close,
-    // never a hidden process.
-    show();
-    TRESSIC_LOGF(TRESSIC_INFO, kModule, "main window shown (%s)",
-                 m_pCommunication->IsLinked() ? "host linked" : "no host");
+    // Without a host: an ordinary window the user can see and close, never
+    // a hidden process. With one: mapped as a top-level window, a window
+    // manager would take it before the host could, so it is shown once the
+    // host has it (or after a bound: a host that does not embed it).
+    if (!m_pCommunication->IsLinked()) {
+        show();
+        TRESSIC_LOGF(TRESSIC_INFO, kModule, "main window shown (no host)");
+        return;
+    }
+    if (m_pEmbedWait)
+        return;
+    m_pEmbedWait = new CHostEmbedWait(this);
+    connect(m_pEmbedWait, &CHostEmbedWait::SigEnded, this, [this](bool bEmbedded) {
+        if (bEmbedded)
+            TRESSIC_LOGF(TRESSIC_INFO, kModule, "main window shown (taken in by the host)");
+        else
+            TRESSIC_LOGF(TRESSIC_WARN, kModule,
+                         "main window shown on its own: the host did not take it in within %d ms", kHostEmbedWaitMs);
+        show();
+    });
+    m_pEmbedWait->Start(kHostEmbedWaitMs);
+    TRESSIC_LOGF(TRESSIC_INFO, kModule, "main window waits for its host");
+}
+
+bool CMainWindow::IsAwaitingHost() const
+{
+    return m_pEmbedWait && m_pEmbedWait->IsWaiting();
 }
 
 void CMainWindow::NoteCommand(int cmd, const std::string &strText)
@@ -326,7 +351,8 @@ void CMainWindow::InitMainWindow()
         return;
     m_bInitStarted = true;
     m_commandHold.Begin();
-    show();
+    if (!IsAwaitingHost())
+        show();
     ShowOpenSoundDialog();
     aos_http_io_initialize(nullptr, 0);
     if (BuildMainWidget()) {
@@ -441,7 +467,10 @@ int CMainWindow::ShowOpenSoundDialog()
     connect(dialog.GetConfirmBtn(), &QPushButton::clicked, this, &CMainWindow::SlotOpenSoundDlg_Ok);
     connect(dialog.GetCancelBtn(), &QPushButton::clicked, this, &CMainWindow::SlotOpenSoundDlg_Cancel);
     dialog.setFixedSize(320, 180);
-    // Over the middle of the program's window, wherever the host put it.
+    // Over the middle of the program's window, wherever the host put it:
+    // asked once the host has it (within the wait's bound).
+    if (m_pEmbedWait)
+        m_pEmbedWait->WaitUntilEnded();
     const QPoint centre = mapToGlobal(QPoint(width() / 2, height() / 2));
     dialog.move(centre - QPoint(dialog.width() / 2, dialog.height() / 2));
     if (s_soundDialogHook)

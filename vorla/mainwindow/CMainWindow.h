@@ -68,6 +68,7 @@
 
 class CAnimationProgressBar;
 class CExternLinks;
+class CHostEmbedWait;
 class CMainToolBar;
 class CMultiPlayWndManger;
 class CommunicationWithOcx;
@@ -105,8 +106,11 @@ public:
     ~CMainWindow() override;
 
     CommunicationWithOcx *Communication() const { return m_pCommunication; }
-    // Shows the window as the program starts, with or without a host.
+    // Shows the window as the program starts: at once without a host; with
+    // one, once the host has taken it into its window (CHostEmbedWait).
     void ShowAtStart();
+    // True while a host's embedding is awaited and the window not shown.
+    bool IsAwaitingHost() const;
 
     // ---- Construction and initialisation ----
     int ShowOpenSoundDialog();
@@ -388,6 +392,7 @@ private:
     QTimer m_quietTrimTimer;
     QThreadPool m_trimPool; // its release runs here; waited for when the window goes
     bool m_bInitStarted = false;
+    CHostEmbedWait *m_pEmbedWait = nullptr; // with a host, until it has taken the window in
     // The device-information reads on a pool of their own: a thread started
     // per read cost the GUI thread up to a millisecond at every live start,
     // and a slow device's read (a request to it) must not hold the threads

@@ -152,7 +152,7 @@ void CMainWindow::StartDownloader()
     }
     // The user hears at once why the download cannot go on (the hand-off
     // still waits for the program, which someone may start).
-    downloader::Start(*m_pDownloaderLauncher);
+    downloader::Start(*m_pDownloaderLauncher, this);
 }
 
 void CMainWindow::slot_StartQDownload(QString strStartTime, QString strEndTime, QString strStoreName,

@@ -1,5 +1,7 @@
 // The main window's teardown. Order matters:
-//  0. the right-click tasks still reading the engine front end;
+//  0. the download hand-off, while the tip and the page can still hear that
+//     a task did not reach the download program; the right-click tasks
+//     still reading the engine front end;
 //  1. the timers;
 //  2. the threads that feed events to the page: the record-search worker,
 //     the usage-event collector and the device-information reads;
@@ -31,6 +33,8 @@ const char *kModule = "CVorla";
 
 CMainWindow::~CMainWindow()
 {
+    if (m_pDownloadHandOff)
+        m_pDownloadHandOff->Abandon();
     // Right-click tasks read the engine front end, deleted below.
     WaitRightClickTasks();
     // A corridor answer still on its way no longer reaches this window.

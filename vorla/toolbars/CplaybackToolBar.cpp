@@ -18,6 +18,7 @@
 
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QThreadPool>
 #include <QMouseEvent>
 #include <QTimer>
 #include <QToolButton>
@@ -421,20 +422,34 @@ void CplaybackToolBar::sendMessage()
         }
         TressicLog(TRESSIC_INFO, kModule, "[%s (%d)] : slot_StartQDownload  Open exe fileFullPath =%s",
                    "CplaybackToolBar::sendMessage", __LINE__, downloader::ProgramPath().toUtf8().constData());
-        downloader::Start(*m_launcher);
+        downloader::Start(*m_launcher, this);
         m_downloaderStarted = true;
         m_downloaderStartTick = now;
         return;
     }
-    // An empty raise: the download program comes to the front. Bounded, so a
-    // hung download program cannot freeze the bar.
-    win32::COPYDATASTRUCT data{kRaiseCode, 0, nullptr};
-    win32::DWORD_PTR result = 0;
-    if (!win32::SendMessageTimeoutW(window, win32::WM_COPYDATA, static_cast<win32::WPARAM>(effectiveWinId()),
-                                    reinterpret_cast<win32::LPARAM>(&data), win32::SMTO_ABORTIFHUNG,
-                                    static_cast<win32::UINT>(m_raiseTimeoutMs), &result))
-        TressicLog(TRESSIC_WARN, kModule, "[%s (%d)] : raise of the download program failed (error %lu)",
-                   "CplaybackToolBar::sendMessage", __LINE__, win32::GetLastError());
+    // An empty raise: the download program comes to the front. Sent from a
+    // pool thread, bounded, one at a time: a hung download program never
+    // holds the bar, and clicks meanwhile do not pile up messages.
+    if (m_raising->exchange(true)) {
+        TressicLog(TRESSIC_INFO, kModule, "the download program has not answered the last raise yet");
+        return;
+    }
+    const auto sender = static_cast<win32::WPARAM>(effectiveWinId());
+    const auto bound = static_cast<win32::UINT>(m_raiseTimeoutMs);
+    QThreadPool::globalInstance()->start([raising = m_raising, window, sender, bound] {
+        win32::COPYDATASTRUCT data{kRaiseCode, 0, nullptr};
+        win32::DWORD_PTR result = 0;
+        if (!win32::SendMessageTimeoutW(window, win32::WM_COPYDATA, sender, reinterpret_cast<win32::LPARAM>(&data),
+                                        win32::SMTO_ABORTIFHUNG, bound, &result))
+            TressicLog(TRESSIC_WARN, kModule, "[%s (%d)] : raise of the download program failed (error %lu)",
+                       "CplaybackToolBar::sendMessage", __LINE__, win32::GetLastError());
+        *raising = false;
+    });
+}
+
+bool CplaybackToolBar::IsRaising() const
+{
+    return *m_raising;
 }
 
 void CplaybackToolBar::ShowSpeedPopup()

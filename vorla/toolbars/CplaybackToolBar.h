@@ -7,7 +7,8 @@
 // pop-ups, keeps the speed chosen for each play window, starts or raises the
 // download program, and offers setters through which the main window keeps
 // the buttons in step. Which items may appear at all is the page's playback
-// hide mask. GUI thread only.
+// hide mask. GUI thread only; the raise of the download program is sent
+// from a pool thread, so a hung download program never holds the bar.
 #pragma once
 
 #include "stMonthRecordInfo.h"
@@ -18,6 +19,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <atomic>
 #include <cstdint>
 #include <ctime>
 #include <map>
@@ -121,6 +123,8 @@ public:
     // Bound of one raise message, ms.
     void SetRaiseTimeout(int ms);
     int RaiseTimeout() const { return m_raiseTimeoutMs; }
+    // A raise sent and not yet answered nor out of time.
+    bool IsRaising() const;
 
     // For the owner's tests.
     CLayout *LayoutPopup() const { return m_layout.get(); }
@@ -185,6 +189,8 @@ private:
     CProgramLauncher *m_launcher = nullptr;
     std::unique_ptr<CProgramLauncher> m_defaultLauncher;
     int m_raiseTimeoutMs = kDefaultRaiseTimeoutMs;
+    // Shared with the pool thread that sends the raise.
+    std::shared_ptr<std::atomic<bool>> m_raising = std::make_shared<std::atomic<bool>>(false);
     QTimer *m_pageLockTimer = nullptr;
     QTimer *m_pageUnlockTimer = nullptr;
 };

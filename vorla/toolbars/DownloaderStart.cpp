@@ -19,10 +19,15 @@ bool IsRunning()
     return win32::QueryProcessByExePath(ProgramPath().toStdString()) == win32::ProcessPresence::Running;
 }
 
-bool Start(CProgramLauncher &launcher)
+bool Start(CProgramLauncher &launcher, QObject *context)
 {
     const QString program = ProgramPath();
     const QFileInfo file(program);
+    launcher.SetEarlyEndReport(kStartUpMs, context, [](const QString &started, int exitCode) {
+        TressicLog(TRESSIC_WARN, "CVorla", "the download program %s ended within its start-up time (exit code %d)",
+                   started.toUtf8().constData(), exitCode);
+        ShowPopupTip(QString::fromUtf8(kStartFailedTip), kTipMs);
+    });
     if (launcher.Start(program, {}, file.absolutePath()))
         return true;
     const bool missing = !file.isFile() || !file.isExecutable();

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "download/engine/Appfun.h"
-#include "suite/testing/SavedVariables.h"
+#include "suite/testing/ScopedEnvironment.h"
 #include "suite/testing/SpinUntil.h"
 #include "download/engine/CDLConfigOper.h"
 #include "download/engine/CDlHooks.h"
@@ -250,7 +250,7 @@ protected:
     }
 
     // The caller's folders, which the next test finds again.
-    const suite::SavedVariables saved{"TMPDIR", "XDG_STATE_HOME"};
+    const suite::ScopedEnvironment saved = suite::ScopedEnvironment::Keeping({"TMPDIR", "XDG_STATE_HOME"});
     QTemporaryDir dir;
     std::unique_ptr<CDlTaskLayer> layer;
     std::mutex mutex;

@@ -2,7 +2,7 @@
 #include "download/engine/SqlMgr.h"
 
 #include "AppDirTest.h"
-#include "suite/testing/QtScopedEnvironment.h"
+#include "suite/testing/ScopedEnvironment.h"
 
 #include <QDir>
 #include <QFile>
@@ -752,7 +752,7 @@ TEST_F(SqlMgrTest, AnotherUserLeavesTheFirstUsersTasksAlone)
         EXPECT_TRUE(QFile::exists(app + "/" + name)) << name;
 
     // The first user's next start finds every task and takes the files over.
-    suite::QtScopedEnvironment environment;
+    suite::ScopedEnvironment environment;
     environment.Set("XDG_STATE_HOME", mine);
     m = Open();
     EXPECT_EQ(All(0), QStringList{"mine"});

@@ -3,12 +3,17 @@
 // widget here (on the event loop, while the start waits on another thread).
 #include "CDownloaderInstance.h"
 
+#include "mossen/UnixSocket.h"
+#include "suite/UniqueFd.h"
+#include "suite/testing/ScopedEnvironment.h"
 #include "suite/testing/SpinUntil.h"
+#include "tressic/PrivateDir.h"
 #include "tressic/Tressic.h"
 #include "win32/WindowMessage.h"
 #include "win32/WindowMessageReceiver.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
@@ -17,6 +22,7 @@
 
 #include <cstdlib>
 #include <fcntl.h>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <ostream>
@@ -30,7 +36,7 @@
 // Names a start's outcome in a failure's message.
 static void PrintTo(CDownloaderInstance::Start start, std::ostream *out)
 {
-    static const char *const kNames[] = {"Own", "Raised", "NoAnswer", "Unguarded"};
+    static const char *const kNames[] = {"Own", "Raised", "NoAnswer", "NoLock"};
     *out << kNames[static_cast<int>(start)];
 }
 
@@ -64,35 +70,6 @@ protected:
         *result = 0;
         return true;
     }
-};
-
-// Sets an environment variable (null: removes it) for one scope.
-class ScopedEnv {
-public:
-    ScopedEnv(const char *name, const char *value) : m_name(name)
-    {
-        const char *old = std::getenv(name);
-        m_hadOld = old != nullptr;
-        if (old)
-            m_old = old;
-        if (value)
-            ::setenv(name, value, 1);
-        else
-            ::unsetenv(name);
-    }
-    ~ScopedEnv()
-    {
-        if (m_hadOld)
-            ::setenv(m_name.c_str(), m_old.c_str(), 1);
-        else
-            ::unsetenv(m_name.c_str());
-    }
-    ScopedEnv(const ScopedEnv &) = delete;
-    ScopedEnv &operator=(const ScopedEnv &) = delete;
-
-private:
-    std::string m_name, m_old;
-    bool m_hadOld = false;
 };
 
 // A start on another thread, while this one serves the event loop.
@@ -135,13 +112,13 @@ protected:
         const std::string root = m_dir.path().toStdString();
         ASSERT_EQ(::mkdir((root + "/state").c_str(), 0700), 0);
         ASSERT_EQ(::mkdir((root + "/run").c_str(), 0700), 0);
-        m_state = std::make_unique<ScopedEnv>("XDG_STATE_HOME", (root + "/state").c_str());
-        m_runtime = std::make_unique<ScopedEnv>("XDG_RUNTIME_DIR", (root + "/run").c_str());
+        m_state = std::make_unique<suite::ScopedEnvironment>("XDG_STATE_HOME", (root + "/state").c_str());
+        m_runtime = std::make_unique<suite::ScopedEnvironment>("XDG_RUNTIME_DIR", (root + "/run").c_str());
     }
     std::string LockFile() const { return m_dir.path().toStdString() + "/state/vorla-suite/Downloader.lock"; }
 
     QTemporaryDir m_dir;
-    std::unique_ptr<ScopedEnv> m_state, m_runtime;
+    std::unique_ptr<suite::ScopedEnvironment> m_state, m_runtime;
 };
 
 TEST_F(DownloaderInstanceTest, TheFirstStartHoldsTheLockAndASecondWithoutAWindowLeavesAfterItsWait)
@@ -245,15 +222,15 @@ TEST_F(DownloaderInstanceTest, AWindowThatAnswersIsRaisedWhateverTheLock)
     } cases[] = {
         {"lock free, no window", true, false, Start::Own, true},
         {"lock free, a window answers", true, true, Start::Raised, false},
-        {"no state folder, no window", false, false, Start::Unguarded, false},
+        {"no state folder, no window", false, false, Start::NoLock, false},
         {"no state folder, a window answers", false, true, Start::Raised, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        std::unique_ptr<ScopedEnv> state, home;
+        std::unique_ptr<suite::ScopedEnvironment> state, home;
         if (!c.stateFolder) {
-            state = std::make_unique<ScopedEnv>("XDG_STATE_HOME", nullptr);
-            home = std::make_unique<ScopedEnv>("HOME", nullptr);
+            state = std::make_unique<suite::ScopedEnvironment>("XDG_STATE_HOME", nullptr);
+            home = std::make_unique<suite::ScopedEnvironment>("HOME", nullptr);
         }
         RaisedWindow window;
         if (c.window)
@@ -263,6 +240,80 @@ TEST_F(DownloaderInstanceTest, AWindowThatAnswersIsRaisedWhateverTheLock)
         EXPECT_EQ(instance.HoldsLock(), c.holds);
         EXPECT_EQ(window.seen.size(), c.window ? 1u : 0u);
     }
+}
+
+// Without the lock a start never runs beside another: a lock that cannot be
+// had in any of these ways makes each start leave, with the reason.
+TEST_F(DownloaderInstanceTest, WithoutTheLockEveryStartLeavesAndSaysWhy)
+{
+    const std::string state = m_dir.path().toStdString() + "/state/vorla-suite";
+    const std::string elsewhere = m_dir.path().toStdString() + "/elsewhere";
+    struct Case {
+        const char *name;
+        std::function<void()> arrange;
+        const char *reason; // part of the reason given
+    } cases[] = {
+        {"no HOME and no XDG_STATE_HOME", [] {}, "no private state folder"},
+        {"the state folder of another user", [] { tressic::SetExpectedOwnerForTest(::geteuid() + 1); },
+         "no private state folder"},
+        {"the lock file a symbolic link",
+         [&] {
+             ASSERT_EQ(::mkdir(state.c_str(), 0700), 0);
+             ASSERT_EQ(::symlink(elsewhere.c_str(), (state + "/Downloader.lock").c_str()), 0);
+         },
+         "Downloader.lock"},
+        {"the lock file a folder",
+         [&] {
+             ASSERT_EQ(::mkdir(state.c_str(), 0700), 0);
+             ASSERT_EQ(::mkdir((state + "/Downloader.lock").c_str(), 0700), 0);
+         },
+         "Downloader.lock"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        suite::ScopedEnvironment environment;
+        if (std::string(c.name).rfind("no HOME", 0) == 0)
+            environment.Set("XDG_STATE_HOME", nullptr).Set("HOME", nullptr);
+        c.arrange();
+        LogLines log;
+        CDownloaderInstance first, second;
+        EXPECT_EQ(ClaimWhileServing(first, 200), Start::NoLock);
+        EXPECT_EQ(ClaimWhileServing(second, 200), Start::NoLock);
+        EXPECT_FALSE(first.HoldsLock());
+        EXPECT_NE(first.Reason().find(c.reason), std::string::npos) << first.Reason();
+        EXPECT_NE(log.Text().find("this start leaves"), std::string::npos) << log.Text();
+        tressic::SetExpectedOwnerForTest(0);
+        QDir(QString::fromStdString(state)).removeRecursively();
+    }
+}
+
+// The window of the program that holds the lock is there but never answers
+// (the program is stopped): the start leaves at the raise's bound, and does
+// not take that for a raise; a second start does the same.
+TEST_F(DownloaderInstanceTest, AWindowThatNeverAnswersIsNotTakenForRaised)
+{
+    CDownloaderInstance first;
+    ASSERT_EQ(first.Claim(kTitle, 0), Start::Own);
+    const std::string path = win32::WindowMessageSocketPath(kTitle);
+    ASSERT_FALSE(path.empty());
+    int lock = -1;
+    suite::UniqueFd hung(ipc::ListenUnixSocket(path, &lock));
+    const suite::UniqueFd lockFd(lock);
+    ASSERT_TRUE(hung.IsValid());
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start + 1));
+        CDownloaderInstance next;
+        next.SetRaiseTimeout(200);
+        auto claim = std::async(std::launch::async, [&] { return next.Claim(kTitle, 60000); });
+        const bool ended = claim.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+        if (!ended)
+            hung.Reset(); // frees a start stuck on the connect
+        EXPECT_TRUE(ended) << "the start waited past its bound";
+        EXPECT_EQ(claim.get(), Start::NoAnswer);
+        EXPECT_FALSE(next.HoldsLock());
+        EXPECT_NE(next.Reason().find("did not answer"), std::string::npos) << next.Reason();
+    }
+    ::unlink(path.c_str());
 }
 
 } // namespace

@@ -4,7 +4,8 @@
 // exactly one stays, the others bring it to the front and leave, a task
 // handed over with dl-send reaches it, and after it quits every task handed
 // over is in its databases in the user's state folder (read with dl-db).
-#include "suite/testing/QtScopedEnvironment.h"
+#include "suite/testing/CopyTree.h"
+#include "suite/testing/ScopedEnvironment.h"
 #include "suite/testing/SpinUntil.h"
 
 #include <QCoreApplication>
@@ -19,8 +20,13 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
+#include <sys/types.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -98,8 +104,16 @@ protected:
         m_programs.clear();
     }
     QString AppDir() const { return m_root.path() + "/app"; }
-    // The user's state folder, which holds the task databases.
-    static QString DatabaseDir() { return qEnvironmentVariable("HOME") + "/.local/state/vorla-suite"; }
+    QString Home() const { return qEnvironmentVariable("HOME"); }
+    QString StateDir() const { return Home() + "/.local/state/vorla-suite"; }
+    // Lines of the programs' log holding `text`.
+    int LogLinesWith(const QString &text) const
+    {
+        QFile log(m_root.path() + "/logs/Downloader.log");
+        if (!log.open(QIODevice::ReadOnly))
+            return 0;
+        return QString::fromUtf8(log.readAll()).count(text);
+    }
     // The end of the programs' log, for a failure's message.
     std::string ProgramLog() const
     {
@@ -109,14 +123,15 @@ protected:
         return log.readAll().right(4000).toStdString();
     }
 
-    // Starts `count` programs one right after the other.
-    std::vector<QProcess *> StartAtOnce(int count)
+    // Starts `count` programs one right after the other; with `capture`
+    // their output is kept for the test.
+    std::vector<QProcess *> StartAtOnce(int count, bool capture = false)
     {
         std::vector<QProcess *> started;
         for (int i = 0; i < count; ++i) {
             auto program = std::make_unique<QProcess>();
             program->setWorkingDirectory(QStringLiteral("/"));
-            program->setProcessChannelMode(QProcess::ForwardedChannels);
+            program->setProcessChannelMode(capture ? QProcess::SeparateChannels : QProcess::ForwardedChannels);
             program->start(AppDir() + "/Downloader", QStringList());
             started.push_back(program.get());
             m_programs.push_back(std::move(program));
@@ -150,7 +165,7 @@ protected:
     {
         QSet<QString> stored;
         for (const char *which : {"download", "finish"}) {
-            const ToolRun run = RunTool(QStringLiteral("dl-db"), {DatabaseDir(), QString::fromLatin1(which)});
+            const ToolRun run = RunTool(QStringLiteral("dl-db"), {StateDir(), QString::fromLatin1(which)});
             EXPECT_EQ(run.exitCode, 0) << which << ": " << run.err.toStdString();
             for (const QByteArray &line : run.out.split('\n'))
                 if (!line.trimmed().isEmpty())
@@ -160,7 +175,7 @@ protected:
     }
 
     QTemporaryDir m_root;
-    suite::QtScopedEnvironment m_environment;
+    suite::ScopedEnvironment m_environment;
     std::vector<std::unique_ptr<QProcess>> m_programs;
 };
 
@@ -204,6 +219,101 @@ TEST_F(DownloaderStartTest, OfProgramsStartedAtOnceOneStaysAndKeepsEveryTaskHand
         for (const QString &task : handedOver)
             EXPECT_TRUE(stored.contains(task)) << task.toStdString() << " lost";
     }
+}
+
+// Without the lock no copy runs: in each of these states two programs
+// started at once both leave, say why on standard error, and serve no
+// window, so a task handed over is refused rather than taken and lost.
+TEST_F(DownloaderStartTest, WithoutTheLockADoubleStartLeavesAndRefusesTheTask)
+{
+    struct Case {
+        const char *name;
+        std::function<bool()> arrange; // false: cannot be arranged here
+    } cases[] = {
+        {"no HOME and no XDG_STATE_HOME",
+         [this] {
+             m_environment.Set("HOME", QString());
+             return true;
+         }},
+        {"the lock file a symbolic link",
+         [this] {
+             return QDir().mkpath(StateDir()) &&
+                    QFile::link(m_root.path() + "/elsewhere", StateDir() + "/Downloader.lock");
+         }},
+        {"the lock file a folder", [this] { return QDir().mkpath(StateDir() + "/Downloader.lock"); }},
+        // A real second owner needs root; without it the in-process test of
+        // the instance fakes the owner.
+        {"the state folder of another user",
+         [this] {
+             constexpr uid_t kNobody = 65534;
+             return ::geteuid() == 0 && QDir().mkpath(StateDir()) &&
+                    ::chown(QFile::encodeName(StateDir()).constData(), kNobody, kNobody) == 0;
+         }},
+    };
+    const QString home = Home();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.arrange()) {
+            std::printf("[ NOTE     ] \"%s\" not arranged (not root): the instance tests cover it\n", c.name);
+            continue;
+        }
+        const std::vector<QProcess *> programs = StartAtOnce(2, true);
+        for (QProcess *program : programs) {
+            ASSERT_TRUE(program->waitForFinished(kWaitMs)) << "a start without the lock kept running\n" << ProgramLog();
+            EXPECT_EQ(program->exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(program->exitCode(), 2);
+            const QByteArray err = program->readAllStandardError();
+            EXPECT_TRUE(err.contains("no single-program lock")) << err.toStdString();
+        }
+        const ToolRun sent = RunTool("dl-send", {"--task", TaskFile(QStringLiteral("refused")), "--timeout", "2000"});
+        EXPECT_EQ(sent.exitCode, 2) << "the task was not refused: " << sent.err.toStdString();
+        m_environment.Set("HOME", home);
+        QDir(StateDir()).removeRecursively();
+    }
+}
+
+// The first program is stopped (SIGSTOP) with its window served: the link
+// to it is then full of connections nobody takes. dl-send ends at its
+// bound, a second start leaves at the raise's bound with a non-zero code
+// and says why, a start still waiting ends at SIGTERM; the first one, let
+// go on, still runs and quits cleanly.
+TEST_F(DownloaderStartTest, StartsBehindAStoppedFirstCopyEndWithinTheirBound)
+{
+    QProcess *first = StartAtOnce(1).front();
+    ASSERT_TRUE(suite::SpinUntil([&] { return RunTool("dl-send", {"--raise"}).exitCode == 0; }, kWaitMs))
+        << ProgramLog();
+    ASSERT_EQ(::kill(static_cast<pid_t>(first->processId()), SIGSTOP), 0);
+    struct GoOn {
+        QProcess *program;
+        ~GoOn() { ::kill(static_cast<pid_t>(program->processId()), SIGCONT); }
+    } goOn{first};
+
+    // Enough look-ups and sends to fill the stopped program's queue.
+    for (int i = 0; i < 8; ++i) {
+        const ToolRun sent = RunTool("dl-send", {"--raise", "--timeout", "300"});
+        ASSERT_EQ(sent.exitCode, 3) << "dl-send: " << sent.err.toStdString();
+    }
+
+    QProcess *second = StartAtOnce(1, true).front();
+    ASSERT_TRUE(second->waitForFinished(kWaitMs)) << "the second start waited past its bound";
+    EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second->exitCode(), 1) << "a start that reached nobody said it raised the first one";
+    EXPECT_TRUE(second->readAllStandardError().contains("did not answer"));
+
+    const int asked = LogLinesWith(QStringLiteral("bringing its window to the front"));
+    QProcess *third = StartAtOnce(1, true).front();
+    ASSERT_TRUE(suite::SpinUntil(
+        [&] { return LogLinesWith(QStringLiteral("bringing its window to the front")) > asked; }, kWaitMs));
+    third->terminate();
+    ASSERT_TRUE(third->waitForFinished(kWaitMs));
+    EXPECT_EQ(third->exitStatus(), QProcess::CrashExit) << "ended by the signal, not by its own bound";
+
+    ::kill(static_cast<pid_t>(first->processId()), SIGCONT);
+    ASSERT_TRUE(suite::SpinUntil([&] { return RunTool("dl-send", {"--raise"}).exitCode == 0; }, kWaitMs))
+        << ProgramLog();
+    first->terminate();
+    ASSERT_TRUE(first->waitForFinished(kWaitMs));
+    EXPECT_EQ(first->exitCode(), 0);
 }
 
 int main(int argc, char **argv)

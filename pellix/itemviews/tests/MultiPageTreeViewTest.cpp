@@ -32,9 +32,23 @@ CTreeViewItem* Row(int i)
     return item;
 }
 
-std::unique_ptr<CTreeViewModel> Rows(int n)
+// Counts the reads of its rows' page keys: a proxy reads every row's key each
+// time it filters.
+class KeyReadCountingModel : public CTreeViewModel {
+public:
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role == CMultiPageTreeView::kPageKeyRole) {
+            ++keyReads;
+        }
+        return CTreeViewModel::data(index, role);
+    }
+    mutable int keyReads = 0;
+};
+
+template <typename Model = CTreeViewModel> std::unique_ptr<Model> Rows(int n)
 {
-    auto model = std::make_unique<CTreeViewModel>();
+    auto model = std::make_unique<Model>();
     model->setHeaderData(0, Qt::Horizontal, QStringLiteral("Name"));
     QList<CTreeViewItem*> items;
     for (int i = 0; i < n; ++i) {
@@ -89,6 +103,33 @@ TEST(MultiPageTreeView, PagesFollowTheTreeHeight)
     EXPECT_EQ(ColumnTexts(*paged.tree->model()).first(), QStringLiteral("Row 22"));
     EXPECT_EQ(paged.tree->model()->rowCount(), 8);
     EXPECT_NO_TESTER_FAILURES();
+}
+
+// Choosing the page already shown filters nothing again: the proxy reads no
+// row's key (a whole model's worth on every choice), no row leaves or
+// enters, and the current row stays where it was.
+TEST(MultiPageTreeView, ChoosingTheCurrentPageLeavesTheProxyAlone)
+{
+    auto model = Rows<KeyReadCountingModel>(300);
+    Paged paged(300);  // 11 rows a page
+    paged.frame.SetModel(model.get());
+    paged.GoTo(2);
+    QAbstractItemModel* shown = paged.tree->model();
+    paged.tree->setCurrentIndex(shown->index(4, 0));
+    QSignalSpy removed(shown, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy inserted(shown, &QAbstractItemModel::rowsInserted);
+    QSignalSpy layout(shown, &QAbstractItemModel::layoutChanged);
+    const int readsBefore = model->keyReads;
+
+    paged.GoTo(2);
+    EXPECT_EQ(model->keyReads, readsBefore) << "the shown page was filtered again";
+    EXPECT_TRUE(removed.isEmpty() && inserted.isEmpty() && layout.isEmpty());
+    EXPECT_EQ(paged.tree->currentIndex().data().toString(), QStringLiteral("Row 15"));
+    EXPECT_EQ(paged.pageLabel->text(), QStringLiteral("2/28"));
+
+    paged.GoTo(3);
+    EXPECT_GT(model->keyReads, readsBefore) << "another page is filtered";
+    EXPECT_EQ(ColumnTexts(*shown).first(), QStringLiteral("Row 22"));
 }
 
 // Another proxy on the same model sees the keys the view writes: nothing of

@@ -187,9 +187,11 @@ TEST(Hestra, PlainCopyDecryptsTheSoundToo)
 TEST(Hestra, ReleasedFromItsOwnCallback)
 {
     const auto stream = halvane::testing::CaptureRecording("HLVN00000001", 10, 1);
+    constexpr int kNotReturned = 1; // no HESTRA_ result
     struct Ctx {
         HESTRA_HANDLE h;
         std::atomic<int> calls{0};
+        std::atomic<int> released{kNotReturned}; // the release's result once it returned
     } ctx;
     ctx.h = Create(stream.header, nullptr);
     ASSERT_EQ(HESTRA_OK, HESTRA_Start(ctx.h, nullptr, nullptr));
@@ -198,14 +200,17 @@ TEST(Hestra, ReleasedFromItsOwnCallback)
         [](HESTRA_DETAIL_DATA *, void *u) {
             auto *c = static_cast<Ctx *>(u);
             if (c->calls++ == 3)
-                HESTRA_Release(c->h);
+                c->released = HESTRA_Release(c->h);
         },
         &ctx);
     for (const std::string &b : stream.blocks)
         if (HESTRA_InputData(ctx.h, 0, b.data(), unsigned(b.size())) == HESTRA_E_HANDLE)
             break;
-    EXPECT_TRUE(suite::SpinUntil([&] { return ctx.calls >= 4; }));
+    // The count goes up before the release starts: wait for the release itself.
+    ASSERT_TRUE(suite::SpinUntil([&] { return ctx.released != kNotReturned; }));
+    EXPECT_EQ(HESTRA_OK, ctx.released);
     EXPECT_EQ(HESTRA_E_HANDLE, HESTRA_Stop(ctx.h));
+    EXPECT_EQ(4, ctx.calls) << "no block goes out after the release";
 }
 
 TEST(Hestra, ReleaseWaitsForTheRunningCallbackAlsoBehindAnotherThreadsStop)

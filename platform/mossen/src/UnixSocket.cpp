@@ -1,9 +1,13 @@
 #include "mossen/UnixSocket.h"
 #include "suite/UniqueFd.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
+#include <thread>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -98,6 +102,64 @@ int ConnectUnixSocket(const std::string &path, std::string *error)
         SetError(error, ErrnoText("connect to " + path) + addr.Explain(path));
         return -1;
     }
+    return fd.Release();
+}
+
+int ConnectUnixSocketWithin(const std::string &path, int timeoutMs, std::string *error, bool *busy)
+{
+    using Clock = std::chrono::steady_clock;
+    // A full queue cannot be waited on with poll: the connect is tried again
+    // after a pause that grows to this.
+    constexpr std::chrono::milliseconds kLongestPause(20);
+    if (busy)
+        *busy = false;
+    SocketAddress addr;
+    if (!addr.Set(path, error))
+        return -1;
+    suite::UniqueFd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (!fd.IsValid()) {
+        SetError(error, ErrnoText("socket"));
+        return -1;
+    }
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(std::max(0, timeoutMs));
+    std::chrono::milliseconds pause(1);
+    for (;;) {
+        if (connect(fd.Get(), addr.Get(), addr.Size()) == 0)
+            break;
+        if (errno == EINTR)
+            continue;
+        if (errno == EINPROGRESS) {
+            // Not what local sockets do today; waited for all the same.
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+            pollfd p{fd.Get(), POLLOUT, 0};
+            int soError = 0;
+            socklen_t len = sizeof soError;
+            const bool ready = poll(&p, 1, static_cast<int>(std::max<int64_t>(0, left.count()))) == 1;
+            if (ready && getsockopt(fd.Get(), SOL_SOCKET, SO_ERROR, &soError, &len) == 0 && soError == 0)
+                break;
+            errno = ready ? soError : EAGAIN;
+            if (ready || Clock::now() < deadline) {
+                SetError(error, ErrnoText("connect to " + path) + addr.Explain(path));
+                return -1;
+            }
+        }
+        if (errno != EAGAIN) {
+            SetError(error, ErrnoText("connect to " + path) + addr.Explain(path));
+            return -1;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0) {
+            if (busy)
+                *busy = true;
+            SetError(error, "connect to " + path + ": the server takes no connections within " +
+                                std::to_string(timeoutMs) + " ms");
+            errno = ETIMEDOUT;
+            return -1;
+        }
+        std::this_thread::sleep_for(std::min(pause, left));
+        pause = std::min(pause * 2, kLongestPause);
+    }
+    fcntl(fd.Get(), F_SETFL, fcntl(fd.Get(), F_GETFL) & ~O_NONBLOCK);
     return fd.Release();
 }
 

@@ -18,6 +18,7 @@
 #include "SharedReader.h"
 #include "mossen/Transfer.h"
 #include "suite/UniqueFd.h"
+#include "suite/testing/ScopedEnvironment.h"
 #include "suite/testing/SpinUntil.h"
 #include "tressic/PrivateDir.h"
 #include "tressic/Tressic.h"
@@ -181,53 +182,25 @@ TEST(MossenPipePath, MapsOnlySafeNamesIntoThePrivateDirectory)
     }
 }
 
-// Sets an environment variable (or removes it, for null) for one scope.
-class ScopedEnv {
-public:
-    ScopedEnv(const char *name, const char *value) : m_name(name)
-    {
-        const char *old = getenv(name);
-        m_hadOld = old != nullptr;
-        if (old)
-            m_old = old;
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedEnv()
-    {
-        if (m_hadOld)
-            setenv(m_name.c_str(), m_old.c_str(), 1);
-        else
-            unsetenv(m_name.c_str());
-    }
-
-private:
-    std::string m_name, m_old;
-    bool m_hadOld = false;
-};
-
 // A home of its own and no private runtime folder: the state folder is used.
 class PipeFolderTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         m_home = MakeTempFolder("mossen-home");
-        m_env.emplace_back(std::make_unique<ScopedEnv>("HOME", m_home.c_str()));
-        m_env.emplace_back(std::make_unique<ScopedEnv>("XDG_STATE_HOME", nullptr));
-        m_env.emplace_back(std::make_unique<ScopedEnv>("XDG_RUNTIME_DIR", nullptr));
+        m_env = std::make_unique<suite::ScopedEnvironment>();
+        m_env->Set("HOME", m_home).Set("XDG_STATE_HOME", nullptr).Set("XDG_RUNTIME_DIR", nullptr);
     }
     void TearDown() override
     {
         tressic::SetExpectedOwnerForTest(0);
-        m_env.clear();
+        m_env.reset();
         std::string cmd = "rm -rf '" + m_home + "'";
         (void)!system(cmd.c_str());
     }
     std::string runDir() const { return m_home + "/.local/state/vorla-suite/run"; }
     std::string m_home;
-    std::vector<std::unique_ptr<ScopedEnv>> m_env;
+    std::unique_ptr<suite::ScopedEnvironment> m_env;
 };
 
 mode_t ModeOf(const std::string &path)
@@ -244,7 +217,7 @@ TEST_F(PipeFolderTest, SharedOrMissingRuntimeFolderGivesPrivateStateFolder)
     std::string shared = MakeTempFolder("mossen-rt");
     chmod(shared.c_str(), 0755);
     {
-        ScopedEnv rt("XDG_RUNTIME_DIR", shared.c_str());
+        suite::ScopedEnvironment rt("XDG_RUNTIME_DIR", shared.c_str());
         EXPECT_EQ(SocketDirectory(), runDir());
         chmod(shared.c_str(), 0700);
         EXPECT_EQ(SocketDirectory(), shared + "/vorla-suite");
@@ -305,7 +278,7 @@ TEST_F(PipeFolderTest, FolderOfAnotherUserLinkOrFileIsRefused)
 TEST_F(PipeFolderTest, NoHomeIsAClearError)
 {
     std::string error;
-    ScopedEnv home("HOME", nullptr);
+    suite::ScopedEnvironment home("HOME", nullptr);
     EXPECT_EQ(SocketPathForPipe(kPipe, &error), "");
     EXPECT_NE(error.find("HOME"), std::string::npos) << error;
 }
@@ -346,7 +319,7 @@ TEST_F(PipeFolderTest, DeepHomeFolderServesThePipe)
     ASSERT_LT(m_home.size() + 1, kHomeLength) << m_home;
     const std::string deep = m_home + "/" + std::string(kHomeLength - m_home.size() - 1, 'h');
     ASSERT_EQ(mkdir(deep.c_str(), 0700), 0);
-    ScopedEnv home("HOME", deep.c_str());
+    suite::ScopedEnvironment home("HOME", deep.c_str());
     const std::string path = SocketPathForPipe(kPipe);
     ASSERT_EQ(path, deep + "/.local/state/vorla-suite/run/{6F1C2A4E-0000-4000-8000-00000000AB01}");
     ASSERT_GT(path.size(), sizeof(sockaddr_un{}.sun_path));

@@ -95,7 +95,27 @@ INSTANTIATE_TEST_SUITE_P(
         MaskCase{R"({"h":"Bearer\u00a0X1","n":1})", R"({"h":"Bearer\u00a0***","n":1})"},
         MaskCase{R"({"h":"Bearer\u00A0X1"})", R"({"h":"Bearer\u00A0***"})"},
         MaskCase{"h=Bearer%C2%A0X1&y=2", "h=Bearer\xc2\xa0***&y=2"},
-        MaskCase{"h=Bearer%A0X1&y=2", "h=Bearer\\xA0***&y=2"}));
+        MaskCase{"h=Bearer%A0X1&y=2", "h=Bearer\\xA0***&y=2"},
+        // Every scheme's credential under a secret name, not only a bearer's.
+        MaskCase{"Authorization=Basic ZT18&y=2", "Authorization=***&y=2"},
+        MaskCase{"Authorization=Token X1&y=2", "Authorization=***&y=2"},
+        MaskCase{"Authorization=Digest X1&y=2", "Authorization=***&y=2"},
+        MaskCase{"Authorization=OSS id:X1&y=2", "Authorization=***&y=2"},
+        MaskCase{"auth=Basic%20X1&y=2", "auth=***&y=2"}, MaskCase{"auth = Basic\tX1", "auth = ***"},
+        MaskCase{R"({"Authorization": Basic\tX1, "n":1})", R"({"Authorization": ***, "n":1})"},
+        MaskCase{R"({"headers":"Authorization: Digest\tX1","n":1})", R"({"headers":"Authorization: ***","n":1})"},
+        MaskCase{"mode=Basic view", "mode=Basic view"}, MaskCase{"x Basic ZT18 y", "x Basic ZT18 y"},
+        // The other blanks a header can carry: narrow no-break, figure,
+        // ideographic and en space, raw, escaped in JSON and percent-encoded.
+        MaskCase{"x Bearer\u202FX1 y", "x Bearer\u202F*** y"}, MaskCase{"x Bearer\u2007X1 y", "x Bearer\u2007*** y"},
+        MaskCase{"x Bearer\u3000X1 y", "x Bearer\u3000*** y"}, MaskCase{"x Bearer\u2002X1 y", "x Bearer\u2002*** y"},
+        MaskCase{"Authorization=Basic\u3000X1&y=2", "Authorization=***&y=2"},
+        MaskCase{"Authorization:\u202FBearer\u202FX1", "Authorization:\u202F***"},
+        MaskCase{R"({"h":"Bearer\u202fX1","n":1})", R"({"h":"Bearer\u202f***","n":1})"},
+        MaskCase{R"({"h":"Bearer\u3000X1","n":1})", R"({"h":"Bearer\u3000***","n":1})"},
+        MaskCase{R"({"h":"X:\u2002Bearer X1"})", R"({"h":"X:\u2002Bearer ***"})"},
+        MaskCase{"h=Bearer%E2%80%87X1&y=2", "h=Bearer\u2007***&y=2"},
+        MaskCase{"x Bearer\u2010X1 y", "x Bearer\u2010X1 y"}));
 
 std::string PercentEncode(const std::string &in)
 {
@@ -132,6 +152,9 @@ TEST(MaskSecrets, NoPlantedSecretLeaksWhateverItsFormCommandOrEncoding)
         "Authorization=Bearer SECRET&serial=D1",          // a bearer value as a parameter
         "h=Bearer\xc2\xa0SECRET&serial=D1",               // a no-break space after "Bearer"
         R"({"h":"Bearer\u00a0SECRET"})",                  // the same, escaped in JSON
+        "Authorization=Basic SECRET&serial=D1",           // another scheme as a parameter
+        "x Bearer\u3000SECRET y",                         // an ideographic space after "Bearer"
+        R"({"h":"Bearer\u202fSECRET"})",                  // a narrow no-break space, escaped
     };
     const std::vector<std::string> commands = {"init", "preview", "playback", "snap", "request", "frame"};
     int planted = 0;
@@ -152,7 +175,7 @@ TEST(MaskSecrets, NoPlantedSecretLeaksWhateverItsFormCommandOrEncoding)
             }
         }
     }
-    EXPECT_EQ(planted, 252);
+    EXPECT_EQ(planted, 306);
 }
 
 struct EscapeCase {

@@ -267,7 +267,8 @@ bool GetDiskFreeSpaceEx(const std::string &path, uint64_t *freeForCaller, uint64
     return true;
 }
 
-pid_t StartProcess(const std::string &program, const std::vector<std::string> &args, const std::string &workDir)
+pid_t StartProcess(const std::string &program, const std::vector<std::string> &args, const std::string &workDir,
+                   std::function<void(int waitStatus)> ended)
 {
     if (program.empty())
         return -1;
@@ -305,9 +306,11 @@ pid_t StartProcess(const std::string &program, const std::vector<std::string> &a
     posix_spawnattr_destroy(&attr);
     if (rc != 0)
         return -1;
-    std::thread([pid] {
+    std::thread([pid, ended = std::move(ended)] {
         int status = 0;
         while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+        if (ended)
+            ended(status);
     }).detach();
     return pid;
 }

@@ -15,6 +15,7 @@
 #include <mutex>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 
 namespace win32 {
 
@@ -59,31 +60,63 @@ HandleTable &TitleHandles()
     return table;
 }
 
-// The receiver's socket, connected and proved to be this user's, or an
-// invalid fd with the reason in *error.
-UniqueFd ConnectToReceiver(const std::string &title, DWORD *error)
+// How a look-up or a send found the receiver's socket.
+enum class Reach {
+    Connected, // connected and proved to be this user's
+    Busy,      // this user's socket whose receiver takes no connections (stopped or hung)
+    Failed,    // no receiver, or one that may not be spoken to
+};
+
+// Whether the socket file is this user's: all a look-up can check of a
+// receiver that takes no connections (its folder is private already).
+bool IsOwnSocketFile(const std::string &path)
+{
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode) && st.st_uid == WindowMessageOwnUid();
+}
+
+// Connects to the receiver's socket within `bound` (0: one try, never
+// waiting); *fd gets the connection when it was made. The reason of a
+// failure in *error.
+Reach ReachReceiver(const std::string &title, std::chrono::milliseconds bound, UniqueFd *fd, DWORD *error)
 {
     std::string why;
     const std::string path = WindowMessageSocketPath(title, &why);
     if (path.empty()) {
         *error = ERROR_ACCESS_DENIED;
-        return UniqueFd();
+        return Reach::Failed;
     }
-    UniqueFd fd(ipc::ConnectUnixSocket(path));
-    if (!fd.IsValid()) {
-        *error = ERROR_INVALID_WINDOW_HANDLE;
-        return UniqueFd();
+    bool busy = false;
+    UniqueFd connected(ipc::ConnectUnixSocketWithin(path, static_cast<int>(bound.count()), &why, &busy));
+    if (!connected.IsValid()) {
+        if (busy && IsOwnSocketFile(path)) {
+            *error = ERROR_TIMEOUT;
+            return Reach::Busy;
+        }
+        *error = busy ? ERROR_ACCESS_DENIED : ERROR_INVALID_WINDOW_HANDLE;
+        return Reach::Failed;
     }
     ipc::PeerCredentials peer;
-    if (!ipc::GetPeerCredentials(fd.Get(), &peer) || peer.uid != WindowMessageOwnUid()) {
+    if (!ipc::GetPeerCredentials(connected.Get(), &peer) || peer.uid != WindowMessageOwnUid()) {
         TressicLog(TRESSIC_WARN, "win32",
                    "window messages: the receiver of a title is user %u, not this user; "
                    "nothing sent",
                    static_cast<unsigned>(peer.uid));
         *error = ERROR_ACCESS_DENIED;
-        return UniqueFd();
+        return Reach::Failed;
     }
-    return fd;
+    *fd = std::move(connected);
+    return Reach::Connected;
+}
+
+// A look-up: whether a receiver of this user serves the title, without
+// waiting for it. One that takes no connections is there all the same (as
+// a hung window is found), and its messages time out.
+bool IsReceiverThere(const std::string &title, DWORD *error)
+{
+    UniqueFd probe;
+    // Connect and close: the receiver counts that as no message.
+    return ReachReceiver(title, std::chrono::milliseconds(0), &probe, error) != Reach::Failed;
 }
 
 // Waits until the socket is ready for `events`; false after the deadline.
@@ -154,8 +187,14 @@ bool SendCopyData(HWND window, UINT message, WPARAM wParam, LPARAM lParam, std::
     }
     const Clock::time_point deadline = Clock::now() + bound;
     DWORD error = ERROR_SUCCESS;
-    UniqueFd fd = ConnectToReceiver(title, &error);
-    if (!fd.IsValid()) {
+    UniqueFd fd;
+    // The connect counts against the bound: a receiver that takes no
+    // connections costs the bound, never more.
+    const Reach reach = ReachReceiver(title, bound, &fd, &error);
+    if (reach == Reach::Busy)
+        TressicLog(TRESSIC_WARN, "win32", "window messages: the receiver took no connection within %lld ms",
+                   static_cast<long long>(bound.count()));
+    if (reach != Reach::Connected) {
         SetLastError(error);
         return false;
     }
@@ -202,11 +241,11 @@ HWND FindWindowW(const wchar_t * /*className*/, const wchar_t *windowName)
     }
     const std::string title = FromWide(CP_UTF8, windowName);
     DWORD error = ERROR_SUCCESS;
-    // Connect and close: the receiver counts that as no message.
-    if (!ConnectToReceiver(title, &error).IsValid()) {
+    if (!IsReceiverThere(title, &error)) {
         SetLastError(error);
         return nullptr;
     }
+    SetLastError(ERROR_SUCCESS);
     return TitleHandles().HandleFor(title);
 }
 
@@ -216,7 +255,7 @@ BOOL IsWindow(HWND window)
     if (title.empty())
         return 0;
     DWORD error = ERROR_SUCCESS;
-    return ConnectToReceiver(title, &error).IsValid() ? 1 : 0;
+    return IsReceiverThere(title, &error) ? 1 : 0;
 }
 
 LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam)

@@ -1,6 +1,7 @@
 // The window-message wire: request reader, reply and title encoding.
 #include "win32/WindowMessage.h"
 #include "win32/WindowMessageWire.h"
+#include "suite/UniqueFd.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -110,11 +112,15 @@ TEST(WindowMessageWire, LongTitlesInADeepFolderGetTheirDigestName)
         std::string path;
         ~Remove() { std::filesystem::remove_all(path); }
     } remove{base};
+    // Named through an open descriptor ("/proc/self/fd/N", a few bytes), the
+    // folder has the same short name however deep the temporary folder is.
+    const suite::UniqueFd held(::open(base.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    ASSERT_TRUE(held.IsValid()) << base;
+    const std::string shortBase = "/proc/self/fd/" + std::to_string(held.Get());
+    ASSERT_LT(shortBase.size(), 50u);
     // A folder of 60 bytes: the short title's encoded name fits below it,
     // the long one's does not.
-    if (base.size() > 50)
-        GTEST_SKIP() << "the temporary folder is too deep for this test: " << base;
-    const std::string deep = base + "/" + std::string(59 - base.size(), 'd');
+    const std::string deep = shortBase + "/" + std::string(59 - shortBase.size(), 'd');
     ASSERT_EQ(::mkdir(deep.c_str(), 0700), 0);
     win32::SetWindowMessageDirectoryForTest(deep);
     const std::string shortTitle = "下载中心";

@@ -225,6 +225,26 @@ protected:
                           CE2eHarness::kDefaultWaitMs, from));
     }
 
+    // The numbers of the lines from a line on that carry the program's
+    // events, in their order.
+    QList<int> ProgramEventLines(int from) const
+    {
+        QList<int> out;
+        for (int i = from; i < m_run.LineCount(); ++i)
+            if (m_run.Lines()[i].contains("event"))
+                out.push_back(i);
+        return out;
+    }
+
+    // The host's lines from a line on, numbered, for a failure's message.
+    QString LinesSeen(int from) const
+    {
+        QString out;
+        for (int i = from; i < m_run.LineCount(); ++i)
+            out += QStringLiteral("%1: %2\n").arg(i).arg(e2e::Compact(m_run.Lines()[i]));
+        return out;
+    }
+
     // Waits until `count` play events have come from a line on.
     bool WaitPlayEvents(int count, int from)
     {
@@ -308,7 +328,13 @@ TEST_F(LiveView, FourStartsShowFourPicturesAndReportEachStartInOrder)
             },
             from);
         ASSERT_GE(playEvent, 0);
-        EXPECT_EQ(sucess, playEvent + 1) << "the two events of one start come together, play event first";
+        // The program sends the two at once; the host prints its own lines
+        // (its page's answers) whenever they are due, so those may come
+        // between: the next line of the program is the "PlaySucess".
+        const QList<int> programLines = ProgramEventLines(from);
+        EXPECT_EQ(programLines.value(programLines.indexOf(playEvent) + 1, -1), sucess)
+            << "the two events of one start come together, play event first; the lines seen:\n"
+            << LinesSeen(from).toStdString();
         EXPECT_EQ(m_run.Lines()[playEvent]["event"]["arguments"]["channelId"].toString(), ChannelId(i + 1));
     }
     const QImage shot = ScreenshotShowing("live-four.png", 2, {0, 1, 2, 3});

@@ -1,8 +1,10 @@
 #include "CDownloadHandOff.h"
 
 #include "DownloadTaskRequest.h"
+#include "tressic/Tressic.h"
 #include "win32/WindowMessage.h"
 
+#include <QCoreApplication>
 #include <QThread>
 #include <QTimer>
 
@@ -82,8 +84,45 @@ CDownloadHandOff::CDownloadHandOff(std::unique_ptr<Link> link, QObject *parent)
 CDownloadHandOff::~CDownloadHandOff()
 {
     m_retryTimer->stop();
-    m_thread->quit();
+    EndWorker();
+    if (!m_task.isEmpty())
+        LogNotDelivered(m_task, "the hand-off ended while it waited for the download program's window");
+    if (m_sending > 0)
+        TressicLog(TRESSIC_WARN, "CVorla", "%d download task(s) were being sent as the hand-off ended: not reported",
+                   m_sending);
+}
+
+void CDownloadHandOff::EndWorker()
+{
+    if (m_thread->isFinished())
+        return;
+    // Behind the sends already queued, so that each of them runs (bounded)
+    // and reports.
+    QThread *thread = m_thread;
+    QMetaObject::invokeMethod(
+        m_worker, [thread] { thread->quit(); }, Qt::QueuedConnection);
     m_thread->wait();
+}
+
+void CDownloadHandOff::Abandon()
+{
+    m_abandoned = true;
+    m_retryTimer->stop();
+    EndWorker();
+    // The results of the sends that ended meanwhile, reported now.
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    if (m_task.isEmpty())
+        return;
+    const QJsonObject task = m_task;
+    m_task = QJsonObject();
+    LogNotDelivered(task, "the hand-off ended while it waited for the download program's window");
+    emit sigNotFound(task);
+}
+
+void CDownloadHandOff::LogNotDelivered(const QJsonObject &task, const char *why)
+{
+    TressicLog(TRESSIC_WARN, "CVorla", "download task not delivered: %s: %s", why,
+               DownloadTaskRequest::LogSummary(task).toUtf8().constData());
 }
 
 void CDownloadHandOff::SetRetryInterval(int ms)
@@ -98,7 +137,15 @@ void CDownloadHandOff::SetSendTimeout(int ms)
 
 void CDownloadHandOff::Submit(const QJsonObject &task, quintptr senderId)
 {
+    if (m_abandoned) {
+        LogNotDelivered(task, "the hand-off has ended");
+        emit sigNotFound(task);
+        return;
+    }
     m_retryTimer->stop();
+    const QString indexKey = QStringLiteral("strTaskIndex");
+    if (!m_task.isEmpty() && m_task.value(indexKey) != task.value(indexKey))
+        LogNotDelivered(m_task, "a newer task took its place while it waited for the download program's window");
     m_task = task;
     m_senderId = senderId;
     m_failedSearches = 0;

@@ -6,7 +6,10 @@
 // program never blocks the GUI thread. Results come back on the GUI thread.
 //
 // Only the newest task is handled: a new Submit ends the retries of the
-// one before (a send already under way still reports).
+// one before (a send already under way still reports); the one dropped so
+// is logged as not delivered. No task is dropped without a word: at release
+// or quit the owner calls Abandon, which reports a task still waiting for
+// the window as not found; one still held when the object goes is logged.
 #pragma once
 
 #include <QByteArray>
@@ -44,8 +47,15 @@ public:
 
     // Null link: the real one.
     explicit CDownloadHandOff(std::unique_ptr<Link> link = nullptr, QObject *parent = nullptr);
-    // Waits for a send under way (at most its bound).
+    // Waits for a send under way (at most its bound); logs a task still
+    // waiting for the window as not delivered.
     ~CDownloadHandOff() override;
+
+    // The end of the hand-off (release or quit), while the owner can still
+    // tell the user: a send under way is waited for (at most its bound) and
+    // reported, a task still waiting for the window is reported through
+    // sigNotFound. Later tasks are reported the same way at once.
+    void Abandon();
 
     void SetRetryInterval(int ms);
     void SetSendTimeout(int ms);
@@ -72,6 +82,10 @@ private:
     class Worker;
     void TryFind();
     void OnSendDone(QJsonObject task, bool ok, QString error);
+    // Stops the worker after the sends queued to it.
+    void EndWorker();
+    // Logs a task that never reached the download program.
+    static void LogNotDelivered(const QJsonObject &task, const char *why);
 
     std::unique_ptr<Link> m_link;
     QThread *m_thread = nullptr;
@@ -82,4 +96,5 @@ private:
     int m_failedSearches = 0;
     int m_sending = 0;
     int m_sendTimeoutMs = kDefaultSendTimeoutMs;
+    bool m_abandoned = false;
 };

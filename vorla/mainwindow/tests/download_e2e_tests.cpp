@@ -13,7 +13,8 @@
 #include "GlobalApplication.h"
 #include "SimulatedPlayback.h"
 #include "stInitParam.h"
-#include "suite/testing/QtScopedEnvironment.h"
+#include "suite/testing/CopyTree.h"
+#include "suite/testing/ScopedEnvironment.h"
 #include "suite/testing/SpinUntil.h"
 #include "win32/Process.h"
 
@@ -158,7 +159,7 @@ protected:
     }
 
     QTemporaryDir m_root;
-    suite::QtScopedEnvironment m_environment;
+    suite::ScopedEnvironment m_environment;
     std::string m_savedAppDir;
     std::unique_ptr<DownloaderProcesses> m_downloaders;
     std::unique_ptr<CMainWindow> m_window;

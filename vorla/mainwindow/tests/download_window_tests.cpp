@@ -30,6 +30,7 @@
 #include "brantel/testing/DayCellMarks.h"
 #include "garrow/GarrowTestHooks.h"
 #include "stInitParam.h"
+#include "mossen/UnixSocket.h"
 #include "suite/UniqueFd.h"
 #include "suite/testing/SpinUntil.h"
 #include "tressic/Tressic.h"
@@ -61,10 +62,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -130,8 +134,17 @@ public:
     }
     ~SilentWindow() { ::unlink(m_path.c_str()); }
     bool ok() const { return m_ok; }
+    // Connections nobody takes until the queue is full (a stopped program).
+    void FillQueue()
+    {
+        for (bool busy = false; !busy && m_queued.size() < 1000;)
+            m_queued.emplace_back(ipc::ConnectUnixSocketWithin(m_path, 0, nullptr, &busy));
+    }
+    // Frees whoever waits to connect.
+    void Close() { m_fd.Reset(); }
 
 private:
+    std::vector<suite::UniqueFd> m_queued;
     suite::UniqueFd m_fd;
     bool m_ok = false;
     std::string m_path;
@@ -547,6 +560,78 @@ TEST_F(CMainWindowDownloadTest, AReceiverHoldingItsReplyNeitherBlocksTheWindowNo
     EXPECT_FALSE(StoredTask().isEmpty()) << "a failed send keeps the task";
     std::lock_guard<std::mutex> lock(m_logMutex);
     EXPECT_NE(m_log.find("not handed over"), std::string::npos);
+}
+
+// A stopped download program: its window's socket is there with a full
+// queue nobody takes. The range's look-up and the hand-off's search return
+// at once (a watchdog would free them), the program is not started again,
+// and the send ends at its bound as not handed over.
+TEST_F(CMainWindowDownloadTest, AStoppedDownloadProgramNeverHoldsTheWindow)
+{
+    SilentWindow stopped(win32::WindowMessageSocketPath("下载中心"));
+    ASSERT_TRUE(stopped.ok());
+    stopped.FillQueue();
+    W().DownloadHandOff()->SetSendTimeout(300);
+    std::promise<void> returned;
+    std::atomic<bool> freed{false};
+    std::thread watchdog([&, done = returned.get_future()] {
+        if (done.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+            freed = true;
+            stopped.Close();
+        }
+    });
+    PlaybackChannel(0, 0);
+    const QDateTime now = QDateTime::currentDateTime();
+    W().SlotDateTimeRange(now.addSecs(-600), now.addSecs(-300));
+    Answer("2026-03-01 10:00:00", "2026-03-01 10:05:00");
+    returned.set_value();
+    watchdog.join();
+    EXPECT_FALSE(freed) << "the window waited for the stopped program";
+    EXPECT_TRUE(m_launcher.started.isEmpty()) << "its window is there";
+    ASSERT_TRUE(suite::SpinUntil([&] { return !W().DownloadHandOff()->IsSending(); }));
+    EXPECT_FALSE(StoredTask().isEmpty()) << "a failed send keeps the task";
+    std::lock_guard<std::mutex> lock(m_logMutex);
+    EXPECT_NE(m_log.find("not handed over"), std::string::npos);
+}
+
+// The video program quits while the hand-off still looks for the download
+// program's window: the task is reported as not delivered, in the tip and
+// the log, not dropped without a word.
+TEST_F(CMainWindowDownloadTest, AHandOffStillWaitingAtQuitIsReportedNotDelivered)
+{
+    W().DownloadHandOff()->SetRetryInterval(60000);
+    PlaybackChannel(0, 0);
+    Answer("2026-03-01 10:00:00", "2026-03-01 10:05:00");
+    ASSERT_TRUE(W().DownloadHandOff()->IsRetrying());
+    m_window.reset();
+    EXPECT_TRUE(HasTip(QStringLiteral("下载器未启动")));
+    std::lock_guard<std::mutex> lock(m_logMutex);
+    EXPECT_NE(m_log.find("download task not delivered"), std::string::npos) << m_log;
+}
+
+// The page's range starts a download program that is there but ends at
+// once with an error (a missing library): said as a failed start, as the
+// playback bar's button says it.
+TEST_F(CMainWindowDownloadTest, ADownloadProgramThatEndsAtOnceIsAFailedStart)
+{
+    QTemporaryDir app;
+    ASSERT_TRUE(app.isValid());
+    QFile program(app.path() + "/Downloader");
+    ASSERT_TRUE(program.open(QIODevice::WriteOnly));
+    program.write("#!/bin/sh\nexit 127\n");
+    program.close();
+    program.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    struct AppDir {
+        std::string saved = win32::GetAppDir();
+        ~AppDir() { win32::SetAppDirForTest(saved); }
+    } appDir;
+    win32::SetAppDirForTest(app.path().toStdString());
+    CProgramLauncher real;
+    m_window->SetDownloaderLauncherForTest(&real);
+    const QDateTime now = QDateTime::currentDateTime();
+    W().SlotDateTimeRange(now.addSecs(-600), now.addSecs(-300));
+    EXPECT_TRUE(suite::SpinUntil([&] { return HasTip(QStringLiteral("下载器启动失败")); }));
+    m_window->SetDownloaderLauncherForTest(&m_launcher);
 }
 
 // ---- Download messages ----

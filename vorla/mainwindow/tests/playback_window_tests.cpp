@@ -6,6 +6,7 @@
 #include "MainWindowTestBase.h"
 
 #include "CAnimationProgressBar.h"
+#include "HiddenWindowStarts.h"
 #include "CMultiPlayWndManger.h"
 #include "CPlayWidget.h"
 #include "CplaybackToolBar.h"
@@ -511,50 +512,15 @@ TEST_F(CMainWindowPlaybackTest, AnotherDayOfAPlayingChannelPlaysInItsWindow)
     }
 }
 
-// The playback twin of the live view's rule: a smaller layout hides windows
-// that go on playing; a start of a channel one of them plays (another day
-// of it here) plays in view, and the hidden window gives it up, also in the
-// one-window layout; a selection left on a hidden window sends a start to
-// the first free window in view.
+// The shared rule of hidden windows (HiddenWindowStarts.h), started as the
+// page starts playbacks of today (the last start another day of its channel).
 TEST_F(CMainWindowPlaybackTest, AStartNeverPlaysUnseenNorTwice)
 {
-    struct Case {
-        const char *what;
-        int before; // windows of the layout the starts filled
-        int starts; // today's playbacks of A, B, ... in windows 0, 1, ...
-        int closed; // a window the user closed then, or -1
-        int after;  // windows of the smaller layout
-        const char *start;
-        std::map<int, std::string> playing; // window: channel
-        std::vector<int> closeEvents;
-        int startedIn;
-    } cases[] = {
-        {"channel of a hidden window, four of nine shown",
-         9,
-         5,
-         2,
-         4,
-         "E",
-         {{0, "A"}, {1, "B"}, {2, "E"}, {3, "D"}},
-         {4},
-         2},
-        {"channel of a hidden window, one of four shown", 4, 2, -1, 1, "A", {{1, "B"}, {2, "A"}}, {0}, 2},
-        {"another channel while the selection is hidden",
-         9,
-         5,
-         2,
-         4,
-         "F",
-         {{0, "A"}, {1, "B"}, {2, "F"}, {3, "D"}, {4, "E"}},
-         {},
-         2},
-    };
-    for (const Case &c : cases) {
+    for (const hidden_window::Case &c : hidden_window::Cases()) {
         SCOPED_TRACE(c.what);
         Layout(c.before);
-        const char *const serials[] = {"A", "B", "C", "D", "E"};
         for (int i = 0; i < c.starts; ++i)
-            W().startPlayback(StartText(serials[i]));
+            W().startPlayback(StartText(hidden_window::kSerials[i]));
         if (c.closed >= 0)
             emit Grid().SigClosePlay(c.closed);
         // As the page's or a bar's layout switch: the selection stays.

@@ -17,7 +17,7 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
-#include "suite/testing/SavedVariables.h"
+#include "suite/testing/ScopedEnvironment.h"
 #include "suite/testing/TempName.h"
 
 namespace {
@@ -52,8 +52,9 @@ struct ArgCase {
 
 TEST(VorlaWithoutHost, AnyArgumentStartsAVisibleProgramThatEndsOnSigterm)
 {
-    const suite::SavedVariables saved{
-        "HOME", "XDG_RUNTIME_DIR", "XDG_STATE_HOME", "TRESSIC_LOG_DIR", "TRESSIC_CONSOLE", "QT_QPA_PLATFORM", "TMPDIR"};
+    const auto saved =
+        suite::ScopedEnvironment::Keeping({"HOME", "XDG_RUNTIME_DIR", "XDG_STATE_HOME", "TRESSIC_LOG_DIR",
+                                           "TRESSIC_CONSOLE", "QT_QPA_PLATFORM", "TMPDIR"});
     std::string tmpl = suite::TempName("vorla-program");
     const std::string home = mkdtemp(tmpl.data());
     const std::string logs = home + "/logs";

@@ -9,6 +9,7 @@
 #include "garrow/GarrowTestHooks.h"
 #include "mossen/UnixSocket.h"
 #include "suite/UniqueFd.h"
+#include "suite/testing/SpinUntil.h"
 #include "win32/Clock.h"
 #include "win32/Process.h"
 #include "win32/WindowMessage.h"
@@ -23,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <future>
 #include <mutex>
 #include <poll.h>
 #include <sys/socket.h>
@@ -51,9 +53,9 @@ public:
     std::vector<Call> calls;
 };
 
-// The download program's end of the link on a thread of its own, since the
-// bar's send blocks the GUI thread: it reads each request and answers it, or
-// with `answer` false holds the connection open without a word.
+// The download program's end of the link on a thread of its own: it reads
+// each request and answers it, or with `answer` false holds the connection
+// open without a word.
 class FakeDownloader {
 public:
     explicit FakeDownloader(bool answer) : m_answer(answer)
@@ -288,6 +290,7 @@ TEST_F(DownloadCentreTest, ARunningProgramGetsTheEmptyRaise)
     ASSERT_TRUE(downloader.Listening());
     Click();
     EXPECT_TRUE(launcher.calls.empty());
+    ASSERT_TRUE(suite::SpinUntil([&] { return !downloader.Requests().empty() && !bar->IsRaising(); }));
     const std::vector<win32::WindowMessageRequest> requests = downloader.Requests();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].message, win32::WM_COPYDATA);
@@ -305,10 +308,82 @@ TEST_F(DownloadCentreTest, AHungProgramCostsOnlyTheBound)
     QElapsedTimer clock;
     clock.start();
     Click();
+    ASSERT_TRUE(suite::SpinUntil([&] { return !bar->IsRaising(); }));
     // Far below the link's own 30 s default.
     EXPECT_LT(clock.elapsed(), 10000);
     EXPECT_EQ(downloader.Requests().size(), 1u);
     EXPECT_TRUE(launcher.calls.empty());
+}
+
+// A stopped download program: its window's socket is there, its queue full,
+// nobody accepts. Every click returns at once (the look-up does not wait,
+// the raise waits on a pool thread, one at a time), and nothing is started.
+TEST_F(DownloadCentreTest, AStoppedProgramNeverHoldsTheBar)
+{
+    const std::string path = win32::WindowMessageSocketPath("下载中心");
+    int lock = -1;
+    suite::UniqueFd stopped(ipc::ListenUnixSocket(path, &lock));
+    const suite::UniqueFd lockFd(lock);
+    ASSERT_TRUE(stopped.IsValid());
+    std::vector<suite::UniqueFd> queued;
+    for (bool busy = false; !busy && queued.size() < 1000;)
+        queued.emplace_back(ipc::ConnectUnixSocketWithin(path, 0, nullptr, &busy));
+    // Frees a click stuck on the connect, so that a failure cannot hang.
+    std::promise<void> clicked;
+    std::atomic<bool> freed{false};
+    std::thread watchdog([&, done = clicked.get_future()] {
+        if (done.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+            freed = true;
+            stopped.Reset();
+        }
+    });
+    bar->SetRaiseTimeout(30000);
+    for (int i = 0; i < 12; ++i)
+        Click();
+    clicked.set_value();
+    watchdog.join();
+    EXPECT_FALSE(freed) << "a click waited for the stopped program";
+    EXPECT_TRUE(bar->IsRaising()) << "the raise waits on its own thread";
+    EXPECT_TRUE(launcher.calls.empty());
+    EXPECT_TRUE(Tips().isEmpty());
+    // The program goes away: the raise ends at once.
+    stopped.Reset();
+    ::unlink(path.c_str());
+    EXPECT_TRUE(suite::SpinUntil([&] { return !bar->IsRaising(); }));
+}
+
+// A program that is there but ends at once with an error (a missing
+// library: 127) or by a signal is reported as a failed start, as one that
+// cannot be started at all.
+TEST_F(DownloadCentreTest, AProgramThatEndsWithinItsStartUpIsAFailedStart)
+{
+    const std::string saved = win32::GetAppDir();
+    struct RestoreAppDir {
+        std::string dir;
+        ~RestoreAppDir() { win32::SetAppDirForTest(dir); }
+    } restore{saved};
+    win32::SetAppDirForTest(m_dir.path().toStdString());
+    bar->SetLauncher(nullptr); // the real one
+    const struct {
+        const char *what;
+        const char *end; // the program's last line
+    } cases[] = {{"a missing library", "exit 127"}, {"ended by a signal", "kill -KILL $$"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString program = m_dir.filePath(QStringLiteral("Downloader"));
+        QFile::remove(program);
+        QFile file(program);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("#!/bin/sh\n") + c.end + "\n");
+        file.close();
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        garrow_test::ClearTipHistory();
+        m_now += 10000; // past the start guard
+        Click();
+        EXPECT_TRUE(suite::SpinUntil([&] { return Tips().contains(QStringLiteral("下载器启动失败")); }))
+            << Tips().join(", ").toStdString();
+        EXPECT_EQ(Tips().size(), 1);
+    }
 }
 
 TEST_F(DownloadCentreTest, TheBoundComesFromTheSettings)

@@ -13,6 +13,11 @@ namespace ipc {
 
 // Connected socket, or -1 with the reason in *error.
 int ConnectUnixSocket(const std::string &path, std::string *error = nullptr);
+// The same without ever blocking past `timeoutMs` (0: one try): a server
+// whose queue is full (stopped, or not accepting) is tried again until then,
+// and then the call fails with *busy set (the server is there but does not
+// take connections). The socket returned blocks as ConnectUnixSocket's does.
+int ConnectUnixSocketWithin(const std::string &path, int timeoutMs, std::string *error = nullptr, bool *busy = nullptr);
 // Listening socket bound to path, or -1 with the reason in *error. A stale
 // socket file (nobody serving it) is replaced; a served one is left alone and
 // the call fails. *lockFd gets the lock that marks the pipe as served; close

@@ -24,9 +24,10 @@ bool GetDiskFreeSpaceEx(const std::string &path, uint64_t *freeForCaller, uint64
 
 // Starts `program` with `args` (no shell is involved) in `workDir` (empty:
 // the current folder). Returns the process id, or -1. The child is reaped in
-// the background when it ends.
+// the background when it ends; `ended` (optional) then runs on the reaping
+// thread with its wait status.
 pid_t StartProcess(const std::string &program, const std::vector<std::string> &args = {},
-                   const std::string &workDir = {});
+                   const std::string &workDir = {}, std::function<void(int waitStatus)> ended = {});
 
 // Live processes of the current user whose program name matches `name`
 // (case-insensitive; a ".exe" suffix on either side is ignored).

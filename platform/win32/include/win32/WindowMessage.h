@@ -9,8 +9,10 @@
 // checks the receiver's uid before it writes a byte (the payload carries an
 // access token), the receiver checks each sender's.
 //
-// Thread contract: any thread; the last error is per thread. SendMessageW
-// blocks the caller until the reply or the time-out.
+// Thread contract: any thread; the last error is per thread. FindWindowW and
+// IsWindow never wait for the receiver; SendMessageW and SendMessageTimeoutW
+// block the caller until the reply or the time-out, whatever the receiver
+// does (a stopped one, whose queue is full, included).
 #pragma once
 
 #include <chrono>
@@ -70,14 +72,17 @@ struct MSG {
 DWORD GetLastError();
 void SetLastError(DWORD error);
 
-// A handle when a same-user receiver answers on the title's socket, else
-// null. The class name is accepted but not compared.
+// A handle when a same-user receiver serves the title's socket, else null.
+// A receiver that takes no connections (stopped, or hung with its queue
+// full) is found as a hung window is: messages to it time out. Never waits.
+// The class name is accepted but not compared.
 HWND FindWindowW(const wchar_t *className, const wchar_t *windowName);
 // Repeats the test of FindWindowW for the handle's title.
 BOOL IsWindow(HWND window);
 // WM_COPYDATA only (lParam a COPYDATASTRUCT*, cbData at most 4 MiB). Blocks
-// until the receiver's reply, bounded by the default time-out; 0 with the
-// last error set on any failure.
+// until the receiver's reply, bounded by the default time-out (the connect
+// included); 0 with the last error set on any failure (ERROR_TIMEOUT when
+// the receiver took no connection or gave no reply in time).
 LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // The same with its own bound: non-zero with the receiver's result in
 // *result, else 0 with the last error set (ERROR_TIMEOUT after the bound).

@@ -1,4 +1,5 @@
 #include "win32/Screen.h"
+#include "suite/testing/ScopedEnvironment.h"
 #include "win32/ScreenScale.h"
 
 #include <QGuiApplication>
@@ -6,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <optional>
 #include <string>
 
 using namespace win32;
@@ -36,22 +36,6 @@ void ExpectMetrics(const Metrics &m, int dpi, int width, int height)
     EXPECT_EQ(m.cy, height);
 }
 
-// Sets or removes a variable for one scope.
-class ScopedEnv {
-public:
-    ScopedEnv(const char *name, const char *value) : m_name(name)
-    {
-        if (const char *old = std::getenv(name))
-            m_old = old;
-        value ? setenv(name, value, 1) : unsetenv(name);
-    }
-    ~ScopedEnv() { m_old ? setenv(m_name, m_old->c_str(), 1) : unsetenv(m_name); }
-
-private:
-    const char *m_name;
-    std::optional<std::string> m_old;
-};
-
 // "2560x1440@120" when this run has an X server of known size.
 bool ExpectedXServer(int &width, int &height, int &dpi)
 {
@@ -76,7 +60,7 @@ TEST(ScreenScale, DpiTable)
 
 TEST(Screen, NoDisplayGivesDefaults)
 {
-    ScopedEnv noDisplay("DISPLAY", nullptr);
+    const suite::ScopedEnvironment noDisplay("DISPLAY", nullptr);
     ExpectMetrics(ReadMetrics(), kDefaultDpi, kDefaultScreenWidth, kDefaultScreenHeight);
     EXPECT_DOUBLE_EQ(GetScreenScaleFactor(), 1.0);
     EXPECT_TRUE(SetProcessDPIAware());
@@ -84,7 +68,7 @@ TEST(Screen, NoDisplayGivesDefaults)
 
 TEST(Screen, HeadlessPlatformIgnoresTheXServer)
 {
-    ScopedEnv headless("QT_QPA_PLATFORM", "offscreen");
+    const suite::ScopedEnvironment headless("QT_QPA_PLATFORM", "offscreen");
     ExpectMetrics(ReadMetrics(), kDefaultDpi, kDefaultScreenWidth, kDefaultScreenHeight);
 }
 

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -110,6 +111,14 @@ private:
     {
         m_notifier.setEnabled(false);
         m_timer.stop();
+        if (SenderGaveUp()) {
+            // It has reported the message as not delivered: acting on it now
+            // would do what the sender said did not happen.
+            TressicLog(TRESSIC_WARN, kModule,
+                       "window messages: the sender stopped waiting before its message was read; dropped");
+            Close();
+            return;
+        }
         const WindowMessageRequest &request = m_reader.Request();
         QByteArray payload(reinterpret_cast<const char *>(request.payload.data()),
                            static_cast<int>(request.payload.size()));
@@ -125,6 +134,13 @@ private:
             TressicLog(TRESSIC_WARN, kModule, "window messages: the reply could not be written");
         emit m_owner->messageHandled(request.dwData, result);
         Close();
+    }
+
+    // Closed for good (not only its writing side): a sender past its bound.
+    bool SenderGaveUp() const
+    {
+        pollfd p{m_fd.Get(), POLLOUT, 0};
+        return ::poll(&p, 1, 0) == 1 && (p.revents & POLLHUP) != 0;
     }
 
     void Refuse(WindowMessageReader::State state)
@@ -239,8 +255,10 @@ void WindowMessageReceiver::Serve(const QString &title)
         TressicLog(TRESSIC_WARN, kModule, "window messages: title not served: %s", why.c_str());
         return;
     }
-    // Another program answering on this title keeps it.
-    if (UniqueFd(ipc::ConnectUnixSocket(path)).IsValid()) {
+    // Another program serving this title keeps it, also one that takes no
+    // connections now (stopped): never waited for.
+    bool busy = false;
+    if (UniqueFd(ipc::ConnectUnixSocketWithin(path, 0, nullptr, &busy)).IsValid() || busy) {
         TressicLog(TRESSIC_WARN, kModule, "window messages: another program serves this title; not taken over");
         return;
     }

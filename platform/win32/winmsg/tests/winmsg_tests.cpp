@@ -2,6 +2,7 @@
 // senders in this process (raw sockets and the send calls) and in another
 // (dl-send).
 #include "suite/UniqueFd.h"
+#include "suite/testing/ScopedEnvironment.h"
 #include "suite/testing/SpinUntil.h"
 #include "win32/WindowMessage.h"
 #include "win32/WindowMessageReceiver.h"
@@ -279,6 +280,122 @@ TEST_F(WindowMessageLink, TimeOutAgainstAPeerThatNeverReplies)
     acceptor.join();
 }
 
+// A receiver that never accepts (a stopped program): with room in its queue
+// a connect succeeds and the reply never comes; with the queue full a
+// connect would wait for ever. Either way the look-up answers at once (the
+// window is there, hung), every send ends at its bound with ERROR_TIMEOUT,
+// in this process and in dl-send.
+TEST_F(WindowMessageLink, AReceiverThatNeverAcceptsCostsOnlyTheBound)
+{
+    for (const bool fillQueue : {false, true}) {
+        SCOPED_TRACE(fillQueue ? "queue full" : "room in the queue");
+        const QString title = fillQueue ? QStringLiteral("stopped full") : QStringLiteral("stopped");
+        int lock = -1;
+        suite::UniqueFd server(ipc::ListenUnixSocket(SocketPath(title), &lock));
+        const suite::UniqueFd lockFd(lock);
+        ASSERT_TRUE(server.IsValid());
+        std::vector<suite::UniqueFd> queued;
+        for (bool busy = false; fillQueue && !busy && queued.size() < 1000;)
+            queued.emplace_back(ipc::ConnectUnixSocketWithin(SocketPath(title), 0, nullptr, &busy));
+        // A call that waits past its bound is freed by closing the server,
+        // so that a failure cannot hang the test.
+        const auto withinBound = [&](auto call) {
+            auto future = std::async(std::launch::async, call);
+            const bool inTime = future.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+            if (!inTime)
+                server.Reset();
+            return std::make_pair(inTime, future.get());
+        };
+        const auto found = withinBound([&] {
+            win32::HWND window = FindTitle(title);
+            return std::make_pair(window, window && win32::IsWindow(window));
+        });
+        ASSERT_TRUE(found.first) << "the look-up waited for the receiver";
+        ASSERT_NE(found.second.first, nullptr) << win32::GetLastError();
+        EXPECT_TRUE(found.second.second);
+        win32::HWND window = found.second.first;
+
+        win32::COPYDATASTRUCT raise{19801, 0, nullptr};
+        const auto timed = withinBound([&] {
+            win32::DWORD_PTR result = 99;
+            const win32::LRESULT sent =
+                win32::SendMessageTimeoutW(window, win32::WM_COPYDATA, 0, reinterpret_cast<win32::LPARAM>(&raise),
+                                           win32::SMTO_NORMAL, 200, &result);
+            return std::make_pair(sent, win32::GetLastError());
+        });
+        ASSERT_TRUE(timed.first) << "the send waited past its bound";
+        EXPECT_EQ(timed.second.first, 0);
+        EXPECT_EQ(timed.second.second, win32::ERROR_TIMEOUT);
+
+        win32::SetSendMessageTimeout(std::chrono::milliseconds(200));
+        const auto plain = withinBound([&] {
+            const win32::LRESULT sent =
+                win32::SendMessageW(window, win32::WM_COPYDATA, 0, reinterpret_cast<win32::LPARAM>(&raise));
+            return std::make_pair(sent, win32::GetLastError());
+        });
+        win32::SetSendMessageTimeout(std::chrono::seconds(30));
+        ASSERT_TRUE(plain.first) << "the send waited past its bound";
+        EXPECT_EQ(plain.second.first, 0);
+        EXPECT_EQ(plain.second.second, win32::ERROR_TIMEOUT);
+
+        // dl-send finds the folder through the runtime folder.
+        const auto environment = suite::ScopedEnvironment::Keeping({"XDG_RUNTIME_DIR"});
+        QTemporaryDir runtime;
+        ASSERT_TRUE(runtime.isValid());
+        ::chmod(runtime.path().toUtf8().constData(), 0700);
+        ::setenv("XDG_RUNTIME_DIR", runtime.path().toUtf8().constData(), 1);
+        win32::SetWindowMessageDirectoryForTest(std::string());
+        const std::string folder = win32::WindowMessageDirectory();
+        win32::SetWindowMessageDirectoryForTest(m_dir.path().toStdString());
+        ASSERT_FALSE(folder.empty());
+        const std::string linked = folder + "/" + win32::EncodeWindowTitle(title.toStdString());
+        ASSERT_EQ(::link(SocketPath(title).c_str(), linked.c_str()), 0) << std::strerror(errno);
+        QProcess sender;
+        sender.start(qEnvironmentVariable("SUITE_BIN_DIR") + "/dl-send",
+                     {"--title", title, "--raise", "--timeout", "300"});
+        ASSERT_TRUE(sender.waitForStarted());
+        const bool ended = sender.waitForFinished(20000);
+        if (!ended) {
+            server.Reset();
+            sender.kill();
+            sender.waitForFinished();
+        }
+        EXPECT_TRUE(ended) << "dl-send waited past its bound";
+        EXPECT_EQ(sender.exitCode(), 3) << sender.readAllStandardError().toStdString();
+        ::unlink(linked.c_str());
+    }
+}
+
+// A sender that stopped waiting has reported its message as not delivered:
+// the receiver, busy meanwhile, does not act on it afterwards; a sender
+// that still waits is answered as before.
+TEST_F(WindowMessageLink, AMessageWhoseSenderGaveUpIsDropped)
+{
+    ReceivingWidget widget;
+    widget.setWindowTitle(kTitle);
+    widget.answer = 4;
+    ASSERT_TRUE(win32::WindowMessageReceiver::Attach(&widget)->IsServing());
+    win32::HWND window = WhileServing([] { return FindTitle(kTitle); });
+    ASSERT_NE(window, nullptr);
+    // The receiver's thread is busy (no events served) while the send runs
+    // out of time.
+    win32::COPYDATASTRUCT task{19801, 4, const_cast<char *>("late")};
+    win32::DWORD_PTR result = 0;
+    EXPECT_EQ(win32::SendMessageTimeoutW(window, win32::WM_COPYDATA, 0, reinterpret_cast<win32::LPARAM>(&task),
+                                         win32::SMTO_NORMAL, 100, &result),
+              0);
+    EXPECT_EQ(win32::GetLastError(), win32::ERROR_TIMEOUT);
+    QSignalSpy handled(win32::WindowMessageReceiver::Attach(&widget), &win32::WindowMessageReceiver::messageHandled);
+    const win32::LRESULT answered = WhileServing([&] {
+        win32::COPYDATASTRUCT next{19801, 4, const_cast<char *>("next")};
+        return win32::SendMessageW(window, win32::WM_COPYDATA, 0, reinterpret_cast<win32::LPARAM>(&next));
+    });
+    EXPECT_EQ(answered, 4);
+    ASSERT_EQ(widget.seen.size(), 1) << "the message given up was acted on";
+    EXPECT_EQ(widget.seen[0].payload, QByteArray("next"));
+    EXPECT_EQ(handled.size(), 1);
+}
+
 // Idle connections cannot hold the receiver: over the per-peer cap they are
 // closed at once, the rest once they have sent nothing for the idle time;
 // the log gets one summary line, not a line per connection; a request that
@@ -398,35 +515,6 @@ TEST_F(WindowMessageLink, TitleTooLongForASocketAddressIsServedAndFoundByItsDige
     EXPECT_EQ(FindTitle(QString(61, QChar(0x4E2D))), nullptr);
 }
 
-// Sets an environment variable (null: removes it) for one scope.
-class ScopedEnv {
-public:
-    ScopedEnv(const char *name, const char *value) : m_name(name)
-    {
-        const char *old = ::getenv(name);
-        m_hadOld = old != nullptr;
-        if (old)
-            m_old = old;
-        if (value)
-            ::setenv(name, value, 1);
-        else
-            ::unsetenv(name);
-    }
-    ~ScopedEnv()
-    {
-        if (m_hadOld)
-            ::setenv(m_name.c_str(), m_old.c_str(), 1);
-        else
-            ::unsetenv(m_name.c_str());
-    }
-    ScopedEnv(const ScopedEnv &) = delete;
-    ScopedEnv &operator=(const ScopedEnv &) = delete;
-
-private:
-    std::string m_name, m_old;
-    bool m_hadOld = false;
-};
-
 // A home folder of 200 characters and no runtime folder: the title's socket
 // path below the private state folder is longer than a socket address holds,
 // yet the window is served there, found, takes a task from another process,
@@ -439,9 +527,9 @@ TEST_F(WindowMessageLink, DeepHomeFolderServesTheWindow)
     ASSERT_LT(base.size() + 1, kHomeLength) << base;
     const std::string home = base + "/" + std::string(kHomeLength - base.size() - 1, 'h');
     ASSERT_EQ(::mkdir(home.c_str(), 0700), 0);
-    const ScopedEnv homeEnv("HOME", home.c_str());
-    const ScopedEnv stateEnv("XDG_STATE_HOME", nullptr);
-    const ScopedEnv runtimeEnv("XDG_RUNTIME_DIR", nullptr);
+    const suite::ScopedEnvironment homeEnv("HOME", home.c_str());
+    const suite::ScopedEnvironment stateEnv("XDG_STATE_HOME", nullptr);
+    const suite::ScopedEnvironment runtimeEnv("XDG_RUNTIME_DIR", nullptr);
     win32::SetWindowMessageDirectoryForTest(std::string());
 
     const std::string dir = home + "/.local/state/vorla-suite/run/winmsg";

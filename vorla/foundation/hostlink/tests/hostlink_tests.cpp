@@ -1,7 +1,7 @@
 // The video program's end of the host link against a host end built from the
 // RPC framework alone, over a real pipe.
 #include "hostlink/CommunicationWithOcx.h"
-#include "suite/testing/SavedVariables.h"
+#include "suite/testing/ScopedEnvironment.h"
 #include "suite/testing/SpinUntil.h"
 #include "tressic/Tressic.h"
 #include "hostlink/QProcessRquest2Web.h"
@@ -393,8 +393,8 @@ TEST(HostLinkHostKilled, ProgramQuitsSoonAfterItsHostDies)
     ASSERT_TRUE(QFileInfo::exists(hostExe)) << hostExe.toStdString();
     // The cases' variables are put back for the tests after them: a log
     // folder left named here would be made again by the next program started.
-    const suite::SavedVariables saved{
-        "HOME", "TRESSIC_LOG_DIR", "TRESSIC_CONSOLE", "QT_QPA_PLATFORM", "XDG_CONFIG_HOME", "XDG_STATE_HOME"};
+    const auto saved = suite::ScopedEnvironment::Keeping(
+        {"HOME", "TRESSIC_LOG_DIR", "TRESSIC_CONSOLE", "QT_QPA_PLATFORM", "XDG_CONFIG_HOME", "XDG_STATE_HOME"});
     // The program outlives the host: adopt it so it can be waited for.
     ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
     struct {
@@ -403,8 +403,8 @@ TEST(HostLinkHostKilled, ProgramQuitsSoonAfterItsHostDies)
         bool question; // the host sends show-window: a fresh home asks about sound
         const char *waitFor;
     } cases[] = {
-        {"SIGKILL", SIGKILL, false, "main window shown (host linked)"},
-        {"SIGTERM", SIGTERM, false, "main window shown (host linked)"},
+        {"SIGKILL", SIGKILL, false, "main window waits for its host"},
+        {"SIGTERM", SIGTERM, false, "main window waits for its host"},
         {"SIGKILL during the sound question", SIGKILL, true, "sound question shown"},
     };
     for (const auto &c : cases) {

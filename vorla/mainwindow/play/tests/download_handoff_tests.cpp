@@ -3,6 +3,7 @@
 #include "CDownloadHandOff.h"
 #include "DownloadDayLimits.h"
 #include "DownloadTaskRequest.h"
+#include "tressic/Tressic.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -17,6 +18,8 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <string>
 
 namespace {
 
@@ -236,7 +239,8 @@ protected:
     }
     void TearDown() override
     {
-        m_link->release.release(10);
+        if (m_handOff) // the link is the hand-off's
+            m_link->release.release(10);
         m_handOff.reset();
     }
     static QJsonObject Task(const char *index) { return QJsonObject{{"strTaskIndex", index}}; }
@@ -334,6 +338,79 @@ TEST_F(HandOffTest, SendsRunInOrder)
     ASSERT_TRUE(SpinUntil([&] { return sent.size() == 3; }));
     EXPECT_EQ(sent[0], Task("1"));
     EXPECT_EQ(sent[2], Task("3"));
+}
+
+// Collects the log's warnings.
+class Warnings {
+public:
+    Warnings()
+    {
+        tressic::SetLogSinkForTest([this](int level, const std::string &, const std::string &text) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (level >= TRESSIC_WARN)
+                m_text += text + "\n";
+        });
+    }
+    ~Warnings() { tressic::SetLogSinkForTest(nullptr); }
+    std::string Text()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_text;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::string m_text;
+};
+
+// At release or quit a task is delivered or reported, never dropped without
+// a word: one still waiting for the window is reported as not found, the
+// result of a send under way still comes, a task after the end is reported
+// at once, and one dropped with the object (nobody ended it) is logged.
+TEST_F(HandOffTest, AtTheEndEveryTaskIsDeliveredOrReported)
+{
+    Warnings log;
+    m_link->appearAt = -1;
+    m_handOff->SetRetryInterval(60000);
+    m_handOff->Submit(Task("waiting"), 1);
+    ASSERT_TRUE(m_handOff->IsRetrying());
+    m_handOff->Abandon();
+    ASSERT_EQ(notFound.size(), 1u);
+    EXPECT_EQ(notFound[0], Task("waiting"));
+    EXPECT_FALSE(m_handOff->IsRetrying());
+    EXPECT_NE(log.Text().find("download task not delivered"), std::string::npos) << log.Text();
+
+    m_handOff->Submit(Task("late"), 1);
+    ASSERT_EQ(notFound.size(), 2u);
+    EXPECT_EQ(notFound[1], Task("late"));
+    EXPECT_EQ(m_link->sends, 0);
+}
+
+TEST_F(HandOffTest, AtTheEndASendUnderWayStillReports)
+{
+    m_link->appearAt = 1;
+    m_link->hold = true;
+    m_handOff->SetSendTimeout(200);
+    m_handOff->Submit(Task("a"), 1);
+    ASSERT_TRUE(m_handOff->IsSending());
+    m_handOff->Abandon();
+    ASSERT_EQ(failed.size(), 1u);
+    EXPECT_EQ(failed[0], Task("a"));
+    EXPECT_FALSE(m_handOff->IsSending());
+}
+
+TEST_F(HandOffTest, ATaskDroppedWithoutAnEndOrForANewerOneIsLogged)
+{
+    Warnings log;
+    m_link->appearAt = -1;
+    m_handOff->SetRetryInterval(60000);
+    m_handOff->Submit(Task("old"), 1);
+    m_handOff->Submit(Task("old"), 1);
+    EXPECT_EQ(log.Text(), "") << "the same task again is no loss";
+    m_handOff->Submit(Task("new"), 1);
+    EXPECT_NE(log.Text().find("newer task"), std::string::npos) << log.Text();
+    m_handOff.reset();
+    EXPECT_NE(log.Text().find("the hand-off ended while it waited"), std::string::npos) << log.Text();
 }
 
 } // namespace

@@ -8,9 +8,12 @@
 // (hwnd the widget's window id, WM_COPYDATA, wParam the sender's window id,
 // lParam a COPYDATASTRUCT*); the result it leaves becomes the sender's.
 //
-// A live socket of another program is never taken over; a stale one is
-// replaced under the title's lock. Peers of another user are closed unread;
-// a malformed or truncated request is closed without a reply and logged.
+// A live socket of another program (also a stopped one's) is never taken
+// over; a stale one is replaced under the title's lock. A request whose
+// sender stopped waiting (past its time-out, so it reported the message as
+// not delivered) is dropped unanswered and logged. Peers of another user
+// are closed unread; a malformed or truncated request is closed without a
+// reply and logged.
 // A connection that sends nothing within the idle time-out is closed, and a
 // peer process holds at most kMaxConnectionsPerPeer at once (more are closed
 // at once): idle connections cannot hold the receiver at its descriptor

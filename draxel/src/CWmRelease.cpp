@@ -1,0 +1,88 @@
+#include "CWmRelease.h"
+
+#include <QByteArray>
+#include <QGuiApplication>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include <xcb/xcb.h>
+
+namespace {
+template <typename T> using XcbReply = std::unique_ptr<T, decltype(&std::free)>;
+template <typename T> XcbReply<T> Reply(T *reply)
+{
+    return XcbReply<T>(reply, &std::free);
+}
+} // namespace
+
+CWmRelease::CWmRelease()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return;
+    int screenNumber = 0;
+    xcb_connection_t *connection = xcb_connect(nullptr, &screenNumber);
+    if (xcb_connection_has_error(connection)) {
+        xcb_disconnect(connection);
+        return;
+    }
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
+    for (int i = 0; i < screenNumber && screens.rem; ++i)
+        xcb_screen_next(&screens);
+    if (!screens.rem) {
+        xcb_disconnect(connection);
+        return;
+    }
+    m_root = screens.data->root;
+    const char name[] = "WM_STATE";
+    auto atom =
+        Reply(xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, std::strlen(name), name), nullptr));
+    m_wmState = atom ? atom->atom : 0;
+    m_pConnection = connection;
+}
+
+CWmRelease::~CWmRelease()
+{
+    if (m_pConnection)
+        xcb_disconnect(m_pConnection);
+}
+
+CWmRelease::EState CWmRelease::Check(uint32_t wid)
+{
+    if (!m_pConnection)
+        return EState::Free;
+    auto tree = Reply(xcb_query_tree_reply(m_pConnection, xcb_query_tree(m_pConnection, wid), nullptr));
+    if (!tree)
+        return EState::Gone;
+    if (tree->parent != m_root)
+        return EState::Managed; // a top-level window's only other parent is a manager's frame
+    if (!m_wmState)
+        return EState::Free;
+    // A manager that does not reparent still marks what it manages; a
+    // withdrawn window (state 0) is free.
+    auto state = Reply(xcb_get_property_reply(
+        m_pConnection, xcb_get_property(m_pConnection, 0, wid, m_wmState, XCB_GET_PROPERTY_TYPE_ANY, 0, 2), nullptr));
+    if (!state || state->type == XCB_NONE || xcb_get_property_value_length(state.get()) < 4)
+        return EState::Free;
+    uint32_t value = 0;
+    std::memcpy(&value, xcb_get_property_value(state.get()), sizeof value);
+    return value == 0 ? EState::Free : EState::Managed;
+}
+
+void CWmRelease::Withdraw(uint32_t wid)
+{
+    if (!m_pConnection)
+        return;
+    xcb_unmap_window(m_pConnection, wid);
+    // The synthetic notice a manager acts on even when the window was
+    // unmapped already.
+    xcb_unmap_notify_event_t notice{};
+    notice.response_type = XCB_UNMAP_NOTIFY;
+    notice.event = m_root;
+    notice.window = wid;
+    notice.from_configure = 0;
+    xcb_send_event(m_pConnection, 0, m_root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char *>(&notice));
+    xcb_flush(m_pConnection);
+}
