@@ -18,6 +18,8 @@ export XDG_RUNTIME_DIR=$W/run
 # The plain copies go below the state folder: this run's own.
 mkdir -p "$W/state"
 export XDG_STATE_HOME=$W/state
+# The task databases: the user's own, beside the one-copy lock.
+DB=$XDG_STATE_HOME/vorla-suite
 # Its own temporary folder: plain copies of parallel runs must not meet
 # there (a name taken there makes the next task choose "(1)").
 mkdir -p "$W/tmp"
@@ -59,9 +61,9 @@ task e1 60
 waitfile 120100 60 || fail "60 s MP4"
 ls "$APP"/videos/*120100.jpg > /dev/null || fail "thumbnail"
 # 4. A second instance raises the first and leaves the databases alone.
-before=$(md5sum "$APP"/*.db)
+before=$(md5sum "$DB"/*.db)
 "$APP/Downloader" > /dev/null 2>&1 || fail "second instance exit code"
-[ "$before" = "$(md5sum "$APP"/*.db)" ] || fail "second instance touched the databases"
+[ "$before" = "$(md5sum "$DB"/*.db)" ] || fail "second instance touched the databases"
 # 5. 19802: the question, the program keeps running.
 "$BIN/dl-send" --close > /dev/null
 sleep 1

@@ -19,6 +19,8 @@ cp "$BIN/Downloader" "$BIN"/*.so "$APP/"
 cp -r "$BIN/skin" "$BIN/language" "$APP/"
 printf '[Switch]\ndebug=0\n[Record]\nstandartmp4=1\n' > "$APP/Vorla.ini"
 export XDG_RUNTIME_DIR=$W/run XDG_STATE_HOME=$W/state TMPDIR=$W/tmp
+# The task databases: the user's own, beside the one-copy lock.
+DB=$XDG_STATE_HOME/vorla-suite
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 # Slow enough that the tasks are still running at every kill.
 printf '{"downloadPace": 1}\n' > "$W/pace.json"
@@ -50,12 +52,12 @@ locked() {
     awk -v pid="$PID" -v ino="$inode" '$2 == "POSIX" && $5 == pid { n = split($6, f, ":"); if (f[n] == ino) hit = 1 }
         END { print hit ? "yes" : "no" }' /proc/locks
 }
-lockline() { echo "download.db=$(locked "$APP/download.db") shm=$(locked "$APP/download.db-shm")"; }
+lockline() { echo "download.db=$(locked "$DB/download.db") shm=$(locked "$DB/download.db-shm")"; }
 # Every accepted task listed exactly once across both databases.
 check() {
     local unfinished finished
-    unfinished=$("$BIN/dl-db" "$APP" download) || fail "download.db unreadable after $1"
-    finished=$("$BIN/dl-db" "$APP" finish) || fail "finish.db unreadable after $1"
+    unfinished=$("$BIN/dl-db" "$DB" download) || fail "download.db unreadable after $1"
+    finished=$("$BIN/dl-db" "$DB" finish) || fail "finish.db unreadable after $1"
     local listed
     listed=$(printf '%s\n%s\n' "$unfinished" "$finished" | sed '/^$/d' | sort)
     local dup lost
@@ -77,8 +79,8 @@ for k in $(seq "$KILLS"); do
         [ "$(lockline)" = "download.db=yes shm=yes" ] && LOCK_KILL_OK=$((LOCK_KILL_OK + 1))
     fi
     # An outside reader comes and goes while the program runs.
-    "$BIN/dl-db" "$APP" download > /dev/null || fail "outside read $k"
-    [ -e "$APP/download.db-wal" ] || WAL_GONE=$((WAL_GONE + 1))
+    "$BIN/dl-db" "$DB" download > /dev/null || fail "outside read $k"
+    [ -e "$DB/download.db-wal" ] || WAL_GONE=$((WAL_GONE + 1))
     sleep "0.$((RANDOM % 9 + 1))"
     if [ "$k" = 1 ]; then
         COPIES=$XDG_STATE_HOME/vorla-suite/downloads

@@ -7,9 +7,12 @@
 #include "pellix/foundation/CTextBrowser.h"
 #include "pellix/foundation/CToolButton.h"
 #include "pellix/foundation/Utility.h"
+#include "suite/FileNameLines.h"
 
 #include <QCursor>
 #include <QEvent>
+#include <QFontMetrics>
+#include <QScrollBar>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -17,6 +20,9 @@
 #include <QScreen>
 #include <QSpacerItem>
 #include <QTimer>
+#include <QtMath>
+
+#include <algorithm>
 
 namespace Pellix {
 
@@ -41,6 +47,9 @@ CPushButton* MakePageButton(QWidget* parent, const char* name, int width, bool i
     button->setStyleSheet(QString::fromLatin1(kPageButtonSheet).arg(QLatin1String(name)));
     return button;
 }
+
+// Room the document's own measure may take beyond the font's.
+constexpr int kWidthSlack = 2;
 
 }  // namespace
 
@@ -249,6 +258,8 @@ CInfoDlg::CInfoDlg(QWidget* parent)
     connect(this, &CInfoDlg::SignalPageChanged, this, &CInfoDlg::OnPageChanged);
     connect(m_pUi->m_pOpenBtn, &QAbstractButton::clicked, this, &CInfoDlg::OnOpenBtnClicked);
     connect(m_pUi->m_pEditBtn, &QAbstractButton::clicked, this, &CInfoDlg::OnEditPlayBtnClicked);
+    // A file name is fitted again whenever its area changes size.
+    m_pUi->m_pLabelPath->viewport()->installEventFilter(this);
 }
 
 CInfoDlg::~CInfoDlg()
@@ -394,6 +405,12 @@ void CInfoDlg::SetFollowWindow(QWidget* widget, bool flag)
 
 bool CInfoDlg::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_pUi->m_pLabelPath->viewport()) {
+        if (event->type() == QEvent::Resize) {
+            FitFileName();
+        }
+        return CFrame::eventFilter(watched, event);
+    }
     if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && watched->isWidgetType()) {
         PlaceAtCorner(static_cast<QWidget*>(watched));
     }
@@ -409,6 +426,7 @@ void CInfoDlg::SetTextandPic(struInfoTipsData& tip)
     case 0:
         m_pUi->m_pEditBtn->hide();
         m_strVideoPath.clear();
+        SetFileName(QString());
         m_pUi->m_pLabelPath->setTextCursor(QTextCursor(m_pUi->m_pLabelPath->document()));
         m_pUi->m_pLabelPath->setPlainText(tip.strInfo);
         SetPixLabelVisible(false);
@@ -418,7 +436,7 @@ void CInfoDlg::SetTextandPic(struInfoTipsData& tip)
         m_pUi->m_pEditBtn->hide();
         m_strDisplayedPath = tip.strInfo;
         m_strVideoPath.clear();
-        m_pUi->m_pLabelPath->setPlainText(fileName);
+        SetFileName(fileName);
         m_pUi->m_pLabelPic->setMinimumWidth(84);
         m_pUi->m_pLabelPic->setPixmap(QFileInfo::exists(tip.strInfo)
                                           ? QPixmap(tip.strInfo)
@@ -434,7 +452,7 @@ void CInfoDlg::SetTextandPic(struInfoTipsData& tip)
             thumb.replace(at, 4, QStringLiteral(".jpg"));
         }
         m_strDisplayedPath = thumb;
-        m_pUi->m_pLabelPath->setPlainText(fileName.isEmpty() ? tip.strInfo : fileName);
+        SetFileName(fileName.isEmpty() ? tip.strInfo : fileName);
         m_pUi->m_pLabelPic->setMinimumWidth(84);
         m_pUi->m_pLabelPic->setPixmap(QFileInfo::exists(thumb) ? QPixmap(thumb) : QPixmap());
         break;
@@ -446,13 +464,44 @@ void CInfoDlg::SetTextandPic(struInfoTipsData& tip)
         m_strDisplayedPath = tip.strInfo;
         m_strVideoPath.clear();
         if (!fileName.isEmpty()) {
-            m_pUi->m_pLabelPath->setPlainText(fileName);
+            SetFileName(fileName);
         }
         m_pUi->m_pLabelPic->setPixmap(QPixmap(tip.iType == 3 ? QStringLiteral(":/Public/BasicFrame/report_csv.svg")
                                                              : QStringLiteral(":/Public/BasicFrame/report_pdf.svg")));
         break;
     default:
         break;
+    }
+}
+
+void CInfoDlg::SetFileName(const QString& name)
+{
+    m_strFileName = name;
+    CTextBrowser* text = m_pUi->m_pLabelPath;
+    // A name has lines of its own: neither wrapped elsewhere nor scrolled.
+    const Qt::ScrollBarPolicy bars = name.isEmpty() ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
+    text->setVerticalScrollBarPolicy(bars);
+    text->setHorizontalScrollBarPolicy(bars);
+    text->setLineWrapMode(name.isEmpty() ? QTextEdit::WidgetWidth : QTextEdit::NoWrap);
+    text->setToolTip(QString());
+    FitFileName();
+}
+
+void CInfoDlg::FitFileName()
+{
+    if (m_strFileName.isEmpty()) {
+        return;
+    }
+    CTextBrowser* text = m_pUi->m_pLabelPath;
+    const QFontMetrics metrics(text->document()->defaultFont());
+    const int margin = qCeil(text->document()->documentMargin());
+    const int width = text->viewport()->width() - 2 * margin - kWidthSlack;
+    const int lines = std::max(1, (text->viewport()->height() - 2 * margin) / metrics.lineSpacing());
+    bool fits = true;
+    const QString shown = suite::FileNameLines(m_strFileName, metrics, width, lines, &fits);
+    text->setToolTip(fits ? QString() : m_strFileName);
+    if (text->toPlainText() != shown) {
+        text->setPlainText(shown);
     }
 }
 

@@ -1,7 +1,8 @@
-// dl-db APP_DIR (download|finish)
-// Prints the task index of every row of "download.db" or "finish.db" in
-// APP_DIR, one a line, opened with the key of "DlDbKey.ini" there (or the
-// built-in one). Exit code 0, or 1 when the file cannot be opened or read
+// dl-db DIR (download|finish)
+// Prints the task index of every row of "download.db" or "finish.db" in DIR
+// (the user's state folder "vorla-suite", or the application folder of an
+// older version), one a line, opened with the key of "DlDbKey.ini" there (or
+// the built-in one). Exit code 0, or 1 when the file cannot be opened or read
 // (a missing file lists nothing).
 #include <QFile>
 #include <QSettings>
@@ -37,7 +38,7 @@ int main(int argc, char **argv)
                                                                          : -1)
                                 : -1;
     if (which < 0) {
-        std::fprintf(stderr, "usage: dl-db APP_DIR (download|finish)\n");
+        std::fprintf(stderr, "usage: dl-db DIR (download|finish)\n");
         return 2;
     }
     const QString dir = QFile::decodeName(argv[1]);

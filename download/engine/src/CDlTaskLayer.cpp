@@ -151,34 +151,56 @@ void CDlTaskLayer::SetMaxRunning(int count)
     m_iMaxRunning = std::clamp(count, kMinMaxRunning, kMaxMaxRunning);
 }
 
-int CDlTaskLayer::AddTask(const DL_TASKINFO *task)
+namespace {
+
+QString TaskPath(const DL_TASKINFO &task)
 {
-    if (!task)
-        return 0;
-    const std::string index = task->TaskIndex();
-    if (!MakeRoomFor(index))
-        return 0;
-    const QString path =
-        task->request.path.strDirectory.isEmpty() ? task->request.path.filePath : task->request.path.strDirectory;
-    const QString &folder = task->request.path.strDirectory;
+    return task.request.path.strDirectory.isEmpty() ? task.request.path.filePath : task.request.path.strDirectory;
+}
+
+} // namespace
+
+const QString &CDlTaskLayer::FolderRefusedText()
+{
+    static const QString text = QStringLiteral("下载目录无法写入.");
+    return text;
+}
+
+bool CDlTaskLayer::FolderRefused(const DL_TASKINFO &task)
+{
+    const QString path = TaskPath(task);
+    const QString &folder = task.request.path.strDirectory;
     // A relative folder, or one through /proc (a row stored by an older
     // intake), would be made inside the program's own folder.
     if (!path.isEmpty() && !Appfun::FolderIsProper(path)) {
         DL_LOG(TRESSIC_WARN, "[DL]Local folder path specification error!,path = %s\n", LogEscaped(path).constData());
-        CDlHooks::ShowText(QStringLiteral("下载目录无法写入."), m_pTipWidget);
-        return 0;
+        return true;
     }
     if (QDir::isAbsolutePath(folder) && !FolderIsWritable(folder)) {
         DL_LOG(TRESSIC_WARN, "[DL]download folder %s cannot be written\n", LogEscaped(folder).constData());
-        CDlHooks::ShowText(QStringLiteral("下载目录无法写入."), m_pTipWidget);
-        return 0;
+        return true;
     }
+    return false;
+}
+
+int CDlTaskLayer::AddTask(const DL_TASKINFO *task)
+{
+    if (!task)
+        return kNotStarted;
+    const std::string index = task->TaskIndex();
+    if (!MakeRoomFor(index))
+        return kNotStarted;
+    if (FolderRefused(*task)) {
+        CDlHooks::ShowText(FolderRefusedText(), m_pTipWidget);
+        return kFolderRefused;
+    }
+    const QString path = TaskPath(*task);
     if (!path.isEmpty() && PromptStorageCapacity(path) == -1) {
         CDlHooks::ShowText(QStringLiteral("硬盘空间不够."), m_pTipWidget);
-        return 0;
+        return kNotStarted;
     }
     if (RunningCount() >= m_iMaxRunning)
-        return 0;
+        return kNotStarted;
     // A paused job of the index is this task's: its start over ends the
     // writers before the files are touched.
     DownloadClass *job = TakePaused(index);
@@ -186,7 +208,7 @@ int CDlTaskLayer::AddTask(const DL_TASKINFO *task)
         job = TakeJob();
     m_mapRunning[index] = job;
     job->StartDownload(*task);
-    return 1;
+    return kStarted;
 }
 
 bool CDlTaskLayer::ContinueTask(const std::string &index)

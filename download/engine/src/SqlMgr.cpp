@@ -6,6 +6,7 @@
 #include "download/engine/PageCipher.h"
 #include "DlLog.h"
 #include "suite/UniqueFd.h"
+#include "tressic/PrivateDir.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -33,6 +34,9 @@ namespace {
 
 std::mutex g_instanceMutex;
 SqlMgr *g_instance = nullptr;
+// Its own lock: the manager reads it while getInstance holds the one above.
+std::mutex g_folderMutex;
+QString g_folderForTest;
 
 const char *const kKeyGroup = "Database";
 const char *const kKeyNames[2] = {"DownloadDbKey", "FinishDbKey"};
@@ -43,10 +47,23 @@ const char *const kCreate[2] = {
     "CREATE TABLE IF NOT EXISTS FINISH_DATA(task_index TEXT PRIMARY KEY,time TEXT NOT NULL,"
     "data BLOB NOT NULL);"};
 const char *const kDbNames[2] = {"download", "finish"};
+const char *const kFileNames[2] = {"download.db", "finish.db"};
+// Beside a database whose older file in the application folder was read but
+// could not be removed: that file's path, so it is not read a second time.
+const char *const kMovedSuffix = ".moved";
+constexpr qint64 kMovedMaxBytes = 8192;
 
-QString KeyFilePath()
+QString LegacyKeyPath()
 {
     return Appfun::GetAppDir() + QLatin1Char('/') + QLatin1String(SqlMgr::kKeyFileName);
+}
+
+// A regular file (not a link) of this user: only such an older file is
+// taken over. Another user's file is theirs, even where it could be read.
+bool OwnFile(const QString &path)
+{
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid();
 }
 
 // The row time in UTF-8, formatted once per second: a save writes thousands
@@ -83,6 +100,59 @@ void RemoveSideFiles(const QString &path)
 {
     for (const char *suffix : kSideFiles)
         QFile::remove(path + QLatin1String(suffix));
+}
+
+struct DbCloser {
+    void operator()(sqlite3 *h) const { sqlite3_close_v2(h); }
+};
+
+// Every row of an older database file, opened with its passphrase; false
+// when it cannot be opened or read. The caller holds a keyed connection
+// open throughout (see PageCipher).
+bool ReadRows(const QString &path, const QByteArray &passphrase, int db, QList<QVariantMap> &rows)
+{
+    sqlite3 *raw = nullptr;
+    const int opened = sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+    const std::unique_ptr<sqlite3, DbCloser> h(raw);
+    if (opened != SQLITE_OK)
+        return false;
+    sqlite3_busy_timeout(h.get(), 5000);
+    PageCipher::Install();
+    if (sqlite3_key(h.get(), passphrase.constData(), passphrase.size()) != SQLITE_OK)
+        return false;
+    sqlite3_stmt *stmt = nullptr;
+    const QByteArray sql = QByteArray("select task_index,time,data from ") + kTables[db];
+    if (sqlite3_prepare_v2(h.get(), sql.constData(), -1, &stmt, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        return false;
+    }
+    const auto text = [stmt](int col) {
+        const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(stmt, col));
+        return QByteArray(p, p ? sqlite3_column_bytes(stmt, col) : 0);
+    };
+    int step;
+    while ((step = sqlite3_step(stmt)) == SQLITE_ROW) {
+        const void *blob = sqlite3_column_blob(stmt, 2);
+        const QByteArray data(static_cast<const char *>(blob), blob ? sqlite3_column_bytes(stmt, 2) : 0);
+        rows.append({{QStringLiteral("taskIndex"), text(0)},
+                     {QStringLiteral("time"), text(1)},
+                     {QStringLiteral("data"), data}});
+    }
+    sqlite3_finalize(stmt);
+    return step == SQLITE_DONE;
+}
+
+QString MovedMarkPath(const QString &dbPath)
+{
+    return dbPath + QLatin1String(kMovedSuffix);
+}
+
+QString MovedFrom(const QString &dbPath)
+{
+    QFile mark(MovedMarkPath(dbPath));
+    if (!mark.open(QIODevice::ReadOnly))
+        return QString();
+    return QFile::decodeName(mark.read(kMovedMaxBytes));
 }
 
 QByteArray Sql(const char *a, int db, const char *b = "")
@@ -161,11 +231,44 @@ struct SqlMgr::Bind {
     bool blob;
 };
 
+QString SqlMgr::Folder(QString *error)
+{
+    {
+        std::lock_guard<std::mutex> lock(g_folderMutex);
+        if (!g_folderForTest.isEmpty())
+            return g_folderForTest;
+    }
+    std::string why;
+    const std::string dir = tressic::EnsureUserStateDir(std::string(), &why);
+    if (dir.empty() && error)
+        *error = QString::fromStdString(why);
+    return QFile::decodeName(QByteArray::fromStdString(dir));
+}
+
+void SqlMgr::SetFolderForTest(const QString &dir)
+{
+    std::lock_guard<std::mutex> lock(g_folderMutex);
+    g_folderForTest = dir;
+}
+
+QString SqlMgr::LegacyPath(int db)
+{
+    return db == DOWNLOAD_DB || db == FINISH_DB ? Appfun::GetAppDir() + QLatin1Char('/') + QLatin1String(kFileNames[db])
+                                                : QString();
+}
+
 SqlMgr::SqlMgr()
 {
-    const QString dir = Appfun::GetAppDir();
-    m_strDownloadPath = dir + QStringLiteral("/download.db");
-    m_strFinishPath = dir + QStringLiteral("/finish.db");
+    QString error;
+    const QString dir = Folder(&error);
+    if (dir.isEmpty()) {
+        // Nothing is opened, so nothing is rewritten at the end either.
+        DL_LOG(TRESSIC_ERROR, "task databases have no folder: %s\n", error.toLocal8Bit().constData());
+        return;
+    }
+    m_strDownloadPath = dir + QLatin1Char('/') + QLatin1String(kFileNames[DOWNLOAD_DB]);
+    m_strFinishPath = dir + QLatin1Char('/') + QLatin1String(kFileNames[FINISH_DB]);
+    m_strKeyPath = dir + QLatin1Char('/') + QLatin1String(kKeyFileName);
 }
 
 SqlMgr::~SqlMgr()
@@ -232,9 +335,9 @@ bool SqlMgr::isRewriting(int db) const
     return validDb(db) && m_rewriting[db];
 }
 
-void SqlMgr::ensureKeyFile()
+void SqlMgr::ensureKeyFile() const
 {
-    const QString path = KeyFilePath();
+    const QString &path = m_strKeyPath;
     const QByteArray native = QFile::encodeName(path);
     struct stat st;
     if (::stat(native.constData(), &st) == 0) {
@@ -251,14 +354,14 @@ void SqlMgr::ensureKeyFile()
         DL_LOG(TRESSIC_WARN, "cannot write key file: %s\n", error.toLocal8Bit().constData());
 }
 
-QByteArray SqlMgr::keyFor(int db)
+QByteArray SqlMgr::keyFor(int db) const
 {
     ensureKeyFile();
     // Judged first: QSettings would wait on a FIFO and read a device for ever.
     QByteArray checked;
-    if (!Appfun::ReadSettingsFile(KeyFilePath(), &checked))
+    if (!Appfun::ReadSettingsFile(m_strKeyPath, &checked))
         return QByteArray(db == DOWNLOAD_DB ? kDefaultDownloadKey : kDefaultFinishKey);
-    QSettings settings(KeyFilePath(), QSettings::IniFormat);
+    QSettings settings(m_strKeyPath, QSettings::IniFormat);
     const QString value =
         settings.value(QLatin1String(kKeyGroup) + QLatin1Char('/') + QLatin1String(kKeyNames[db])).toString();
     if (value.isEmpty())
@@ -400,7 +503,63 @@ bool SqlMgr::init(int db)
         QFile::remove(rewritePath(db));
         RemoveSideFiles(rewritePath(db));
     }
-    return openKeyed(db, dbPath(db));
+    if (!openKeyed(db, dbPath(db)))
+        return false;
+    m_opened[db] = true;
+    adoptLegacy(db);
+    return true;
+}
+
+void SqlMgr::adoptLegacy(int db)
+{
+    const QString legacy = LegacyPath(db);
+    if (legacy == dbPath(db) || !OwnFile(legacy) || MovedFrom(dbPath(db)) == legacy)
+        return;
+    // The older file was keyed with the key file beside it.
+    QByteArray passphrase;
+    if (OwnFile(LegacyKeyPath()))
+        passphrase = QSettings(LegacyKeyPath(), QSettings::IniFormat)
+                         .value(QLatin1String(kKeyGroup) + QLatin1Char('/') + QLatin1String(kKeyNames[db]))
+                         .toString()
+                         .toUtf8();
+    if (passphrase.isEmpty())
+        passphrase = db == DOWNLOAD_DB ? kDefaultDownloadKey : kDefaultFinishKey;
+    QList<QVariantMap> rows;
+    if (!ReadRows(legacy, passphrase, db, rows) || !insertAdopted(db, rows)) {
+        // Left as it is: the next start tries again.
+        DL_LOG(TRESSIC_WARN, "%s db of the program folder could not be taken over; left in place\n", kDbNames[db]);
+        return;
+    }
+    DL_LOG(TRESSIC_INFO, "%s db of the program folder taken over: %d rows\n", kDbNames[db], int(rows.size()));
+    // Read once: the older file goes. Where it cannot, a mark says it was read.
+    QFile::remove(legacy);
+    RemoveSideFiles(legacy);
+    if (QFile::exists(legacy)) {
+        DL_LOG(TRESSIC_WARN, "%s db of the program folder cannot be removed\n", kDbNames[db]);
+        AtomicFile::Write(MovedMarkPath(dbPath(db)), QFile::encodeName(legacy), 0600, true);
+    }
+    if (!QFile::exists(LegacyPath(DOWNLOAD_DB)) && !QFile::exists(LegacyPath(FINISH_DB)) && OwnFile(LegacyKeyPath()))
+        QFile::remove(LegacyKeyPath());
+}
+
+bool SqlMgr::insertAdopted(int db, const QList<QVariantMap> &rows)
+{
+    sqlite3 *h = handle(db);
+    if (!h || sqlite3_exec(h, "BEGIN;", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return false;
+    const QByteArray sql = Sql("insert or ignore into ", db, " values(?,?,?);");
+    for (const QVariantMap &row : rows) {
+        const QByteArray index = row.value(QStringLiteral("taskIndex")).toByteArray();
+        if (!index.isEmpty() && !run(db, sql,
+                                     {{index, false},
+                                      {row.value(QStringLiteral("time")).toByteArray(), false},
+                                      {row.value(QStringLiteral("data")).toByteArray(), true}},
+                                     nullptr, false)) {
+            sqlite3_exec(h, "ROLLBACK;", nullptr, nullptr, nullptr);
+            return false;
+        }
+    }
+    return sqlite3_exec(h, "COMMIT;", nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
 void SqlMgr::closeDb(int db)
@@ -429,7 +588,8 @@ void SqlMgr::removeDb(int db)
         return;
     closeDb(db);
     const QString path = dbPath(db);
-    if (!path.isEmpty()) {
+    // A file that could not be opened is somebody else's, or unreadable: kept.
+    if (m_opened[db] && !path.isEmpty()) {
         QFile::remove(path);
         // A journal or log left by a crash must not be played into the next file.
         RemoveSideFiles(path);
@@ -633,6 +793,12 @@ bool SqlMgr::beginRewrite(int db)
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (!validDb(db) || dbPath(db).isEmpty())
         return false;
+    // Only what was read may be written over: a file that could not be
+    // opened keeps its rows.
+    if (!m_opened[db] && QFile::exists(dbPath(db))) {
+        DL_LOG(TRESSIC_WARN, "%s db was not opened: not rewritten\n", kDbNames[db]);
+        return false;
+    }
     if (m_rewriting[db])
         abortRewrite(db);
     // The old file stays open until the fresh one is keyed: a keyed

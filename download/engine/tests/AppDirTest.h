@@ -1,7 +1,9 @@
-// A test whose application folder is a fresh temporary folder.
+// A test whose application folder, which also holds the task databases, is a
+// fresh temporary folder.
 #pragma once
 
 #include "download/engine/Appfun.h"
+#include "download/engine/SqlMgr.h"
 
 #include <QTemporaryDir>
 
@@ -12,9 +14,15 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        Appfun::SetAppDirForTest(dir.path());
+        UseFolder(dir.path());
     }
-    void TearDown() override { Appfun::SetAppDirForTest(QString()); }
+    void TearDown() override { UseFolder(QString()); }
+    // The application folder and the databases' folder of the managers made from now on.
+    static void UseFolder(const QString &folder)
+    {
+        Appfun::SetAppDirForTest(folder);
+        SqlMgr::SetFolderForTest(folder);
+    }
 
     QTemporaryDir dir;
 };

@@ -266,10 +266,11 @@ TEST_F(StoredRecordTest, BackTaskRowHasTheTableKeysAndTypes)
 
     // Both database files are the user's alone.
     SqlMgr::getInstance()->init(SqlMgr::FINISH_DB);
-    for (const char *name : {"download.db", "finish.db"}) {
+    for (const int db : {SqlMgr::DOWNLOAD_DB, SqlMgr::FINISH_DB}) {
+        const QString path = SqlMgr::getInstance()->dbPath(db);
         struct stat st;
-        ASSERT_EQ(::stat(QFile::encodeName(dir.path() + "/" + name).constData(), &st), 0) << name;
-        EXPECT_EQ(st.st_mode & 0777, 0600u) << name;
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << path.toStdString();
     }
 }
 

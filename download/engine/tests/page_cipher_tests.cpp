@@ -153,6 +153,7 @@ TEST_F(PageCipherTest, EveryPageHasItsOwnIv)
     };
     for (int round = 0; round < 2; ++round) {
         SqlMgr *m = SqlMgr::getInstance();
+        ASSERT_TRUE(m->init(SqlMgr::DOWNLOAD_DB));
         ASSERT_TRUE(m->beginRewrite(SqlMgr::DOWNLOAD_DB));
         for (int i = 0; i < 300; ++i)
             ASSERT_TRUE(m->insertRow(QString::number(i), QByteArray::fromStdString(RowText(i + round)), 0));

@@ -2,6 +2,7 @@
 #include "download/engine/SqlMgr.h"
 
 #include "AppDirTest.h"
+#include "suite/testing/ScopedEnvironment.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,13 +12,16 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -187,6 +191,10 @@ TEST_F(SqlMgrTest, KeysComeFromAPrivateSettingAndAWrongKeyFails)
     EXPECT_FALSE(m->init(0));
     EXPECT_FALSE(m->isOpen(0));
     EXPECT_FALSE(m->insertData("t2", "two", 0));
+    // Nor does the save at quit replace or remove what it could not read.
+    EXPECT_FALSE(m->beginRewrite(0));
+    EXPECT_FALSE(m->commitRewrite(0));
+    m->removeDb(0);
     EXPECT_EQ(QFileInfo(Path("download.db")).size(), size);
     ASSERT_EQ(::stat(QFile::encodeName(keyFile).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
@@ -278,7 +286,7 @@ TEST_F(SqlMgrTest, CrashBetweenWritingAndRenamingKeepsTheOldRows)
         SCOPED_TRACE(inLog ? "old rows in the log of the run that dies" : "old rows in the file");
         QTemporaryDir app;
         ASSERT_TRUE(app.isValid());
-        Appfun::SetAppDirForTest(app.path());
+        UseFolder(app.path());
         if (!inLog) {
             SqlMgr *m = Open();
             ASSERT_TRUE(m->insertData("old1", "o1", 0));
@@ -308,7 +316,7 @@ TEST_F(SqlMgrTest, CrashBetweenWritingAndRenamingKeepsTheOldRows)
         EXPECT_EQ(All(0), (QStringList{"o1", "o2"}));
         SqlMgr::releaseInstance();
     }
-    Appfun::SetAppDirForTest(dir.path());
+    UseFolder(dir.path());
 }
 
 // A fresh file that cannot be made (a folder in its place): the save does
@@ -571,7 +579,7 @@ TEST_F(SqlMgrTest, EveryKindOfStartHoldsTheLockOnEachDatabase)
         SCOPED_TRACE(before == Fresh ? "fresh folder" : before == CleanQuit ? "after a clean quit" : "after kill -9");
         QTemporaryDir app;
         ASSERT_TRUE(app.isValid());
-        Appfun::SetAppDirForTest(app.path());
+        UseFolder(app.path());
         if (before == CleanQuit) {
             SqlMgr *m = Open();
             ASSERT_TRUE(m->insertData("t", "unfinished", 0));
@@ -596,7 +604,7 @@ TEST_F(SqlMgrTest, EveryKindOfStartHoldsTheLockOnEachDatabase)
             EXPECT_GT(LocksHeldOn(app.filePath(QLatin1String(name))), 0) << name;
         SqlMgr::releaseInstance();
     }
-    Appfun::SetAppDirForTest(dir.path());
+    UseFolder(dir.path());
 }
 
 // The window restarted with a stored task; a reader with the key comes and
@@ -627,4 +635,141 @@ TEST_F(SqlMgrTest, OutsideReaderLeavesTheLogsOfARunningProgram)
     Open();
     EXPECT_TRUE(All(0).isEmpty());
     EXPECT_EQ(All(1), QStringList{"finished"});
+}
+
+// An older version kept the databases in the program folder; their rows are
+// the user's tasks. The first start takes them over (with the key file
+// beside them) into the user's folder, once: the older files go.
+TEST_F(SqlMgrTest, OlderFilesInTheProgramFolderAreTakenOverOnce)
+{
+    const QString app = dir.filePath("app"), state = dir.filePath("state");
+    ASSERT_TRUE(QDir().mkpath(app));
+    ASSERT_TRUE(QDir().mkpath(state));
+    UseFolder(app);
+    QFile key(app + "/" + SqlMgr::kKeyFileName);
+    ASSERT_TRUE(key.open(QIODevice::WriteOnly));
+    key.write("[Database]\nDownloadDbKey=11111111111111111111111111111111\n"
+              "FinishDbKey=22222222222222222222222222222222\n");
+    key.close();
+    SqlMgr *m = Open();
+    ASSERT_TRUE(m->insertData("u1", "unfinished 1", 0));
+    ASSERT_TRUE(m->insertData("u2", "unfinished 2", 0));
+    ASSERT_TRUE(m->insertData("f1", "finished 1", 1));
+    SqlMgr::releaseInstance();
+
+    SqlMgr::SetFolderForTest(state);
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start == 0 ? "first start" : "second start");
+        m = Open();
+        EXPECT_EQ(All(0), (QStringList{"unfinished 1", "unfinished 2"}));
+        EXPECT_EQ(All(1), QStringList{"finished 1"});
+        EXPECT_EQ(m->dbPath(0), state + "/download.db");
+        for (const char *name : {"download.db", "finish.db", "DlDbKey.ini", "download.db-wal", "finish.db-wal"})
+            EXPECT_FALSE(QFile::exists(app + "/" + name)) << name;
+        // A task deleted after the take-over stays deleted.
+        if (start == 0) {
+            ASSERT_TRUE(m->insertData("u3", "unfinished 3", 0) && m->deleteData("u3", 0));
+        }
+        SqlMgr::releaseInstance();
+    }
+}
+
+namespace {
+
+constexpr uid_t kOtherUser = 65534;
+
+// Runs `work` in a child process of another user whose state folder is
+// `state`: 0 when it returned true, 1 when false, 3 when the user could not
+// be taken.
+int RunAsOtherUser(const QString &state, const std::function<bool()> &work)
+{
+    const pid_t child = fork();
+    if (child < 0)
+        return -1;
+    if (child == 0) {
+        ::setenv("XDG_STATE_HOME", QFile::encodeName(state).constData(), 1);
+        if (::setgroups(0, nullptr) != 0 || ::setresgid(kOtherUser, kOtherUser, kOtherUser) != 0 ||
+            ::setresuid(kOtherUser, kOtherUser, kOtherUser) != 0)
+            _exit(3);
+        const bool ok = work();
+        SqlMgr::releaseInstance();
+        _exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+// What the download program does with its databases: open both at its
+// start, and rewrite both from its lists when it quits.
+bool StartAndQuit(const QStringList &unfinished)
+{
+    SqlMgr *m = SqlMgr::getInstance();
+    m->init(0);
+    m->init(1);
+    bool ok = m->beginRewrite(0);
+    for (const QString &index : unfinished)
+        ok = ok && m->insertData(index, index, 0);
+    ok = m->commitRewrite(0) && ok;
+    ok = m->beginRewrite(1) && m->commitRewrite(1) && ok;
+    SqlMgr::releaseInstance();
+    return ok;
+}
+
+} // namespace
+
+// Two users of one installation whose program folder both may write. The
+// second one's program can open none of the first one's files (0600): it
+// must neither take them as empty and rewrite them nor remove them, and
+// each user keeps their own tasks from then on.
+TEST_F(SqlMgrTest, AnotherUserLeavesTheFirstUsersTasksAlone)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to run a second program as another user";
+    const QString app = dir.filePath("app"), mine = dir.filePath("mine"), theirs = dir.filePath("theirs");
+    for (const QString &folder : {app, mine, theirs}) {
+        ASSERT_TRUE(QDir().mkpath(folder));
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0711), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(app).constData(), 0777), 0);
+    ASSERT_EQ(::chown(QFile::encodeName(theirs).constData(), kOtherUser, kOtherUser), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(theirs).constData(), 0700), 0);
+
+    // The first user's tasks, as an older version left them in the program folder.
+    UseFolder(app);
+    SqlMgr *m = Open();
+    ASSERT_TRUE(m->insertData("mine", "mine", 0));
+    ASSERT_TRUE(m->insertData("done", "done", 1));
+    SqlMgr::releaseInstance();
+    SqlMgr::SetFolderForTest(QString());
+
+    // The second user starts and quits: with no tasks, then with one.
+    ASSERT_EQ(RunAsOtherUser(theirs, [] { return StartAndQuit({}); }), 0)
+        << "the second user's program failed (is the test folder open to other users?)";
+    ASSERT_EQ(RunAsOtherUser(theirs, [] { return StartAndQuit({"theirs"}); }), 0);
+    for (const char *name : {"download.db", "finish.db", "DlDbKey.ini"})
+        EXPECT_TRUE(QFile::exists(app + "/" + name)) << name;
+
+    // The first user's next start finds every task and takes the files over.
+    suite::ScopedEnvironment environment;
+    environment.Set("XDG_STATE_HOME", mine);
+    m = Open();
+    EXPECT_EQ(All(0), QStringList{"mine"});
+    EXPECT_EQ(All(1), QStringList{"done"});
+    SqlMgr::releaseInstance();
+    EXPECT_FALSE(QFile::exists(app + "/download.db"));
+
+    // From then on each sees only their own, whatever the other saves.
+    const auto seesOnly = [](const QStringList &expected) {
+        SqlMgr *other = SqlMgr::getInstance();
+        QStringList rows;
+        return other->init(0) && other->selectAllDownloadData(rows) && rows == expected;
+    };
+    EXPECT_EQ(RunAsOtherUser(theirs, [&] { return seesOnly({"theirs"}); }), 0);
+    ASSERT_EQ(RunAsOtherUser(theirs, [] { return StartAndQuit({}); }), 0);
+    ASSERT_TRUE(StartAndQuit({"mine"}));
+    m = Open();
+    EXPECT_EQ(All(0), QStringList{"mine"});
+    SqlMgr::releaseInstance();
 }

@@ -168,7 +168,8 @@ TEST_F(TaskLayerTest, ARelativeFolderIsRefused)
         DL_TASKINFO task = Task("R1", 60);
         task.request.path.strDirectory = c.directory;
         task.request.path.filePath = c.filePath;
-        EXPECT_EQ(layer->AddTask(&task), 0) << c.directory.toStdString() << c.filePath.toStdString();
+        EXPECT_EQ(layer->AddTask(&task), CDlTaskLayer::kFolderRefused)
+            << c.directory.toStdString() << c.filePath.toStdString();
         EXPECT_TRUE(HasNotice(QString::fromUtf8("下载目录无法写入."))) << c.directory.toStdString();
         EXPECT_EQ(layer->RunningCount(), 0);
     }

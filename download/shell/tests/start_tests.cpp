@@ -3,7 +3,7 @@
 // folder (so the lock and every socket live deep in the state folder):
 // exactly one stays, the others bring it to the front and leave, a task
 // handed over with dl-send reaches it, and after it quits every task handed
-// over is in its databases (read with dl-db).
+// over is in its databases in the user's state folder (read with dl-db).
 #include "suite/testing/CopyTree.h"
 #include "suite/testing/ScopedEnvironment.h"
 #include "suite/testing/SpinUntil.h"
@@ -165,7 +165,7 @@ protected:
     {
         QSet<QString> stored;
         for (const char *which : {"download", "finish"}) {
-            const ToolRun run = RunTool(QStringLiteral("dl-db"), {AppDir(), QString::fromLatin1(which)});
+            const ToolRun run = RunTool(QStringLiteral("dl-db"), {StateDir(), QString::fromLatin1(which)});
             EXPECT_EQ(run.exitCode, 0) << which << ": " << run.err.toStdString();
             for (const QByteArray &line : run.out.split('\n'))
                 if (!line.trimmed().isEmpty())

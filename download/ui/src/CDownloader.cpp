@@ -434,9 +434,12 @@ void CDownloader::onStartAll()
     m_tLastStartAll = now;
     ui->all_stop_Button_->setEnabled(true);
     CDlTaskLayer *layer = CDlTaskLayer::instance();
-    for (const quol_downloader::ptr_task_info &task : m_lstDownloadingTask) {
+    // A copy: a task refused for its folder changes the list.
+    for (const quol_downloader::ptr_task_info &task : QList<quol_downloader::ptr_task_info>(m_lstDownloadingTask)) {
         const int s = task->statusInfo.status;
         if (s != 16 && s != 3 && s != 1)
+            continue;
+        if (_failIfFolderRefused(*task))
             continue;
         if (layer->ContinueTask(task->TaskIndex()))
             m_tLastStartAll = Now();

@@ -216,9 +216,12 @@ void CDownloader::onRecordInfo(const QVariantMap &map)
         _showTip(QStringLiteral("磁盘空间不足，任务未保存."));
         return;
     }
-    if (m_lstDownloadingTask.size() < kMaxUnfinishedBeforeQueue)
-        CDlTaskLayer::instance()->AddTask(&task);
+    const bool startNow = m_lstDownloadingTask.size() < kMaxUnfinishedBeforeQueue;
+    const int started = startNow ? CDlTaskLayer::instance()->AddTask(&task) : CDlTaskLayer::kNotStarted;
     _addTask2UI(&task, true);
+    // A stored row whose folder is refused now: failed once, not tried every step.
+    if (started == CDlTaskLayer::kFolderRefused)
+        _failTask(task.TaskIndex(), CDlTaskLayer::FolderRefusedText());
 }
 
 bool CDownloader::_storeAcceptedTask(const DL_TASKINFO &task)

@@ -131,7 +131,7 @@ void CDownloader::onTaskOper(const QModelIndex &index, int nStatus)
         if (task) {
             quol_downloader::UPDATE_RUNNINGINFO info;
             layer->GetTaskStatus(task->TaskIndex(), info);
-            if (info.iDlstatus == 4 || info.iDlstatus == 16) {
+            if ((info.iDlstatus == 4 || info.iDlstatus == 16) && !_failIfFolderRefused(*task)) {
                 setStatus(task, 2);
                 if (!layer->ContinueTask(task->TaskIndex()))
                     setStatus(task, 1);

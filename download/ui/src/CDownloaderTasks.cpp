@@ -68,9 +68,44 @@ void CDownloader::RunScheduleStep()
         if (layer->RunningCount() >= layer->MaxRunning())
             break;
         const DL_TASKINFO copy(*task);
-        if (layer->AddTask(&copy) != 0)
+        if (_startWaiting(copy) == CDlTaskLayer::kStarted)
             break;
     }
+}
+
+int CDownloader::_startWaiting(const DL_TASKINFO &task)
+{
+    const int started = CDlTaskLayer::instance()->AddTask(&task);
+    if (started == CDlTaskLayer::kFolderRefused)
+        _failTask(task.TaskIndex(), CDlTaskLayer::FolderRefusedText());
+    return started;
+}
+
+bool CDownloader::_failIfFolderRefused(const DL_TASKINFO &task)
+{
+    if (!CDlTaskLayer::FolderRefused(task))
+        return false;
+    _showTip(CDlTaskLayer::FolderRefusedText());
+    _failTask(task.TaskIndex(), CDlTaskLayer::FolderRefusedText());
+    return true;
+}
+
+void CDownloader::_failTask(const std::string &index, const QString &reason)
+{
+    DL_TASKINFO task;
+    if (!_findTaskInfo(index, task))
+        return;
+    DLW_LOG(TRESSIC_WARN, "[DL]task %s failed: %s\n", LogEscaped(QString::fromStdString(index)).constData(),
+            reason.toUtf8().constData());
+    // As the engine reports a failed job: the row keeps how far it got.
+    quol_downloader::UPDATE_RUNNINGINFO info;
+    info.iDlstatus = quol_downloader::DL_STATUS_FAILED;
+    info.failReason = reason;
+    info.percent = task.statusInfo.percent;
+    info.total_size = task.statusInfo.total_size;
+    info.file_size = task.statusInfo.down_size;
+    std::string key = index;
+    onUpdateTaskProc(info, key);
 }
 
 void CDownloader::onUpdateTaskProc(quol_downloader::UPDATE_RUNNINGINFO &info, std::string &index)

@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -330,3 +331,60 @@ TEST_F(InfoDlgTest, OnceNoticeIsSeparateAndStays)
 }
 
 }  // namespace
+
+// A file's name shows whole, on the lines the text area holds, broken only
+// after its "_" separators (never inside the channel's name); one that does
+// not fit is elided in the middle with the whole name in the area's tip.
+// Either way no scroll bar shows and no line is cut at the bottom.
+TEST_F(InfoDlgTest, FileNamesShowWholeOrElidedWithTheirTip)
+{
+    enum Fit { Whole, Elided, Either };
+    struct Case {
+        QString name;
+        Fit fit;
+    };
+    const std::vector<Case> cases = {
+        {QStringLiteral("a.mp4"), Whole},
+        {QStringLiteral("旗舰店_大门1_2026-12-14120000_2026-12-14120040.mp4"), Either},
+        {QStringLiteral("店_门_1200_1240.mp4"), Whole},
+        {QStringLiteral("x").repeated(120) + QStringLiteral(".mp4"), Elided},
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const int type : {1, 2}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name.toStdString() + " type " + std::to_string(type));
+            CInfoDlg* notice = Show(Tip(dir.filePath(c.name), type));
+            ASSERT_NE(notice, nullptr);
+            auto* text = Child<QTextBrowser>(notice, "m_pLabelPath");
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(notice));
+            QCoreApplication::processEvents();
+            EXPECT_EQ(notice->GetFileName(), c.name);
+            const QString shown = Shown(notice);
+            const QStringList lines = shown.split(QLatin1Char('\n'));
+            const bool whole = text->toolTip().isEmpty();
+            if (c.fit != Either) {
+                EXPECT_EQ(whole, c.fit == Whole);
+            }
+            if (whole) {
+                EXPECT_EQ(QString(shown).remove(QLatin1Char('\n')), c.name);
+            } else {
+                EXPECT_TRUE(lines.last().contains(QChar(0x2026))) << shown.toStdString();
+                EXPECT_EQ(text->toolTip(), c.name);
+            }
+            for (int i = 0; i + 1 < lines.size(); ++i) {
+                EXPECT_TRUE(lines[i].endsWith(QLatin1Char('_'))) << lines[i].toStdString();
+            }
+            EXPECT_FALSE(text->verticalScrollBar()->isVisible());
+            EXPECT_FALSE(text->horizontalScrollBar()->isVisible());
+            EXPECT_LE(text->document()->size().height(), text->viewport()->height());
+            EXPECT_LE(text->document()->idealWidth(), text->viewport()->width());
+            Child<QAbstractButton>(notice, "m_pCloseBtn")->click();
+        }
+    }
+    // A text tip after a name wraps and scrolls as before.
+    CInfoDlg* notice = Show(Tip(QStringLiteral("line ").repeated(60)));
+    EXPECT_TRUE(notice->GetFileName().isEmpty());
+    EXPECT_TRUE(Child<QTextBrowser>(notice, "m_pLabelPath")->toolTip().isEmpty());
+    EXPECT_EQ(Shown(notice), QStringLiteral("line ").repeated(60));
+}

@@ -9,6 +9,7 @@
 #include "win32/Process.h"
 #include "win32/Screen.h"
 #include "win32/ScreenScale.h"
+#include "suite/FileNameLines.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -17,6 +18,7 @@
 #include <QPropertyAnimation>
 #include <QStyleOption>
 #include <QTimer>
+#include <QtMath>
 
 namespace {
 
@@ -24,6 +26,10 @@ MsgBoxPop *g_instance = nullptr;
 
 // The hidden notice waits here, at the right edge of the screen.
 constexpr int kWaitingInset = 10;
+// The name box holds two lines; the document's own measure may take a little
+// more width than the font's.
+constexpr int kNameLines = 2;
+constexpr int kNameSlack = 2;
 
 QString Viewer(int kind)
 {
@@ -69,6 +75,9 @@ MsgBoxPop::MsgBoxPop()
     connect(ui->m_openFilePatnBtn, &QToolButton::clicked, this, &MsgBoxPop::OnSgnOpenFileBtnClicked);
     ui->m_fileNameLab->adjustSize();
     ui->m_fileNameLab->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The name's lines are its own: no wrapping elsewhere.
+    ui->m_fileNameLab->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ui->m_fileNameLab->setLineWrapMode(QTextEdit::NoWrap);
     resize(0, kHeight);
     MoveToWaitingPlace();
     ui->m_closeBtn->setToolTip(tr("close"));
@@ -151,8 +160,14 @@ void MsgBoxPop::ShowCurrentFile()
     }
     ui->m_showStateLab->setText(QStringLiteral("%1/%2").arg(m_iCurIndex).arg(m_listFiles.size()));
     const stMsgBoxFile &file = m_listFiles.at(m_iCurIndex - 1);
-    ui->m_fileNameLab->setText(
-        GetElidedText(ui->m_fileNameLab->font(), file.fileName, 2 * ui->m_fileNameLab->width() - 30));
+    // Two lines broken only between the name's parts, so the time stays
+    // whole; a longer name is elided in its middle, whole in the tip.
+    QTextBrowser *name = ui->m_fileNameLab;
+    const int margin = qCeil(name->document()->documentMargin());
+    bool whole = true;
+    name->setPlainText(suite::FileNameLines(file.fileName, QFontMetrics(name->font()),
+                                            name->width() - 2 * margin - kNameSlack, kNameLines, &whole));
+    name->setToolTip(whole ? QString() : file.fileName);
     const QString path = file.folder + QLatin1Char('/') + file.fileName;
     QPixmap picture;
     if (file.kind == kPicture) {

@@ -30,12 +30,14 @@
 #include "halvane/HalvaneFaults.h"
 #include "halvane/HalvaneSettings.h"
 #include "pellix/dialogs/CFileLocator.h"
+#include "pellix/dialogs/CInfoDlg.h"
 #include "ui_Downloader.h"
 #include "tressic/Tressic.h"
 #include "win32/WindowMessage.h"
 
 #include "CloudAddress.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QDateTime>
@@ -46,6 +48,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QScreen>
+#include <QScrollBar>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -53,6 +56,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTableView>
+#include <QTextBrowser>
 #include <QStyleFactory>
 #include <QStyleOption>
 #include <QTemporaryDir>
@@ -250,6 +254,7 @@ void DownloaderTest::cleanup()
     halvane::faults::Reset();
     CTesmarWapper::Tesmar_FiniLib_SDK();
     SqlMgr::releaseInstance();
+    SqlMgr::SetFolderForTest(QString());
     Appfun::SetAppDirForTest(QString());
     CDownloadConfigWidget::SetProgramPathForTest(QString());
     mavro::faults::CaptureSound(false);
@@ -1357,10 +1362,10 @@ void DownloaderTest::saveKilledBeforeTheRenameKeepsTheOldDatabases()
     CDownloader::SetBeforeCommitHookForTest([&snapshot, &oldFileClosed](int db) {
         if (db != SqlMgr::DOWNLOAD_DB)
             return;
-        const QDir app(g_dir->path());
-        oldFileClosed = SpinUntil([&app] { return !app.exists(QStringLiteral("download.db-wal")); }, 10000);
-        for (const QString &name : app.entryList(QDir::Files))
-            QFile::copy(app.filePath(name), snapshot.filePath(name));
+        const QDir folder(SqlMgr::Folder());
+        oldFileClosed = SpinUntil([&folder] { return !folder.exists(QStringLiteral("download.db-wal")); }, 10000);
+        for (const QString &name : folder.entryList(QDir::Files))
+            QFile::copy(folder.filePath(name), snapshot.filePath(name));
     });
     {
         CDownloader w;
@@ -1374,7 +1379,7 @@ void DownloaderTest::saveKilledBeforeTheRenameKeepsTheOldDatabases()
     QVERIFY(oldFileClosed);
     QVERIFY(QFileInfo::exists(snapshot.filePath("download.db.new")));
 
-    Appfun::SetAppDirForTest(snapshot.path());
+    SqlMgr::SetFolderForTest(snapshot.path());
     {
         CDownloader w;
         w.show();
@@ -1386,7 +1391,7 @@ void DownloaderTest::saveKilledBeforeTheRenameKeepsTheOldDatabases()
         w.SaveAndCloseNow();
     }
     SqlMgr::releaseInstance();
-    Appfun::SetAppDirForTest(g_dir->path());
+    SqlMgr::SetFolderForTest(QString());
 }
 
 void DownloaderTest::saveWaitsForPendingStopsWithinItsBound()
@@ -1782,4 +1787,102 @@ void DownloaderTest::pausedAndFailedRowsSayHowFarAndWhy()
     QVERIFY(WithPopup(w, tip).save(shots + "/downloader-paused-failed.png"));
     QVERIFY2(!ProgramLook::BadResource(), "a picture or sheet of the skin did not load");
     w.SaveAndCloseNow();
+}
+
+void DownloaderTest::storedTaskWithARefusedFolderFailsOnceAndWaitsForARetry()
+{
+    // Rows stored before relative folders were refused, or whose folder
+    // cannot be written any more.
+    const std::vector<std::pair<std::string, QString>> rows = {{"relative", "rel/videos/"},
+                                                               {"unwritable", "/proc/self/videos/"}};
+    SqlMgr::getInstance()->init(SqlMgr::DOWNLOAD_DB);
+    for (const auto &[index, filePath] : rows) {
+        STORED_TASK s;
+        s.strTaskIndex = QString::fromStdString(index);
+        s.AppKey = "app-KEY-9876543210";
+        s.AccessToken = "tok";
+        s.strDeviceSerial = kSerial;
+        s.strChannelName = "ch";
+        s.iChannelNo = 1;
+        s.filePath = filePath;
+        const QDateTime start(RecordedDay(), QTime(12, 0));
+        s.strStartTime = start.toString("yyyy-MM-dd hh:mm:ss");
+        s.strEndTime = start.addSecs(30).toString("yyyy-MM-dd hh:mm:ss");
+        QVERIFY(StoredTaskRecord::Store(s));
+    }
+    SqlMgr::releaseInstance();
+    const QString reason = QStringLiteral("下载目录无法写入.");
+    CDownloader w;
+    w.show();
+    const auto failedForItsFolder = [&w, &reason](const std::string &index) {
+        const auto t = UnfinishedTask(w, index);
+        return t && t->statusInfo.status == quol_downloader::DL_STATUS_FAILED && t->strFailReason == reason &&
+               CDlTaskLayer::instance()->JobOf(index) == nullptr;
+    };
+    // Failed once, with the reason on the row, and one tip each.
+    for (const auto &row : rows)
+        QVERIFY2(failedForItsFolder(row.first), row.first.c_str());
+    QCOMPARE(g_notices.count(reason), 2);
+    // The scheduler's steps leave them alone.
+    for (int step = 0; step < 3; ++step)
+        w.RunScheduleStep();
+    for (const auto &row : rows)
+        QVERIFY2(failedForItsFolder(row.first), row.first.c_str());
+    QCOMPARE(g_notices.count(reason), 2);
+    // The user's retry, one row and all: refused again, with the reason.
+    g_now += 10;
+    w.onTaskOper(RowOf(w, "relative"), quol_downloader::DL_STATUS_FAILED);
+    QCOMPARE(g_notices.count(reason), 3);
+    g_now += 10;
+    w.onStartAll();
+    for (const auto &row : rows)
+        QVERIFY2(failedForItsFolder(row.first), row.first.c_str());
+    QCOMPARE(CDlTaskLayer::instance()->RunningCount(), 0);
+    w.SaveAndCloseNow();
+    // Kept for a later retry.
+    OpenDatabases();
+    QStringList stored;
+    SqlMgr::getInstance()->selectAllDownloadData(stored);
+    QCOMPARE(stored.size(), 2);
+}
+
+// The notice of a finished recording, with the program's translation: every
+// text in Chinese, as the finished list says it, and the file's name whole
+// or elided in the middle with the whole name in its tip.
+void DownloaderTest::finishNoticeIsChineseAndShowsTheWholeName()
+{
+    const QString shots = qEnvironmentVariable("DL_SCREENSHOT_DIR", g_dir->path());
+    QDir().mkpath(shots);
+    ProgramLook look;
+    QVERIFY(look.Loaded());
+    // Made again under the translation.
+    delete Pellix::CInfoDlg::CurrentNotice();
+    const QString name = QStringLiteral("旗舰店_大门1_2026-12-14120000_2026-12-14120040.mp4");
+    QImage thumbnail(320, 180, QImage::Format_RGB32);
+    thumbnail.fill(QColor(40, 90, 160));
+    QVERIFY(thumbnail.save(Folder() + "/" + QFileInfo(name).completeBaseName() + ".jpg"));
+    Pellix::InfoTipsData tip;
+    tip.strInfo = Folder() + "/" + name;
+    tip.iType = 2;
+    tip.bMark = true;
+    Pellix::CInfoDlg::ShowInformationAtScreenRightBottom_V3(tip);
+    Pellix::CInfoDlg *notice = Pellix::CInfoDlg::CurrentNotice();
+    QVERIFY(notice);
+    QVERIFY(QTest::qWaitForWindowExposed(notice));
+    QCoreApplication::processEvents();
+    QCOMPARE(notice->findChild<QAbstractButton *>("m_pOpenBtn")->text(), QStringLiteral("打开文件夹"));
+    QCOMPARE(notice->findChild<QAbstractButton *>("m_pCloseBtn")->toolTip(), QStringLiteral("关闭"));
+    auto *text = notice->findChild<QTextBrowser *>("m_pLabelPath");
+    const QString shown = text->toPlainText();
+    if (text->toolTip().isEmpty())
+        QCOMPARE(QString(shown).remove('\n'), name);
+    else
+        QVERIFY(text->toolTip() == name && shown.contains(QChar(0x2026)));
+    // Lines break only after a part of the name: the channel's stays whole.
+    QVERIFY2(shown.contains(QStringLiteral("大门1")), qPrintable(shown));
+    QVERIFY(!text->verticalScrollBar()->isVisible());
+    QVERIFY(text->document()->size().height() <= text->viewport()->height());
+    QVERIFY(notice->grab().save(shots + "/downloader-finish-notice.png"));
+    notice->findChild<QAbstractButton *>("m_pCloseBtn")->click();
+    delete notice;
 }

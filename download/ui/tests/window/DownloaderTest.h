@@ -40,4 +40,6 @@ private slots:
     void intakeRefusesWhatCannotBeDownloaded();
     void pausedAndFailedRowsSayHowFarAndWhy();
     void taskThatCannotBeStoredIsNotAccepted();
+    void storedTaskWithARefusedFolderFailsOnceAndWaitsForARetry();
+    void finishNoticeIsChineseAndShowsTheWholeName();
 };

@@ -16,7 +16,10 @@ namespace Pellix {
 
 // Dark notice at the bottom right of a screen's work area. Every distinct tip
 // that arrives while it is open becomes a page (newest first); it closes itself
-// a while after the last tip unless the mouse rests on it.
+// a while after the last tip unless the mouse rests on it. A file's name is
+// shown whole, broken only after its "_" separators and on as many lines as
+// the text area holds; a name that does not fit is elided in the middle, the
+// whole name in the text area's tip.
 class PELLIX_EXPORT CInfoDlg : public CFrame {
     Q_OBJECT
 public:
@@ -48,6 +51,8 @@ public:
     int GetTipCount() const { return m_listTips.size(); }
     QString GetDisplayedPath() const { return m_strDisplayedPath; }
     QString GetVideoPath() const { return m_strVideoPath; }
+    // The file name the page shows (empty for a text tip).
+    QString GetFileName() const { return m_strFileName; }
 
 Q_SIGNALS:
     void SignalReStartTime();
@@ -81,6 +86,10 @@ private:
     void PlaceAtCorner(const QWidget* reference);
     void Reset();
     void UpdatePageLabel();
+    // Shows `name` as a file name (fitted to the text area), or an empty
+    // name: back to plain, scrolling text.
+    void SetFileName(const QString& name);
+    void FitFileName();
 
     QScopedPointer<Ui> m_pUi;
     QTimer* m_pCloseTimer = nullptr;
@@ -90,6 +99,7 @@ private:
     bool m_bFollowFlag = false;
     QString m_strDisplayedPath;
     QString m_strVideoPath;
+    QString m_strFileName;
     QWidget* m_pFollowWindow = nullptr;
     QPointer<QScreen> m_pAnchorScreen;  // screen whose corner the notice was last placed in
 };

@@ -18,7 +18,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -89,6 +91,20 @@ protected:
     template <typename T> T *Child(const char *name) { return notice->findChild<T *>(QLatin1String(name)); }
     QString State() { return Child<QLabel>("m_showStateLab")->text(); }
     QString Name() { return Child<QTextBrowser>("m_fileNameLab")->toPlainText(); }
+    // The name's lines as drawn, wrapped ones included.
+    QStringList NameLines()
+    {
+        QStringList lines;
+        QTextDocument *document = Child<QTextBrowser>("m_fileNameLab")->document();
+        document->size(); // lays it out
+        for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+            for (int i = 0; i < block.layout()->lineCount(); ++i) {
+                const QTextLine line = block.layout()->lineAt(i);
+                lines << block.text().mid(line.textStart(), line.textLength());
+            }
+        }
+        return lines;
+    }
     bool PagerShown() { return !Child<QLabel>("m_showStateLab")->isHidden(); }
 
     // Close, picture, both lines of the name and the open buttons lie inside
@@ -186,13 +202,36 @@ TEST_F(MsgBoxTest, PagingStopsAtTheEndsAndANewShowingStartsANewList)
     EXPECT_EQ(notice->CurrentIndex(), 1);
 }
 
+// A name breaks only after its "_" parts (a snapshot's time stays whole); a
+// longer one is elided in its middle, the whole name in the tip.
 TEST_F(MsgBoxTest, LongNamesAreElidedInTheTwoLineArea)
 {
-    const QString name = QStringLiteral("channel_%1.mp4").arg(QString(120, QLatin1Char('x')));
-    notice->ShowNotice(MsgBoxPop::kRecording, folder, name);
-    EXPECT_NE(Name(), name);
-    EXPECT_TRUE(Name().startsWith(QStringLiteral("channel_xxx")));
-    EXPECT_TRUE(Name().endsWith(QChar(0x2026)));
+    const struct {
+        QString name;
+        bool whole;
+    } cases[] = {
+        {QStringLiteral("Store_Frontdoor_20261216192235_000.jpg"), true},
+        {QStringLiteral("channel_%1.mp4").arg(QString(120, QLatin1Char('x'))), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        notice->ShowNotice(MsgBoxPop::kRecording, folder, c.name);
+        const QStringList lines = NameLines();
+        EXPECT_LE(lines.size(), 2);
+        for (int i = 0; i + 1 < lines.size(); ++i)
+            EXPECT_TRUE(lines[i].endsWith(QLatin1Char('_'))) << lines[i].toStdString();
+        const QString tip = Child<QTextBrowser>("m_fileNameLab")->toolTip();
+        if (c.whole) {
+            EXPECT_EQ(QString(Name()).remove(QLatin1Char('\n')), c.name);
+            EXPECT_TRUE(tip.isEmpty());
+        } else {
+            EXPECT_TRUE(Name().startsWith(QStringLiteral("channel_")));
+            EXPECT_TRUE(lines.last().contains(QChar(0x2026)));
+            EXPECT_TRUE(Name().endsWith(QStringLiteral(".mp4")));
+            EXPECT_EQ(tip, c.name);
+        }
+        QTest::mouseClick(Child<QToolButton>("m_closeBtn"), Qt::LeftButton);
+    }
 }
 
 TEST_F(MsgBoxTest, TheRowsOfOneFileFitTheNoticeWithoutOverlap)

@@ -49,7 +49,18 @@ public:
     // Tests: the end's wait bound (-1: the default).
     static void SetExitWaitForTest(int ms);
 
+    // AddTask's answers: started; not now (no room, too little space: tried
+    // again later); refused for its folder, which a later try does not mend.
+    static constexpr int kNotStarted = 0;
+    static constexpr int kStarted = 1;
+    static constexpr int kFolderRefused = -1;
+    // The tip of a refused folder.
+    static const QString &FolderRefusedText();
+
     int AddTask(const quol_downloader::DL_TASKINFO *task);
+    // A relative folder (it would be made in the program's own folder), or
+    // an absolute one that cannot be written.
+    static bool FolderRefused(const quol_downloader::DL_TASKINFO &task);
     bool ContinueTask(const std::string &index);
     void StopTask(const std::string &index, bool keepState);
     int DeleteTask(const std::string &index);

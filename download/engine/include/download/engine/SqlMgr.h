@@ -1,6 +1,11 @@
 // Process-wide manager of the two keyed task databases: "download.db"
 // (table DOWNLOAD_DATA, number 0, unfinished tasks) and "finish.db" (table
-// FINISH_DATA, number 1, finished tasks), both in the application folder.
+// FINISH_DATA, number 1, finished tasks), with their key file, in the user's
+// private state folder (beside the download program's one-copy lock): each
+// user of an installation keeps their own tasks. Files an older version left
+// in the application folder are read once by the user who owns them, their
+// rows moved into that user's files, and then removed. A file this manager
+// did not open is never rewritten nor removed.
 // Every operation holds the manager's lock, so the GUI thread and the
 // download pool threads may share it; the one worker, a rewrite's close of
 // the file it replaces, touches only that connection. The files are the user's alone (0600)
@@ -25,11 +30,17 @@ class SqlMgr {
 public:
     enum DbNumber { DOWNLOAD_DB = 0, FINISH_DB = 1 };
 
-    // Name of the file, in the application folder, that holds the two
-    // database keys (readable by the user only).
+    // Name of the file, beside the databases, that holds the two database
+    // keys (readable by the user only).
     static const char *const kKeyFileName;
     static const char *const kDefaultDownloadKey;
     static const char *const kDefaultFinishKey;
+
+    // The folder of the databases: the user's private state folder, made
+    // when missing; empty with the reason when it cannot be had.
+    static QString Folder(QString *error = nullptr);
+    // Tests: the folder of the managers made from now on (empty: the rule).
+    static void SetFolderForTest(const QString &dir);
 
     static SqlMgr *getInstance();
     // Closes both databases and forgets the manager; the next getInstance
@@ -37,11 +48,12 @@ public:
     // "closed" answers instead of a dangling object.
     static void releaseInstance();
 
-    // Opens, keys and checks the database and creates its table. False when
-    // the file cannot be opened or the key does not open it.
+    // Opens, keys and checks the database and creates its table, then takes
+    // over the rows of an older file of this user in the application folder.
+    // False when the file cannot be opened or the key does not open it.
     bool init(int db);
     void closeDb(int db);
-    // Closes the database and deletes its file.
+    // Closes the database and deletes its file, when this manager opened it.
     void removeDb(int db);
     // Also true for a file a rewrite left to be opened on its first use.
     bool isOpen(int db) const;
@@ -74,7 +86,8 @@ public:
     // again (WAL mode) on its first use, so a save at quit does not open it
     // only to close it. Until the commit, the old file is untouched, so a
     // crash loses nothing; a leftover fresh file is discarded by the next
-    // init. A failed beginRewrite leaves the old database open.
+    // init. A failed beginRewrite leaves the old database open. A database
+    // that was not opened (an unreadable file) is not rewritten.
     bool beginRewrite(int db);
     bool commitRewrite(int db);
     void abortRewrite(int db);
@@ -82,6 +95,8 @@ public:
 
     QString dbPath(int db) const;
     QString rewritePath(int db) const;
+    // Where an older version kept the database: the application folder.
+    static QString LegacyPath(int db);
 
     SqlMgr(const SqlMgr &) = delete;
     SqlMgr &operator=(const SqlMgr &) = delete;
@@ -108,15 +123,24 @@ private:
              bool logSuccess = true);
     // 1 when the table holds a row, 0 when empty, -1 when unreadable.
     int hasRows(int db);
-    static QByteArray keyFor(int db);
-    static void ensureKeyFile();
+    QByteArray keyFor(int db) const;
+    void ensureKeyFile() const;
+    // Moves the rows of this user's older file in the application folder
+    // into the open database, then removes that file (read once).
+    void adoptLegacy(int db);
+    // Inserts rows read elsewhere, keeping their index and time; an index
+    // already present keeps its row.
+    bool insertAdopted(int db, const QList<QVariantMap> &rows);
 
     mutable std::recursive_mutex m_mutex;
+    QString m_strKeyPath;
     sqlite3 *m_pDownloadDb = nullptr;
     QString m_strDownloadPath;
     sqlite3 *m_pFinishDb = nullptr;
     QString m_strFinishPath;
     bool m_rewriting[2] = {false, false};
+    // The file was opened by init: only then may it be rewritten or removed.
+    bool m_opened[2] = {false, false};
     // The new file of a commit, not yet opened again.
     bool m_reopen[2] = {false, false};
     // The close of the file a rewrite replaces, on a worker: the result of

@@ -119,6 +119,14 @@ private:
     // Centres the settings dialog on this window, kept on its screen.
     void _placeConfigWidget();
     void _addTask2UI(quol_downloader::DL_TASKINFO *task, bool showTips);
+    // Hands a waiting task to the engine (CDlTaskLayer's answers); one whose
+    // folder is refused fails once with that reason and waits for a retry.
+    int _startWaiting(const quol_downloader::DL_TASKINFO &task);
+    // Before a resume or retry: a task whose folder is refused fails again
+    // with that reason (and its tip) instead; true then.
+    bool _failIfFolderRefused(const quol_downloader::DL_TASKINFO &task);
+    // Marks a task without a job failed, with the reason on its row.
+    void _failTask(const std::string &index, const QString &reason);
     void _updateViewItemStatus(int status, const std::string &index);
     bool _findTaskInfo(const std::string &index, quol_downloader::DL_TASKINFO &out) const;
     void _addDownloadingItem(const std::string &index, const quol_downloader::DL_TASKINFO &task);

@@ -180,4 +180,22 @@
         <translation>设置保存失败!</translation>
     </message>
 </context>
+<context>
+    <name>CUiSnapshotInfoWnd</name>
+    <message>
+        <source>Edit...</source>
+        <translation>编辑...</translation>
+    </message>
+    <message>
+        <source>Open Folder...</source>
+        <translation>打开文件夹</translation>
+    </message>
+</context>
+<context>
+    <name>Pellix::CInfoDlg</name>
+    <message>
+        <source>Close</source>
+        <translation>关闭</translation>
+    </message>
+</context>
 </TS>
