@@ -1,24 +1,34 @@
-// The Downloader end to end: installed beside the video program as the full
-// installation has it, started by the playback bar's download-centre button
-// clicked on the host's display as a user clicks it, then stopped (SIGSTOP):
-// its window is there, and it takes no connection. Clicks on the button
-// meanwhile never hold the program: the page's commands through the host
-// control are answered after each of them.
+// The Downloader end to end, hung: installed beside the video program as the
+// full installation has it, started by the playback bar's download-centre
+// button clicked on the host's display as a user clicks it, then stopped
+// (SIGSTOP): its window is there, and it takes no connection. Many more
+// clicks on that button, or hand-offs of a recording range through the
+// window's menu and the range dialog, than its listen queue holds never hold
+// the program: the page's commands through the host control are answered
+// after each, and each hand-off is reported to the page as ended.
+#include "E2eCatalogue.h"
 #include "E2eWindow.h"
 
 #include "suite/testing/ScopedEnvironment.h"
 #include "win32/Process.h"
 #include "win32/WindowMessage.h"
 
+#include <QDate>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QPoint>
 #include <QProcess>
+#include <QRect>
 #include <QRegularExpression>
 
 #include <csignal>
 #include <functional>
 #include <optional>
+#include <string>
+#include <utility>
 #include <unistd.h>
 #include <vector>
 
@@ -26,12 +36,24 @@ namespace {
 
 using e2e::PageCommand;
 
-// More clicks than the old receiver's listen queue (16) held.
+// More clicks or hand-offs than a receiver's listen queue (16) holds.
 const int kClicks = 20;
-// The playback bar's download-centre button, from the lower right corner of
-// the host's window (1024×720).
+const int kHandOffs = 20;
+// Places on the host's window (1024×720, the program's grid of four in
+// playback below its caption): the playback bar's download-centre button,
+// from the window's lower right corner, and a point in the first window.
 const int kDownloadCentreFromRight = 88;
 const int kDownloadCentreFromBottom = 24;
+const QPoint kInFirstWindow(200, 200);
+// Places from a pop-up's lower right corner: the menu's last entry (the
+// playback menu's "下载录像"), the range dialog's "确认".
+const QPoint kLastMenuEntryFromCorner(100, 16);
+const QPoint kConfirmFromCorner(148, 32);
+const char kRangeDialogTitle[] = "下载录像";
+const char kSerial[] = "E2EDL0001";
+const char kStore[] = "SDL";
+const char kStoreName[] = "下载店";
+const int kHandOffSendTimeoutMs = 300;
 const char kHostTitle[] = "draxel-host";
 const char kDownloaderTitle[] = "下载中心";
 // The log's words for a click on the button that the program took.
@@ -39,22 +61,78 @@ const char kStartedLog[] = "CplaybackToolBar::sendMessage";
 const char kOpenExeLog[] = "Open exe";
 const char kRaiseFailedLog[] = "raise of the download program failed";
 const char kRaiseWaitingLog[] = "the download program has not answered the last raise yet";
-constexpr int kLookEveryMs = 100; // a log file and the process table have no signal to wait on
+const char kNotHandedOverLog[] = "download task not handed over (timed out after";
+constexpr int kLookEveryMs = 100; // a log file, the process table and X windows have no signal to wait on
+// A playback's start, in the page's playback-control events.
+constexpr int kCtrlStarted = 0;
+// The page's report of the download state: the hand-off has ended.
+constexpr int kDownloadEnded = 0;
 
-// Runs xdotool on the program's display; its standard output, or nothing
-// with the reason in *why.
-std::optional<QString> Xdotool(const QProcessEnvironment &display, const QStringList &args, QString *why)
-{
-    QProcess tool;
-    tool.setProcessEnvironment(display);
-    tool.start(QStringLiteral("xdotool"), args);
-    if (!tool.waitForFinished() || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0) {
-        *why = QStringLiteral("xdotool %1: %2 %3")
-                   .arg(args.join(' '), tool.errorString(), QString::fromUtf8(tool.readAllStandardError()));
-        return std::nullopt;
+// The program's X display as xdotool drives it: shown windows found by
+// name or under the pointer, their place on the screen, and the pointer
+// moved and clicked as a mouse does (through the X test extension).
+class Display {
+public:
+    explicit Display(QProcessEnvironment environment) : m_environment(std::move(environment)) {}
+    // Why the last call failed.
+    QString Why() const { return m_why; }
+
+    // The first shown window whose name matches the pattern; empty when none.
+    QString Find(const QString &namePattern)
+    {
+        const auto found = Run({"search", "--onlyvisible", "--name", namePattern});
+        return found ? found->split('\n').first() : QString();
     }
-    return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
-}
+    // The top-level window under the pointer; empty when it cannot be told.
+    QString UnderPointer()
+    {
+        const auto location = Run({"getmouselocation", "--shell"});
+        return location ? Value(*location, "WINDOW") : QString();
+    }
+    // Where the window is on the screen; empty when it cannot be told.
+    QRect Place(const QString &window)
+    {
+        const auto geometry = Run({"getwindowgeometry", "--shell", window});
+        if (!geometry)
+            return QRect();
+        return QRect(Value(*geometry, "X").toInt(), Value(*geometry, "Y").toInt(), Value(*geometry, "WIDTH").toInt(),
+                     Value(*geometry, "HEIGHT").toInt());
+    }
+    // Moves the pointer to the point of the screen and clicks the button
+    // there (0: moves only).
+    bool ClickAt(const QPoint &at, int button = 1)
+    {
+        QStringList args{"mousemove", QString::number(at.x()), QString::number(at.y())};
+        if (button > 0)
+            args << "click" << QString::number(button);
+        return bool(Run(args));
+    }
+
+private:
+    // xdotool's standard output, or nothing with the reason kept.
+    std::optional<QString> Run(const QStringList &args)
+    {
+        QProcess tool;
+        tool.setProcessEnvironment(m_environment);
+        tool.start(QStringLiteral("xdotool"), args);
+        if (!tool.waitForFinished() || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0) {
+            m_why = QStringLiteral("xdotool %1: %2 %3")
+                        .arg(args.join(' '), tool.errorString(), QString::fromUtf8(tool.readAllStandardError()));
+            return std::nullopt;
+        }
+        return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
+    }
+    // A value of xdotool's --shell output ("NAME=value" lines).
+    static QString Value(const QString &shell, const char *name)
+    {
+        return QRegularExpression(QStringLiteral("^%1=(\\S+)$").arg(name), QRegularExpression::MultilineOption)
+            .match(shell)
+            .captured(1);
+    }
+
+    QProcessEnvironment m_environment;
+    QString m_why;
+};
 
 // Whether the process is stopped (state T in its stat line).
 bool IsStopped(pid_t pid)
@@ -67,28 +145,99 @@ bool IsStopped(pid_t pid)
     return end > 0 && text.mid(end + 2, 1) == "T";
 }
 
-class HungDownloader : public EmbeddedWindow {
+// One NVR channel recorded all day.
+QByteArray Catalogue()
+{
+    const QJsonObject recording{{"dailySpans", QJsonArray{"00:00:00-23:59:59"}},
+                                {"fileMinutes", 60},
+                                {"keepDays", 30},
+                                {"noRecordDates", QJsonArray{}},
+                                {"noRecordEvery", 0},
+                                {"noRecordOffset", 0},
+                                {"sources", QJsonObject{}}};
+    const QJsonObject channel{{"channelCode", ""},       {"channelId", QStringLiteral("%1-1").arg(kSerial)},
+                              {"channelName", "大门1"},  {"channelNo", 1},
+                              {"levels", QJsonArray{0}}, {"presets", QJsonArray{}},
+                              {"recording", recording},  {"support_ptz", 0},
+                              {"support_talk", 0}};
+    const QJsonArray levels{QJsonObject{
+        {"height", 180}, {"streamType", 2}, {"videoLevel", 0}, {"videoQualityName", "流畅"}, {"width", 320}}};
+    const QJsonObject device{{"deviceClass", 0},        {"deviceModel", "NVR-4"},
+                             {"deviceSerial", kSerial}, {"deviceType", 2},
+                             {"isEncrypt", 0},          {"online", 1},
+                             {"validateCode", ""},      {"channels", QJsonArray{channel}}};
+    const QJsonObject store{{"storeId", kStore}, {"storeName", kStoreName}, {"devices", QJsonArray{device}}};
+    return QJsonDocument(QJsonObject{{"qualityLevels", levels}, {"stores", QJsonArray{store}}}).toJson();
+}
+
+// The page's playback of the channel yesterday.
+QJsonObject PlaybackArguments()
+{
+    const QString day = QDate::currentDate().addDays(-1).toString("yyyy-MM-dd");
+    const QJsonObject data{{"deviceSerial", kSerial},
+                           {"channelNo", 1},
+                           {"channelId", QStringLiteral("%1-1").arg(kSerial)},
+                           {"channelName", "大门1"},
+                           {"storeName", kStoreName},
+                           {"storeId", kStore},
+                           {"startTime", day + " 00:00:00"},
+                           {"endTime", day + " 23:59:59"}};
+    return QJsonObject{{"response", QJsonObject{{"data", data}}}};
+}
+
+// The host on the catalogue, in playback mode, with the Downloader
+// installed beside the program.
+class HungDownloader : public ::testing::Test {
 protected:
-    // The Downloader beside the program, with its skins and texts, as the
-    // full installation lays them out.
-    void BeforeStart() override
+    void SetUp() override
     {
-        const QString bin = qEnvironmentVariable("SUITE_BIN_DIR");
-        const QString app = m_run.AppDir();
-        // A hard link keeps the folder cheap, a copy where none can be made.
-        const bool linked =
-            ::link(QFile::encodeName(bin + "/Downloader").constData(), QFile::encodeName(Program()).constData()) == 0;
-        EXPECT_TRUE(linked || QFile::copy(bin + "/Downloader", Program())) << "no Downloader in " << bin.toStdString();
-        for (const char *folder : {"skin", "language"})
-            EXPECT_TRUE(QFile::link(bin + "/" + folder, app + "/" + folder)) << folder;
+        ASSERT_TRUE(m_run.IsValid()) << m_run.Why().toStdString();
+        ASSERT_NO_FATAL_FAILURE(PlaceDownloader());
+        // A hand-off's send ends soon, so that the sends queued behind it
+        // report within the test.
+        m_run.WriteSetting("Download", "HandOffSendTimeoutMs", QString::number(kHandOffSendTimeoutMs));
+        ASSERT_NO_FATAL_FAILURE(e2e::StartOnCatalogue(m_run, "downloader-catalogue.json", Catalogue()));
+        const QJsonObject version = m_run.Events("FireOcxVersion").value(0);
+        m_publicKey = version["arguments"]["pubkey"].toString();
+        const QJsonObject init{{"layout", 2},
+                               {"response", QJsonObject{{"data", QJsonObject{{"appKey", "e2e-app-key"},
+                                                                             {"quvexToken", "e2e-token"},
+                                                                             {"userName", "e2e"}}}}}};
+        m_run.Send(PageCommand("Init", init));
+        m_run.Send(PageCommand("ChangeModel", QJsonObject{{"model", 1}}));
+        m_windows = WndCount();
+        ASSERT_GT(m_windows, 0);
     }
     void TearDown() override
     {
         // A program still waiting for the stopped Downloader goes on once it
         // has gone; one it started meanwhile goes after the quit.
         EndDownloaders();
-        EmbeddedWindow::TearDown();
+        if (m_run.VorlaRunning()) {
+            EXPECT_EQ(m_run.Finish(), 0);
+        }
         EndDownloaders();
+    }
+
+    // The Downloader beside the program, with its skins and texts, as the
+    // full installation lays them out.
+    void PlaceDownloader()
+    {
+        const QString bin = qEnvironmentVariable("SUITE_BIN_DIR");
+        // A hard link keeps the folder cheap, a copy where none can be made.
+        const bool linked =
+            ::link(QFile::encodeName(bin + "/Downloader").constData(), QFile::encodeName(Program()).constData()) == 0;
+        ASSERT_TRUE(linked || QFile::copy(bin + "/Downloader", Program())) << "no Downloader in " << bin.toStdString();
+        for (const char *folder : {"skin", "language"})
+            ASSERT_TRUE(QFile::link(bin + "/" + folder, m_run.AppDir() + "/" + folder)) << folder;
+    }
+
+    int WndCount()
+    {
+        const int from = m_run.LineCount();
+        m_run.Send(PageCommand("GetLayout"));
+        const auto count = m_run.WaitForEvent("FireWndCount", CE2eHarness::kDefaultWaitMs, from);
+        return count ? (*count)["event"]["arguments"]["wndNum"].toInt() : -1;
     }
 
     QString Program() const { return m_run.AppDir() + "/Downloader"; }
@@ -125,27 +274,90 @@ protected:
         return win32::FindWindowW(L"Qt5QWindow", QString::fromUtf8(kDownloaderTitle).toStdWString().c_str()) != nullptr;
     }
 
+    // The host's window on the program's display; empty when not found.
+    QRect HostPlace(Display &display)
+    {
+        const QString host = display.Find(QStringLiteral("^%1$").arg(kHostTitle));
+        return host.isEmpty() ? QRect() : display.Place(host);
+    }
+
     // A click on the playback bar's download-centre button; empty when it
     // was made, else why not.
     QString ClickDownloadCentre()
     {
-        const QProcessEnvironment display = m_run.VorlaEnvironment();
-        QString why;
-        const auto host = Xdotool(display, {"search", "--name", QStringLiteral("^%1$").arg(kHostTitle)}, &why);
-        if (!host)
-            return why;
-        const QString window = host->split('\n').first();
-        const auto size = Xdotool(display, {"getwindowgeometry", "--shell", window}, &why);
-        if (!size)
-            return why;
-        const QRegularExpression width("WIDTH=(\\d+)");
-        const QRegularExpression height("HEIGHT=(\\d+)");
-        const int x = width.match(*size).captured(1).toInt() - kDownloadCentreFromRight;
-        const int y = height.match(*size).captured(1).toInt() - kDownloadCentreFromBottom;
-        if (!Xdotool(display, {"mousemove", "--window", window, QString::number(x), QString::number(y), "click", "1"},
-                     &why))
-            return why;
+        Display display(m_run.VorlaEnvironment());
+        const QRect host = HostPlace(display);
+        if (host.isEmpty())
+            return "no host window: " + display.Why();
+        const QPoint button(host.right() + 1 - kDownloadCentreFromRight, host.bottom() + 1 - kDownloadCentreFromBottom);
+        return display.ClickAt(button) ? QString() : display.Why();
+    }
+
+    // Hands the first window's range over as a user does: a right click in
+    // the window, the menu's "下载录像", the range dialog's "确认" on the
+    // range it proposes. Empty when the dialog took it, else why not.
+    QString HandOverRange()
+    {
+        Display display(m_run.VorlaEnvironment());
+        const QRect host = HostPlace(display);
+        if (host.isEmpty())
+            return "no host window: " + display.Why();
+        const QPoint inWindow = host.topLeft() + kInFirstWindow;
+        if (!display.ClickAt(inWindow, 0))
+            return display.Why();
+        const QString below = display.UnderPointer();
+        if (!display.ClickAt(inWindow, 3))
+            return display.Why();
+        // The menu opens with its corner at the pointer.
+        QString menu;
+        if (!Until([&] {
+                menu = display.UnderPointer();
+                return !menu.isEmpty() && menu != below;
+            }))
+            return QStringLiteral("no menu");
+        const QRect menuPlace = display.Place(menu);
+        if (menuPlace.isEmpty() || !display.ClickAt(menuPlace.bottomRight() + QPoint(1, 1) - kLastMenuEntryFromCorner))
+            return "the menu's entry: " + display.Why();
+        const QString title = QStringLiteral("^%1$").arg(kRangeDialogTitle);
+        QString dialog;
+        if (!Until([&] {
+                dialog = display.Find(title);
+                return !dialog.isEmpty();
+            }))
+            return QStringLiteral("no range dialog");
+        const QRect dialogPlace = display.Place(dialog);
+        if (dialogPlace.isEmpty() || !display.ClickAt(dialogPlace.bottomRight() + QPoint(1, 1) - kConfirmFromCorner))
+            return "the dialog's confirm: " + display.Why();
+        if (!Until([&] { return display.Find(title).isEmpty(); }))
+            return QStringLiteral("the range dialog stayed open");
         return QString();
+    }
+
+    // The page's commands after a step are answered as ever.
+    void ExpectPageAnswered(int from, const std::string &step)
+    {
+        m_run.Send(PageCommand("GetOCXVersion"));
+        m_run.Send(PageCommand("GetLayout"));
+        const auto version = m_run.WaitForEvent("FireOcxVersion", CE2eHarness::kDefaultWaitMs, from);
+        ASSERT_TRUE(version) << "GetOCXVersion unanswered after " << step;
+        EXPECT_EQ((*version)["event"]["arguments"]["pubkey"].toString(), m_publicKey) << step;
+        const auto count = m_run.WaitForEvent("FireWndCount", CE2eHarness::kDefaultWaitMs, from);
+        ASSERT_TRUE(count) << "GetLayout unanswered after " << step;
+        EXPECT_EQ((*count)["event"]["arguments"]["wndNum"].toInt(), m_windows) << step;
+    }
+
+    // The first click on the download-centre button starts the Downloader
+    // from the application folder; once its window is there, it is stopped.
+    void StartAndStopDownloader()
+    {
+        ASSERT_EQ(ClickDownloadCentre(), QString());
+        ASSERT_TRUE(Until([this] { return LogCount(kOpenExeLog) == 1; })) << "the click did not reach the button";
+        EXPECT_TRUE(m_run.VorlaLog().contains(kStartedLog));
+        ASSERT_TRUE(Until([this] { return Downloaders().size() == 1 && DownloaderWindowThere(); }))
+            << "the Downloader's window did not come";
+        m_downloader = Downloaders().front();
+        ASSERT_EQ(::kill(m_downloader, SIGSTOP), 0);
+        ASSERT_TRUE(Until([this] { return IsStopped(m_downloader); }));
     }
 
     int LogCount(const QString &text) const { return m_run.VorlaLog().count(text); }
@@ -153,6 +365,11 @@ protected:
     // either sends a raise, whose failure is logged at its bound, or finds
     // the last raise still under way.
     int ClicksTaken() const { return LogCount(kRaiseFailedLog) + LogCount(kRaiseWaitingLog); }
+
+    CE2eHarness m_run;
+    QString m_publicKey;
+    int m_windows = 0;
+    pid_t m_downloader = 0;
 };
 
 } // namespace
@@ -160,32 +377,12 @@ protected:
 TEST_F(HungDownloader, DownloadCentreClicksNeverHoldThePagesCommands)
 {
     ASSERT_TRUE(QFileInfo(Program()).isExecutable());
-    SendInit("t", 2);
-    m_run.Send(PageCommand("ChangeModel", QJsonObject{{"model", 1}}));
-    const int windows = WndCount();
-    ASSERT_GT(windows, 0);
 
-    // The first click starts the Downloader from the application folder.
-    ASSERT_EQ(ClickDownloadCentre(), QString());
-    ASSERT_TRUE(Until([this] { return LogCount(kOpenExeLog) == 1; })) << "the click did not reach the button";
-    EXPECT_TRUE(m_run.VorlaLog().contains(kStartedLog));
-    ASSERT_TRUE(Until([this] { return Downloaders().size() == 1 && DownloaderWindowThere(); }))
-        << "the Downloader's window did not come";
-    const pid_t downloader = Downloaders().front();
-    ASSERT_EQ(::kill(downloader, SIGSTOP), 0);
-    ASSERT_TRUE(Until([downloader] { return IsStopped(downloader); }));
-
+    ASSERT_NO_FATAL_FAILURE(StartAndStopDownloader());
     for (int click = 1; click <= kClicks; ++click) {
         const int from = m_run.LineCount();
         ASSERT_EQ(ClickDownloadCentre(), QString()) << "click " << click;
-        m_run.Send(PageCommand("GetOCXVersion"));
-        m_run.Send(PageCommand("GetLayout"));
-        const auto version = m_run.WaitForEvent("FireOcxVersion", CE2eHarness::kDefaultWaitMs, from);
-        ASSERT_TRUE(version) << "GetOCXVersion unanswered after click " << click;
-        EXPECT_EQ((*version)["event"]["arguments"]["pubkey"].toString(), m_publicKey) << "click " << click;
-        const auto count = m_run.WaitForEvent("FireWndCount", CE2eHarness::kDefaultWaitMs, from);
-        ASSERT_TRUE(count) << "GetLayout unanswered after click " << click;
-        EXPECT_EQ((*count)["event"]["arguments"]["wndNum"].toInt(), windows) << "click " << click;
+        ASSERT_NO_FATAL_FAILURE(ExpectPageAnswered(from, "click " + std::to_string(click)));
     }
 
     // Every click was taken: a raise that timed out, or one that found the
@@ -197,6 +394,40 @@ TEST_F(HungDownloader, DownloadCentreClicksNeverHoldThePagesCommands)
     EXPECT_EQ(LogCount(QStringLiteral("%1 (error %2)").arg(kRaiseFailedLog).arg(win32::ERROR_TIMEOUT)), failed)
         << "a raise failed otherwise than by its time-out";
     EXPECT_EQ(LogCount(kOpenExeLog), 1);
-    EXPECT_EQ(Downloaders(), std::vector<pid_t>{downloader});
+    EXPECT_EQ(Downloaders(), std::vector<pid_t>{m_downloader});
     EXPECT_FALSE(m_run.Tips().contains(QStringLiteral("请稍后启动中..."))) << m_run.Tips().join('\n').toStdString();
+}
+
+TEST_F(HungDownloader, RangeHandOffsNeverHoldThePagesCommandsAndEachEndsNotHandedOver)
+{
+    ASSERT_NO_FATAL_FAILURE(StartAndStopDownloader());
+    int from = m_run.LineCount();
+    m_run.Send(PageCommand("StartPlayback", PlaybackArguments()));
+    ASSERT_TRUE(m_run.WaitFor(
+        [](const QJsonObject &line) {
+            return CE2eHarness::EventName(line) == "PlaybackCtrlCallback" &&
+                   line["event"]["arguments"]["ctrlType"].toInt(-1) == kCtrlStarted;
+        },
+        CE2eHarness::kDefaultWaitMs, from))
+        << "the playback did not start";
+
+    for (int handOff = 1; handOff <= kHandOffs; ++handOff) {
+        from = m_run.LineCount();
+        const std::string step = "hand-off " + std::to_string(handOff);
+        ASSERT_EQ(HandOverRange(), QString()) << step;
+        ASSERT_NO_FATAL_FAILURE(ExpectPageAnswered(from, step));
+        // The send to the stopped Downloader ends at its bound, and the page
+        // hears that the hand-off has ended.
+        const auto state = m_run.WaitForEvent("FireDownloadState", CE2eHarness::kDefaultWaitMs, from);
+        ASSERT_TRUE(state) << "no end of " << step;
+        EXPECT_EQ((*state)["event"]["arguments"]["state"].toInt(-1), kDownloadEnded) << step;
+    }
+    EXPECT_EQ(m_run.Events("FireDownloadState").size(), kHandOffs);
+    ASSERT_TRUE(Until([this] { return LogCount(kNotHandedOverLog) == kHandOffs; }))
+        << LogCount(kNotHandedOverLog) << " hand-offs reported of " << kHandOffs;
+    // The stopped Downloader's window counts as there: no second start, no
+    // tip that it is missing.
+    EXPECT_EQ(LogCount(kOpenExeLog), 1);
+    EXPECT_EQ(Downloaders(), std::vector<pid_t>{m_downloader});
+    EXPECT_FALSE(m_run.Tips().contains(QStringLiteral("下载器未启动"))) << m_run.Tips().join('\n').toStdString();
 }
