@@ -16,7 +16,6 @@
 #include <QDate>
 #include <QDeadlineTimer>
 #include <QFile>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPoint>
@@ -39,9 +38,9 @@ using e2e::PageCommand;
 // More clicks or hand-offs than a receiver's listen queue (16) holds.
 const int kClicks = 20;
 const int kHandOffs = 20;
-// Places on the host's window (1024×720, the program's grid of four in
-// playback below its caption): the playback bar's download-centre button,
-// from the window's lower right corner, and a point in the first window.
+// Places on the host's window (1024×720, the program below its caption):
+// the playback bar's download-centre button, from the window's lower right
+// corner, and a point in the first play window.
 const int kDownloadCentreFromRight = 88;
 const int kDownloadCentreFromBottom = 24;
 const QPoint kInFirstWindow(200, 200);
@@ -56,7 +55,9 @@ const char kStoreName[] = "下载店";
 const int kHandOffSendTimeoutMs = 300;
 const char kHostTitle[] = "draxel-host";
 const char kDownloaderTitle[] = "下载中心";
-// The log's words for a click on the button that the program took.
+// The program's log: a start of the Downloader (by the bar), a click on the
+// button that sent a raise which failed or found the last one still under
+// way, a range not handed over.
 const char kStartedLog[] = "CplaybackToolBar::sendMessage";
 const char kOpenExeLog[] = "Open exe";
 const char kRaiseFailedLog[] = "raise of the download program failed";
@@ -232,12 +233,23 @@ protected:
             ASSERT_TRUE(QFile::link(bin + "/" + folder, m_run.AppDir() + "/" + folder)) << folder;
     }
 
+    // The grid's count as the page's GetLayout answers it. The grid's own
+    // reports of earlier changes may come after the line the test started
+    // from, but not after the answer to a later command.
     int WndCount()
     {
         const int from = m_run.LineCount();
         m_run.Send(PageCommand("GetLayout"));
-        const auto count = m_run.WaitForEvent("FireWndCount", CE2eHarness::kDefaultWaitMs, from);
-        return count ? (*count)["event"]["arguments"]["wndNum"].toInt() : -1;
+        m_run.Send(PageCommand("GetOCXVersion"));
+        if (!m_run.WaitForEvent("FireOcxVersion", CE2eHarness::kDefaultWaitMs, from))
+            return -1;
+        const int barrier = m_run.IndexOf(
+            [](const QJsonObject &line) { return CE2eHarness::EventName(line) == "FireOcxVersion"; }, from);
+        int count = -1;
+        for (int i = from; i < barrier; ++i)
+            if (CE2eHarness::EventName(m_run.Lines()[i]) == "FireWndCount")
+                count = m_run.Lines()[i]["event"]["arguments"]["wndNum"].toInt();
+        return count;
     }
 
     QString Program() const { return m_run.AppDir() + "/Downloader"; }
@@ -376,8 +388,6 @@ protected:
 
 TEST_F(HungDownloader, DownloadCentreClicksNeverHoldThePagesCommands)
 {
-    ASSERT_TRUE(QFileInfo(Program()).isExecutable());
-
     ASSERT_NO_FATAL_FAILURE(StartAndStopDownloader());
     for (int click = 1; click <= kClicks; ++click) {
         const int from = m_run.LineCount();
