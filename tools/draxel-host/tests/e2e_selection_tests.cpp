@@ -248,9 +248,9 @@ TEST_F(PlaybackSelection, AStopOfAllPlaybacksSendsThePageNothing)
     const int again = m_run.LineCount();
     Playback(3);
     ASSERT_TRUE(WaitStarted(3, again));
-    EXPECT_TRUE(m_run.VorlaLog().contains(QRegularExpression(
-        QStringLiteral("start playback channel name:[^\\n]*serial:%1,channel:3,window:0\\b").arg(kSerial))))
-        << m_run.VorlaLog().right(3000).toStdString();
+    // Started in the first window, the selection moves on to the second.
+    ASSERT_TRUE(m_run.WaitForEvent("FireWndInfo", CE2eHarness::kDefaultWaitMs, again));
+    EXPECT_EQ(m_run.Events("FireWndInfo", again).first()["arguments"].toObject()["wndId"].toInt(-1), 1);
     for (const QString &channel : NamedChannels(m_run))
         EXPECT_TRUE(!channel.isEmpty() && channel != "null") << channel.toStdString();
 }

@@ -793,7 +793,7 @@ TEST_F(CMainWindowLiveTest, TheStartsOwnStopKeepsTheConnectingWindow)
         W().slot_ReportPlayResult(stopped);
         EXPECT_EQ(liveStarting ? connecting : QString(), wnd->VideoSurface()->ShowText());
         EXPECT_EQ(liveStarting, !wnd->WaitingLabel()->isHidden());
-        EXPECT_EQ(-1, State(0));
+        EXPECT_EQ(liveStarting ? 2 : -1, State(0)) << "a starting window is not free";
         Result(PLAYRESULT_REALPLAY_CONNECTING, 0);
         EXPECT_EQ(2, State(0));
         EXPECT_EQ(QStringLiteral(" A Connecting"), wnd->VideoSurface()->ShowText());
