@@ -784,7 +784,8 @@ public:
     // windows beyond it, and they go on playing.
     bool WndShown(int index) const;
     // The window a start of the page plays in, selected: the selected one
-    // when the layout shows it.
+    // when the layout shows it (the next free one when the selection stayed
+    // on a busy window for want of a free one).
     int SelectStartWnd();
     // A window the layout hides gives its channel up to a start of it, which
     // plays in view: one channel still plays in one window, never unseen.
@@ -793,8 +794,10 @@ public:
     // stop of them all.
     void ForgetLiveViews(const std::set<int> &kept = {});
     // Forgets every playback after a stop of them all; in playback its
-    // windows are emptied and the first one selected.
+    // windows are emptied too.
     void ForgetPlaybacks();
+    // Empties every window with a play state after a stop of them all.
+    void FreeStoppedWnds();
     void LeavePaging();
     void RestorePageDisplay(int mode);
     void ChangeLayoutKind(int kind);
@@ -806,6 +809,7 @@ public:
     void SetLiveStartGapsForTest(int poolMs, int restoreMs);
     CExternLinks *ExternLinks() const { return m_pExternLinks; }
     const std::map<int, stCameraInfo> &PreviewCameras() const { return m_mapPreviewCameraInfo; }
+    const std::map<int, stCameraInfo> &PlaybackCameras() const { return m_mapPlaybackCameraInfo; }
 
     // Gaps between two starts: a page of the pool, and the restore after a
     // change of mode, ms.
@@ -844,6 +848,8 @@ private:
     void RunPlayFollow(CPlayMsgTable::Follow follow, stPlayResultParam &stParam, int index, const QString &path,
                        const QString &address, const stCameraInfo &camera, const QString &title);
     void FinishPlayMsg(stPlayResultParam &stParam, int index, const QString &reportText);
+    // A search or playback result of a window whose playback was stopped.
+    bool IsStoppedPlaybackResult(const stPlayResultParam &result);
     void ReportReplacedLiveResult(stPlayResultParam &stParam);
     void SendPlaySuccess(int index, int mode, const QString &channelId);
     void ShowSavedFileNotice(int kind, const QString &path);

@@ -75,6 +75,9 @@ void CMainWindow::ApplyInitToPlayArea()
             m_pPlaybackToolBar->HidePageFrame();
     } else {
         m_mulitPlayWnd->SetLayout(LAYOUT(m_iLayout), 0);
+        // The live view's layout from now on, also after a return to it.
+        if (m_ePlayMode == 0 && m_mulitPlayWnd->GetLayoutType() == m_iLayout)
+            m_iPreviewLayout = m_iLayout;
         if (m_ePlayMode == 0 && m_pMainToolBar) {
             m_pMainToolBar->setVisible(m_bShowMainTool);
             m_pMainToolBar->ApplyHideItems();

@@ -102,7 +102,7 @@ void CMainWindow::StartParsedPreview(stCameraInfo camera)
     if (single)
         m_mulitPlayWnd->SelectWnd(index, true);
     else
-        m_mulitPlayWnd->SelectNextWnd(true);
+        m_mulitPlayWnd->SelectNextIdleWnd(true);
     if (playing >= 0)
         return; // a restart in the single window shows no waiting
     m_mulitPlayWnd->ShowWndWaiting(true, index);
@@ -163,7 +163,7 @@ void CMainWindow::StartOneOfPool(const stCameraInfo &row, bool multiRow)
     m_mapPreviewCameraInfo[index] = camera;
     m_mulitPlayWnd->SelectWnd(index, false);
     if (multiRow)
-        m_mulitPlayWnd->SelectNextWnd(false);
+        m_mulitPlayWnd->SelectNextIdleWnd(false);
 }
 
 void CMainWindow::StartPreview()
@@ -208,7 +208,7 @@ void CMainWindow::RestoreOneLiveView(int k, stCameraInfo camera, int level, std:
     camera.iVideoLevel = level;
     m_previewManger->StartPreView(k, camera, false);
     (*restored)[k] = camera;
-    m_mulitPlayWnd->SelectNextWnd(true);
+    m_mulitPlayWnd->SelectNextIdleWnd(true);
 }
 
 void CMainWindow::SwitchPlayModel(int mode)
@@ -327,7 +327,7 @@ bool CMainWindow::WndShown(int index) const
 
 int CMainWindow::SelectStartWnd()
 {
-    const int selected = std::max(0, m_mulitPlayWnd->GetSelWndIndex());
+    const int selected = std::max(0, m_mulitPlayWnd->SelectWndForStart());
     if (WndShown(selected))
         return selected;
     // A smaller layout left the selection on a window it hides: the start
@@ -375,6 +375,20 @@ void CMainWindow::ForgetLiveViews(const std::set<int> &kept)
     m_strPreviewParam.clear();
 }
 
+void CMainWindow::FreeStoppedWnds()
+{
+    // Free at once, not when their stops report: a start right after the
+    // stop fills them in order.
+    if (!m_mulitPlayWnd)
+        return;
+    for (const auto &entry : m_mulitPlayWnd->GetWndStateMap()) {
+        if (entry.second == CMultiPlayWndManger::kIdle)
+            continue;
+        m_mulitPlayWnd->ClearWnd(entry.first);
+        m_mulitPlayWnd->SetWndUpdatesEnabled(entry.first, true, 0);
+    }
+}
+
 void CMainWindow::ForgetPlaybacks()
 {
     if (m_ePlayMode != 1) {
@@ -396,7 +410,6 @@ void CMainWindow::ForgetPlaybacks()
         m_mulitPlayWnd->ClearWnd(wnd);
         m_mulitPlayWnd->SetWndUpdatesEnabled(wnd, true, 0);
     }
-    m_mulitPlayWnd->SelectFirstWnd();
 }
 
 void CMainWindow::LeavePaging()

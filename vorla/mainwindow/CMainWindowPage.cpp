@@ -9,6 +9,7 @@
 #include "CParamParse.h"
 #include "CPublicConfig.h"
 #include "CTalkGate.h"
+#include "CplaybackToolBar.h"
 #include "LayoutManager.h"
 #include "PageText.h"
 #include "PreviewManager.h"
@@ -151,6 +152,12 @@ void CMainWindow::webStopAllPreview()
     CancelLiveStarts();
     m_previewManger->StopAllPreview();
     ForgetLiveViews();
+    // In playback the stop ends the playbacks too: none comes back with a
+    // return to playback.
+    if (m_ePlayMode == 1)
+        ForgetPlaybacks();
+    else
+        FreeStoppedWnds();
     m_pMainToolBar->SetToolMode(1);
     if (m_mulitPlayWnd)
         m_mulitPlayWnd->SelectFirstWnd();
@@ -166,6 +173,13 @@ void CMainWindow::webStopAllPlayback()
         CancelLiveStarts(); // a page of the pool or a restore still starting
     m_previewManger->StopAllPlayBack(false);
     ForgetPlaybacks();
+    // The next start fills the first window; the page hears nothing of it,
+    // as of the stop itself.
+    if (m_ePlayMode == 1 && m_mulitPlayWnd) {
+        m_mulitPlayWnd->SelectWnd(0, false);
+        if (m_pPlaybackToolBar)
+            m_pPlaybackToolBar->SetCurWndIndex(0);
+    }
     ShowSelectedWndState();
 }
 

@@ -60,7 +60,7 @@ void CMainWindow::slot_ReportPlayResult(stPlayResultParam stParam)
     // A burst of starts would otherwise replay every superseded play's
     // states and tips on the window long after the last command; the page
     // still hears what each play did.
-    if (m_previewManger && m_previewManger->IsStaleLiveResult(stParam)) {
+    if (m_previewManger && (m_previewManger->IsStaleLiveResult(stParam) || IsStoppedPlaybackResult(stParam))) {
         ReportReplacedLiveResult(stParam);
         return;
     }
@@ -69,6 +69,29 @@ void CMainWindow::slot_ReportPlayResult(stPlayResultParam stParam)
     const QString path = stParam.stFileInfo.strFile;
     const QString address = stParam.stFileInfo.strText;
     SlotProcessPlayMsg(stParam, stParam.iWndIndex, stParam.enMsgType, stParam.iErrorCode, path, address);
+}
+
+bool CMainWindow::IsStoppedPlaybackResult(const stPlayResultParam &result)
+{
+    switch (result.enMsgType) {
+    case PLAYRESULT_SEARCH_STARTED:
+    case PLAYRESULT_SEARCH_FAILED:
+    case PLAYRESULT_SEARCH_FINISHED:
+    case PLAYRESULT_PLAYBACK_STARTING:
+    case PLAYRESULT_PLAYBACK_STARTED:
+    case PLAYRESULT_PLAYBACK_FAILED:
+    case PLAYRESULT_PLAYBACK_EXCEPTION:
+    case PLAYRESULT_PLAYBACK_RECONNECTING:
+    case PLAYRESULT_PLAYBACK_RECONNECT_FAILED:
+        break;
+    default:
+        return false;
+    }
+    // A window whose playback a stop ended (its channel forgotten, its
+    // operator gone) would otherwise show a late search or start as busy.
+    stPlayOperStatus status;
+    return m_ePlayMode == 1 && !m_mapPlaybackCameraInfo.count(result.iWndIndex) &&
+           !m_previewManger->ReadPlayOperStatus(result.iWndIndex, status);
 }
 
 void CMainWindow::NoteActivity()
@@ -133,7 +156,11 @@ void CMainWindow::SlotProcessPlayMsg(stPlayResultParam &stParam, int iwndIndex, 
     QString title;
     if (std::map<int, stCameraInfo> *cameras = CameraMapOfMode(ResultMode(m_ePlayMode))) {
         if (!cameras->empty()) {
-            camera = (*cameras)[iwndIndex];
+            // Read, not made: a late result of a window that no longer
+            // plays must not leave it a channel that a return would restore.
+            const auto it = cameras->find(iwndIndex);
+            if (it != cameras->end())
+                camera = it->second;
             title = camera.strStoreName + QLatin1Char(' ') + camera.strChannelName;
         }
     }
@@ -282,7 +309,10 @@ void CMainWindow::ReportReplacedLiveResult(stPlayResultParam &stParam)
     CPlayMsgTable::Input in = PlayMsgInput(index, code, stParam.iErrorCode, QString());
     in.gridPlaying = false; // what the grid plays is the newer start
     const CPlayMsgTable::Reaction r = CPlayMsgTable::React(in);
-    if (r.applies && r.follow == CPlayMsgTable::kLiveStarted)
+    // A play a stop ended before it started is no success to report.
+    stPlayOperStatus status;
+    const bool stopped = !m_previewManger->ReadPlayOperStatus(index, status);
+    if (r.applies && r.follow == CPlayMsgTable::kLiveStarted && !stopped)
         SendPlaySuccess(index, 0, stParam.stDevDetail.strExtra2);
     else if (r.applies && r.follow == CPlayMsgTable::kKeepLive)
         ReportPlayKeepLive(&stParam);

@@ -144,7 +144,7 @@ void CMainWindow::startPlayback(std::string strParam)
     if (eventPlayback || single)
         m_mulitPlayWnd->SelectWnd(index, true);
     else
-        m_mulitPlayWnd->SelectNextWnd(true);
+        m_mulitPlayWnd->SelectNextIdleWnd(true);
     const QDateTime month = eventPlayback ? QDateTime::fromString(camera.strStartTime, "yyyy-MM-dd hh:mm:ss")
                                           : QDateTime::currentDateTime();
     getMonthOfDayRecord(month, index);
@@ -211,7 +211,7 @@ void CMainWindow::StartOneOfPlaybackPool(const stCameraInfo &row, bool multiRow)
     m_mapPlaybackCameraInfo[index] = camera;
     m_mulitPlayWnd->SelectWnd(index, false);
     if (multiRow)
-        m_mulitPlayWnd->SelectNextWnd(false);
+        m_mulitPlayWnd->SelectNextIdleWnd(false);
 }
 
 void CMainWindow::StartPlayback()
@@ -254,7 +254,7 @@ void CMainWindow::RestoreOnePlayback(int k, stCameraInfo camera, int source, std
     camera.iRecordType = source;
     m_previewManger->StartPlayBack(k, camera, false, 0);
     (*restored)[k] = camera;
-    m_mulitPlayWnd->SelectNextWnd(true);
+    m_mulitPlayWnd->SelectNextIdleWnd(true);
 }
 
 void CMainWindow::ChangePlaybackDay(time_t t)
@@ -276,7 +276,8 @@ void CMainWindow::ChangePlaybackDay(time_t t)
     }
     if (m_pUpdateStatusTimer)
         m_pUpdateStatusTimer->stop();
-    stCameraInfo camera = m_mapPlaybackCameraInfo[index];
+    const auto known = m_mapPlaybackCameraInfo.find(index);
+    stCameraInfo camera = known == m_mapPlaybackCameraInfo.end() ? stCameraInfo() : known->second;
     camera.strStartTime = playback::TimeText(playback::DayStart(t));
     camera.strEndTime = playback::TimeText(playback::DayEnd(t));
     m_tPlayStartTime = playback::DayStart(t);
@@ -344,9 +345,10 @@ bool CMainWindow::StartSeekPlay(time_t t, bool setStart, int stopFlags)
     const WndRecordMap records = m_mapRecordFrame;
     int64_t segmentEnd = 0;
     if (!CBusiness::GetInstance()->IsTimeLimited(t, index, records, segmentEnd)) {
-        stCameraInfo &camera = m_mapPlaybackCameraInfo[index];
-        camera.tStartTime = t;
-        RequestDayOrders(camera, t);
+        const auto it = m_mapPlaybackCameraInfo.find(index);
+        if (it != m_mapPlaybackCameraInfo.end())
+            it->second.tStartTime = t;
+        RequestDayOrders(it == m_mapPlaybackCameraInfo.end() ? stCameraInfo() : it->second, t);
         m_mulitPlayWnd->SetWndStatusText(index, tr("Seeking"), true, false, kStateBusy);
         QThread::msleep(kSeekPauseMs);
         m_mapPlayEndTime[index] = time_t(segmentEnd);

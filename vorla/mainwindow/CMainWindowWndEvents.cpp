@@ -97,8 +97,6 @@ void CMainWindow::SlotSelWndChange(int iwndIndex)
                 m_pTimeBar->SetRecordFrames(frames == m_mapRecordFrame.end() ? RecordFrameVector() : frames->second);
             }
         }
-        QString channelId = QStringLiteral("null");
-        QString storeId = QStringLiteral("null");
         const auto it = m_mapPlaybackCameraInfo.find(i);
         if (it != m_mapPlaybackCameraInfo.end() && !it->second.strChannelId.isEmpty()) {
             const stCameraInfo &camera = it->second;
@@ -108,10 +106,11 @@ void CMainWindow::SlotSelWndChange(int iwndIndex)
                                             : camera.strStartTime.left(10);
                 StartPosOrders(camera.strChannelId, day, kPosOrderType);
             }
-            channelId = camera.strChannelId;
-            storeId = camera.strStoreId;
+            SendRequestToWeb(CParamParse::BuildGetPresetList(camera.strChannelId, camera.strStoreId));
+        } else if (m_pMainToolBar) {
+            // A window without a channel has no presets to ask the page for.
+            m_pMainToolBar->SetPresetList({});
         }
-        SendRequestToWeb(CParamParse::BuildGetPresetList(channelId, storeId));
         getMonthOfDayRecord(QDateTime::currentDateTime(), i);
     } else {
         const auto it = m_mapPreviewCameraInfo.find(i);

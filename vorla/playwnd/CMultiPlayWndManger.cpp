@@ -112,11 +112,13 @@ int CMultiPlayWndManger::GetSelWndIndex() const
 void CMultiPlayWndManger::SetSelWndIndex(int iwndIndex)
 {
     m_selected = iwndIndex;
+    m_bAwaitingIdle = false;
 }
 
 void CMultiPlayWndManger::SelectWnd(int iwndIndex, bool announce)
 {
     m_selected = iwndIndex;
+    m_bAwaitingIdle = false;
     HighlightWnd(iwndIndex);
     if (announce)
         emit SigChangeSelWnd(iwndIndex);
@@ -149,6 +151,40 @@ int CMultiPlayWndManger::SelectNextWnd(bool announce)
     return next;
 }
 
+bool CMultiPlayWndManger::IsIdleWnd(int iwndIndex) const
+{
+    // A window outside the current layout is hidden by it.
+    const CSinglePlayWnd *wnd = Wnd(iwndIndex);
+    if (!wnd || wnd->isHidden())
+        return false;
+    const auto it = m_playStates.find(iwndIndex);
+    return it == m_playStates.end() || it->second == kIdle;
+}
+
+int CMultiPlayWndManger::SelectNextIdleWnd(bool announce)
+{
+    const int selected = GetSelWndIndex();
+    const int count = WndCount();
+    if (!m_layout || count == 0)
+        return selected;
+    for (int step = 1; step < count; ++step) {
+        const int i = (selected + step) % count;
+        if (IsIdleWnd(i)) {
+            SelectWnd(i, announce);
+            return i;
+        }
+    }
+    m_bAwaitingIdle = true;
+    return selected;
+}
+
+int CMultiPlayWndManger::SelectWndForStart()
+{
+    if (m_bAwaitingIdle && !IsIdleWnd(GetSelWndIndex()))
+        SelectNextIdleWnd(false);
+    return GetSelWndIndex();
+}
+
 void CMultiPlayWndManger::HighlightWnd(int iwndIndex)
 {
     CSinglePlayWnd *wnd = Wnd(iwndIndex);
@@ -169,6 +205,7 @@ void CMultiPlayWndManger::SlotChangeSelWnd(int iwndIndex, SINGLEMOUSEEVENT type)
     switch (type) {
     case MOUSE_LEFT_PRESS:
         HighlightWnd(iwndIndex);
+        m_bAwaitingIdle = false;
         if (iwndIndex != m_selected && iwndIndex != -1) {
             m_selected = iwndIndex;
             emit SigChangeSelWnd(iwndIndex);
@@ -177,6 +214,7 @@ void CMultiPlayWndManger::SlotChangeSelWnd(int iwndIndex, SINGLEMOUSEEVENT type)
     case MOUSE_RIGHT_PRESS:
         emit sigRightClick(iwndIndex);
         m_selected = iwndIndex;
+        m_bAwaitingIdle = false;
         HighlightWnd(iwndIndex);
         break;
     case MOUSE_DOUBLE_CLICK:
@@ -200,6 +238,7 @@ void CMultiPlayWndManger::SlotChangeSelWnd(int iwndIndex, SINGLEMOUSEEVENT type)
 void CMultiPlayWndManger::OnDoubleClick(int iwndIndex)
 {
     m_selected = iwndIndex;
+    m_bAwaitingIdle = false;
     emit SigDoubleClick(GetLayoutType() != LayoutManager::kFirstKind);
     HighlightWnd(iwndIndex);
     if (CSinglePlayWnd *wnd = Wnd(iwndIndex)) {

@@ -55,6 +55,16 @@ public:
     void SelectFirstWnd();
     void SelectWndByIndex(int iwndIndex);
     int SelectNextWnd(bool announce);
+    // The first free window after the selected one, wrapping; the selection
+    // stays when none is free, and the next start looks again (see below).
+    int SelectNextIdleWnd(bool announce);
+    // A start's target: when the selection stayed on a busy window because
+    // no window was free, and the user has chosen none since, the next free
+    // window (a larger layout or a close may have made one); else the
+    // selected window. Without announcement.
+    int SelectWndForStart();
+    // In view in the current layout, and neither playing nor starting.
+    bool IsIdleWnd(int iwndIndex) const;
 
     // Surfaces and state.
     // The native window ids the player renders into; 0 without a window.
@@ -170,6 +180,8 @@ private:
     std::unique_ptr<LayoutManager> m_layout;
     std::map<int, CSinglePlayWnd *> m_windows;
     int m_selected = 0;
+    // The last move to a free window found none; cleared by any choice.
+    bool m_bAwaitingIdle = false;
     int m_highlighted = -1;
     int m_hovered = -1;
     std::map<int, int> m_playStates;

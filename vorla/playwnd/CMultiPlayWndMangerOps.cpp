@@ -153,8 +153,9 @@ void CMultiPlayWndManger::StopWnd(int iwndIndex)
     ClearWnd(iwndIndex);
 }
 
-// The stop a live start makes of its own window: the states go as in
-// StopWnd; the connecting text and waiting the start shows stay.
+// The stop a live start makes of its own window: the mouse mode goes as in
+// StopWnd; the connecting text and waiting the start shows stay, and so
+// does its starting state, or the next start would take the window as free.
 void CMultiPlayWndManger::StopWndForLiveStart(int iwndIndex)
 {
     CSinglePlayWnd *wnd = Wnd(iwndIndex);
@@ -162,7 +163,7 @@ void CMultiPlayWndManger::StopWndForLiveStart(int iwndIndex)
         return;
     wnd->SetMouseMode(0, false);
     wnd->ClearForLiveStart();
-    m_playStates.erase(iwndIndex);
+    m_playStates[iwndIndex] = kConnecting;
     m_mouseModes.erase(iwndIndex);
 }
 

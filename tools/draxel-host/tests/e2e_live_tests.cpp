@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QProcess>
+#include <QRegularExpression>
 
 #include <xcb/xcb.h>
 
@@ -371,16 +372,27 @@ TEST_F(LiveView, TheSameTextTwiceStartsOnceAndAThirdTimeAgain)
     EXPECT_EQ(events[0]["channelId"].toString(), ChannelId(1));
 }
 
-// 2b. The page stops every live view and starts two of them again: a change
-// to playback and back brings back those two in their windows, not the ones
-// stopped before, and a start after the return takes the next free window.
+// 2b. The page stops every live view and goes to playback and back at once,
+// before the stops have reported: nothing comes back. Then it starts two
+// again: a change to playback and back brings back those two in their
+// windows, not the ones stopped before, and a start after the return takes
+// the next free window.
 TEST_F(LiveView, AReturnToLiveViewRestoresOnlyWhatPlayedWhenItWasLeft)
 {
     InitLive(kFourWindows);
     int from = m_run.LineCount();
     for (int channel = 1; channel <= 4; ++channel)
-        HostPreview(channel);
+        StartPreview(channel);
     ASSERT_TRUE(WaitSuccesses(4, from)) << m_run.VorlaLog().right(3000).toStdString();
+    // The restore logs its stream level before its first start, on the
+    // command's own turn: the layout's answer after it shows whether it ran.
+    const QRegularExpression restored(QStringLiteral("\\[StartPreview \\(\\d+\\)\\] : nLevel="));
+    const int restoresBefore = m_run.VorlaLog().count(restored);
+    m_run.Send(PageCommand("StopAllPreview"));
+    ChangeModel(1);
+    ChangeModel(0);
+    ASSERT_EQ(WndCount(), 4);
+    EXPECT_EQ(m_run.VorlaLog().count(restored), restoresBefore) << "stopped live views came back";
     m_run.Send("stoppreview");
     from = m_run.LineCount();
     HostPreview(4);

@@ -974,8 +974,9 @@ bool PreviewManager::IsStaleLiveResult(const stPlayResultParam &param)
     }
     if (param.liveRequest == 0)
         return false;
+    // A window whose operator a stop retired plays nothing of it any more.
     const CPlayOper *oper = findPlayOper(param.iWndIndex);
-    return oper && param.liveRequest < oper->LiveRequest();
+    return !oper || param.liveRequest < oper->LiveRequest();
 }
 
 void PreviewManager::PlayMsgCB(stPlayResultParam param, void *user)

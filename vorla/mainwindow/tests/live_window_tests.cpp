@@ -109,16 +109,17 @@ TEST_F(CMainWindowLiveTest, ChannelPlayingElsewhereIsSelectedNotStartedTwice)
     EXPECT_EQ(1u, LiveCameras().count(0));
 }
 
-TEST_F(CMainWindowLiveTest, StartsFollowTheGridsSelectionOrder)
+TEST_F(CMainWindowLiveTest, StartsFillTheFreeWindowsThenReplaceTheLast)
 {
     Layout(4);
     for (const char *serial : {"A", "B", "C", "D", "E"})
         W().startPreview(Camera(serial));
     ASSERT_EQ(4u, LiveCameras().size());
-    // The fifth went to the window the fourth start's move left selected.
-    EXPECT_EQ("E", LiveCameras()[0].strDeviceSerial);
+    // No window was free after the fourth: the selection stayed on it.
+    EXPECT_EQ("A", LiveCameras()[0].strDeviceSerial);
     EXPECT_EQ("B", LiveCameras()[1].strDeviceSerial);
-    EXPECT_EQ("D", LiveCameras()[3].strDeviceSerial);
+    EXPECT_EQ("E", LiveCameras()[3].strDeviceSerial);
+    EXPECT_EQ(3, Grid().GetSelWndIndex());
     EXPECT_EQ(2, State(1)) << "a started window shows connecting (busy)";
 }
 
@@ -749,7 +750,7 @@ TEST_F(CMainWindowLiveTest, TheStartsOwnStopKeepsTheConnectingWindow)
         W().slot_ReportPlayResult(stopped);
         EXPECT_EQ(liveStarting ? connecting : QString(), wnd->VideoSurface()->ShowText());
         EXPECT_EQ(liveStarting, !wnd->WaitingLabel()->isHidden());
-        EXPECT_EQ(-1, State(0));
+        EXPECT_EQ(liveStarting ? 2 : -1, State(0)) << "a starting window is not free";
         Result(PLAYRESULT_REALPLAY_CONNECTING, 0);
         EXPECT_EQ(2, State(0));
         EXPECT_EQ(QStringLiteral(" A Connecting"), wnd->VideoSurface()->ShowText());

@@ -419,15 +419,12 @@ TEST_F(CMainWindowWndTest, RecordingFromTheMenuWithoutTheRightIsRefusedAfterItsE
 
 // ---- Selection ----
 
-TEST_F(CMainWindowWndTest, SelectingAPlaybackWindowWithoutChannelAsksPresetsWithNull)
+// No request names a channel the window does not have.
+TEST_F(CMainWindowWndTest, SelectingAPlaybackWindowWithoutChannelAsksNoPresets)
 {
     PlayMode() = 1;
     W().SlotSelWndChange(2);
-    const std::vector<QString> requests = EventsNamed("FireTransFunction");
-    ASSERT_FALSE(requests.empty());
-    const QString first = QString::fromUtf8(QJsonDocument(Obj(requests[0])).toJson());
-    EXPECT_NE(-1, first.indexOf("GetPresetListResult"));
-    EXPECT_NE(-1, first.indexOf("channelId=null"));
+    EXPECT_TRUE(EventsNamed("FireTransFunction").empty());
     ASSERT_EQ(1u, EventsNamed("FireWndInfo").size()) << "the window's report comes last";
     EXPECT_EQ("event:FireWndInfo", m_trace.back());
 }

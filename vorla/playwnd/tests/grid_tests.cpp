@@ -457,6 +457,82 @@ TEST_F(GridTest, NextWindowWrapsWithinTheLayout)
     EXPECT_EQ(grid.GetSelWndIndex(), 0);
 }
 
+// A start moves the selection on to a free window: in view in the current
+// layout, and neither playing (1), starting (2) nor paused (3).
+TEST_F(GridTest, NextIdleWindowSkipsBusyAndHiddenWindows)
+{
+    struct Row {
+        const char *what;
+        std::vector<int> kinds; // applied in order; the last is current
+        int selected;
+        std::map<int, int> states;
+        int expected;
+    };
+    const std::vector<Row> rows = {
+        {"the next window is free", {2}, 0, {}, 1},
+        {"after the last window the first", {2}, 3, {}, 0},
+        {"busy windows are passed", {2}, 0, {{1, 1}, {2, 2}}, 3},
+        {"wraps past busy windows", {2}, 2, {{3, 1}, {0, 3}}, 1},
+        {"an idle state is free", {2}, 0, {{1, 1}, {2, 2}, {3, 0}}, 3},
+        {"none free: the selection stays", {2}, 3, {{0, 1}, {1, 1}, {2, 2}}, 3},
+        {"a larger layout's new windows", {2, 12}, 3, {{0, 1}, {1, 1}, {2, 1}, {3, 1}}, 4},
+        {"hidden windows are not free", {12, 2}, 3, {{0, 1}, {1, 1}, {2, 1}}, 3},
+        {"a window beyond nine in nine", {12, 6}, 8, {{0, 1}, {1, 1}}, 2},
+        {"an uneven layout", {3}, 5, {{0, 1}}, 1},
+        {"the single window alone", {12, 1}, 0, {}, 0},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        grid.ClearWnd(-1);
+        for (const int kind : row.kinds)
+            Apply(LAYOUT(kind), row.selected);
+        grid.SelectWnd(row.selected, false);
+        for (const auto &state : row.states)
+            grid.SetWndUpdatesEnabled(state.first, true, state.second);
+        QSignalSpy changes(&grid, &CMultiPlayWndManger::SigChangeSelWnd);
+        EXPECT_EQ(grid.SelectNextIdleWnd(true), row.expected);
+        EXPECT_EQ(grid.GetSelWndIndex(), row.expected);
+        EXPECT_EQ(grid.HighlightedIndex(), row.expected);
+        if (row.expected == row.selected) {
+            EXPECT_EQ(changes.count(), 0) << "nothing moved, nothing announced";
+        } else {
+            ASSERT_EQ(changes.count(), 1);
+            EXPECT_EQ(changes[0][0].toInt(), row.expected);
+        }
+        grid.SelectWnd(row.selected, false);
+        EXPECT_EQ(grid.SelectNextIdleWnd(false), row.expected);
+        EXPECT_EQ(changes.count(), row.expected == row.selected ? 0 : 1) << "moved without announcement";
+    }
+}
+
+// With every window busy the selection stays; a start after a larger layout
+// (or a close) takes a free window, unless the user has chosen one since.
+TEST_F(GridTest, AStartAfterNoWindowWasFreeLooksAgain)
+{
+    Apply(2);
+    grid.SelectWnd(3, false);
+    for (int i = 0; i < 4; ++i)
+        grid.SetWndUpdatesEnabled(i, true, CMultiPlayWndManger::kPlaying);
+    EXPECT_EQ(grid.SelectNextIdleWnd(true), 3);
+    EXPECT_EQ(grid.SelectWndForStart(), 3) << "no window is free yet";
+    Apply(12, 3);
+    QSignalSpy changes(&grid, &CMultiPlayWndManger::SigChangeSelWnd);
+    EXPECT_EQ(grid.SelectWndForStart(), 4);
+    EXPECT_EQ(changes.count(), 0);
+
+    // The user's choice of a busy window stands: the start replaces it.
+    grid.SetWndUpdatesEnabled(4, true, CMultiPlayWndManger::kPlaying);
+    for (int i = 5; i < 16; ++i)
+        grid.SetWndUpdatesEnabled(i, true, CMultiPlayWndManger::kPlaying);
+    EXPECT_EQ(grid.SelectNextIdleWnd(false), 4);
+    Mouse(2, MOUSE_LEFT_PRESS);
+    grid.ClearWnd(9);
+    EXPECT_EQ(grid.SelectWndForStart(), 2);
+    // A free selected window is the target as it is.
+    grid.ClearWnd(2);
+    EXPECT_EQ(grid.SelectWndForStart(), 2);
+}
+
 TEST_F(GridTest, EnterShowsBarsByPlayStateAndAnnouncesTwice)
 {
     Apply(2);

@@ -121,7 +121,8 @@ TEST_F(GridOpsTest, StopAndClearReturnWindowsToIdle)
 }
 
 // A live start shows its window connecting before its own stop report
-// arrives: that stop ends what the old play had, keeps what the start shows.
+// arrives: that stop ends what the old play had, keeps what the start shows
+// and the window's starting state (it is not free for the next start).
 TEST_F(GridOpsTest, LiveStartStopKeepsTheConnectingWindow)
 {
     const QString connecting = QStringLiteral("前门 连接中");
@@ -137,10 +138,12 @@ TEST_F(GridOpsTest, LiveStartStopKeepsTheConnectingWindow)
     for (int wnd : {0, 1}) {
         SCOPED_TRACE(wnd);
         EXPECT_EQ(grid.GetWndMouseMode(wnd), 0);
-        EXPECT_FALSE(grid.GetWndStateMap().count(wnd));
+        EXPECT_EQ(grid.IsIdleWnd(wnd), wnd == 1);
         EXPECT_FALSE(probe::IsRecording(grid.Wnd(wnd)));
         EXPECT_FALSE(probe::TopBarShown(grid.Wnd(wnd)));
     }
+    EXPECT_EQ(grid.GetWndStateMap().at(0), CMultiPlayWndManger::kConnecting);
+    EXPECT_FALSE(grid.GetWndStateMap().count(1));
     EXPECT_EQ(probe::ShowText(grid.Wnd(0)), connecting);
     EXPECT_TRUE(probe::IsWaiting(grid.Wnd(0)));
     EXPECT_EQ(probe::Title(grid.Wnd(0)), QStringLiteral("前门"));
