@@ -531,8 +531,7 @@ bool WritePrivateProfileString(const char *app, const char *key, const char *val
 {
     if (!app || !fileName || !*fileName)
         return false;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kProfileLockWaitMs);
-    std::unique_lock<std::timed_mutex> guard(g_writeMutex, deadline);
+    std::unique_lock<std::timed_mutex> guard(g_writeMutex, std::chrono::milliseconds(kProfileBusyWaitMs));
     if (!guard.owns_lock()) {
         TRESSIC_LOGF(TRESSIC_WARN, "CVorla", "settings file %s is busy in this program: [%s] not written", fileName,
                      app);
@@ -544,7 +543,7 @@ bool WritePrivateProfileString(const char *app, const char *key, const char *val
     // Other processes of this user (the download program) write the same
     // file: a lock only this user can take, so another user cannot stall
     // the write, and only for a while, so a stopped writer cannot either.
-    const WriteLock lock(fileName, deadline);
+    const WriteLock lock(fileName, std::chrono::steady_clock::now() + std::chrono::milliseconds(kProfileLockWaitMs));
     if (lock.State() == WriteLock::Busy) {
         TRESSIC_LOGF(TRESSIC_WARN, "CVorla",
                      "settings file %s stayed locked by another program for %d ms: [%s] not written", fileName,

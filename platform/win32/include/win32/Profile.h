@@ -29,8 +29,11 @@ int GetPrivateProfileInt(const char *app, const char *key, int defaultValue, con
 
 // Settings files hold a few hundred lines at most; a larger file is not read.
 constexpr size_t kMaxProfileFileBytes = 1024 * 1024;
-// The longest a write waits for another writer before it is refused.
+// The longest a write waits for another program's writer before it is refused.
 constexpr int kProfileLockWaitMs = 1000;
+// The longest a write waits for this program's other writers, each of which
+// ends within its own bound (a slow disk's syncs included).
+constexpr int kProfileBusyWaitMs = 10000;
 
 // Writes [app] key=value, creating the file and the group when missing. A null
 // value removes the key, a null key removes the whole group. Returns false
