@@ -7,6 +7,7 @@
 #include "RecordingControl.h"
 #include "WatchFixture.h"
 
+#include "suite/testing/ChildWait.h"
 #include "tressic/Tressic.h"
 #include "win32/Process.h"
 
@@ -58,12 +59,7 @@ bool WriteFile(const QString &path, const QByteArray &bytes, QFile::Permissions 
 // child is killed then): a load that blocks must fail the test, not stall it.
 QString LoadInChild(const QString &ini)
 {
-    int fds[2];
-    if (::pipe(fds) != 0)
-        return "<no pipe>";
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(fds[0]);
+    return QString::fromStdString(suite::RunInChild([&ini] {
         QStringList warnings;
         tressic::SetLogSinkForTest([&warnings](int level, const std::string &, const std::string &text) {
             if (level == TRESSIC_WARN)
@@ -71,29 +67,8 @@ QString LoadInChild(const QString &ini)
         });
         const CWatchSettings s = CWatchSettings::Load(ini);
         tressic::SetLogSinkForTest({});
-        const QByteArray out = (s.videoProgram + " | " + warnings.join(" | ")).toUtf8();
-        ::_exit(::write(fds[1], out.constData(), size_t(out.size())) == out.size() ? 0 : 1);
-    }
-    ::close(fds[1]);
-    int status = 0;
-    QElapsedTimer waited;
-    waited.start();
-    while (::waitpid(child, &status, WNOHANG) != child) {
-        if (waited.elapsed() > 10000) {
-            ::kill(child, SIGKILL);
-            ::waitpid(child, &status, 0);
-            ::close(fds[0]);
-            return "<hung>";
-        }
-        QTest::qWait(5);
-    }
-    QByteArray out;
-    char buf[512];
-    ssize_t n;
-    while ((n = ::read(fds[0], buf, sizeof(buf))) > 0)
-        out.append(buf, int(n));
-    ::close(fds[0]);
-    return QString::fromUtf8(out);
+        return (s.videoProgram + " | " + warnings.join(" | ")).toStdString();
+    }));
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "suite/testing/ChildWait.h"
 #include "suite/testing/SpinUntil.h"
 
 namespace {
@@ -160,39 +161,7 @@ TEST_F(ConfigTest, ARelativeDownloadFolderIsNeverTaken)
     EXPECT_EQ(CDLConfigOper::GetSavePath().toStdString(), dir.filePath("mine").toStdString());
 }
 
-namespace {
-
-// Runs `body` in a child process and gives back what it wrote, or "<hung>"
-// when it did not end in time (it is killed then): a read that blocks or
-// never ends must fail the test, not stall it.
-std::string InChild(const std::function<std::string()> &body)
-{
-    int fds[2];
-    if (::pipe(fds) != 0)
-        return "<no pipe>";
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(fds[0]);
-        const std::string out = body();
-        ::_exit(::write(fds[1], out.data(), out.size()) == static_cast<ssize_t>(out.size()) ? 0 : 1);
-    }
-    ::close(fds[1]);
-    int status = 0;
-    const bool ended = suite::SpinUntil([&] { return ::waitpid(child, &status, WNOHANG) == child; });
-    if (!ended) {
-        ::kill(child, SIGKILL);
-        ::waitpid(child, &status, 0);
-    }
-    std::string out;
-    char buf[256];
-    ssize_t n;
-    while ((n = ::read(fds[0], buf, sizeof(buf))) > 0)
-        out.append(buf, static_cast<size_t>(n));
-    ::close(fds[0]);
-    return ended ? out : "<hung>";
-}
-
-} // namespace
+namespace {} // namespace
 
 // Each settings file of the program folder that is no regular file reads as
 // absent at once: a FIFO would block the open, a device would be read until
@@ -226,7 +195,7 @@ TEST_F(ConfigTest, SettingsFilesThatAreNoPlainFilesReadAsAbsent)
             SCOPED_TRACE(std::string(f.name) + " as " + k.name);
             const QByteArray path = QFile::encodeName(dir.filePath(QLatin1String(f.name)));
             ASSERT_TRUE(k.make(path));
-            EXPECT_EQ(InChild(f.read), f.absent);
+            EXPECT_EQ(suite::RunInChild(f.read), f.absent);
             ASSERT_TRUE(QFile::remove(path) || QDir().rmdir(path));
         }
     }

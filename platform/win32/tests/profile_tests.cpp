@@ -1,5 +1,6 @@
 #include "win32/CodePage.h"
 #include "win32/Profile.h"
+#include "suite/testing/ChildWait.h"
 #include "suite/testing/SpinUntil.h"
 #include "tressic/Tressic.h"
 
@@ -276,39 +277,6 @@ TEST_F(ProfileFile, ListsGroupsAndKeys)
 
 namespace {
 
-// Runs `body` in a child process and gives back what it wrote, or
-// "<hung>" when it did not end within the wait (it is killed then): a read
-// that blocks or never ends must fail the test, not stall it.
-std::string InChild(const std::function<std::string()> &body, int timeoutMs = 10000)
-{
-    int fds[2];
-    if (::pipe(fds) != 0)
-        return "<no pipe>";
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(fds[0]);
-        const std::string out = body();
-        const ssize_t n = ::write(fds[1], out.data(), out.size());
-        ::_exit(n == static_cast<ssize_t>(out.size()) ? 0 : 1);
-    }
-    ::close(fds[1]);
-    int status = 0;
-    const bool ended = suite::SpinUntil([&] { return ::waitpid(child, &status, WNOHANG) == child; }, timeoutMs);
-    if (!ended) {
-        ::kill(child, SIGKILL);
-        ::waitpid(child, &status, 0);
-    }
-    std::string out;
-    char buf[256];
-    ssize_t n;
-    while ((n = ::read(fds[0], buf, sizeof(buf))) > 0)
-        out.append(buf, static_cast<size_t>(n));
-    ::close(fds[0]);
-    if (!ended)
-        return "<hung>";
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? out : "<failed: " + out + ">";
-}
-
 // A process holding an exclusive flock on `path` (as `uid` when not -1)
 // until destroyed.
 class LockHolder {
@@ -386,7 +354,7 @@ TEST_F(ProfileFile, OnlyRegularFilesAreRead)
         fs::remove_all(inner);
         c.make();
         const auto before = fs::symlink_status(m_file).type();
-        const std::string seen = InChild([&] {
+        const std::string seen = suite::RunInChild([&] {
             char buf[64];
             std::string content;
             GetPrivateProfileString("Path", "RecordPath", "d", buf, sizeof(buf), m_file.c_str());
@@ -404,7 +372,7 @@ TEST_F(ProfileFile, OnlyRegularFilesAreRead)
 TEST_F(ProfileFile, RefusedFileIsLoggedOnceByName)
 {
     ASSERT_EQ(::mkfifo(m_file.c_str(), 0600), 0);
-    const std::string seen = InChild([&] {
+    const std::string seen = suite::RunInChild([&] {
         std::vector<std::string> lines;
         tressic::SetLogSinkForTest([&](int level, const std::string &, const std::string &text) {
             if (level == TRESSIC_WARN)
@@ -440,7 +408,7 @@ TEST_F(ProfileFile, LockOnTheFolderDoesNotStallWrites)
         }
         const LockHolder holder(m_dir.string(), O_RDONLY | O_DIRECTORY, uid);
         ASSERT_TRUE(holder.Held());
-        EXPECT_EQ(InChild([&] {
+        EXPECT_EQ(suite::RunInChild([&] {
                       return WritePrivateProfileString("Path", "RecordPath", c.name, m_file.c_str()) ? "ok" : "refused";
                   }),
                   "ok");
@@ -458,7 +426,7 @@ TEST_F(ProfileFile, WriteGivesUpOnAStoppedWriter)
     {
         const LockHolder holder(lockPath, O_RDWR | O_CREAT, static_cast<uid_t>(-1));
         ASSERT_TRUE(holder.Held());
-        const std::string seen = InChild([&] {
+        const std::string seen = suite::RunInChild([&] {
             std::string said;
             tressic::SetLogSinkForTest([&](int level, const std::string &, const std::string &text) {
                 if (level == TRESSIC_WARN)
