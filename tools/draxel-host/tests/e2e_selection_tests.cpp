@@ -1,6 +1,7 @@
 // Which window a start of the page fills, and what a stop of them all leaves
 // behind, end to end: the host embedding the program, the page's commands,
 // and the events the page receives.
+#include "AllDayCatalogue.h"
 #include "E2eCatalogue.h"
 #include "E2eWindow.h"
 
@@ -142,29 +143,7 @@ TEST_F(Selection, AfterALargerLayoutStartsFillTheFreeWindows)
 // The playbacks of a test catalogue: channels recorded all day, every day.
 QByteArray PlaybackCatalogue(const QString &serial)
 {
-    QJsonArray channels;
-    for (int no = 1; no <= 4; ++no)
-        channels.append(QJsonObject{{"channelCode", ""},
-                                    {"channelId", ChannelId(serial, no)},
-                                    {"channelName", QStringLiteral("回放%1").arg(no)},
-                                    {"channelNo", no},
-                                    {"levels", QJsonArray{0}},
-                                    {"presets", QJsonArray{}},
-                                    {"recording", QJsonObject{{"dailySpans", QJsonArray{"00:00:00-23:59:59"}},
-                                                              {"fileMinutes", 60},
-                                                              {"keepDays", 30},
-                                                              {"noRecordDates", QJsonArray{}},
-                                                              {"noRecordEvery", 0},
-                                                              {"noRecordOffset", 0}}},
-                                    {"support_ptz", 1},
-                                    {"support_talk", 0}});
-    const QJsonObject device{{"deviceClass", 0},   {"deviceModel", "NVR-4"}, {"deviceSerial", serial},
-                             {"deviceType", 2},    {"isEncrypt", 0},         {"online", 1},
-                             {"validateCode", ""}, {"channels", channels}};
-    const QJsonArray levels{QJsonObject{
-        {"height", 180}, {"streamType", 2}, {"videoLevel", 0}, {"videoQualityName", "流畅"}, {"width", 320}}};
-    const QJsonObject store{{"storeId", "SEL"}, {"storeName", "选择店"}, {"devices", QJsonArray{device}}};
-    return QJsonDocument(QJsonObject{{"qualityLevels", levels}, {"stores", QJsonArray{store}}}).toJson();
+    return e2e::AllDayCatalogue({"SEL", QStringLiteral("选择店"), serial, "NVR-4", QStringLiteral("回放%1"), 4});
 }
 
 class PlaybackSelection : public ::testing::Test {

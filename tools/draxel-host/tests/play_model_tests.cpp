@@ -9,6 +9,7 @@
 //
 // SUITE_PLAY_MODEL_SEEDS=<n> runs n more seeds (from SUITE_TEST_SEED, or a
 // fresh one), SUITE_PLAY_MODEL_STEPS=<n> makes each sequence that long.
+#include "AllDayCatalogue.h"
 #include "CInProcessHost.h"
 
 #include "CMainToolBar.h"
@@ -79,29 +80,9 @@ QString ChannelId(int channel)
 // One store, one recorder whose channels record all day, every day.
 std::string CatalogueJson()
 {
-    QJsonArray channels;
-    for (int no = 1; no <= kChannels; ++no)
-        channels.append(QJsonObject{{"channelCode", ""},
-                                    {"channelId", ChannelId(no)},
-                                    {"channelName", QStringLiteral("模型%1").arg(no)},
-                                    {"channelNo", no},
-                                    {"levels", QJsonArray{0}},
-                                    {"presets", QJsonArray{}},
-                                    {"recording", QJsonObject{{"dailySpans", QJsonArray{"00:00:00-23:59:59"}},
-                                                              {"fileMinutes", 60},
-                                                              {"keepDays", 30},
-                                                              {"noRecordDates", QJsonArray{}},
-                                                              {"noRecordEvery", 0},
-                                                              {"noRecordOffset", 0}}},
-                                    {"support_ptz", 1},
-                                    {"support_talk", 0}});
-    const QJsonObject device{{"deviceClass", 0},   {"deviceModel", "NVR-8"}, {"deviceSerial", kSerial},
-                             {"deviceType", 2},    {"isEncrypt", 0},         {"online", 1},
-                             {"validateCode", ""}, {"channels", channels}};
-    const QJsonArray levels{QJsonObject{
-        {"height", 180}, {"streamType", 2}, {"videoLevel", 0}, {"videoQualityName", "流畅"}, {"width", 320}}};
-    const QJsonObject store{{"storeId", "MOD"}, {"storeName", "模型店"}, {"devices", QJsonArray{device}}};
-    return QJsonDocument(QJsonObject{{"qualityLevels", levels}, {"stores", QJsonArray{store}}}).toJson().toStdString();
+    return e2e::AllDayCatalogue(
+               {"MOD", QStringLiteral("模型店"), kSerial, "NVR-8", QStringLiteral("模型%1"), kChannels})
+        .toStdString();
 }
 
 // One step. Its numbers are read against the state it meets (the k-th
