@@ -346,14 +346,8 @@ private slots:
         const QString closed = folder.filePath(QStringLiteral("closed"));
         const QString empty = folder.filePath(QStringLiteral("empty"));
         QVERIFY(QDir().mkpath(closed) && QDir().mkpath(empty));
-        QVERIFY(QFile::setPermissions(closed, QFileDevice::Permissions()));
-        struct Reopen {
-            QString folder;
-            ~Reopen()
-            {
-                QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-            }
-        } reopen{closed};
+        const suite::ClosedFolder closedFolder(closed.toStdString());
+        QVERIFY(closedFolder.Made());
         const suite::ThreadObeysFileModes modes;
         QVERIFY(modes.Active());
         Brantel::CFileChooser chooser(m_window.get(), QStringLiteral("保存"));

@@ -563,14 +563,8 @@ TEST(InstantSaveDialog, StandsOverTheChannelsWindowTitledChineseAndReadable)
     QTemporaryDir records;
     const QString closed = records.filePath(QStringLiteral("closed"));
     ASSERT_TRUE(QDir().mkpath(closed));
-    ASSERT_TRUE(QFile::setPermissions(closed, QFileDevice::Permissions()));
-    struct Reopen {
-        QString folder;
-        ~Reopen()
-        {
-            QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        }
-    } reopen{closed};
+    const suite::ClosedFolder closedFolder(closed.toStdString());
+    ASSERT_TRUE(closedFolder.Made());
 
     const struct {
         const char *what;

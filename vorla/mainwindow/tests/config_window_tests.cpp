@@ -410,14 +410,8 @@ TEST_F(CMainWindowConfigTest, AFolderThatCannotBeKeptIsRefusedWithATip)
 {
     const QString closed = m_folders.filePath("closed");
     ASSERT_TRUE(QDir().mkpath(closed));
-    ASSERT_TRUE(QFile::setPermissions(closed, QFileDevice::Permissions()));
-    struct Reopen {
-        QString folder;
-        ~Reopen()
-        {
-            QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        }
-    } reopen{closed};
+    const suite::ClosedFolder closedFolder(closed.toStdString());
+    ASSERT_TRUE(closedFolder.Made());
     QFile plain(m_folders.filePath("plain"));
     ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
     plain.close();

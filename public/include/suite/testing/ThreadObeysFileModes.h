@@ -6,10 +6,14 @@
 #pragma once
 
 #include <linux/capability.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <initializer_list>
+#include <string>
+#include <system_error>
 
 namespace suite {
 
@@ -41,6 +45,28 @@ private:
     __user_cap_header_struct m_header{};
     __user_cap_data_struct m_saved[2]{};
     bool m_ok = false;
+};
+
+// A folder made with mode 000 for as long as this lives, then opened to its
+// owner again so that its temporary parent can be removed.
+class ClosedFolder {
+public:
+    explicit ClosedFolder(std::string path) : m_path(std::move(path))
+    {
+        std::error_code error;
+        std::filesystem::create_directories(m_path, error);
+        m_made = !error && ::chmod(m_path.c_str(), 0) == 0;
+    }
+    ~ClosedFolder() { ::chmod(m_path.c_str(), 0700); }
+    ClosedFolder(const ClosedFolder &) = delete;
+    ClosedFolder &operator=(const ClosedFolder &) = delete;
+
+    // False when the folder could not be made or closed (the test should fail then).
+    bool Made() const { return m_made; }
+
+private:
+    std::string m_path;
+    bool m_made = false;
 };
 
 } // namespace suite
