@@ -453,6 +453,15 @@ TEST_F(ProfileFile, LockOnTheFolderByAnotherAccountDoesNotStallWrites)
     EXPECT_EQ(read("Path", "RecordPath"), "/new");
 }
 
+namespace {
+
+int Mode(const std::string &path)
+{
+    return static_cast<int>(fs::status(path).permissions());
+}
+
+} // namespace
+
 // Those who may write the file may open its lock, nobody else: a reader
 // could otherwise hold a shared lock and stall the writers.
 TEST_F(ProfileFile, LockFileIsOpenToTheFileWritersOnly)
@@ -473,11 +482,11 @@ TEST_F(ProfileFile, LockFileIsOpenToTheFileWritersOnly)
         put("[A]\nx=1\n");
         fs::permissions(m_file, row.file);
         ASSERT_TRUE(WritePrivateProfileString("A", "y", "2", m_file.c_str()));
-        EXPECT_EQ(fs::status(lock).permissions(), row.lock);
+        EXPECT_EQ(Mode(lock), static_cast<int>(row.lock));
         // Changed with the file's.
         fs::permissions(m_file, fs::perms(0600));
         ASSERT_TRUE(WritePrivateProfileString("A", "y", "3", m_file.c_str()));
-        EXPECT_EQ(fs::status(lock).permissions(), fs::perms(0600));
+        EXPECT_EQ(Mode(lock), 0600);
     }
 }
 
