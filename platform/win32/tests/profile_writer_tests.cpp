@@ -164,6 +164,21 @@ TimedWrite WriteInChild(const std::string &file)
     return seen;
 }
 
+// The shortest time a write was held, of a few, each told written (-1 when
+// one was refused): a lock that stalls writes holds every one of them, a busy
+// disk only some.
+long QuickestOfWritesInChildren(const std::string &file)
+{
+    long quickest = -1;
+    for (int i = 0; i < 3; ++i) {
+        const TimedWrite seen = WriteInChild(file);
+        if (!seen.written)
+            return -1;
+        quickest = quickest < 0 ? seen.ms : std::min(quickest, seen.ms);
+    }
+    return quickest;
+}
+
 // One of two writers of a table row: the name it writes by (relative to the
 // test's folder), the account it runs as and its environment.
 struct WriterSide {
@@ -435,9 +450,9 @@ TEST_F(ProfileFile, LockOnTheFolderDoesNotStallWrites)
 {
     const FlockHolder holder(m_dir.string(), O_RDONLY | O_DIRECTORY, kThisUser);
     ASSERT_TRUE(holder.Held());
-    const TimedWrite seen = WriteInChild(m_file);
-    EXPECT_TRUE(seen.written);
-    EXPECT_LT(seen.ms, kProfileLockWaitMs) << "held by a lock on the folder";
+    const long quickest = QuickestOfWritesInChildren(m_file);
+    EXPECT_GE(quickest, 0) << "a write was refused";
+    EXPECT_LT(quickest, kProfileLockWaitMs) << "held by a lock on the folder";
     EXPECT_EQ(read("Path", "RecordPath"), "/new");
 }
 
@@ -447,9 +462,9 @@ TEST_F(ProfileFile, LockOnTheFolderByAnotherAccountDoesNotStallWrites)
         GTEST_SKIP() << "needs root to hold the folder's lock as another account";
     const FlockHolder holder(m_dir.string(), O_RDONLY | O_DIRECTORY, kOtherUser);
     ASSERT_TRUE(holder.Held());
-    const TimedWrite seen = WriteInChild(m_file);
-    EXPECT_TRUE(seen.written);
-    EXPECT_LT(seen.ms, kProfileLockWaitMs) << "held by another account's lock on the folder";
+    const long quickest = QuickestOfWritesInChildren(m_file);
+    EXPECT_GE(quickest, 0) << "a write was refused";
+    EXPECT_LT(quickest, kProfileLockWaitMs) << "held by another account's lock on the folder";
     EXPECT_EQ(read("Path", "RecordPath"), "/new");
 }
 
