@@ -12,7 +12,6 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QRegularExpression>
-#include <QSettings>
 #include <QTextCodec>
 
 #include <sys/stat.h>
@@ -100,41 +99,48 @@ bool Appfun::FolderIsProper(const QString &path)
     return win32::JudgeFolder(QFile::encodeName(path).toStdString()) == win32::FolderVerdict::Proper;
 }
 
+bool Appfun::FindIniValue(const QByteArray &content, const QString &group, const QString &key, QString *value)
+{
+    std::string found;
+    if (group.isEmpty() || key.isEmpty() ||
+        !win32::FindProfileValue(std::string_view(content.constData(), size_t(content.size())), group.toStdString(),
+                                 key.toStdString(), &found))
+        return false;
+    *value = QString::fromStdString(found);
+    return true;
+}
+
+bool Appfun::ReadIniValue(const QString &path, const QString &group, const QString &key, QString *value)
+{
+    QByteArray content;
+    return ReadSettingsFile(path, &content) && FindIniValue(content, group, key, value);
+}
+
 int Appfun::ReadIniInt(const QString &group, const QString &key, int defaultValue, const QString &fileName)
 {
-    QByteArray checked;
-    if (group.isEmpty() || key.isEmpty() || fileName.isEmpty() || !ReadSettingsFile(IniPath(fileName), &checked))
-        return defaultValue;
-    QSettings settings(IniPath(fileName), QSettings::IniFormat);
-    const QVariant v = settings.value(group + QLatin1Char('/') + key);
-    if (!v.isValid())
+    QString text;
+    if (fileName.isEmpty() || !ReadIniValue(IniPath(fileName), group, key, &text))
         return defaultValue;
     bool ok = false;
-    const int value = v.toInt(&ok);
+    const int value = text.toInt(&ok);
     return ok ? value : defaultValue;
 }
 
 QString Appfun::ReadIniString(const QString &group, const QString &key, const QString &defaultValue,
                               const QString &fileName)
 {
-    // Judged first: QSettings would wait on a FIFO and read a device for ever.
-    QByteArray checked;
-    if (group.isEmpty() || key.isEmpty() || fileName.isEmpty() || !ReadSettingsFile(IniPath(fileName), &checked))
-        return defaultValue;
-    QSettings settings(IniPath(fileName), QSettings::IniFormat);
-    settings.setIniCodec("UTF-8");
-    const QVariant v = settings.value(group + QLatin1Char('/') + key);
-    return v.isValid() ? v.toString() : defaultValue;
+    QString text;
+    return !fileName.isEmpty() && ReadIniValue(IniPath(fileName), group, key, &text) ? text : defaultValue;
 }
 
 void Appfun::WriteIniString(const QString &group, const QString &key, const QString &value, const QString &fileName)
 {
     if (group.isEmpty() || key.isEmpty() || fileName.isEmpty())
         return;
-    QSettings settings(IniPath(fileName), QSettings::IniFormat);
-    settings.setIniCodec("UTF-8");
-    settings.setValue(group + QLatin1Char('/') + key, value);
-    settings.sync();
+    if (!win32::WritePrivateProfileString(group.toUtf8().constData(), key.toUtf8().constData(),
+                                          value.toUtf8().constData(), QFile::encodeName(IniPath(fileName)).constData()))
+        DL_LOG(TRESSIC_WARN, "write [%s] %s of %s failed\n", group.toUtf8().constData(), key.toUtf8().constData(),
+               fileName.toUtf8().constData());
 }
 
 bool Appfun::MakePath(const QString &folder)

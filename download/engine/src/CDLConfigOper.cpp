@@ -97,10 +97,21 @@ bool CDLConfigOper::WriteConfig(const QVariantMap &config)
 
 QVariantMap CDLConfigOper::DefaultConfig()
 {
-    const int show = Appfun::ReadIniInt(QStringLiteral("ShowSaveWnd"), QStringLiteral("bIsShow"), 0, kOldIni);
-    const QString package = Appfun::ReadIniString(QStringLiteral("Config"), QStringLiteral("package"),
-                                                  QStringLiteral("536870912"), kOldIni);
-    const int size = Appfun::ReadIniInt(QStringLiteral("Config"), QStringLiteral("size"), kDefaultDlMax, kOldIni);
+    // Read once: each value comes from the same bytes.
+    QByteArray old;
+    Appfun::ReadSettingsFile(Appfun::GetAppDir() + QLatin1Char('/') + kOldIni, &old);
+    const auto number = [&](const char *group, const char *key, int fallback) {
+        QString text;
+        bool ok = false;
+        const int value =
+            Appfun::FindIniValue(old, QLatin1String(group), QLatin1String(key), &text) ? text.toInt(&ok) : 0;
+        return ok ? value : fallback;
+    };
+    const int show = number("ShowSaveWnd", "bIsShow", 0);
+    QString package;
+    if (!Appfun::FindIniValue(old, QStringLiteral("Config"), QStringLiteral("package"), &package))
+        package = QStringLiteral("536870912");
+    const int size = number("Config", "size", kDefaultDlMax);
 
     // Same members and value types as the older text template, but built as
     // values, so a quote in a path or an INI value stays inside its string.

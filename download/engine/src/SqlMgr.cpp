@@ -357,14 +357,9 @@ void SqlMgr::ensureKeyFile() const
 QByteArray SqlMgr::keyFor(int db) const
 {
     ensureKeyFile();
-    // Judged first: QSettings would wait on a FIFO and read a device for ever.
-    QByteArray checked;
-    if (!Appfun::ReadSettingsFile(m_strKeyPath, &checked))
-        return QByteArray(db == DOWNLOAD_DB ? kDefaultDownloadKey : kDefaultFinishKey);
-    QSettings settings(m_strKeyPath, QSettings::IniFormat);
-    const QString value =
-        settings.value(QLatin1String(kKeyGroup) + QLatin1Char('/') + QLatin1String(kKeyNames[db])).toString();
-    if (value.isEmpty())
+    QString value;
+    if (!Appfun::ReadIniValue(m_strKeyPath, QLatin1String(kKeyGroup), QLatin1String(kKeyNames[db]), &value) ||
+        value.isEmpty())
         return QByteArray(db == DOWNLOAD_DB ? kDefaultDownloadKey : kDefaultFinishKey);
     return value.toUtf8();
 }

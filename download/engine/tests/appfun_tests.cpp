@@ -84,6 +84,38 @@ TEST(Appfun, TimeTexts)
     EXPECT_TRUE(Appfun::TimeToIsoString(t).contains(QLatin1String(".000")));
 }
 
+// The program's INI files are read as the profile functions read "Vorla.ini"
+// (the older program wrote them with those): the same bytes, the same rules.
+TEST(Appfun, IniValuesAreReadAsTheProfileFunctionsReadThem)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    Appfun::SetAppDirForTest(dir.path());
+    struct Row {
+        const char *text, *group, *key, *expected;
+    } rows[] = {
+        {"[Keys]\r\nDownloadKey=k3y,with;marks\r\n", "Keys", "DownloadKey", "k3y,with;marks"},
+        {"[config]\r\nSIZE = 12\r\n", "Config", "size", "12"},
+        {"[Config]\nname=\"quoted\"\n", "Config", "name", "quoted"},
+        {"[Config]\nname=a\\nb\n", "Config", "name", "a\\nb"},
+        {"[Config]\nname=%U\n", "Config", "name", "%U"},
+        {"[Config]\n;name=x\n", "Config", "name", "<missing>"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.text);
+        QFile f(dir.filePath("DlCfg.ini"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(row.text);
+        f.close();
+        EXPECT_EQ(Appfun::ReadIniString(row.group, row.key, "<missing>", "DlCfg.ini"), QString::fromUtf8(row.expected));
+        QString value;
+        EXPECT_EQ(Appfun::ReadIniValue(dir.filePath("DlCfg.ini"), row.group, row.key, &value) ? value : "<missing>",
+                  QString::fromUtf8(row.expected));
+    }
+    EXPECT_EQ(Appfun::ReadIniInt("CONFIG", "Size", 3, "DlCfg.ini"), 3); // the last row has none
+    Appfun::SetAppDirForTest(QString());
+}
+
 TEST(Appfun, IniFilesAndFolders)
 {
     QTemporaryDir dir;

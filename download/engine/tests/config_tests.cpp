@@ -107,6 +107,20 @@ TEST_F(ConfigTest, DefaultsWithoutOldIniKeepTheTemplateTypes)
     EXPECT_EQ(json.value("dl_sound"), QJsonValue(0));
 }
 
+// "DlCfg.ini" of the older program, written by the profile functions: its
+// groups and keys are found in any case, as those functions find them.
+TEST_F(ConfigTest, OldIniIsReadAsTheProfileFunctionsWroteIt)
+{
+    WriteOldIni("[showsavewnd]\r\nBISSHOW = 1\r\n[CONFIG]\r\nSize=8\r\nPackage=1048576\r\n");
+    const QVariantMap config = CDLConfigOper::DefaultConfig();
+    EXPECT_EQ(config.value("show_savewnd").toString(), "1");
+    EXPECT_EQ(config.value("dl_max").toInt(), 8);
+    EXPECT_EQ(config.value("package").toString(), "1048576");
+
+    WriteOldIni("[Config]\r\nsize=many\r\n");
+    EXPECT_EQ(CDLConfigOper::DefaultConfig().value("dl_max").toInt(), CDLConfigOper::kDefaultDlMax);
+}
+
 TEST_F(ConfigTest, QuotesAndBackslashesStayInsideTheirValues)
 {
     // An application folder and an old INI value that would have broken the

@@ -1,8 +1,8 @@
 #include "win32/Profile.h"
 
+#include "ProfileWriteLock.h"
 #include "win32/CodePage.h"
 #include "suite/UniqueFd.h"
-#include "tressic/PrivateDir.h"
 #include "tressic/Tressic.h"
 
 #include <algorithm>
@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
-#include <condition_variable>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,8 +19,6 @@
 #include <memory>
 #include <mutex>
 #include <set>
-#include <system_error>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -146,6 +144,23 @@ void LogRefusalOnce(const std::string &path, const std::string &why)
     TRESSIC_LOGF(TRESSIC_WARN, "CVorla", "settings file %s %s: read as absent", path.c_str(), why.c_str());
 }
 
+// A write refused for a reason that holds for every write of the file (no
+// lock to be had) is said once per file and reason.
+void LogWriteRefusalOnce(const std::string &path, const std::string &why)
+{
+    static std::mutex mutex;
+    static std::set<std::string> said;
+    constexpr size_t kMaxRemembered = 256;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (said.size() >= kMaxRemembered)
+            said.clear();
+        if (!said.insert(path + '\n' + why).second)
+            return;
+    }
+    TRESSIC_LOGF(TRESSIC_WARN, "CVorla", "settings file %s: %s; not written", path.c_str(), why.c_str());
+}
+
 // A profile file as the readers take it: only Whole counts, anything else
 // reads as absent.
 SettingsFileRead ReadProfileFile(const std::string &path, std::string *content)
@@ -176,9 +191,10 @@ std::string BaseOf(const std::string &path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// Temporary files of writers killed before their rename ("<file>.tmp<pid>_<n>").
-// Called with this user's write lock held, so no live writer of ours has one
-// open; another user's are theirs to clear.
+// Temporary files ("<file>.tmp<pid>_<n>") of writers that ended before
+// their rename. One whose writer still runs stays: that writer may be about
+// to rename it (an older build that takes no lock, or one of another pid
+// namespace's processes that looks alive here).
 void RemoveStaleTemporaries(const std::string &path)
 {
     const std::string dir = DirOf(path);
@@ -195,12 +211,39 @@ void RemoveStaleTemporaries(const std::string &path)
         if (under == std::string::npos || under == 0 || under + 1 >= rest.size() ||
             rest.find_first_not_of("0123456789_") != std::string::npos)
             continue;
+        const long pid = std::strtol(rest.substr(0, under).c_str(), nullptr, 10);
+        if (pid <= 0 || pid == static_cast<long>(::getpid()) || ::kill(static_cast<pid_t>(pid), 0) == 0 ||
+            errno != ESRCH)
+            continue;
         struct stat st;
         const std::string full = dir + "/" + name;
-        if (::lstat(full.c_str(), &st) == 0 && st.st_uid == ::geteuid())
+        if (::lstat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode))
             ::unlink(full.c_str());
     }
     ::closedir(d);
+}
+
+// The file a settings file's name leads to: links are followed (a relative
+// target from the link's folder), so that a write replaces the file the link
+// names and the link stays. False for a loop or an endless chain.
+bool ResolveLinks(const std::string &fileName, std::string *target)
+{
+    constexpr int kMaxLinks = 40; // as the kernel follows
+    std::string path = fileName;
+    for (int i = 0; i <= kMaxLinks; ++i) {
+        struct stat st;
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            *target = path;
+            return true;
+        }
+        char buf[PATH_MAX];
+        const ssize_t n = ::readlink(path.c_str(), buf, sizeof(buf));
+        if (n <= 0 || static_cast<size_t>(n) >= sizeof(buf))
+            return false;
+        std::string next(buf, static_cast<size_t>(n));
+        path = next.front() == '/' ? next : DirOf(path) + "/" + next;
+    }
+    return false;
 }
 
 bool WriteFileAtomically(const std::string &path, const std::string &content, int dirFd)
@@ -241,106 +284,6 @@ bool WriteFileAtomically(const std::string &path, const std::string &content, in
         ::fsync(dirFd);
     return ok;
 }
-
-void LogOnce(std::atomic<bool> &said, const char *what, const std::string &fileName)
-{
-    if (!said.exchange(true))
-        TRESSIC_LOGF(TRESSIC_WARN, "CVorla", "settings file %s: %s; written without the lock between programs",
-                     fileName.c_str(), what);
-}
-
-// Waits for a stopped writer that never came back: each holds a descriptor
-// and a thread until that writer goes on or ends.
-constexpr int kMaxAbandonedWaits = 4;
-std::atomic<int> g_abandonedWaits{0};
-
-// One blocking flock run on a worker, so the kernel queues this writer with
-// the others (polling would rarely find the lock free while another
-// program writes on and on); the caller waits only until its deadline and
-// then leaves the wait to the worker, which lets the lock go once it has it.
-struct LockWait {
-    std::mutex mutex;
-    std::condition_variable done;
-    bool finished = false;
-    bool locked = false;
-    bool abandoned = false;
-    suite::UniqueFd fd;
-
-    static void Run(const std::shared_ptr<LockWait> &wait)
-    {
-        int r;
-        do
-            r = ::flock(wait->fd.Get(), LOCK_EX);
-        while (r != 0 && errno == EINTR);
-        std::lock_guard<std::mutex> lock(wait->mutex);
-        wait->finished = true;
-        wait->locked = r == 0;
-        if (wait->abandoned) {
-            wait->fd.Reset();
-            --g_abandonedWaits;
-        }
-        wait->done.notify_all();
-    }
-};
-
-// The lock between this user's programs around one settings file's
-// read-modify-replace, held until destroyed. Busy when another program kept
-// it until the deadline; without a private folder to keep it in the write
-// goes on alone (the file is still replaced whole).
-class WriteLock {
-public:
-    enum Kind { Held, Busy, Unlocked };
-
-    WriteLock(const std::string &fileName, std::chrono::steady_clock::time_point deadline)
-    {
-        static std::atomic<bool> saidNoFolder{false}, saidNoFile{false};
-        const std::string path = ProfileWriteLockPath(fileName);
-        if (path.empty()) {
-            LogOnce(saidNoFolder, "no private runtime folder", fileName);
-            return;
-        }
-        m_fd.Reset(::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
-        if (!m_fd.IsValid()) {
-            LogOnce(saidNoFile, "the lock file cannot be opened", fileName);
-            return;
-        }
-        int r;
-        do
-            r = ::flock(m_fd.Get(), LOCK_EX | LOCK_NB);
-        while (r != 0 && errno == EINTR);
-        if (r == 0) {
-            m_kind = Held;
-            return;
-        }
-        if (errno != EWOULDBLOCK)
-            return;
-        m_kind = Busy;
-        if (g_abandonedWaits.load() >= kMaxAbandonedWaits)
-            return;
-        auto wait = std::make_shared<LockWait>();
-        wait->fd = std::move(m_fd);
-        try {
-            std::thread(LockWait::Run, wait).detach();
-        } catch (const std::system_error &) {
-            return;
-        }
-        std::unique_lock<std::mutex> lock(wait->mutex);
-        if (!wait->done.wait_until(lock, deadline, [&] { return wait->finished; })) {
-            wait->abandoned = true;
-            ++g_abandonedWaits;
-            return;
-        }
-        m_kind = wait->locked ? Held : Unlocked;
-        m_fd = std::move(wait->fd);
-    }
-    WriteLock(const WriteLock &) = delete;
-    WriteLock &operator=(const WriteLock &) = delete;
-    Kind State() const { return m_kind; }
-
-private:
-    suite::UniqueFd m_fd; // closing it unlocks
-    Kind m_kind = Unlocked;
-};
 
 bool HasLineBreak(std::string_view s)
 {
@@ -537,23 +480,32 @@ bool WritePrivateProfileString(const char *app, const char *key, const char *val
                      app);
         return false;
     }
-    const suite::UniqueFd dirFd(::open(DirOf(fileName).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!dirFd.IsValid())
-        return false;
-    // Other processes of this user (the download program) write the same
-    // file: a lock only this user can take, so another user cannot stall
-    // the write, and only for a while, so a stopped writer cannot either.
-    const WriteLock lock(fileName, std::chrono::steady_clock::now() + std::chrono::milliseconds(kProfileLockWaitMs));
-    if (lock.State() == WriteLock::Busy) {
-        TRESSIC_LOGF(TRESSIC_WARN, "CVorla",
-                     "settings file %s stayed locked by another program for %d ms: [%s] not written", fileName,
-                     kProfileLockWaitMs, app);
+    // A link stays a link: the file it names is locked and replaced.
+    std::string target;
+    if (!ResolveLinks(fileName, &target)) {
+        LogWriteRefusalOnce(fileName, "is a loop or an endless chain of links");
         return false;
     }
-    RemoveStaleTemporaries(fileName);
+    const suite::UniqueFd dirFd(::open(DirOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dirFd.IsValid())
+        return false;
+    // Every writer of the file (the download program, another account
+    // sharing it) takes the lock beside it; without one the write is
+    // refused, as two unlocked writers lose each other's changes.
+    const detail::ProfileWriteLock lock(target);
+    if (lock.GetState() == detail::ProfileWriteLock::Busy) {
+        TRESSIC_LOGF(TRESSIC_WARN, "CVorla", "settings file %s stayed locked: %s; [%s] not written", target.c_str(),
+                     lock.Why().c_str(), app);
+        return false;
+    }
+    if (lock.GetState() == detail::ProfileWriteLock::NoLock) {
+        LogWriteRefusalOnce(target, lock.Why());
+        return false;
+    }
+    RemoveStaleTemporaries(target);
     std::string content;
     std::string why;
-    const SettingsFileRead read = ReadSettingsFile(fileName, kMaxProfileFileBytes, &content, &why);
+    const SettingsFileRead read = ReadSettingsFile(target, kMaxProfileFileBytes, &content, &why);
     if (read == SettingsFileRead::Failed || read == SettingsFileRead::Refused) {
         // Writing back what could be read would lose the rest of the file,
         // and a file that is no plain file is the user's to mend.
@@ -561,32 +513,20 @@ bool WritePrivateProfileString(const char *app, const char *key, const char *val
         static std::atomic<bool> logged{false};
         if (!logged.exchange(true))
             TRESSIC_LOGF(TRESSIC_ERROR, "CVorla", "settings file %s cannot be read whole (%s, errno %d); not written",
-                         fileName, why.c_str(), err);
+                         target.c_str(), why.c_str(), err);
         return false;
     }
     const std::string before = content;
     bool ok = SetProfileValue(content, app, key, value);
     if (ok && content != before)
-        ok = WriteFileAtomically(fileName, content, dirFd.Get());
+        ok = WriteFileAtomically(target, content, dirFd.Get());
     return ok;
 }
 
 std::string ProfileWriteLockPath(const std::string &fileName)
 {
-    char real[PATH_MAX];
-    if (!::realpath(DirOf(fileName).c_str(), real))
-        return std::string();
-    std::string error;
-    const std::string dir = tressic::EnsureUserRuntimeDir("profile-locks", &error);
-    if (dir.empty())
-        return std::string();
-    const std::string key = std::string(real) + "/" + BaseOf(fileName);
-    uint64_t hash = 14695981039346656037ull; // FNV-1a
-    for (unsigned char c : key)
-        hash = (hash ^ c) * 1099511628211ull;
-    char name[32];
-    std::snprintf(name, sizeof(name), "%016llx.lock", static_cast<unsigned long long>(hash));
-    return dir + "/" + name;
+    std::string target;
+    return ResolveLinks(fileName, &target) ? detail::LockPathOf(target) : std::string();
 }
 
 SettingsFileRead ReadSettingsFile(const std::string &path, size_t maxBytes, std::string *content, std::string *why)

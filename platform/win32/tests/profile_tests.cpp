@@ -1,5 +1,6 @@
 #include "win32/CodePage.h"
 #include "win32/Profile.h"
+#include "ProfileFixture.h"
 #include "suite/testing/ChildWait.h"
 #include "suite/testing/SpinUntil.h"
 #include "tressic/Tressic.h"
@@ -23,41 +24,7 @@
 namespace fs = std::filesystem;
 using namespace win32;
 
-namespace {
-
-class ProfileFile : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        m_dir = fs::temp_directory_path() / ("w32prof_" + std::to_string(::getpid()) + "_" +
-                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
-        m_file = (m_dir / "Vorla.ini").string();
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
-    void put(const std::string &content) { std::ofstream(m_file, std::ios::binary) << content; }
-    std::string content() const
-    {
-        std::ifstream in(m_file, std::ios::binary);
-        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    }
-    std::string read(const char *app, const char *key, const char *def = "", uint32_t size = 255,
-                     uint32_t *count = nullptr)
-    {
-        char buf[1024];
-        std::memset(buf, 'x', sizeof(buf));
-        uint32_t n = GetPrivateProfileString(app, key, def, buf, size, m_file.c_str());
-        if (count)
-            *count = n;
-        EXPECT_EQ(buf[n], '\0');
-        return std::string(buf, n);
-    }
-    fs::path m_dir;
-    std::string m_file;
-};
-
-} // namespace
+using profiletest::ProfileFile;
 
 TEST_F(ProfileFile, ReadCases)
 {
@@ -195,58 +162,7 @@ TEST_F(ProfileFile, ConcurrentWritersLoseNothing)
         EXPECT_EQ(read("A", ("k" + std::to_string(i)).c_str(), "?"), std::to_string(i));
         EXPECT_EQ(read("B", ("k" + std::to_string(i)).c_str(), "?"), std::to_string(i));
     }
-    for (auto &e : fs::directory_iterator(m_dir))
-        EXPECT_EQ(e.path().filename(), "Vorla.ini"); // no temporary file left behind
-}
-
-TEST_F(ProfileFile, WritersInTwoProcessesLoseNothing)
-{
-    constexpr int kCount = 120;
-    auto writeAll = [&](const char *app) {
-        bool ok = true;
-        for (int i = 0; i < kCount; ++i)
-            ok = WritePrivateProfileString(app, ("k" + std::to_string(i)).c_str(), "v", m_file.c_str()) && ok;
-        return ok;
-    };
-    pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0)
-        ::_exit(writeAll("Child") ? 0 : 1);
-    EXPECT_TRUE(writeAll("Parent"));
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    for (int i = 0; i < kCount; ++i) {
-        EXPECT_TRUE(HasProfileKey(m_file, "Parent", "k" + std::to_string(i))) << i;
-        EXPECT_TRUE(HasProfileKey(m_file, "Child", "k" + std::to_string(i))) << i;
-    }
-}
-
-// Writers killed before their rename leave temporary files; the next write
-// clears them.
-TEST_F(ProfileFile, NextWriteRemovesTemporariesOfKilledWriters)
-{
-    put("[A]\nkeep=1\n");
-    std::ofstream(m_file + ".tmp999999_12") << "half";
-    for (int round = 0; round < 3; ++round) {
-        pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            for (int i = 0;; ++i)
-                WritePrivateProfileString("Child", "k", std::to_string(i).c_str(), m_file.c_str());
-        }
-        // Let it get into its writes, then kill it at an arbitrary point.
-        for (int i = 0; i < 200 && !HasProfileKey(m_file, "Child", "k"); ++i)
-            std::this_thread::yield();
-        ::usleep(2000 * (round + 1));
-        ::kill(child, SIGKILL);
-        ::waitpid(child, nullptr, 0);
-    }
-    ASSERT_TRUE(WritePrivateProfileString("A", "after", "1", m_file.c_str()));
-    for (auto &e : fs::directory_iterator(m_dir))
-        EXPECT_EQ(e.path().filename(), "Vorla.ini");
-    EXPECT_EQ(read("A", "keep"), "1");
-    EXPECT_EQ(read("A", "after"), "1");
+    EXPECT_EQ(LeftBeside(), ""); // no temporary file left behind
 }
 
 // A file that cannot be read whole is not replaced by what could be read.
@@ -274,56 +190,6 @@ TEST_F(ProfileFile, ListsGroupsAndKeys)
     EXPECT_EQ(n, 3u);
     EXPECT_EQ(std::string(buf, 5), std::string("A\0B\0\0", 5));
 }
-
-namespace {
-
-// A process holding an exclusive flock on `path` (as `uid` when not -1)
-// until destroyed.
-class LockHolder {
-public:
-    LockHolder(const std::string &path, int openFlags, uid_t uid)
-    {
-        int ready[2];
-        if (::pipe(ready) != 0)
-            return;
-        m_pid = ::fork();
-        if (m_pid == 0) {
-            ::close(ready[0]);
-            // Opened first: what counts is who holds the lock, not who may
-            // walk to it.
-            const int fd = ::open(path.c_str(), openFlags | O_CLOEXEC, 0600);
-            if (fd < 0)
-                ::_exit(2);
-            if (uid != static_cast<uid_t>(-1) && (::setresgid(uid, uid, uid) != 0 || ::setresuid(uid, uid, uid) != 0))
-                ::_exit(3);
-            if (::flock(fd, LOCK_EX) != 0)
-                ::_exit(4);
-            const char ok = 'k';
-            if (::write(ready[1], &ok, 1) != 1)
-                ::_exit(5);
-            for (;;)
-                ::pause();
-        }
-        ::close(ready[1]);
-        char c = 0;
-        m_held = m_pid > 0 && ::read(ready[0], &c, 1) == 1 && c == 'k';
-        ::close(ready[0]);
-    }
-    ~LockHolder()
-    {
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGKILL);
-            ::waitpid(m_pid, nullptr, 0);
-        }
-    }
-    bool Held() const { return m_held; }
-
-private:
-    pid_t m_pid = -1;
-    bool m_held = false;
-};
-
-} // namespace
 
 // Anything but a regular file reads as absent at once: a FIFO would block
 // the open, a device would be read for ever. Writes leave it alone.
@@ -388,57 +254,4 @@ TEST_F(ProfileFile, RefusedFileIsLoggedOnceByName)
         return said;
     });
     EXPECT_EQ(seen, "1 names the file and why");
-}
-
-// Settings writes do not wait for locks other users can take: a lock on the
-// folder, which anyone who may list it can hold, changes nothing.
-TEST_F(ProfileFile, LockOnTheFolderDoesNotStallWrites)
-{
-    struct Case {
-        const char *name;
-        uid_t uid;
-    } cases[] = {{"another process", static_cast<uid_t>(-1)}, {"another user", 65534}};
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        uid_t uid = c.uid;
-        if (uid != static_cast<uid_t>(-1) && ::geteuid() != 0) {
-            // Only root may start a holder as another user; the lock is the same.
-            std::cout << "not root: the holder of \"" << c.name << "\" runs as this user\n";
-            uid = static_cast<uid_t>(-1);
-        }
-        const LockHolder holder(m_dir.string(), O_RDONLY | O_DIRECTORY, uid);
-        ASSERT_TRUE(holder.Held());
-        EXPECT_EQ(suite::RunInChild([&] {
-                      return WritePrivateProfileString("Path", "RecordPath", c.name, m_file.c_str()) ? "ok" : "refused";
-                  }),
-                  "ok");
-        EXPECT_EQ(read("Path", "RecordPath"), c.name);
-    }
-}
-
-// A writer of this user that stopped while it held the lock (a stopped
-// program) makes the write give up after a while, with a line in the log.
-TEST_F(ProfileFile, WriteGivesUpOnAStoppedWriter)
-{
-    put("[Path]\r\nRecordPath=/old\r\n");
-    const std::string lockPath = ProfileWriteLockPath(m_file);
-    ASSERT_FALSE(lockPath.empty());
-    {
-        const LockHolder holder(lockPath, O_RDWR | O_CREAT, static_cast<uid_t>(-1));
-        ASSERT_TRUE(holder.Held());
-        const std::string seen = suite::RunInChild([&] {
-            std::string said;
-            tressic::SetLogSinkForTest([&](int level, const std::string &, const std::string &text) {
-                if (level == TRESSIC_WARN)
-                    said += text.find("stayed locked") != std::string::npos ? " said" : " other line";
-            });
-            const bool ok = WritePrivateProfileString("Path", "RecordPath", "/new", m_file.c_str());
-            tressic::SetLogSinkForTest(nullptr);
-            return (ok ? "written" : "refused") + said;
-        });
-        EXPECT_EQ(seen, "refused said");
-        EXPECT_EQ(read("Path", "RecordPath"), "/old");
-    }
-    EXPECT_TRUE(WritePrivateProfileString("Path", "RecordPath", "/new", m_file.c_str()));
-    EXPECT_EQ(read("Path", "RecordPath"), "/new");
 }

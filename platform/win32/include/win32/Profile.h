@@ -2,8 +2,8 @@
 // case-insensitive groups and keys, surrounding blanks and quotes dropped on
 // read, a read cut to the caller's buffer, and writes that create the file and
 // the group. Files hold bytes; the programs store UTF-8. Writers are
-// serialised across threads and this user's processes and replace the file
-// atomically, so a reader never sees half a file. Only regular files of at
+// serialised across threads, processes and accounts and replace the file
+// atomically, so a reader never sees half a file and no write is lost. Only regular files of at
 // most kMaxProfileFileBytes are read; anything else reads as absent.
 #pragma once
 
@@ -29,23 +29,31 @@ int GetPrivateProfileInt(const char *app, const char *key, int defaultValue, con
 
 // Settings files hold a few hundred lines at most; a larger file is not read.
 constexpr size_t kMaxProfileFileBytes = 1024 * 1024;
-// The longest a write waits for another program's writer before it is refused.
+// The longest a write waits for another writer of the file that is stopped,
+// gone or another account's (which could hold the lock for ever).
 constexpr int kProfileLockWaitMs = 1000;
 // The longest a write waits for this program's other writers, each of which
-// ends within its own bound (a slow disk's syncs included).
+// ends within its own bound (a slow disk's syncs included), and for another
+// program of this user that is getting on with its write.
 constexpr int kProfileBusyWaitMs = 10000;
 
 // Writes [app] key=value, creating the file and the group when missing. A null
-// value removes the key, a null key removes the whole group. Returns false
-// when the file cannot be written or when a name or value would break the
-// file's lines (CR, LF, a key starting with ';' or '[' or holding '=', a group
-// holding ']'); also, with a log line, when another of this user's programs
-// kept the file locked for kProfileLockWaitMs, or when the file is there but
-// cannot be read whole (it is then left as it is).
+// value removes the key, a null key removes the whole group. A file that is a
+// symbolic link stays one: the file it names is written. Returns false when
+// the file cannot be written or when a name or value would break the file's
+// lines (CR, LF, a key starting with ';' or '[' or holding '=', a group
+// holding ']'); also, with a log line, when another writer kept the file
+// locked for the bounds above, when no lock can be had (the lock file cannot
+// be made or opened for writing), or when the file is there but cannot be
+// read whole (it is then left as it is).
 bool WritePrivateProfileString(const char *app, const char *key, const char *value, const char *fileName);
-// The lock file writers of `fileName` take, in this user's private runtime
-// folder, named after the file's real path; empty when there is none.
+// The lock file all writers of `fileName` take: "<file>.lock" beside the
+// file its name leads to, with read and write for those who may write that
+// file and nobody else; empty when the name leads nowhere (a loop of links).
 std::string ProfileWriteLockPath(const std::string &fileName);
+// Called by a write while it holds the lock (null: nothing), so that tests
+// can stop or slow a writer there.
+void SetProfileLockHeldHookForTest(void (*hook)());
 
 // How reading a settings file ended.
 enum class SettingsFileRead {

@@ -1,5 +1,5 @@
 // Small static utilities of the download program: application folder, INI
-// access through QSettings, settings files and folders as the profile layer
+// access with the profile functions' rules, settings files and folders as the profile layer
 // judges them, file names, stream-header tests, time texts and the size,
 // speed and remaining-time texts of the task table.
 #pragma once
@@ -18,10 +18,21 @@ public:
     // Tests point the application folder elsewhere; empty restores the real one.
     static void SetAppDirForTest(const QString &dir);
 
+    // Values of an INI file in the application folder, read once each
+    // through ReadSettingsFile and looked up with the rules of "Vorla.ini"
+    // (win32::FindProfileValue): groups and keys in any case, blanks and one
+    // pair of quotes around a value dropped, the text as UTF-8.
     static int ReadIniInt(const QString &group, const QString &key, int defaultValue, const QString &fileName);
     static QString ReadIniString(const QString &group, const QString &key, const QString &defaultValue,
                                  const QString &fileName);
+    // Written through win32::WritePrivateProfileString.
     static void WriteIniString(const QString &group, const QString &key, const QString &value, const QString &fileName);
+    // [group] key of a settings file's judged bytes (ReadSettingsFile), by
+    // the same rules: a file read once serves every value asked of it.
+    static bool FindIniValue(const QByteArray &content, const QString &group, const QString &key, QString *value);
+    // [group] key of the settings file at `path`; false when the file (or a
+    // regular file of it), the group or the key is missing.
+    static bool ReadIniValue(const QString &path, const QString &group, const QString &key, QString *value);
 
     // A settings file read as the profile layer reads one: only a regular
     // file of at most win32::kMaxProfileFileBytes, opened without blocking.

@@ -1,0 +1,627 @@
+// Writers of one settings file in several processes and accounts: nothing
+// told "written" is lost, a writer that gets on is waited for, a stopped one
+// or another account's only for the short bound, and a link stays a link.
+#include "ProfileFixture.h"
+#include "win32/Profile.h"
+#include "suite/testing/ChildWait.h"
+#include "suite/testing/SpinUntil.h"
+#include "tressic/Tressic.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <functional>
+#include <grp.h>
+#include <poll.h>
+#include <sstream>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using namespace win32;
+using profiletest::ProfileFile;
+
+namespace {
+
+constexpr uid_t kThisUser = static_cast<uid_t>(-1);
+// An account of nobody's, for the rows that need a second one (as root).
+constexpr uid_t kOtherUser = 65534;
+// How much later than its bound a waiter may give up on a machine at load
+// 60 to 90 on 8 cores (its wake-ups and the write itself come late).
+constexpr long kLoadMarginMs = 1000;
+// How long a slow writer holds the lock: past the short bound and its margin.
+constexpr long kSlowHoldMs = kProfileLockWaitMs + kLoadMarginMs + 1000;
+
+// The child's own folder and account: the file is reached by a name relative
+// to the folder, so an account that may not walk the path to it still can.
+bool EnterAs(const fs::path &dir, uid_t uid)
+{
+    if (::chdir(dir.c_str()) != 0)
+        return false;
+    return uid == kThisUser ||
+           (::setgroups(0, nullptr) == 0 && ::setresgid(uid, uid, uid) == 0 && ::setresuid(uid, uid, uid) == 0);
+}
+
+char StateOf(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t close = stat.rfind(')');
+    return close == std::string::npos || close + 2 >= stat.size() ? '?' : stat[close + 2];
+}
+
+// What a holding writer does while it holds the lock.
+enum class WhileHeld { Stop, HoldAWhile, HoldOn };
+int g_heldPipe = -1;
+WhileHeld g_whileHeld = WhileHeld::HoldOn;
+
+void OnLockHeld()
+{
+    const char held = 'h';
+    if (::write(g_heldPipe, &held, 1) != 1)
+        ::_exit(6);
+    switch (g_whileHeld) {
+    case WhileHeld::Stop:
+        ::raise(SIGSTOP);
+        break;
+    case WhileHeld::HoldAWhile:
+        std::this_thread::sleep_for(std::chrono::milliseconds(kSlowHoldMs));
+        break;
+    case WhileHeld::HoldOn:
+        for (;;)
+            ::pause();
+    }
+}
+
+// A writer process of "[Holder] k" that stops, or holds on, once it holds
+// the lock; killed when destroyed.
+class HoldingWriter {
+public:
+    HoldingWriter(const fs::path &dir, WhileHeld what, uid_t uid = kThisUser)
+    {
+        int fds[2];
+        if (::pipe(fds) != 0)
+            return;
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::close(fds[0]);
+            if (!EnterAs(dir, uid))
+                ::_exit(3);
+            g_heldPipe = fds[1];
+            g_whileHeld = what;
+            SetProfileLockHeldHookForTest(OnLockHeld);
+            ::_exit(WritePrivateProfileString("Holder", "k", "v", "Vorla.ini") ? 0 : 1);
+        }
+        ::close(fds[1]);
+        pollfd ready{fds[0], POLLIN, 0};
+        char c = 0;
+        m_held = m_pid > 0 && ::poll(&ready, 1, 10000) == 1 && ::read(fds[0], &c, 1) == 1;
+        ::close(fds[0]);
+        if (m_held && what == WhileHeld::Stop)
+            m_held = suite::SpinUntil([&] { return StateOf(m_pid) == 'T'; });
+    }
+    ~HoldingWriter()
+    {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+    }
+    HoldingWriter(const HoldingWriter &) = delete;
+    HoldingWriter &operator=(const HoldingWriter &) = delete;
+    bool Held() const { return m_held; }
+    // Waits for a writer that goes on; true when its write was told written.
+    bool Written()
+    {
+        int status = 0;
+        const bool ended = suite::WaitForChild(m_pid, &status);
+        m_pid = -1;
+        return ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+
+private:
+    pid_t m_pid = -1;
+    bool m_held = false;
+};
+
+struct TimedWrite {
+    bool written = false;
+    long ms = -1;         // how long the caller was held
+    bool saidWhy = false; // a warning named the file
+};
+
+// One write of [Path] RecordPath, in a child of its own (a lock that never
+// comes must not hold the test), timed as its caller meets it.
+TimedWrite WriteInChild(const std::string &file)
+{
+    const std::string out = suite::RunInChild(
+        [&] {
+            bool said = false;
+            tressic::SetLogSinkForTest([&](int level, const std::string &, const std::string &text) {
+                said = said || (level == TRESSIC_WARN && text.find(file) != std::string::npos);
+            });
+            const auto start = std::chrono::steady_clock::now();
+            const bool ok = WritePrivateProfileString("Path", "RecordPath", "/new", file.c_str());
+            const auto held = std::chrono::steady_clock::now() - start;
+            tressic::SetLogSinkForTest(nullptr);
+            return std::string(ok ? "written " : "refused ") +
+                   std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(held).count()) +
+                   (said ? " said" : " silent");
+        },
+        60000);
+    std::istringstream in(out);
+    std::string written, said;
+    TimedWrite seen;
+    in >> written >> seen.ms >> said;
+    seen.written = written == "written";
+    seen.saidWhy = said == "said";
+    return seen;
+}
+
+// The shortest time a write was held, of a few, each told written (-1 when
+// one was refused): a lock that stalls writes holds every one of them, a busy
+// disk only some.
+long QuickestOfWritesInChildren(const std::string &file)
+{
+    long quickest = -1;
+    for (int i = 0; i < 3; ++i) {
+        const TimedWrite seen = WriteInChild(file);
+        if (!seen.written)
+            return -1;
+        quickest = quickest < 0 ? seen.ms : std::min(quickest, seen.ms);
+    }
+    return quickest;
+}
+
+// One of two writers of a table row: the name it writes by (relative to the
+// test's folder), the account it runs as and its environment.
+struct WriterSide {
+    std::string name = "Vorla.ini";
+    uid_t uid = kThisUser;
+    std::function<void()> environment = [] {};
+};
+
+// A writer process that writes `count` keys of its group and reports, write
+// by write, which it was told were written ("1") or refused ("0").
+class BulkWriter {
+public:
+    BulkWriter(const fs::path &dir, const WriterSide &side, const std::string &group, int count)
+    {
+        if (::pipe(m_fds) != 0)
+            return;
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::close(m_fds[0]);
+            side.environment();
+            if (!EnterAs(dir, side.uid))
+                ::_exit(3);
+            std::string told;
+            for (int i = 0; i < count; ++i)
+                told +=
+                    WritePrivateProfileString(group.c_str(), ("k" + std::to_string(i)).c_str(), "v", side.name.c_str())
+                        ? '1'
+                        : '0';
+            ::_exit(::write(m_fds[1], told.data(), told.size()) == static_cast<ssize_t>(told.size()) ? 0 : 4);
+        }
+        ::close(m_fds[1]);
+    }
+    ~BulkWriter()
+    {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+        ::close(m_fds[0]);
+    }
+    BulkWriter(const BulkWriter &) = delete;
+    BulkWriter &operator=(const BulkWriter &) = delete;
+    // What each write was told; empty when the writer did not end well.
+    std::string Told()
+    {
+        int status = 0;
+        const bool ended = m_pid > 0 && suite::WaitForChild(m_pid, &status);
+        m_pid = -1;
+        if (!ended || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            return std::string();
+        std::string told;
+        char buf[512];
+        ssize_t n;
+        while ((n = ::read(m_fds[0], buf, sizeof(buf))) > 0)
+            told.append(buf, static_cast<size_t>(n));
+        return told;
+    }
+
+private:
+    int m_fds[2] = {-1, -1};
+    pid_t m_pid = -1;
+};
+
+void WithoutRuntimeFolderOrHome()
+{
+    ::unsetenv("XDG_RUNTIME_DIR");
+    ::unsetenv("XDG_STATE_HOME");
+    ::unsetenv("HOME");
+}
+
+// Two writers of kCount keys each at once: every write told written is in
+// the file; none is refused unless `mayRefuse` (a writer that waits for
+// another account's gives up after the short bound).
+void ExpectBothLoseNothing(const fs::path &dir, const WriterSide &a, const WriterSide &b, bool mayRefuse = false)
+{
+    constexpr int kCount = 100;
+    BulkWriter first(dir, a, "A", kCount), second(dir, b, "B", kCount);
+    const std::string told[] = {first.Told(), second.Told()};
+    const char *groups[] = {"A", "B"};
+    const std::string file = (dir / "Vorla.ini").string();
+    for (int w = 0; w < 2; ++w) {
+        SCOPED_TRACE(groups[w]);
+        ASSERT_EQ(told[w].size(), size_t(kCount)) << "the writer did not end well";
+        const long refused = std::count(told[w].begin(), told[w].end(), '0');
+        if (!mayRefuse) {
+            EXPECT_EQ(refused, 0) << "writes refused";
+        }
+        int lost = 0;
+        for (int i = 0; i < kCount; ++i)
+            lost += told[w][size_t(i)] == '1' && !HasProfileKey(file, groups[w], "k" + std::to_string(i));
+        EXPECT_EQ(lost, 0) << "writes told written but missing (" << refused << " refused)";
+    }
+}
+
+} // namespace
+
+// Two programs of this user writing at once lose nothing and refuse nothing,
+// wherever (or whether) their private runtime folder is, and whether they
+// name the file or a link to it.
+TEST_F(ProfileFile, WritersInTwoProcessesLoseNothing)
+{
+    const fs::path run = m_dir / "run";
+    const auto runtimeFolder = [run] {
+        ::setenv("XDG_RUNTIME_DIR", run.c_str(), 1);
+        ::unsetenv("XDG_STATE_HOME");
+        ::unsetenv("HOME");
+    };
+    struct Row {
+        const char *name;
+        std::function<void()> lay;
+        WriterSide a, b;
+    } rows[] = {
+        {"runtime folder as the session gives it", [] {}, {}, {}},
+        {"no runtime folder and no home",
+         [] {},
+         {"Vorla.ini", kThisUser, WithoutRuntimeFolderOrHome},
+         {"Vorla.ini", kThisUser, WithoutRuntimeFolderOrHome}},
+        {"runtime folder of mode 0500",
+         [&] {
+             fs::create_directory(run);
+             fs::permissions(run, fs::perms(0500));
+         },
+         {"Vorla.ini", kThisUser, runtimeFolder},
+         {"Vorla.ini", kThisUser, runtimeFolder}},
+        {"runtime folder for one program only",
+         [&] {
+             fs::create_directory(run);
+             fs::permissions(run, fs::perms(0700));
+         },
+         {"Vorla.ini", kThisUser, runtimeFolder},
+         {"Vorla.ini", kThisUser, WithoutRuntimeFolderOrHome}},
+        {"one through a link, one by the file's own name",
+         [&] {
+             fs::create_directory(m_dir / "real");
+             fs::create_symlink("real/Settings.ini", m_file);
+         },
+         {"Vorla.ini", kThisUser},
+         {"real/Settings.ini", kThisUser}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        for (const auto &e : fs::directory_iterator(m_dir))
+            fs::remove_all(e.path());
+        row.lay();
+        ExpectBothLoseNothing(m_dir, row.a, row.b);
+    }
+    EXPECT_TRUE(fs::is_symlink(m_file)); // the last row's link
+}
+
+// Two accounts may share one settings file they both may write (an
+// installation folder open to both): their writes exclude each other too.
+TEST_F(ProfileFile, WritersOfTwoAccountsLoseNothing)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to run the second writer as another account";
+    put("");
+    fs::permissions(m_file, fs::perms(0666));
+    fs::permissions(m_dir, fs::perms(0777));
+    ExpectBothLoseNothing(m_dir, {"Vorla.ini", kThisUser}, {"Vorla.ini", kOtherUser}, true);
+}
+
+// A writer of this user that stopped while it held the lock (a stopped
+// program) holds a write for the short bound only, and the refusal is said.
+TEST_F(ProfileFile, WriteGivesUpOnAStoppedWriter)
+{
+    put("[Path]\r\nRecordPath=/old\r\n");
+    {
+        const HoldingWriter holder(m_dir, WhileHeld::Stop);
+        ASSERT_TRUE(holder.Held());
+        const TimedWrite seen = WriteInChild(m_file);
+        EXPECT_FALSE(seen.written);
+        EXPECT_TRUE(seen.saidWhy);
+        EXPECT_GE(seen.ms, 0);
+        EXPECT_LE(seen.ms, kProfileLockWaitMs + kLoadMarginMs) << "held that long by a stopped writer";
+        EXPECT_EQ(read("Path", "RecordPath"), "/old");
+    }
+    EXPECT_TRUE(WritePrivateProfileString("Path", "RecordPath", "/new", m_file.c_str()));
+    EXPECT_EQ(read("Path", "RecordPath"), "/new");
+}
+
+// A writer of this user that gets on, however slowly (a busy machine, a slow
+// disk), is waited for past the short bound: both writes are kept.
+TEST_F(ProfileFile, WriteWaitsForASlowWriterOfThisUser)
+{
+    put("[Path]\r\nRecordPath=/old\r\n");
+    HoldingWriter holder(m_dir, WhileHeld::HoldAWhile);
+    ASSERT_TRUE(holder.Held());
+    const TimedWrite seen = WriteInChild(m_file);
+    EXPECT_TRUE(seen.written) << "refused after " << seen.ms << " ms";
+    EXPECT_TRUE(holder.Written());
+    EXPECT_EQ(read("Path", "RecordPath"), "/new");
+    EXPECT_EQ(read("Holder", "k"), "v");
+}
+
+// Another account's writer could hold the lock for ever: it is waited for
+// the short bound only, running or not.
+TEST_F(ProfileFile, WriteGivesUpOnAnotherAccountsWriter)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to run the holding writer as another account";
+    put("[Path]\r\nRecordPath=/old\r\n");
+    fs::permissions(m_file, fs::perms(0666));
+    fs::permissions(m_dir, fs::perms(0777));
+    const HoldingWriter holder(m_dir, WhileHeld::HoldOn, kOtherUser);
+    ASSERT_TRUE(holder.Held());
+    const TimedWrite seen = WriteInChild(m_file);
+    EXPECT_FALSE(seen.written);
+    EXPECT_TRUE(seen.saidWhy);
+    EXPECT_LE(seen.ms, kProfileLockWaitMs + kLoadMarginMs) << "held that long by another account";
+    EXPECT_EQ(read("Path", "RecordPath"), "/old");
+}
+
+namespace {
+
+// A process holding an exclusive flock on `path` (as `uid` when not
+// kThisUser) until destroyed.
+class FlockHolder {
+public:
+    FlockHolder(const std::string &path, int openFlags, uid_t uid)
+    {
+        int ready[2];
+        if (::pipe(ready) != 0)
+            return;
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::close(ready[0]);
+            // Opened first: what counts is who holds the lock, not who may
+            // walk to it.
+            const int fd = ::open(path.c_str(), openFlags | O_CLOEXEC, 0600);
+            if (fd < 0)
+                ::_exit(2);
+            if (uid != kThisUser && (::setresgid(uid, uid, uid) != 0 || ::setresuid(uid, uid, uid) != 0))
+                ::_exit(3);
+            if (::flock(fd, LOCK_EX) != 0)
+                ::_exit(4);
+            const char ok = 'k';
+            if (::write(ready[1], &ok, 1) != 1)
+                ::_exit(5);
+            for (;;)
+                ::pause();
+        }
+        ::close(ready[1]);
+        char c = 0;
+        m_held = m_pid > 0 && ::read(ready[0], &c, 1) == 1 && c == 'k';
+        ::close(ready[0]);
+    }
+    ~FlockHolder()
+    {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+    }
+    FlockHolder(const FlockHolder &) = delete;
+    FlockHolder &operator=(const FlockHolder &) = delete;
+    bool Held() const { return m_held; }
+
+private:
+    pid_t m_pid = -1;
+    bool m_held = false;
+};
+
+} // namespace
+
+// Settings writes do not wait for locks that anyone who may list the folder
+// can take: a lock on the folder holds a write for no time at all (not even
+// the short bound).
+TEST_F(ProfileFile, LockOnTheFolderDoesNotStallWrites)
+{
+    const FlockHolder holder(m_dir.string(), O_RDONLY | O_DIRECTORY, kThisUser);
+    ASSERT_TRUE(holder.Held());
+    const long quickest = QuickestOfWritesInChildren(m_file);
+    EXPECT_GE(quickest, 0) << "a write was refused";
+    EXPECT_LT(quickest, kProfileLockWaitMs) << "held by a lock on the folder";
+    EXPECT_EQ(read("Path", "RecordPath"), "/new");
+}
+
+TEST_F(ProfileFile, LockOnTheFolderByAnotherAccountDoesNotStallWrites)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to hold the folder's lock as another account";
+    const FlockHolder holder(m_dir.string(), O_RDONLY | O_DIRECTORY, kOtherUser);
+    ASSERT_TRUE(holder.Held());
+    const long quickest = QuickestOfWritesInChildren(m_file);
+    EXPECT_GE(quickest, 0) << "a write was refused";
+    EXPECT_LT(quickest, kProfileLockWaitMs) << "held by another account's lock on the folder";
+    EXPECT_EQ(read("Path", "RecordPath"), "/new");
+}
+
+namespace {
+
+int Mode(const std::string &path)
+{
+    return static_cast<int>(fs::status(path).permissions());
+}
+
+} // namespace
+
+// Those who may write the file may open its lock, nobody else: a reader
+// could otherwise hold a shared lock and stall the writers.
+TEST_F(ProfileFile, LockFileIsOpenToTheFileWritersOnly)
+{
+    struct Row {
+        fs::perms file, lock;
+    } rows[] = {
+        {fs::perms(0644), fs::perms(0600)},
+        {fs::perms(0664), fs::perms(0660)},
+        {fs::perms(0666), fs::perms(0666)},
+        {fs::perms(0640), fs::perms(0600)},
+    };
+    const std::string lock = ProfileWriteLockPath(m_file);
+    EXPECT_EQ(lock, m_file + ".lock");
+    for (const auto &row : rows) {
+        SCOPED_TRACE(static_cast<int>(row.file));
+        fs::remove(lock);
+        put("[A]\nx=1\n");
+        fs::permissions(m_file, row.file);
+        ASSERT_TRUE(WritePrivateProfileString("A", "y", "2", m_file.c_str()));
+        EXPECT_EQ(Mode(lock), static_cast<int>(row.lock));
+        // Changed with the file's.
+        fs::permissions(m_file, fs::perms(0600));
+        ASSERT_TRUE(WritePrivateProfileString("A", "y", "3", m_file.c_str()));
+        EXPECT_EQ(Mode(lock), 0600);
+    }
+}
+
+// Where no lock can be had, a write is refused and said, never written
+// unlocked (where another writer would lose it or lose its own).
+TEST_F(ProfileFile, WriteWithoutALockIsRefusedAndSaid)
+{
+    const std::string lock = m_file + ".lock";
+    struct Row {
+        const char *name;
+        std::function<void()> lay;
+    } rows[] = {
+        {"lock file is a folder", [&] { fs::create_directory(lock); }},
+        {"lock file is a link", [&] { fs::create_symlink(m_dir / "elsewhere", lock); }},
+        {"lock file is a FIFO", [&] { ASSERT_EQ(::mkfifo(lock.c_str(), 0600), 0); }},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        fs::remove_all(lock);
+        put("[Path]\r\nRecordPath=/old\r\n");
+        row.lay();
+        const TimedWrite seen = WriteInChild(m_file);
+        EXPECT_FALSE(seen.written);
+        EXPECT_TRUE(seen.saidWhy);
+        EXPECT_EQ(read("Path", "RecordPath"), "/old");
+        EXPECT_FALSE(fs::exists(m_dir / "elsewhere"));
+    }
+}
+
+// A "Vorla.ini" that is a link stays one: writes go to (and lock by) the
+// file it names, so a later change of that file still reaches the programs.
+TEST_F(ProfileFile, ALinkedSettingsFileStaysALink)
+{
+    const fs::path real = m_dir / "real";
+    struct Row {
+        const char *name;
+        std::function<void()> lay;
+        fs::path target;
+    } rows[] = {
+        {"relative link", [&] { fs::create_symlink("real/Settings.ini", m_file); }, real / "Settings.ini"},
+        {"absolute link", [&] { fs::create_symlink(real / "Settings.ini", m_file); }, real / "Settings.ini"},
+        {"link to a link",
+         [&] {
+             fs::create_symlink("Settings.ini", real / "Middle.ini");
+             fs::create_symlink("real/Middle.ini", m_file);
+         },
+         real / "Settings.ini"},
+        {"link to a file not there yet", [&] { fs::create_symlink("real/New.ini", m_file); }, real / "New.ini"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        fs::remove_all(real);
+        fs::remove(m_file);
+        fs::create_directory(real);
+        if (row.target.filename() == "Settings.ini")
+            std::ofstream(row.target) << "[Path]\nRecordPath=/old\n";
+        row.lay();
+        const fs::path link = fs::read_symlink(m_file);
+        EXPECT_EQ(ProfileWriteLockPath(m_file), row.target.string() + ".lock");
+        ASSERT_TRUE(WritePrivateProfileString("Path", "RecordPath", "/a", m_file.c_str()));
+        ASSERT_TRUE(WritePrivateProfileString("Path", "SnapPath", "/s", m_file.c_str()));
+        ASSERT_TRUE(fs::is_symlink(m_file));
+        EXPECT_EQ(fs::read_symlink(m_file), link);
+        EXPECT_TRUE(HasProfileKey(row.target.string(), "Path", "SnapPath"));
+        std::ofstream(row.target) << "[Path]\nRecordPath=/changed\n";
+        EXPECT_EQ(read("Path", "RecordPath"), "/changed");
+    }
+    // A loop leads nowhere: refused, and the links stay.
+    fs::remove(m_file);
+    fs::create_symlink("Vorla.ini", m_file);
+    EXPECT_FALSE(WritePrivateProfileString("Path", "RecordPath", "/a", m_file.c_str()));
+    EXPECT_TRUE(fs::is_symlink(m_file));
+}
+
+// Writers killed before their rename leave temporary files; the next write
+// clears them.
+TEST_F(ProfileFile, NextWriteRemovesTemporariesOfKilledWriters)
+{
+    put("[A]\nkeep=1\n");
+    for (int round = 0; round < 3; ++round) {
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (int i = 0;; ++i)
+                WritePrivateProfileString("Child", "k", std::to_string(i).c_str(), m_file.c_str());
+        }
+        // Let it get into its writes, then kill it at an arbitrary point.
+        ASSERT_TRUE(suite::SpinUntil([&] { return HasProfileKey(m_file, "Child", "k"); }));
+        ::usleep(2000 * (round + 1));
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+    }
+    ASSERT_TRUE(WritePrivateProfileString("A", "after", "1", m_file.c_str()));
+    EXPECT_EQ(LeftBeside(), "");
+    EXPECT_EQ(read("A", "keep"), "1");
+    EXPECT_EQ(read("A", "after"), "1");
+}
+
+// The temporary file of a writer that still runs is its own until it
+// renames it; only those of ended writers go.
+TEST_F(ProfileFile, TemporariesOfRunningWritersStay)
+{
+    put("[A]\nkeep=1\n");
+    const pid_t running = ::fork();
+    ASSERT_GE(running, 0);
+    if (running == 0)
+        for (;;)
+            ::pause();
+    const pid_t ended = ::fork();
+    ASSERT_GE(ended, 0);
+    if (ended == 0)
+        ::_exit(0);
+    ::waitpid(ended, nullptr, 0);
+    const std::string live = "Vorla.ini.tmp" + std::to_string(running) + "_7";
+    const std::string stale = "Vorla.ini.tmp" + std::to_string(ended) + "_7";
+    std::ofstream(m_dir / live) << "[A]\nkeep=1\nnew=1\n";
+    std::ofstream(m_dir / stale) << "half";
+    const bool written = WritePrivateProfileString("A", "after", "1", m_file.c_str());
+    ::kill(running, SIGKILL);
+    ::waitpid(running, nullptr, 0);
+    EXPECT_TRUE(written);
+    EXPECT_EQ(LeftBeside(), live + "\n");
+}
