@@ -3,6 +3,8 @@
 
 #include "AppDirTest.h"
 #include "suite/testing/ScopedEnvironment.h"
+#include "suite/testing/ThreadObeysFileModes.h"
+#include "tressic/Tressic.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,6 +24,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -672,6 +675,117 @@ TEST_F(SqlMgrTest, OlderFilesInTheProgramFolderAreTakenOverOnce)
         }
         SqlMgr::releaseInstance();
     }
+}
+
+namespace {
+
+// The log lines written while this lives.
+class LogLines {
+public:
+    LogLines()
+    {
+        tressic::SetLogSinkForTest([this](int, const std::string &, const std::string &text) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_text += text + '\n';
+        });
+    }
+    ~LogLines() { tressic::SetLogSinkForTest(nullptr); }
+    LogLines(const LogLines &) = delete;
+    LogLines &operator=(const LogLines &) = delete;
+    std::string Text()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_text;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::string m_text;
+};
+
+QStringList Entries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+} // namespace
+
+// An older file the take-over leaves is named in the log with the reason.
+// One it may take is only read: a program folder the user may not write (an
+// installation's, 0755 of root) still gives its tasks up, once, with
+// nothing made beside the file; a mark in the user's folder says it was
+// read.
+TEST_F(SqlMgrTest, TheTakeOverReadsWithoutWritingAndSaysWhatItLeaves)
+{
+    struct Case {
+        const char *name;
+        bool linked;   // download.db of the program folder is a link to the user's own file
+        bool readOnly; // the program folder cannot be written
+        QStringList taken;
+        const char *logged;
+    } cases[] = {
+        {"a link", true, false, {}, "download db of the program folder is a link: not taken over"},
+        {"a folder the user may not write",
+         false,
+         true,
+         {"older 1", "older 2"},
+         "download db of the program folder cannot be removed"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir root;
+        ASSERT_TRUE(root.isValid());
+        const QString app = root.filePath("app"), state = root.filePath("state"), elsewhere = root.filePath("else");
+        for (const QString &folder : {app, state, elsewhere}) {
+            ASSERT_TRUE(QDir().mkpath(folder));
+        }
+        // The rows, as an older version left them (write-ahead log mode).
+        UseFolder(c.linked ? elsewhere : app);
+        SqlMgr *m = Open();
+        ASSERT_TRUE(m->insertData("o1", "older 1", 0) && m->insertData("o2", "older 2", 0));
+        SqlMgr::releaseInstance();
+        if (c.linked) {
+            ASSERT_TRUE(QFile::link(elsewhere + "/download.db", app + "/download.db"));
+        }
+        Appfun::SetAppDirForTest(app);
+        SqlMgr::SetFolderForTest(state);
+        if (c.readOnly) {
+            ASSERT_EQ(::chmod(QFile::encodeName(app).constData(), 0555), 0);
+        }
+        const QStringList before = Entries(app);
+        QStringList expected = c.taken;
+        for (int start = 0; start < 2; ++start) {
+            SCOPED_TRACE(start == 0 ? "first start" : "second start");
+            LogLines log;
+            {
+                // As any user meets the modes: root writes everywhere.
+                const suite::ThreadObeysFileModes modes;
+                ASSERT_TRUE(modes.Active());
+                m = Open();
+            }
+            EXPECT_EQ(All(0), expected);
+            if (start == 0 && !expected.isEmpty()) {
+                ASSERT_TRUE(m->deleteData("o2", 0)) << "a task deleted after the take-over stays deleted";
+            }
+            SqlMgr::releaseInstance();
+            EXPECT_EQ(Entries(app), before) << "nothing made or removed in the program folder";
+            if (start == 0 || c.taken.isEmpty()) {
+                EXPECT_NE(log.Text().find(c.logged), std::string::npos) << log.Text();
+            }
+            EXPECT_EQ(log.Text().find("could not be taken over"), std::string::npos) << log.Text();
+            if (!expected.isEmpty())
+                expected = QStringList{"older 1"};
+        }
+        ::chmod(QFile::encodeName(app).constData(), 0700);
+        if (c.linked) {
+            // The file the link names is left as it was.
+            UseFolder(elsewhere);
+            Open();
+            EXPECT_EQ(All(0), (QStringList{"older 1", "older 2"}));
+            SqlMgr::releaseInstance();
+        }
+    }
+    UseFolder(dir.path());
 }
 
 namespace {
