@@ -840,7 +840,9 @@ bool StartAndQuit(const QStringList &unfinished)
 TEST_F(SqlMgrTest, AnotherUserLeavesTheFirstUsersTasksAlone)
 {
     if (::geteuid() != 0)
-        GTEST_SKIP() << "needs root to run a second program as another user";
+        GTEST_SKIP() << "needs root: only root can run a second program as another user here (a user namespace "
+                        "maps no uid but this user's own); ProgramFolderFilesThatCannotBeReadAreLeftAlone runs the "
+                        "part that needs no second user";
     const QString app = dir.filePath("app"), mine = dir.filePath("mine"), theirs = dir.filePath("theirs");
     for (const QString &folder : {app, mine, theirs}) {
         ASSERT_TRUE(QDir().mkpath(folder));
@@ -859,8 +861,16 @@ TEST_F(SqlMgrTest, AnotherUserLeavesTheFirstUsersTasksAlone)
     SqlMgr::SetFolderForTest(QString());
 
     // The second user starts and quits: with no tasks, then with one.
-    ASSERT_EQ(RunAsOtherUser(theirs, [] { return StartAndQuit({}); }), 0)
-        << "the second user's program failed (is the test folder open to other users?)";
+    ASSERT_EQ(RunAsOtherUser(theirs,
+                             [] {
+                                 LogLines log;
+                                 return StartAndQuit({}) &&
+                                        log.Text().find("download db of the program folder belongs to another user") !=
+                                            std::string::npos;
+                             }),
+              0)
+        << "the second user's program failed or did not say why it left the files (is the test folder open to "
+           "other users?)";
     ASSERT_EQ(RunAsOtherUser(theirs, [] { return StartAndQuit({"theirs"}); }), 0);
     for (const char *name : {"download.db", "finish.db", "DlDbKey.ini"})
         EXPECT_TRUE(QFile::exists(app + "/" + name)) << name;
@@ -886,4 +896,48 @@ TEST_F(SqlMgrTest, AnotherUserLeavesTheFirstUsersTasksAlone)
     m = Open();
     EXPECT_EQ(All(0), QStringList{"mine"});
     SqlMgr::releaseInstance();
+}
+
+// The files of the program folder that this user's program cannot read (an
+// older version's, closed to it) are neither taken as empty, rewritten nor
+// removed, and the log says why: the user's own tasks go to their own
+// folder, and the files keep their rows for whoever can read them. Runs as
+// any user; AnotherUserLeavesTheFirstUsersTasksAlone has a real second user.
+TEST_F(SqlMgrTest, ProgramFolderFilesThatCannotBeReadAreLeftAlone)
+{
+    const QString app = dir.filePath("app"), state = dir.filePath("state");
+    ASSERT_TRUE(QDir().mkpath(app) && QDir().mkpath(state));
+    UseFolder(app);
+    SqlMgr *m = Open();
+    ASSERT_TRUE(m->insertData("older", "older", 0) && m->insertData("done", "older done", 1));
+    SqlMgr::releaseInstance();
+    const QStringList files = Entries(app);
+    for (const QString &name : files) {
+        ASSERT_EQ(::chmod(QFile::encodeName(app + "/" + name).constData(), 0), 0);
+    }
+    SqlMgr::SetFolderForTest(state);
+    {
+        LogLines log;
+        const suite::ThreadObeysFileModes modes;
+        ASSERT_TRUE(modes.Active());
+        ASSERT_TRUE(StartAndQuit({}));
+        ASSERT_TRUE(StartAndQuit({"mine"}));
+        EXPECT_EQ(Entries(app), files);
+        EXPECT_NE(log.Text().find("download db of the program folder could not be taken over (cannot be opened"),
+                  std::string::npos)
+            << log.Text();
+        m = Open();
+        EXPECT_EQ(All(0), QStringList{"mine"});
+        EXPECT_TRUE(All(1).isEmpty());
+        SqlMgr::releaseInstance();
+    }
+    for (const QString &name : files) {
+        ::chmod(QFile::encodeName(app + "/" + name).constData(), 0600);
+    }
+    UseFolder(app);
+    Open();
+    EXPECT_EQ(All(0), QStringList{"older"});
+    EXPECT_EQ(All(1), QStringList{"older done"});
+    SqlMgr::releaseInstance();
+    UseFolder(dir.path());
 }
