@@ -267,7 +267,7 @@ TEST_F(DownloaderStartTest, WithoutTheLockADoubleStartLeavesAndRefusesTheTask)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(c.arrange());
-        ExpectBothLeaveAndTheTaskIsRefused();
+        ASSERT_NO_FATAL_FAILURE(ExpectBothLeaveAndTheTaskIsRefused());
         m_environment.Set("HOME", home);
         QDir(StateDir()).removeRecursively();
     }
@@ -303,7 +303,7 @@ TEST_F(DownloaderStartTest, WithoutTheLockInAnotherUsersStateFolderADoubleStartL
                             "folder another owner: "
                          << probe.readAllStandardError().trimmed().toStdString();
     }
-    ExpectBothLeaveAndTheTaskIsRefused(launcher);
+    ASSERT_NO_FATAL_FAILURE(ExpectBothLeaveAndTheTaskIsRefused(launcher));
 }
 
 // The first program is stopped (SIGSTOP) with its window served: the link
