@@ -10,8 +10,12 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
+#include <QTemporaryDir>
 
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
@@ -64,6 +68,64 @@ bool OwnFile(const QString &path)
 {
     struct stat st;
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid();
+}
+
+QByteArray ErrnoText(const char *what)
+{
+    return QByteArray(what).append(std::strerror(errno));
+}
+
+// Why an older file of the program folder is not this user's to take over,
+// for the log; empty for one that is, and for one that is not there.
+QByteArray NotOwnFileReason(const QString &path)
+{
+    struct stat st;
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return errno == ENOENT ? QByteArray() : ErrnoText("cannot be examined: ");
+    if (S_ISLNK(st.st_mode))
+        return "is a link";
+    if (!S_ISREG(st.st_mode))
+        return "is not a plain file";
+    if (st.st_uid != ::geteuid())
+        return "belongs to another user (uid " + QByteArray::number(st.st_uid) + ")";
+    return QByteArray();
+}
+
+// Copies this user's own regular file `from` to the new file `to` (0600),
+// reading only: the folder of `from` need not be writable. False with the
+// reason when it cannot.
+bool CopyOwnFile(const QString &from, const QString &to, QByteArray *why)
+{
+    const suite::UniqueFd in(
+        ::open(QFile::encodeName(from).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat st;
+    if (!in.IsValid() || ::fstat(in.Get(), &st) != 0) {
+        *why = ErrnoText("cannot be opened: ");
+        return false;
+    }
+    // Judged on what was opened: the name may have changed since.
+    if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+        *why = "is no longer this user's plain file";
+        return false;
+    }
+    const suite::UniqueFd out(
+        ::open(QFile::encodeName(to).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!out.IsValid()) {
+        *why = ErrnoText("cannot be copied: ");
+        return false;
+    }
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(in.Get(), buffer, sizeof(buffer));
+        if (n == 0)
+            return true;
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 || ::write(out.Get(), buffer, static_cast<size_t>(n)) != n) {
+            *why = ErrnoText("cannot be copied: ");
+            return false;
+        }
+    }
 }
 
 // The row time in UTF-8, formatted once per second: a save writes thousands
@@ -140,6 +202,31 @@ bool ReadRows(const QString &path, const QByteArray &passphrase, int db, QList<Q
     }
     sqlite3_finalize(stmt);
     return step == SQLITE_DONE;
+}
+
+// The rows of an older file of this user, read from a private copy in
+// `folder` (with the write-ahead log that may hold its last rows): its own
+// folder may be one the user may not write (an installation's), where no
+// log file can be made beside it. False with the reason when they cannot.
+bool ReadOlderRows(const QString &older, const QString &folder, const QByteArray &passphrase, int db,
+                   QList<QVariantMap> &rows, QByteArray *why)
+{
+    QTemporaryDir copies(folder + QStringLiteral("/.older-XXXXXX"));
+    if (!copies.isValid()) {
+        *why = "no private copy can be made";
+        return false;
+    }
+    const QString copy = copies.filePath(QFileInfo(older).fileName());
+    if (!CopyOwnFile(older, copy, why))
+        return false;
+    const QString log = older + QLatin1String("-wal");
+    if (QFile::exists(log) && NotOwnFileReason(log).isEmpty() && !CopyOwnFile(log, copy + QLatin1String("-wal"), why))
+        return false;
+    if (!ReadRows(copy, passphrase, db, rows)) {
+        *why = "cannot be read with its key";
+        return false;
+    }
+    return true;
 }
 
 QString MovedMarkPath(const QString &dbPath)
@@ -508,21 +595,38 @@ bool SqlMgr::init(int db)
 void SqlMgr::adoptLegacy(int db)
 {
     const QString legacy = LegacyPath(db);
-    if (legacy == dbPath(db) || !OwnFile(legacy) || MovedFrom(dbPath(db)) == legacy)
+    if (legacy == dbPath(db))
         return;
+    const QByteArray notOwn = NotOwnFileReason(legacy);
+    if (!notOwn.isEmpty()) {
+        DL_LOG(TRESSIC_WARN, "%s db of the program folder %s: not taken over\n", kDbNames[db], notOwn.constData());
+        return;
+    }
+    if (!QFile::exists(legacy))
+        return;
+    if (MovedFrom(dbPath(db)) == legacy) {
+        DL_LOG(TRESSIC_INFO, "%s db of the program folder was taken over before; it cannot be removed\n", kDbNames[db]);
+        return;
+    }
     // The older file was keyed with the key file beside it.
     QByteArray passphrase;
-    if (OwnFile(LegacyKeyPath()))
+    const QByteArray keyNotOwn = NotOwnFileReason(LegacyKeyPath());
+    if (!keyNotOwn.isEmpty())
+        DL_LOG(TRESSIC_WARN, "key file of the program folder %s: not used\n", keyNotOwn.constData());
+    else if (QFile::exists(LegacyKeyPath()))
         passphrase = QSettings(LegacyKeyPath(), QSettings::IniFormat)
                          .value(QLatin1String(kKeyGroup) + QLatin1Char('/') + QLatin1String(kKeyNames[db]))
                          .toString()
                          .toUtf8();
     if (passphrase.isEmpty())
         passphrase = db == DOWNLOAD_DB ? kDefaultDownloadKey : kDefaultFinishKey;
+    QByteArray why;
     QList<QVariantMap> rows;
-    if (!ReadRows(legacy, passphrase, db, rows) || !insertAdopted(db, rows)) {
+    const bool read = ReadOlderRows(legacy, QFileInfo(dbPath(db)).absolutePath(), passphrase, db, rows, &why);
+    if (!read || !insertAdopted(db, rows)) {
         // Left as it is: the next start tries again.
-        DL_LOG(TRESSIC_WARN, "%s db of the program folder could not be taken over; left in place\n", kDbNames[db]);
+        DL_LOG(TRESSIC_WARN, "%s db of the program folder could not be taken over (%s); left in place\n", kDbNames[db],
+               why.isEmpty() ? "its rows cannot be stored" : why.constData());
         return;
     }
     DL_LOG(TRESSIC_INFO, "%s db of the program folder taken over: %d rows\n", kDbNames[db], int(rows.size()));

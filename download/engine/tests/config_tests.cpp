@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include "suite/testing/ChildWait.h"
+#include "suite/testing/DeepLinks.h"
 #include "suite/testing/SpinUntil.h"
 
 namespace {
@@ -155,7 +156,11 @@ TEST_F(ConfigTest, ARelativeDownloadFolderIsNeverTaken)
         QString stored;
         QString read;
     };
+    // Short to write, past PATH_MAX when resolved, the current folder in the end.
+    const QString deep = QString::fromStdString(suite::LayDeepLinks(dir.path().toStdString()));
+    ASSERT_FALSE(deep.isEmpty());
     const std::vector<Case> cases = {
+        {deep + "/videos", dir.path()},
         {"rel/made/here", dir.path()},
         {"./videos", dir.path()},
         {"~/videos", dir.path()},
@@ -172,7 +177,9 @@ TEST_F(ConfigTest, ARelativeDownloadFolderIsNeverTaken)
     ASSERT_TRUE(CDLConfigOper::SetSavePath(dir.filePath("mine")));
     EXPECT_FALSE(CDLConfigOper::SetSavePath("rel/made/here"));
     EXPECT_FALSE(CDLConfigOper::SetSavePath("/proc/self/cwd/made/here"));
+    EXPECT_FALSE(CDLConfigOper::SetSavePath(deep + "/made/here"));
     EXPECT_EQ(CDLConfigOper::GetSavePath().toStdString(), dir.filePath("mine").toStdString());
+    EXPECT_TRUE(suite::RemoveTree(dir.filePath("n").toStdString()));
 }
 
 namespace {} // namespace

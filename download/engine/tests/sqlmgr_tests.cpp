@@ -3,6 +3,8 @@
 
 #include "AppDirTest.h"
 #include "suite/testing/ScopedEnvironment.h"
+#include "suite/testing/ThreadObeysFileModes.h"
+#include "tressic/Tressic.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,6 +24,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -676,6 +679,117 @@ TEST_F(SqlMgrTest, OlderFilesInTheProgramFolderAreTakenOverOnce)
 
 namespace {
 
+// The log lines written while this lives.
+class LogLines {
+public:
+    LogLines()
+    {
+        tressic::SetLogSinkForTest([this](int, const std::string &, const std::string &text) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_text += text + '\n';
+        });
+    }
+    ~LogLines() { tressic::SetLogSinkForTest(nullptr); }
+    LogLines(const LogLines &) = delete;
+    LogLines &operator=(const LogLines &) = delete;
+    std::string Text()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_text;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::string m_text;
+};
+
+QStringList Entries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+} // namespace
+
+// An older file the take-over leaves is named in the log with the reason.
+// One it may take is only read: a program folder the user may not write (an
+// installation's, 0755 of root) still gives its tasks up, once, with
+// nothing made beside the file; a mark in the user's folder says it was
+// read.
+TEST_F(SqlMgrTest, TheTakeOverReadsWithoutWritingAndSaysWhatItLeaves)
+{
+    struct Case {
+        const char *name;
+        bool linked;   // download.db of the program folder is a link to the user's own file
+        bool readOnly; // the program folder cannot be written
+        QStringList taken;
+        const char *logged;
+    } cases[] = {
+        {"a link", true, false, {}, "download db of the program folder is a link: not taken over"},
+        {"a folder the user may not write",
+         false,
+         true,
+         {"older 1", "older 2"},
+         "download db of the program folder cannot be removed"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir root;
+        ASSERT_TRUE(root.isValid());
+        const QString app = root.filePath("app"), state = root.filePath("state"), elsewhere = root.filePath("else");
+        for (const QString &folder : {app, state, elsewhere}) {
+            ASSERT_TRUE(QDir().mkpath(folder));
+        }
+        // The rows, as an older version left them (write-ahead log mode).
+        UseFolder(c.linked ? elsewhere : app);
+        SqlMgr *m = Open();
+        ASSERT_TRUE(m->insertData("o1", "older 1", 0) && m->insertData("o2", "older 2", 0));
+        SqlMgr::releaseInstance();
+        if (c.linked) {
+            ASSERT_TRUE(QFile::link(elsewhere + "/download.db", app + "/download.db"));
+        }
+        Appfun::SetAppDirForTest(app);
+        SqlMgr::SetFolderForTest(state);
+        if (c.readOnly) {
+            ASSERT_EQ(::chmod(QFile::encodeName(app).constData(), 0555), 0);
+        }
+        const QStringList before = Entries(app);
+        QStringList expected = c.taken;
+        for (int start = 0; start < 2; ++start) {
+            SCOPED_TRACE(start == 0 ? "first start" : "second start");
+            LogLines log;
+            {
+                // As any user meets the modes: root writes everywhere.
+                const suite::ThreadObeysFileModes modes;
+                ASSERT_TRUE(modes.Active());
+                m = Open();
+            }
+            EXPECT_EQ(All(0), expected);
+            if (start == 0 && !expected.isEmpty()) {
+                ASSERT_TRUE(m->deleteData("o2", 0)) << "a task deleted after the take-over stays deleted";
+            }
+            SqlMgr::releaseInstance();
+            EXPECT_EQ(Entries(app), before) << "nothing made or removed in the program folder";
+            if (start == 0 || c.taken.isEmpty()) {
+                EXPECT_NE(log.Text().find(c.logged), std::string::npos) << log.Text();
+            }
+            EXPECT_EQ(log.Text().find("could not be taken over"), std::string::npos) << log.Text();
+            if (!expected.isEmpty())
+                expected = QStringList{"older 1"};
+        }
+        ::chmod(QFile::encodeName(app).constData(), 0700);
+        if (c.linked) {
+            // The file the link names is left as it was.
+            UseFolder(elsewhere);
+            Open();
+            EXPECT_EQ(All(0), (QStringList{"older 1", "older 2"}));
+            SqlMgr::releaseInstance();
+        }
+    }
+    UseFolder(dir.path());
+}
+
+namespace {
+
 constexpr uid_t kOtherUser = 65534;
 
 // Runs `work` in a child process of another user whose state folder is
@@ -726,7 +840,9 @@ bool StartAndQuit(const QStringList &unfinished)
 TEST_F(SqlMgrTest, AnotherUserLeavesTheFirstUsersTasksAlone)
 {
     if (::geteuid() != 0)
-        GTEST_SKIP() << "needs root to run a second program as another user";
+        GTEST_SKIP() << "needs root: only root can run a second program as another user here (a user namespace "
+                        "maps no uid but this user's own); ProgramFolderFilesThatCannotBeReadAreLeftAlone runs the "
+                        "part that needs no second user";
     const QString app = dir.filePath("app"), mine = dir.filePath("mine"), theirs = dir.filePath("theirs");
     for (const QString &folder : {app, mine, theirs}) {
         ASSERT_TRUE(QDir().mkpath(folder));
@@ -745,8 +861,16 @@ TEST_F(SqlMgrTest, AnotherUserLeavesTheFirstUsersTasksAlone)
     SqlMgr::SetFolderForTest(QString());
 
     // The second user starts and quits: with no tasks, then with one.
-    ASSERT_EQ(RunAsOtherUser(theirs, [] { return StartAndQuit({}); }), 0)
-        << "the second user's program failed (is the test folder open to other users?)";
+    ASSERT_EQ(RunAsOtherUser(theirs,
+                             [] {
+                                 LogLines log;
+                                 return StartAndQuit({}) &&
+                                        log.Text().find("download db of the program folder belongs to another user") !=
+                                            std::string::npos;
+                             }),
+              0)
+        << "the second user's program failed or did not say why it left the files (is the test folder open to "
+           "other users?)";
     ASSERT_EQ(RunAsOtherUser(theirs, [] { return StartAndQuit({"theirs"}); }), 0);
     for (const char *name : {"download.db", "finish.db", "DlDbKey.ini"})
         EXPECT_TRUE(QFile::exists(app + "/" + name)) << name;
@@ -772,4 +896,48 @@ TEST_F(SqlMgrTest, AnotherUserLeavesTheFirstUsersTasksAlone)
     m = Open();
     EXPECT_EQ(All(0), QStringList{"mine"});
     SqlMgr::releaseInstance();
+}
+
+// The files of the program folder that this user's program cannot read (an
+// older version's, closed to it) are neither taken as empty, rewritten nor
+// removed, and the log says why: the user's own tasks go to their own
+// folder, and the files keep their rows for whoever can read them. Runs as
+// any user; AnotherUserLeavesTheFirstUsersTasksAlone has a real second user.
+TEST_F(SqlMgrTest, ProgramFolderFilesThatCannotBeReadAreLeftAlone)
+{
+    const QString app = dir.filePath("app"), state = dir.filePath("state");
+    ASSERT_TRUE(QDir().mkpath(app) && QDir().mkpath(state));
+    UseFolder(app);
+    SqlMgr *m = Open();
+    ASSERT_TRUE(m->insertData("older", "older", 0) && m->insertData("done", "older done", 1));
+    SqlMgr::releaseInstance();
+    const QStringList files = Entries(app);
+    for (const QString &name : files) {
+        ASSERT_EQ(::chmod(QFile::encodeName(app + "/" + name).constData(), 0), 0);
+    }
+    SqlMgr::SetFolderForTest(state);
+    {
+        LogLines log;
+        const suite::ThreadObeysFileModes modes;
+        ASSERT_TRUE(modes.Active());
+        ASSERT_TRUE(StartAndQuit({}));
+        ASSERT_TRUE(StartAndQuit({"mine"}));
+        EXPECT_EQ(Entries(app), files);
+        EXPECT_NE(log.Text().find("download db of the program folder could not be taken over (cannot be opened"),
+                  std::string::npos)
+            << log.Text();
+        m = Open();
+        EXPECT_EQ(All(0), QStringList{"mine"});
+        EXPECT_TRUE(All(1).isEmpty());
+        SqlMgr::releaseInstance();
+    }
+    for (const QString &name : files) {
+        ::chmod(QFile::encodeName(app + "/" + name).constData(), 0600);
+    }
+    UseFolder(app);
+    Open();
+    EXPECT_EQ(All(0), QStringList{"older"});
+    EXPECT_EQ(All(1), QStringList{"older done"});
+    SqlMgr::releaseInstance();
+    UseFolder(dir.path());
 }

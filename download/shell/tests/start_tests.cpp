@@ -124,15 +124,19 @@ protected:
     }
 
     // Starts `count` programs one right after the other; with `capture`
-    // their output is kept for the test.
-    std::vector<QProcess *> StartAtOnce(int count, bool capture = false)
+    // their output is kept for the test. A launcher (a command and its
+    // arguments) runs each program, named last, when set.
+    std::vector<QProcess *> StartAtOnce(int count, bool capture = false, const QStringList &launcher = {})
     {
         std::vector<QProcess *> started;
         for (int i = 0; i < count; ++i) {
             auto program = std::make_unique<QProcess>();
             program->setWorkingDirectory(QStringLiteral("/"));
             program->setProcessChannelMode(capture ? QProcess::SeparateChannels : QProcess::ForwardedChannels);
-            program->start(AppDir() + "/Downloader", QStringList());
+            if (launcher.isEmpty())
+                program->start(AppDir() + "/Downloader", QStringList());
+            else
+                program->start(launcher.first(), launcher.mid(1) + QStringList{AppDir() + "/Downloader"});
             started.push_back(program.get());
             m_programs.push_back(std::move(program));
         }
@@ -172,6 +176,23 @@ protected:
                     stored.insert(QString::fromUtf8(line.trimmed()));
         }
         return stored;
+    }
+
+    // Two programs started at once both leave for want of the lock, say why
+    // on standard error and serve no window: a task handed over is refused
+    // rather than taken and lost.
+    void ExpectBothLeaveAndTheTaskIsRefused(const QStringList &launcher = {})
+    {
+        const std::vector<QProcess *> programs = StartAtOnce(2, true, launcher);
+        for (QProcess *program : programs) {
+            ASSERT_TRUE(program->waitForFinished(kWaitMs)) << "a start without the lock kept running\n" << ProgramLog();
+            EXPECT_EQ(program->exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(program->exitCode(), 2);
+            const QByteArray err = program->readAllStandardError();
+            EXPECT_TRUE(err.contains("no single-program lock")) << err.toStdString();
+        }
+        const ToolRun sent = RunTool("dl-send", {"--task", TaskFile(QStringLiteral("refused")), "--timeout", "2000"});
+        EXPECT_EQ(sent.exitCode, 2) << "the task was not refused: " << sent.err.toStdString();
     }
 
     QTemporaryDir m_root;
@@ -228,7 +249,7 @@ TEST_F(DownloaderStartTest, WithoutTheLockADoubleStartLeavesAndRefusesTheTask)
 {
     struct Case {
         const char *name;
-        std::function<bool()> arrange; // false: cannot be arranged here
+        std::function<bool()> arrange;
     } cases[] = {
         {"no HOME and no XDG_STATE_HOME",
          [this] {
@@ -241,35 +262,48 @@ TEST_F(DownloaderStartTest, WithoutTheLockADoubleStartLeavesAndRefusesTheTask)
                     QFile::link(m_root.path() + "/elsewhere", StateDir() + "/Downloader.lock");
          }},
         {"the lock file a folder", [this] { return QDir().mkpath(StateDir() + "/Downloader.lock"); }},
-        // A real second owner needs root; without it the in-process test of
-        // the instance fakes the owner.
-        {"the state folder of another user",
-         [this] {
-             constexpr uid_t kNobody = 65534;
-             return ::geteuid() == 0 && QDir().mkpath(StateDir()) &&
-                    ::chown(QFile::encodeName(StateDir()).constData(), kNobody, kNobody) == 0;
-         }},
     };
     const QString home = Home();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        if (!c.arrange()) {
-            std::printf("[ NOTE     ] \"%s\" not arranged (not root): the instance tests cover it\n", c.name);
-            continue;
-        }
-        const std::vector<QProcess *> programs = StartAtOnce(2, true);
-        for (QProcess *program : programs) {
-            ASSERT_TRUE(program->waitForFinished(kWaitMs)) << "a start without the lock kept running\n" << ProgramLog();
-            EXPECT_EQ(program->exitStatus(), QProcess::NormalExit);
-            EXPECT_EQ(program->exitCode(), 2);
-            const QByteArray err = program->readAllStandardError();
-            EXPECT_TRUE(err.contains("no single-program lock")) << err.toStdString();
-        }
-        const ToolRun sent = RunTool("dl-send", {"--task", TaskFile(QStringLiteral("refused")), "--timeout", "2000"});
-        EXPECT_EQ(sent.exitCode, 2) << "the task was not refused: " << sent.err.toStdString();
+        ASSERT_TRUE(c.arrange());
+        ASSERT_NO_FATAL_FAILURE(ExpectBothLeaveAndTheTaskIsRefused());
         m_environment.Set("HOME", home);
         QDir(StateDir()).removeRecursively();
     }
+}
+
+// The same with a state folder of another user. Root gives the folder to
+// another user; any other user runs the programs in a user namespace of
+// their own, where a folder of root's, mounted over the state folder, is
+// another user's as well (the program is root there, without power over
+// what it does not own).
+TEST_F(DownloaderStartTest, WithoutTheLockInAnotherUsersStateFolderADoubleStartLeavesAndRefusesTheTask)
+{
+    ASSERT_TRUE(QDir().mkpath(StateDir()));
+    QStringList launcher;
+    if (::geteuid() == 0) {
+        constexpr uid_t kNobody = 65534;
+        ASSERT_EQ(::chown(QFile::encodeName(StateDir()).constData(), kNobody, kNobody), 0);
+    } else {
+        // Root's folder, which nobody else may write.
+        const QString othersFolder = QStringLiteral("/usr");
+        launcher = QStringList{QStringLiteral("unshare"),
+                               QStringLiteral("-Urm"),
+                               QStringLiteral("sh"),
+                               QStringLiteral("-c"),
+                               QStringLiteral("mount --bind \"$1\" \"$2\" && exec \"$3\""),
+                               QStringLiteral("sh"),
+                               othersFolder,
+                               StateDir()};
+        QProcess probe;
+        probe.start(launcher.first(), launcher.mid(1) + QStringList{QStringLiteral("/bin/true")});
+        if (!probe.waitForFinished(kWaitMs) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
+            GTEST_SKIP() << "needs root, or a user namespace with its own mounts (unshare -Urm), to give the state "
+                            "folder another owner: "
+                         << probe.readAllStandardError().trimmed().toStdString();
+    }
+    ASSERT_NO_FATAL_FAILURE(ExpectBothLeaveAndTheTaskIsRefused(launcher));
 }
 
 // The first program is stopped (SIGSTOP) with its window served: the link

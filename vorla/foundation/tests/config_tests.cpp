@@ -3,6 +3,7 @@
 #include "CloudAddress.h"
 #include "RSAHelper.h"
 #include "TestTools.h"
+#include "suite/testing/DeepLinks.h"
 #include "win32/CodePage.h"
 #include "win32/Process.h"
 #include "win32/Profile.h"
@@ -182,12 +183,17 @@ TEST_F(Config, StoredTextsAsTheReadersTakeThem)
 // nothing is made in the host's folder.
 TEST_F(Config, FoldersFromTheSettingsFile)
 {
-    const QString longFolder = home() + "/" + QString(100, QChar(0x5F55)); // 300 bytes of 录
+    // 300 bytes of 录 in two names (one name holds at most 255 bytes).
+    const QString longFolder = home() + "/" + QString(50, QChar(0x5F55)) + "/" + QString(50, QChar(0x5F55));
     const QString record = home() + "/Record";
     const auto snapRoot = [this] { return m_cfg->GetSnapRootPath(); };
     const auto recordRoot = [this] { return m_cfg->GetRecordRootPath(); };
     const auto lastSave = [this] { return m_cfg->GetLastSavePath(); };
     const auto snapToday = [this] { return m_cfg->GetSnapPath(); };
+    // Short to write, past PATH_MAX when resolved, the current folder in the end.
+    fs::create_directories(m_dir / "links");
+    const QString deep = QString::fromStdString(suite::LayDeepLinks((m_dir / "links").string()));
+    ASSERT_FALSE(deep.isEmpty());
     struct Case {
         const char *group, *key;
         QString stored;
@@ -204,6 +210,9 @@ TEST_F(Config, FoldersFromTheSettingsFile)
         {"Path", "SnapPath", "/dev/fd/3/snap", snapRoot, home() + "/Snap"},
         {"InstantPlay", "LastSavePath", "rel/save/", lastSave, record},
         {"InstantPlay", "LastSavePath", "/proc/self/cwd/save/", lastSave, record},
+        {"Path", "RecordPath", deep + "/rec", recordRoot, record},
+        {"Path", "SnapPath", deep + "/snap", snapRoot, home() + "/Snap"},
+        {"InstantPlay", "LastSavePath", deep + "/save/", lastSave, record},
     };
     // The host's current folder, to see that nothing lands in it.
     const fs::path cwd = m_dir / "host-cwd";
@@ -225,6 +234,7 @@ TEST_F(Config, FoldersFromTheSettingsFile)
     }
     EXPECT_TRUE(fs::is_empty(cwd));
     fs::current_path(before);
+    EXPECT_TRUE(suite::RemoveTree((m_dir / "links").string()));
 }
 
 TEST_F(Config, PathsOfTodayAndLastSavePath)

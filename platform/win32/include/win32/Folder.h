@@ -13,11 +13,13 @@ enum class FolderVerdict {
     Relative,     // depends on the current folder
     ProcessBound, // reaches through /proc (/proc/self/cwd, /dev/fd, a link to them)
     Malformed,    // a NUL byte, too long, or a loop of links
+    Unexamined,   // a part that exists cannot be examined (no access, a name too long, a file on the way)
 };
 
 // Judges `path` after resolving it: its links are followed and "." and ".."
-// taken as the system takes them, as far as the folders exist; the rest is
-// taken by its text. Reads the file system, never changes it.
+// taken as the system takes them, part by part from the folder reached so
+// far, as far as the folders exist; only the parts not made yet are taken by
+// their text. Reads the file system, never changes it.
 FolderVerdict JudgeFolder(const std::string &path);
 // Words for a log line.
 const char *FolderVerdictText(FolderVerdict verdict);

@@ -40,7 +40,8 @@ public:
     // for anything else (a FIFO, a device, a folder, a larger file).
     static bool ReadSettingsFile(const QString &path, QByteArray *content);
     // True for a folder that names the same place for every process
-    // (win32::JudgeFolder): not relative, not through /proc.
+    // (win32::JudgeFolder): not relative, not through /proc, no part that
+    // cannot be examined.
     static bool FolderIsProper(const QString &path);
 
     static bool MakePath(const QString &folder);

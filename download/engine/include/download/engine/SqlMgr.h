@@ -3,9 +3,11 @@
 // FINISH_DATA, number 1, finished tasks), with their key file, in the user's
 // private state folder (beside the download program's one-copy lock): each
 // user of an installation keeps their own tasks. Files an older version left
-// in the application folder are read once by the user who owns them, their
-// rows moved into that user's files, and then removed. A file this manager
-// did not open is never rewritten nor removed.
+// in the application folder are read once by the user who owns them (from a
+// private copy: that folder may be one the user may not write), their rows
+// moved into that user's files, and then removed; what is left there is
+// said in the log with the reason. A file this manager did not open is never
+// rewritten nor removed.
 // Every operation holds the manager's lock, so the GUI thread and the
 // download pool threads may share it; the one worker, a rewrite's close of
 // the file it replaces, touches only that connection. The files are the user's alone (0600)
