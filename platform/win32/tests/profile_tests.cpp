@@ -422,12 +422,13 @@ TEST_F(ProfileFile, WriteGivesUpOnAStoppedWriter)
         const LockHolder holder(lockPath, O_RDWR | O_CREAT, static_cast<uid_t>(-1));
         ASSERT_TRUE(holder.Held());
         const std::string seen = suite::RunInChild([&] {
-            suite::LogCapture warnings(suite::LogCapture::AtLevel(TRESSIC_WARN));
-            const bool ok = WritePrivateProfileString("Path", "RecordPath", "/new", m_file.c_str());
-            warnings.Stop();
             std::string said;
-            for (const std::string &text : warnings.Texts())
-                said += text.find("stayed locked") != std::string::npos ? " said" : " other line";
+            tressic::SetLogSinkForTest([&](int level, const std::string &, const std::string &text) {
+                if (level == TRESSIC_WARN)
+                    said += text.find("stayed locked") != std::string::npos ? " said" : " other line";
+            });
+            const bool ok = WritePrivateProfileString("Path", "RecordPath", "/new", m_file.c_str());
+            tressic::SetLogSinkForTest(nullptr);
             return (ok ? "written" : "refused") + said;
         });
         EXPECT_EQ(seen, "refused said");
