@@ -8,6 +8,7 @@
 #include "ipc/CRpcTerminalFrame.h"
 #include "ipc/IRpcClient.h"
 #include "proto/Tovric.pb.h"
+#include "suite/testing/ScopedEnvironment.h"
 
 #include <QApplication>
 #include <QDir>
@@ -75,9 +76,8 @@ protected:
     {
         ASSERT_TRUE(m_dir.isValid());
         m_log = m_dir.path() + "/commands.log";
-        qputenv("VORLA_COMMAND_LOG", m_log.toUtf8());
+        m_environment.Set("VORLA_COMMAND_LOG", m_log.toUtf8().constData());
     }
-    void TearDown() override { qunsetenv("VORLA_COMMAND_LOG"); }
 
     // A shell script in the test folder standing in for the video program.
     void WriteStandIn(const char *script)
@@ -93,6 +93,7 @@ protected:
 
     QTemporaryDir m_dir;
     QString m_log;
+    suite::ScopedEnvironment m_environment;
 };
 
 TEST_F(DispatchTest, QueuedCommandsLeaveInOrderAfterTheAnnouncementAndReleaseEndsTheProgram)

@@ -1,5 +1,6 @@
 #include "DraxelJson.h"
 
+#include "suite/testing/LogCapture.h"
 #include "tressic/Tressic.h"
 
 #include <QJsonDocument>
@@ -102,19 +103,14 @@ INSTANTIATE_TEST_SUITE_P(
 // logged text still shows no secret.
 TEST(UrlDecodeLog, TwiceEncodedSecretsAreMaskedInTheLog)
 {
-    std::mutex mutex;
-    std::vector<std::string> lines;
-    tressic::SetLogSinkForTest([&](int, const std::string &, const std::string &text) {
-        std::lock_guard<std::mutex> lock(mutex);
-        lines.push_back(text);
-    });
+    suite::LogCapture log;
     // {"accessToken":"tw1ce-secret"}, percent-encoded twice.
     const QString twice = QStringLiteral(
         R"({"funcName":"StartPreview","arguments":"%257B%2522accessToken%2522%253A%2522tw1ce-secret%2522%257D"})");
     EXPECT_EQ(UrlDecode(twice), twice);
-    tressic::SetLogSinkForTest(nullptr);
-    ASSERT_FALSE(lines.empty());
-    for (const std::string &line : lines)
+    log.Stop();
+    ASSERT_GT(log.Size(), 0u);
+    for (const std::string &line : log.Texts())
         EXPECT_EQ(line.find("tw1ce-secret"), std::string::npos) << line;
 }
 

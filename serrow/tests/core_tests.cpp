@@ -8,6 +8,7 @@
 #include "WatchFixture.h"
 
 #include "suite/testing/ChildWait.h"
+#include "suite/testing/LogCapture.h"
 #include "tressic/Tressic.h"
 #include "win32/Process.h"
 
@@ -48,6 +49,15 @@ struct Watch {
     QString Name(int key) const { return QString::fromStdString(dog->Records().at(key).name); }
 };
 
+// The warnings a capture kept, as the checks below compare texts.
+QStringList Warnings(const suite::LogCapture &log)
+{
+    QStringList texts;
+    for (const std::string &text : log.Texts())
+        texts << QString::fromStdString(text);
+    return texts;
+}
+
 bool WriteFile(const QString &path, const QByteArray &bytes, QFile::Permissions perms)
 {
     QFile f(path);
@@ -60,14 +70,10 @@ bool WriteFile(const QString &path, const QByteArray &bytes, QFile::Permissions 
 QString LoadInChild(const QString &ini)
 {
     return QString::fromStdString(suite::RunInChild([&ini] {
-        QStringList warnings;
-        tressic::SetLogSinkForTest([&warnings](int level, const std::string &, const std::string &text) {
-            if (level == TRESSIC_WARN)
-                warnings << QString::fromStdString(text);
-        });
+        suite::LogCapture log(suite::LogCapture::AtLevel(TRESSIC_WARN));
         const CWatchSettings s = CWatchSettings::Load(ini);
-        tressic::SetLogSinkForTest({});
-        return (s.videoProgram + " | " + warnings.join(" | ")).toStdString();
+        log.Stop();
+        return (s.videoProgram + " | " + Warnings(log).join(" | ")).toStdString();
     }));
 }
 
@@ -440,14 +446,11 @@ void WatchdogTest::settingsOutOfBoundsAreCorrectedAndLogged()
     };
     for (const Case &c : cases) {
         const QString name = QString::fromUtf8(c.text.left(40));
-        QStringList warnings;
-        tressic::SetLogSinkForTest([&warnings](int level, const std::string &, const std::string &text) {
-            if (level == TRESSIC_WARN)
-                warnings << QString::fromStdString(text);
-        });
+        suite::LogCapture log(suite::LogCapture::AtLevel(TRESSIC_WARN));
         QVERIFY(WriteFile(ini, c.text, QFile::ReadOwner | QFile::WriteOwner));
         const CWatchSettings s = CWatchSettings::Load(ini);
-        tressic::SetLogSinkForTest({});
+        log.Stop();
+        const QStringList warnings = Warnings(log);
         QVERIFY2(c.field(s) == c.expected, qPrintable(name + ": " + c.field(s).left(40)));
         if (!c.logged) {
             QVERIFY2(warnings.isEmpty(), qPrintable(name + ": " + warnings.join(" | ")));
@@ -595,13 +598,10 @@ void WatchdogTest::installerHook()
     QVERIFY(QFile::setPermissions(path, mine));
     QVERIFY(QFile::link(path, dir.path() + "/link.exe"));
     s.installerFileName = "link.exe";
-    QStringList warnings;
-    tressic::SetLogSinkForTest([&](int level, const std::string &, const std::string &text) {
-        if (level == TRESSIC_WARN)
-            warnings << QString::fromStdString(text);
-    });
+    suite::LogCapture log(suite::LogCapture::AtLevel(TRESSIC_WARN));
     const CInstallerHook::Outcome linked = CInstallerHook(s, counting).LaunchDownloadedInstaller();
-    tressic::SetLogSinkForTest({});
+    log.Stop();
+    const QStringList warnings = Warnings(log);
     QCOMPARE(linked, CInstallerHook::Outcome::Refused);
     QCOMPARE(warnings.size(), 1);
     QVERIFY2(warnings[0].contains("symbolic link") && warnings[0].contains("link.exe"), qPrintable(warnings[0]));

@@ -6,6 +6,7 @@
 #include "Serrow.h"
 #include "WatchFixture.h"
 
+#include "suite/testing/LogCapture.h"
 #include "tressic/Tressic.h"
 
 #include <QAction>
@@ -147,11 +148,8 @@ void SerrowUiTest::okHidesAndSignalsOnceQueued()
 
 void SerrowUiTest::garrowLogLines()
 {
-    QStringList lines;
-    tressic::SetLogSinkForTest([&](int level, const std::string &module, const std::string &text) {
-        if (module == "CVorla" && level == TRESSIC_INFO)
-            lines << QString::fromStdString(text);
-    });
+    suite::LogCapture log(
+        [](const suite::LogLine &line) { return line.module == "CVorla" && line.level == TRESSIC_INFO; });
     {
         QGarrow g;
         g.showMsgBox(QGarrow::kConfirm, true);
@@ -159,7 +157,10 @@ void SerrowUiTest::garrowLogLines()
         g.MyClose();
         g.doResetServer();
     }
-    tressic::SetLogSinkForTest({});
+    log.Stop();
+    QStringList lines;
+    for (const std::string &text : log.Texts())
+        lines << QString::fromStdString(text);
     const char *expected[] = {"QGarrow::showMsgBox",    "....showMsgBox...",   "QGarrow::MyMin",
                               "....MyMin...",           "QGarrow::MyClose",    "....MyClose...",
                               "QGarrow::doResetServer", "....doResetServer..."};

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "download/engine/Appfun.h"
+#include "suite/testing/LogCapture.h"
 #include "suite/testing/ScopedEnvironment.h"
 #include "suite/testing/SpinUntil.h"
 #include "download/engine/CDLConfigOper.h"
@@ -34,6 +35,7 @@
 
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -94,11 +96,7 @@ protected:
             std::lock_guard<std::mutex> lock(mutex);
             notices.push_back(tip);
         });
-        tressic::SetLogSinkForTest([this](int, const std::string &, const std::string &text) {
-            std::lock_guard<std::mutex> lock(mutex);
-            log += text;
-            log += '\n';
-        });
+        log.emplace();
         layer = std::make_unique<CDlTaskLayer>();
         QObject::connect(layer.get(), &CDlTaskLayer::signalUpdateTaskProc,
                          [this](quol_downloader::UPDATE_RUNNINGINFO &info, std::string &index) {
@@ -113,7 +111,7 @@ protected:
             layer->WaitForPendingStops(30000);
             layer.reset();
         }
-        tressic::SetLogSinkForTest(nullptr);
+        log.reset();
         CDlHooks::SetNoticeFunction(nullptr);
         CDlHooks::SetFreeSpaceFunction(nullptr);
         halvane::faults::Reset();
@@ -243,11 +241,7 @@ protected:
         return false;
     }
 
-    std::string Log()
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        return log;
-    }
+    std::string Log() { return log ? log->Text() : std::string(); }
 
     // The caller's folders, which the next test finds again.
     const suite::ScopedEnvironment saved = suite::ScopedEnvironment::Keeping({"TMPDIR", "XDG_STATE_HOME"});
@@ -255,6 +249,6 @@ protected:
     std::unique_ptr<CDlTaskLayer> layer;
     std::mutex mutex;
     std::vector<Pellix::InfoTipsData> notices;
-    std::string log;
+    std::optional<suite::LogCapture> log;
     std::vector<std::pair<std::string, quol_downloader::UPDATE_RUNNINGINFO>> reports;
 };

@@ -301,12 +301,11 @@ TEST_F(TaskLayerTest, TheFastEndRuleOfClassOneSkipsOneSegmentPerSilence)
     task.LimitTime = {{start, start + 180}, {start + 183, start + 190}, {start + 193, start + 200}};
     // Every stream after the first stalls from its request on.
     int requests = 0;
-    tressic::SetLogSinkForTest([&](int, const std::string &, const std::string &text) {
+    const suite::LogCapture starts([&](const suite::LogLine &line) {
         std::lock_guard<std::mutex> lock(mutex);
-        log += text;
-        log += '\n';
-        if (text.find("[vrq]StartDownload return") != std::string::npos && ++requests == 2)
+        if (line.text.find("[vrq]StartDownload return") != std::string::npos && ++requests == 2)
             halvane::faults::SetStreamFault("HLVG00000005", -1, halvane::faults::StreamFault::Stall);
+        return false; // counted here; the fixture keeps every line
     });
     const auto requested = [&] {
         std::lock_guard<std::mutex> lock(mutex);

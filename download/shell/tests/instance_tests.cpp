@@ -5,6 +5,7 @@
 
 #include "mossen/UnixSocket.h"
 #include "suite/UniqueFd.h"
+#include "suite/testing/LogCapture.h"
 #include "suite/testing/ScopedEnvironment.h"
 #include "suite/testing/SpinUntil.h"
 #include "tressic/PrivateDir.h"
@@ -81,28 +82,6 @@ Start ClaimWhileServing(CDownloaderInstance &instance, int waitMs)
     return claim.get();
 }
 
-// Collects the log's lines.
-class LogLines {
-public:
-    LogLines()
-    {
-        tressic::SetLogSinkForTest([this](int, const std::string &, const std::string &text) {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_text += text + "\n";
-        });
-    }
-    ~LogLines() { tressic::SetLogSinkForTest(nullptr); }
-    std::string Text()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_text;
-    }
-
-private:
-    std::mutex m_mutex;
-    std::string m_text;
-};
-
 // Its own state and runtime folders (the lock, the window's socket).
 class DownloaderInstanceTest : public ::testing::Test {
 protected:
@@ -130,7 +109,7 @@ TEST_F(DownloaderInstanceTest, TheFirstStartHoldsTheLockAndASecondWithoutAWindow
     ASSERT_EQ(::lstat(LockFile().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 
-    LogLines log;
+    suite::LogCapture log;
     CDownloaderInstance second;
     EXPECT_EQ(second.Claim(kTitle, 200), Start::NoAnswer);
     EXPECT_FALSE(second.HoldsLock());
@@ -163,7 +142,7 @@ TEST_F(DownloaderInstanceTest, AWaitingStartTakesTheLockWhenTheFirstEndsBeforeIt
 {
     auto first = std::make_unique<CDownloaderInstance>();
     ASSERT_EQ(first->Claim(kTitle, 0), Start::Own);
-    LogLines log;
+    suite::LogCapture log;
     CDownloaderInstance second;
     auto claim = std::async(std::launch::async, [&] { return second.Claim(kTitle, 60000); });
     ASSERT_TRUE(suite::SpinUntil([&] { return log.Text().find("waiting for its window") != std::string::npos; }));
@@ -275,7 +254,7 @@ TEST_F(DownloaderInstanceTest, WithoutTheLockEveryStartLeavesAndSaysWhy)
         if (std::string(c.name).rfind("no HOME", 0) == 0)
             environment.Set("XDG_STATE_HOME", nullptr).Set("HOME", nullptr);
         c.arrange();
-        LogLines log;
+        suite::LogCapture log;
         CDownloaderInstance first, second;
         EXPECT_EQ(ClaimWhileServing(first, 200), Start::NoLock);
         EXPECT_EQ(ClaimWhileServing(second, 200), Start::NoLock);

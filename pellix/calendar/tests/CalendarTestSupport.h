@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pellix/dialogs/CInfoDlg.h"
+#include "suite/testing/ScopedEnvironment.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -16,26 +17,23 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <optional>
 
 namespace PellixCalendarTest {
 
 // Pins locale and time zone for one test and restores them afterwards.
 class PinnedLocale {
 public:
-    PinnedLocale() : m_locale(QLocale()), m_tz(qgetenv("TZ")), m_hadTz(qEnvironmentVariableIsSet("TZ"))
+    PinnedLocale() : m_locale(QLocale())
     {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        qputenv("TZ", "UTC");
+        m_tz.emplace("TZ", "UTC");
         tzset();
     }
     ~PinnedLocale()
     {
         QLocale::setDefault(m_locale);
-        if (m_hadTz) {
-            qputenv("TZ", m_tz);
-        } else {
-            qunsetenv("TZ");
-        }
+        m_tz.reset();
         tzset();
     }
     PinnedLocale(const PinnedLocale&) = delete;
@@ -43,8 +41,7 @@ public:
 
 private:
     QLocale m_locale;
-    QByteArray m_tz;
-    bool m_hadTz;
+    std::optional<suite::ScopedEnvironment> m_tz;
 };
 
 inline void SendMouse(QWidget* target, QEvent::Type type, const QPoint& pos, Qt::MouseButton button,

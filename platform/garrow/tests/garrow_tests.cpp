@@ -2,6 +2,7 @@
 #include "garrow/GarrowInterface.h"
 #include "garrow/GarrowTestHooks.h"
 
+#include "suite/testing/LogCapture.h"
 #include "tressic/Tressic.h"
 
 #include <QApplication>
@@ -256,17 +257,11 @@ private slots:
 
     void EveryTipIsLoggedMasked()
     {
-        struct Line {
-            int level;
-            std::string module, text;
-        };
-        std::vector<Line> lines;
-        tressic::SetLogSinkForTest([&lines](int level, const std::string &module, const std::string &text) {
-            lines.push_back({level, module, text});
-        });
+        suite::LogCapture log;
         TipPtr tip = NewTip();
         tip->ShowTip(2, "", "", "上传失败 {\"accessToken\":\"s3cr3t-value\"}", 4000);
-        tressic::SetLogSinkForTest(nullptr);
+        log.Stop();
+        const std::vector<suite::LogLine> lines = log.Lines();
 
         QCOMPARE(int(lines.size()), 1);
         QCOMPARE(lines[0].level, 3);

@@ -19,6 +19,7 @@
 #include "streamfmt/StreamPacket.h"
 #include "suite/AvOwners.h"
 #include "suite/UniqueFd.h"
+#include "suite/testing/LogCapture.h"
 #include "suite/testing/SpinUntil.h"
 #include "tressic/FfmpegLog.h"
 #include "tressic/Tressic.h"
@@ -1618,13 +1619,7 @@ TEST(MavroFiles, StepsFailWhereNoPictureCanBeMadeAndFfmpegSpeaksOnlyToTheLog)
     const auto stream = halvane::testing::CaptureRecording(kNvr, 1, 3);
     ASSERT_GE(stream.blocks.size(), 45u);
     QTemporaryDir dir;
-    std::mutex linesMutex;
-    std::vector<std::string> lines; // FFmpeg's, as the log got them
-    tressic::SetLogSinkForTest([&](int, const std::string &module, const std::string &text) {
-        std::lock_guard<std::mutex> lock(linesMutex);
-        if (module == "libav")
-            lines.push_back(text);
-    });
+    suite::LogCapture ffmpeg(suite::LogCapture::OfModule("libav")); // FFmpeg's lines, as the log got them
     int port = -1;
     ASSERT_TRUE(Davo_GetPort(&port));
     std::vector<unsigned char> jpeg(1 << 20);
@@ -1651,14 +1646,14 @@ TEST(MavroFiles, StepsFailWhereNoPictureCanBeMadeAndFfmpegSpeaksOnlyToTheLog)
         tressic::FlushFfmpegLog();
     });
     Davo_FreePort(port);
-    tressic::SetLogSinkForTest(nullptr);
+    ffmpeg.Stop();
     EXPECT_EQ("", err);
     EXPECT_EQ(15, firstFailed);
     EXPECT_GE(failedSteps, 20); // a damaged key frame may still give a concealed picture
     // The capture is the last picture made.
     EXPECT_FALSE(QImage::fromData(jpeg.data(), int(used), "JPEG").isNull());
     // FFmpeg complained, into the log, and a repeated complaint came once with its count.
-    std::lock_guard<std::mutex> lock(linesMutex);
+    const std::vector<std::string> lines = ffmpeg.Texts();
     ASSERT_FALSE(lines.empty());
     for (size_t i = 1; i < lines.size(); ++i)
         EXPECT_NE(lines[i - 1], lines[i]);

@@ -18,6 +18,7 @@
 #include "SharedReader.h"
 #include "mossen/Transfer.h"
 #include "suite/UniqueFd.h"
+#include "suite/testing/LogCapture.h"
 #include "suite/testing/ScopedEnvironment.h"
 #include "suite/testing/SpinUntil.h"
 #include "tressic/PrivateDir.h"
@@ -48,26 +49,18 @@ public:
     {
         m_dir = MakeTempFolder("mossen-test");
         chmod(m_dir.c_str(), 0700);
-        const char *old = getenv("XDG_RUNTIME_DIR");
-        m_hadOld = old != nullptr;
-        if (old)
-            m_old = old;
-        setenv("XDG_RUNTIME_DIR", m_dir.c_str(), 1);
+        m_environment.Set("XDG_RUNTIME_DIR", m_dir);
     }
     ~TempRuntimeDir()
     {
-        if (m_hadOld)
-            setenv("XDG_RUNTIME_DIR", m_old.c_str(), 1);
-        else
-            unsetenv("XDG_RUNTIME_DIR");
         std::string cmd = "rm -rf '" + m_dir + "'";
         (void)!system(cmd.c_str());
     }
     const std::string &dir() const { return m_dir; }
 
 private:
-    std::string m_dir, m_old;
-    bool m_hadOld = false;
+    std::string m_dir;
+    suite::ScopedEnvironment m_environment;
 };
 
 // Owners of what the tests create: a failed assertion leaves no server running.
@@ -283,32 +276,6 @@ TEST_F(PipeFolderTest, NoHomeIsAClearError)
     EXPECT_NE(error.find("HOME"), std::string::npos) << error;
 }
 
-// Collects the transfer layer's log lines.
-class LogLines {
-public:
-    LogLines()
-    {
-        tressic::SetLogSinkForTest([this](int, const std::string &module, const std::string &text) {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_lines.push_back(module + ": " + text);
-        });
-    }
-    ~LogLines() { tressic::SetLogSinkForTest(nullptr); }
-    std::string Text()
-    {
-        tressic::FlushLog();
-        std::lock_guard<std::mutex> lock(m_mutex);
-        std::string all;
-        for (const std::string &line : m_lines)
-            all += line + "\n";
-        return all;
-    }
-
-private:
-    std::mutex m_mutex;
-    std::vector<std::string> m_lines;
-};
-
 // A socket address holds 107 bytes of path; the pipe's path below a deep
 // home folder is longer, yet the pipe is served, reached and carries data,
 // and its socket lies in the private folder all the same. Where a path
@@ -356,7 +323,7 @@ TEST_F(PipeFolderTest, DeepHomeFolderServesThePipe)
     for (const Case &c : cases) {
         unlink(path.c_str());
         c.plant();
-        LogLines log;
+        suite::LogCapture log;
         if (c.serve) {
             EXPECT_FALSE(MakeServer()->Start(kPipe, 4096, 0)) << c.what;
         } else {

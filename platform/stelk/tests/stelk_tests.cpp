@@ -1,5 +1,6 @@
 #include "stelk/Stelk.h"
 
+#include "suite/testing/LogCapture.h"
 #include "tressic/Tressic.h"
 
 #include <gtest/gtest.h>
@@ -7,17 +8,13 @@
 TEST(Stelk, FirstInitIsRecordedAndLoggedOnceLaterCallsAreHarmless)
 {
     stelk::ResetForTest();
-    int lines = 0;
-    tressic::SetLogSinkForTest([&](int, const std::string &module, const std::string &) {
-        if (module == "stelk")
-            ++lines;
-    });
+    suite::LogCapture log(suite::LogCapture::OfModule("stelk"));
     EXPECT_FALSE(stelk::isInitialised());
     EXPECT_TRUE(stelk::init("zelmclient.1", "127.0.0.1"));
     EXPECT_FALSE(stelk::init("other", "10.0.0.1"));
     EXPECT_FALSE(stelk::init("", ""));
-    tressic::SetLogSinkForTest(nullptr);
-    EXPECT_EQ(lines, 1);
+    log.Stop();
+    EXPECT_EQ(log.Size(), 1u);
     EXPECT_EQ(stelk::module(), "zelmclient.1");
     EXPECT_EQ(stelk::address(), "127.0.0.1");
 }

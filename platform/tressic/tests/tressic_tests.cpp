@@ -4,6 +4,7 @@
 #include "suite/testing/NoFileGrowth.h"
 #include "suite/testing/ScopedEnvironment.h"
 #include "tressic/PrivateDir.h"
+#include "suite/testing/LogCapture.h"
 #include "tressic/Tressic.h"
 
 #include <gtest/gtest.h>
@@ -223,11 +224,11 @@ TEST(Tressic, NoValueStartsALine)
         {"plain %s\n", "value", "plain value"},
         {"%s", "\xe9\x97\xa8 ok\tx", "\xe9\x97\xa8 ok\\tx"},
     };
-    std::vector<std::string> seen;
-    tressic::SetLogSinkForTest([&](int, const std::string &, const std::string &text) { seen.push_back(text); });
+    suite::LogCapture log;
     for (const auto &c : cases)
         TressicLog(TRESSIC_INFO, "test", c.format, c.value.c_str());
-    tressic::SetLogSinkForTest(nullptr);
+    log.Stop();
+    const std::vector<std::string> seen = log.Texts();
     // The next tests set the log up themselves.
     TressicShutdown();
     ASSERT_EQ(seen.size(), std::size(cases));
@@ -249,7 +250,7 @@ TEST(Tressic, WritesToDefaultRollingFileAndFromProperties)
     namespace fs = std::filesystem;
     fs::path dir = fs::temp_directory_path() / ("tressic-test-" + std::to_string(::getpid()));
     fs::remove_all(dir);
-    setenv("TRESSIC_LOG_DIR", dir.c_str(), 1);
+    const suite::ScopedEnvironment logDir("TRESSIC_LOG_DIR", dir.c_str());
     EXPECT_FALSE(TressicInit((dir / "missing.properties").c_str()));
     TressicLog(TRESSIC_INFO, "CVorla", "[%s (%d)] : hello %s", "T::f", 7, "world");
     TRESSIC_LOGF(TRESSIC_ERROR, "CVorla", "long %s", std::string(5000, 'x').c_str());
@@ -307,7 +308,7 @@ TEST(Tressic, LogFolderAndFilesArePrivateAndLinksAreNotFollowed)
     std::ofstream(dir / "tressic_tests.log.2") << "rolled\n";
     chmod((dir / "tressic_tests.log.2").c_str(), 0644);
 
-    setenv("TRESSIC_LOG_DIR", dir.c_str(), 1);
+    suite::ScopedEnvironment logDir("TRESSIC_LOG_DIR", dir.c_str());
     TressicInit(nullptr);
     TressicLog(TRESSIC_INFO, "CVorla", "private line");
     TressicShutdown();
@@ -334,12 +335,11 @@ TEST(Tressic, LogFolderAndFilesArePrivateAndLinksAreNotFollowed)
     fs::create_directories(elsewhere);
     const fs::path linked = root / "linked";
     fs::create_symlink(elsewhere, linked);
-    setenv("TRESSIC_LOG_DIR", linked.c_str(), 1);
+    logDir.Set("TRESSIC_LOG_DIR", linked.c_str());
     TressicInit(nullptr);
     TressicLog(TRESSIC_INFO, "CVorla", "nowhere");
     TressicShutdown();
     EXPECT_TRUE(fs::is_empty(elsewhere));
-    unsetenv("TRESSIC_LOG_DIR");
     fs::remove_all(root);
 }
 
@@ -351,7 +351,7 @@ TEST(Tressic, PropertiesFileWritesIntoThePrivateFolder)
     fs::remove_all(root);
     fs::create_directories(root);
     const fs::path dir = root / "logs";
-    setenv("TRESSIC_LOG_DIR", dir.c_str(), 1);
+    const suite::ScopedEnvironment logDir("TRESSIC_LOG_DIR", dir.c_str());
     const fs::path props = root / "log4cxx.properties";
     std::ofstream(props) << "log4j.rootLogger=DEBUG, F\n"
                             "log4j.appender.F=org.apache.log4j.FileAppender\n"
@@ -366,7 +366,6 @@ TEST(Tressic, PropertiesFileWritesIntoThePrivateFolder)
     std::ifstream in(dir / "shipped.log");
     std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(all.find("shipped line"), std::string::npos);
-    unsetenv("TRESSIC_LOG_DIR");
     fs::remove_all(root);
 }
 
@@ -404,7 +403,7 @@ TEST(Tressic, PropertiesFileInTheCurrentFolderIsIgnored)
     const fs::path root = fs::temp_directory_path() / ("tressic-cwd-" + std::to_string(::getpid()));
     fs::remove_all(root);
     fs::create_directories(root / "logs");
-    setenv("TRESSIC_LOG_DIR", (root / "logs").c_str(), 1);
+    const suite::ScopedEnvironment logDir("TRESSIC_LOG_DIR", (root / "logs").c_str());
     const fs::path hostile = root / "planted.txt";
     std::ofstream(root / "log4cxx.properties") << "log4j.rootLogger=DEBUG, F\n"
                                                   "log4j.appender.F=org.apache.log4j.FileAppender\n"
@@ -429,7 +428,6 @@ TEST(Tressic, PropertiesFileInTheCurrentFolderIsIgnored)
     ASSERT_GT(n, 0);
     exe[n] = 0;
     EXPECT_EQ(tressic::OwnFolder(), fs::path(exe).parent_path().string());
-    unsetenv("TRESSIC_LOG_DIR");
     fs::remove_all(root);
 }
 
@@ -448,7 +446,7 @@ TEST(Tressic, FullDiskDropsLinesAndNeverThrows)
     const fs::path root = fs::temp_directory_path() / ("tressic-full-" + std::to_string(::getpid()));
     fs::remove_all(root);
     fs::create_directories(root);
-    setenv("TRESSIC_LOG_DIR", (root / "logs").c_str(), 1);
+    const suite::ScopedEnvironment logDir("TRESSIC_LOG_DIR", (root / "logs").c_str());
     const fs::path buffered = root / "buffered.log";
     std::ofstream(root / "buffered.properties") << "log4j.rootLogger=DEBUG, F\n"
                                                    "log4j.appender.F=org.apache.log4j.FileAppender\n"
@@ -488,7 +486,6 @@ TEST(Tressic, FullDiskDropsLinesAndNeverThrows)
         EXPECT_NE(text.find("before the disk is full"), std::string::npos);
         EXPECT_NE(text.find("after the disk has room"), std::string::npos);
     }
-    unsetenv("TRESSIC_LOG_DIR");
     fs::remove_all(root);
 }
 
@@ -546,7 +543,7 @@ TEST(Tressic, LinesFromManyThreadsArriveWholeInOrderAndExitWritesTheRest)
     namespace fs = std::filesystem;
     const ScratchDir scratch("tressic-threads");
     const fs::path &dir = scratch.path;
-    setenv("TRESSIC_LOG_DIR", dir.c_str(), 1);
+    const suite::ScopedEnvironment logDir("TRESSIC_LOG_DIR", dir.c_str());
     const std::string file = "tressic_tests.log";
     constexpr int kThreads = 8;
     constexpr int kLines = 1500;
@@ -616,7 +613,6 @@ TEST(Tressic, LinesFromManyThreadsArriveWholeInOrderAndExitWritesTheRest)
     EXPECT_EQ(CountOf(atExit, "exit line "), 20000u);
     EXPECT_NE(atExit.find("child failure"), std::string::npos);
     EXPECT_EQ(atExit.find("parent line"), atExit.rfind("parent line")) << "the parent's line written twice";
-    unsetenv("TRESSIC_LOG_DIR");
     fs::remove_all(dir);
 }
 
@@ -681,7 +677,7 @@ TEST(Tressic, ACrashWithLinesQueuedStillWritesThem)
         const ScratchDir scratch("tressic-crash");
         const fs::path &dir = scratch.path;
         fs::create_directories(dir);
-        setenv("TRESSIC_LOG_DIR", (dir / "logs").c_str(), 1);
+        const suite::ScopedEnvironment logDir("TRESSIC_LOG_DIR", (dir / "logs").c_str());
         TressicShutdown();
         TressicInit(nullptr);
         const pid_t child = fork();
@@ -713,7 +709,6 @@ TEST(Tressic, ACrashWithLinesQueuedStillWritesThem)
         if (c.written == kLines) {
             EXPECT_NE(log.find("crash line " + std::to_string(kLines - 1) + " "), std::string::npos);
         }
-        unsetenv("TRESSIC_LOG_DIR");
     }
 }
 
@@ -730,9 +725,8 @@ TEST(Tressic, ExitWritesQueuedLinesBeforeLog4cxxGoes)
     for (int run = 0; run < kExits; ++run) {
         SCOPED_TRACE("exit " + std::to_string(run));
         const fs::path dir = scratch.path / std::to_string(run);
-        setenv("TRESSIC_LOG_DIR", dir.c_str(), 1);
+        const suite::ScopedEnvironment logDir("TRESSIC_LOG_DIR", dir.c_str());
         const int result = RunChild({"exit-with-lines-queued", std::to_string(kLines)});
-        unsetenv("TRESSIC_LOG_DIR");
         EXPECT_EQ(result, 0) << (result > 128 ? "ended by signal " + std::to_string(result - 128) : "");
         const std::string log = ReadLogFiles(dir, "tressic_test_child.log");
         EXPECT_EQ(CountOf(log, "exit line "), size_t(kLines));
@@ -780,9 +774,8 @@ TEST(Tressic, AProgramReplacedWhileItRunsKeepsItsLogNameAndFolder)
                                          "log4j.appender.F.layout=org.apache.log4j.PatternLayout\n";
             fs::permissions(properties, fs::perms::owner_read | fs::perms::owner_write);
         }
-        setenv("TRESSIC_LOG_DIR", (scratch.path / "logs").c_str(), 1);
+        const suite::ScopedEnvironment logDir("TRESSIC_LOG_DIR", (scratch.path / "logs").c_str());
         const int result = RunChild({"own-file-replaced"}, program.string());
-        unsetenv("TRESSIC_LOG_DIR");
         ASSERT_EQ(result, 0);
         EXPECT_FALSE(fs::exists(scratch.path / "logs" / "Vorla (deleted).log"));
         const std::string log = withProperties ? ReadAll(configured) : ReadAll(scratch.path / "logs" / "Vorla.log");
@@ -827,7 +820,7 @@ TEST(Tressic, AHostsOwnLogSetUpIsKept)
         SCOPED_TRACE(c.name);
         const ScratchDir scratch("tressic-host");
         fs::create_directories(scratch.path);
-        setenv("TRESSIC_LOG_DIR", (scratch.path / "logs").c_str(), 1);
+        const suite::ScopedEnvironment logDir("TRESSIC_LOG_DIR", (scratch.path / "logs").c_str());
         const fs::path ours = scratch.path / "ours.log";
         std::ofstream(scratch.path / "ours.properties") << "log4j.rootLogger=DEBUG, F\n"
                                                            "log4j.appender.F=org.apache.log4j.FileAppender\n"
@@ -855,7 +848,6 @@ TEST(Tressic, AHostsOwnLogSetUpIsKept)
         EXPECT_FALSE(fs::exists(ours)) << "the properties replaced the host's set-up";
         hostLogger->removeAppender(host);
         TressicShutdown();
-        unsetenv("TRESSIC_LOG_DIR");
     }
 }
 
@@ -878,7 +870,7 @@ TEST(Tressic, AConsoleNobodyReadsNeverStopsTheLog)
     namespace fs = std::filesystem;
     const ScratchDir scratch("tressic-console");
     const fs::path &dir = scratch.path;
-    setenv("TRESSIC_LOG_DIR", dir.c_str(), 1);
+    const suite::ScopedEnvironment logDir("TRESSIC_LOG_DIR", dir.c_str());
     TressicShutdown();
     int console[2];
     ASSERT_EQ(pipe2(console, O_CLOEXEC | O_NONBLOCK), 0);
@@ -930,7 +922,6 @@ TEST(Tressic, AConsoleNobodyReadsNeverStopsTheLog)
     const std::string log = ReadLogFiles(dir, "tressic_tests.log");
     EXPECT_EQ(CountOf(log, " INFO  console - line "), size_t(kLines));
     EXPECT_NE(log.find("failure while the console is full"), std::string::npos);
-    unsetenv("TRESSIC_LOG_DIR");
 }
 
 enum class ConsoleKind { kPipe, kSocket };
@@ -1105,19 +1096,11 @@ TEST(Tressic, OnlyAPrivateRegularPropertiesFileIsTrusted)
 // Without a home there is no shared /tmp fallback.
 TEST(PrivateDir, StateFolderNeedsAHome)
 {
-    const char *home = getenv("HOME");
-    const std::string oldHome = home ? home : "";
-    const char *state = getenv("XDG_STATE_HOME");
-    const std::string oldState = state ? state : "";
-    unsetenv("HOME");
-    unsetenv("XDG_STATE_HOME");
+    suite::ScopedEnvironment environment;
+    environment.Set("HOME", nullptr).Set("XDG_STATE_HOME", nullptr);
     std::string error;
     EXPECT_EQ(tressic::EnsureUserStateDir("logs", &error), "");
     EXPECT_FALSE(error.empty());
-    if (home)
-        setenv("HOME", oldHome.c_str(), 1);
-    if (state)
-        setenv("XDG_STATE_HOME", oldState.c_str(), 1);
 }
 
 // A state home that is named but not made yet is made, so a fresh account's

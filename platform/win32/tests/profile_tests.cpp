@@ -3,6 +3,7 @@
 #include "ProfileFixture.h"
 #include "suite/testing/ChildWait.h"
 #include "suite/testing/SpinUntil.h"
+#include "suite/testing/LogCapture.h"
 #include "tressic/Tressic.h"
 
 #include <gtest/gtest.h>
@@ -74,15 +75,12 @@ TEST_F(ProfileFile, MissingFileGivesDefault)
 TEST_F(ProfileFile, LimitIsLoggedByNameOnly)
 {
     put("[Quvex]\nAuthAddr=" + std::string(300, 's') + "\nShort=abc\n");
-    std::vector<std::string> lines;
-    tressic::SetLogSinkForTest([&](int level, const std::string &, const std::string &text) {
-        if (level == TRESSIC_WARN)
-            lines.push_back(text);
-    });
+    suite::LogCapture warnings(suite::LogCapture::AtLevel(TRESSIC_WARN));
     read("Quvex", "Short");
-    EXPECT_TRUE(lines.empty());
+    EXPECT_EQ(warnings.Size(), 0u);
     read("Quvex", "AuthAddr");
-    tressic::SetLogSinkForTest(nullptr);
+    warnings.Stop();
+    const std::vector<std::string> lines = warnings.Texts();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("AuthAddr"), std::string::npos);
     EXPECT_EQ(lines[0].find("sssss"), std::string::npos);
@@ -239,14 +237,11 @@ TEST_F(ProfileFile, RefusedFileIsLoggedOnceByName)
 {
     ASSERT_EQ(::mkfifo(m_file.c_str(), 0600), 0);
     const std::string seen = suite::RunInChild([&] {
-        std::vector<std::string> lines;
-        tressic::SetLogSinkForTest([&](int level, const std::string &, const std::string &text) {
-            if (level == TRESSIC_WARN)
-                lines.push_back(text);
-        });
+        suite::LogCapture warnings(suite::LogCapture::AtLevel(TRESSIC_WARN));
         for (int i = 0; i < 3; ++i)
             read("Path", "RecordPath");
-        tressic::SetLogSinkForTest(nullptr);
+        warnings.Stop();
+        const std::vector<std::string> lines = warnings.Texts();
         std::string said = std::to_string(lines.size());
         for (const auto &line : lines)
             said += (line.find(m_file) != std::string::npos ? " names the file" : " without the file") +

@@ -10,6 +10,7 @@
 
 #include "halvane/HalvaneFaults.h"
 #include "mavro/MavroFaults.h"
+#include "suite/testing/ScopedEnvironment.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -26,10 +27,8 @@ protected:
     {
         // Pictures on their way to an upload wait in the temporary folder:
         // each test gets its own, so tests running at once cannot meet there.
-        m_tmpBefore = qgetenv("TMPDIR");
-        m_tmpWasSet = qEnvironmentVariableIsSet("TMPDIR");
         ASSERT_TRUE(m_tmp.isValid());
-        qputenv("TMPDIR", QFile::encodeName(m_tmp.path()));
+        m_environment.Set("TMPDIR", m_tmp.path());
         CNetStreamLogic::SetTimersEnabledForTest(false);
         halvane::faults::Reset();
         mavro::faults::Reset();
@@ -46,10 +45,6 @@ protected:
         m_oper.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         CNetStreamLogic::SetTimersEnabledForTest(true);
-        if (m_tmpWasSet)
-            qputenv("TMPDIR", m_tmpBefore);
-        else
-            qunsetenv("TMPDIR");
     }
 
     // The page's switches the engine reads (a new page replaces all of them).
@@ -150,8 +145,7 @@ protected:
     }
 
     QTemporaryDir m_tmp;
-    QByteArray m_tmpBefore;
-    bool m_tmpWasSet = false;
+    suite::ScopedEnvironment m_environment;
     QWidget m_surface;
     std::unique_ptr<CPlayOper> m_oper;
     std::vector<stPlayResultParam> m_results;

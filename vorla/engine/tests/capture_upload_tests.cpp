@@ -6,6 +6,7 @@
 #include "objstore/OssApi.h"
 #include "stCaptureParam.h"
 #include "tollan/Tollan.h"
+#include "suite/testing/LogCapture.h"
 #include "tressic/Tressic.h"
 
 #include "TestS3Server.h"
@@ -126,16 +127,11 @@ TEST_F(CaptureUploadTest, OssUploadGivesTheDomainAddress)
 TEST_F(CaptureUploadTest, S3UploadGivesAPresignedUrlThatFetchesThePicture)
 {
     ASSERT_TRUE(Play());
-    std::mutex mutex;
-    std::string logged;
-    tressic::SetLogSinkForTest([&](int, const std::string &, const std::string &text) {
-        std::lock_guard<std::mutex> lock(mutex);
-        logged += text + "\n";
-    });
+    suite::LogCapture log;
     SetCapture("ws", "shots", QString("https://s3.localhost:%1").arg(s_server->Port()));
     m_oper->StartCapture(CAPTURE_WEB_UPLOAD, 0);
     const QString url = WaitFor(PLAYRESULT_UPLOAD_DONE).stFileInfo.strText;
-    tressic::SetLogSinkForTest({});
+    log.Stop();
     // Virtual-hosted: the bucket's own host, the bucket not again in the
     // path, and the object is "p/<name>" of bucket "shots".
     const QUrl presigned(url);
@@ -147,8 +143,8 @@ TEST_F(CaptureUploadTest, S3UploadGivesAPresignedUrlThatFetchesThePicture)
     EXPECT_FALSE(
         QImage::fromData(reinterpret_cast<const uchar *>(picture.data()), int(picture.size()), "JPG").isNull());
     EXPECT_EQ(picture, Stored("shots", path.mid(1).toStdString()));
-    EXPECT_EQ(std::string::npos, logged.find("sts-token-value"));
-    EXPECT_EQ(std::string::npos, logged.find("X-Amz-Signature"));
+    EXPECT_FALSE(log.Contains("sts-token-value"));
+    EXPECT_FALSE(log.Contains("X-Amz-Signature"));
     EXPECT_TRUE(TempPictures().isEmpty());
 }
 

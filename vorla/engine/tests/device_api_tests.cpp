@@ -7,6 +7,7 @@
 #include "EngineTestEnv.h"
 #include "TestPki.h"
 
+#include "suite/testing/LogCapture.h"
 #include "tressic/Tressic.h"
 
 #include <QCoreApplication>
@@ -303,21 +304,16 @@ TEST_F(DeviceApiTest, TokenStaysWithThePassthroughHostOnRedirect)
     DeviceApiServer other(*s_pki);
     other.Answer(std::string(kDecl) + "<corridor><enabled>true</enabled></corridor>");
     m_server->RedirectTo("https://localhost:" + std::to_string(other.Port()));
-    std::mutex mutex;
-    std::string logged;
-    tressic::SetLogSinkForTest([&](int, const std::string &, const std::string &text) {
-        std::lock_guard<std::mutex> lock(mutex);
-        logged += text + "\n";
-    });
+    suite::LogCapture log;
     EXPECT_TRUE(m_engine.GetCorridorEnable());
-    tressic::SetLogSinkForTest({});
+    log.Stop();
     ASSERT_EQ(1u, m_server->Seen().size());
     EXPECT_EQ("tok-123", m_server->Seen()[0].token);
     const auto seen = other.Seen();
     ASSERT_EQ(1u, seen.size());
     EXPECT_TRUE(seen[0].token.empty());
     EXPECT_EQ("ABC", seen[0].serial);
-    EXPECT_EQ(std::string::npos, logged.find("tok-123"));
+    EXPECT_FALSE(log.Contains("tok-123"));
 }
 
 TEST_F(DeviceApiTest, CorridorSlotsAskTheDeviceAndKeepItsAnswer)

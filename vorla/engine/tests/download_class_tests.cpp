@@ -10,6 +10,7 @@
 #include "halvane/HalvaneFaults.h"
 #include "halvane/HalvaneSettings.h"
 #include "mavro/Mavro.h"
+#include "suite/testing/LogCapture.h"
 #include "tressic/Tressic.h"
 
 #include <QDate>
@@ -71,14 +72,10 @@ TEST_F(DownloadClassTest, CallsWithoutASession)
     EXPECT_TRUE(download.GetSavePath().isEmpty());
     EXPECT_TRUE(download.GetFileName().isEmpty());
     EXPECT_EQ(0, download.Tesmar_FreeSession_SDK());
-    std::vector<std::string> lines;
-    tressic::SetLogSinkForTest([&](int, const std::string &, const std::string &text) { lines.push_back(text); });
+    suite::LogCapture log;
     EXPECT_EQ(HALVANE_ERR_INVALID_SESSION, download.StopDownload());
-    tressic::SetLogSinkForTest({});
-    bool logged = false;
-    for (const auto &line : lines)
-        logged = logged || line.find("Tesmar LastErrorCode:-10003") != std::string::npos;
-    EXPECT_TRUE(logged);
+    log.Stop();
+    EXPECT_TRUE(log.Contains("Tesmar LastErrorCode:-10003"));
     EXPECT_EQ(QtQDownloadClass::kNotReady, download.Tesmar_StartSearchExtend_SDK("a", "b"));
     SetToken("");
     EXPECT_EQ(QtQDownloadClass::kNotReady, download.Tesmar_SetAccessToken_SDK());

@@ -14,6 +14,7 @@
 #include "halvane/HalvaneFaults.h"
 #include "mavro/Mavro.h"
 #include "mavro/MavroFaults.h"
+#include "suite/testing/LogCapture.h"
 #include "tressic/Tressic.h"
 
 #include <QApplication>
@@ -48,31 +49,6 @@ int ProcessThreads()
 {
     return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
 }
-
-// Log lines written while the object lives.
-class LogLines {
-public:
-    LogLines()
-    {
-        tressic::SetLogSinkForTest([this](int, const std::string &, const std::string &text) {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_lines.push_back(text);
-        });
-    }
-    ~LogLines() { tressic::SetLogSinkForTest({}); }
-    bool Contains(const std::string &part, const std::string &other) const
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        for (const auto &line : m_lines)
-            if (line.find(part) != std::string::npos && line.find(other) != std::string::npos)
-                return true;
-        return false;
-    }
-
-private:
-    mutable std::mutex m_mutex;
-    std::vector<std::string> m_lines;
-};
 
 TEST_F(LiveViewTest, StartReportsInOrderAndPicturesShow)
 {
@@ -464,7 +440,7 @@ TEST_F(LiveViewTest, QualityLevelsAreClampedAndClassOneRefuses)
     // The start's own reports come through the manager's queue: all in before counting.
     ASSERT_TRUE(WaitForCodes(0, kStartCodes));
     for (const auto &step : std::vector<std::pair<int, int>>{{-1, 0}, {7, 3}}) {
-        LogLines log;
+        suite::LogCapture log;
         m_results.clear();
         m_manager->SetVideoLevel(0, step.first);
         const std::string level = "iLevel=" + std::to_string(step.second);
@@ -539,18 +515,9 @@ TEST_F(LiveViewTest, LiveStartWithoutAnyDataEndsWithTheNoStreamResult)
 // stop of a window that plays is logged as before.
 TEST_F(LiveViewTest, StoppingAnIdleWindowIsNoError)
 {
-    std::mutex mutex;
-    std::vector<std::pair<int, std::string>> stops;
-    tressic::SetLogSinkForTest([&](int level, const std::string &, const std::string &text) {
-        if (text.find("stop realplay") == std::string::npos)
-            return;
-        std::lock_guard<std::mutex> lock(mutex);
-        stops.emplace_back(level, text);
-    });
-    auto stopCount = [&] {
-        std::lock_guard<std::mutex> lock(mutex);
-        return stops.size();
-    };
+    suite::LogCapture stops(
+        [](const suite::LogLine &line) { return line.text.find("stop realplay") != std::string::npos; });
+    auto stopCount = [&] { return stops.Size(); };
     const char *serials[] = {"ENG00000001", "ENG00000002", "OVL00000005"};
     for (int wnd = 0; wnd < 3; ++wnd) {
         stCameraInfo camera = Camera(serials[wnd]);
@@ -561,9 +528,9 @@ TEST_F(LiveViewTest, StoppingAnIdleWindowIsNoError)
     // Per window: the start's own stop and the first stop-all's; the second
     // finds the windows' operators retired and has nothing to stop.
     EXPECT_TRUE(SpinUntil([&] { return stopCount() == 6; })) << stopCount();
-    tressic::SetLogSinkForTest({});
-    for (const auto &stop : stops)
-        EXPECT_LT(stop.first, TRESSIC_ERROR) << stop.second;
+    stops.Stop();
+    for (const suite::LogLine &stop : stops.Lines())
+        EXPECT_LT(stop.level, TRESSIC_ERROR) << stop.text;
 }
 
 TEST_F(LiveViewTest, StallThenReconnectBringsDataBack)

@@ -9,6 +9,7 @@
 #include "halvane/HalvaneFaults.h"
 #include "halvane/OverlayPlan.h"
 #include "mavro/MavroFaults.h"
+#include "suite/testing/LogCapture.h"
 #include "tressic/Tressic.h"
 
 #include <QImage>
@@ -23,42 +24,6 @@
 #include <vector>
 
 namespace {
-
-// Log lines written during a test.
-class LogLines {
-public:
-    LogLines()
-    {
-        tressic::SetLogSinkForTest([this](int level, const std::string &, const std::string &text) {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_lines.push_back(text);
-            m_levels.push_back(level);
-        });
-    }
-    ~LogLines() { tressic::SetLogSinkForTest({}); }
-    bool Contains(const std::string &part) const
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        for (const auto &line : m_lines)
-            if (line.find(part) != std::string::npos)
-                return true;
-        return false;
-    }
-    // Level of the first line holding part; -1 when none does.
-    int LevelOf(const std::string &part) const
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        for (size_t i = 0; i < m_lines.size(); ++i)
-            if (m_lines[i].find(part) != std::string::npos)
-                return m_levels[i];
-        return -1;
-    }
-
-private:
-    mutable std::mutex m_mutex;
-    std::vector<std::string> m_lines;
-    std::vector<int> m_levels;
-};
 
 class PlayerTest : public ::testing::Test {
 protected:
@@ -209,7 +174,7 @@ TEST_F(PlayerTest, StopWithoutPortAndFailedPortTake)
     EXPECT_TRUE(m_davo->StopPlay());
     EXPECT_EQ(0, mavro::faults::CallCount("Davo_Stop"));
     mavro::faults::FailNextCall("Davo_GetPort", DAVO_ERR_NO_PORT);
-    LogLines log;
+    suite::LogCapture log;
     EXPECT_FALSE(m_davo->ReceiveStreamData(1, "header", 6, false, false));
     EXPECT_EQ(-1, m_davo->GetPort());
     EXPECT_TRUE(log.Contains("Davo_GetPort,errcode:13,port=-1"));
@@ -340,7 +305,7 @@ TEST_F(PlayerTest, SpeedStepsAndAFailingStep)
         EXPECT_EQ(fast + c.fast, mavro::faults::CallCount("Davo_Fast"));
         EXPECT_EQ(slow + c.slow, mavro::faults::CallCount("Davo_Slow"));
     }
-    LogLines log;
+    suite::LogCapture log;
     mavro::faults::FailNextCall("Davo_Fast", DAVO_ERR_NOT_SUPPORT);
     EXPECT_FALSE(m_davo->SetPlaybackSpeed(2));
     EXPECT_TRUE(log.Contains("the 1 count fastplay faild,Davo ErrorCode:11"));
@@ -375,7 +340,7 @@ TEST_F(PlayerTest, FisheyeStartStopAndOverlaySwitches)
     QWidget fisheye;
     fisheye.resize(320, 320);
     fisheye.show();
-    LogLines log;
+    suite::LogCapture log;
     ASSERT_TRUE(m_davo->enable_FEC_play(HWND(fisheye.winId())));
     EXPECT_GE(m_davo->GetSubPort(), 0);
     EXPECT_FALSE(m_davo->enable_FEC_play(HWND(fisheye.winId())));
@@ -546,7 +511,7 @@ TEST_F(PlayerTest, HardwareDecodingFollowsTheEngineSwitch)
     CPublicConfig::GetInstance()->WriteConfigFile("Switch", "harddecode", "1");
     mavro::faults::SetHardwareDecoder(false); // as on a machine without a decoding device
     {
-        LogLines log;
+        suite::LogCapture log;
         StartLive("ENG00000001");
         ASSERT_TRUE(WaitForPictures());
         EXPECT_FALSE(m_davo->IsHardDecode());
@@ -578,7 +543,7 @@ TEST_F(PlayerTest, EncryptedChannelNeedsItsKey)
     m_sizes.clear();
     m_accepted = 0;
     m_blocks = 0;
-    LogLines log;
+    suite::LogCapture log;
     StartLive("ENG00000002", "WRONG!");
     ASSERT_TRUE(SpinUntil([this] { return m_blocks > 20; }));
     EXPECT_TRUE(log.Contains("Davo_OpenStream failed,errcode:5"));

@@ -6,6 +6,7 @@
 #include "ferrow/FerrowTestHooks.h"
 #include "halvane/ChannelTone.h"
 #include "halvane/testing/SoundCheck.h"
+#include "suite/testing/LogCapture.h"
 #include "tressic/Tressic.h"
 
 #include <QDir>
@@ -231,32 +232,20 @@ TEST_F(RecordTest, TheDebugSwitchDumpsTheStreamAndTheRecordingLedByItsHeader)
 {
     CPublicConfig *config = CPublicConfig::GetInstance();
     const QString saved = config->ReadValue("Switch", "debug");
-    std::mutex logMutex;
-    int recordEndLines = 0;
-    // The sink and the switch go back even when an assertion ends the test.
+    // The switch goes back even when an assertion ends the test.
     struct Restore {
         CPublicConfig *config;
         QString debug;
-        ~Restore()
-        {
-            tressic::SetLogSinkForTest({});
-            config->WriteValue("Switch", "debug", debug);
-        }
+        ~Restore() { config->WriteValue("Switch", "debug", debug); }
     } restore{config, saved};
-    tressic::SetLogSinkForTest([&](int, const std::string &, const std::string &text) {
-        std::lock_guard<std::mutex> lock(logMutex);
-        if (text.find("qxw SUBTOOL_RECORD_E End") != std::string::npos)
-            ++recordEndLines;
-    });
+    suite::LogCapture recordEnds(
+        [](const suite::LogLine &line) { return line.text.find("qxw SUBTOOL_RECORD_E End") != std::string::npos; });
     for (bool debug : {true, false}) {
         SCOPED_TRACE(debug);
         config->WriteValue("Switch", "debug", debug ? "1" : "0");
         for (const QString &old : QDir(AppDir()).entryList({"All_*"}, QDir::Files))
             QFile::remove(QDir(AppDir()).filePath(old));
-        {
-            std::lock_guard<std::mutex> lock(logMutex);
-            recordEndLines = 0;
-        }
+        recordEnds.Clear();
         m_results.clear();
         ASSERT_TRUE(Play());
         Run(500);
@@ -282,10 +271,7 @@ TEST_F(RecordTest, TheDebugSwitchDumpsTheStreamAndTheRecordingLedByItsHeader)
             EXPECT_TRUE(dump.isEmpty());
             EXPECT_TRUE(QDir(AppDir()).entryList({"All_*"}, QDir::Files).isEmpty());
         }
-        {
-            std::lock_guard<std::mutex> lock(logMutex);
-            EXPECT_EQ(recordEndLines, 1) << "once, at the first recorded block";
-        }
+        EXPECT_EQ(recordEnds.Size(), 1u) << "once, at the first recorded block";
         NewWindow();
     }
 }

@@ -5,6 +5,7 @@
 #include "objstore/HttpTransport.h"
 #include "objstore/OssApi.h"
 #include "stCaptureParam.h"
+#include "suite/testing/LogCapture.h"
 #include "tressic/Tressic.h"
 
 #include "S3ServerTest.h"
@@ -91,21 +92,16 @@ TEST_F(UploadTest, BackslashesAndDotsInTheName)
 
 TEST_F(UploadTest, RefusedPutFailsButFillsTheUrlAndLogsNoSecret)
 {
-    std::mutex mutex;
-    std::string logged;
-    tressic::SetLogSinkForTest([&](int, const std::string &, const std::string &text) {
-        std::lock_guard<std::mutex> lock(mutex);
-        logged += text + "\n";
-    });
+    suite::LogCapture log;
     SetCapture("no-such-bucket");
     const std::string path = WritePicture("y.jpg", 500, '\x43');
     QString url = "before";
     EXPECT_FALSE(UploadPictureToOSS(QString::fromStdString(path), url));
-    tressic::SetLogSinkForTest({});
+    log.Stop();
     EXPECT_EQ(QString(kDomain) + "/p/S1_3/y", url);
-    EXPECT_NE(std::string::npos, logged.find("no-such-bucket"));
-    EXPECT_EQ(std::string::npos, logged.find("sts-token-value"));
-    EXPECT_EQ(std::string::npos, logged.find(TestS3Server::kSecret));
+    EXPECT_TRUE(log.Contains("no-such-bucket"));
+    EXPECT_FALSE(log.Contains("sts-token-value"));
+    EXPECT_FALSE(log.Contains(TestS3Server::kSecret));
     // A file that is not there gets a local failure status: the URL still follows.
     url.clear();
     SetCapture("shots");

@@ -4,6 +4,8 @@
 #include "RSAHelper.h"
 #include "TestTools.h"
 #include "suite/testing/DeepLinks.h"
+#include "suite/testing/ScopedAppDir.h"
+#include "suite/testing/ScopedEnvironment.h"
 #include "win32/CodePage.h"
 #include "win32/Process.h"
 #include "win32/Profile.h"
@@ -19,6 +21,7 @@
 #include <sys/stat.h>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <thread>
@@ -35,17 +38,15 @@ protected:
         m_dir = testtools::ScratchDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(m_dir / "app");
         fs::create_directories(m_dir / "home");
-        win32::SetAppDirForTest((m_dir / "app").string());
-        m_oldHome = std::getenv("HOME") ? std::getenv("HOME") : "";
-        ::setenv("HOME", (m_dir / "home").c_str(), 1);
+        m_appDir.emplace((m_dir / "app").string());
+        m_environment.Set("HOME", (m_dir / "home").string());
         m_cfg = CPublicConfig::GetInstance();
         m_ini = (m_dir / "app" / "Vorla.ini").string();
     }
     void TearDown() override
     {
         m_cfg->FlushPendingWrites();
-        ::setenv("HOME", m_oldHome.c_str(), 1);
-        win32::SetAppDirForTest("");
+        m_appDir.reset();
         fs::remove_all(m_dir);
     }
     std::string raw(const char *group, const char *key)
@@ -56,7 +57,9 @@ protected:
     QString home() const { return QString::fromStdString((m_dir / "home").string()); }
 
     fs::path m_dir;
-    std::string m_oldHome, m_ini;
+    std::string m_ini;
+    std::optional<suite::ScopedAppDir> m_appDir;
+    suite::ScopedEnvironment m_environment;
     CPublicConfig *m_cfg = nullptr;
 };
 

@@ -1,6 +1,7 @@
 #include "QAESEncryption.h"
 #include "RSAHelper.h"
 #include "TestTools.h"
+#include "suite/testing/LogCapture.h"
 #include "tressic/Tressic.h"
 
 #include <gtest/gtest.h>
@@ -81,8 +82,7 @@ TEST_F(Rsa, EncryptsForTheOpensslSide)
 
 TEST_F(Rsa, RefusesWrongInputWithoutLeakingDetail)
 {
-    std::vector<std::string> lines;
-    tressic::SetLogSinkForTest([&](int, const std::string &, const std::string &t) { lines.push_back(t); });
+    suite::LogCapture log;
     std::string cipher = RSAHelper::RSAPubEncrypt("abc", m_pub);
     EXPECT_EQ(RSAHelper::RSAPriDecrypt(cipher.substr(0, 127), m_pri), "");
     EXPECT_EQ(RSAHelper::RSAPriDecrypt(cipher + "x", m_pri), "");
@@ -95,7 +95,8 @@ TEST_F(Rsa, RefusesWrongInputWithoutLeakingDetail)
     std::string garbled = cipher;
     garbled[5] ^= 0x55;
     EXPECT_EQ(RSAHelper::RSAPriDecrypt(garbled, m_pri), "");
-    tressic::SetLogSinkForTest(nullptr);
+    log.Stop();
+    const std::vector<std::string> lines = log.Texts();
     ASSERT_FALSE(lines.empty());
     std::string keyLine = m_pri.substr(m_pri.find('\n') + 1, 40);
     for (const auto &l : lines) {

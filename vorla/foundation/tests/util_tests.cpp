@@ -2,6 +2,7 @@
 #include "CTimePrint.h"
 #include "CloudAddress.h"
 #include "Utils.h"
+#include "suite/testing/LogCapture.h"
 #include "tressic/Tressic.h"
 #include "win32/Clock.h"
 #include "win32/CodePage.h"
@@ -9,6 +10,7 @@
 #include <QtGlobal>
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -134,11 +136,12 @@ protected:
     void SetUp() override
     {
         win32::SetTickSourceForTest([this] { return m_now; });
-        tressic::SetLogSinkForTest([this](int level, const std::string &module, const std::string &text) {
-            if (module == "OpCountTimes" && level == TRESSIC_INFO)
-                m_lines.push_back(text);
-            if (module == "OpCountTimes")
-                m_all.push_back(text);
+        m_log.emplace([this](const suite::LogLine &line) {
+            if (line.module == "OpCountTimes" && line.level == TRESSIC_INFO)
+                m_lines.push_back(line.text);
+            if (line.module == "OpCountTimes")
+                m_all.push_back(line.text);
+            return false; // kept in the two lists below
         });
         m_previousHandler = qInstallMessageHandler(&TimedLog::RecordQtMessage);
     }
@@ -146,7 +149,7 @@ protected:
     {
         qInstallMessageHandler(m_previousHandler);
         s_qtMessages.clear();
-        tressic::SetLogSinkForTest(nullptr);
+        m_log.reset();
         win32::SetTickSourceForTest(nullptr);
     }
     static void RecordQtMessage(QtMsgType, const QMessageLogContext &, const QString &text)
@@ -156,6 +159,7 @@ protected:
     uint64_t m_now = 1000;
     std::vector<std::string> m_lines; // the report lines
     std::vector<std::string> m_all;   // every line of the module
+    std::optional<suite::LogCapture> m_log;
     QtMessageHandler m_previousHandler = nullptr;
     static std::vector<std::string> s_qtMessages;
 };

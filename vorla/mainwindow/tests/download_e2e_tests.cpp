@@ -14,6 +14,7 @@
 #include "SimulatedPlayback.h"
 #include "stInitParam.h"
 #include "suite/testing/CopyTree.h"
+#include "suite/testing/ScopedAppDir.h"
 #include "suite/testing/ScopedEnvironment.h"
 #include "suite/testing/SpinUntil.h"
 #include "win32/Process.h"
@@ -33,6 +34,7 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -97,7 +99,6 @@ class DownloadToTheDownloaderTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_savedAppDir = win32::GetAppDir();
         ASSERT_TRUE(m_root.isValid());
         const QString bin = qEnvironmentVariable("SUITE_BIN_DIR");
         ASSERT_TRUE(QFileInfo(bin + "/Downloader").isExecutable()) << "no Downloader in " << bin.toStdString();
@@ -125,7 +126,7 @@ protected:
         m_environment.Set("XDG_RUNTIME_DIR", m_root.path() + "/run");
         m_environment.Set("TMPDIR", m_root.path() + "/tmp");
         m_environment.Set("TRESSIC_LOG_DIR", m_root.path() + "/logs");
-        win32::SetAppDirForTest(AppDir().toStdString());
+        m_appDir.emplace(AppDir());
         m_downloaders = std::make_unique<DownloaderProcesses>(AppDir() + "/Downloader");
 
         m_window = std::make_unique<CMainWindow>();
@@ -143,7 +144,7 @@ protected:
     {
         m_window.reset();
         m_downloaders.reset();
-        win32::SetAppDirForTest(m_savedAppDir);
+        m_appDir.reset();
         CPublicConfig::GetInstance()->SetInitParam(stInitParam());
     }
     CMainWindow &W() { return *m_window; }
@@ -160,7 +161,7 @@ protected:
 
     QTemporaryDir m_root;
     suite::ScopedEnvironment m_environment;
-    std::string m_savedAppDir;
+    std::optional<suite::ScopedAppDir> m_appDir;
     std::unique_ptr<DownloaderProcesses> m_downloaders;
     std::unique_ptr<CMainWindow> m_window;
 };

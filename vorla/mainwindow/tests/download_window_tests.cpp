@@ -32,6 +32,8 @@
 #include "stInitParam.h"
 #include "mossen/UnixSocket.h"
 #include "suite/UniqueFd.h"
+#include "suite/testing/LogCapture.h"
+#include "suite/testing/ScopedAppDir.h"
 #include "suite/testing/SpinUntil.h"
 #include "tressic/Tressic.h"
 #include "win32/WindowMessage.h"
@@ -67,6 +69,7 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -166,10 +169,7 @@ protected:
         Config()->WriteConfigFile("Quvex", "AuthAddr", "");
         Config()->WriteConfigFile("Quvex", "PlatAddr", "");
         Init(QString(), QStringLiteral("https://auth.example.com"));
-        tressic::SetLogSinkForTest([this](int, const std::string &, const std::string &text) {
-            std::lock_guard<std::mutex> lock(m_logMutex);
-            m_log += text + "\n";
-        });
+        m_log.emplace();
         MakeWindow();
         m_window->SetDownloaderLauncherForTest(&m_launcher);
         ASSERT_TRUE(W().DownloadHandOff());
@@ -179,7 +179,7 @@ protected:
     void TearDown() override
     {
         m_window.reset();
-        tressic::SetLogSinkForTest(nullptr);
+        m_log.reset();
         ReleaseClock();
         win32::SetWindowMessageDirectoryForTest(std::string());
         RestoreSettings();
@@ -255,8 +255,7 @@ protected:
 
     QTemporaryDir m_linkDir;
     RecordingLauncher m_launcher;
-    std::mutex m_logMutex;
-    std::string m_log;
+    std::optional<suite::LogCapture> m_log;
 };
 
 // ---- The range dialog ----
@@ -329,11 +328,7 @@ TEST_F(CMainWindowDownloadTest, ADownloadProgramStillComingUpIsNotStartedAgain)
     QTemporaryDir app;
     ASSERT_TRUE(app.isValid());
     ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), app.path() + "/Downloader"));
-    struct AppDir {
-        std::string saved = win32::GetAppDir();
-        ~AppDir() { win32::SetAppDirForTest(saved); }
-    } appDir;
-    win32::SetAppDirForTest(app.path().toStdString());
+    const suite::ScopedAppDir appDir(app.path());
     QProcess comingUp;
     comingUp.start(app.path() + "/Downloader", {QStringLiteral("60")});
     ASSERT_TRUE(comingUp.waitForStarted());
@@ -417,10 +412,9 @@ TEST_F(CMainWindowDownloadTest, TheTaskReachesTheReceiverAsItsIntakeReadsIt)
     EXPECT_EQ(receiver.messages.size(), 1u) << "never sent twice";
 
     // The log names the task but holds no secret.
-    std::lock_guard<std::mutex> lock(m_logMutex);
-    EXPECT_NE(m_log.find("SendMessage"), std::string::npos);
+    EXPECT_TRUE(m_log->Contains("SendMessage"));
     for (const char *secret : {kAppKey, kToken, kStreamKey, kUser})
-        EXPECT_EQ(m_log.find(secret), std::string::npos) << secret;
+        EXPECT_FALSE(m_log->Contains(secret)) << secret;
     EXPECT_EQ(Config()->ReadConfigFile("Quvex", "AuthAddr", ""), QStringLiteral("https://auth.example.com"));
 }
 
@@ -558,8 +552,7 @@ TEST_F(CMainWindowDownloadTest, AReceiverHoldingItsReplyNeitherBlocksTheWindowNo
     ASSERT_TRUE(suite::SpinUntil([&] { return !W().DownloadHandOff()->IsSending(); }));
     EXPECT_GT(ticks, 5) << "the GUI thread's timer fired during the send";
     EXPECT_FALSE(StoredTask().isEmpty()) << "a failed send keeps the task";
-    std::lock_guard<std::mutex> lock(m_logMutex);
-    EXPECT_NE(m_log.find("not handed over"), std::string::npos);
+    EXPECT_TRUE(m_log->Contains("not handed over"));
 }
 
 // A stopped download program: its window's socket is there with a full
@@ -590,8 +583,7 @@ TEST_F(CMainWindowDownloadTest, AStoppedDownloadProgramNeverHoldsTheWindow)
     EXPECT_TRUE(m_launcher.started.isEmpty()) << "its window is there";
     ASSERT_TRUE(suite::SpinUntil([&] { return !W().DownloadHandOff()->IsSending(); }));
     EXPECT_FALSE(StoredTask().isEmpty()) << "a failed send keeps the task";
-    std::lock_guard<std::mutex> lock(m_logMutex);
-    EXPECT_NE(m_log.find("not handed over"), std::string::npos);
+    EXPECT_TRUE(m_log->Contains("not handed over"));
 }
 
 // The video program quits while the hand-off still looks for the download
@@ -605,8 +597,7 @@ TEST_F(CMainWindowDownloadTest, AHandOffStillWaitingAtQuitIsReportedNotDelivered
     ASSERT_TRUE(W().DownloadHandOff()->IsRetrying());
     m_window.reset();
     EXPECT_TRUE(HasTip(QStringLiteral("下载器未启动")));
-    std::lock_guard<std::mutex> lock(m_logMutex);
-    EXPECT_NE(m_log.find("download task not delivered"), std::string::npos) << m_log;
+    EXPECT_TRUE(m_log->Contains("download task not delivered")) << m_log->Text();
 }
 
 // The page's range starts a download program that is there but ends at
@@ -621,11 +612,7 @@ TEST_F(CMainWindowDownloadTest, ADownloadProgramThatEndsAtOnceIsAFailedStart)
     program.write("#!/bin/sh\nexit 127\n");
     program.close();
     program.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    struct AppDir {
-        std::string saved = win32::GetAppDir();
-        ~AppDir() { win32::SetAppDirForTest(saved); }
-    } appDir;
-    win32::SetAppDirForTest(app.path().toStdString());
+    const suite::ScopedAppDir appDir(app.path());
     CProgramLauncher real;
     m_window->SetDownloaderLauncherForTest(&real);
     const QDateTime now = QDateTime::currentDateTime();

@@ -12,6 +12,7 @@
 #include "CParamParse.h"
 #include "CPublicConfig.h"
 #include "stInitParam.h"
+#include "suite/testing/LogCapture.h"
 #include "tressic/Tressic.h"
 #include "win32/Clock.h"
 
@@ -25,6 +26,7 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -38,11 +40,12 @@ protected:
         // The window's slots log on this thread; the worker threads' lines
         // (pick collector, sender, engine) are kept apart.
         m_mainThread = std::this_thread::get_id();
-        tressic::SetLogSinkForTest([this](int, const std::string &module, const std::string &text) {
+        m_logCapture.emplace([this](const suite::LogLine &line) {
             std::lock_guard<std::mutex> lock(m_logMutex);
-            m_allLogs.push_back(module + "|" + text);
+            m_allLogs.push_back(line.module + "|" + line.text);
             if (std::this_thread::get_id() == m_mainThread)
-                m_logs.push_back(module + "|" + text);
+                m_logs.push_back(line.module + "|" + line.text);
+            return false; // kept here, apart by thread
         });
         Init(stInitParam());
         MakeWindow();
@@ -52,7 +55,7 @@ protected:
     void TearDown() override
     {
         m_window.reset();
-        tressic::SetLogSinkForTest(nullptr);
+        m_logCapture.reset();
         ReleaseClock();
         RestoreSettings();
     }
@@ -139,6 +142,7 @@ protected:
     std::vector<std::string> m_logs;
     std::vector<std::string> m_allLogs;
     std::thread::id m_mainThread;
+    std::optional<suite::LogCapture> m_logCapture;
 };
 
 namespace {

@@ -9,6 +9,7 @@
 #include "garrow/GarrowTestHooks.h"
 #include "mossen/UnixSocket.h"
 #include "suite/UniqueFd.h"
+#include "suite/testing/ScopedAppDir.h"
 #include "suite/testing/SpinUntil.h"
 #include "win32/Clock.h"
 #include "win32/Process.h"
@@ -35,22 +36,6 @@
 #include <vector>
 
 namespace {
-
-// The application folder for one test, put back however the test ends: a
-// failed assertion must not leave the tests after it in another folder.
-class ScopedAppDir {
-public:
-    explicit ScopedAppDir(const QString &dir) : m_saved(win32::GetAppDir())
-    {
-        win32::SetAppDirForTest(dir.toStdString());
-    }
-    ~ScopedAppDir() { win32::SetAppDirForTest(m_saved); }
-    ScopedAppDir(const ScopedAppDir &) = delete;
-    ScopedAppDir &operator=(const ScopedAppDir &) = delete;
-
-private:
-    const std::string m_saved;
-};
 
 class RecordingLauncher : public CProgramLauncher {
 public:
@@ -228,7 +213,7 @@ TEST_F(DownloadCentreTest, StartsTheProgramOnceWithinFiveSeconds)
 // by the main window or before the guard's five seconds: no second start.
 TEST_F(DownloadCentreTest, AProgramStillComingUpIsNotStartedAgain)
 {
-    const ScopedAppDir appDir(m_dir.path());
+    const suite::ScopedAppDir appDir(m_dir.path());
     ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), m_dir.path() + "/Downloader"));
     QProcess comingUp;
     comingUp.start(m_dir.path() + "/Downloader", {QStringLiteral("60")});
@@ -247,7 +232,7 @@ TEST_F(DownloadCentreTest, AProgramStillComingUpIsNotStartedAgain)
 // A program that does not start is said in the failure tip, with why.
 TEST_F(DownloadCentreTest, AStartThatFailsSaysWhy)
 {
-    const ScopedAppDir appDir(m_dir.path());
+    const suite::ScopedAppDir appDir(m_dir.path());
     const struct {
         const char *what;
         bool file;       // a program file in the application folder
@@ -284,7 +269,7 @@ TEST_F(DownloadCentreTest, AFolderWithSpacesAndQuotesIsPassedAsItIs)
 {
     const QString folder = m_dir.path() + QStringLiteral("/my \"app\" 'dir'");
     {
-        const ScopedAppDir appDir(folder);
+        const suite::ScopedAppDir appDir(folder);
         Click();
     }
     ASSERT_EQ(launcher.calls.size(), 1u);
@@ -366,12 +351,7 @@ TEST_F(DownloadCentreTest, AStoppedProgramNeverHoldsTheBar)
 // cannot be started at all.
 TEST_F(DownloadCentreTest, AProgramThatEndsWithinItsStartUpIsAFailedStart)
 {
-    const std::string saved = win32::GetAppDir();
-    struct RestoreAppDir {
-        std::string dir;
-        ~RestoreAppDir() { win32::SetAppDirForTest(dir); }
-    } restore{saved};
-    win32::SetAppDirForTest(m_dir.path().toStdString());
+    const suite::ScopedAppDir appDir(m_dir.path());
     bar->SetLauncher(nullptr); // the real one
     const struct {
         const char *what;

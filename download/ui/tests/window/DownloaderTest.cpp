@@ -1,5 +1,7 @@
 #include "DownloaderTest.h"
+#include "suite/testing/LogCapture.h"
 #include "suite/testing/NoFileGrowth.h"
+#include "suite/testing/ScopedEnvironment.h"
 #include "suite/testing/SpinUntil.h"
 
 #include "download/engine/Appfun.h"
@@ -69,6 +71,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 using quol_downloader::DL_TASKINFO;
 
@@ -77,6 +80,8 @@ namespace {
 constexpr const char *kSerial = "HLVN00000001";
 
 std::unique_ptr<QTemporaryDir> g_dir;
+// The folders of one test, which the next test finds as they were.
+std::optional<suite::ScopedEnvironment> g_environment;
 QStringList g_notices;
 int64_t g_now = 1000;
 
@@ -176,24 +181,13 @@ void OpenDatabases()
 }
 
 // Log lines of the window and the engine, as the program writes them.
-struct LogCapture {
-    std::mutex mutex;
-    QStringList lines;
-    LogCapture()
+struct LogCapture : suite::LogCapture {
+    QStringList Matching(const QString &part) const
     {
-        tressic::SetLogSinkForTest([this](int, const std::string &, const std::string &text) {
-            std::lock_guard<std::mutex> lock(mutex);
-            lines << QString::fromStdString(text);
-        });
-    }
-    ~LogCapture() { tressic::SetLogSinkForTest(nullptr); }
-    QStringList Matching(const QString &part)
-    {
-        std::lock_guard<std::mutex> lock(mutex);
         QStringList out;
-        for (const QString &line : lines)
-            if (line.contains(part))
-                out << line;
+        for (const std::string &text : Texts())
+            if (QString::fromStdString(text).contains(part))
+                out << QString::fromStdString(text);
         return out;
     }
 };
@@ -223,8 +217,8 @@ void DownloaderTest::init()
     g_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(g_dir->isValid());
     Appfun::SetAppDirForTest(g_dir->path());
-    qputenv("TMPDIR", QFile::encodeName(g_dir->path() + "/tmp"));
-    qputenv("XDG_STATE_HOME", QFile::encodeName(g_dir->path() + "/state"));
+    g_environment.emplace();
+    g_environment->Set("TMPDIR", g_dir->path() + "/tmp").Set("XDG_STATE_HOME", g_dir->path() + "/state");
     QDir().mkpath(g_dir->path() + "/state");
     QDir().mkpath(g_dir->path() + "/tmp");
     QDir().mkpath(Folder());
@@ -242,7 +236,7 @@ void DownloaderTest::init()
     CDownloader::SetClockForTest([] { return g_now; });
     gbInitNetQuvex = false;
     // The autostart entry goes below the test's folder, never the user's.
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(g_dir->path() + "/config"));
+    g_environment->Set("XDG_CONFIG_HOME", g_dir->path() + "/config");
     CDownloadConfigWidget::SetProgramPathForTest(g_dir->path() + "/Down loader");
 }
 
@@ -258,7 +252,7 @@ void DownloaderTest::cleanup()
     Appfun::SetAppDirForTest(QString());
     CDownloadConfigWidget::SetProgramPathForTest(QString());
     mavro::faults::CaptureSound(false);
-    qunsetenv("XDG_STATE_HOME");
+    g_environment.reset();
     g_dir.reset();
 }
 

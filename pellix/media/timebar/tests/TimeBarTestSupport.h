@@ -2,6 +2,7 @@
 
 #include "pellix/media/timebar/CAbstractDelegate.h"
 #include "pellix/media/timebar/CAnimationProgressBar.h"
+#include "suite/testing/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -11,29 +12,22 @@
 
 #include <ctime>
 #include <memory>
+#include <optional>
 
 namespace TimeBarTest {
 
 // Pins the process time zone for one test and restores it afterwards.
 class TimeZoneScope {
 public:
-    explicit TimeZoneScope(const char* zone) : m_had(qEnvironmentVariableIsSet("TZ")), m_old(qgetenv("TZ"))
-    {
-        qputenv("TZ", zone);
-        tzset();
-    }
+    explicit TimeZoneScope(const char* zone) : m_zone(std::in_place, "TZ", zone) { tzset(); }
     ~TimeZoneScope()
     {
-        if (m_had)
-            qputenv("TZ", m_old);
-        else
-            qunsetenv("TZ");
+        m_zone.reset();
         tzset();
     }
 
 private:
-    bool m_had;
-    QByteArray m_old;
+    std::optional<suite::ScopedEnvironment> m_zone;
 };
 
 // Delegate that records the clicks it is offered and takes them on request.

@@ -2,6 +2,7 @@
 // senders in this process (raw sockets and the send calls) and in another
 // (dl-send).
 #include "suite/UniqueFd.h"
+#include "suite/testing/LogCapture.h"
 #include "suite/testing/ScopedEnvironment.h"
 #include "suite/testing/SpinUntil.h"
 #include "win32/WindowMessage.h"
@@ -129,7 +130,6 @@ protected:
     {
         win32::SetWindowMessageDirectoryForTest(std::string());
         tressic::SetExpectedOwnerForTest(0);
-        ::unsetenv("XDG_RUNTIME_DIR");
     }
     std::string SocketPath(const QString &title) const
     {
@@ -225,7 +225,7 @@ TEST_F(WindowMessageLink, RoundTripBetweenTwoProcesses)
     file.close();
     // The other process finds the folder through the normal rule, here below
     // a private runtime folder of the test's own.
-    ::setenv("XDG_RUNTIME_DIR", m_dir.path().toUtf8().constData(), 1);
+    const suite::ScopedEnvironment runtime("XDG_RUNTIME_DIR", m_dir.path().toUtf8().constData());
     win32::SetWindowMessageDirectoryForTest(std::string());
     ReceivingWidget widget;
     widget.setWindowTitle(QStringLiteral("dl-send test"));
@@ -402,19 +402,7 @@ TEST_F(WindowMessageLink, AMessageWhoseSenderGaveUpIsDropped)
 // comes meanwhile is still answered.
 TEST_F(WindowMessageLink, IdleConnectionsAreCappedPerPeerAndClosedSoon)
 {
-    struct Warnings {
-        std::mutex mutex;
-        std::vector<std::string> lines;
-        Warnings()
-        {
-            tressic::SetLogSinkForTest([this](int level, const std::string &, const std::string &text) {
-                std::lock_guard<std::mutex> lock(mutex);
-                if (level >= TRESSIC_WARN)
-                    lines.push_back(text);
-            });
-        }
-        ~Warnings() { tressic::SetLogSinkForTest(nullptr); }
-    } warnings;
+    suite::LogCapture warnings(suite::LogCapture::AtLeast(TRESSIC_WARN));
     const int cap = win32::WindowMessageReceiver::kMaxConnectionsPerPeer;
     {
         ReceivingWidget widget;
@@ -445,10 +433,10 @@ TEST_F(WindowMessageLink, IdleConnectionsAreCappedPerPeerAndClosedSoon)
         EXPECT_EQ(reply.size(), 12u);
         EXPECT_EQ(widget.seen.size(), 1);
     }
-    std::lock_guard<std::mutex> lock(warnings.mutex);
-    ASSERT_EQ(warnings.lines.size(), 1u);
-    EXPECT_NE(warnings.lines[0].find(std::to_string(cap) + " connections closed idle, 4 refused"), std::string::npos)
-        << warnings.lines[0];
+    const std::vector<std::string> lines = warnings.Texts();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find(std::to_string(cap) + " connections closed idle, 4 refused"), std::string::npos)
+        << lines[0];
 }
 
 TEST_F(WindowMessageLink, StaleSocketIsReplacedAndLiveOneIsNotTakenOver)

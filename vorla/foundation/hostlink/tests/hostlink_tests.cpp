@@ -3,6 +3,7 @@
 #include "hostlink/CommunicationWithOcx.h"
 #include "suite/testing/ScopedEnvironment.h"
 #include "suite/testing/SpinUntil.h"
+#include "suite/testing/LogCapture.h"
 #include "tressic/Tressic.h"
 #include "hostlink/QProcessRquest2Web.h"
 
@@ -481,11 +482,11 @@ TEST(HostLinkQueue, OverflowIsCountedNotSilent)
 
     // The log shows a dropped event's start, masked, never a picture of
     // megabytes or its token.
-    std::vector<std::string> lines;
-    tressic::SetLogSinkForTest([&](int, const std::string &, const std::string &text) { lines.push_back(text); });
+    suite::LogCapture log;
     const QString big = "{\"accessToken\":\"TOKEN-PLAIN-77\",\"data\":\"" + QString(2 * 1024 * 1024, 'Q') + "\"}";
     EXPECT_FALSE(sender.PushRequest(nullptr, big));
-    tressic::SetLogSinkForTest(nullptr);
+    log.Stop();
+    const std::vector<std::string> lines = log.Texts();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_LT(lines[0].size(), 2048u);
     EXPECT_EQ(lines[0].find("TOKEN-PLAIN-77"), std::string::npos) << lines[0];

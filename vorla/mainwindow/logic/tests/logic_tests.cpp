@@ -3,6 +3,7 @@
 #include "CCommandHold.h"
 #include "CCommandQueue.h"
 #include "suite/testing/ChildWait.h"
+#include "suite/testing/ScopedEnvironment.h"
 #include "suite/testing/SpinUntil.h"
 #include "CQuietTrim.h"
 #include "DetailSearchRecordoThread.h"
@@ -82,27 +83,21 @@ class StartInAChild : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        for (const char *name : {"XDG_STATE_HOME", "TRESSIC_LOG_DIR"})
-            if (const char *value = std::getenv(name))
-                m_saved.emplace_back(name, value);
         std::filesystem::remove_all(m_root);
         std::filesystem::create_directories(m_root / "state");
         std::filesystem::create_directories(m_root / "run");
         std::filesystem::create_directories(m_root / "other");
-        setenv("XDG_STATE_HOME", (m_root / "state").c_str(), 1);
+        m_environment.Set("XDG_STATE_HOME", (m_root / "state").string());
     }
     void TearDown() override
     {
-        unsetenv("XDG_STATE_HOME");
-        unsetenv("TRESSIC_LOG_DIR");
-        for (const auto &[name, value] : m_saved)
-            setenv(name.c_str(), value.c_str(), 1);
         std::error_code ec;
         std::filesystem::remove_all(m_root, ec);
     }
     const std::filesystem::path m_root =
         std::filesystem::temp_directory_path() / ("start-in-a-child-" + std::to_string(getpid()));
-    std::vector<std::pair<std::string, std::string>> m_saved;
+    // The tests set the log's folder themselves.
+    suite::ScopedEnvironment m_environment = suite::ScopedEnvironment::Keeping({"TRESSIC_LOG_DIR"});
 };
 
 std::string ReadFolder(const std::filesystem::path &dir)
@@ -275,14 +270,10 @@ constexpr bool kSanitizerAllocator = false;
 // address sanitizer's allocator has no pools to cap: no cap taken there.
 TEST(ProgramStart, AllocatorPoolsCappedUnlessTheEnvironmentDecides)
 {
-    const QByteArray saved = qgetenv("MALLOC_ARENA_MAX");
-    const bool wasSet = qEnvironmentVariableIsSet("MALLOC_ARENA_MAX");
-    qputenv("MALLOC_ARENA_MAX", "8");
+    suite::ScopedEnvironment environment("MALLOC_ARENA_MAX", "8");
     EXPECT_EQ(0, startup::LimitAllocatorPools());
-    qunsetenv("MALLOC_ARENA_MAX");
+    environment.Set("MALLOC_ARENA_MAX", nullptr);
     EXPECT_EQ(kSanitizerAllocator ? 0 : startup::kAllocatorPools, startup::LimitAllocatorPools());
-    if (wasSet)
-        qputenv("MALLOC_ARENA_MAX", saved);
 }
 
 // The thresholds are fixed unless the environment names one of its own.
@@ -291,14 +282,8 @@ TEST(ProgramStart, AllocatorThresholdsFixedUnlessTheEnvironmentDecides)
     const char *names[] = {"MALLOC_MMAP_THRESHOLD_", "MALLOC_TRIM_THRESHOLD_", "GLIBC_TUNABLES"};
     for (const char *name : names) {
         SCOPED_TRACE(name);
-        const bool wasSet = qEnvironmentVariableIsSet(name);
-        const QByteArray saved = qgetenv(name);
-        qputenv(name, "131072");
+        const suite::ScopedEnvironment own(name, "131072");
         EXPECT_FALSE(startup::FixAllocatorThresholds());
-        if (wasSet)
-            qputenv(name, saved);
-        else
-            qunsetenv(name);
     }
     bool anySet = false;
     for (const char *name : names)

@@ -3,6 +3,7 @@
 #include "CDownloadHandOff.h"
 #include "DownloadDayLimits.h"
 #include "DownloadTaskRequest.h"
+#include "suite/testing/LogCapture.h"
 #include "tressic/Tressic.h"
 
 #include <QCoreApplication>
@@ -341,26 +342,8 @@ TEST_F(HandOffTest, SendsRunInOrder)
 }
 
 // Collects the log's warnings.
-class Warnings {
-public:
-    Warnings()
-    {
-        tressic::SetLogSinkForTest([this](int level, const std::string &, const std::string &text) {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            if (level >= TRESSIC_WARN)
-                m_text += text + "\n";
-        });
-    }
-    ~Warnings() { tressic::SetLogSinkForTest(nullptr); }
-    std::string Text()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_text;
-    }
-
-private:
-    std::mutex m_mutex;
-    std::string m_text;
+struct Warnings : suite::LogCapture {
+    Warnings() : LogCapture(AtLeast(TRESSIC_WARN)) {}
 };
 
 // At release or quit a task is delivered or reported, never dropped without
