@@ -5,9 +5,12 @@
 #include "tressic/Tressic.h"
 
 #include <QDeadlineTimer>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QScreen>
 #include <QTimer>
 #include <QWheelEvent>
+#include <QWindow>
 #include <QWindowStateChangeEvent>
 
 namespace {
@@ -31,7 +34,13 @@ void MainWidget::EnterFullScreen()
 {
     if (m_leaving)
         return;
+    // The screen the main window is on; without a window manager nobody
+    // else sizes a full-screen window to it.
+    const QWindow *shown = window()->windowHandle();
+    const QScreen *screen = shown && shown->screen() ? shown->screen() : QGuiApplication::primaryScreen();
     setWindowFlags(Qt::Window);
+    if (screen)
+        setGeometry(screen->geometry());
     showFullScreen();
     // Escape right away, without a click into it first.
     activateWindow();

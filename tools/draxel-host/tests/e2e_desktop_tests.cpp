@@ -372,10 +372,37 @@ protected:
         return QPoint(r.x() + int(r.width() * x), r.y() + int(r.height() * y));
     }
 
+    static bool IsFullScreen(const Desktop &d)
+    {
+        for (const XWin &w : d.ProgramWindowsOutside())
+            if (w.place.width() >= kScreen.width() && w.place.height() >= kScreen.height())
+                return true;
+        return false;
+    }
+    // The keyboard focus is in the full-screen play area, as the click
+    // into it leaves it for the user's next key.
+    bool HasFocusInFullScreen() const
+    {
+        const Desktop d(*m_x);
+        const xcb_window_t focus = m_x->Focus();
+        for (const XWin &w : d.ProgramWindowsOutside())
+            if (w.id == focus || d.IsBelow(focus, w.id))
+                return true;
+        return false;
+    }
+    static bool IsBackInside(const Desktop &d)
+    {
+        return d.program && d.program->viewable && d.ProgramWindowsOutside().isEmpty() && d.PlaySurfacesInside() > 0;
+    }
+    // The harness's screen.
+    static constexpr QSize kScreen{1600, 1000};
+
     CE2eHarness m_run;
     std::unique_ptr<XScreen> m_x;
     std::unique_ptr<User> m_user;
 };
+
+constexpr QSize EmbeddedOnADesktop::kScreen;
 
 class OnTheDesktop : public EmbeddedOnADesktop, public ::testing::WithParamInterface<bool> {
 protected:
@@ -402,6 +429,27 @@ TEST_P(OnTheDesktop, SpaceAfterAClickIntoAPlayWindowPausesAndResumes)
     }
 }
 
+// In full screen too, after a click into the picture, Space pauses and
+// resumes the playback and Escape brings the area back into the host.
+TEST_P(OnTheDesktop, SpaceAndEscapeInFullScreenAfterAClick)
+{
+    const QRect screen(QPoint(0, 0), kScreen);
+    ASSERT_TRUE(m_user->Do(User::Click(FullScreenButton(Desktop(*m_x).program->place)))) << m_user->Why().toStdString();
+    ASSERT_TRUE(WaitDesktop(IsFullScreen)) << "not full screen:\n" << Desktop(*m_x).Describe().toStdString();
+    ASSERT_TRUE(m_user->Do(User::Click(Within(screen, 0.25, 0.2))));
+    ASSERT_TRUE(WaitDesktop([this](const Desktop &) { return HasFocusInFullScreen(); }))
+        << "a click into the full-screen picture leaves the keyboard focus elsewhere";
+    int from = m_run.LineCount();
+    ASSERT_TRUE(m_user->Do(User::Key("space")));
+    ASSERT_TRUE(WaitCtrl(kCtrlPaused, from)) << "Space in full screen did not pause";
+    from = m_run.LineCount();
+    ASSERT_TRUE(m_user->Do(User::Click(Within(screen, 0.3, 0.3)) + User::Key("space")));
+    ASSERT_TRUE(WaitCtrl(kCtrlResumed, from)) << "Space in full screen did not resume";
+    ASSERT_TRUE(m_user->Do(User::Key("Escape")));
+    ASSERT_TRUE(WaitDesktop(IsBackInside)) << "Escape did not bring the area back:\n"
+                                           << Desktop(*m_x).Describe().toStdString();
+}
+
 // Full screen and back, fifty times, under openbox, by the bar's button and
 // by Escape, with clicks and double clicks into the picture between: after
 // each way back the play area is inside the host's window again and shown,
@@ -410,33 +458,7 @@ TEST_P(OnTheDesktop, SpaceAfterAClickIntoAPlayWindowPausesAndResumes)
 class FullScreenUnderOpenbox : public EmbeddedOnADesktop {
 protected:
     void SetUp() override { ASSERT_NO_FATAL_FAILURE(Start(true)); }
-
-    static bool IsFullScreen(const Desktop &d)
-    {
-        for (const XWin &w : d.ProgramWindowsOutside())
-            if (w.place.width() >= kScreen.width() && w.place.height() >= kScreen.height())
-                return true;
-        return false;
-    }
-    // The keyboard focus is in the full-screen play area, as the click
-    // into it leaves it for the user's next key.
-    bool HasFocusInFullScreen() const
-    {
-        const Desktop d(*m_x);
-        const xcb_window_t focus = m_x->Focus();
-        for (const XWin &w : d.ProgramWindowsOutside())
-            if (w.id == focus || d.IsBelow(focus, w.id))
-                return true;
-        return false;
-    }
-    static bool IsBackInside(const Desktop &d)
-    {
-        return d.program && d.program->viewable && d.ProgramWindowsOutside().isEmpty() && d.PlaySurfacesInside() > 0;
-    }
-    // The harness's screen.
-    static constexpr QSize kScreen{1600, 1000};
 };
-constexpr QSize FullScreenUnderOpenbox::kScreen;
 
 TEST_F(FullScreenUnderOpenbox, FiftyTimesInAndBackEndInsideTheHost)
 {
