@@ -4,7 +4,7 @@
 #pragma once
 
 #include "CDispatchExe.h"
-#include "CWmRelease.h"
+#include "wmrelease/CWmRelease.h"
 
 #include "activeqt/QAxBindable.h"
 

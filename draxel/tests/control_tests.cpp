@@ -10,6 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
+#include <memory>
+#include <set>
+
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -121,6 +126,71 @@ TEST(Control, TwoControlsShareOneCallbackEachWithItsOwnId)
     EXPECT_NE(ids[0], ids[1]);
     EXPECT_NE(first.Dispatcher().ExePid(EXE_TYPE_PLAY), second.Dispatcher().ExePid(EXE_TYPE_PLAY))
         << "one program per control";
+}
+
+// What the X server tells of the root window's children, from a connection
+// of the test's own: the windows mapped as top-level windows.
+class RootWatch {
+public:
+    RootWatch() : m_connection(xcb_connect(nullptr, nullptr), &xcb_disconnect)
+    {
+        if (xcb_connection_has_error(m_connection.get()))
+            return;
+        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection.get())).data->root;
+        const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_change_window_attributes(m_connection.get(), m_root, XCB_CW_EVENT_MASK, &mask);
+        std::free(xcb_get_input_focus_reply(m_connection.get(), xcb_get_input_focus(m_connection.get()), nullptr));
+    }
+    bool Ok() const { return m_root != 0; }
+    // Every window mapped as a child of the root so far.
+    const std::set<xcb_window_t> &MappedAtRoot()
+    {
+        // A round trip: the notices of everything before it are in.
+        std::free(xcb_get_input_focus_reply(m_connection.get(), xcb_get_input_focus(m_connection.get()), nullptr));
+        while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection.get())) {
+            if ((event->response_type & 0x7f) == XCB_MAP_NOTIFY) {
+                const auto *map = reinterpret_cast<xcb_map_notify_event_t *>(event);
+                if (map->event == m_root)
+                    m_mapped.insert(map->window);
+            }
+            std::free(event);
+        }
+        return m_mapped;
+    }
+    bool IsViewable(xcb_window_t window) const
+    {
+        std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> attributes(
+            xcb_get_window_attributes_reply(m_connection.get(), xcb_get_window_attributes(m_connection.get(), window),
+                                            nullptr),
+            &std::free);
+        return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+    }
+
+private:
+    std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> m_connection;
+    xcb_window_t m_root = 0;
+    std::set<xcb_window_t> m_mapped;
+};
+
+// The program started by a host shows its window only once the host has it:
+// mapped first as a top-level window, a window manager would take it before
+// the host could. The control withdraws a window a manager holds, which
+// hides a program that maps at once under a manager; without one, the
+// root's notices show it.
+TEST(Control, TheProgramsWindowIsNeverMappedBeforeTheControlHasTakenItIn)
+{
+    RootWatch watch;
+    ASSERT_TRUE(watch.Ok()) << "no X display";
+    CVorla control;
+    control.resize(640, 480);
+    control.show();
+    ASSERT_TRUE(SpinUntil([&] { return control.Container() != nullptr; }));
+    const auto program = xcb_window_t(control.Dispatcher().GetWinID(EXE_TYPE_PLAY));
+    ASSERT_NE(program, 0u);
+    ASSERT_TRUE(SpinUntil([&] { return watch.IsViewable(program); })) << "the program's window is not shown";
+    EXPECT_EQ(watch.MappedAtRoot().count(program), 0u)
+        << "the program mapped its window as a top-level window before the control took it in";
+    control.OCX_Release();
 }
 
 } // namespace

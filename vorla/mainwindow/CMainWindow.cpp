@@ -26,6 +26,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QThreadPool>
 #include <QTimer>
@@ -397,6 +398,7 @@ bool CMainWindow::BuildMainWidget()
     m_pMainLayout->setContentsMargins(0, 0, 0, 0);
     m_pMainWidget->showNormal();
     connect(m_pMainWidget, &MainWidget::SigFullScreenChanged, this, &CMainWindow::ShowFullScreenState);
+    connect(m_pMainWidget, &MainWidget::SigKeyForMainWindow, this, [this](QKeyEvent *event) { keyPressEvent(event); });
     setCentralWidget(m_pMainWidget); // deletes the form's placeholder
     ui.centralWidget = m_pMainWidget;
     return true;

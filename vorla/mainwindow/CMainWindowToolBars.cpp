@@ -89,7 +89,7 @@ void CMainWindow::CreatePlaybackToolBar()
 
 void CMainWindow::ShowFullScreenState()
 {
-    const bool fullScreen = m_pMainWidget && m_pMainWidget->isFullScreen();
+    const bool fullScreen = m_pMainWidget && m_pMainWidget->isFullScreen() && !m_pMainWidget->IsLeavingFullScreen();
     GarrowInterface::SetTipWindow(fullScreen ? static_cast<QWidget *>(m_pMainWidget) : this, kTipAboveCentre);
     if (m_pMainToolBar)
         m_pMainToolBar->SetFullScreenChecked(fullScreen);
@@ -104,8 +104,11 @@ void CMainWindow::TogglePlayPauseOfSelected()
     // Space is ▶/❚❚: a stopped window plays again, as by the button.
     if (ReplayStoppedWnd(SelectedWnd()))
         return;
-    m_previewManger->PlaybackToolFunction(SelectedWnd(), kPlayPauseTool, !m_pPlaybackToolBar->IsPlayPauseChecked(),
-                                          m_bSyncPlay);
+    // The button follows at once, as a click on it would: the next Space
+    // reads it before the status timer has shown the pause.
+    const bool pause = !m_pPlaybackToolBar->IsPlayPauseChecked();
+    m_pPlaybackToolBar->SetPlayPauseChecked(pause);
+    m_previewManger->PlaybackToolFunction(SelectedWnd(), kPlayPauseTool, pause, m_bSyncPlay);
 }
 
 void CMainWindow::UpdatePlaybackStatus(int index, stPlayOperStatus *status)

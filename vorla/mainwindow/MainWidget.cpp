@@ -1,8 +1,25 @@
 #include "MainWidget.h"
 
+#include "wmrelease/CWmRelease.h"
+
+#include "tressic/Tressic.h"
+
+#include <QDeadlineTimer>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QScreen>
+#include <QTimer>
 #include <QWheelEvent>
+#include <QWindow>
 #include <QWindowStateChangeEvent>
+
+namespace {
+const char *kModule = "CVorla";
+// A manager lets go within milliseconds; past this the area is put back
+// anyway, so the way back never waits on a manager that does not answer.
+const int kWmReleaseMs = 1000;
+const int kWmReleasePollMs = 10;
+} // namespace
 
 MainWidget::MainWidget(QWidget *parent) : QWidget(parent)
 {
@@ -11,14 +28,64 @@ MainWidget::MainWidget(QWidget *parent) : QWidget(parent)
     show();
 }
 
+MainWidget::~MainWidget() = default;
+
 void MainWidget::EnterFullScreen()
 {
+    if (m_leaving)
+        return;
+    // The screen the main window is on; without a window manager nobody
+    // else sizes a full-screen window to it.
+    const QWindow *shown = window()->windowHandle();
+    const QScreen *screen = shown && shown->screen() ? shown->screen() : QGuiApplication::primaryScreen();
     setWindowFlags(Qt::Window);
+    if (screen)
+        setGeometry(screen->geometry());
     showFullScreen();
+    // Escape right away, without a click into it first.
+    activateWindow();
     TellFullScreenState();
 }
 
 void MainWidget::LeaveFullScreen()
+{
+    if (m_leaving)
+        return;
+    if (isWindow()) {
+        if (!m_wmRelease)
+            m_wmRelease = std::make_unique<CWmRelease>();
+        const auto wid = static_cast<uint32_t>(winId());
+        if (m_wmRelease->Check(wid) == CWmRelease::EState::Managed) {
+            m_leaving = true;
+            hide();
+            m_wmRelease->Withdraw(wid);
+            PutBackWhenReleased(++m_leaveTurn, QDeadlineTimer(kWmReleaseMs).deadline());
+            return;
+        }
+    }
+    PutBack();
+}
+
+void MainWidget::PutBackWhenReleased(quint64 turn, qint64 deadlineMs)
+{
+    QTimer::singleShot(kWmReleasePollMs, this, [this, turn, deadlineMs] {
+        if (turn != m_leaveTurn || !m_leaving)
+            return;
+        const bool expired = QDeadlineTimer(deadlineMs).hasExpired();
+        const auto state = m_wmRelease->Check(static_cast<uint32_t>(winId()));
+        if (state == CWmRelease::EState::Managed && !expired) {
+            PutBackWhenReleased(turn, deadlineMs);
+            return;
+        }
+        if (state == CWmRelease::EState::Managed)
+            TRESSIC_LOGF(TRESSIC_WARN, kModule, "full screen: still held by the window manager after %d ms",
+                         kWmReleaseMs);
+        m_leaving = false;
+        PutBack();
+    });
+}
+
+void MainWidget::PutBack()
 {
     setWindowFlags(Qt::SubWindow);
     showNormal();
@@ -27,7 +94,7 @@ void MainWidget::LeaveFullScreen()
 
 void MainWidget::TellFullScreenState()
 {
-    const bool fullScreen = isFullScreen();
+    const bool fullScreen = isFullScreen() && !m_leaving;
     if (fullScreen == m_toldFullScreen)
         return;
     m_toldFullScreen = fullScreen;
@@ -57,8 +124,16 @@ void MainWidget::changeEvent(QEvent *event)
 
 void MainWidget::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Escape && isFullScreen())
+    if (event->key() == Qt::Key_Escape && isFullScreen()) {
         LeaveFullScreen();
+        return;
+    }
+    // Inside the main window an ignored key goes on to it; a window of its
+    // own (full screen) is where keys stop, so they are handed over.
+    if (isWindow())
+        emit SigKeyForMainWindow(event);
+    else
+        event->ignore();
 }
 
 void MainWidget::showEvent(QShowEvent *event)

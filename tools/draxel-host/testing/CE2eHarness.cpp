@@ -57,6 +57,17 @@ QString NameOf(qint64 pid)
     return comm.open(QIODevice::ReadOnly) ? QString::fromUtf8(comm.readAll().trimmed()) : QString();
 }
 
+// Runs its arguments once openbox manages the screen (it names its check
+// window on the root window), at most 20 s later; openbox's files go to the
+// run's folder ($0).
+const char kWithWindowManager[] =
+    "mkdir -p \"$0/openbox\" && "
+    "XDG_CONFIG_HOME=\"$0/openbox\" XDG_CACHE_HOME=\"$0/openbox\" XDG_DATA_HOME=\"$0/openbox\" "
+    "openbox --sm-disable >\"$0/openbox.log\" 2>&1 & "
+    "n=0; until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do "
+    "n=$((n + 1)); if [ $n -gt 200 ]; then echo 'openbox did not start:' >&2; cat \"$0/openbox.log\" >&2; exit 97; fi; "
+    "sleep 0.1; done; exec \"$@\"";
+
 } // namespace
 
 CE2eHarness::CE2eHarness()
@@ -148,13 +159,11 @@ bool CE2eHarness::Start(const QStringList &hostArgs)
     m_host->setWorkingDirectory(root);
     // A session of its own, so that the X server, the host and the program
     // can be ended together.
-    QStringList args{QStringLiteral("xvfb-run"),
-                     QStringLiteral("-a"),
-                     QStringLiteral("-s"),
-                     QStringLiteral("-screen 0 1600x1000x24"),
-                     root + QStringLiteral("/draxel-host"),
-                     QStringLiteral("--timeout"),
-                     QStringLiteral("300000")};
+    QStringList args{QStringLiteral("xvfb-run"), QStringLiteral("-a"), QStringLiteral("-s"),
+                     QStringLiteral("-screen 0 1600x1000x24")};
+    if (m_bWindowManager)
+        args << QStringLiteral("sh") << QStringLiteral("-c") << QLatin1String(kWithWindowManager) << root;
+    args << root + QStringLiteral("/draxel-host") << QStringLiteral("--timeout") << QStringLiteral("300000");
     m_host->start(QStringLiteral("setsid"), args + hostArgs);
     if (!m_host->waitForStarted(10000)) {
         m_strWhy = QStringLiteral("the host did not start: %1").arg(m_host->errorString());

@@ -42,6 +42,11 @@ public:
     // An environment variable of the host and the program (before Start),
     // e.g. the simulated cloud's start-up fault file.
     void SetEnvironment(const QString &name, const QString &value);
+    // Runs a reparenting window manager (openbox) on the host's X server,
+    // as on a desktop (before Start). The host starts once the manager
+    // manages the screen; without openbox the host never starts, so a test
+    // that asks for it fails rather than runs without it.
+    void SetWindowManager(bool on) { m_bWindowManager = on; }
 
     // Starts the host reading its script from standard input.
     bool Start(const QStringList &hostArgs = {});
@@ -101,4 +106,5 @@ private:
     QString m_strWhy;
     bool m_bValid = false;
     bool m_bQuitSent = false;
+    bool m_bWindowManager = false;
 };

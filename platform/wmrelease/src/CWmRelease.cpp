@@ -1,4 +1,4 @@
-#include "CWmRelease.h"
+#include "wmrelease/CWmRelease.h"
 
 #include <QByteArray>
 #include <QGuiApplication>
