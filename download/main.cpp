@@ -7,6 +7,7 @@
 #include "CDownloaderInstance.h"
 #include "CDownloaderLifetime.h"
 #include "CQuitOnSignal.h"
+#include "LeavingTip.h"
 #include "fontmap/FontMap.h"
 #include "halvane/HalvaneSettings.h"
 #include "pellix/dialogs/CInfoDlg.h"
@@ -58,15 +59,10 @@ constexpr int kExitNoLock = 2;
 // quit signal ends it sooner); returns the exit code.
 int ShowLeavingTip(CDownloaderInstance::Start start, QApplication &app)
 {
-    const bool noLock = start == CDownloaderInstance::Start::NoLock;
-    Pellix::InfoTipsData tip;
-    tip.strInfo = noLock ? QStringLiteral("下载器无法确认只运行一个（状态文件夹不可用），已退出.")
-                         : QStringLiteral("下载器已在运行，但没有响应，请稍后再试.");
-    tip.iType = 0;
-    Pellix::CInfoDlg::ShowInformationAtScreenRightBottom_V3(tip);
-    QTimer::singleShot(Pellix::CInfoDlg::AutoCloseInterval(), &app, &QCoreApplication::quit);
+    downloader::ShowLeavingTip(start);
+    QTimer::singleShot(downloader::kLeavingTipMs, &app, &QCoreApplication::quit);
     app.exec();
-    return noLock ? kExitNoLock : kExitNoAnswer;
+    return start == CDownloaderInstance::Start::NoLock ? kExitNoLock : kExitNoAnswer;
 }
 
 } // namespace

@@ -678,6 +678,12 @@ private:
     void OnHandOffSent(const QJsonObject &task);
     void OnHandOffFailed(const QJsonObject &task, const QString &error);
     void OnHandOffNotFound(const QJsonObject &task);
+    // Whether the task is the one built last (the ranges before it may still
+    // be under way when it is reported).
+    bool IsLatestDownloadTask(const QJsonObject &task) const;
+    // A task still waiting for its days' allowed times is given up: told in
+    // the tip and the log.
+    void DropTaskAwaitingDays(const char *why);
     void EndDownloadHandOff();
     void StartDownloader();
     void ReportDownloadState();

@@ -212,6 +212,8 @@ void CMainWindow::slot_StartQDownload(QString strStartTime, QString strEndTime, 
     in.authAddr = authAddr.isEmpty() ? DefaultCloudAuthAddr() : authAddr;
     in.platAddr = platAddr.isEmpty() ? DefaultCloudPlatAddr() : platAddr;
 
+    // One task at a time waits for the page's allowed times.
+    DropTaskAwaitingDays("a newer range took its place while it waited for the page's allowed times");
     m_jsonDownloadTask = DownloadTaskRequest::Build(in, DownloadTaskRequest::NewTaskIndex());
     m_vecDownloadFrames.clear();
     m_vecDownloadDays.clear();
@@ -244,6 +246,24 @@ void CMainWindow::slot_StartQDownload(QString strStartTime, QString strEndTime, 
     }
 }
 
+void CMainWindow::DropTaskAwaitingDays(const char *why)
+{
+    if (m_vecDownloadDays.empty() || m_jsonDownloadTask.isEmpty())
+        return;
+    TRESSIC_LOGF(TRESSIC_WARN, kModule, "download task not delivered: %s: %s", why,
+                 DownloadTaskRequest::LogSummary(m_jsonDownloadTask).toUtf8().constData());
+    ShowPopupTip(QString::fromUtf8(kNoDownloader), kNoDownloaderTipMs);
+    m_jsonDownloadTask = QJsonObject();
+    m_vecDownloadDays.clear();
+    m_downloadDayLimits.Reset({});
+}
+
+bool CMainWindow::IsLatestDownloadTask(const QJsonObject &task) const
+{
+    const QString key = QStringLiteral("strTaskIndex");
+    return m_jsonDownloadTask.isEmpty() || m_jsonDownloadTask.value(key) == task.value(key);
+}
+
 void CMainWindow::EndDownloadDay(const QDate &day, const RecordFrameVector &allowed)
 {
     if (!m_downloadDayLimits.EndDay(day, allowed) || !m_downloadDayLimits.AllEnded())
@@ -264,8 +284,8 @@ void CMainWindow::StartDownload()
 
 void CMainWindow::OnHandOffSent(const QJsonObject &task)
 {
-    const QString index = task.value(QStringLiteral("strTaskIndex")).toString();
-    if (m_jsonDownloadTask.value(QStringLiteral("strTaskIndex")).toString() == index) {
+    const bool latest = IsLatestDownloadTask(task);
+    if (latest) {
         m_jsonDownloadTask = QJsonObject();
         m_vecDownloadFrames.clear();
     }
@@ -274,7 +294,8 @@ void CMainWindow::OnHandOffSent(const QJsonObject &task)
     webSendCtrlLog(task.value(QStringLiteral("iWndIndex")).toInt(), kPlayModePlayback, kCtrlLogDownload,
                    task.value(QStringLiteral("strStartTime")).toString(),
                    task.value(QStringLiteral("strEndTime")).toString());
-    EndDownloadHandOff();
+    if (latest)
+        EndDownloadHandOff();
 }
 
 void CMainWindow::EndDownloadHandOff()
@@ -297,7 +318,8 @@ void CMainWindow::OnHandOffFailed(const QJsonObject &task, const QString &error)
     // The task stays stored; the next StartDownload sends it again.
     TRESSIC_LOGF(TRESSIC_WARN, kModule, "download task not handed over (%s): %s", error.toUtf8().constData(),
                  DownloadTaskRequest::LogSummary(task).toUtf8().constData());
-    EndDownloadHandOff();
+    if (IsLatestDownloadTask(task))
+        EndDownloadHandOff();
 }
 
 void CMainWindow::OnHandOffNotFound(const QJsonObject &task)
@@ -306,5 +328,6 @@ void CMainWindow::OnHandOffNotFound(const QJsonObject &task)
     TRESSIC_LOGF(TRESSIC_WARN, kModule, "download program not found: %s",
                  DownloadTaskRequest::LogSummary(task).toUtf8().constData());
     ShowPopupTip(QString::fromUtf8(kNoDownloader), kNoDownloaderTipMs);
-    EndDownloadHandOff();
+    if (IsLatestDownloadTask(task))
+        EndDownloadHandOff();
 }

@@ -33,6 +33,7 @@ const char *kModule = "CVorla";
 
 CMainWindow::~CMainWindow()
 {
+    DropTaskAwaitingDays("the program quit while the task waited for the page's allowed times");
     if (m_pDownloadHandOff)
         m_pDownloadHandOff->Abandon();
     // Right-click tasks read the engine front end, deleted below.

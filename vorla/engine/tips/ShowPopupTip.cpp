@@ -23,13 +23,26 @@ GarrowInterface *TipInterface()
     return g_tip;
 }
 
-void ShowTipOfKind(int kind, const QString &text, int milliseconds)
+// The interface of the tips placed at a point of their own.
+GarrowInterface *PlacedTipInterface()
 {
-    GarrowInterface *tip = TipInterface();
+    static GarrowInterface *placed = nullptr;
+    if (!placed && TipInterface())
+        placed = GarrowInterface::GetGarrowInterface();
+    return placed;
+}
+
+void ShowTipOn(GarrowInterface *tip, int kind, const QString &text, int milliseconds)
+{
     if (!tip)
         return;
     const std::string local = win32::FromWide(win32::CP_ACP, text.toStdWString());
     tip->ShowTip(kind, "", "", local.c_str(), milliseconds);
+}
+
+void ShowTipOfKind(int kind, const QString &text, int milliseconds)
+{
+    ShowTipOn(TipInterface(), kind, text, milliseconds);
 }
 
 } // namespace
@@ -42,4 +55,13 @@ void ShowPopupTip(const QString &text, int milliseconds)
 void ShowFailureTip(const QString &text, int milliseconds)
 {
     ShowTipOfKind(GarrowInterface::kTipFailure, text, milliseconds);
+}
+
+void ShowFailureTipAt(const QString &text, int milliseconds, const QPoint &centre)
+{
+    GarrowInterface *tip = PlacedTipInterface();
+    if (!tip)
+        return;
+    tip->SetTipPos(centre.x(), centre.y());
+    ShowTipOn(tip, GarrowInterface::kTipFailure, text, milliseconds);
 }

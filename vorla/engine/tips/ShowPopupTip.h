@@ -2,6 +2,7 @@
 // the message-tip layer at its default point.
 #pragma once
 
+#include <QPoint>
 #include <QString>
 
 // Shows `text` for `milliseconds`. The tip interface is fetched on the first
@@ -12,3 +13,8 @@ void ShowPopupTip(const QString &text, int milliseconds);
 // The same in the look of a failure, for what the user asked for and did not
 // get.
 void ShowFailureTip(const QString &text, int milliseconds);
+
+// The failure look, centred at `centre` (global), for a tip about one part of
+// a dialog that the default point would cover. Its own tip interface, kept
+// like the default one: the default point stays as it was.
+void ShowFailureTipAt(const QString &text, int milliseconds, const QPoint &centre);

@@ -7,12 +7,15 @@
 #include "ShowPopupTip.h"
 #include "ui_ConfigPath.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QScrollBar>
 #include <QTemporaryFile>
+
+#include <algorithm>
 
 namespace {
 
@@ -244,10 +247,29 @@ void ConfigPath::OnSelectFile()
         return;
     const QString refusal = RefusalOf(chosen);
     if (!refusal.isEmpty()) {
-        ShowFailureTip(refusal, kRefusedTipMs);
+        // At the default point, the dialog's middle, it would cover the field.
+        QPoint centre;
+        if (RefusalTipCentre(&centre))
+            ShowFailureTipAt(refusal, kRefusedTipMs, centre);
+        else
+            ShowFailureTip(refusal, kRefusedTipMs);
         return;
     }
     edit->setText(chosen);
+}
+
+bool ConfigPath::RefusalTipCentre(QPoint *centre) const
+{
+    const QWidget *bar = m_pDialog ? m_pDialog->findChild<QWidget *>(QStringLiteral("m_pBottomBar")) : nullptr;
+    if (!bar || !bar->isVisible())
+        return false;
+    int buttonsLeft = bar->width();
+    for (const QAbstractButton *button : bar->findChildren<QAbstractButton *>()) {
+        if (button->isVisible())
+            buttonsLeft = std::min(buttonsLeft, button->x());
+    }
+    *centre = bar->mapToGlobal(QPoint(buttonsLeft / 2, bar->height() / 2));
+    return true;
 }
 
 void ConfigPath::OnOKClicked()

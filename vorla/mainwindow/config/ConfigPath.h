@@ -64,6 +64,9 @@ private:
     void SaveAlarmTypes();
     QStringList TickedTypes() const;
     QStringList StoredSlots() const;
+    // Where a refused folder's tip stands: on the dialog's button bar, left
+    // of its buttons, clear of the fields.
+    bool RefusalTipCentre(QPoint *centre) const;
 
     std::unique_ptr<Ui::ConfigPath> ui;
     QWidget *m_pDialog = nullptr;

@@ -87,6 +87,8 @@ CDownloadHandOff::~CDownloadHandOff()
     EndWorker();
     if (!m_task.isEmpty())
         LogNotDelivered(m_task, "the hand-off ended while it waited for the download program's window");
+    for (const Waiting &waiting : m_behind)
+        LogNotDelivered(waiting.task, "the hand-off ended while it waited behind an earlier task");
     if (m_sending > 0)
         TressicLog(TRESSIC_WARN, "CVorla", "%d download task(s) were being sent as the hand-off ended: not reported",
                    m_sending);
@@ -96,8 +98,8 @@ void CDownloadHandOff::EndWorker()
 {
     if (m_thread->isFinished())
         return;
-    // Behind the sends already queued, so that each of them runs (bounded)
-    // and reports.
+    // After the send under way, if any, so that it ends (bounded) and
+    // reports.
     QThread *thread = m_thread;
     QMetaObject::invokeMethod(
         m_worker, [thread] { thread->quit(); }, Qt::QueuedConnection);
@@ -108,6 +110,8 @@ void CDownloadHandOff::Abandon()
 {
     m_abandoned = true;
     m_retryTimer->stop();
+    // Those behind are told before the wait for the send under way.
+    DropBehind("the hand-off ended while it waited behind an earlier task");
     EndWorker();
     // The results of the sends that ended meanwhile, reported now.
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
@@ -115,8 +119,32 @@ void CDownloadHandOff::Abandon()
         return;
     const QJsonObject task = m_task;
     m_task = QJsonObject();
-    LogNotDelivered(task, "the hand-off ended while it waited for the download program's window");
+    Drop(task, "the hand-off ended while it waited for the download program's window");
+}
+
+void CDownloadHandOff::Drop(const QJsonObject &task, const char *why)
+{
+    LogNotDelivered(task, why);
     emit sigNotFound(task);
+}
+
+void CDownloadHandOff::DropBehind(const char *why)
+{
+    std::deque<Waiting> behind;
+    behind.swap(m_behind);
+    for (const Waiting &waiting : behind)
+        Drop(waiting.task, why);
+}
+
+void CDownloadHandOff::NextBehind()
+{
+    if (m_behind.empty() || !m_task.isEmpty() || m_sending > 0)
+        return;
+    m_task = m_behind.front().task;
+    m_senderId = m_behind.front().senderId;
+    m_behind.pop_front();
+    m_failedSearches = 0;
+    TryFind();
 }
 
 void CDownloadHandOff::LogNotDelivered(const QJsonObject &task, const char *why)
@@ -138,14 +166,30 @@ void CDownloadHandOff::SetSendTimeout(int ms)
 void CDownloadHandOff::Submit(const QJsonObject &task, quintptr senderId)
 {
     if (m_abandoned) {
-        LogNotDelivered(task, "the hand-off has ended");
-        emit sigNotFound(task);
+        Drop(task, "the hand-off has ended");
+        return;
+    }
+    const QString indexKey = QStringLiteral("strTaskIndex");
+    const auto sameTask = [&](const QJsonObject &other) { return other.value(indexKey) == task.value(indexKey); };
+    if (m_sending > 0 || !m_behind.empty()) {
+        // The same task again keeps its place; a new one waits its turn.
+        if (!m_task.isEmpty() && sameTask(m_task)) {
+            m_task = task;
+            m_senderId = senderId;
+            return;
+        }
+        for (Waiting &waiting : m_behind) {
+            if (sameTask(waiting.task)) {
+                waiting = {task, senderId};
+                return;
+            }
+        }
+        m_behind.push_back({task, senderId});
         return;
     }
     m_retryTimer->stop();
-    const QString indexKey = QStringLiteral("strTaskIndex");
-    if (!m_task.isEmpty() && m_task.value(indexKey) != task.value(indexKey))
-        LogNotDelivered(m_task, "a newer task took its place while it waited for the download program's window");
+    if (!m_task.isEmpty() && !sameTask(m_task))
+        Drop(m_task, "a newer task took its place while it waited for the download program's window");
     m_task = task;
     m_senderId = senderId;
     m_failedSearches = 0;
@@ -170,6 +214,8 @@ void CDownloadHandOff::TryFind()
         const QJsonObject task = m_task;
         m_task = QJsonObject();
         emit sigNotFound(task);
+        // The program is not there for those behind either.
+        DropBehind("the download program's window did not appear for the task before it");
         return;
     }
     const QJsonObject task = m_task;
@@ -190,6 +236,16 @@ void CDownloadHandOff::OnSendDone(QJsonObject task, bool ok, QString error)
         emit sigSent(task);
     else
         emit sigSendFailed(task, error);
+    // After the end, Abandon has told those behind.
+    if (m_abandoned)
+        return;
+    if (ok) {
+        NextBehind();
+        return;
+    }
+    // A program that let this send run out takes none now: those behind
+    // would each wait out their own bound.
+    DropBehind("the download program did not take the task before it");
 }
 
 #include "CDownloadHandOff.moc"

@@ -2,14 +2,18 @@
 // link. The program's window is looked for on the GUI thread; while it is
 // missing the search repeats on a timer (kRetryCount times, one interval
 // apart) and then gives up. The send itself runs on one worker thread,
-// in order, bounded by the send time-out, so a slow or hung download
-// program never blocks the GUI thread. Results come back on the GUI thread.
+// bounded by the send time-out, so a slow or hung download program never
+// blocks the GUI thread. Results come back on the GUI thread.
 //
-// Only the newest task is handled: a new Submit ends the retries of the
-// one before (a send already under way still reports); the one dropped so
-// is logged as not delivered. No task is dropped without a word: at release
-// or quit the owner calls Abandon, which reports a task still waiting for
-// the window as not found; one still held when the object goes is logged.
+// One send at a time: tasks submitted while one is under way wait behind
+// it, in order. A send that fails, or a window that never appears, means
+// the program takes no tasks now, so those waiting behind are reported at
+// once instead of each waiting out its own bound. While nothing is sent and
+// nothing waits, a new Submit ends the retries of the task before.
+// No task is dropped without a word: each one dropped is logged and
+// reported through sigNotFound; at release or quit the owner calls Abandon,
+// which reports every task still waiting; one still held when the object
+// goes is logged.
 #pragma once
 
 #include <QByteArray>
@@ -17,6 +21,7 @@
 #include <QObject>
 #include <QString>
 
+#include <deque>
 #include <memory>
 
 class QThread;
@@ -47,14 +52,15 @@ public:
 
     // Null link: the real one.
     explicit CDownloadHandOff(std::unique_ptr<Link> link = nullptr, QObject *parent = nullptr);
-    // Waits for a send under way (at most its bound); logs a task still
-    // waiting for the window as not delivered.
+    // Waits for a send under way (at most its bound); logs every task still
+    // waiting as not delivered.
     ~CDownloadHandOff() override;
 
     // The end of the hand-off (release or quit), while the owner can still
-    // tell the user: a send under way is waited for (at most its bound) and
-    // reported, a task still waiting for the window is reported through
-    // sigNotFound. Later tasks are reported the same way at once.
+    // tell the user: every task still waiting (for the window, or behind a
+    // send) is reported through sigNotFound, and a send under way is waited
+    // for (at most its bound) and reported. Later tasks are reported through
+    // sigNotFound at once.
     void Abandon();
 
     void SetRetryInterval(int ms);
@@ -69,13 +75,17 @@ public:
     bool IsSending() const { return m_sending > 0; }
     // Searches that failed for the current task.
     int FailedSearches() const { return m_failedSearches; }
+    // Tasks waiting behind a send under way or a search.
+    int WaitingBehind() const { return int(m_behind.size()); }
 
 signals:
     // The download program has taken the task.
     void sigSent(QJsonObject task);
     // The send failed or ran out of time.
     void sigSendFailed(QJsonObject task, QString error);
-    // The window did not appear after every retry.
+    // The task never reached the program: the window did not appear after
+    // every retry, a newer task took its place, the send before it failed,
+    // or the hand-off ended.
     void sigNotFound(QJsonObject task);
 
 private:
@@ -84,6 +94,12 @@ private:
     void OnSendDone(QJsonObject task, bool ok, QString error);
     // Stops the worker after the sends queued to it.
     void EndWorker();
+    // Takes the next waiting task, if any, and looks for the window.
+    void NextBehind();
+    // Logs and reports every task waiting behind.
+    void DropBehind(const char *why);
+    // Logs and reports one task that never reached the download program.
+    void Drop(const QJsonObject &task, const char *why);
     // Logs a task that never reached the download program.
     static void LogNotDelivered(const QJsonObject &task, const char *why);
 
@@ -93,6 +109,11 @@ private:
     QTimer *m_retryTimer = nullptr;
     QJsonObject m_task;
     quintptr m_senderId = 0;
+    struct Waiting {
+        QJsonObject task;
+        quintptr senderId;
+    };
+    std::deque<Waiting> m_behind;
     int m_failedSearches = 0;
     int m_sending = 0;
     int m_sendTimeoutMs = kDefaultSendTimeoutMs;

@@ -27,6 +27,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QTimer>
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -34,15 +35,18 @@
 #include <QDir>
 #include <QFile>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 #include <xcb/xproto.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -455,6 +459,61 @@ TEST_F(CMainWindowConfigTest, AFolderThatCannotBeKeptIsRefusedWithATip)
                 Ok();
                 EXPECT_EQ(Config()->GetSnapRootPath(), storedPics);
                 EXPECT_EQ(Config()->GetRecordRootPath(), storedVideos);
+            }
+            garrow_test::ExpireVisibleTips();
+            Dialog()->GetCloseBtn()->click();
+        }
+    }
+}
+
+// The refusal tip stands clear of the field it is about (its title, its
+// text and its button), of the other field and of the dialog's buttons, in
+// both layouts, with the dialog over the program's window as it opens; the
+// compact one is photographed with its tip.
+TEST_F(CMainWindowConfigTest, ARefusalTipLeavesItsFieldInView)
+{
+    const QString broken = m_folders.filePath(QStringLiteral("录像\n2026"));
+    ASSERT_TRUE(QDir().mkpath(broken));
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    W().setGeometry(screen);
+    W().show();
+    for (const bool alarmOverlay : {false, true}) {
+        for (const bool pictures : {true, false}) {
+            SCOPED_TRACE(std::string(alarmOverlay ? "full" : "compact") + (pictures ? ", snapshots" : ", recordings"));
+            Open(alarmOverlay, alarmOverlay ? 12 : 0);
+            // Over the middle of the program's window, kept on the screen.
+            QRect place(QPoint(), Dialog()->size());
+            place.moveCenter(W().geometry().center());
+            Dialog()->move(std::max(screen.left(), place.left()), std::max(screen.top(), place.top()));
+            QCoreApplication::processEvents();
+            garrow_test::ClearTipHistory();
+            m_chooser.answer = broken;
+            (pictures ? Form()->pBtnPic : Form()->pBtnVedio)->click();
+            const auto tips = garrow_test::TipHistory();
+            ASSERT_EQ(tips.size(), 1u);
+            const QRect tip = tips[0].geometry;
+            const auto onScreen = [](const QWidget *w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); };
+            for (const QWidget *part : std::initializer_list<const QWidget *>{
+                     Form()->label, Form()->lineEditPic, Form()->pBtnPic, Form()->label_2, Form()->lineEditVedio,
+                     Form()->pBtnVedio, Dialog()->GetConfirmBtn(), Dialog()->GetCancelBtn()}) {
+                EXPECT_FALSE(tip.intersects(onScreen(part)))
+                    << part->objectName().toStdString() << ": tip " << tip.x() << "," << tip.y() << " " << tip.width()
+                    << "x" << tip.height();
+            }
+            EXPECT_TRUE(onScreen(Dialog()).intersects(tip)) << "over the dialog it is about";
+            if (!alarmOverlay && !pictures) {
+                // The dialog as the user sees it, its tip in place.
+                QImage shot = Dialog()->grab().toImage();
+                for (QWidget *top : QApplication::topLevelWidgets()) {
+                    if (top->objectName() == QStringLiteral("GarrowTip") && top->isVisible()) {
+                        QPainter painter(&shot);
+                        painter.drawImage(top->geometry().topLeft() - onScreen(Dialog()).topLeft(),
+                                          top->grab().toImage());
+                    }
+                }
+                const QString dir = QDir::currentPath() + QStringLiteral("/screenshots");
+                QDir().mkpath(dir);
+                EXPECT_TRUE(shot.save(dir + QStringLiteral("/settings-refused-folder-tip.png")));
             }
             garrow_test::ExpireVisibleTips();
             Dialog()->GetCloseBtn()->click();

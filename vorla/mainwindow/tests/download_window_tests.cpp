@@ -600,6 +600,120 @@ TEST_F(CMainWindowDownloadTest, AHandOffStillWaitingAtQuitIsReportedNotDelivered
     EXPECT_TRUE(m_log->Contains("download task not delivered")) << m_log->Text();
 }
 
+// Ten ranges picked one after the other while the download program is
+// stopped (its window's socket there, nobody taking what comes): each ends
+// handed over or reported. The first one's send runs out at its bound and
+// is logged as not handed over; the nine behind it are reported in the tip
+// and the log without waiting out a bound each, at once or at quit. The
+// window's download state ends once, with the last.
+TEST_F(CMainWindowDownloadTest, TenRangesBehindAStoppedDownloadProgramEachEndHandedOverOrReported)
+{
+    for (const bool quit : {false, true}) {
+        SCOPED_TRACE(quit ? "quit at once" : "left running");
+        if (!m_window) {
+            MakeWindow();
+            m_window->SetDownloaderLauncherForTest(&m_launcher);
+        }
+        SilentWindow stopped(win32::WindowMessageSocketPath("下载中心"));
+        ASSERT_TRUE(stopped.ok());
+        // Long enough for every range to come back from the engine before
+        // the first send runs out.
+        W().DownloadHandOff()->SetSendTimeout(2000);
+        Settle();
+        {
+            std::lock_guard<std::mutex> lock(m_logMutex);
+            m_log.clear();
+        }
+        PlaybackChannel(0, 0);
+        const QDateTime now = QDateTime::currentDateTime();
+        // As the dialog gives them: each range's task comes from the window's
+        // engine.
+        for (int range = 0; range < 10; ++range)
+            W().SlotDateTimeRange(now.addSecs(-600 + range * 10), now.addSecs(-300 + range * 10));
+        ASSERT_TRUE(suite::SpinUntil([&] {
+            return W().DownloadHandOff()->IsSending() && W().DownloadHandOff()->WaitingBehind() == 9;
+        })) << "one send under way, nine ranges behind it";
+        EXPECT_TRUE(m_launcher.started.isEmpty()) << "its window is there";
+        const auto count = [this](const char *text) {
+            std::lock_guard<std::mutex> lock(m_logMutex);
+            int n = 0;
+            for (size_t at = m_log.find(text); at != std::string::npos; at = m_log.find(text, at + 1))
+                ++n;
+            return n;
+        };
+        const auto tips = [this] {
+            const auto all = Tips();
+            return int(std::count(all.begin(), all.end(), QStringLiteral("下载器未启动")));
+        };
+        if (quit)
+            m_window.reset();
+        else
+            ASSERT_TRUE(suite::SpinUntil([&] { return count("not handed over") > 0; }));
+        EXPECT_EQ(count("not handed over"), 1) << "only the first one was sent";
+        EXPECT_EQ(count("download task not delivered"), 9);
+        EXPECT_EQ(tips(), 9);
+        if (!quit) {
+            EXPECT_FALSE(Downloading());
+            EXPECT_EQ(DownloadStates(), std::vector<int>{0}) << "the state ends once, with the last range";
+        }
+    }
+}
+
+// Ten ranges picked one after the other for the "vashe" type, each waiting
+// for the page's allowed times: a range still waiting when the next one
+// comes gives way to it and is reported in the tip and the log; the last one
+// goes once its day is answered, or is reported the same way at quit.
+TEST_F(CMainWindowDownloadTest, TenRangesWaitingForThePagesAllowedTimesEachEndHandedOverOrReported)
+{
+    for (const bool quit : {false, true}) {
+        SCOPED_TRACE(quit ? "quit before the answer" : "the last one answered");
+        if (!m_window) {
+            MakeWindow();
+            m_window->SetDownloaderLauncherForTest(&m_launcher);
+        }
+        Init("vashe", "https://auth.example.com");
+        Receiver receiver;
+        Settle();
+        {
+            std::lock_guard<std::mutex> lock(m_logMutex);
+            m_log.clear();
+        }
+        PlaybackChannel(0, 0);
+        for (int range = 0; range < 10; ++range) {
+            const QByteArray begin = QStringLiteral("2026-03-01 10:%1:00").arg(range, 2, 10, QChar('0')).toUtf8();
+            const QByteArray end = QStringLiteral("2026-03-01 10:%1:30").arg(range, 2, 10, QChar('0')).toUtf8();
+            Answer(begin.constData(), end.constData());
+        }
+        EXPECT_EQ(Pending().PendingCount(), 1) << "only the last one's day is asked for";
+        const auto count = [this](const char *text) {
+            std::lock_guard<std::mutex> lock(m_logMutex);
+            int n = 0;
+            for (size_t at = m_log.find(text); at != std::string::npos; at = m_log.find(text, at + 1))
+                ++n;
+            return n;
+        };
+        const auto tips = [this] {
+            const auto all = Tips();
+            return int(std::count(all.begin(), all.end(), QStringLiteral("下载器未启动")));
+        };
+        EXPECT_EQ(count("download task not delivered"), 9);
+        EXPECT_EQ(tips(), 9);
+        if (quit) {
+            m_window.reset();
+            EXPECT_EQ(count("download task not delivered"), 10);
+            EXPECT_EQ(tips(), 10);
+            EXPECT_TRUE(receiver.messages.empty());
+            continue;
+        }
+        AnswerDay(QDate(2026, 3, 1), {});
+        ASSERT_TRUE(suite::SpinUntil([&] { return !receiver.messages.empty(); }));
+        QCoreApplication::processEvents();
+        ASSERT_EQ(receiver.messages.size(), 1u);
+        EXPECT_EQ(Task(receiver.messages.front()).value("strStartTime").toString(), "2026-03-01 10:09:00");
+        EXPECT_EQ(tips(), 9);
+    }
+}
+
 // The page's range starts a download program that is there but ends at
 // once with an error (a missing library): said as a failed start, as the
 // playback bar's button says it.

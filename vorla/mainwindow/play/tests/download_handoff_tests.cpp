@@ -192,6 +192,7 @@ public:
     std::atomic<int> searches{0};
     std::atomic<int> appearAt{0}; // search number that first finds the window; <0 never
     std::atomic<int> sends{0};
+    std::atomic<int> attempts{0}; // sends begun, whatever their end
     std::atomic<bool> hold{false};
     std::atomic<bool> fail{false};
     std::atomic<int> timeoutSeen{0};
@@ -207,6 +208,7 @@ public:
     bool Send(quintptr window, quintptr sender, const QByteArray &text, int timeoutMs, QString *error) override
     {
         EXPECT_EQ(window, 0x77u);
+        ++attempts;
         timeoutSeen = timeoutMs;
         if (hold && !release.tryAcquire(1, timeoutMs)) {
             *error = "timed out";
@@ -341,6 +343,51 @@ TEST_F(HandOffTest, SendsRunInOrder)
     EXPECT_EQ(sent[2], Task("3"));
 }
 
+// Ten ranges in a row to a program that takes no task (stopped): one send
+// runs out at its bound; the nine behind it are reported at once, in order,
+// without a send of their own each waiting out the bound.
+TEST_F(HandOffTest, TasksBehindASendThatRunsOutAreReportedWithoutTheirOwnSend)
+{
+    m_link->appearAt = 1;
+    m_link->hold = true;
+    m_handOff->SetSendTimeout(300);
+    const QStringList indices = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"};
+    for (const QString &index : indices)
+        m_handOff->Submit(Task(index.toUtf8().constData()), 1);
+    EXPECT_EQ(m_handOff->WaitingBehind(), 9);
+    ASSERT_TRUE(SpinUntil([&] { return !failed.empty(); }));
+    EXPECT_EQ(failed, std::vector<QJsonObject>{Task("1")});
+    ASSERT_EQ(notFound.size(), 9u) << "those behind, when the first one ran out";
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(notFound[i], Task(indices[i + 1].toUtf8().constData())) << i;
+    EXPECT_EQ(m_link->attempts, 1);
+    EXPECT_FALSE(m_handOff->IsSending());
+    EXPECT_EQ(m_handOff->WaitingBehind(), 0);
+
+    // A program that takes tasks again gets the next one.
+    m_link->hold = false;
+    m_handOff->Submit(Task("11"), 1);
+    ASSERT_TRUE(SpinUntil([&] { return !sent.empty(); }));
+    EXPECT_EQ(sent, std::vector<QJsonObject>{Task("11")});
+}
+
+// Behind a program that takes its tasks, ten in a row each arrive, in order,
+// one send at a time.
+TEST_F(HandOffTest, TenTasksInARowEachArriveOneSendAtATime)
+{
+    m_link->appearAt = 1;
+    std::vector<QJsonObject> tasks;
+    for (int i = 1; i <= 10; ++i) {
+        tasks.push_back(Task(QByteArray::number(i).constData()));
+        m_handOff->Submit(tasks.back(), 1);
+        EXPECT_LE(m_handOff->WaitingBehind() + (m_handOff->IsSending() ? 1 : 0), i);
+    }
+    ASSERT_TRUE(SpinUntil([&] { return sent.size() == tasks.size(); }));
+    EXPECT_EQ(sent, tasks);
+    EXPECT_TRUE(notFound.empty());
+    EXPECT_TRUE(failed.empty());
+}
+
 // Collects the log's warnings.
 struct Warnings : suite::LogCapture {
     Warnings() : LogCapture(AtLeast(TRESSIC_WARN)) {}
@@ -380,6 +427,31 @@ TEST_F(HandOffTest, AtTheEndASendUnderWayStillReports)
     ASSERT_EQ(failed.size(), 1u);
     EXPECT_EQ(failed[0], Task("a"));
     EXPECT_FALSE(m_handOff->IsSending());
+}
+
+// Quit while a send runs to a program that takes no task, ten ranges in a
+// row: the nine behind it are told at once, without a send each; only the
+// one under way is waited for (at most its bound) and reported.
+TEST_F(HandOffTest, AtTheEndTasksBehindASendAreReportedWithoutTheirOwnSend)
+{
+    Warnings log;
+    m_link->appearAt = 1;
+    m_link->hold = true;
+    m_handOff->SetSendTimeout(300);
+    for (int i = 1; i <= 10; ++i)
+        m_handOff->Submit(Task(QByteArray::number(i).constData()), 1);
+    m_handOff->Abandon();
+    EXPECT_EQ(m_link->attempts, 1);
+    EXPECT_EQ(failed, std::vector<QJsonObject>{Task("1")});
+    ASSERT_EQ(notFound.size(), 9u);
+    EXPECT_EQ(notFound.front(), Task("2"));
+    EXPECT_EQ(notFound.back(), Task("10"));
+    const std::string text = log.Text();
+    size_t lines = 0;
+    for (size_t at = text.find("download task not delivered"); at != std::string::npos;
+         at = text.find("download task not delivered", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 9u) << text;
 }
 
 TEST_F(HandOffTest, ATaskDroppedWithoutAnEndOrForANewerOneIsLogged)

@@ -3,6 +3,8 @@
 #include "MsgBoxPop.h"
 #include "NoticeSlide.h"
 
+#include "brantel/testing/TextContrast.h"
+
 #include "fontmap/FontMap.h"
 #include "suite/testing/SpinUntil.h"
 #include "win32/Process.h"
@@ -246,6 +248,24 @@ TEST_F(MsgBoxTest, TheRowsOfOneFileFitTheNoticeWithoutOverlap)
         if (second.isEmpty())
             shot.save(QDir::currentPath() + QStringLiteral("/screenshots/msgbox_one_file.png"));
         ExpectRowsFit();
+        QTest::mouseClick(Child<QToolButton>("m_closeBtn"), Qt::LeftButton);
+    }
+}
+
+// The file's name is as readable on the notice's ground as its other texts:
+// each reaches contrast 4.5, as drawn.
+TEST_F(MsgBoxTest, TheNameReadsLikeTheOtherTexts)
+{
+    for (const int kind : {MsgBoxPop::kPicture, MsgBoxPop::kRecording}) {
+        SCOPED_TRACE(kind);
+        notice->ShowNotice(kind, folder, kind == MsgBoxPop::kPicture ? QStringLiteral("cam1.png") : kLongName);
+        notice->resize(notice::kWidth, notice->height());
+        const QImage shot = notice->grab().toImage();
+        for (const char *text : {"m_fileNameLab", "m_openFileBtn", "m_openFilePatnBtn"}) {
+            QWidget *w = Child<QWidget>(text);
+            const QImage part = shot.copy(QRect(w->mapTo(notice, QPoint(0, 0)), w->size()));
+            EXPECT_GE(Brantel::testing::TextContrast(part), 4.5) << text;
+        }
         QTest::mouseClick(Child<QToolButton>("m_closeBtn"), Qt::LeftButton);
     }
 }
