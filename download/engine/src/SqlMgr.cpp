@@ -11,7 +11,6 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
-#include <QSettings>
 #include <QTemporaryDir>
 
 #include <cerrno>
@@ -609,15 +608,15 @@ void SqlMgr::adoptLegacy(int db)
         return;
     }
     // The older file was keyed with the key file beside it.
+    // Read by the same rules as the key file in use: a key holding a comma
+    // or a semicolon is the whole text.
     QByteArray passphrase;
+    QString value;
     const QByteArray keyNotOwn = NotOwnFileReason(LegacyKeyPath());
     if (!keyNotOwn.isEmpty())
         DL_LOG(TRESSIC_WARN, "key file of the program folder %s: not used\n", keyNotOwn.constData());
-    else if (QFile::exists(LegacyKeyPath()))
-        passphrase = QSettings(LegacyKeyPath(), QSettings::IniFormat)
-                         .value(QLatin1String(kKeyGroup) + QLatin1Char('/') + QLatin1String(kKeyNames[db]))
-                         .toString()
-                         .toUtf8();
+    else if (Appfun::ReadIniValue(LegacyKeyPath(), QLatin1String(kKeyGroup), QLatin1String(kKeyNames[db]), &value))
+        passphrase = value.toUtf8();
     if (passphrase.isEmpty())
         passphrase = db == DOWNLOAD_DB ? kDefaultDownloadKey : kDefaultFinishKey;
     QByteArray why;

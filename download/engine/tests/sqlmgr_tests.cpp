@@ -2,9 +2,9 @@
 #include "download/engine/SqlMgr.h"
 
 #include "AppDirTest.h"
+#include "suite/testing/LogCapture.h"
 #include "suite/testing/ScopedEnvironment.h"
 #include "suite/testing/ThreadObeysFileModes.h"
-#include "tressic/Tressic.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,7 +24,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -642,66 +641,59 @@ TEST_F(SqlMgrTest, OutsideReaderLeavesTheLogsOfARunningProgram)
 
 // An older version kept the databases in the program folder; their rows are
 // the user's tasks. The first start takes them over (with the key file
-// beside them) into the user's folder, once: the older files go.
+// beside them) into the user's folder, once: the older files go. A key is
+// the whole text after the equals sign, commas and semicolons included.
 TEST_F(SqlMgrTest, OlderFilesInTheProgramFolderAreTakenOverOnce)
 {
-    const QString app = dir.filePath("app"), state = dir.filePath("state");
-    ASSERT_TRUE(QDir().mkpath(app));
-    ASSERT_TRUE(QDir().mkpath(state));
-    UseFolder(app);
-    QFile key(app + "/" + SqlMgr::kKeyFileName);
-    ASSERT_TRUE(key.open(QIODevice::WriteOnly));
-    key.write("[Database]\nDownloadDbKey=11111111111111111111111111111111\n"
-              "FinishDbKey=22222222222222222222222222222222\n");
-    key.close();
-    SqlMgr *m = Open();
-    ASSERT_TRUE(m->insertData("u1", "unfinished 1", 0));
-    ASSERT_TRUE(m->insertData("u2", "unfinished 2", 0));
-    ASSERT_TRUE(m->insertData("f1", "finished 1", 1));
-    SqlMgr::releaseInstance();
-
-    SqlMgr::SetFolderForTest(state);
-    for (int start = 0; start < 2; ++start) {
-        SCOPED_TRACE(start == 0 ? "first start" : "second start");
-        m = Open();
-        EXPECT_EQ(All(0), (QStringList{"unfinished 1", "unfinished 2"}));
-        EXPECT_EQ(All(1), QStringList{"finished 1"});
-        EXPECT_EQ(m->dbPath(0), state + "/download.db");
-        for (const char *name : {"download.db", "finish.db", "DlDbKey.ini", "download.db-wal", "finish.db-wal"})
-            EXPECT_FALSE(QFile::exists(app + "/" + name)) << name;
-        // A task deleted after the take-over stays deleted.
-        if (start == 0) {
-            ASSERT_TRUE(m->insertData("u3", "unfinished 3", 0) && m->deleteData("u3", 0));
-        }
+    const struct {
+        const char *name;
+        const char *keyFile;
+    } rows[] = {
+        {"plain keys", "[Database]\nDownloadDbKey=11111111111111111111111111111111\n"
+                       "FinishDbKey=22222222222222222222222222222222\n"},
+        {"keys with a comma and a semicolon", "[Database]\nDownloadDbKey=1111111111111111,1111111111111111\n"
+                                              "FinishDbKey=2222222222222222;2222222222222222\n"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        QTemporaryDir root;
+        ASSERT_TRUE(root.isValid());
+        const QString app = root.filePath("app"), state = root.filePath("state");
+        ASSERT_TRUE(QDir().mkpath(app));
+        ASSERT_TRUE(QDir().mkpath(state));
+        UseFolder(app);
+        QFile key(app + "/" + SqlMgr::kKeyFileName);
+        ASSERT_TRUE(key.open(QIODevice::WriteOnly));
+        key.write(row.keyFile);
+        key.close();
+        SqlMgr *m = Open();
+        ASSERT_TRUE(m->insertData("u1", "unfinished 1", 0));
+        ASSERT_TRUE(m->insertData("u2", "unfinished 2", 0));
+        ASSERT_TRUE(m->insertData("f1", "finished 1", 1));
         SqlMgr::releaseInstance();
+
+        SqlMgr::SetFolderForTest(state);
+        for (int start = 0; start < 2; ++start) {
+            SCOPED_TRACE(start == 0 ? "first start" : "second start");
+            suite::LogCapture log;
+            m = Open();
+            EXPECT_EQ(All(0), (QStringList{"unfinished 1", "unfinished 2"}));
+            EXPECT_EQ(All(1), QStringList{"finished 1"});
+            EXPECT_EQ(m->dbPath(0), state + "/download.db");
+            for (const char *name : {"download.db", "finish.db", "DlDbKey.ini", "download.db-wal", "finish.db-wal"})
+                EXPECT_FALSE(QFile::exists(app + "/" + name)) << name;
+            EXPECT_FALSE(log.Contains("could not be taken over")) << log.Text();
+            // A task deleted after the take-over stays deleted.
+            if (start == 0) {
+                ASSERT_TRUE(m->insertData("u3", "unfinished 3", 0) && m->deleteData("u3", 0));
+            }
+            SqlMgr::releaseInstance();
+        }
     }
+    UseFolder(dir.path());
 }
 
 namespace {
-
-// The log lines written while this lives.
-class LogLines {
-public:
-    LogLines()
-    {
-        tressic::SetLogSinkForTest([this](int, const std::string &, const std::string &text) {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_text += text + '\n';
-        });
-    }
-    ~LogLines() { tressic::SetLogSinkForTest(nullptr); }
-    LogLines(const LogLines &) = delete;
-    LogLines &operator=(const LogLines &) = delete;
-    std::string Text()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_text;
-    }
-
-private:
-    std::mutex m_mutex;
-    std::string m_text;
-};
 
 QStringList Entries(const QString &folder)
 {
@@ -756,7 +748,7 @@ TEST_F(SqlMgrTest, TheTakeOverReadsWithoutWritingAndSaysWhatItLeaves)
         QStringList expected = c.taken;
         for (int start = 0; start < 2; ++start) {
             SCOPED_TRACE(start == 0 ? "first start" : "second start");
-            LogLines log;
+            suite::LogCapture log;
             {
                 // As any user meets the modes: root writes everywhere.
                 const suite::ThreadObeysFileModes modes;
@@ -770,9 +762,9 @@ TEST_F(SqlMgrTest, TheTakeOverReadsWithoutWritingAndSaysWhatItLeaves)
             SqlMgr::releaseInstance();
             EXPECT_EQ(Entries(app), before) << "nothing made or removed in the program folder";
             if (start == 0 || c.taken.isEmpty()) {
-                EXPECT_NE(log.Text().find(c.logged), std::string::npos) << log.Text();
+                EXPECT_TRUE(log.Contains(c.logged)) << log.Text();
             }
-            EXPECT_EQ(log.Text().find("could not be taken over"), std::string::npos) << log.Text();
+            EXPECT_FALSE(log.Contains("could not be taken over")) << log.Text();
             if (!expected.isEmpty())
                 expected = QStringList{"older 1"};
         }
@@ -801,7 +793,7 @@ int RunAsOtherUser(const QString &state, const std::function<bool()> &work)
     if (child < 0)
         return -1;
     if (child == 0) {
-        ::setenv("XDG_STATE_HOME", QFile::encodeName(state).constData(), 1);
+        const suite::ScopedEnvironment environment("XDG_STATE_HOME", QFile::encodeName(state).constData());
         if (::setgroups(0, nullptr) != 0 || ::setresgid(kOtherUser, kOtherUser, kOtherUser) != 0 ||
             ::setresuid(kOtherUser, kOtherUser, kOtherUser) != 0)
             _exit(3);
@@ -863,10 +855,9 @@ TEST_F(SqlMgrTest, AnotherUserLeavesTheFirstUsersTasksAlone)
     // The second user starts and quits: with no tasks, then with one.
     ASSERT_EQ(RunAsOtherUser(theirs,
                              [] {
-                                 LogLines log;
+                                 suite::LogCapture log;
                                  return StartAndQuit({}) &&
-                                        log.Text().find("download db of the program folder belongs to another user") !=
-                                            std::string::npos;
+                                        log.Contains("download db of the program folder belongs to another user");
                              }),
               0)
         << "the second user's program failed or did not say why it left the files (is the test folder open to "
@@ -917,14 +908,13 @@ TEST_F(SqlMgrTest, ProgramFolderFilesThatCannotBeReadAreLeftAlone)
     }
     SqlMgr::SetFolderForTest(state);
     {
-        LogLines log;
+        suite::LogCapture log;
         const suite::ThreadObeysFileModes modes;
         ASSERT_TRUE(modes.Active());
         ASSERT_TRUE(StartAndQuit({}));
         ASSERT_TRUE(StartAndQuit({"mine"}));
         EXPECT_EQ(Entries(app), files);
-        EXPECT_NE(log.Text().find("download db of the program folder could not be taken over (cannot be opened"),
-                  std::string::npos)
+        EXPECT_TRUE(log.Contains("download db of the program folder could not be taken over (cannot be opened"))
             << log.Text();
         m = Open();
         EXPECT_EQ(All(0), QStringList{"mine"});

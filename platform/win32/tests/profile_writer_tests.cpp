@@ -4,8 +4,9 @@
 #include "ProfileFixture.h"
 #include "win32/Profile.h"
 #include "suite/testing/ChildWait.h"
+#include "suite/testing/LogCapture.h"
+#include "suite/testing/ScopedEnvironment.h"
 #include "suite/testing/SpinUntil.h"
-#include "tressic/Tressic.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,8 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace fs = std::filesystem;
 using namespace win32;
@@ -142,17 +145,14 @@ TimedWrite WriteInChild(const std::string &file)
 {
     const std::string out = suite::RunInChild(
         [&] {
-            bool said = false;
-            tressic::SetLogSinkForTest([&](int level, const std::string &, const std::string &text) {
-                said = said || (level == TRESSIC_WARN && text.find(file) != std::string::npos);
-            });
+            suite::LogCapture warnings(suite::LogCapture::AtLevel(TRESSIC_WARN));
             const auto start = std::chrono::steady_clock::now();
             const bool ok = WritePrivateProfileString("Path", "RecordPath", "/new", file.c_str());
             const auto held = std::chrono::steady_clock::now() - start;
-            tressic::SetLogSinkForTest(nullptr);
+            warnings.Stop();
             return std::string(ok ? "written " : "refused ") +
                    std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(held).count()) +
-                   (said ? " said" : " silent");
+                   (warnings.Contains(file) ? " said" : " silent");
         },
         60000);
     std::istringstream in(out);
@@ -179,12 +179,18 @@ long QuickestOfWritesInChildren(const std::string &file)
     return quickest;
 }
 
+// Variables a writer process sets (name and value; a null value removes one).
+using Environment = std::vector<std::pair<const char *, const char *>>;
+
+const Environment kWithoutRuntimeFolderOrHome = {
+    {"XDG_RUNTIME_DIR", nullptr}, {"XDG_STATE_HOME", nullptr}, {"HOME", nullptr}};
+
 // One of two writers of a table row: the name it writes by (relative to the
 // test's folder), the account it runs as and its environment.
 struct WriterSide {
     std::string name = "Vorla.ini";
     uid_t uid = kThisUser;
-    std::function<void()> environment = [] {};
+    Environment environment = {};
 };
 
 // A writer process that writes `count` keys of its group and reports, write
@@ -198,7 +204,9 @@ public:
         m_pid = ::fork();
         if (m_pid == 0) {
             ::close(m_fds[0]);
-            side.environment();
+            suite::ScopedEnvironment environment;
+            for (const auto &variable : side.environment)
+                environment.Set(variable.first, variable.second);
             if (!EnterAs(dir, side.uid))
                 ::_exit(3);
             std::string told;
@@ -242,13 +250,6 @@ private:
     pid_t m_pid = -1;
 };
 
-void WithoutRuntimeFolderOrHome()
-{
-    ::unsetenv("XDG_RUNTIME_DIR");
-    ::unsetenv("XDG_STATE_HOME");
-    ::unsetenv("HOME");
-}
-
 // Two writers of kCount keys each at once: every write told written is in
 // the file; none is refused unless `mayRefuse` (a writer that waits for
 // another account's gives up after the short bound).
@@ -281,11 +282,8 @@ void ExpectBothLoseNothing(const fs::path &dir, const WriterSide &a, const Write
 TEST_F(ProfileFile, WritersInTwoProcessesLoseNothing)
 {
     const fs::path run = m_dir / "run";
-    const auto runtimeFolder = [run] {
-        ::setenv("XDG_RUNTIME_DIR", run.c_str(), 1);
-        ::unsetenv("XDG_STATE_HOME");
-        ::unsetenv("HOME");
-    };
+    const Environment runtimeFolder = {
+        {"XDG_RUNTIME_DIR", run.c_str()}, {"XDG_STATE_HOME", nullptr}, {"HOME", nullptr}};
     struct Row {
         const char *name;
         std::function<void()> lay;
@@ -294,8 +292,8 @@ TEST_F(ProfileFile, WritersInTwoProcessesLoseNothing)
         {"runtime folder as the session gives it", [] {}, {}, {}},
         {"no runtime folder and no home",
          [] {},
-         {"Vorla.ini", kThisUser, WithoutRuntimeFolderOrHome},
-         {"Vorla.ini", kThisUser, WithoutRuntimeFolderOrHome}},
+         {"Vorla.ini", kThisUser, kWithoutRuntimeFolderOrHome},
+         {"Vorla.ini", kThisUser, kWithoutRuntimeFolderOrHome}},
         {"runtime folder of mode 0500",
          [&] {
              fs::create_directory(run);
@@ -309,7 +307,7 @@ TEST_F(ProfileFile, WritersInTwoProcessesLoseNothing)
              fs::permissions(run, fs::perms(0700));
          },
          {"Vorla.ini", kThisUser, runtimeFolder},
-         {"Vorla.ini", kThisUser, WithoutRuntimeFolderOrHome}},
+         {"Vorla.ini", kThisUser, kWithoutRuntimeFolderOrHome}},
         {"one through a link, one by the file's own name",
          [&] {
              fs::create_directory(m_dir / "real");
