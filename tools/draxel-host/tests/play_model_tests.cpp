@@ -48,6 +48,7 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -130,6 +131,16 @@ std::string Text(const std::map<int, Model::Playback> &map)
     return out.str();
 }
 
+std::string Text(const std::set<int> &windows)
+{
+    std::ostringstream out;
+    out << "{";
+    for (const int w : windows)
+        out << " " << w;
+    out << " }";
+    return out.str();
+}
+
 std::string Compact(const QJsonObject &event)
 {
     return QJsonDocument(event).toJson(QJsonDocument::Compact).toStdString();
@@ -203,8 +214,7 @@ private:
         m_host->Send(ocx::kCmdShowWindow);
         if (m_host->WaitForEvent("FireInitResult").isEmpty())
             return "no start-up report";
-        const QJsonObject data{
-            {"quvexToken", "t"}, {"appKey", "k"}, {"userName", "model"}, {"supportChangLog", 1}};
+        const QJsonObject data{{"quvexToken", "t"}, {"appKey", "k"}, {"userName", "model"}, {"supportChangLog", 1}};
         m_host->SendPage("Init", QJsonObject{{"layout", kFirstKind}, {"response", QJsonObject{{"data", data}}}});
         m_model.kind[kLiveMode] = kFirstKind;
         m_model.windows = LayoutManager::GetWndCount(kFirstKind);
@@ -236,7 +246,7 @@ private:
         m_model.announced.clear();
         m_observed.clear();
         Observe();
-        m_groupSteps.clear();
+        m_groupSize = 0;
     }
 
     // The model's state at a moment the window's results could show it: a
@@ -246,7 +256,7 @@ private:
     // Before a step that needs the window to have taken the last one.
     std::string Unsettled()
     {
-        if (m_groupSteps.empty())
+        if (m_groupSize == 0)
             return std::string();
         const std::string why = Fence();
         Observe();
@@ -300,7 +310,7 @@ private:
             why = KnowLayout();
         if (!why.empty())
             return why;
-        m_groupSteps.push_back(s);
+        ++m_groupSize;
         Model &m = m_model;
         CMultiPlayWndManger *grid = m_window->Grid();
         // The grid makes windows as layouts need them and keeps them.
@@ -747,17 +757,9 @@ private:
             if (!why.empty())
                 return "the page got " + Compact(event) + ", which " + why + " (live " + Text(m_model.live) +
                        ", playbacks " + Text(m_model.playbacks) + ", selection reported for " +
-                       Text(AnnouncedMap()) + ")";
+                       Text(m_model.announced) + ")";
         }
         return std::string();
-    }
-
-    std::map<int, int> AnnouncedMap() const
-    {
-        std::map<int, int> out;
-        for (const int w : m_model.announced)
-            out[w] = 1;
-        return out;
     }
 
     QTemporaryDir m_appDir;
@@ -767,7 +769,7 @@ private:
     Model m_model;
     size_t m_eventsFrom = 0; // the first event of the group
     int m_texts = 0;
-    std::vector<Step> m_groupSteps;
+    int m_groupSize = 0; // steps sent since the window last settled
     std::vector<Snapshot> m_observed;
     std::map<int, int> m_expectLive;                 // window -> channel started in the group
     std::map<int, Model::Playback> m_expectPlayback; // window -> channel and day started in the group
@@ -871,8 +873,7 @@ const ScriptedSequence kScripted[] = {
     {"a channel the restore has still to bring back is not started twice",
      {Live(1), Live(2), Live(3), ModeStep(kPlaybackMode), ModeStep(kLiveMode, true), Live(3)}},
     {"a restore that closes a gap names each window's new channel",
-     {Of(Step::Layout, 6), Of(Step::MultiStart), Of(Step::CloseOne, 0), ModeStep(kPlaybackMode),
-      ModeStep(kLiveMode)}},
+     {Of(Step::Layout, 6), Of(Step::MultiStart), Of(Step::CloseOne, 0), ModeStep(kPlaybackMode), ModeStep(kLiveMode)}},
     {"playbacks asked for while a page of the pool starts each play their own day",
      {ModeStep(kPlaybackMode), Of(Step::MultiStart, 0, true), Playback(9, 6, true), Playback(2, 1)}},
     {"each playback comes back at its own day",
