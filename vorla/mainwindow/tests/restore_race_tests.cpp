@@ -301,6 +301,10 @@ TEST_F(CMainWindowRestoreRaceTest, SuccessesAfterACompactingRestoreNameWhatEachW
     Settle();
 
     ChangeModel(0);
+    // The restore's first window is busy from its start on: a window that
+    // looked free would take the page's next start.
+    ASSERT_TRUE(suite::SpinUntil([&] { return W().PlayMode() == 0; }));
+    EXPECT_NE(-1, State(0)) << "window 0 looks free while it connects";
     ExpectLiveViews({2, 3, 4, 5, 6, 7, 8, 9});
 }
 
