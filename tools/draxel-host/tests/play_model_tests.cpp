@@ -1,16 +1,21 @@
 // Random sequences of what the page and the user do with the play windows
-// (live and playback starts, closes, both stop-alls in both modes, mode
-// switches by the page and by the pipe, layouts, full screen, selection),
-// against the real window over the real pipe with the simulated cloud. A
-// small model says what plays in which window after each step; the window's
-// grid, its remembered channels, the engine's operators and the events the
-// page received must agree with it. A failing sequence is shrunk to the
-// shortest one that still fails, and printed with its seed.
+// (live and playback starts, pages of the pool, closes, both stop-alls in
+// both modes, mode switches by the page and by the pipe, layouts, full
+// screen, selection), against the real window over the real pipe with the
+// simulated cloud. About one step in five is followed at once by the next,
+// as a page sends its commands. A small model (PlayModel.h) says what plays
+// in which window after each step; the window's grid, its remembered
+// channels, the engine's operators and the events the page received must
+// agree with it: every "PlaySucess" and playback start names the channel
+// (and day) a window plays, and no event comes that the steps do not
+// explain. A failing sequence is shrunk to the shortest one that still
+// fails, and printed with its seed. Scripted sequences run beside the seeds.
 //
 // SUITE_PLAY_MODEL_SEEDS=<n> runs n more seeds (from SUITE_TEST_SEED, or a
 // fresh one), SUITE_PLAY_MODEL_STEPS=<n> makes each sequence that long.
 #include "AllDayCatalogue.h"
 #include "CInProcessHost.h"
+#include "PlayModel.h"
 
 #include "CMainToolBar.h"
 #include "CMainWindow.h"
@@ -19,7 +24,6 @@
 #include "CSinglePlayWnd.h"
 #include "CplaybackToolBar.h"
 #include "EngineWait.h"
-#include "LayoutManager.h"
 #include "PreviewManager.h"
 #include "halvane/Catalogue.h"
 #include "proto/Commands.h"
@@ -30,6 +34,7 @@
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -43,7 +48,6 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
-#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -51,20 +55,30 @@
 
 namespace {
 
+using playmodel::kLiveMode;
+using playmodel::kPlaybackMode;
+using playmodel::Model;
+using playmodel::Snapshot;
+using playmodel::Step;
+
 const char kSerial[] = "MODEL0001";
-constexpr int kChannels = 6;
-constexpr int kLiveMode = 0;
-constexpr int kPlaybackMode = 1;
-// Kinds of several windows each: the one-window kind plays by rules of its own.
-const int kKinds[] = {2, 3, 6, 12};
+const char kStoreId[] = "MOD";
+// Enough for a page of nine windows and more, so the pool pages on.
+constexpr int kChannels = 16;
 constexpr int kFirstKind = 2;
 // Seeds CI runs, and the length of each sequence.
 const unsigned kFixedSeeds[] = {11, 23, 37, 41, 59, 71};
 constexpr int kDefaultSteps = 60;
 constexpr int kSettleMs = 20000;
-// Shrinking a failure re-runs its sequence many times; it stops after this.
-constexpr int kShrinkBudgetMs = 240000;
+// Gaps of the chains of starts: long enough that the next command meets
+// the chain running, short enough for the run's time.
+constexpr int kPoolGapMs = 10;
+constexpr int kRestoreGapMs = 10;
+// Shrinking a failure re-runs its sequence many times; the shrinking of all
+// failures of a test stops after this, so a run with many stays in its time.
+constexpr int kShrinkBudgetMs = 120000;
 constexpr int kCtrlStarted = 0;
+const char kPoolCallBack[] = "GetChannelsByPageResult";
 
 int EnvNumber(const char *name, int fallback)
 {
@@ -77,197 +91,49 @@ QString ChannelId(int channel)
     return QStringLiteral("%1-%2").arg(kSerial).arg(channel);
 }
 
+int ChannelOf(const QString &channelId)
+{
+    return channelId.startsWith(QLatin1String(kSerial)) ? channelId.section('-', -1).toInt() : -1;
+}
+
+QDate DayOf(int daysAgo)
+{
+    return QDate::currentDate().addDays(-daysAgo);
+}
+
 // One store, one recorder whose channels record all day, every day.
 std::string CatalogueJson()
 {
     return e2e::AllDayCatalogue(
-               {"MOD", QStringLiteral("模型店"), kSerial, "NVR-8", QStringLiteral("模型%1"), kChannels})
+               {kStoreId, QStringLiteral("模型店"), kSerial, "NVR-16", QStringLiteral("模型%1"), kChannels})
         .toStdString();
 }
 
-// One step. Its numbers are read against the state it meets (the k-th
-// playing window, the k-th window in view), so any part of a sequence is a
-// sequence too.
-struct Step {
-    enum Kind {
-        LiveStart,      // a: channel
-        PlaybackStart,  // a: channel, b: days ago (0: today's normal playback)
-        CloseOne,       // a: which playing window in view
-        StopAllPreview, // pipe: the control's call, else the page's command
-        StopAllPlayback,
-        CloseAllBar, // the current bar's close-all button
-        Mode,        // a: the mode
-        Layout,      // a: the kind
-        FullScreen,
-        Select, // a: which window in view
-        GetLayout,
-    } kind = GetLayout;
-    int a = 0;
-    int b = 0;
-    bool pipe = false;
-
-    std::string Describe() const
-    {
-        const char *by = pipe ? " (pipe)" : " (page)";
-        std::ostringstream out;
-        switch (kind) {
-        case LiveStart:
-            out << "live start of channel " << a << by;
-            break;
-        case PlaybackStart:
-            out << "playback of channel " << a << ", days ago: " << b << by;
-            break;
-        case CloseOne:
-            out << "close of playing window #" << a;
-            break;
-        case StopAllPreview:
-            out << "stop all live views" << by;
-            break;
-        case StopAllPlayback:
-            out << "stop all playbacks" << by;
-            break;
-        case CloseAllBar:
-            out << "the bar's close-all";
-            break;
-        case Mode:
-            out << "mode " << a << by;
-            break;
-        case Layout:
-            out << "layout " << a;
-            break;
-        case FullScreen:
-            out << "full screen toggled";
-            break;
-        case Select:
-            out << "click on window #" << a;
-            break;
-        case GetLayout:
-            out << "GetLayout";
-            break;
-        }
-        return out.str();
-    }
-};
-
-std::vector<Step> MakeSequence(unsigned seed, int length)
-{
-    std::mt19937 random(seed);
-    auto pick = [&random](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
-    std::vector<Step> steps;
-    for (int i = 0; i < length; ++i) {
-        Step s;
-        const int roll = pick(100);
-        s.pipe = pick(2) == 1;
-        if (roll < 22) {
-            s.kind = Step::LiveStart;
-            s.a = 1 + pick(kChannels);
-        } else if (roll < 42) {
-            s.kind = Step::PlaybackStart;
-            s.a = 1 + pick(kChannels);
-            s.b = pick(3);
-        } else if (roll < 50) {
-            s.kind = Step::CloseOne;
-            s.a = pick(16);
-        } else if (roll < 56) {
-            s.kind = Step::StopAllPreview;
-        } else if (roll < 62) {
-            s.kind = Step::StopAllPlayback;
-        } else if (roll < 66) {
-            s.kind = Step::CloseAllBar;
-        } else if (roll < 78) {
-            s.kind = Step::Mode;
-            s.a = pick(2);
-        } else if (roll < 86) {
-            s.kind = Step::Layout;
-            s.a = kKinds[pick(4)];
-        } else if (roll < 89) {
-            s.kind = Step::FullScreen;
-        } else if (roll < 96) {
-            s.kind = Step::Select;
-            s.a = pick(16);
-        } else {
-            s.kind = Step::GetLayout;
-        }
-        steps.push_back(s);
-    }
-    return steps;
-}
-
-std::string Describe(const std::vector<Step> &steps)
+std::string Text(const std::map<int, int> &map)
 {
     std::ostringstream out;
-    for (size_t i = 0; i < steps.size(); ++i)
-        out << "  " << i << ": " << steps[i].Describe() << "\n";
+    out << "{";
+    for (const auto &entry : map)
+        out << " " << entry.first << ":" << entry.second;
+    out << " }";
     return out.str();
 }
 
-// What plays where, by the rules the page and the user rely on.
-struct Model {
-    struct Playback {
-        int channel = 0;
-        int daysAgo = 0;
-        bool operator==(const Playback &o) const { return channel == o.channel && daysAgo == o.daysAgo; }
-    };
-    int mode = kLiveMode;
-    std::map<int, int> kind; // the layout kind of each mode, once known
-    int windows = 0;         // windows the grid has made
-    int selected = 0;
-    bool awaitingIdle = false; // the selection stayed on a busy window
-    std::map<int, int> live;   // window -> channel
-    std::map<int, Playback> playbacks;
+std::string Text(const std::map<int, Model::Playback> &map)
+{
+    std::ostringstream out;
+    out << "{";
+    for (const auto &entry : map)
+        out << " " << entry.first << ":" << entry.second.channel << "@"
+            << DayOf(entry.second.daysAgo).toString("MM-dd").toStdString();
+    out << " }";
+    return out.str();
+}
 
-    int Count() const { return LayoutManager::GetWndCount(kind.at(mode)); }
-    bool Shown(int w) const { return w >= 0 && w < Count(); }
-    bool Busy(int w) const { return mode == kLiveMode ? live.count(w) > 0 : playbacks.count(w) > 0; }
-    bool Idle(int w) const { return Shown(w) && !Busy(w); }
-    void Choose(int w)
-    {
-        selected = w;
-        awaitingIdle = false;
-    }
-    void SelectNextIdle()
-    {
-        for (int step = 1; step < windows; ++step) {
-            const int w = (selected + step) % windows;
-            if (Idle(w)) {
-                Choose(w);
-                return;
-            }
-        }
-        awaitingIdle = true;
-    }
-    int StartWnd()
-    {
-        if (awaitingIdle && !Idle(selected))
-            SelectNextIdle();
-        if (Shown(selected))
-            return selected;
-        int first = -1;
-        for (int w = 0; w < windows && first < 0; ++w)
-            first = Idle(w) ? w : -1;
-        Choose(first < 0 ? 0 : first);
-        return selected;
-    }
-    void ApplyLayout(int k)
-    {
-        kind[mode] = k;
-        windows = std::max(windows, LayoutManager::GetWndCount(k));
-    }
-    int LiveWndOf(int channel) const
-    {
-        for (const auto &entry : live)
-            if (entry.second == channel)
-                return entry.first;
-        return -1;
-    }
-    int PlaybackWndOf(int channel) const
-    {
-        for (const auto &entry : playbacks)
-            if (entry.second.channel == channel)
-                return entry.first;
-        return -1;
-    }
-};
+std::string Compact(const QJsonObject &event)
+{
+    return QJsonDocument(event).toJson(QJsonDocument::Compact).toStdString();
+}
 
 // One run of a sequence: a fresh window linked to a fresh fixture.
 class ModelRun {
@@ -306,16 +172,18 @@ public:
         f.why = Start();
         if (!f.why.empty())
             return f;
+        BeginGroup();
         for (size_t i = 0; i < steps.size(); ++i) {
             f.why = Apply(steps[i]);
+            if (f.why.empty() && steps[i].noWait && i + 1 < steps.size())
+                continue;
             if (f.why.empty())
-                f.why = Fence();
-            if (f.why.empty())
-                f.why = Check();
+                f.why = Settle();
             if (!f.why.empty()) {
                 f.step = int(i);
                 return f;
             }
+            BeginGroup();
         }
         return f;
     }
@@ -325,24 +193,31 @@ private:
     {
         if (!m_bCatalogue || !m_appDir.isValid() || !m_host->IsServing())
             return "the fixture did not start";
+        // The page answers the pool's requests here, when the step says.
+        m_host->Page().SetFault(kPoolCallBack, EPageFault::Drop);
         m_window = std::make_unique<CMainWindow>();
         if (!m_host->WaitConnected())
             return "the window did not link to the fixture's pipe";
-        m_window->SetLiveStartGapsForTest(0, 0);
-        m_window->SetPlaybackStartGapsForTest(0, 0);
+        m_window->SetLiveStartGapsForTest(kPoolGapMs, kRestoreGapMs);
+        m_window->SetPlaybackStartGapsForTest(kPoolGapMs, kRestoreGapMs);
         m_host->Send(ocx::kCmdShowWindow);
         if (m_host->WaitForEvent("FireInitResult").isEmpty())
             return "no start-up report";
-        const QJsonObject data{{"quvexToken", "t"}, {"appKey", "k"}, {"userName", "model"}};
+        const QJsonObject data{
+            {"quvexToken", "t"}, {"appKey", "k"}, {"userName", "model"}, {"supportChangLog", 1}};
         m_host->SendPage("Init", QJsonObject{{"layout", kFirstKind}, {"response", QJsonObject{{"data", data}}}});
         m_model.kind[kLiveMode] = kFirstKind;
         m_model.windows = LayoutManager::GetWndCount(kFirstKind);
-        return Check();
+        std::string why = Check();
+        if (why.empty())
+            why = Fence();
+        m_eventsFrom = m_host->EventCount();
+        return why;
     }
 
     // The window takes the pipe's commands in their order: once the layout's
     // answer to a command sent after the step has come, the step's own
-    // command has been handled.
+    // command has been handled (and what it deferred behind that command).
     std::string Fence()
     {
         const size_t from = m_host->EventCount();
@@ -352,10 +227,51 @@ private:
                                                                                : std::string();
     }
 
+    // A group is the steps sent one after the other without waiting; it
+    // starts from a settled window.
+    void BeginGroup()
+    {
+        m_expectLive.clear();
+        m_expectPlayback.clear();
+        m_model.announced.clear();
+        m_observed.clear();
+        Observe();
+        m_groupSteps.clear();
+    }
+
+    // The model's state at a moment the window's results could show it: a
+    // command sent right after another runs before any result between them.
+    void Observe() { m_observed.push_back(Snapshot{m_model.mode, m_model.live, m_model.playbacks}); }
+
+    // Before a step that needs the window to have taken the last one.
+    std::string Unsettled()
+    {
+        if (m_groupSteps.empty())
+            return std::string();
+        const std::string why = Fence();
+        Observe();
+        return why;
+    }
+
+    // The first visit of a mode takes the layout the window keeps for it.
+    std::string KnowLayout()
+    {
+        if (m_model.kind.count(m_model.mode))
+            return std::string();
+        const bool known = suite::SpinUntil(
+            [&] { return m_window->PlayMode() == m_model.mode && !m_window->IsStartingLiveViews(); }, kSettleMs);
+        if (!known)
+            return "the window never reached the mode's layout";
+        m_model.ApplyLayout(m_window->Grid()->GetLayoutType());
+        ReplayRestoreSelection();
+        Observe();
+        return std::string();
+    }
+
     QString StartText(int channel, int daysAgo, bool playback)
     {
         QJsonObject data{{"storeName", "模型店"},
-                         {"storeId", "MOD"},
+                         {"storeId", kStoreId},
                          {"deviceSerial", kSerial},
                          {"channelNo", channel},
                          {"channelName", QStringLiteral("模型%1").arg(channel)},
@@ -364,7 +280,7 @@ private:
                          // Each start is a text of its own: a repeat would be dropped.
                          {"seq", ++m_texts}};
         if (playback && daysAgo > 0) {
-            const QString day = QDate::currentDate().addDays(-daysAgo).toString("yyyy-MM-dd");
+            const QString day = DayOf(daysAgo).toString("yyyy-MM-dd");
             data.insert("startTime", day + " 00:00:00");
             data.insert("endTime", day + " 23:59:59");
         }
@@ -379,13 +295,16 @@ private:
 
     std::string Apply(const Step &s)
     {
-        m_stepFrom = m_host->EventCount();
-        m_expectLive.clear();
-        m_expectPlayback.clear();
+        std::string why = s.Direct() ? Unsettled() : std::string();
+        if (why.empty())
+            why = KnowLayout();
+        if (!why.empty())
+            return why;
+        m_groupSteps.push_back(s);
         Model &m = m_model;
         CMultiPlayWndManger *grid = m_window->Grid();
         // The grid makes windows as layouts need them and keeps them.
-        m.windows = grid->WndCount();
+        m.windows = std::max(m.windows, grid->WndCount());
         bool sent = true;
         switch (s.kind) {
         case Step::LiveStart: {
@@ -397,13 +316,13 @@ private:
             const int target = m.StartWnd();
             const int playing = m.LiveWndOf(s.a);
             if (playing >= 0 && m.Shown(playing)) {
-                m.Choose(playing);
+                m.Choose(playing, true);
                 break;
             }
             if (playing >= 0)
                 m.live.erase(playing);
             m.live[target] = s.a;
-            m.SelectNextIdle();
+            m.SelectNextIdle(true);
             m_expectLive[target] = s.a;
             break;
         }
@@ -422,12 +341,14 @@ private:
             const int wnd = playing >= 0 ? playing : target;
             m.playbacks[wnd] = {s.a, s.b};
             if (playing >= 0 || s.b > 0)
-                m.Choose(wnd);
+                m.Choose(wnd, true);
             else
-                m.SelectNextIdle();
-            m_expectPlayback[wnd] = s.a;
+                m.SelectNextIdle(true);
+            m_expectPlayback[wnd] = {s.a, s.b};
             break;
         }
+        case Step::MultiStart:
+            return StartPoolPage();
         case Step::CloseOne: {
             std::vector<int> shown;
             for (int w = 0; w < m.Count(); ++w)
@@ -437,7 +358,7 @@ private:
                 return std::string();
             const int w = shown[size_t(s.a) % shown.size()];
             emit grid->Wnd(w)->SigClickedClose(w);
-            m.Choose(w);
+            m.Choose(w, true);
             if (m.mode == kLiveMode)
                 m.live.erase(w);
             else
@@ -450,62 +371,38 @@ private:
             m.live.clear();
             if (m.mode == kPlaybackMode)
                 m.playbacks.clear();
-            m.Choose(0);
+            m.Choose(0, true);
             break;
         case Step::StopAllPlayback:
             sent = s.pipe ? m_host->Send(ocx::kCmdStopAllPlayback) : SendPage("StopAllPlayback");
             m.playbacks.clear();
+            // The next start fills the first window; the page is not told.
             if (m.mode == kPlaybackMode)
-                m.Choose(0);
+                m.Choose(0, false);
             break;
         case Step::CloseAllBar:
             if (m.mode == kLiveMode) {
-                // The bar closes each window with an operator, then selects the
-                // first; a start refused for a channel playing elsewhere may
-                // have left an operator without channel.
+                // The bar closes each window with an operator, selecting it,
+                // then selects the first; a start refused for a channel
+                // playing elsewhere may have left an operator without channel.
                 std::list<std::pair<int, CPlayOper *>> opers;
                 m_window->PreviewMgr()->GetPlayOperList(opers);
                 emit m_window->MainToolBar()->SigMainToolBtns(CMainToolBar::kCloseAll, true);
+                for (const auto &oper : opers)
+                    m.announced.insert(oper.first);
                 if (!opers.empty())
-                    m.Choose(0);
+                    m.Choose(0, true);
                 m.live.clear();
             } else {
                 emit m_window->PlaybackToolBar()->SigPlaybackToolBtns(CplaybackToolBar::kCloseAll, true);
                 m.playbacks.clear();
             }
             break;
-        case Step::Mode: {
+        case Step::Mode:
             sent = s.pipe ? m_host->Send(ocx::kCmdChangeMode, std::string(), s.a)
                           : SendPage("ChangeModel", QJsonObject{{"model", s.a}});
-            if (s.a == m.mode)
-                break;
-            m.mode = s.a;
-            m.Choose(0);
-            // What played when the mode was left comes back in the first
-            // windows, in window order.
-            if (m.mode == kLiveMode) {
-                std::map<int, int> back;
-                for (const auto &entry : m.live)
-                    back[int(back.size())] = entry.second;
-                m.live.clear();
-                m_expectLive = back;
-                for (const auto &entry : back) {
-                    m.live[entry.first] = entry.second;
-                    m_restoreSteps.push_back(entry.first);
-                }
-            } else {
-                std::map<int, Model::Playback> back;
-                for (const auto &entry : m.playbacks)
-                    back[int(back.size())] = entry.second;
-                m.playbacks.clear();
-                for (const auto &entry : back) {
-                    m.playbacks[entry.first] = entry.second;
-                    m_expectPlayback[entry.first] = entry.second.channel;
-                    m_restoreSteps.push_back(entry.first);
-                }
-            }
+            SwitchMode(s.a);
             break;
-        }
         case Step::Layout:
             sent = SendPage("OPen_SetLayout", QJsonObject{{"Layout", s.a}});
             m.ApplyLayout(s.a);
@@ -519,7 +416,7 @@ private:
         case Step::Select: {
             const int w = s.a % m.Count();
             emit grid->Wnd(w)->SigMouseEvent(w, MOUSE_LEFT_PRESS);
-            m.Choose(w);
+            m.Choose(w, true);
             break;
         }
         case Step::GetLayout:
@@ -531,15 +428,47 @@ private:
         return std::string();
     }
 
+    void SwitchMode(int mode)
+    {
+        Model &m = m_model;
+        if (mode == m.mode)
+            return;
+        m.mode = mode;
+        m.Choose(0, false);
+        // What played when the mode was left comes back in the first
+        // windows, in window order.
+        if (m.mode == kLiveMode) {
+            std::map<int, int> back;
+            for (const auto &entry : m.live)
+                back[int(back.size())] = entry.second;
+            m.live = back;
+            for (const auto &entry : back) {
+                m_expectLive[entry.first] = entry.second;
+                m_restoreSteps.push_back(entry.first);
+            }
+        } else {
+            std::map<int, Model::Playback> back;
+            for (const auto &entry : m.playbacks)
+                back[int(back.size())] = entry.second;
+            m.playbacks = back;
+            for (const auto &entry : back) {
+                m_expectPlayback[entry.first] = entry.second;
+                m_restoreSteps.push_back(entry.first);
+            }
+        }
+        if (m.kind.count(m.mode))
+            ReplayRestoreSelection();
+    }
+
     // The restore of a mode starts each remembered channel and moves the
-    // selection on after each: replayed here once the mode is known.
+    // selection on after each, telling the page.
     void ReplayRestoreSelection()
     {
-        if (m_restoreSteps.empty())
-            return;
         Model &m = m_model;
         const std::map<int, int> live = m.live;
         const std::map<int, Model::Playback> playbacks = m.playbacks;
+        if (m_restoreSteps.empty())
+            return;
         if (m.mode == kLiveMode)
             m.live.clear();
         else
@@ -549,14 +478,92 @@ private:
                 m.live[w] = live.at(w);
             else
                 m.playbacks[w] = playbacks.at(w);
-            m.SelectNextIdle();
+            m.SelectNextIdle(true);
         }
         m_restoreSteps.clear();
+    }
+
+    // The page's StartMultiPreview: the window asks the page for a page of
+    // the store's channels; the answer goes once the request is seen, and
+    // the step ends there, the page's starts still running.
+    std::string StartPoolPage()
+    {
+        Model &m = m_model;
+        const size_t from = m_host->EventCount();
+        if (!SendPage("StartMultiPreview", QJsonObject{{"storeId", kStoreId}}))
+            return "the window did not take the command";
+        QJsonObject request;
+        const bool asked = suite::SpinUntil(
+            [&] {
+                const std::vector<QJsonObject> events = m_host->Events();
+                for (size_t i = from; i < events.size() && request.isEmpty(); ++i) {
+                    const QJsonObject r = events[i]["arguments"]["request"].toObject();
+                    if (events[i]["eventName"].toString() == "FireTransFunction" &&
+                        r["callBack"].toString() == kPoolCallBack)
+                        request = r;
+                }
+                return !request.isEmpty();
+            },
+            kSettleMs);
+        if (!asked)
+            return "no request for a page of the store's channels";
+        Observe();
+        m_host->Page().ClearRules(kPoolCallBack);
+        const ST_PAGE_ANSWER answer = m_host->Page().Answer(request);
+        m_host->Page().SetFault(kPoolCallBack, EPageFault::Drop);
+        std::vector<int> rows;
+        for (const QJsonValue &row : answer.response["data"]["rows"].toArray())
+            rows.push_back(row["channelNo"].toInt());
+        if (!m_host->SendPage("TransFunctionResult", answer.Command().value("arguments")))
+            return "the window did not take the page's answer";
+        m.StartPool(rows);
+        for (const auto &entry : m.live)
+            if (m.mode == kLiveMode)
+                m_expectLive[entry.first] = entry.second;
+        for (const auto &entry : m.playbacks)
+            if (m.mode == kPlaybackMode)
+                m_expectPlayback[entry.first] = entry.second;
+        return std::string();
+    }
+
+    // The end of a group: the window agrees with the model once settled,
+    // and every event of the group is one its steps explain.
+    std::string Settle()
+    {
+        std::string why = Fence();
+        if (why.empty())
+            why = Check();
+        if (why.empty())
+            why = Fence();
+        if (why.empty()) {
+            Observe();
+            why = EventsUnexplained();
+        }
+        m_eventsFrom = m_host->EventCount();
+        return why;
+    }
+
+    // Only the starts whose channel still plays when the group ends report
+    // their start: one stopped right after it was sent never started.
+    void KeepExpectationsThatStillPlay()
+    {
+        const Model &m = m_model;
+        for (auto it = m_expectLive.begin(); it != m_expectLive.end();) {
+            const auto now = m.live.find(it->first);
+            const bool plays = m.mode == kLiveMode && now != m.live.end() && now->second == it->second;
+            it = plays ? std::next(it) : m_expectLive.erase(it);
+        }
+        for (auto it = m_expectPlayback.begin(); it != m_expectPlayback.end();) {
+            const auto now = m.playbacks.find(it->first);
+            const bool plays = m.mode == kPlaybackMode && now != m.playbacks.end() && now->second == it->second;
+            it = plays ? std::next(it) : m_expectPlayback.erase(it);
+        }
     }
 
     // Empty when the window agrees with the model once it has settled.
     std::string Check()
     {
+        KeepExpectationsThatStillPlay();
         std::string last;
         const bool settled = suite::SpinUntil(
             [&] {
@@ -565,17 +572,14 @@ private:
                     // The first visit of a mode takes its layout as the window
                     // keeps it for the mode.
                     m_model.ApplyLayout(m_window->Grid()->GetLayoutType());
-                }
-                if (m_model.kind.count(m_model.mode) && !m_restoreSteps.empty())
                     ReplayRestoreSelection();
+                }
                 last = Mismatch();
                 return last.empty();
             },
             kSettleMs);
         return settled ? std::string() : last;
     }
-
-    static QString DayOf(const stCameraInfo &camera) { return camera.strStartTime.left(10); }
 
     std::string Mismatch()
     {
@@ -607,11 +611,10 @@ private:
         for (const auto &entry : m_window->PlaybackCameras()) {
             playbackShown[entry.first] = entry.second.iChannelNo;
             const auto model = m.playbacks.find(entry.first);
-            const QString day = QDate::currentDate()
-                                    .addDays(model == m.playbacks.end() ? 0 : -model->second.daysAgo)
-                                    .toString("yyyy-MM-dd");
-            if (model != m.playbacks.end() && DayOf(entry.second) != day)
-                out << "window " << entry.first << " plays " << DayOf(entry.second).toStdString() << ", not "
+            const QString day = DayOf(model == m.playbacks.end() ? 0 : model->second.daysAgo).toString("yyyy-MM-dd");
+            const QString remembered = entry.second.strStartTime.left(10);
+            if (model != m.playbacks.end() && remembered != day)
+                out << "window " << entry.first << " plays " << remembered.toStdString() << ", not "
                     << day.toStdString() << "; ";
         }
         for (const auto &entry : m.playbacks)
@@ -630,7 +633,7 @@ private:
             QString channelId;
             engine->GetChannelId(oper.first, channelId);
             if (!channelId.isEmpty())
-                operated[oper.first] = channelId.section('-', -1).toInt();
+                operated[oper.first] = ChannelOf(channelId);
         }
         if (operated != playing)
             out << "operators " << Text(operated) << ", the model's " << Text(playing) << "; ";
@@ -643,11 +646,11 @@ private:
                 out << "window " << w << " in state " << state << (plays ? ", playing" : ", idle") << " in the model; ";
         }
 
-        // What the page heard.
+        // What the page heard: each start of the group that still plays.
         const std::vector<QJsonObject> events = m_host->Events();
         for (const auto &expected : m_expectLive) {
             bool seen = false;
-            for (size_t i = m_stepFrom; i < events.size() && !seen; ++i) {
+            for (size_t i = m_eventsFrom; i < events.size() && !seen; ++i) {
                 const QJsonObject success = events[i]["arguments"]["PlaySucess"].toObject();
                 seen = success["channelId"].toString() == ChannelId(expected.second) &&
                        success["index"].toInt(-1) == expected.first;
@@ -657,16 +660,16 @@ private:
         }
         for (const auto &expected : m_expectPlayback) {
             bool seen = false;
-            for (size_t i = m_stepFrom; i < events.size() && !seen; ++i) {
-                const QJsonObject args = events[i]["arguments"].toObject();
-                seen = events[i]["eventName"].toString() == "PlaybackCtrlCallback" &&
-                       args["ctrlType"].toInt(-1) == kCtrlStarted && args["channelNo"].toInt() == expected.second;
-            }
+            for (size_t i = m_eventsFrom; i < events.size() && !seen; ++i)
+                seen = IsPlaybackStart(events[i]) && StartedChannel(events[i]) == expected.second.channel &&
+                       StartedDay(events[i]) == DayOf(expected.second.daysAgo);
             if (!seen)
-                out << "no playback start of channel " << expected.second << "; ";
+                out << "no playback start of channel " << expected.second.channel << " on "
+                    << DayOf(expected.second.daysAgo).toString("yyyy-MM-dd").toStdString() << " (window "
+                    << expected.first << "); ";
         }
         int lastCount = -1;
-        for (size_t i = m_stepFrom; i < events.size(); ++i) {
+        for (size_t i = m_eventsFrom; i < events.size(); ++i) {
             const QString name = events[i]["eventName"].toString();
             if (name == "FireWndCount")
                 lastCount = events[i]["arguments"]["wndNum"].toInt();
@@ -685,14 +688,76 @@ private:
         return out.str();
     }
 
-    static std::string Text(const std::map<int, int> &map)
+    static bool IsPlaybackStart(const QJsonObject &event)
     {
-        std::ostringstream out;
-        out << "{";
-        for (const auto &entry : map)
-            out << " " << entry.first << ":" << entry.second;
-        out << " }";
-        return out.str();
+        return event["eventName"].toString() == "PlaybackCtrlCallback" &&
+               event["arguments"]["ctrlType"].toInt(-1) == kCtrlStarted;
+    }
+    static int StartedChannel(const QJsonObject &event) { return event["arguments"]["channelNo"].toInt(); }
+    static QDate StartedDay(const QJsonObject &event)
+    {
+        return QDateTime::fromSecsSinceEpoch(event["arguments"]["curTime"].toString().toLongLong()).date();
+    }
+
+    // Whether some moment of the group had the channel playing in the window
+    // (window -1: in any window) in the mode, on the day when one is given.
+    bool Played(int mode, int window, int channel, const QDate &day = QDate()) const
+    {
+        for (const Snapshot &s : m_observed) {
+            if (s.mode != mode)
+                continue;
+            if (mode == kLiveMode) {
+                for (const auto &entry : s.live)
+                    if ((window < 0 || entry.first == window) && entry.second == channel)
+                        return true;
+                continue;
+            }
+            for (const auto &entry : s.playbacks)
+                if ((window < 0 || entry.first == window) && entry.second.channel == channel &&
+                    (!day.isValid() || DayOf(entry.second.daysAgo) == day))
+                    return true;
+        }
+        return false;
+    }
+
+    // Empty when each event of the group is one its steps explain.
+    std::string EventsUnexplained() const
+    {
+        const std::vector<QJsonObject> events = m_host->Events();
+        for (size_t i = m_eventsFrom; i < events.size(); ++i) {
+            const QJsonObject &event = events[i];
+            const QString name = event["eventName"].toString();
+            const QJsonObject args = event["arguments"].toObject();
+            std::string why;
+            if (name == "NotifyEvent" && args.contains("PlaySucess")) {
+                const QJsonObject success = args["PlaySucess"].toObject();
+                if (!Played(kLiveMode, success["index"].toInt(-1), ChannelOf(success["channelId"].toString())))
+                    why = "names a channel that does not play in that window";
+            } else if (IsPlaybackStart(event)) {
+                if (!Played(kPlaybackMode, -1, StartedChannel(event), StartedDay(event)))
+                    why = "names a channel and day that play in no window";
+            } else if (name == "PlayChannelChanged") {
+                const int mode = args["playMode"].toString() == "playback" ? kPlaybackMode : kLiveMode;
+                if (!Played(mode, -1, ChannelOf(args["channelId"].toString())))
+                    why = "names a channel that plays in no window";
+            } else if (name == "FireWndInfo") {
+                if (!m_model.announced.count(args["wndId"].toInt(-1)))
+                    why = "tells of a selection the page and the user did not make";
+            }
+            if (!why.empty())
+                return "the page got " + Compact(event) + ", which " + why + " (live " + Text(m_model.live) +
+                       ", playbacks " + Text(m_model.playbacks) + ", selection reported for " +
+                       Text(AnnouncedMap()) + ")";
+        }
+        return std::string();
+    }
+
+    std::map<int, int> AnnouncedMap() const
+    {
+        std::map<int, int> out;
+        for (const int w : m_model.announced)
+            out[w] = 1;
+        return out;
     }
 
     QTemporaryDir m_appDir;
@@ -700,19 +765,22 @@ private:
     std::unique_ptr<CMainWindow> m_window;
     bool m_bCatalogue = false;
     Model m_model;
-    size_t m_stepFrom = 0;
+    size_t m_eventsFrom = 0; // the first event of the group
     int m_texts = 0;
-    std::map<int, int> m_expectLive;     // window -> channel started by the step
-    std::map<int, int> m_expectPlayback; // window -> channel started by the step
+    std::vector<Step> m_groupSteps;
+    std::vector<Snapshot> m_observed;
+    std::map<int, int> m_expectLive;                 // window -> channel started in the group
+    std::map<int, Model::Playback> m_expectPlayback; // window -> channel and day started in the group
     std::vector<int> m_restoreSteps;
 };
 
 // The sequence's shortest failing form: its prefix up to the failure, then
 // single steps left out while it still fails (within the budget).
-std::vector<Step> Shrink(std::vector<Step> steps, ModelRun::Failure failure, ModelRun::Failure *last)
+std::vector<Step> Shrink(std::vector<Step> steps, ModelRun::Failure failure, ModelRun::Failure *last,
+                         std::chrono::steady_clock::time_point deadline)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kShrinkBudgetMs);
     steps.resize(size_t(failure.step) + 1);
+    steps.back().noWait = false;
     *last = failure;
     for (size_t i = 0; i < steps.size() && std::chrono::steady_clock::now() < deadline;) {
         std::vector<Step> shorter = steps;
@@ -720,6 +788,7 @@ std::vector<Step> Shrink(std::vector<Step> steps, ModelRun::Failure failure, Mod
         const ModelRun::Failure f = ModelRun().Run(shorter);
         if (f.step >= 0) {
             shorter.resize(size_t(f.step) + 1);
+            shorter.back().noWait = false;
             steps = shorter;
             *last = f;
         } else {
@@ -729,9 +798,9 @@ std::vector<Step> Shrink(std::vector<Step> steps, ModelRun::Failure failure, Mod
     return steps;
 }
 
-void RunSeed(unsigned seed, int length)
+void RunSeed(unsigned seed, int length, std::chrono::steady_clock::time_point shrinkDeadline)
 {
-    const std::vector<Step> steps = MakeSequence(seed, length);
+    const std::vector<Step> steps = playmodel::MakeSequence(seed, length);
     const auto started = std::chrono::steady_clock::now();
     const ModelRun::Failure failure = ModelRun().Run(steps);
     const auto ms =
@@ -744,19 +813,21 @@ void RunSeed(unsigned seed, int length)
     if (failure.step < 0)
         FAIL() << "seed " << seed << ": " << failure.why;
     ModelRun::Failure last;
-    const std::vector<Step> shortest = Shrink(steps, failure, &last);
+    const std::vector<Step> shortest = Shrink(steps, failure, &last, shrinkDeadline);
     ADD_FAILURE() << suite::SeedNote(seed) << " failed at step " << failure.step << " ("
-                  << steps[size_t(failure.step)].Describe() << "): " << failure.why << "\nshortest failing sequence ("
+                  << steps[size_t(failure.step)].Describe() << "): " << failure.why << "\nthe sequence so far:\n"
+                  << playmodel::Describe(steps, size_t(failure.step) + 1) << "shortest failing sequence ("
                   << shortest.size() << " steps), failing at its last step: " << last.why << "\n"
-                  << Describe(shortest);
+                  << playmodel::Describe(shortest, shortest.size());
 }
 
 TEST(PlayModel, RandomSequencesKeepWhatPlaysWhereTheModelSays)
 {
     const int length = EnvNumber("SUITE_PLAY_MODEL_STEPS", kDefaultSteps);
+    const auto shrinkDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kShrinkBudgetMs);
     for (const unsigned seed : kFixedSeeds) {
         SCOPED_TRACE(seed);
-        RunSeed(seed, length);
+        RunSeed(seed, length, shrinkDeadline);
     }
     // A longer run: SUITE_PLAY_MODEL_SEEDS=<n> more seeds from a fresh (or the given) one.
     const int more = EnvNumber("SUITE_PLAY_MODEL_SEEDS", 0);
@@ -764,7 +835,65 @@ TEST(PlayModel, RandomSequencesKeepWhatPlaysWhereTheModelSays)
         return;
     const unsigned first = suite::TestSeed();
     for (int i = 0; i < more; ++i)
-        RunSeed(first + unsigned(i), length);
+        RunSeed(first + unsigned(i), length, shrinkDeadline);
+}
+
+// Sequences written out: what a page does while a restore or a page of the
+// pool is starting, and what the page must not be told.
+Step Live(int channel, bool noWait = false)
+{
+    return Step{Step::LiveStart, channel, 0, false, noWait};
+}
+Step Playback(int channel, int daysAgo, bool noWait = false)
+{
+    return Step{Step::PlaybackStart, channel, daysAgo, false, noWait};
+}
+Step ModeStep(int mode, bool noWait = false)
+{
+    return Step{Step::Mode, mode, 0, false, noWait};
+}
+Step Of(Step::Kind kind, int a = 0, bool noWait = false)
+{
+    return Step{kind, a, 0, false, noWait};
+}
+
+struct ScriptedSequence {
+    const char *name;
+    std::vector<Step> steps;
+};
+
+const ScriptedSequence kScripted[] = {
+    {"a live start right after the return to live view fills the window after the restored ones",
+     {Of(Step::Layout, 2), Live(13), Live(6), ModeStep(kPlaybackMode), ModeStep(kLiveMode, true), Live(8)}},
+    {"a playback start right after the return to playback fills the window after the restored ones",
+     {ModeStep(kPlaybackMode), Playback(13, 0), Playback(6, 0), ModeStep(kLiveMode), ModeStep(kPlaybackMode, true),
+      Playback(8, 0)}},
+    {"a channel the restore has still to bring back is not started twice",
+     {Live(1), Live(2), Live(3), ModeStep(kPlaybackMode), ModeStep(kLiveMode, true), Live(3)}},
+    {"a restore that closes a gap names each window's new channel",
+     {Of(Step::Layout, 6), Of(Step::MultiStart), Of(Step::CloseOne, 0), ModeStep(kPlaybackMode),
+      ModeStep(kLiveMode)}},
+    {"playbacks asked for while a page of the pool starts each play their own day",
+     {ModeStep(kPlaybackMode), Of(Step::MultiStart, 0, true), Playback(9, 6, true), Playback(2, 1)}},
+    {"each playback comes back at its own day",
+     {ModeStep(kPlaybackMode), Playback(3, 3), Of(Step::Select, 1), Playback(4, 2), ModeStep(kLiveMode),
+      ModeStep(kPlaybackMode)}},
+    {"the page's stop of all playbacks selects the first window without telling the page",
+     {ModeStep(kPlaybackMode), Playback(1, 0), Playback(2, 0), Of(Step::Select, 1), Of(Step::StopAllPlayback)}},
+    {"a start stopped right after it was sent reports no success",
+     {Live(1, true), Of(Step::StopAllPreview), Live(2, true), Of(Step::StopAllPreview), Live(3), Live(4, true),
+      ModeStep(kPlaybackMode), Live(5, true), ModeStep(kLiveMode, true), Of(Step::StopAllPreview)}},
+};
+
+TEST(PlayModel, ScriptedSequencesKeepWhatPlaysWhereTheModelSays)
+{
+    for (const ScriptedSequence &row : kScripted) {
+        SCOPED_TRACE(row.name);
+        const ModelRun::Failure f = ModelRun().Run(row.steps);
+        EXPECT_TRUE(f.why.empty()) << row.name << ": failed at step " << f.step << ": " << f.why
+                                   << "\nthe sequence so far:\n"
+                                   << playmodel::Describe(row.steps, size_t(f.step) + 1);
+    }
 }
 
 } // namespace
