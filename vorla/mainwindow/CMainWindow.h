@@ -579,6 +579,9 @@ private:
     // Sets the window's own, which are also the last request's.
     void SetPlayTimes(int index, WndPlayTimes times);
     WndPlayTimes LastPlayTimes() const { return WndPlayTimes{m_tPlayStartTime, m_tPlayEndTime}; }
+    // A search result none of whose records lies on the day the window's
+    // playback asked for.
+    bool IsOtherDaySearch(int index, const RecordFrameVector &frames) const;
     void RestoreOnePlayback(int k, stCameraInfo camera, WndPlayTimes times, int source);
     void PlayAllowedRecords(int index, RecordFrameVector records, const RecordFrameVector &allowed);
     void RequestDayOrders(const stCameraInfo &camera, time_t t);

@@ -68,10 +68,31 @@ void CMainWindow::ShowNoRecord(int index, const QString &firstText)
         ShowPlaybackText(index, firstText + QStringLiteral(" 无录像文件!"));
 }
 
+bool CMainWindow::IsOtherDaySearch(int index, const RecordFrameVector &frames) const
+{
+    const auto own = m_mapWndPlayTimes.find(index);
+    if (own == m_mapWndPlayTimes.end() || own->second.start <= 0 || frames.empty())
+        return false;
+    const time_t day = own->second.start;
+    for (const stRecordFrame &frame : frames) {
+        // A search without records brings one frame without times.
+        if (frame.tStartTime < 0 || playback::SameDay(frame.tStartTime, day) || playback::SameDay(frame.tEndTime, day))
+            return false;
+    }
+    return true;
+}
+
 void CMainWindow::SlotRecordSearchEnd(int iwndIndex, RecordFrameVector vecRecordFrameEx)
 {
     TRESSIC_LOGF(TRESSIC_INFO, kTimesModule, "[%s (%d)] : SlotRecordSearchEnd:%d", __FUNCTION__, __LINE__,
                  int(clock()));
+    // The search of a playback the window has since replaced by another
+    // day's: its records would seek the new one to the old day.
+    if (IsOtherDaySearch(iwndIndex, vecRecordFrameEx)) {
+        TRESSIC_LOGF(TRESSIC_INFO, kModule, "[%s (%d)] : window %d: records of another day, dropped", __FUNCTION__,
+                     __LINE__, iwndIndex);
+        return;
+    }
     m_mapPlayEndTime[iwndIndex] = PlayTimesOf(iwndIndex).start;
     if (m_strInitType != QLatin1String(kAllowedTimesType)) {
         SlotRecordSearchEnd_open(iwndIndex, vecRecordFrameEx);
