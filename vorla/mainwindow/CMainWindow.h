@@ -569,7 +569,20 @@ private:
     void ShowNoRecord(int index, const QString &firstText);
     bool RecordSourceIsSet(int *source);
     void StartOneOfPlaybackPool(const stCameraInfo &row, bool multiRow);
-    void RestoreOnePlayback(int k, stCameraInfo camera, int source, std::map<int, stCameraInfo> *restored);
+    // The start and end a window's playback was asked for (0: none).
+    struct WndPlayTimes {
+        time_t start = 0;
+        time_t end = 0;
+    };
+    // The window's own; a window without them reads the last request's.
+    WndPlayTimes PlayTimesOf(int index) const;
+    // Sets the window's own, which are also the last request's.
+    void SetPlayTimes(int index, WndPlayTimes times);
+    WndPlayTimes LastPlayTimes() const { return WndPlayTimes{m_tPlayStartTime, m_tPlayEndTime}; }
+    // A search result none of whose records lies on the day the window's
+    // playback asked for.
+    bool IsOtherDaySearch(int index, const RecordFrameVector &frames) const;
+    void RestoreOnePlayback(int k, stCameraInfo camera, WndPlayTimes times, int source);
     void PlayAllowedRecords(int index, RecordFrameVector records, const RecordFrameVector &allowed);
     void RequestDayOrders(const stCameraInfo &camera, time_t t);
     void ArmLimitedTimer();
@@ -579,6 +592,9 @@ private:
     int m_iPoolPlaybackGapMs = kPoolStartGapMs;
     int m_iRestorePlaybackGapMs = kRestoreStartGapMs;
     std::function<time_t()> m_fnNow;
+    // Each playback window's asked times, beside its channel in
+    // m_mapPlaybackCameraInfo and forgotten with it.
+    std::map<int, WndPlayTimes> m_mapWndPlayTimes;
 
     // Synchronised playback, status polling and tool-bar commands
     friend class CMainWindowToolCmdTest;
@@ -810,6 +826,10 @@ public:
     void ReportTalkStatus(int code, stPlayResultParam &stParam);
     // Drops the live-view starts still waiting in a paced chain.
     void CancelLiveStarts() { m_liveStarter.Cancel(); }
+    // Starts at once what a paced chain (a restore, a page of the pool)
+    // still has to start: every command, click or close that comes in
+    // meanwhile is handled as if the chain had ended.
+    void FinishPacedStarts();
     bool IsStartingLiveViews() const { return m_liveStarter.IsRunning(); }
     // Tests: the gaps between two starts of a page and of a restore.
     void SetLiveStartGapsForTest(int poolMs, int restoreMs);
@@ -847,7 +867,7 @@ private:
     void ShowConnecting(int index, const stCameraInfo &camera);
     int LiveStreamLevel(int wndCount) const;
     void StartOneOfPool(const stCameraInfo &row, bool multiRow);
-    void RestoreOneLiveView(int k, stCameraInfo camera, int level, std::map<int, stCameraInfo> *restored);
+    void RestoreOneLiveView(int k, stCameraInfo camera, int level);
     std::map<int, stCameraInfo> *CameraMapOfMode(int mode);
     CPlayMsgTable::Input PlayMsgInput(int index, int code, int errorCode, const QString &title) const;
     void ApplyPlayReaction(int index, int errorCode, const CPlayMsgTable::Reaction &r, const QString &title);

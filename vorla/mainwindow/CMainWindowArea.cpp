@@ -71,11 +71,16 @@ void CMainWindow::ConnectGrid()
     connect(m_mulitPlayWnd, &CMultiPlayWndManger::SigClosePlay, this, &CMainWindow::CloseWndWithTalkCheck,
             Qt::DirectConnection);
     connect(m_mulitPlayWnd, &CMultiPlayWndManger::SigQualityAction, this, &CMainWindow::SlotSetVideoQuality);
+    // Before the grid acts on a click: it meets the windows as a paced
+    // chain of starts leaves them.
+    connect(m_mulitPlayWnd, &CMultiPlayWndManger::SigMousePressing, this, &CMainWindow::FinishPacedStarts,
+            Qt::DirectConnection);
     ConnectToolBarCommands();
 }
 
 void CMainWindow::CloseWndWithTalkCheck(int index)
 {
+    FinishPacedStarts(); // the × closes what the chain put there
     CPickMgr::GetInstance()->AddPick(m_ePlayMode == 0 ? 14 : 46);
     if (m_ePlayMode == 0) {
         stPlayOperStatus status;
@@ -108,6 +113,7 @@ void CMainWindow::ResetPlayMode(int mode)
     TRESSIC_LOGF(TRESSIC_INFO, kModule, "reset of the play state for mode %d", mode);
     m_tPlayStartTime = 0;
     m_tPlayEndTime = 0;
+    m_mapWndPlayTimes.clear();
     m_tLimitedStart = 0;
     m_tLimitedEnd = 0;
     m_tLimitCheckTime = 0;

@@ -94,6 +94,7 @@ void CMainWindow::ApplyInitToPlayArea()
 
 void CMainWindow::webChangeMode(std::string strParam)
 {
+    FinishPacedStarts();
     m_ePrevPlayMode = m_ePlayMode;
     int model = -1;
     if (!CParamParse::ParseChangeModel(QString::fromStdString(strParam), &model) || model == m_ePlayMode ||
@@ -119,6 +120,7 @@ void CMainWindow::webChangeMode(std::string strParam)
 
 void CMainWindow::webChangeMode(int t)
 {
+    FinishPacedStarts();
     if (t == m_ePlayMode || !IsKnownMode(t))
         return;
     LeaveMode(m_ePlayMode);
@@ -147,12 +149,13 @@ void CMainWindow::BuildModeArea(int model, bool full)
         const int layout = config->GetLayout(false);
         CreateMulitPlayWnd(layout);
         CreateMainToolBar(model);
+        // Emptied before the restore: afterwards it would free windows the
+        // restore has just filled, and the next start would take them.
+        if (m_mulitPlayWnd && full && model == 0)
+            m_mulitPlayWnd->ClearWnd(-1);
         SwitchPlayModel(0);
-        if (m_mulitPlayWnd) {
+        if (m_mulitPlayWnd)
             m_mulitPlayWnd->SetSubToolMode(0, -1);
-            if (full && model == 0)
-                m_mulitPlayWnd->ClearWnd(-1);
-        }
         if (full)
             m_iLayout = layout;
     } else if (model == 1) {
@@ -160,12 +163,11 @@ void CMainWindow::BuildModeArea(int model, bool full)
         CreateMulitPlayWnd(layout);
         CreateTimeBar(true);
         CreatePlaybackToolBar();
+        if (m_mulitPlayWnd && full)
+            m_mulitPlayWnd->ClearWnd(-1);
         SwitchPlayModel(1);
-        if (m_mulitPlayWnd) {
+        if (m_mulitPlayWnd)
             m_mulitPlayWnd->SetSubToolMode(1, -1);
-            if (full)
-                m_mulitPlayWnd->ClearWnd(-1);
-        }
         if (full)
             m_iLayout = layout;
         ApplyRecordSourceSetting();

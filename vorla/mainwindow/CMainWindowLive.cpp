@@ -34,6 +34,11 @@ int ParseTick()
 }
 } // namespace
 
+void CMainWindow::FinishPacedStarts()
+{
+    m_liveStarter.Finish();
+}
+
 void CMainWindow::SetLiveStartGapsForTest(int poolMs, int restoreMs)
 {
     m_iPoolStartGapMs = poolMs;
@@ -158,9 +163,9 @@ void CMainWindow::StartOneOfPool(const stCameraInfo &row, bool multiRow)
     const int index = std::max(0, m_mulitPlayWnd->GetSelWndIndex());
     ShowConnecting(index, camera);
     RegisterWndHandles(index, true);
+    m_mapPreviewCameraInfo[index] = camera;
     m_previewManger->StartPreView(index, camera, true);
     m_mulitPlayWnd->ShowWndWaiting(true, index);
-    m_mapPreviewCameraInfo[index] = camera;
     m_mulitPlayWnd->SelectWnd(index, false);
     if (multiRow)
         m_mulitPlayWnd->SelectNextIdleWnd(false);
@@ -186,19 +191,18 @@ void CMainWindow::StartPreview()
     const int level = LiveStreamLevel(wnds);
     TRESSIC_LOGF(TRESSIC_INFO, kModule, "[%s (%d)] : nLevel=%d, iLayoutNum=%d", __FUNCTION__, __LINE__, level, wnds);
 
-    // The new map is built as the chain runs and replaces the old one at
-    // its end; until then the old one stays what a further change restores.
-    auto restored = std::make_shared<std::map<int, stCameraInfo>>();
+    // Each step writes its window's entry as it starts it: a result, event
+    // or command meets the channel the window plays from that moment on.
+    // Whatever comes in before the chain ends finishes it first.
     const std::vector<stCameraInfo> order = live::RestoreOrder(m_mapPreviewCameraInfo);
+    m_mapPreviewCameraInfo.clear();
     std::deque<CPacedStarter::Step> steps;
     for (int k = 0; k < int(order.size()); ++k)
-        steps.push_back(
-            [this, k, camera = order[k], level, restored] { RestoreOneLiveView(k, camera, level, restored.get()); });
-    m_liveStarter.Run(std::move(steps), m_iRestoreStartGapMs,
-                      [this, restored] { m_mapPreviewCameraInfo = std::move(*restored); });
+        steps.push_back([this, k, camera = order[k], level] { RestoreOneLiveView(k, camera, level); });
+    m_liveStarter.Run(std::move(steps), m_iRestoreStartGapMs);
 }
 
-void CMainWindow::RestoreOneLiveView(int k, stCameraInfo camera, int level, std::map<int, stCameraInfo> *restored)
+void CMainWindow::RestoreOneLiveView(int k, stCameraInfo camera, int level)
 {
     if (!m_mulitPlayWnd || !m_previewManger)
         return;
@@ -206,8 +210,8 @@ void CMainWindow::RestoreOneLiveView(int k, stCameraInfo camera, int level, std:
     ShowConnecting(k, camera);
     camera.iParseTick = ParseTick();
     camera.iVideoLevel = level;
+    m_mapPreviewCameraInfo[k] = camera;
     m_previewManger->StartPreView(k, camera, false);
-    (*restored)[k] = camera;
     m_mulitPlayWnd->SelectNextIdleWnd(true);
 }
 
@@ -305,6 +309,7 @@ void CMainWindow::ForgetWndCamera(int index, int mode)
             }
             if (m_previewManger)
                 m_previewManger->DeleteOper(it->first);
+            m_mapWndPlayTimes.erase(it->first);
             it = m_mapPlaybackCameraInfo.erase(it);
         }
         if (index == -1 && m_mulitPlayWnd) {
@@ -395,6 +400,7 @@ void CMainWindow::ForgetPlaybacks()
         // The windows show live views: only what a return to playback would
         // bring back goes.
         m_mapPlaybackCameraInfo.clear();
+        m_mapWndPlayTimes.clear();
         m_strPlaybackParam.clear();
         return;
     }

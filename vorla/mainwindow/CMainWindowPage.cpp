@@ -74,6 +74,7 @@ void CMainWindow::webRequest(std::string strParam)
 
 void CMainWindow::RunWebRequest(const std::string &funcName, const std::string &arguments)
 {
+    FinishPacedStarts();
     if (funcName != "OPen_SetLayout")
         ApplyPendingLayout();
     // Another name does nothing, and is not logged.
@@ -109,6 +110,7 @@ bool CMainWindow::HasSelectedVideo() const
 
 void CMainWindow::webStartPreview(std::string strPlayParam)
 {
+    FinishPacedStarts(); // the start goes to the next free window after them
     if (strPlayParam.empty())
         return;
     const std::string shown = page::LogText(strPlayParam);
@@ -128,6 +130,7 @@ void CMainWindow::webStartPreview(std::string strPlayParam)
 
 void CMainWindow::webStartPlayback(std::string strParam)
 {
+    FinishPacedStarts();
     const std::string shown = page::LogText(strParam);
     TRESSIC_LOGF(TRESSIC_INFO, kModule, "web webStartPlayback param %s", shown.c_str());
     TRESSIC_LOGF(TRESSIC_INFO, kTimesModule, "webStartPlayback start %llu",
@@ -149,7 +152,7 @@ void CMainWindow::webStopAllPreview()
     if (!m_previewManger || !m_pMainToolBar)
         return;
     NoteActivity();
-    CancelLiveStarts();
+    FinishPacedStarts(); // the stop stops what the chain started
     m_previewManger->StopAllPreview();
     ForgetLiveViews();
     // In playback the stop ends the playbacks too: none comes back with a
@@ -169,8 +172,9 @@ void CMainWindow::webStopAllPlayback()
     // Playbacks, not live views.
     if (!m_previewManger)
         return;
-    if (m_ePlayMode == 1)
-        CancelLiveStarts(); // a page of the pool or a restore still starting
+    // A page of the pool or a restore still starting: what it starts is
+    // stopped with the rest (and a live one keeps its windows).
+    FinishPacedStarts();
     m_previewManger->StopAllPlayBack(false);
     ForgetPlaybacks();
     // The next start fills the first window; the page hears nothing of it,
@@ -268,6 +272,7 @@ void CMainWindow::webSetLayout(std::string strJson)
 
 void CMainWindow::ApplyPendingLayout()
 {
+    FinishPacedStarts();
     m_bLayoutApplyQueued = false;
     // Replaced before it could be shown: the newer switch brings its own.
     if (m_iPendingLayoutKind < 0 || m_layoutLedger.NewerSwitchAfter(m_iPendingLayoutTurn))

@@ -66,6 +66,20 @@ void CMainWindow::ShowSearching(int index, const stCameraInfo &camera)
                                      kStateBusy);
 }
 
+CMainWindow::WndPlayTimes CMainWindow::PlayTimesOf(int index) const
+{
+    const auto it = m_mapWndPlayTimes.find(index);
+    return it == m_mapWndPlayTimes.end() ? LastPlayTimes() : it->second;
+}
+
+void CMainWindow::SetPlayTimes(int index, WndPlayTimes times)
+{
+    m_tPlayStartTime = times.start;
+    m_tPlayEndTime = times.end;
+    if (index >= 0)
+        m_mapWndPlayTimes[index] = times;
+}
+
 void CMainWindow::NormalizePlaybackTimes(stCameraInfo &camera, bool useEnd)
 {
     playback::TimesIn in;
@@ -126,8 +140,9 @@ void CMainWindow::startPlayback(std::string strParam)
         }
         CancelLimitedTime(target, CLimitedObj::kPurposePlayback);
         m_iWndTypeCur = eventPlayback ? 1 : 0;
-        m_previewManger->StartPlayBack(target, camera, false, 0);
         m_mapPlaybackCameraInfo[target] = camera;
+        SetPlayTimes(target, LastPlayTimes());
+        m_previewManger->StartPlayBack(target, camera, false, 0);
         m_mulitPlayWnd->SelectWnd(target, true);
         getMonthOfDayRecord(QDateTime::currentDateTime(), SelectedWnd());
         m_qDownloadClass.SetDevSerial(camera.strDeviceSerial);
@@ -139,8 +154,9 @@ void CMainWindow::startPlayback(std::string strParam)
     m_iWndTypeCur = eventPlayback ? 1 : 0;
     TRESSIC_LOGF(TRESSIC_INFO, kModule, "[%s (%d)] : --------------%s playback---------", __FUNCTION__, __LINE__,
                  eventPlayback ? "event" : "normal");
-    m_previewManger->StartPlayBack(index, camera, false, 0);
     m_mapPlaybackCameraInfo[index] = camera;
+    SetPlayTimes(index, LastPlayTimes());
+    m_previewManger->StartPlayBack(index, camera, false, 0);
     if (eventPlayback || single)
         m_mulitPlayWnd->SelectWnd(index, true);
     else
@@ -172,6 +188,7 @@ void CMainWindow::StartPoolPlayback(stChannelPageInfo page)
     StopAllPlaybackAndClear();
     ReleaseWnd(-1, false);
     m_mapPlaybackCameraInfo.clear();
+    m_mapWndPlayTimes.clear();
     CancelLimitedTime(-1, CLimitedObj::kPurposePlayback);
     if (m_pPlaybackToolBar) {
         const int pageNo = live::ShownPageNo(page.pageNo, page.totalPage);
@@ -205,10 +222,11 @@ void CMainWindow::StartOneOfPlaybackPool(const stCameraInfo &row, bool multiRow)
     ShowSearching(index, camera);
     RegisterWndHandles(index, true);
     NormalizePlaybackTimes(camera, true);
+    m_mapPlaybackCameraInfo[index] = camera;
+    SetPlayTimes(index, LastPlayTimes());
     m_previewManger->StartSearchRecord(index, camera, 0);
     m_previewManger->StartPlayBack(index, camera, true, 0);
     m_mulitPlayWnd->ShowWndWaiting(true, index);
-    m_mapPlaybackCameraInfo[index] = camera;
     m_mulitPlayWnd->SelectWnd(index, false);
     if (multiRow)
         m_mulitPlayWnd->SelectNextIdleWnd(false);
@@ -232,19 +250,23 @@ void CMainWindow::StartPlayback()
         if (RecordSourceIsSet(&source))
             m_pPlaybackToolBar->SetRecordSource(source);
     }
-    // As the live restore: the old map stays what a further change restores
-    // until the chain has run.
-    auto restored = std::make_shared<std::map<int, stCameraInfo>>();
-    const std::vector<stCameraInfo> order = live::RestoreOrder(m_mapPlaybackCameraInfo);
+    // As the live restore: each step writes its window's entry, and each
+    // playback keeps the times it was asked for.
+    std::vector<std::pair<stCameraInfo, WndPlayTimes>> order;
+    for (const auto &entry : m_mapPlaybackCameraInfo) {
+        if (!entry.second.strDeviceSerial.isEmpty())
+            order.emplace_back(entry.second, PlayTimesOf(entry.first));
+    }
+    m_mapPlaybackCameraInfo.clear();
+    m_mapWndPlayTimes.clear();
     std::deque<CPacedStarter::Step> steps;
     for (int k = 0; k < int(order.size()); ++k)
         steps.push_back(
-            [this, k, camera = order[k], source, restored] { RestoreOnePlayback(k, camera, source, restored.get()); });
-    m_liveStarter.Run(std::move(steps), m_iRestorePlaybackGapMs,
-                      [this, restored] { m_mapPlaybackCameraInfo = std::move(*restored); });
+            [this, k, played = order[k], source] { RestoreOnePlayback(k, played.first, played.second, source); });
+    m_liveStarter.Run(std::move(steps), m_iRestorePlaybackGapMs);
 }
 
-void CMainWindow::RestoreOnePlayback(int k, stCameraInfo camera, int source, std::map<int, stCameraInfo> *restored)
+void CMainWindow::RestoreOnePlayback(int k, stCameraInfo camera, WndPlayTimes times, int source)
 {
     if (!m_mulitPlayWnd || !m_previewManger)
         return;
@@ -252,8 +274,9 @@ void CMainWindow::RestoreOnePlayback(int k, stCameraInfo camera, int source, std
     ShowSearching(k, camera);
     camera.iParseTick = ParseTick();
     camera.iRecordType = source;
+    m_mapPlaybackCameraInfo[k] = camera;
+    SetPlayTimes(k, times);
     m_previewManger->StartPlayBack(k, camera, false, 0);
-    (*restored)[k] = camera;
     m_mulitPlayWnd->SelectNextIdleWnd(true);
 }
 
@@ -280,8 +303,7 @@ void CMainWindow::ChangePlaybackDay(time_t t)
     stCameraInfo camera = known == m_mapPlaybackCameraInfo.end() ? stCameraInfo() : known->second;
     camera.strStartTime = playback::TimeText(playback::DayStart(t));
     camera.strEndTime = playback::TimeText(playback::DayEnd(t));
-    m_tPlayStartTime = playback::DayStart(t);
-    m_tPlayEndTime = playback::DayEnd(t);
+    SetPlayTimes(index, WndPlayTimes{playback::DayStart(t), playback::DayEnd(t)});
     m_tPlayBeginTime = t;
     m_bShowPlayStopTip = false;
     if (!m_mulitPlayWnd || !m_previewManger)
@@ -307,7 +329,7 @@ void CMainWindow::ChangeRecordSource(int source)
     m_mulitPlayWnd->SetWndRecordType(index, source);
     m_previewManger->SyncStop(index);
     m_mulitPlayWnd->SetWndStatusText(index, QStringLiteral("录像切换中,请稍候..."), true, false, kStateBusy);
-    m_previewManger->SearchRecord(index, RECORDTYPE(source), PLAYBACKTYPE(m_iWndTypeCur), m_tPlayStartTime);
+    m_previewManger->SearchRecord(index, RECORDTYPE(source), PLAYBACKTYPE(m_iWndTypeCur), PlayTimesOf(index).start);
 }
 
 void CMainWindow::RequestDayOrders(const stCameraInfo &camera, time_t t)
@@ -338,6 +360,7 @@ bool CMainWindow::StartSeekPlay(time_t t, bool setStart, int stopFlags)
         RequestDayOrders(camera, t);
         if (setStart)
             m_tPlayStartTime = t;
+        SetPlayTimes(index, LastPlayTimes());
         CancelLimitedTime(index, CLimitedObj::kPurposePlayback);
         m_previewManger->StartPlayBack(index, camera, false, stopFlags);
         return true;
@@ -359,7 +382,7 @@ bool CMainWindow::StartSeekPlay(time_t t, bool setStart, int stopFlags)
     if (!CBusiness::GetInstance()->FindNextAllowedSegment(next, index, records, segmentEnd))
         return false;
     // The next allowed segment plays from its start.
-    m_tPlayStartTime = t;
+    SetPlayTimes(index, WndPlayTimes{t, PlayTimesOf(index).end});
     m_mapPlayEndTime[index] = t;
     SlotPlayNextSegment(index, 0);
     return false;

@@ -68,11 +68,32 @@ void CMainWindow::ShowNoRecord(int index, const QString &firstText)
         ShowPlaybackText(index, firstText + QStringLiteral(" 无录像文件!"));
 }
 
+bool CMainWindow::IsOtherDaySearch(int index, const RecordFrameVector &frames) const
+{
+    const auto own = m_mapWndPlayTimes.find(index);
+    if (own == m_mapWndPlayTimes.end() || own->second.start <= 0 || frames.empty())
+        return false;
+    const time_t day = own->second.start;
+    for (const stRecordFrame &frame : frames) {
+        // A search without records brings one frame without times.
+        if (frame.tStartTime < 0 || playback::SameDay(frame.tStartTime, day) || playback::SameDay(frame.tEndTime, day))
+            return false;
+    }
+    return true;
+}
+
 void CMainWindow::SlotRecordSearchEnd(int iwndIndex, RecordFrameVector vecRecordFrameEx)
 {
     TRESSIC_LOGF(TRESSIC_INFO, kTimesModule, "[%s (%d)] : SlotRecordSearchEnd:%d", __FUNCTION__, __LINE__,
                  int(clock()));
-    m_mapPlayEndTime[iwndIndex] = m_tPlayStartTime;
+    // The search of a playback the window has since replaced by another
+    // day's: its records would seek the new one to the old day.
+    if (IsOtherDaySearch(iwndIndex, vecRecordFrameEx)) {
+        TRESSIC_LOGF(TRESSIC_INFO, kModule, "[%s (%d)] : window %d: records of another day, dropped", __FUNCTION__,
+                     __LINE__, iwndIndex);
+        return;
+    }
+    m_mapPlayEndTime[iwndIndex] = PlayTimesOf(iwndIndex).start;
     if (m_strInitType != QLatin1String(kAllowedTimesType)) {
         SlotRecordSearchEnd_open(iwndIndex, vecRecordFrameEx);
         return;
@@ -89,7 +110,7 @@ void CMainWindow::SearchRecordDetailWithThread(int index, RecordFrameVector fram
     if (!PlaybackPartsReady())
         return;
     m_mapRecordFrame[index] = frames;
-    CLimitedObj *request = RequestLimitedTime(CLimitedObj::kPurposePlayback, index, m_tPlayStartTime);
+    CLimitedObj *request = RequestLimitedTime(CLimitedObj::kPurposePlayback, index, PlayTimesOf(index).start);
     if (!request) {
         // Nothing to ask about: an unanswered request restricts nothing.
         TRESSIC_LOGF(TRESSIC_WARN, kModule, "[%s (%d)] : no channel id, window %d plays unrestricted", __FUNCTION__,
@@ -105,7 +126,9 @@ void CMainWindow::SlotRecordSearchEnd_open(int iwndIndex, RecordFrameVector vecR
     if (!PlaybackPartsReady())
         return;
     const QString firstText = vecRecordFrame.empty() ? QString() : vecRecordFrame.front().strInfo;
-    if (m_tPlayStartTime > 0 && m_tPlayEndTime > 0 && m_tPlayEndTime < m_tPlayStartTime) {
+    // The window's own times: another window's request may have come since.
+    const WndPlayTimes asked = PlayTimesOf(iwndIndex);
+    if (asked.start > 0 && asked.end > 0 && asked.end < asked.start) {
         ShowPlaybackText(iwndIndex, firstText + QStringLiteral(" 时间设置错误!"));
         return;
     }
@@ -114,8 +137,8 @@ void CMainWindow::SlotRecordSearchEnd_open(int iwndIndex, RecordFrameVector vecR
 
     segments::FirstSeekIn in;
     in.frames = vecRecordFrame;
-    in.playStart = m_tPlayStartTime;
-    in.playEnd = m_tPlayEndTime;
+    in.playStart = asked.start;
+    in.playEnd = asked.end;
     in.limits.start = m_tLimitedStart;
     in.limits.end = m_tLimitedEnd;
     in.eventTime = m_iWndType == kEmbeddedOneWnd;
@@ -143,8 +166,7 @@ void CMainWindow::SlotRecordSearchEnd_open(int iwndIndex, RecordFrameVector vecR
     m_mapRecordFrame[iwndIndex] = out.frames;
     if (m_mulitPlayWnd->GetSelWndIndex() == iwndIndex)
         m_pTimeBar->SetRecordFrames(out.frames);
-    m_tPlayStartTime = out.playStart;
-    m_tPlayEndTime = out.playEnd;
+    SetPlayTimes(iwndIndex, WndPlayTimes{out.playStart, out.playEnd});
     m_tPlayBeginTime = out.playBeginTime;
     TRESSIC_LOGF(TRESSIC_INFO, kModule, "[%s (%d)] : %s mode, %s to %s", __FUNCTION__, __LINE__,
                  out.synced ? "sync" : "async", Text(out.start).c_str(), Text(out.end).c_str());
@@ -173,7 +195,7 @@ void CMainWindow::PlayNextSegment(int nIndex, int nSeekFrom)
     const auto played = m_mapPlayEndTime.find(nIndex);
     in.playedEnd = played == m_mapPlayEndTime.end() ? 0 : played->second;
     in.allowedTimes = m_strInitType == QLatin1String(kAllowedTimesType);
-    in.playEnd = m_tPlayEndTime;
+    in.playEnd = PlayTimesOf(nIndex).end;
     TRESSIC_LOGF(TRESSIC_INFO, kModule, "[%s (%d)] : end time: %s", __FUNCTION__, __LINE__, Text(in.playedEnd).c_str());
     const segments::NextOut next = segments::ChooseNextSegment(in);
     if (next.found) {
@@ -277,14 +299,15 @@ void CMainWindow::PlayAllowedRecords(int index, RecordFrameVector records, const
         m_pTimeBar->SetRecordFrames(records);
     TRESSIC_LOGF(TRESSIC_INFO, kModule, "[%s (%d)] : recordFrame number: %d, index = %d", __FUNCTION__, __LINE__,
                  int(records.size()) - 1, index);
+    const WndPlayTimes asked = PlayTimesOf(index);
     if (m_iWndType == kEmbeddedOneWnd) {
-        m_mapPlayEndTime[index] = m_tLimitCheckTime != 0 ? m_tLimitCheckTime : m_tPlayStartTime;
+        m_mapPlayEndTime[index] = m_tLimitCheckTime != 0 ? m_tLimitCheckTime : asked.start;
         TRESSIC_LOGF(TRESSIC_INFO, kModule, "[%s (%d)] : eventTime =%s", __FUNCTION__, __LINE__,
-                     Text(m_tPlayStartTime).c_str());
+                     Text(asked.start).c_str());
         SlotPlayNextSegment(index, 0);
         return;
     }
-    time_t start = segments::AllowedStartTime(records, m_tLimitCheckTime, m_tPlayStartTime);
+    time_t start = segments::AllowedStartTime(records, m_tLimitCheckTime, asked.start);
     m_tLimitCheckTime = 0;
     if (m_tPlayBeginTime != 0 && m_bSyncPlay) {
         int64_t segmentEnd = 0;
@@ -294,7 +317,7 @@ void CMainWindow::PlayAllowedRecords(int index, RecordFrameVector records, const
             ShowTip(QStringLiteral("当前选中的窗口和时间无法进行同步！"), kTipMs);
     }
     m_mapPlayEndTime[index] = start;
-    m_tPlayStartTime = start;
+    SetPlayTimes(index, WndPlayTimes{start, asked.end});
     SlotPlayNextSegment(index, 0);
     TRESSIC_LOGF(TRESSIC_INFO, kTimesModule, "[%s (%d)] : WebRqFinished end:%d", __FUNCTION__, __LINE__, int(clock()));
 }

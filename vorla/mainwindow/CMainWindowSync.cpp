@@ -69,6 +69,7 @@ bool CMainWindow::SeekSyncPlay(time_t t, int index, stPlayOperStatus status, QSt
         stCameraInfo copy = camera == m_mapPlaybackCameraInfo.end() ? stCameraInfo() : camera->second;
         CSyncDriftCheck::WholeDayTexts(t, copy.strStartTime, copy.strEndTime);
         NormalizePlaybackTimes(copy, false);
+        SetPlayTimes(index, LastPlayTimes());
         RequestAlarmMsgOrders(true, -1, t);
         m_previewManger->StartPlayBack(index, copy, false, 0);
         return true;

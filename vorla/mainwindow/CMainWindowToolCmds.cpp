@@ -210,6 +210,7 @@ void CMainWindow::SlotClosePlay(int iwndIndex)
     CTimePrint timing(__LINE__, "CMainWindow::SlotClosePlay", "ZLEM", 0);
     if (!m_previewManger)
         return;
+    FinishPacedStarts();
     m_bShowPlayStopTip = false;
     ReportWndClose(iwndIndex);
     m_previewManger->ClosePlay(iwndIndex, true, m_ePlayMode);

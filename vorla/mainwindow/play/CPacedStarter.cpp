@@ -24,6 +24,29 @@ void CPacedStarter::Cancel()
     m_running = false;
 }
 
+void CPacedStarter::Finish()
+{
+    if (!m_running || m_inStep)
+        return;
+    // A timer already queued for the next step finds nothing to do.
+    const unsigned generation = ++m_generation;
+    while (!m_steps.empty()) {
+        Step step = std::move(m_steps.front());
+        m_steps.pop_front();
+        RunStep(step);
+        if (generation != m_generation)
+            return; // the step started a new chain or cancelled this one
+    }
+    RunNext(generation);
+}
+
+void CPacedStarter::RunStep(Step &step)
+{
+    const bool outer = std::exchange(m_inStep, true);
+    step();
+    m_inStep = outer;
+}
+
 void CPacedStarter::RunNext(unsigned generation)
 {
     if (generation != m_generation)
@@ -38,7 +61,7 @@ void CPacedStarter::RunNext(unsigned generation)
     }
     Step step = std::move(m_steps.front());
     m_steps.pop_front();
-    step();
+    RunStep(step);
     // The step may have started a new chain or cancelled this one.
     if (generation != m_generation)
         return;

@@ -3,7 +3,9 @@
 // two steps, where a sleep would freeze the window.
 //
 // A new Run, or Cancel, drops the steps still waiting of the previous chain
-// (by generation, so a timer already queued finds nothing to do).
+// (by generation, so a timer already queued finds nothing to do). Finish
+// runs the waiting steps at once: what comes in while a chain runs (a
+// command, a click) then meets the state the whole chain leaves.
 //
 // Thread contract: the owner's thread only.
 #pragma once
@@ -25,14 +27,18 @@ public:
     // before; `done` after the last.
     void Run(std::deque<Step> steps, int gapMs, Step done = Step());
     void Cancel();
+    // Runs the waiting steps now, then `done`; nothing from within a step.
+    void Finish();
     bool IsRunning() const { return m_running; }
 
 private:
     void RunNext(unsigned generation);
+    void RunStep(Step &step);
 
     std::deque<Step> m_steps;
     Step m_done;
     int m_gapMs = 0;
     unsigned m_generation = 0;
     bool m_running = false;
+    bool m_inStep = false;
 };

@@ -467,6 +467,7 @@ TEST_F(GridTest, NextIdleWindowSkipsBusyAndHiddenWindows)
         int selected;
         std::map<int, int> states;
         int expected;
+        std::vector<int> failed = {}; // show a play failure (and hold their channel)
     };
     const std::vector<Row> rows = {
         {"the next window is free", {2}, 0, {}, 1},
@@ -480,6 +481,7 @@ TEST_F(GridTest, NextIdleWindowSkipsBusyAndHiddenWindows)
         {"a window beyond nine in nine", {12, 6}, 8, {{0, 1}, {1, 1}}, 2},
         {"an uneven layout", {3}, 5, {{0, 1}}, 1},
         {"the single window alone", {12, 1}, 0, {}, 0},
+        {"a failed window is not free", {2}, 0, {{2, 1}}, 3, {1}},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.what);
@@ -489,6 +491,11 @@ TEST_F(GridTest, NextIdleWindowSkipsBusyAndHiddenWindows)
         grid.SelectWnd(row.selected, false);
         for (const auto &state : row.states)
             grid.SetWndUpdatesEnabled(state.first, true, state.second);
+        for (const int wnd : row.failed) {
+            // As a failed start leaves it: its failure text, busy, the tip.
+            grid.SetWndStatusText(wnd, "cam 预览失败 错误码 -1:x", true, false, CMultiPlayWndManger::kConnecting);
+            grid.ShowWndErrorTip(wnd, true, -1, false);
+        }
         QSignalSpy changes(&grid, &CMultiPlayWndManger::SigChangeSelWnd);
         EXPECT_EQ(grid.SelectNextIdleWnd(true), row.expected);
         EXPECT_EQ(grid.GetSelWndIndex(), row.expected);

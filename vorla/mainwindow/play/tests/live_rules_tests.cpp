@@ -165,3 +165,43 @@ TEST(PacedStarter, NewRunDropsTheRestOfThePrevious)
     QCoreApplication::processEvents();
     EXPECT_EQ((std::vector<int>{1, 10, 11, 20}), trace);
 }
+
+// What comes in while a chain runs meets the state of the finished chain:
+// the waiting steps and `done` run at once, once, and a timer already
+// queued finds nothing more to do. From within a step it does nothing.
+TEST(PacedStarter, FinishRunsTheWaitingStepsNowAndOnce)
+{
+    App();
+    CPacedStarter starter;
+    std::vector<int> trace;
+    std::deque<CPacedStarter::Step> steps;
+    for (int i = 0; i < 4; ++i)
+        steps.push_back([&trace, &starter, i] {
+            trace.push_back(i);
+            starter.Finish(); // as a click the step itself announces
+        });
+    starter.Run(std::move(steps), 60000, [&trace] { trace.push_back(99); });
+    ASSERT_EQ((std::vector<int>{0}), trace);
+    ASSERT_TRUE(starter.IsRunning());
+    starter.Finish();
+    EXPECT_EQ((std::vector<int>{0, 1, 2, 3, 99}), trace);
+    EXPECT_FALSE(starter.IsRunning());
+    starter.Finish();
+    QCoreApplication::processEvents();
+    EXPECT_EQ((std::vector<int>{0, 1, 2, 3, 99}), trace);
+
+    // A step that starts a new chain ends the finishing of the old one.
+    trace.clear();
+    starter.Run({[&] { trace.push_back(1); },
+                 [&] {
+                     starter.Run({[&] { trace.push_back(10); }, [&] { trace.push_back(11); }}, 60000);
+                 },
+                 [&] { trace.push_back(3); }},
+                60000, [&] { trace.push_back(99); });
+    starter.Finish();
+    EXPECT_EQ((std::vector<int>{1, 10}), trace);
+    EXPECT_TRUE(starter.IsRunning());
+    starter.Finish();
+    EXPECT_EQ((std::vector<int>{1, 10, 11}), trace);
+    EXPECT_FALSE(starter.IsRunning());
+}
