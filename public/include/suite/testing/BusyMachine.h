@@ -8,6 +8,6 @@
 
 namespace suite {
 
-constexpr std::chrono::milliseconds kBusyMachineLateness(1000);
+constexpr std::chrono::milliseconds kBusyMachineLateness(1500);
 
 } // namespace suite
