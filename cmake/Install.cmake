@@ -72,5 +72,5 @@ if(SUITE_BUILD_TESTS)
     COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/main-job.sh --check --all ${CMAKE_BINARY_DIR})
   set_tests_properties(suite_install_check PROPERTIES
     ENVIRONMENT "MAIN_JOB_DIR=${CMAKE_BINARY_DIR}/install-check;TRESSIC_CONSOLE=off"
-    RESOURCE_LOCK xvfb TIMEOUT 300)
+    TIMEOUT 300)
 endif()

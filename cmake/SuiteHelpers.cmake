@@ -104,21 +104,32 @@ function(_suite_defer_test_homes)
   endif()
 endfunction()
 
-# The fixture's set-up test; call once, in the top folder.
+# The fixture's set-up test; call once, in the top folder, after the
+# scripts folder (which finds SUITE_SCRIPT_PYTHON). The set-up takes the
+# build for this run (a second run in the same build stops at once), empties
+# the homes and reads the test list once; the clean-up removes the runtime
+# folder, which is in the shared temporary folder, only when this run made
+# it (a test program run by hand makes it again).
 function(suite_test_homes_setup)
   if(NOT SUITE_BUILD_TESTS)
     return()
   endif()
+  set(run ${SUITE_SCRIPT_PYTHON} ${_suite_testhome_dir}/test_run.py)
   add_test(NAME suite_test_homes
-    COMMAND ${CMAKE_COMMAND} -DBUILD=${CMAKE_BINARY_DIR} -DCTEST=${CMAKE_CTEST_COMMAND}
-            -DRUNTIME=${SUITE_TEST_RUNTIME_DIR} -P ${_suite_testhome_dir}/PrepareHomes.cmake)
+    COMMAND ${run} setup ${CMAKE_BINARY_DIR} ${CMAKE_CTEST_COMMAND} ${SUITE_TEST_RUNTIME_DIR})
   set_tests_properties(suite_test_homes PROPERTIES FIXTURES_SETUP suite_test_homes TIMEOUT 60)
-  # The runtime folder is in the shared temporary folder: it goes with the
-  # run (a test program run by hand makes it again).
-  add_test(NAME suite_test_homes_cleanup COMMAND ${CMAKE_COMMAND} -E rm -rf ${SUITE_TEST_RUNTIME_DIR})
+  add_test(NAME suite_test_homes_cleanup COMMAND ${run} cleanup ${CMAKE_BINARY_DIR} ${SUITE_TEST_RUNTIME_DIR})
   set_tests_properties(suite_test_homes_cleanup PROPERTIES FIXTURES_CLEANUP suite_test_homes TIMEOUT 60)
+  # ctest runs this before any test: a second run stops there, at once.
+  file(WRITE ${CMAKE_BINARY_DIR}/CTestCustom.cmake
+       "set(CTEST_CUSTOM_PRE_TEST \"${SUITE_SCRIPT_PYTHON} ${_suite_testhome_dir}/test_run.py check ${CMAKE_BINARY_DIR}\")\n")
   _suite_defer_test_homes()
 endfunction()
+
+# The command that runs a test on an X server of its own: the server picks a
+# free display (-displayfd), so tests and runs side by side never share one.
+#   COMMAND ${SUITE_X_SERVER_RUN} [-s "server arguments"] program ...
+set(SUITE_X_SERVER_RUN bash ${CMAKE_SOURCE_DIR}/scripts/with-x-server.sh)
 
 # suite_add_test(NAME name SOURCES ... LIBS ... [QT] [XVFB] [SANITIZE] [TIMEOUT s] [ENV k=v ...])
 # One test executable per library. QT runs it with the offscreen platform;
@@ -139,7 +150,7 @@ function(suite_add_test)
   endif()
   set(cmd $<TARGET_FILE:${T_NAME}>)
   if(T_XVFB)
-    set(cmd xvfb-run -a -s "-screen 0 1600x1000x24" ${cmd})
+    set(cmd ${SUITE_X_SERVER_RUN} ${cmd})
   endif()
   add_test(NAME ${T_NAME} COMMAND ${cmd} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   suite_sanitizer_env(san)
@@ -155,10 +166,6 @@ function(suite_add_test)
   set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "${env}")
   if(T_SANITIZE)
     set_tests_properties(${T_NAME} PROPERTIES LABELS sanitize)
-  endif()
-  if(T_XVFB)
-    # Parallel xvfb-run -a starts can pick the same display number.
-    set_tests_properties(${T_NAME} PROPERTIES RESOURCE_LOCK xvfb)
   endif()
   if(T_TIMEOUT)
     set_tests_properties(${T_NAME} PROPERTIES TIMEOUT ${T_TIMEOUT})

@@ -563,6 +563,67 @@ TEST_F(FerrowTest, TargetAndWatermarkChooseTheConverter)
     }
 }
 
+// Which converter each start made.
+std::string g_made;
+
+QN_HANDLE CountQuennelMade()
+{
+    g_made += 'Q';
+    return QN_CreateHandle();
+}
+
+int CountHestraMade(HESTRA_HANDLE *handle, const HESTRA_CREATE_PARAM *param)
+{
+    g_made += 'H';
+    return HESTRA_Create(handle, param);
+}
+
+// Without a watermark and for a target other than 2 and 5, the stream's
+// header picks the converter: Quennel when its field at byte 10 is 5 or
+// its audio code (byte 12) is not 0x2001. A choice stands, across stops,
+// until a start with a watermark or for target 2 makes another.
+TEST_F(FerrowTest, TheHeaderPicksTheConverterForOtherTargets)
+{
+    fake.QN_CreateHandle = &CountQuennelMade;
+    fake.HESTRA_Create = &CountHestraMade;
+    const auto header = [&](size_t at, uint16_t value) {
+        std::string h = stream->header;
+        std::memcpy(&h[at], &value, sizeof value);
+        return h;
+    };
+    const unsigned other = 3;
+    struct Start {
+        bool watermark;
+        unsigned target;
+    };
+    const struct {
+        const char *what;
+        std::string header;
+        std::vector<Start> starts;
+        const char *made;
+    } cases[] = {
+        {"the stream's own header", stream->header, {{false, other}}, "H"},
+        {"system format 5", header(10, 5), {{false, other}}, "Q"},
+        {"another audio code", header(12, 0x7110), {{false, other}}, "Q"},
+        {"system format 4", header(10, 4), {{false, other}}, "H"},
+        {"the header's choice stands after a stop", header(10, 5), {{false, other}, {false, other}}, "QQ"},
+        {"target 2 makes Hestra, which stands", header(10, 5), {{false, 2}, {false, other}}, "HH"},
+        {"a watermark makes Quennel, which stands", stream->header, {{true, other}, {false, other}}, "QQ"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        g_made.clear();
+        CFerrow writer;
+        writer.SetHeader(c.header.data(), int(c.header.size()));
+        writer.SetWatermark("mark", 320, 180);
+        for (const Start &start : c.starts) {
+            writer.Start(nullptr, false, start.watermark, start.target);
+            writer.Stop();
+        }
+        EXPECT_EQ(g_made, c.made);
+    }
+}
+
 // Threads of this process, and those of them named after the worker class.
 int ProcessThreads()
 {

@@ -58,8 +58,8 @@ list(APPEND PELLIX_GALLERY_SOURCES ${_pellix_calendar})
 # presses routed by the window system.
 if(SUITE_BUILD_TESTS)
   add_test(NAME pellix_calendar_popups
-           COMMAND xvfb-run -a -s "-screen 0 1600x1000x24" $<TARGET_FILE:pellix_tests>
+           COMMAND ${SUITE_X_SERVER_RUN} -s "-screen 0 1600x1000x24" $<TARGET_FILE:pellix_tests>
                    --gtest_filter=CalendarPopups*:CDateTimeEdit*:CDateEdit*:CYearMonthDayEdit*:TimeWidgetFixture*:RangeFixture*:CRange*)
-  set_tests_properties(pellix_calendar_popups PROPERTIES TIMEOUT 120 RESOURCE_LOCK xvfb
+  set_tests_properties(pellix_calendar_popups PROPERTIES TIMEOUT 120
                        ENVIRONMENT "QT_QPA_PLATFORM=xcb")
 endif()

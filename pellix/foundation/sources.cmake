@@ -189,6 +189,7 @@ set(_pellix_foundation
     ${CMAKE_CURRENT_LIST_DIR}/tests/FilesTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/FramelessWidgetTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/IconFontLoaderTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/IconFontStyleTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/InputCheckTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/LabelTextEditTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/LayoutTest.cpp

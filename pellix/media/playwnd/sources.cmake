@@ -18,6 +18,6 @@ list(APPEND PELLIX_GALLERY_SOURCES ${_pellix_media_playwnd})
 # position) need a real window system: pellix_tests again under Xvfb.
 if(SUITE_BUILD_TESTS)
   add_test(NAME pellix_media_popups
-           COMMAND xvfb-run -a -s "-screen 0 1600x1000x24" $<TARGET_FILE:pellix_tests> --gtest_filter=*OnScreen*)
-  set_tests_properties(pellix_media_popups PROPERTIES TIMEOUT 300 RESOURCE_LOCK xvfb ENVIRONMENT "QT_QPA_PLATFORM=xcb")
+           COMMAND ${SUITE_X_SERVER_RUN} -s "-screen 0 1600x1000x24" $<TARGET_FILE:pellix_tests> --gtest_filter=*OnScreen*)
+  set_tests_properties(pellix_media_popups PROPERTIES TIMEOUT 300 ENVIRONMENT "QT_QPA_PLATFORM=xcb")
 endif()

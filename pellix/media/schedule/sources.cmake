@@ -34,6 +34,6 @@ if(SUITE_BUILD_TESTS)
                        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_XCB_GL_INTEGRATION=none;${_pellix_san}")
   # Cursor feedback reads the pointer position: pellix_tests again under Xvfb.
   add_test(NAME pellix_schedule_screen
-           COMMAND xvfb-run -a -s "-screen 0 1600x1000x24" $<TARGET_FILE:pellix_tests> --gtest_filter=ScheduleXvfb.*)
-  set_tests_properties(pellix_schedule_screen PROPERTIES TIMEOUT 120 RESOURCE_LOCK xvfb ENVIRONMENT "QT_QPA_PLATFORM=xcb")
+           COMMAND ${SUITE_X_SERVER_RUN} -s "-screen 0 1600x1000x24" $<TARGET_FILE:pellix_tests> --gtest_filter=ScheduleXvfb.*)
+  set_tests_properties(pellix_schedule_screen PROPERTIES TIMEOUT 120 ENVIRONMENT "QT_QPA_PLATFORM=xcb")
 endif()

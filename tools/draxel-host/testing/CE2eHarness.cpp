@@ -159,7 +159,9 @@ bool CE2eHarness::Start(const QStringList &hostArgs)
     m_host->setWorkingDirectory(root);
     // A session of its own, so that the X server, the host and the program
     // can be ended together.
-    QStringList args{QStringLiteral("xvfb-run"), QStringLiteral("-a"), QStringLiteral("-s"),
+    // The X server picks a free display itself, so runs side by side never
+    // share one.
+    QStringList args{QStringLiteral("bash"), QStringLiteral(SUITE_X_SERVER_SCRIPT), QStringLiteral("-s"),
                      QStringLiteral("-screen 0 1600x1000x24")};
     if (m_bWindowManager)
         args << QStringLiteral("sh") << QStringLiteral("-c") << QLatin1String(kWithWindowManager) << root;
@@ -282,7 +284,7 @@ qint64 CE2eHarness::VorlaPid() const
 {
     if (!m_host || m_host->state() == QProcess::NotRunning)
         return 0;
-    // xvfb-run, then the host, then the program.
+    // The X server's script, then the host, then the program.
     QList<qint64> level{m_host->processId()};
     for (int depth = 0; depth < 4 && !level.isEmpty(); ++depth) {
         QList<qint64> next;

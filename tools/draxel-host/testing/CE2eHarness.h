@@ -1,7 +1,8 @@
 // End-to-end harness of the tests: runs the test host, which embeds the video
-// program, under xvfb-run in a fresh temporary application folder (its own
-// "Vorla.ini", log folder and XDG_RUNTIME_DIR, so parallel runs never meet
-// on a pipe or a settings file). Script lines go to the host's standard
+// program, on an X server of its own (scripts/with-x-server.sh) in a fresh
+// temporary application folder (its own "Vorla.ini", log folder and
+// XDG_RUNTIME_DIR, so parallel runs never meet on a pipe, a settings file or
+// a display). Script lines go to the host's standard
 // input; its JSON lines (events, page requests and answers, status) are
 // read as they come, and every wait is bounded.
 //
@@ -74,7 +75,7 @@ public:
     QStringList Tips() const;
     bool VorlaRunning() const;
     // The running program's environment (its X display and authority, as
-    // xvfb-run gave them); empty when none runs.
+    // its X server's script gave them); empty when none runs.
     QProcessEnvironment VorlaEnvironment() const;
     // Waits (reading the host's lines meanwhile) until no program runs.
     bool WaitVorlaGone(int timeoutMs = kDefaultWaitMs);

@@ -9,12 +9,14 @@
 #include "E2eCatalogue.h"
 #include "E2eWindow.h"
 
+#include "suite/testing/BusyMachine.h"
 #include "suite/testing/ScopedEnvironment.h"
 #include "win32/Process.h"
 #include "win32/WindowMessage.h"
 
 #include <QDate>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -345,13 +347,18 @@ protected:
         return QString();
     }
 
-    // The page's commands after a step are answered as ever.
+    // The page's commands after a step are answered as ever, and at once:
+    // a step that held the program's GUI thread holds the answer back.
     void ExpectPageAnswered(int from, const std::string &step)
     {
+        QElapsedTimer asked;
+        asked.start();
         m_run.Send(PageCommand("GetOCXVersion"));
         m_run.Send(PageCommand("GetLayout"));
         const auto version = m_run.WaitForEvent("FireOcxVersion", CE2eHarness::kDefaultWaitMs, from);
         ASSERT_TRUE(version) << "GetOCXVersion unanswered after " << step;
+        EXPECT_LE(asked.elapsed(), suite::kBusyMachineLateness.count())
+            << "the page waited " << asked.elapsed() << " ms for its answer after " << step;
         EXPECT_EQ((*version)["event"]["arguments"]["pubkey"].toString(), m_publicKey) << step;
         const auto count = m_run.WaitForEvent("FireWndCount", CE2eHarness::kDefaultWaitMs, from);
         ASSERT_TRUE(count) << "GetLayout unanswered after " << step;

@@ -32,6 +32,7 @@
 #include "stInitParam.h"
 #include "mossen/UnixSocket.h"
 #include "suite/UniqueFd.h"
+#include "suite/testing/GuiThreadHold.h"
 #include "suite/testing/LogCapture.h"
 #include "suite/testing/ScopedAppDir.h"
 #include "suite/testing/SpinUntil.h"
@@ -45,6 +46,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
@@ -558,13 +560,17 @@ TEST_F(CMainWindowDownloadTest, AReceiverHoldingItsReplyNeitherBlocksTheWindowNo
 // A stopped download program: its window's socket is there with a full
 // queue nobody takes. The range's look-up and the hand-off's search return
 // at once (a watchdog would free them), the program is not started again,
-// and the send ends at its bound as not handed over.
+// and the send ends at its bound as not handed over; the GUI thread is
+// never held longer than a busy machine's lateness meanwhile.
 TEST_F(CMainWindowDownloadTest, AStoppedDownloadProgramNeverHoldsTheWindow)
 {
     SilentWindow stopped(win32::WindowMessageSocketPath("下载中心"));
     ASSERT_TRUE(stopped.ok());
     stopped.FillQueue();
-    W().DownloadHandOff()->SetSendTimeout(300);
+    const int sendBound = 300;
+    W().DownloadHandOff()->SetSendTimeout(sendBound);
+    const suite::GuiThreadHold hold;
+    QElapsedTimer sending;
     std::promise<void> returned;
     std::atomic<bool> freed{false};
     std::thread watchdog([&, done = returned.get_future()] {
@@ -576,12 +582,15 @@ TEST_F(CMainWindowDownloadTest, AStoppedDownloadProgramNeverHoldsTheWindow)
     PlaybackChannel(0, 0);
     const QDateTime now = QDateTime::currentDateTime();
     W().SlotDateTimeRange(now.addSecs(-600), now.addSecs(-300));
+    sending.start();
     Answer("2026-03-01 10:00:00", "2026-03-01 10:05:00");
     returned.set_value();
     watchdog.join();
     EXPECT_FALSE(freed) << "the window waited for the stopped program";
     EXPECT_TRUE(m_launcher.started.isEmpty()) << "its window is there";
     ASSERT_TRUE(suite::SpinUntil([&] { return !W().DownloadHandOff()->IsSending(); }));
+    EXPECT_LE(sending.elapsed(), sendBound + suite::kBusyMachineLateness.count()) << "the send outlived its bound";
+    EXPECT_LE(hold.Longest().count(), suite::kBusyMachineLateness.count()) << "ms the GUI thread was held";
     EXPECT_FALSE(StoredTask().isEmpty()) << "a failed send keeps the task";
     EXPECT_TRUE(m_log->Contains("not handed over"));
 }

@@ -9,6 +9,7 @@
 #include "garrow/GarrowTestHooks.h"
 #include "mossen/UnixSocket.h"
 #include "suite/UniqueFd.h"
+#include "suite/testing/GuiThreadHold.h"
 #include "suite/testing/ScopedAppDir.h"
 #include "suite/testing/SpinUntil.h"
 #include "win32/Clock.h"
@@ -298,20 +299,22 @@ TEST_F(DownloadCentreTest, AHungProgramCostsOnlyTheBound)
 {
     FakeDownloader downloader(false);
     ASSERT_TRUE(downloader.Listening());
-    bar->SetRaiseTimeout(100);
+    const int bound = 100;
+    bar->SetRaiseTimeout(bound);
     QElapsedTimer clock;
     clock.start();
     Click();
     ASSERT_TRUE(suite::SpinUntil([&] { return !bar->IsRaising(); }));
-    // Far below the link's own 30 s default.
-    EXPECT_LT(clock.elapsed(), 10000);
+    // The raise's own bound, not the link's 30 s default.
+    EXPECT_LE(clock.elapsed(), bound + suite::kBusyMachineLateness.count());
     EXPECT_EQ(downloader.Requests().size(), 1u);
     EXPECT_TRUE(launcher.calls.empty());
 }
 
 // A stopped download program: its window's socket is there, its queue full,
 // nobody accepts. Every click returns at once (the look-up does not wait,
-// the raise waits on a pool thread, one at a time), and nothing is started.
+// the raise waits on a pool thread, one at a time), and nothing is started:
+// the GUI thread is never held longer than a busy machine's lateness.
 TEST_F(DownloadCentreTest, AStoppedProgramNeverHoldsTheBar)
 {
     const std::string path = win32::WindowMessageSocketPath("下载中心");
@@ -332,11 +335,14 @@ TEST_F(DownloadCentreTest, AStoppedProgramNeverHoldsTheBar)
         }
     });
     bar->SetRaiseTimeout(30000);
+    const suite::GuiThreadHold hold;
     for (int i = 0; i < 12; ++i)
         Click();
+    const auto longest = hold.Longest();
     clicked.set_value();
     watchdog.join();
     EXPECT_FALSE(freed) << "a click waited for the stopped program";
+    EXPECT_LE(longest.count(), suite::kBusyMachineLateness.count()) << "ms a click held the GUI thread";
     EXPECT_TRUE(bar->IsRaising()) << "the raise waits on its own thread";
     EXPECT_TRUE(launcher.calls.empty());
     EXPECT_TRUE(Tips().isEmpty());

@@ -2,6 +2,7 @@
 // senders in this process (raw sockets and the send calls) and in another
 // (dl-send).
 #include "suite/UniqueFd.h"
+#include "suite/testing/BusyMachine.h"
 #include "suite/testing/LogCapture.h"
 #include "suite/testing/ScopedEnvironment.h"
 #include "suite/testing/SpinUntil.h"
@@ -284,9 +285,12 @@ TEST_F(WindowMessageLink, TimeOutAgainstAPeerThatNeverReplies)
 // a connect succeeds and the reply never comes; with the queue full a
 // connect would wait for ever. Either way the look-up answers at once (the
 // window is there, hung), every send ends at its bound with ERROR_TIMEOUT,
-// in this process and in dl-send.
+// in this process and in dl-send. Each call is timed against its promise
+// plus a busy machine's lateness.
 TEST_F(WindowMessageLink, AReceiverThatNeverAcceptsCostsOnlyTheBound)
 {
+    using std::chrono::milliseconds;
+    const milliseconds sendBound(200);
     for (const bool fillQueue : {false, true}) {
         SCOPED_TRACE(fillQueue ? "queue full" : "room in the queue");
         const QString title = fillQueue ? QStringLiteral("stopped full") : QStringLiteral("stopped");
@@ -297,16 +301,21 @@ TEST_F(WindowMessageLink, AReceiverThatNeverAcceptsCostsOnlyTheBound)
         std::vector<suite::UniqueFd> queued;
         for (bool busy = false; fillQueue && !busy && queued.size() < 1000;)
             queued.emplace_back(ipc::ConnectUnixSocketWithin(SocketPath(title), 0, nullptr, &busy));
-        // A call that waits past its bound is freed by closing the server,
-        // so that a failure cannot hang the test.
-        const auto withinBound = [&](auto call) {
+        // Whether the call ended within the bound (plus a busy machine's
+        // lateness), and its result. A call that waits on is freed by
+        // closing the server, so that a failure cannot hang the test.
+        const auto withinBound = [&](milliseconds bound, auto call) {
+            const auto started = std::chrono::steady_clock::now();
             auto future = std::async(std::launch::async, call);
-            const bool inTime = future.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
-            if (!inTime)
+            const bool freed = future.wait_for(std::chrono::seconds(20)) != std::future_status::ready;
+            if (freed)
                 server.Reset();
-            return std::make_pair(inTime, future.get());
+            auto result = future.get();
+            const auto took = std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - started);
+            EXPECT_LE(took.count(), (bound + suite::kBusyMachineLateness).count()) << "ms the call took";
+            return std::make_pair(!freed && took <= bound + suite::kBusyMachineLateness, result);
         };
-        const auto found = withinBound([&] {
+        const auto found = withinBound(milliseconds(0), [&] {
             win32::HWND window = FindTitle(title);
             return std::make_pair(window, window && win32::IsWindow(window));
         });
@@ -316,19 +325,19 @@ TEST_F(WindowMessageLink, AReceiverThatNeverAcceptsCostsOnlyTheBound)
         win32::HWND window = found.second.first;
 
         win32::COPYDATASTRUCT raise{19801, 0, nullptr};
-        const auto timed = withinBound([&] {
+        const auto timed = withinBound(sendBound, [&] {
             win32::DWORD_PTR result = 99;
             const win32::LRESULT sent =
                 win32::SendMessageTimeoutW(window, win32::WM_COPYDATA, 0, reinterpret_cast<win32::LPARAM>(&raise),
-                                           win32::SMTO_NORMAL, 200, &result);
+                                           win32::SMTO_NORMAL, static_cast<win32::UINT>(sendBound.count()), &result);
             return std::make_pair(sent, win32::GetLastError());
         });
         ASSERT_TRUE(timed.first) << "the send waited past its bound";
         EXPECT_EQ(timed.second.first, 0);
         EXPECT_EQ(timed.second.second, win32::ERROR_TIMEOUT);
 
-        win32::SetSendMessageTimeout(std::chrono::milliseconds(200));
-        const auto plain = withinBound([&] {
+        win32::SetSendMessageTimeout(sendBound);
+        const auto plain = withinBound(sendBound, [&] {
             const win32::LRESULT sent =
                 win32::SendMessageW(window, win32::WM_COPYDATA, 0, reinterpret_cast<win32::LPARAM>(&raise));
             return std::make_pair(sent, win32::GetLastError());
