@@ -24,7 +24,13 @@ DB=$XDG_STATE_HOME/vorla-suite
 # there (a name taken there makes the next task choose "(1)").
 mkdir -p "$W/tmp"
 export TMPDIR=$W/tmp
-DAY=$(date -d '-1 day' +%F)
+# The latest day before today on which channel 1 of the built-in cloud
+# records: it skips every fourth day (its civil day number plus one a
+# multiple of four), so plain "yesterday" has no recording one day in four.
+for back in 1 2; do
+    DAY=$(date -d "-$back day" +%F)
+    [ $(( ($(date -u -d "$DAY" +%s) / 86400 + 1) % 4 )) != 0 ] && break
+done
 fail() { echo "FAIL: $*"; exit 1; }
 
 task() { # index seconds

@@ -25,7 +25,13 @@ export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 # Slow enough that the tasks are still running at every kill.
 printf '{"downloadPace": 1}\n' > "$W/pace.json"
 export HALVANE_FAULT_FILE=$W/pace.json
-DAY=$(date -d '-1 day' +%F)
+# The latest day before today on which channel 1 of the built-in cloud
+# records: it skips every fourth day (its civil day number plus one a
+# multiple of four), so plain "yesterday" has no recording one day in four.
+for back in 1 2; do
+    DAY=$(date -d "-$back day" +%F)
+    [ $(( ($(date -u -d "$DAY" +%s) / 86400 + 1) % 4 )) != 0 ] && break
+done
 fail() { echo "FAIL: $*"; exit 1; }
 
 send() { # index offset-seconds
