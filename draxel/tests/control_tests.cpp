@@ -22,6 +22,10 @@
 
 namespace {
 
+// The program's start and first window: seconds on a busy machine, and not
+// what these tests judge.
+constexpr int kProgramStartMs = 60000;
+
 int g_lastWnd = 0;
 std::string g_lastText;
 int g_calls = 0;
@@ -48,7 +52,7 @@ TEST(Control, KeepsOneContainerAndDropsItOnRelease)
     control.resize(640, 480);
     control.show();
     // The program started with the control; wait for its own announcement.
-    ASSERT_TRUE(SpinUntil([&] { return control.Container() != nullptr; }));
+    ASSERT_TRUE(SpinUntil([&] { return control.Container() != nullptr; }, kProgramStartMs));
     EXPECT_EQ(control.ContainerCount(), 1);
     const int programWid = control.Dispatcher().GetWinID(EXE_TYPE_PLAY);
     EXPECT_GT(programWid, 0);
@@ -271,12 +275,11 @@ TEST(Control, TheProgramsWindowIsNeverMappedBeforeTheControlHasTakenItIn)
     CVorla control;
     control.resize(640, 480);
     control.show();
-    // The program's start is slow on a busy machine; its window is what is
-    // judged here, not how soon it comes.
-    ASSERT_TRUE(SpinUntil([&] { return control.Container() != nullptr; }, 60000));
+    ASSERT_TRUE(SpinUntil([&] { return control.Container() != nullptr; }, kProgramStartMs));
     const auto program = xcb_window_t(control.Dispatcher().GetWinID(EXE_TYPE_PLAY));
     ASSERT_NE(program, 0u);
-    ASSERT_TRUE(SpinUntil([&] { return watch.IsViewable(program); }, 60000)) << "the program's window is not shown";
+    ASSERT_TRUE(SpinUntil([&] { return watch.IsViewable(program); }, kProgramStartMs))
+        << "the program's window is not shown";
     if (watch.WasMappedAtRoot(program)) {
         std::optional<uint32_t> afterMs;
         ASSERT_TRUE(SpinUntil([&] { return bool(afterMs = watch.TopLevelMapAfterMakingMs(program)); }))
