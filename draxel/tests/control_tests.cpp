@@ -11,12 +11,20 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <atomic>
+#include <chrono>
+#include <map>
 #include <memory>
-#include <set>
+#include <optional>
+#include <thread>
 
 #include <xcb/xcb.h>
 
 namespace {
+
+// The program's start and first window: seconds on a busy machine, and not
+// what these tests judge.
+constexpr int kProgramStartMs = 60000;
 
 int g_lastWnd = 0;
 std::string g_lastText;
@@ -44,7 +52,7 @@ TEST(Control, KeepsOneContainerAndDropsItOnRelease)
     control.resize(640, 480);
     control.show();
     // The program started with the control; wait for its own announcement.
-    ASSERT_TRUE(SpinUntil([&] { return control.Container() != nullptr; }));
+    ASSERT_TRUE(SpinUntil([&] { return control.Container() != nullptr; }, kProgramStartMs));
     EXPECT_EQ(control.ContainerCount(), 1);
     const int programWid = control.Dispatcher().GetWinID(EXE_TYPE_PLAY);
     EXPECT_GT(programWid, 0);
@@ -129,33 +137,64 @@ TEST(Control, TwoControlsShareOneCallbackEachWithItsOwnId)
 }
 
 // What the X server tells of the root window's children, from a connection
-// of the test's own: the windows mapped as top-level windows.
+// of the test's own, timed by the server's own clock: a thread of the watch
+// touches a property of the root every few milliseconds, and each touch's
+// notice carries the server's time, in order with the other notices. So a
+// window's making and its mapping are each known to lie after or before a
+// given server time, however late this process reads them.
 class RootWatch {
 public:
     RootWatch() : m_connection(xcb_connect(nullptr, nullptr), &xcb_disconnect)
     {
         if (xcb_connection_has_error(m_connection.get()))
             return;
-        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection.get())).data->root;
-        const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-        xcb_change_window_attributes(m_connection.get(), m_root, XCB_CW_EVENT_MASK, &mask);
-        std::free(xcb_get_input_focus_reply(m_connection.get(), xcb_get_input_focus(m_connection.get()), nullptr));
+        xcb_connection_t *c = m_connection.get();
+        m_root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+        const char name[] = "SUITE_ROOT_WATCH_STAMP";
+        std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr), &std::free);
+        if (!atom) {
+            m_root = 0;
+            return;
+        }
+        m_stampAtom = atom->atom;
+        const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_change_window_attributes(c, m_root, XCB_CW_EVENT_MASK, &mask);
+        Stamp();
+        RoundTrip();
+        m_stamper = std::thread([this] {
+            while (!m_stop) {
+                Stamp();
+                std::this_thread::sleep_for(std::chrono::milliseconds(kStampEveryMs));
+            }
+        });
+    }
+    ~RootWatch()
+    {
+        m_stop = true;
+        if (m_stamper.joinable())
+            m_stamper.join();
     }
     bool Ok() const { return m_root != 0; }
-    // Every window mapped as a child of the root so far.
-    const std::set<xcb_window_t> &MappedAtRoot()
+    // The server time from the last notice before the window's making to
+    // the first after its mapping as a child of the root: at least as long
+    // as it was between the two. Empty while not both are known.
+    std::optional<uint32_t> TopLevelMapAfterMakingMs(xcb_window_t window)
     {
-        // A round trip: the notices of everything before it are in.
-        std::free(xcb_get_input_focus_reply(m_connection.get(), xcb_get_input_focus(m_connection.get()), nullptr));
-        while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection.get())) {
-            if ((event->response_type & 0x7f) == XCB_MAP_NOTIFY) {
-                const auto *map = reinterpret_cast<xcb_map_notify_event_t *>(event);
-                if (map->event == m_root)
-                    m_mapped.insert(map->window);
-            }
-            std::free(event);
-        }
-        return m_mapped;
+        Stamp();
+        RoundTrip();
+        Drain();
+        const auto made = m_madeAfter.find(window);
+        const auto mapped = m_mappedBefore.find(window);
+        if (made == m_madeAfter.end() || mapped == m_mappedBefore.end() || mapped->second == 0)
+            return std::nullopt;
+        return mapped->second - made->second;
+    }
+    bool WasMappedAtRoot(xcb_window_t window)
+    {
+        RoundTrip();
+        Drain();
+        return m_mappedBefore.count(window) > 0;
     }
     bool IsViewable(xcb_window_t window) const
     {
@@ -167,29 +206,88 @@ public:
     }
 
 private:
+    static constexpr int kStampEveryMs = 5;
+
+    void Stamp()
+    {
+        xcb_change_property(m_connection.get(), XCB_PROP_MODE_REPLACE, m_root, m_stampAtom, XCB_ATOM_INTEGER, 32, 0,
+                            nullptr);
+        xcb_flush(m_connection.get());
+    }
+    // The notices of everything before it are in.
+    void RoundTrip()
+    {
+        std::free(xcb_get_input_focus_reply(m_connection.get(), xcb_get_input_focus(m_connection.get()), nullptr));
+    }
+    void Drain()
+    {
+        while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection.get())) {
+            switch (event->response_type & 0x7f) {
+            case XCB_PROPERTY_NOTIFY: {
+                m_lastTime = reinterpret_cast<xcb_property_notify_event_t *>(event)->time;
+                for (auto &[window, before] : m_mappedBefore)
+                    if (before == 0)
+                        before = m_lastTime;
+                break;
+            }
+            case XCB_CREATE_NOTIFY: {
+                const auto *create = reinterpret_cast<xcb_create_notify_event_t *>(event);
+                if (create->parent == m_root)
+                    m_madeAfter.emplace(create->window, m_lastTime);
+                break;
+            }
+            case XCB_MAP_NOTIFY: {
+                const auto *map = reinterpret_cast<xcb_map_notify_event_t *>(event);
+                if (map->event == m_root)
+                    m_mappedBefore.emplace(map->window, 0);
+                break;
+            }
+            default:
+                break;
+            }
+            std::free(event);
+        }
+    }
+
     std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> m_connection;
     xcb_window_t m_root = 0;
-    std::set<xcb_window_t> m_mapped;
+    xcb_atom_t m_stampAtom = 0;
+    std::atomic<bool> m_stop{false};
+    std::thread m_stamper;
+    uint32_t m_lastTime = 0;
+    std::map<xcb_window_t, uint32_t> m_madeAfter;
+    std::map<xcb_window_t, uint32_t> m_mappedBefore; // 0 until a later notice
 };
 
 // The program started by a host shows its window only once the host has it:
 // mapped first as a top-level window, a window manager would take it before
-// the host could. The control withdraws a window a manager holds, which
-// hides a program that maps at once under a manager; without one, the
-// root's notices show it.
+// the host could. A host that has not taken it in by the program's fallback
+// (a busy machine) gets it shown as a top-level window then, never before.
+// The control withdraws a window a manager holds, which hides a program that
+// maps at once under a manager; without one, the root's notices show it.
 TEST(Control, TheProgramsWindowIsNeverMappedBeforeTheControlHasTakenItIn)
 {
+    // The program's fallback is 3 s; its coarse timer may end up to 5 %
+    // early. A program that maps at once does so within milliseconds.
+    constexpr uint32_t kFallbackEarliestMs = 3000 * 95 / 100;
     RootWatch watch;
     ASSERT_TRUE(watch.Ok()) << "no X display";
     CVorla control;
     control.resize(640, 480);
     control.show();
-    ASSERT_TRUE(SpinUntil([&] { return control.Container() != nullptr; }));
+    ASSERT_TRUE(SpinUntil([&] { return control.Container() != nullptr; }, kProgramStartMs));
     const auto program = xcb_window_t(control.Dispatcher().GetWinID(EXE_TYPE_PLAY));
     ASSERT_NE(program, 0u);
-    ASSERT_TRUE(SpinUntil([&] { return watch.IsViewable(program); })) << "the program's window is not shown";
-    EXPECT_EQ(watch.MappedAtRoot().count(program), 0u)
-        << "the program mapped its window as a top-level window before the control took it in";
+    ASSERT_TRUE(SpinUntil([&] { return watch.IsViewable(program); }, kProgramStartMs))
+        << "the program's window is not shown";
+    if (watch.WasMappedAtRoot(program)) {
+        std::optional<uint32_t> afterMs;
+        ASSERT_TRUE(SpinUntil([&] { return bool(afterMs = watch.TopLevelMapAfterMakingMs(program)); }))
+            << "the X server's notices of the program's window are missing";
+        EXPECT_GE(*afterMs, kFallbackEarliestMs)
+            << "the program mapped its window as a top-level window " << *afterMs
+            << " ms after making it, before the control took it in and before its fallback";
+    }
     control.OCX_Release();
 }
 

@@ -309,7 +309,8 @@ protected:
         m_run.Send(PageCommand("ChangeModel", QJsonObject{{"model", 1}}));
         const int from = m_run.LineCount();
         m_run.Send(PageCommand("StartPlayback", PlaybackArgs(1)));
-        ASSERT_TRUE(WaitCtrl(kCtrlStarted, from)) << "the playback did not start";
+        // The start is not what these tests judge: the harness's wait.
+        ASSERT_TRUE(WaitCtrl(kCtrlStarted, from, CE2eHarness::kDefaultWaitMs)) << "the playback did not start";
         m_x = std::make_unique<XScreen>(m_run.VorlaEnvironment());
         m_user = std::make_unique<User>(m_run.VorlaEnvironment());
         ASSERT_TRUE(m_x->Ok()) << "no look at the program's display";
@@ -324,14 +325,14 @@ protected:
     }
 
     // Until the page has been sent a playback-control event of the kind.
-    bool WaitCtrl(int kind, int from)
+    bool WaitCtrl(int kind, int from, int timeoutMs = kAnswerMs)
     {
         return bool(m_run.WaitFor(
             [kind](const QJsonObject &line) {
                 return CE2eHarness::EventName(line) == "PlaybackCtrlCallback" &&
                        line["event"]["arguments"]["ctrlType"].toInt(-1) == kind;
             },
-            kAnswerMs, from));
+            timeoutMs, from));
     }
     // Until the X window tree shows what is asked (read at most every 20 ms:
     // the tree has no signal to wait on), reading the host's lines meanwhile.
@@ -364,12 +365,17 @@ protected:
         const QStringList all = m_run.VorlaLog().split('\n');
         return all.mid(std::max(0, int(all.size()) - lines)).join('\n');
     }
-    // A point of the program's main window, in fractions of its size.
-    QPoint InProgram(double x, double y) const
+    // The program's main window on the screen. One look at the tree while
+    // the manager moves windows may miss it: waited for; empty if not shown.
+    QRect ProgramPlace()
     {
-        const Desktop d(*m_x);
-        const QRect r = d.program ? d.program->place : QRect();
-        return QPoint(r.x() + int(r.width() * x), r.y() + int(r.height() * y));
+        QRect place;
+        WaitDesktop([&place](const Desktop &d) {
+            if (d.program && d.program->viewable)
+                place = d.program->place;
+            return !place.isEmpty();
+        });
+        return place;
     }
 
     static bool IsFullScreen(const Desktop &d)
@@ -420,7 +426,9 @@ TEST_P(OnTheDesktop, SpaceAfterAClickIntoAPlayWindowPausesAndResumes)
         SCOPED_TRACE(testing::Message() << "press " << press << (paused ? " (paused)" : " (playing)"));
         const QPointF spot = spots[press % 4];
         const int from = m_run.LineCount();
-        ASSERT_TRUE(m_user->Do(User::Click(InProgram(spot.x(), spot.y())) + User::Key("space")))
+        const QRect program = ProgramPlace();
+        ASSERT_FALSE(program.isEmpty()) << "the program's window is not shown inside the host";
+        ASSERT_TRUE(m_user->Do(User::Click(Within(program, spot.x(), spot.y())) + User::Key("space")))
             << m_user->Why().toStdString();
         ASSERT_TRUE(WaitCtrl(paused ? kCtrlResumed : kCtrlPaused, from))
             << "Space after a click into the window did not reach the program; the program's log ends:\n"
@@ -434,7 +442,9 @@ TEST_P(OnTheDesktop, SpaceAfterAClickIntoAPlayWindowPausesAndResumes)
 TEST_P(OnTheDesktop, SpaceAndEscapeInFullScreenAfterAClick)
 {
     const QRect screen(QPoint(0, 0), kScreen);
-    ASSERT_TRUE(m_user->Do(User::Click(FullScreenButton(Desktop(*m_x).program->place)))) << m_user->Why().toStdString();
+    const QRect program = ProgramPlace();
+    ASSERT_FALSE(program.isEmpty()) << "the program's window is not shown inside the host";
+    ASSERT_TRUE(m_user->Do(User::Click(FullScreenButton(program)))) << m_user->Why().toStdString();
     ASSERT_TRUE(WaitDesktop(IsFullScreen)) << "not full screen:\n" << Desktop(*m_x).Describe().toStdString();
     ASSERT_TRUE(m_user->Do(User::Click(Within(screen, 0.25, 0.2))));
     ASSERT_TRUE(WaitDesktop([this](const Desktop &) { return HasFocusInFullScreen(); }))
@@ -469,7 +479,8 @@ TEST_F(FullScreenUnderOpenbox, FiftyTimesInAndBackEndInsideTheHost)
                                         << (byEscape ? ", back by Escape" : ", back by the button"));
         // A click into the picture, as the user does between times, then
         // the bar's button.
-        const QRect program = Desktop(*m_x).program->place;
+        const QRect program = ProgramPlace();
+        ASSERT_FALSE(program.isEmpty()) << "the program's window is not shown inside the host";
         ASSERT_TRUE(m_user->Do(User::Click(Within(program, 0.6, 0.2)) + User::Click(FullScreenButton(program))))
             << m_user->Why().toStdString();
         ASSERT_TRUE(WaitDesktop(IsFullScreen)) << "not full screen:\n" << Desktop(*m_x).Describe().toStdString();
