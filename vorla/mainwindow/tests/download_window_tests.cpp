@@ -620,10 +620,7 @@ TEST_F(CMainWindowDownloadTest, TenRangesBehindAStoppedDownloadProgramEachEndHan
         // the first send runs out.
         W().DownloadHandOff()->SetSendTimeout(2000);
         Settle();
-        {
-            std::lock_guard<std::mutex> lock(m_logMutex);
-            m_log.clear();
-        }
+        m_log.emplace();
         PlaybackChannel(0, 0);
         const QDateTime now = QDateTime::currentDateTime();
         // As the dialog gives them: each range's task comes from the window's
@@ -634,13 +631,7 @@ TEST_F(CMainWindowDownloadTest, TenRangesBehindAStoppedDownloadProgramEachEndHan
             return W().DownloadHandOff()->IsSending() && W().DownloadHandOff()->WaitingBehind() == 9;
         })) << "one send under way, nine ranges behind it";
         EXPECT_TRUE(m_launcher.started.isEmpty()) << "its window is there";
-        const auto count = [this](const char *text) {
-            std::lock_guard<std::mutex> lock(m_logMutex);
-            int n = 0;
-            for (size_t at = m_log.find(text); at != std::string::npos; at = m_log.find(text, at + 1))
-                ++n;
-            return n;
-        };
+        const auto count = [this](const char *text) { return int(m_log->Count(text)); };
         const auto tips = [this] {
             const auto all = Tips();
             return int(std::count(all.begin(), all.end(), QStringLiteral("下载器未启动")));
@@ -674,10 +665,7 @@ TEST_F(CMainWindowDownloadTest, TenRangesWaitingForThePagesAllowedTimesEachEndHa
         Init("vashe", "https://auth.example.com");
         Receiver receiver;
         Settle();
-        {
-            std::lock_guard<std::mutex> lock(m_logMutex);
-            m_log.clear();
-        }
+        m_log.emplace();
         PlaybackChannel(0, 0);
         for (int range = 0; range < 10; ++range) {
             const QByteArray begin = QStringLiteral("2026-03-01 10:%1:00").arg(range, 2, 10, QChar('0')).toUtf8();
@@ -685,13 +673,7 @@ TEST_F(CMainWindowDownloadTest, TenRangesWaitingForThePagesAllowedTimesEachEndHa
             Answer(begin.constData(), end.constData());
         }
         EXPECT_EQ(Pending().PendingCount(), 1) << "only the last one's day is asked for";
-        const auto count = [this](const char *text) {
-            std::lock_guard<std::mutex> lock(m_logMutex);
-            int n = 0;
-            for (size_t at = m_log.find(text); at != std::string::npos; at = m_log.find(text, at + 1))
-                ++n;
-            return n;
-        };
+        const auto count = [this](const char *text) { return int(m_log->Count(text)); };
         const auto tips = [this] {
             const auto all = Tips();
             return int(std::count(all.begin(), all.end(), QStringLiteral("下载器未启动")));
