@@ -228,13 +228,19 @@ private:
     // The window takes the pipe's commands in their order: once the layout's
     // answer to a command sent after the step has come, the step's own
     // command has been handled. What a click or a result set off runs after
-    // any command that comes meanwhile, so the fence goes once that has run:
-    // its events then come before the layout's answer, in this group.
+    // any command that comes meanwhile, so a second answer is awaited once
+    // that has run: its events then come before it, in this group.
     std::string Fence()
     {
-        QCoreApplication::sendPostedEvents();
+        std::string why = LayoutAnswered();
+        if (!why.empty())
+            return why;
         if (!suite::SpinUntil([&] { return m_window->HostWorkWaiting() == 0; }, kSettleMs))
             return "the window's queued work never ran";
+        return LayoutAnswered();
+    }
+    std::string LayoutAnswered()
+    {
         const size_t from = m_host->EventCount();
         if (!m_host->SendPage("GetLayout", QJsonObject()))
             return "the window did not take the command";
