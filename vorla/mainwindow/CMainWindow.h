@@ -831,6 +831,9 @@ public:
     // meanwhile is handled as if the chain had ended.
     void FinishPacedStarts();
     bool IsStartingLiveViews() const { return m_liveStarter.IsRunning(); }
+    // Host commands, and the work that commands, clicks and results set off,
+    // not yet run: that work runs after any command that comes meanwhile.
+    std::size_t HostWorkWaiting() const { return m_hostCommands.Waiting(); }
     // Tests: the gaps between two starts of a page and of a restore.
     void SetLiveStartGapsForTest(int poolMs, int restoreMs);
     CExternLinks *ExternLinks() const { return m_pExternLinks; }

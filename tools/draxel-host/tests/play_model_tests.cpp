@@ -227,8 +227,19 @@ private:
 
     // The window takes the pipe's commands in their order: once the layout's
     // answer to a command sent after the step has come, the step's own
-    // command has been handled (and what it deferred behind that command).
+    // command has been handled. What a click or a result set off runs after
+    // any command that comes meanwhile, so a second answer is awaited once
+    // that has run: its events then come before it, in this group.
     std::string Fence()
+    {
+        std::string why = LayoutAnswered();
+        if (!why.empty())
+            return why;
+        if (!suite::SpinUntil([&] { return m_window->HostWorkWaiting() == 0; }, kSettleMs))
+            return "the window's queued work never ran";
+        return LayoutAnswered();
+    }
+    std::string LayoutAnswered()
     {
         const size_t from = m_host->EventCount();
         if (!m_host->SendPage("GetLayout", QJsonObject()))
@@ -468,6 +479,9 @@ private:
         }
         if (m.kind.count(m.mode))
             ReplayRestoreSelection();
+        // The next command finishes the restore first: the restored windows
+        // play, if only until that command replaces one, and report it.
+        Observe();
     }
 
     // The restore of a mode starts each remembered channel and moves the
@@ -527,6 +541,7 @@ private:
         if (!m_host->SendPage("TransFunctionResult", answer.Command().value("arguments")))
             return "the window did not take the page's answer";
         m.StartPool(rows);
+        Observe(); // the page's rows play, as a restore's do, before the next command
         for (const auto &entry : m.live)
             if (m.mode == kLiveMode)
                 m_expectLive[entry.first] = entry.second;
