@@ -18,6 +18,7 @@
 #include "halvane/Catalogue.h"
 #include "halvane/HalvaneFaults.h"
 #include "halvane/HalvaneSettings.h"
+#include "halvane/testing/RecordedDay.h"
 #include "tressic/PrivateDir.h"
 #include "tressic/Tressic.h"
 
@@ -137,15 +138,8 @@ protected:
     // A local day before today on which the channel has recordings.
     static QDate RecordedDay(const char *serial = kSerial, int channel = 1)
     {
-        auto catalogue = halvane::Catalogue::Current();
-        const halvane::ChannelInfo *ch = catalogue->FindChannel(serial, channel);
-        for (int back = 1; back < 30; ++back) {
-            const QDate day = QDate::currentDate().addDays(-back);
-            const time_t noon = time_t(QDateTime(day, QTime(12, 0)).toSecsSinceEpoch());
-            if (ch && catalogue->HasRecordingOn(*ch, noon))
-                return day;
-        }
-        return QDate();
+        const time_t noon = halvane::testing::LatestRecordedNoon(*halvane::Catalogue::Current(), serial, channel);
+        return noon ? QDateTime::fromSecsSinceEpoch(noon).date() : QDate();
     }
 
     quol_downloader::DL_TASKINFO Task(const std::string &index, int seconds, const char *serial = kSerial,

@@ -31,6 +31,7 @@
 #include "mavro/SoundEffect.h"
 #include "halvane/HalvaneFaults.h"
 #include "halvane/HalvaneSettings.h"
+#include "halvane/testing/RecordedDay.h"
 #include "pellix/dialogs/CFileLocator.h"
 #include "pellix/dialogs/CInfoDlg.h"
 #include "ui_Downloader.h"
@@ -107,14 +108,8 @@ void WriteIni(const QString &platAddr = QString())
 
 QDate RecordedDay()
 {
-    auto catalogue = halvane::Catalogue::Current();
-    const halvane::ChannelInfo *ch = catalogue->FindChannel(kSerial, 1);
-    for (int back = 1; back < 30; ++back) {
-        const QDate day = QDate::currentDate().addDays(-back);
-        if (ch && catalogue->HasRecordingOn(*ch, time_t(QDateTime(day, QTime(12, 0)).toSecsSinceEpoch())))
-            return day;
-    }
-    return QDate();
+    const time_t noon = halvane::testing::LatestRecordedNoon(*halvane::Catalogue::Current(), kSerial, 1);
+    return noon ? QDateTime::fromSecsSinceEpoch(noon).date() : QDate();
 }
 
 QJsonObject Request(const QString &index, int seconds, int startOffset = 0)
