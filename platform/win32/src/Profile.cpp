@@ -127,38 +127,30 @@ std::string EolOf(std::string_view content)
     return "\r\n";
 }
 
-// A refusal is said once per file and reason: readers ask for every value,
-// and a FIFO would otherwise fill the log.
-void LogRefusalOnce(const std::string &path, const std::string &why)
+// Whether a refusal of the file for the reason is new: each is said once,
+// since readers ask for every value and a FIFO would otherwise fill the log,
+// and a write refused for want of a lock is refused at every write.
+bool FirstRefusal(const char *kind, const std::string &path, const std::string &why)
 {
     static std::mutex mutex;
     static std::set<std::string> said;
-    constexpr size_t kMaxRemembered = 256;
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        if (said.size() >= kMaxRemembered)
-            said.clear();
-        if (!said.insert(path + '\n' + why).second)
-            return;
-    }
-    TRESSIC_LOGF(TRESSIC_WARN, "CVorla", "settings file %s %s: read as absent", path.c_str(), why.c_str());
+    constexpr size_t kMaxRemembered = 512;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (said.size() >= kMaxRemembered)
+        said.clear();
+    return said.insert(std::string(kind) + '\n' + path + '\n' + why).second;
 }
 
-// A write refused for a reason that holds for every write of the file (no
-// lock to be had) is said once per file and reason.
+void LogRefusalOnce(const std::string &path, const std::string &why)
+{
+    if (FirstRefusal("read", path, why))
+        TRESSIC_LOGF(TRESSIC_WARN, "CVorla", "settings file %s %s: read as absent", path.c_str(), why.c_str());
+}
+
 void LogWriteRefusalOnce(const std::string &path, const std::string &why)
 {
-    static std::mutex mutex;
-    static std::set<std::string> said;
-    constexpr size_t kMaxRemembered = 256;
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        if (said.size() >= kMaxRemembered)
-            said.clear();
-        if (!said.insert(path + '\n' + why).second)
-            return;
-    }
-    TRESSIC_LOGF(TRESSIC_WARN, "CVorla", "settings file %s: %s; not written", path.c_str(), why.c_str());
+    if (FirstRefusal("write", path, why))
+        TRESSIC_LOGF(TRESSIC_WARN, "CVorla", "settings file %s: %s; not written", path.c_str(), why.c_str());
 }
 
 // A profile file as the readers take it: only Whole counts, anything else
