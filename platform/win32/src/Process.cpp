@@ -1,4 +1,5 @@
 #include "win32/Process.h"
+#include "ProcFile.h"
 
 #include "suite/UniqueFd.h"
 #include "win32/Clock.h"
@@ -50,29 +51,7 @@ std::string BaseName(const std::string &path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// Plain reads: a /proc file of a process that ends meanwhile fails with
-// ESRCH, which the standard streams would turn into an exception.
-std::string ReadSmallFile(const std::string &path)
-{
-    std::string s;
-    const suite::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!fd.IsValid())
-        return s;
-    char buf[4096];
-    for (;;) {
-        ssize_t n = ::read(fd.Get(), buf, sizeof(buf));
-        if (n > 0) {
-            s.append(buf, static_cast<size_t>(n));
-            continue;
-        }
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            s.clear();
-        break;
-    }
-    return s;
-}
+using detail::ReadSmallFile;
 
 // State letter of /proc/<pid>/stat ('Z' for zombies), 0 when unreadable.
 char ProcessState(pid_t pid)

@@ -1,5 +1,7 @@
 #include "ProfileWriteLock.h"
 
+#include "ProcFile.h"
+
 #include "win32/Profile.h"
 
 #include <algorithm>
@@ -111,19 +113,6 @@ void PutHolder(int fd, long pid, long tid)
         return;
 }
 
-bool ReadSmall(const std::string &path, std::string *text)
-{
-    const suite::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!fd.IsValid())
-        return false;
-    char buf[4096];
-    const ssize_t n = ::read(fd.Get(), buf, sizeof(buf));
-    if (n <= 0)
-        return false;
-    text->assign(buf, static_cast<size_t>(n));
-    return true;
-}
-
 std::string StatusField(const std::string &status, const char *name)
 {
     const std::string key = std::string("\n") + name + ":";
@@ -149,8 +138,9 @@ bool HolderGetsOn(int fd)
     const long tid = std::strtol(end, nullptr, 10);
     if (pid <= 0 || tid <= 0)
         return false;
-    std::string status;
-    if (!ReadSmall("/proc/" + std::to_string(pid) + "/task/" + std::to_string(tid) + "/status", &status))
+    const std::string status =
+        ReadSmallFile("/proc/" + std::to_string(pid) + "/task/" + std::to_string(tid) + "/status");
+    if (status.empty())
         return false;
     // "Uid:" gives real, effective, saved and file-system ids.
     const std::string uids = StatusField(status, "Uid");
