@@ -291,8 +291,15 @@ protected:
     // The host's window on the program's display; empty when not found.
     QRect HostPlace(Display &display)
     {
-        const QString host = display.Find(QStringLiteral("^%1$").arg(kHostTitle));
-        return host.isEmpty() ? QRect() : display.Place(host);
+        // A search that meets a window going away (a tip, a menu) fails
+        // once; the host's window is there all along.
+        QRect place;
+        Until([&] {
+            const QString host = display.Find(QStringLiteral("^%1$").arg(kHostTitle));
+            place = host.isEmpty() ? QRect() : display.Place(host);
+            return !place.isEmpty();
+        });
+        return place;
     }
 
     // A click on the playback bar's download-centre button; empty when it
