@@ -2,6 +2,7 @@
 // told "written" is lost, a writer that gets on is waited for, a stopped one
 // or another account's only for the short bound, and a link stays a link.
 #include "ProfileFixture.h"
+#include "ProfileWriters.h"
 #include "win32/Profile.h"
 #include "suite/testing/ChildWait.h"
 #include "suite/testing/LogCapture.h"
@@ -28,141 +29,9 @@
 
 namespace fs = std::filesystem;
 using namespace win32;
-using profiletest::ProfileFile;
+using namespace profiletest;
 
 namespace {
-
-constexpr uid_t kThisUser = static_cast<uid_t>(-1);
-// An account of nobody's, for the rows that need a second one (as root).
-constexpr uid_t kOtherUser = 65534;
-// How much later than its bound a waiter may give up on a machine at load
-// 60 to 90 on 8 cores (its wake-ups and the write itself come late).
-constexpr long kLoadMarginMs = 1000;
-// How long a slow writer holds the lock: past the short bound and its margin.
-constexpr long kSlowHoldMs = kProfileLockWaitMs + kLoadMarginMs + 1000;
-
-// The child's own folder and account: the file is reached by a name relative
-// to the folder, so an account that may not walk the path to it still can.
-bool EnterAs(const fs::path &dir, uid_t uid)
-{
-    if (::chdir(dir.c_str()) != 0)
-        return false;
-    return uid == kThisUser ||
-           (::setgroups(0, nullptr) == 0 && ::setresgid(uid, uid, uid) == 0 && ::setresuid(uid, uid, uid) == 0);
-}
-
-char StateOf(pid_t pid)
-{
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const size_t close = stat.rfind(')');
-    return close == std::string::npos || close + 2 >= stat.size() ? '?' : stat[close + 2];
-}
-
-// What a holding writer does while it holds the lock.
-enum class WhileHeld { Stop, HoldAWhile, HoldOn };
-int g_heldPipe = -1;
-WhileHeld g_whileHeld = WhileHeld::HoldOn;
-
-void OnLockHeld()
-{
-    const char held = 'h';
-    if (::write(g_heldPipe, &held, 1) != 1)
-        ::_exit(6);
-    switch (g_whileHeld) {
-    case WhileHeld::Stop:
-        ::raise(SIGSTOP);
-        break;
-    case WhileHeld::HoldAWhile:
-        std::this_thread::sleep_for(std::chrono::milliseconds(kSlowHoldMs));
-        break;
-    case WhileHeld::HoldOn:
-        for (;;)
-            ::pause();
-    }
-}
-
-// A writer process of "[Holder] k" that stops, or holds on, once it holds
-// the lock; killed when destroyed.
-class HoldingWriter {
-public:
-    HoldingWriter(const fs::path &dir, WhileHeld what, uid_t uid = kThisUser)
-    {
-        int fds[2];
-        if (::pipe(fds) != 0)
-            return;
-        m_pid = ::fork();
-        if (m_pid == 0) {
-            ::close(fds[0]);
-            if (!EnterAs(dir, uid))
-                ::_exit(3);
-            g_heldPipe = fds[1];
-            g_whileHeld = what;
-            SetProfileLockHeldHookForTest(OnLockHeld);
-            ::_exit(WritePrivateProfileString("Holder", "k", "v", "Vorla.ini") ? 0 : 1);
-        }
-        ::close(fds[1]);
-        pollfd ready{fds[0], POLLIN, 0};
-        char c = 0;
-        m_held = m_pid > 0 && ::poll(&ready, 1, 10000) == 1 && ::read(fds[0], &c, 1) == 1;
-        ::close(fds[0]);
-        if (m_held && what == WhileHeld::Stop)
-            m_held = suite::SpinUntil([&] { return StateOf(m_pid) == 'T'; });
-    }
-    ~HoldingWriter()
-    {
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGKILL);
-            ::waitpid(m_pid, nullptr, 0);
-        }
-    }
-    HoldingWriter(const HoldingWriter &) = delete;
-    HoldingWriter &operator=(const HoldingWriter &) = delete;
-    bool Held() const { return m_held; }
-    // Waits for a writer that goes on; true when its write was told written.
-    bool Written()
-    {
-        int status = 0;
-        const bool ended = suite::WaitForChild(m_pid, &status);
-        m_pid = -1;
-        return ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    }
-
-private:
-    pid_t m_pid = -1;
-    bool m_held = false;
-};
-
-struct TimedWrite {
-    bool written = false;
-    long ms = -1;         // how long the caller was held
-    bool saidWhy = false; // a warning named the file
-};
-
-// One write of [Path] RecordPath, in a child of its own (a lock that never
-// comes must not hold the test), timed as its caller meets it.
-TimedWrite WriteInChild(const std::string &file)
-{
-    const std::string out = suite::RunInChild(
-        [&] {
-            suite::LogCapture warnings(suite::LogCapture::AtLevel(TRESSIC_WARN));
-            const auto start = std::chrono::steady_clock::now();
-            const bool ok = WritePrivateProfileString("Path", "RecordPath", "/new", file.c_str());
-            const auto held = std::chrono::steady_clock::now() - start;
-            warnings.Stop();
-            return std::string(ok ? "written " : "refused ") +
-                   std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(held).count()) +
-                   (warnings.Contains(file) ? " said" : " silent");
-        },
-        60000);
-    std::istringstream in(out);
-    std::string written, said;
-    TimedWrite seen;
-    in >> written >> seen.ms >> said;
-    seen.written = written == "written";
-    seen.saidWhy = said == "said";
-    return seen;
-}
 
 // The shortest time a write was held, of a few, each told written (-1 when
 // one was refused): a lock that stalls writes holds every one of them, a busy
@@ -252,7 +121,8 @@ private:
 
 // Two writers of kCount keys each at once: every write told written is in
 // the file; none is refused unless `mayRefuse` (a writer that waits for
-// another account's gives up after the short bound).
+// another account's gives up after the short bound), and even then each
+// gets most of its writes through.
 void ExpectBothLoseNothing(const fs::path &dir, const WriterSide &a, const WriterSide &b, bool mayRefuse = false)
 {
     constexpr int kCount = 100;
@@ -264,9 +134,9 @@ void ExpectBothLoseNothing(const fs::path &dir, const WriterSide &a, const Write
         SCOPED_TRACE(groups[w]);
         ASSERT_EQ(told[w].size(), size_t(kCount)) << "the writer did not end well";
         const long refused = std::count(told[w].begin(), told[w].end(), '0');
-        if (!mayRefuse) {
-            EXPECT_EQ(refused, 0) << "writes refused";
-        }
+        // A refusal needs the other writer to keep the lock for the whole
+        // short bound, which a write of a few milliseconds seldom does.
+        EXPECT_GE(kCount - refused, mayRefuse ? kCount / 2 : kCount) << "writes refused";
         int lost = 0;
         for (int i = 0; i < kCount; ++i)
             lost += told[w][size_t(i)] == '1' && !HasProfileKey(file, groups[w], "k" + std::to_string(i));
@@ -350,7 +220,7 @@ TEST_F(ProfileFile, WriteGivesUpOnAStoppedWriter)
         EXPECT_FALSE(seen.written);
         EXPECT_TRUE(seen.saidWhy);
         EXPECT_GE(seen.ms, 0);
-        EXPECT_LE(seen.ms, kProfileLockWaitMs + kLoadMarginMs) << "held that long by a stopped writer";
+        EXPECT_LE(seen.ms, kShortBoundMs + kLatenessMs) << "held that long by a stopped writer";
         EXPECT_EQ(read("Path", "RecordPath"), "/old");
     }
     EXPECT_TRUE(WritePrivateProfileString("Path", "RecordPath", "/new", m_file.c_str()));
@@ -385,7 +255,7 @@ TEST_F(ProfileFile, WriteGivesUpOnAnotherAccountsWriter)
     const TimedWrite seen = WriteInChild(m_file);
     EXPECT_FALSE(seen.written);
     EXPECT_TRUE(seen.saidWhy);
-    EXPECT_LE(seen.ms, kProfileLockWaitMs + kLoadMarginMs) << "held that long by another account";
+    EXPECT_LE(seen.ms, kShortBoundMs + kLatenessMs) << "held that long by another account";
     EXPECT_EQ(read("Path", "RecordPath"), "/old");
 }
 
@@ -393,50 +263,18 @@ namespace {
 
 // A process holding an exclusive flock on `path` (as `uid` when not
 // kThisUser) until destroyed.
-class FlockHolder {
+class FlockHolder : public LockHoldingProcess {
 public:
     FlockHolder(const std::string &path, int openFlags, uid_t uid)
-    {
-        int ready[2];
-        if (::pipe(ready) != 0)
-            return;
-        m_pid = ::fork();
-        if (m_pid == 0) {
-            ::close(ready[0]);
-            // Opened first: what counts is who holds the lock, not who may
-            // walk to it.
-            const int fd = ::open(path.c_str(), openFlags | O_CLOEXEC, 0600);
-            if (fd < 0)
-                ::_exit(2);
-            if (uid != kThisUser && (::setresgid(uid, uid, uid) != 0 || ::setresuid(uid, uid, uid) != 0))
-                ::_exit(3);
-            if (::flock(fd, LOCK_EX) != 0)
-                ::_exit(4);
-            const char ok = 'k';
-            if (::write(ready[1], &ok, 1) != 1)
-                ::_exit(5);
-            for (;;)
-                ::pause();
-        }
-        ::close(ready[1]);
-        char c = 0;
-        m_held = m_pid > 0 && ::read(ready[0], &c, 1) == 1 && c == 'k';
-        ::close(ready[0]);
-    }
-    ~FlockHolder()
-    {
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGKILL);
-            ::waitpid(m_pid, nullptr, 0);
-        }
-    }
-    FlockHolder(const FlockHolder &) = delete;
-    FlockHolder &operator=(const FlockHolder &) = delete;
-    bool Held() const { return m_held; }
-
-private:
-    pid_t m_pid = -1;
-    bool m_held = false;
+        : LockHoldingProcess([&] {
+              // Opened first: what counts is who holds the lock, not who may
+              // walk to it.
+              const int fd = ::open(path.c_str(), openFlags | O_CLOEXEC, 0600);
+              return fd >= 0 &&
+                     (uid == kThisUser || (::setresgid(uid, uid, uid) == 0 && ::setresuid(uid, uid, uid) == 0)) &&
+                     ::flock(fd, LOCK_EX) == 0;
+          })
+    {}
 };
 
 } // namespace
@@ -450,7 +288,7 @@ TEST_F(ProfileFile, LockOnTheFolderDoesNotStallWrites)
     ASSERT_TRUE(holder.Held());
     const long quickest = QuickestOfWritesInChildren(m_file);
     EXPECT_GE(quickest, 0) << "a write was refused";
-    EXPECT_LT(quickest, kProfileLockWaitMs) << "held by a lock on the folder";
+    EXPECT_LT(quickest, kShortBoundMs) << "held by a lock on the folder";
     EXPECT_EQ(read("Path", "RecordPath"), "/new");
 }
 
@@ -462,7 +300,7 @@ TEST_F(ProfileFile, LockOnTheFolderByAnotherAccountDoesNotStallWrites)
     ASSERT_TRUE(holder.Held());
     const long quickest = QuickestOfWritesInChildren(m_file);
     EXPECT_GE(quickest, 0) << "a write was refused";
-    EXPECT_LT(quickest, kProfileLockWaitMs) << "held by another account's lock on the folder";
+    EXPECT_LT(quickest, kShortBoundMs) << "held by another account's lock on the folder";
     EXPECT_EQ(read("Path", "RecordPath"), "/new");
 }
 
@@ -500,6 +338,15 @@ TEST_F(ProfileFile, LockFileIsOpenToTheFileWritersOnly)
         fs::permissions(m_file, fs::perms(0600));
         ASSERT_TRUE(WritePrivateProfileString("A", "y", "3", m_file.c_str()));
         EXPECT_EQ(Mode(lock), 0600);
+    }
+    // Made with the first write, before the file: as the file is made then.
+    {
+        const ScopedUmask groupWrites(002);
+        fs::remove(lock);
+        fs::remove(m_file);
+        ASSERT_TRUE(WritePrivateProfileString("A", "y", "1", m_file.c_str()));
+        EXPECT_EQ(Mode(m_file), 0664);
+        EXPECT_EQ(Mode(lock), 0660);
     }
 }
 
