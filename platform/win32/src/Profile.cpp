@@ -242,10 +242,12 @@ bool WriteFileAtomically(const std::string &path, const std::string &content, in
 {
     std::string tmp = path + ".tmp" + std::to_string(::getpid()) + "_" +
                       std::to_string(std::hash<std::thread::id>()(std::this_thread::get_id()) % 1000000);
-    mode_t mode = 0666;
     struct stat st;
-    bool existed = ::stat(path.c_str(), &st) == 0;
-    suite::UniqueFd fd(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+    const bool existed = ::stat(path.c_str(), &st) == 0;
+    // In place of a file, made for its owner alone and widened to that
+    // file's mode: nobody the file is closed to may open its next content.
+    suite::UniqueFd fd(
+        ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, existed ? 0600 : 0666));
     if (!fd.IsValid())
         return false;
     if (existed)
@@ -476,6 +478,13 @@ bool WritePrivateProfileString(const char *app, const char *key, const char *val
     std::string target;
     if (!ResolveLinks(fileName, &target)) {
         LogWriteRefusalOnce(fileName, "is a loop or an endless chain of links");
+        return false;
+    }
+    // Judged before the lock is touched: a read-only spell must leave the
+    // lock as its writers need it.
+    if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT) {
+        const int error = errno;
+        LogWriteRefusalOnce(target, std::string("may not be written by this account: ") + std::strerror(error));
         return false;
     }
     const suite::UniqueFd dirFd(::open(DirOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));

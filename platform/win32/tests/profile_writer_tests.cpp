@@ -209,22 +209,36 @@ TEST_F(ProfileFile, WritersOfTwoAccountsLoseNothing)
 }
 
 // A writer of this user that stopped while it held the lock (a stopped
-// program) holds a write for the short bound only, and the refusal is said.
-TEST_F(ProfileFile, WriteGivesUpOnAStoppedWriter)
+// program) holds a write for the short bound only; one that holds on far
+// longer than a write takes (a deadlocked program, sleeping as the healthy
+// do) for the hung bound only. The refusal is said, and the next write
+// after the holder goes goes through.
+TEST_F(ProfileFile, WriteGivesUpOnAStoppedOrHungWriter)
 {
-    put("[Path]\r\nRecordPath=/old\r\n");
-    {
-        const HoldingWriter holder(m_dir, WhileHeld::Stop);
-        ASSERT_TRUE(holder.Held());
-        const TimedWrite seen = WriteInChild(m_file);
-        EXPECT_FALSE(seen.written);
-        EXPECT_TRUE(seen.saidWhy);
-        EXPECT_GE(seen.ms, 0);
-        EXPECT_LE(seen.ms, kShortBoundMs + kLatenessMs) << "held that long by a stopped writer";
-        EXPECT_EQ(read("Path", "RecordPath"), "/old");
+    struct Row {
+        const char *name;
+        WhileHeld what;
+        long boundMs;
+    } rows[] = {
+        {"stopped", WhileHeld::Stop, kShortBoundMs},
+        {"hung", WhileHeld::HoldOn, kHungBoundMs},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        put("[Path]\r\nRecordPath=/old\r\n");
+        {
+            const HoldingWriter holder(m_dir, row.what);
+            ASSERT_TRUE(holder.Held());
+            const TimedWrite seen = WriteInChild(m_file);
+            EXPECT_FALSE(seen.written);
+            EXPECT_TRUE(seen.saidWhy);
+            EXPECT_GE(seen.ms, 0);
+            EXPECT_LE(seen.ms, row.boundMs + kLatenessMs) << "held that long by a " << row.name << " writer";
+            EXPECT_EQ(read("Path", "RecordPath"), "/old");
+        }
+        EXPECT_TRUE(WritePrivateProfileString("Path", "RecordPath", "/new", m_file.c_str()));
+        EXPECT_EQ(read("Path", "RecordPath"), "/new");
     }
-    EXPECT_TRUE(WritePrivateProfileString("Path", "RecordPath", "/new", m_file.c_str()));
-    EXPECT_EQ(read("Path", "RecordPath"), "/new");
 }
 
 // A writer of this user that gets on, however slowly (a busy machine, a slow
@@ -319,16 +333,23 @@ TEST_F(ProfileFile, LockFileIsOpenToTheFileWritersOnly)
 {
     struct Row {
         fs::perms file, lock;
+        // Files only root may write as they are: their lock stays open to
+        // its owner, or every later write would be refused.
+        bool rootOnly = false;
     } rows[] = {
-        {fs::perms(0644), fs::perms(0600)},
-        {fs::perms(0664), fs::perms(0660)},
-        {fs::perms(0666), fs::perms(0666)},
-        {fs::perms(0640), fs::perms(0600)},
+        {fs::perms(0644), fs::perms(0600)},       {fs::perms(0664), fs::perms(0660)},
+        {fs::perms(0666), fs::perms(0666)},       {fs::perms(0640), fs::perms(0600)},
+        {fs::perms(0444), fs::perms(0600), true}, {fs::perms(0464), fs::perms(0660), true},
     };
     const std::string lock = ProfileWriteLockPath(m_file);
     EXPECT_EQ(lock, m_file + ".lock");
+    int needRoot = 0;
     for (const auto &row : rows) {
         SCOPED_TRACE(static_cast<int>(row.file));
+        if (row.rootOnly && ::geteuid() != 0) {
+            ++needRoot;
+            continue;
+        }
         fs::remove(lock);
         put("[A]\nx=1\n");
         fs::permissions(m_file, row.file);
@@ -348,6 +369,8 @@ TEST_F(ProfileFile, LockFileIsOpenToTheFileWritersOnly)
         EXPECT_EQ(Mode(m_file), 0664);
         EXPECT_EQ(Mode(lock), 0660);
     }
+    if (needRoot > 0)
+        GTEST_SKIP() << needRoot << " rows of files only root may write need root";
 }
 
 // Where no lock can be had, a write is refused and said, never written
