@@ -196,19 +196,24 @@ struct TimedWrite {
 };
 
 // One write of [Path] RecordPath, in a child of its own (a lock that never
-// comes must not hold the test), timed as its caller meets it.
-inline TimedWrite WriteInChild(const std::string &file)
+// comes must not hold the test), timed as its caller meets it; as another
+// account `uid`, by the file's name in its folder.
+inline TimedWrite WriteInChild(const std::string &file, uid_t uid = kThisUser)
 {
     const std::string out = suite::RunInChild(
         [&] {
+            const fs::path path(file);
+            if (uid != kThisUser && !EnterAs(path.parent_path(), uid))
+                return std::string("<cannot become the writer>");
+            const std::string name = uid == kThisUser ? file : path.filename().string();
             suite::LogCapture warnings(suite::LogCapture::AtLevel(TRESSIC_WARN));
             const auto start = std::chrono::steady_clock::now();
-            const bool ok = win32::WritePrivateProfileString("Path", "RecordPath", "/new", file.c_str());
+            const bool ok = win32::WritePrivateProfileString("Path", "RecordPath", "/new", name.c_str());
             const auto held = std::chrono::steady_clock::now() - start;
             warnings.Stop();
             return std::string(ok ? "written " : "refused ") +
                    std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(held).count()) +
-                   (warnings.Contains(file) ? " said" : " silent");
+                   (warnings.Contains(name) ? " said" : " silent");
         },
         60000);
     std::istringstream in(out);

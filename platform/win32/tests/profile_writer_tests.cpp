@@ -401,13 +401,28 @@ TEST_F(ProfileFile, WriteWithoutALockIsRefusedAndSaid)
 
 // A "Vorla.ini" that is a link stays one: writes go to (and lock by) the
 // file it names, so a later change of that file still reaches the programs.
+// Another account's link is followed only where nobody else could have put
+// it: one planted in a folder others may write would have the user's lines
+// added to a file of its choosing, or that file made.
 TEST_F(ProfileFile, ALinkedSettingsFileStaysALink)
 {
     const fs::path real = m_dir / "real";
+    const fs::path notes = real / "notes.txt";
+    // Who put the link and into what folder, and who writes through it;
+    // kThisUser: this user, as made. A writer of another account is given
+    // the target's folder.
+    struct Placing {
+        uid_t linkOwner = kThisUser;
+        mode_t folderMode = 0755;
+        uid_t folderOwner = kThisUser;
+        uid_t writer = kThisUser;
+    };
     struct Row {
         const char *name;
         std::function<void()> lay;
         fs::path target;
+        Placing placing = {};
+        bool followed = true;
     } rows[] = {
         {"relative link", [&] { fs::create_symlink("real/Settings.ini", m_file); }, real / "Settings.ini"},
         {"absolute link", [&] { fs::create_symlink(real / "Settings.ini", m_file); }, real / "Settings.ini"},
@@ -418,16 +433,77 @@ TEST_F(ProfileFile, ALinkedSettingsFileStaysALink)
          },
          real / "Settings.ini"},
         {"link to a file not there yet", [&] { fs::create_symlink("real/New.ini", m_file); }, real / "New.ini"},
+        {"another account's link in its own folder",
+         [&] { fs::create_symlink("real/Settings.ini", m_file); },
+         real / "Settings.ini",
+         {kOtherUser, 0755, kOtherUser}},
+        // The system follows this one; a writer does not.
+        {"another account's link in a folder open to all",
+         [&] { fs::create_symlink(notes, m_file); },
+         notes,
+         {kOtherUser, 0777, kThisUser},
+         false},
+        {"another account's link in a sticky folder open to all",
+         [&] { fs::create_symlink("real/New.ini", m_file); },
+         real / "New.ini",
+         {kOtherUser, 01777, kThisUser},
+         false},
+        {"another account's link in its own sticky folder open to all",
+         [&] { fs::create_symlink(notes, m_file); },
+         notes,
+         {kOtherUser, 01777, kOtherUser},
+         false},
+        // Root's own links aside, the system's rule holds for root's too.
+        {"root's link in a sticky folder open to all of the writer's",
+         [&] { fs::create_symlink(notes, m_file); },
+         notes,
+         {0, 01777, kOtherUser, kOtherUser},
+         false},
     };
+    int needRoot = 0;
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
+        const bool planted = row.placing.linkOwner != kThisUser || row.placing.folderOwner != kThisUser ||
+                             row.placing.writer != kThisUser;
+        if (planted && ::geteuid() != 0) {
+            ++needRoot;
+            continue;
+        }
         fs::remove_all(real);
         fs::remove(m_file);
+        ASSERT_EQ(::chown(m_dir.c_str(), ::geteuid(), ::getegid()), 0);
         fs::create_directory(real);
         if (row.target.filename() == "Settings.ini")
             std::ofstream(row.target) << "[Path]\nRecordPath=/old\n";
+        std::ofstream(notes) << "my notes\n";
         row.lay();
+        if (row.placing.linkOwner != kThisUser) {
+            ASSERT_EQ(::lchown(m_file.c_str(), row.placing.linkOwner, row.placing.linkOwner), 0);
+        }
+        if (row.placing.folderOwner != kThisUser) {
+            ASSERT_EQ(::chown(m_dir.c_str(), row.placing.folderOwner, row.placing.folderOwner), 0);
+        }
+        if (row.placing.writer != kThisUser) {
+            ASSERT_EQ(::chown(real.c_str(), row.placing.writer, row.placing.writer), 0);
+            ASSERT_EQ(::chown(notes.c_str(), row.placing.writer, row.placing.writer), 0);
+        }
+        ASSERT_EQ(::chmod(m_dir.c_str(), row.placing.folderMode), 0);
         const fs::path link = fs::read_symlink(m_file);
+        const bool targetWasThere = fs::exists(row.target);
+        if (!row.followed) {
+            if (row.placing.writer == kThisUser) {
+                EXPECT_EQ(ProfileWriteLockPath(m_file), "");
+            }
+            const TimedWrite seen = WriteInChild(m_file, row.placing.writer);
+            EXPECT_FALSE(seen.written);
+            EXPECT_TRUE(seen.saidWhy);
+            EXPECT_EQ(fs::read_symlink(m_file), link);
+            EXPECT_EQ(fs::exists(row.target), targetWasThere);
+            EXPECT_FALSE(fs::exists(row.target.string() + ".lock"));
+            std::ifstream in(notes);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "my notes\n");
+            continue;
+        }
         EXPECT_EQ(ProfileWriteLockPath(m_file), row.target.string() + ".lock");
         ASSERT_TRUE(WritePrivateProfileString("Path", "RecordPath", "/a", m_file.c_str()));
         ASSERT_TRUE(WritePrivateProfileString("Path", "SnapPath", "/s", m_file.c_str()));
@@ -437,11 +513,15 @@ TEST_F(ProfileFile, ALinkedSettingsFileStaysALink)
         std::ofstream(row.target) << "[Path]\nRecordPath=/changed\n";
         EXPECT_EQ(read("Path", "RecordPath"), "/changed");
     }
+    ASSERT_EQ(::chown(m_dir.c_str(), ::geteuid(), ::getegid()), 0);
+    ASSERT_EQ(::chmod(m_dir.c_str(), 0755), 0);
     // A loop leads nowhere: refused, and the links stay.
     fs::remove(m_file);
     fs::create_symlink("Vorla.ini", m_file);
     EXPECT_FALSE(WritePrivateProfileString("Path", "RecordPath", "/a", m_file.c_str()));
     EXPECT_TRUE(fs::is_symlink(m_file));
+    if (needRoot > 0)
+        GTEST_SKIP() << needRoot << " rows of another account's link need root to lay it";
 }
 
 // Writers killed before their rename leave temporary files; the next write

@@ -50,16 +50,22 @@ constexpr int kProfileBusyWaitMs = 10000;
 // the file cannot be written or when a name or value would break the file's
 // lines (CR, LF, a key starting with ';' or '[' or holding '=', a group
 // holding ']'); also, with a log line, when the file is there but may not be
-// written by this account (refused before its lock is touched), when another
+// written by this account (refused before its lock is touched), when the
+// name is a link another account may have planted (see below), when another
 // writer kept the file locked for the bounds above, when no lock can be had
 // (the lock file cannot be made or opened for writing; the line names the
 // lock file and, where it is another account's, its owner), or when the
 // file is there but cannot be read whole (it is then left as it is).
+// A link is followed only where the system would follow it in a sticky
+// folder open to all, and where no account but its owner could have put it:
+// it is this user's or root's, or its folder is its owner's and open to
+// nobody else for writing.
 bool WritePrivateProfileString(const char *app, const char *key, const char *value, const char *fileName);
 // The lock file all writers of `fileName` take: "<file>.lock" beside the
 // file its name leads to, with read and write for those who may write that
 // file and nobody else (from the moment it is made), and always for its
-// owner; empty when the name leads nowhere (a loop of links).
+// owner; empty when the name leads nowhere (a loop of links) or through a
+// link that is not followed.
 std::string ProfileWriteLockPath(const std::string &fileName);
 // Called by a write while it holds the lock (null: nothing), so that tests
 // can stop or slow a writer there.
