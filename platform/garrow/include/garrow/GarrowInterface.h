@@ -2,7 +2,10 @@
 //
 // Each GetGarrowInterface call returns an interface of its own, with its own
 // tip point and its own shown tip; destroying one leaves the others working.
-// A new tip of an interface replaces the tip that interface shows.
+// A new tip of an interface replaces the tip that interface shows. Tips of
+// different interfaces that come together are not lost behind each other: a
+// tip whose place another shown tip takes stands just below it (above, where
+// the screen ends).
 //
 // Where a tip stands: at its interface's tip point once SetTipPos gave one,
 // else over the program's window (SetTipWindow), else at the centre of the
