@@ -59,12 +59,12 @@ const char kHostTitle[] = "draxel-host";
 const char kDownloaderTitle[] = "下载中心";
 // The program's log: a start of the Downloader (by the bar), a click on the
 // button that sent a raise which failed or found the last one still under
-// way, a range not handed over.
+// way, a range whose send the stopped Downloader never confirmed.
 const char kStartedLog[] = "CplaybackToolBar::sendMessage";
 const char kOpenExeLog[] = "Open exe";
 const char kRaiseFailedLog[] = "raise of the download program failed";
 const char kRaiseWaitingLog[] = "the download program has not answered the last raise yet";
-const char kNotHandedOverLog[] = "download task not handed over (timed out after";
+const char kNotHandedOverLog[] = "download task not confirmed by the download program (timed out after";
 constexpr int kLookEveryMs = 100; // a log file, the process table and X windows have no signal to wait on
 // A playback's start, in the page's playback-control events.
 constexpr int kCtrlStarted = 0;

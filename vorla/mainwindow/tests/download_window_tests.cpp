@@ -28,7 +28,9 @@
 #include "brantel/CDateEdit.h"
 #include "brantel/CDialogWithBottom.h"
 #include "brantel/testing/DayCellMarks.h"
+#include "garrow/GarrowInterface.h"
 #include "garrow/GarrowTestHooks.h"
+#include "suite/testing/BusyMachine.h"
 #include "stInitParam.h"
 #include "mossen/UnixSocket.h"
 #include "suite/UniqueFd.h"
@@ -40,6 +42,7 @@
 #include "win32/WindowMessage.h"
 #include "win32/WindowMessageReceiver.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
 #include <QJsonArray>
@@ -554,13 +557,13 @@ TEST_F(CMainWindowDownloadTest, AReceiverHoldingItsReplyNeitherBlocksTheWindowNo
     ASSERT_TRUE(suite::SpinUntil([&] { return !W().DownloadHandOff()->IsSending(); }));
     EXPECT_GT(ticks, 5) << "the GUI thread's timer fired during the send";
     EXPECT_FALSE(StoredTask().isEmpty()) << "a failed send keeps the task";
-    EXPECT_TRUE(m_log->Contains("not handed over"));
+    EXPECT_TRUE(m_log->Contains("not confirmed by the download program"));
 }
 
 // A stopped download program: its window's socket is there with a full
 // queue nobody takes. The range's look-up and the hand-off's search return
 // at once (a watchdog would free them), the program is not started again,
-// and the send ends at its bound as not handed over; the GUI thread is
+// and the send ends at its bound as not confirmed; the GUI thread is
 // never held longer than a busy machine's lateness meanwhile.
 TEST_F(CMainWindowDownloadTest, AStoppedDownloadProgramNeverHoldsTheWindow)
 {
@@ -592,7 +595,7 @@ TEST_F(CMainWindowDownloadTest, AStoppedDownloadProgramNeverHoldsTheWindow)
     EXPECT_LE(sending.elapsed(), sendBound + suite::kBusyMachineLateness.count()) << "the send outlived its bound";
     EXPECT_LE(hold.Longest().count(), suite::kBusyMachineLateness.count()) << "ms the GUI thread was held";
     EXPECT_FALSE(StoredTask().isEmpty()) << "a failed send keeps the task";
-    EXPECT_TRUE(m_log->Contains("not handed over"));
+    EXPECT_TRUE(m_log->Contains("not confirmed by the download program"));
 }
 
 // The video program quits while the hand-off still looks for the download
@@ -611,9 +614,11 @@ TEST_F(CMainWindowDownloadTest, AHandOffStillWaitingAtQuitIsReportedNotDelivered
 
 // Ten ranges picked one after the other while the download program is
 // stopped (its window's socket there, nobody taking what comes): each ends
-// handed over or reported. The first one's send runs out at its bound and
-// is logged as not handed over; the nine behind it are reported in the tip
-// and the log without waiting out a bound each, at once or at quit. The
+// handed over or reported. The first one's send ends unconfirmed, at its
+// bound or, at quit, cancelled after the hand-off's short wait (the host
+// kills a program that takes long to quit); the nine behind it are reported
+// without waiting out a bound each. Each range is told on screen in the
+// failure look, the ten gathered into one tip that counts them. The
 // window's download state ends once, with the last.
 TEST_F(CMainWindowDownloadTest, TenRangesBehindAStoppedDownloadProgramEachEndHandedOverOrReported)
 {
@@ -626,10 +631,12 @@ TEST_F(CMainWindowDownloadTest, TenRangesBehindAStoppedDownloadProgramEachEndHan
         SilentWindow stopped(win32::WindowMessageSocketPath("下载中心"));
         ASSERT_TRUE(stopped.ok());
         // Long enough for every range to come back from the engine before
-        // the first send runs out.
-        W().DownloadHandOff()->SetSendTimeout(2000);
+        // the first send runs out; at quit, the send's bound as set up.
+        W().DownloadHandOff()->SetSendTimeout(quit ? CDownloadHandOff::kDefaultSendTimeoutMs : 2000);
         Settle();
         m_log->Clear();
+        // The tip of the round before has gone.
+        m_now += CNotHandedOverTip::kTipMs;
         PlaybackChannel(0, 0);
         const QDateTime now = QDateTime::currentDateTime();
         // As the dialog gives them: each range's task comes from the window's
@@ -641,17 +648,22 @@ TEST_F(CMainWindowDownloadTest, TenRangesBehindAStoppedDownloadProgramEachEndHan
         })) << "one send under way, nine ranges behind it";
         EXPECT_TRUE(m_launcher.started.isEmpty()) << "its window is there";
         const auto count = [this](const char *text) { return int(m_log->Count(text)); };
-        const auto tips = [this] {
-            const auto all = Tips();
-            return int(std::count(all.begin(), all.end(), QStringLiteral("下载器未启动")));
-        };
-        if (quit)
+        if (quit) {
+            QElapsedTimer quitting;
+            quitting.start();
             m_window.reset();
-        else
-            ASSERT_TRUE(suite::SpinUntil([&] { return count("not handed over") > 0; }));
-        EXPECT_EQ(count("not handed over"), 1) << "only the first one was sent";
+            EXPECT_LE(quitting.elapsed(), CDownloadHandOff::kEndWaitMs + suite::kBusyMachineLateness.count())
+                << "ms the quit waited for the stopped program";
+        } else {
+            ASSERT_TRUE(suite::SpinUntil([&] { return count("not confirmed") > 0; }));
+        }
+        EXPECT_EQ(count("not confirmed by the download program"), 1) << "only the first one was sent";
         EXPECT_EQ(count("download task not delivered"), 9);
-        EXPECT_EQ(tips(), 9);
+        const std::vector<garrow_test::ShownTip> tips = garrow_test::TipHistory();
+        ASSERT_EQ(tips.size(), 10u) << "the tip shows again with each range";
+        for (const garrow_test::ShownTip &tip : tips)
+            EXPECT_EQ(tip.kind, GarrowInterface::kTipFailure) << tip.text.toStdString();
+        EXPECT_EQ(tips.back().text, QStringLiteral("下载器未响应\n1段录像未确认交给下载器\n9段录像未交给下载器"));
         if (!quit) {
             EXPECT_FALSE(Downloading());
             EXPECT_EQ(DownloadStates(), std::vector<int>{0}) << "the state ends once, with the last range";
@@ -659,10 +671,51 @@ TEST_F(CMainWindowDownloadTest, TenRangesBehindAStoppedDownloadProgramEachEndHan
     }
 }
 
+// Two ranges that did not reach the download program, told a moment apart,
+// and a tip of the window at the same time: on screen the ranges' tip
+// counts both, in the failure look, and the window's tip stands beside it,
+// neither hiding the other (written beside the test as screenshots/).
+TEST_F(CMainWindowDownloadTest, TipsThatComeTogetherAreAllSeen)
+{
+    W().resize(1280, 800);
+    W().show();
+    PlaybackChannel(0, 0);
+    for (const char *start : {"2026-03-01 10:00:00", "2026-03-01 10:10:00"}) {
+        const size_t told = garrow_test::TipHistory().size();
+        Answer(start, "2026-03-01 10:15:00");
+        ASSERT_TRUE(suite::SpinUntil([&] { return garrow_test::TipHistory().size() > told; })) << start;
+    }
+    Downloading() = true;
+    emit DownloadClass().sigMsgHandle(3, 0, QByteArray());
+    QCoreApplication::processEvents();
+    const std::vector<garrow_test::ShownTip> shown = garrow_test::VisibleTips();
+    ASSERT_EQ(shown.size(), 2u);
+    const auto ranges = std::find_if(shown.begin(), shown.end(), [](const garrow_test::ShownTip &tip) {
+        return tip.text == QStringLiteral("下载器未启动\n2段录像未交给下载器");
+    });
+    ASSERT_NE(ranges, shown.end()) << shown[0].text.toStdString() << " / " << shown[1].text.toStdString();
+    EXPECT_EQ(ranges->kind, GarrowInterface::kTipFailure);
+    EXPECT_FALSE(shown[0].geometry.intersects(shown[1].geometry)) << "one tip hides the other";
+
+    // The window with its tips, as the user sees them.
+    QImage shot = W().grab().toImage();
+    {
+        QPainter p(&shot);
+        for (QWidget *tip : QApplication::topLevelWidgets())
+            if (tip->objectName() == QLatin1String("GarrowTip") && tip->isVisible())
+                p.drawImage(W().mapFromGlobal(tip->geometry().topLeft()), tip->grab().toImage());
+    }
+    const QString dir = QDir::currentPath() + QStringLiteral("/screenshots");
+    QDir().mkpath(dir);
+    EXPECT_TRUE(shot.save(dir + QStringLiteral("/download-not-handed-over-tips.png")));
+    garrow_test::ExpireVisibleTips();
+}
+
 // Ten ranges picked one after the other for the "vashe" type, each waiting
 // for the page's allowed times: a range still waiting when the next one
-// comes gives way to it and is reported in the tip and the log; the last one
-// goes once its day is answered, or is reported the same way at quit.
+// comes gives way to it and is reported in the log and, in the failure
+// look, in the tip of such ranges; the last one goes once its day is
+// answered, or is reported the same way at quit.
 TEST_F(CMainWindowDownloadTest, TenRangesWaitingForThePagesAllowedTimesEachEndHandedOverOrReported)
 {
     for (const bool quit : {false, true}) {
@@ -675,6 +728,7 @@ TEST_F(CMainWindowDownloadTest, TenRangesWaitingForThePagesAllowedTimesEachEndHa
         Receiver receiver;
         Settle();
         m_log->Clear();
+        m_now += CNotHandedOverTip::kTipMs;
         PlaybackChannel(0, 0);
         for (int range = 0; range < 10; ++range) {
             const QByteArray begin = QStringLiteral("2026-03-01 10:%1:00").arg(range, 2, 10, QChar('0')).toUtf8();
@@ -683,16 +737,19 @@ TEST_F(CMainWindowDownloadTest, TenRangesWaitingForThePagesAllowedTimesEachEndHa
         }
         EXPECT_EQ(Pending().PendingCount(), 1) << "only the last one's day is asked for";
         const auto count = [this](const char *text) { return int(m_log->Count(text)); };
-        const auto tips = [this] {
-            const auto all = Tips();
-            return int(std::count(all.begin(), all.end(), QStringLiteral("下载器未启动")));
+        const auto lastTip = [] {
+            const auto tips = garrow_test::TipHistory();
+            return tips.empty() ? garrow_test::ShownTip() : tips.back();
         };
         EXPECT_EQ(count("download task not delivered"), 9);
-        EXPECT_EQ(tips(), 9);
+        EXPECT_EQ(garrow_test::TipHistory().size(), 9u);
+        EXPECT_EQ(lastTip().kind, GarrowInterface::kTipFailure);
+        EXPECT_EQ(lastTip().text, QStringLiteral("9段录像已由新选的时段取代"));
         if (quit) {
             m_window.reset();
             EXPECT_EQ(count("download task not delivered"), 10);
-            EXPECT_EQ(tips(), 10);
+            EXPECT_EQ(lastTip().text, QStringLiteral("1段录像未交给下载器\n9段录像已由新选的时段取代"));
+            EXPECT_EQ(lastTip().kind, GarrowInterface::kTipFailure);
             EXPECT_TRUE(receiver.messages.empty());
             continue;
         }
@@ -701,7 +758,7 @@ TEST_F(CMainWindowDownloadTest, TenRangesWaitingForThePagesAllowedTimesEachEndHa
         QCoreApplication::processEvents();
         ASSERT_EQ(receiver.messages.size(), 1u);
         EXPECT_EQ(Task(receiver.messages.front()).value("strStartTime").toString(), "2026-03-01 10:09:00");
-        EXPECT_EQ(tips(), 9);
+        EXPECT_EQ(garrow_test::TipHistory().size(), 9u);
     }
 }
 
