@@ -322,11 +322,12 @@ private slots:
     {
         suite::LogCapture log;
         TipPtr tip = NewTip();
-        tip->ShowTip(2, "", "", "上传失败 {\"accessToken\":\"s3cr3t-value\"}", 4000);
+        tip->ShowTip(2, "", "", "上传失败\n{\"accessToken\":\"s3cr3t-value\"}", 4000);
         log.Stop();
         const std::vector<suite::LogLine> lines = log.Lines();
 
         QCOMPARE(int(lines.size()), 1);
+        QVERIFY2(QString::fromStdString(lines[0].text).contains(QStringLiteral("上传失败\\n{")), lines[0].text.c_str());
         QCOMPARE(lines[0].level, 3);
         const QString text = QString::fromStdString(lines[0].text);
         QVERIFY2(text.contains(QStringLiteral("kind=2")), qPrintable(text));

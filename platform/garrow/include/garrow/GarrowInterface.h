@@ -43,7 +43,8 @@ public:
     // Shows the texts (UTF-8, the local 8-bit encoding; null reads as empty)
     // for `milliseconds` and returns at once. text1 and text2 stand above the
     // message when not empty. Every tip is logged at level 3 with its kind,
-    // time and text, secrets masked.
+    // time and text (on one line, its line breaks written "\n"), secrets
+    // masked.
     void ShowTip(int kind, const char *text1, const char *text2, const char *message, int milliseconds);
 
 private:
