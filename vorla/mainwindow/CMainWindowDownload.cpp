@@ -286,6 +286,8 @@ void CMainWindow::StartDownload()
     if (m_jsonDownloadTask.isEmpty() || !m_pDownloadHandOff)
         return;
     const QJsonObject task = DownloadTaskRequest::WithLimitTime(m_jsonDownloadTask, m_vecDownloadFrames);
+    TRESSIC_LOGF(TRESSIC_INFO, kModule, "download task handed to the hand-off: %s",
+                 DownloadTaskRequest::LogSummary(task).toUtf8().constData());
     m_pDownloadHandOff->Submit(task, static_cast<quintptr>(effectiveWinId()));
 }
 
