@@ -265,6 +265,8 @@ private:
     void ConnectGrid();
     void StopEventFeeders();
     void ShowTip(const QString &text, int ms, int kind = 6);
+    // The tip in the look of a failure: what was asked for did not happen.
+    void ShowFailure(const QString &text, int ms);
     int SelectedWnd() const;
     void TogglePlayPauseOfSelected();
     void ApplyPlaybackTime(int index, const stPlayOperStatus &status);

@@ -357,6 +357,7 @@ TEST_F(CMainWindowDownloadTest, ADownloadProgramThatDoesNotStartIsSaidAtOnce)
     ASSERT_EQ(m_launcher.started.size(), 1);
     // The test's application folder holds no download program.
     EXPECT_TRUE(HasTip(QStringLiteral("未找到下载器，请重新安装客户端")));
+    EXPECT_EQ(garrow_test::TipHistory().back().kind, GarrowInterface::kTipFailure);
 }
 
 // ---- The task ----
@@ -780,6 +781,7 @@ TEST_F(CMainWindowDownloadTest, ADownloadProgramThatEndsAtOnceIsAFailedStart)
     const QDateTime now = QDateTime::currentDateTime();
     W().SlotDateTimeRange(now.addSecs(-600), now.addSecs(-300));
     EXPECT_TRUE(suite::SpinUntil([&] { return HasTip(QStringLiteral("下载器启动失败")); }));
+    EXPECT_EQ(garrow_test::TipHistory().back().kind, GarrowInterface::kTipFailure);
     m_window->SetDownloaderLauncherForTest(&m_launcher);
 }
 
@@ -787,25 +789,28 @@ TEST_F(CMainWindowDownloadTest, ADownloadProgramThatEndsAtOnceIsAFailedStart)
 
 TEST_F(CMainWindowDownloadTest, MessagesEndTheDownloadAndTellUserAndPage)
 {
+    // A failure in the failure look (2), one tip a message: a stop and its
+    // reason together, so neither hides the other.
     struct Case {
         int type;
         int code;
         const char *info;
         std::vector<QString> tips;
         bool reportsState;
+        int kind;
     };
     const std::vector<Case> cases = {
-        {1, 7, "UE101", {"下载终止", "设备取流超限，请稍后.(UE101:7)"}, true},
-        {1, 3, "X", {"下载终止", "(X:3)"}, true},
-        {9, 520038, "net", {"请检查电脑网络，请重试(net:520038)"}, true},
-        {9, 525454, "dev", {"设备网络异常，请重试(dev:525454)"}, true},
-        {9, 1, "e", {"出错了，请重试(e:1)"}, true},
-        {5, 0, "", {"下载终止"}, true},
-        {7, 0, "", {"该时段无录像"}, true},
-        {8, 0, "", {"下载超时，请重新发起下载。 "}, true},
-        {2, 0, "", {}, true},
-        {6, 4, "", {}, false},
-        {3, 0, "", {"开始下载录像"}, false},
+        {1, 7, "UE101", {"下载终止\n设备取流超限，请稍后.(UE101:7)"}, true, 2},
+        {1, 3, "X", {"下载终止\n(X:3)"}, true, 2},
+        {9, 520038, "net", {"请检查电脑网络，请重试(net:520038)"}, true, 2},
+        {9, 525454, "dev", {"设备网络异常，请重试(dev:525454)"}, true, 2},
+        {9, 1, "e", {"出错了，请重试(e:1)"}, true, 2},
+        {5, 0, "", {"下载终止"}, true, 6},
+        {7, 0, "", {"该时段无录像"}, true, 2},
+        {8, 0, "", {"下载超时，请重新发起下载。 "}, true, 2},
+        {2, 0, "", {}, true, 0},
+        {6, 4, "", {}, false, 0},
+        {3, 0, "", {"开始下载录像"}, false, 6},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.type);
@@ -817,6 +822,8 @@ TEST_F(CMainWindowDownloadTest, MessagesEndTheDownloadAndTellUserAndPage)
         EXPECT_EQ(Tips().size(), 0u) << "queued to the GUI thread";
         QCoreApplication::processEvents();
         EXPECT_EQ(Tips(), c.tips);
+        for (const garrow_test::ShownTip &tip : garrow_test::TipHistory())
+            EXPECT_EQ(tip.kind, c.kind) << tip.text.toStdString();
         const std::vector<int> states = DownloadStates();
         if (c.reportsState) {
             ASSERT_FALSE(states.empty());
