@@ -49,6 +49,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QDir>
+#include <QWindow>
+#include <QScreen>
+#include <QGuiApplication>
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -257,6 +260,38 @@ protected:
     }
     static QJsonObject Task(const Receiver::Message &m) { return QJsonDocument::fromJson(m.data).object(); }
     static time_t At(const char *text) { return QDateTime::fromString(text, "yyyy-MM-dd hh:mm:ss").toSecsSinceEpoch(); }
+
+    // The window with its tips, as the user sees them, written beside the
+    // test as screenshots/<name>: from the screen on an X server, else drawn
+    // together.
+    void SaveWindowWithTips(const QString &name)
+    {
+        QList<QWidget *> tips;
+        for (QWidget *tip : QApplication::topLevelWidgets())
+            if (tip->objectName() == QLatin1String("GarrowTip") && tip->isVisible())
+                tips << tip;
+        QImage shot;
+        if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+            ASSERT_TRUE(suite::SpinUntil([&] {
+                bool exposed = W().windowHandle() && W().windowHandle()->isExposed();
+                for (QWidget *tip : tips)
+                    exposed = exposed && tip->windowHandle() && tip->windowHandle()->isExposed();
+                return exposed;
+            }));
+            const QRect place(W().mapToGlobal(QPoint(0, 0)), W().size());
+            shot = QGuiApplication::primaryScreen()
+                       ->grabWindow(0, place.x(), place.y(), place.width(), place.height())
+                       .toImage();
+        } else {
+            shot = W().grab().toImage();
+            QPainter p(&shot);
+            for (QWidget *tip : tips)
+                p.drawImage(W().mapFromGlobal(tip->geometry().topLeft()), tip->grab().toImage());
+        }
+        const QString dir = QDir::currentPath() + QStringLiteral("/screenshots");
+        QDir().mkpath(dir);
+        EXPECT_TRUE(shot.save(dir + QLatin1Char('/') + name));
+    }
 
     QTemporaryDir m_linkDir;
     RecordingLauncher m_launcher;
@@ -638,6 +673,11 @@ TEST_F(CMainWindowDownloadTest, TenRangesBehindAStoppedDownloadProgramEachEndHan
         m_log->Clear();
         // The tip of the round before has gone.
         m_now += CNotHandedOverTip::kTipMs;
+        if (!quit) {
+            // Shown, so that its tips stand over it (for the screenshot).
+            W().resize(1280, 800);
+            W().show();
+        }
         PlaybackChannel(0, 0);
         const QDateTime now = QDateTime::currentDateTime();
         // As the dialog gives them: each range's task comes from the window's
@@ -668,6 +708,7 @@ TEST_F(CMainWindowDownloadTest, TenRangesBehindAStoppedDownloadProgramEachEndHan
         if (!quit) {
             EXPECT_FALSE(Downloading());
             EXPECT_EQ(DownloadStates(), std::vector<int>{0}) << "the state ends once, with the last range";
+            SaveWindowWithTips(QStringLiteral("download-ranges-not-handed-over-tip.png"));
         }
     }
 }
@@ -698,17 +739,7 @@ TEST_F(CMainWindowDownloadTest, TipsThatComeTogetherAreAllSeen)
     EXPECT_EQ(ranges->kind, GarrowInterface::kTipFailure);
     EXPECT_FALSE(shown[0].geometry.intersects(shown[1].geometry)) << "one tip hides the other";
 
-    // The window with its tips, as the user sees them.
-    QImage shot = W().grab().toImage();
-    {
-        QPainter p(&shot);
-        for (QWidget *tip : QApplication::topLevelWidgets())
-            if (tip->objectName() == QLatin1String("GarrowTip") && tip->isVisible())
-                p.drawImage(W().mapFromGlobal(tip->geometry().topLeft()), tip->grab().toImage());
-    }
-    const QString dir = QDir::currentPath() + QStringLiteral("/screenshots");
-    QDir().mkpath(dir);
-    EXPECT_TRUE(shot.save(dir + QStringLiteral("/download-not-handed-over-tips.png")));
+    SaveWindowWithTips(QStringLiteral("download-not-handed-over-tips.png"));
     garrow_test::ExpireVisibleTips();
 }
 
