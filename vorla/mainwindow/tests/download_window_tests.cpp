@@ -719,6 +719,8 @@ TEST_F(CMainWindowDownloadTest, TenRangesBehindAStoppedDownloadProgramEachEndHan
 // neither hiding the other (written beside the test as screenshots/).
 TEST_F(CMainWindowDownloadTest, TipsThatComeTogetherAreAllSeen)
 {
+    // Tips of the tests before, shown through the process's own interface.
+    garrow_test::ExpireVisibleTips();
     W().resize(1280, 800);
     W().show();
     PlaybackChannel(0, 0);
