@@ -529,3 +529,8 @@ void CMainWindow::ShowTip(const QString &text, int ms, int kind)
     if (m_pGarrow)
         m_pGarrow->ShowTip(kind, "", "", text.toUtf8().constData(), ms);
 }
+
+void CMainWindow::ShowFailure(const QString &text, int ms)
+{
+    ShowTip(text, ms, GarrowInterface::kTipFailure);
+}

@@ -33,6 +33,7 @@
 #include "CLimitedRequests.h"
 #include "CNameTable.h"
 #include "CDownloadHandOff.h"
+#include "CNotHandedOverTip.h"
 #include "CPacedStarter.h"
 #include "DownloadDayLimits.h"
 #include "CPlayMsgTable.h"
@@ -264,6 +265,8 @@ private:
     void ConnectGrid();
     void StopEventFeeders();
     void ShowTip(const QString &text, int ms, int kind = 6);
+    // The tip in the look of a failure: what was asked for did not happen.
+    void ShowFailure(const QString &text, int ms);
     int SelectedWnd() const;
     void TogglePlayPauseOfSelected();
     void ApplyPlaybackTime(int index, const stPlayOperStatus &status);
@@ -693,13 +696,16 @@ private:
     void ConnectConfigPath(QObject *bar);
     void OnHandOffSent(const QJsonObject &task);
     void OnHandOffFailed(const QJsonObject &task, const QString &error);
-    void OnHandOffNotFound(const QJsonObject &task);
+    void OnHandOffNotFound(const QJsonObject &task, CDownloadHandOff::NotSent why);
+    // Tells a range that did not reach the download program in the tip of
+    // such ranges (failure look, counted with those told just before).
+    void TellNotHandedOver(CNotHandedOverTip::Why why);
     // Whether the task is the one built last (the ranges before it may still
     // be under way when it is reported).
     bool IsLatestDownloadTask(const QJsonObject &task) const;
     // A task still waiting for its days' allowed times is given up: told in
     // the tip and the log.
-    void DropTaskAwaitingDays(const char *why);
+    void DropTaskAwaitingDays(CNotHandedOverTip::Why reason, const char *why);
     void EndDownloadHandOff();
     void StartDownloader();
     void ReportDownloadState();
@@ -713,6 +719,9 @@ private:
     void OnDefaultHandle(int iMsgType, int iErrorCode);
 
     std::unique_ptr<CDownloadHandOff> m_pDownloadHandOff;
+    // A tip interface of their own: their tip replaces only itself.
+    GarrowInterface *m_pHandOffTipLayer = nullptr;
+    std::unique_ptr<CNotHandedOverTip> m_notHandedOverTip;
     std::shared_ptr<CProgramLauncher> m_defaultDownloaderLauncher; // shared: its deleter is bound where it is made
     CProgramLauncher *m_pDownloaderLauncher = nullptr;
     std::vector<QDate> m_vecDownloadDays;

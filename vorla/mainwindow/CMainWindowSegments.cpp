@@ -206,7 +206,7 @@ void CMainWindow::PlayNextSegment(int nIndex, int nSeekFrom)
         return;
     }
     if (nSeekFrom == 1) {
-        ShowTip(QStringLiteral("该时间未找到可以播放的录像，请重新搜索录像"), kTipMs);
+        ShowFailure(QStringLiteral("该时间未找到可以播放的录像，请重新搜索录像"), kTipMs);
         return;
     }
     m_mulitPlayWnd->EnableWndUpdates(true, nIndex);
@@ -314,7 +314,7 @@ void CMainWindow::PlayAllowedRecords(int index, RecordFrameVector records, const
         if (!CBusiness::GetInstance()->IsTimeLimited(m_tPlayBeginTime, index, m_mapRecordFrame, segmentEnd))
             start = m_tPlayBeginTime;
         else
-            ShowTip(QStringLiteral("当前选中的窗口和时间无法进行同步！"), kTipMs);
+            ShowFailure(QStringLiteral("当前选中的窗口和时间无法进行同步！"), kTipMs);
     }
     m_mapPlayEndTime[index] = start;
     SetPlayTimes(index, WndPlayTimes{start, asked.end});

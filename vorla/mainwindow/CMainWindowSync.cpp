@@ -55,7 +55,7 @@ void CMainWindow::SlotJudgePlayTime()
     for (const CSyncDriftCheck::Step &step : CSyncDriftCheck::Plan(shared, reference, windows)) {
         QString error;
         if (!SeekSyncPlay(shared, step.index, statuses[step.index], &error))
-            ShowTip(error, kSyncTipMs);
+            ShowFailure(error, kSyncTipMs);
     }
 }
 

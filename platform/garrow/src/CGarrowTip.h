@@ -15,7 +15,9 @@ public:
     QString Text() const { return m_text; }
     int Milliseconds() const { return m_milliseconds; }
 
-    // Shows the tip centred at a global point, kept inside that point's screen.
+    // Shows the tip centred at a global point, kept inside that point's
+    // screen; tips shown there already keep their place and this one stands
+    // below them (above where the screen ends), so none hides another.
     void ShowCentredAt(const QPoint &centre);
 
     // The tips that exist now (shown or about to be).
@@ -27,6 +29,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // The place nearest to `wanted` where no other shown tip stands.
+    QRect FreePlace(const QRect &wanted, const QRect &area) const;
     QColor KindColour() const;
     void PaintIcon(QPainter &painter, const QRect &box) const;
     QRect TextRect() const;

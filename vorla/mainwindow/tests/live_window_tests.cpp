@@ -642,11 +642,12 @@ TEST_F(CMainWindowLiveTest, TipsOfSingleCodes)
         int code, errorCode;
         const char *tip;
         int ms;
+        int kind; // failures in a failure look
     } cases[] = {
-        {PLAYRESULT_PTZ_FAILED, 510517, "云台旋转已达到最大限制", 2000},
-        {PLAYRESULT_PTZ_FAILED, 9, "云台控制失败,请确认设备是否支持云台控制(9)", 2000},
-        {PLAYRESULT_CAPTURE_FAILED, 3, "抓图失败(3)", 5000},
-        {PLAYRESULT_RECORD_EMPTY, 0, "录像失败:录像文件内容为空", 5000},
+        {PLAYRESULT_PTZ_FAILED, 510517, "云台旋转已达到最大限制", 2000, 6},
+        {PLAYRESULT_PTZ_FAILED, 9, "云台控制失败,请确认设备是否支持云台控制(9)", 2000, 2},
+        {PLAYRESULT_CAPTURE_FAILED, 3, "抓图失败(3)", 5000, 2},
+        {PLAYRESULT_RECORD_EMPTY, 0, "录像失败:录像文件内容为空", 5000, 3},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.tip);
@@ -655,6 +656,7 @@ TEST_F(CMainWindowLiveTest, TipsOfSingleCodes)
         ASSERT_EQ(1u, garrow_test::TipHistory().size());
         EXPECT_EQ(QString::fromUtf8(c.tip), garrow_test::TipHistory()[0].text);
         EXPECT_EQ(c.ms, garrow_test::TipHistory()[0].milliseconds);
+        EXPECT_EQ(c.kind, garrow_test::TipHistory()[0].kind);
     }
 }
 

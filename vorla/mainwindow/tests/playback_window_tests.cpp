@@ -282,6 +282,7 @@ TEST_F(CMainWindowPlaybackTest, PlaybackEndsAfterTheLastSegment)
     W().PlayNextSegment(0, 1);
     ASSERT_EQ(1u, Tips().size()) << "after a user's seek: the tip, the window keeps its texts";
     EXPECT_EQ(QStringLiteral("该时间未找到可以播放的录像，请重新搜索录像"), Tips().back());
+    EXPECT_EQ(2, garrow_test::TipHistory().back().kind) << "a failure's look";
     EXPECT_NE(QStringLiteral("回放已结束!"), Text(0));
 
     W().PlayNextSegment(0, 0);
@@ -431,6 +432,7 @@ TEST_F(CMainWindowPlaybackTest, SynchronisedPlaybackStartsAtTheSharedTimeOrTips)
     Answer(Requests("LimitedTime").at(0), AllowedAnswer({}));
     ASSERT_EQ(1u, Tips().size());
     EXPECT_EQ(QStringLiteral("当前选中的窗口和时间无法进行同步！"), Tips().back());
+    EXPECT_EQ(2, garrow_test::TipHistory().back().kind) << "a failure's look";
     EXPECT_EQ(S(T("07:00:00")), S(PlayStartTime())) << "the window's own start";
 }
 
