@@ -866,7 +866,7 @@ private:
     // Layout builds, stops and play results note activity for m_quietTrim.
     void NoteActivity();
     void ReleaseWhenQuiet();
-    void RegisterWndHandles(int index, bool withFisheye);
+    void RegisterWndHandles(int index);
     void ShowConnecting(int index, const stCameraInfo &camera);
     int LiveStreamLevel(int wndCount) const;
     void StartOneOfPool(const stCameraInfo &row, bool multiRow);

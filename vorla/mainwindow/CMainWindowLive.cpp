@@ -50,11 +50,12 @@ int CMainWindow::LiveStreamLevel(int wndCount) const
     return videolevel::WantedLevel(wndCount, CPublicConfig::GetInstance()->GetVideoLevel());
 }
 
-void CMainWindow::RegisterWndHandles(int index, bool withFisheye)
+void CMainWindow::RegisterWndHandles(int index)
 {
+    // Both, for every start: instant replay and fisheye draw on the second,
+    // and a window that never played before has none registered.
     m_previewManger->SetPlayHwnd(index, m_mulitPlayWnd->GetPlayHwnd(index));
-    if (withFisheye)
-        m_previewManger->SetFishPlayHwnd(index, m_mulitPlayWnd->GetFishPlayHwnd(index));
+    m_previewManger->SetFishPlayHwnd(index, m_mulitPlayWnd->GetFishPlayHwnd(index));
 }
 
 void CMainWindow::ShowConnecting(int index, const stCameraInfo &camera)
@@ -76,7 +77,7 @@ void CMainWindow::StartParsedPreview(stCameraInfo camera)
     if (!m_mulitPlayWnd || !m_previewManger || !m_bCreatedFinished)
         return;
     const int index = SelectStartWnd();
-    RegisterWndHandles(index, true);
+    RegisterWndHandles(index);
     const int wnds = GetLayoutWndNum();
     camera.iVideoLevel = LiveStreamLevel(wnds);
     TRESSIC_LOGF(TRESSIC_INFO, kModule, "[%s (%d)] : nLevel=%d, iLayoutNum=%d", __FUNCTION__, __LINE__,
@@ -162,7 +163,7 @@ void CMainWindow::StartOneOfPool(const stCameraInfo &row, bool multiRow)
     camera.iParseTick = ParseTick();
     const int index = std::max(0, m_mulitPlayWnd->GetSelWndIndex());
     ShowConnecting(index, camera);
-    RegisterWndHandles(index, true);
+    RegisterWndHandles(index);
     m_mapPreviewCameraInfo[index] = camera;
     m_previewManger->StartPreView(index, camera, true);
     m_mulitPlayWnd->ShowWndWaiting(true, index);
@@ -206,7 +207,7 @@ void CMainWindow::RestoreOneLiveView(int k, stCameraInfo camera, int level)
 {
     if (!m_mulitPlayWnd || !m_previewManger)
         return;
-    RegisterWndHandles(k, false);
+    RegisterWndHandles(k);
     ShowConnecting(k, camera);
     camera.iParseTick = ParseTick();
     camera.iVideoLevel = level;

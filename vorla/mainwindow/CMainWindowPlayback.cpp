@@ -110,7 +110,7 @@ void CMainWindow::startPlayback(std::string strParam)
         m_mulitPlayWnd->SetWndRecordType(index, source);
     }
     stCameraInfo camera;
-    RegisterWndHandles(index, true);
+    RegisterWndHandles(index);
     if (!CParamParse::ParsePlaybackParam(QString::fromStdString(strParam), camera))
         return;
     camera.iRecordType = source;
@@ -134,7 +134,7 @@ void CMainWindow::startPlayback(std::string strParam)
         // plays (the single window is the selected one).
         const int target = single ? index : playing;
         if (target != index) {
-            RegisterWndHandles(target, true);
+            RegisterWndHandles(target);
             if (RecordSourceIsSet(&source))
                 m_mulitPlayWnd->SetWndRecordType(target, source);
         }
@@ -220,7 +220,7 @@ void CMainWindow::StartOneOfPlaybackPool(const stCameraInfo &row, bool multiRow)
     camera.iParseTick = ParseTick();
     const int index = std::max(0, m_mulitPlayWnd->GetSelWndIndex());
     ShowSearching(index, camera);
-    RegisterWndHandles(index, true);
+    RegisterWndHandles(index);
     NormalizePlaybackTimes(camera, true);
     m_mapPlaybackCameraInfo[index] = camera;
     SetPlayTimes(index, LastPlayTimes());
@@ -270,7 +270,7 @@ void CMainWindow::RestoreOnePlayback(int k, stCameraInfo camera, WndPlayTimes ti
 {
     if (!m_mulitPlayWnd || !m_previewManger)
         return;
-    RegisterWndHandles(k, true);
+    RegisterWndHandles(k);
     ShowSearching(k, camera);
     camera.iParseTick = ParseTick();
     camera.iRecordType = source;

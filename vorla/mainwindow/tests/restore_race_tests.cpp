@@ -8,17 +8,23 @@
 
 #include "CMultiPlayWndManger.h"
 #include "CNetStreamLogic.h"
+#include "CPlayWidget.h"
+#include "CSinglePlayWnd.h"
+#include "CSubToolBar.h"
 #include "CPlayOper.h"
 #include "CTesmarWapper.h"
 #include "PreviewManager.h"
 #include "halvane/Catalogue.h"
 #include "hostlink/CommunicationWithOcx.h"
+#include "mavro/PictureSurface.h"
 #include "stInitParam.h"
 #include "suite/testing/SpinUntil.h"
 
 #include <QDateTime>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -120,6 +126,8 @@ protected:
             << "mode " << W().PlayMode();
         QCoreApplication::processEvents();
     }
+    // The user's click on a window's picture, as the mouse gives it.
+    void ClickWnd(int index) { QTest::mouseClick(Grid().Wnd(index)->VideoSurface(), Qt::LeftButton); }
     int State(int index)
     {
         const std::map<int, int> states = Grid().GetWndStateMap();
@@ -343,4 +351,35 @@ TEST_F(CMainWindowRestoreRaceTest, EachPlaybackKeepsItsOwnDayAndTime)
     ChangeModel(1);
     Quiet(1);
     ExpectPlaybacks({{3, days.second}, {4, days.first}});
+}
+
+// Instant replay draws on a window's second surface: a window whose first
+// picture came from a restore shows the replay as any other does.
+TEST_F(CMainWindowRestoreRaceTest, InstantReplayShowsInAWindowARestoreFilledFirst)
+{
+    for (const int liveMode : {0, 2}) {
+        SCOPED_TRACE(liveMode == 0 ? "live view" : "compact live view");
+        Page("OPen_SetLayout", QJsonObject{{"Layout", KindWith(4)}});
+        ClickWnd(3);
+        Page("StartPreview", LiveArguments(6));
+        ASSERT_TRUE(
+            suite::SpinUntil([&] { return WndOf(6) == 3 && State(3) == CMultiPlayWndManger::kPlaying; }, kPlayWaitMs));
+        ChangeModel(1);
+        Quiet(1);
+        ChangeModel(liveMode);
+        Quiet(liveMode);
+        ASSERT_TRUE(suite::SpinUntil([&] { return WndOf(6) == 0 && Grid().Wnd(0)->ShowsPicture(); }, kPlayWaitMs));
+
+        auto *replay = Grid().Wnd(0)->SubToolBar()->findChild<QToolButton *>("tBtn_sub_instancePlay");
+        ASSERT_NE(nullptr, replay);
+        replay->click();
+        EXPECT_TRUE(suite::SpinUntil([&] { return mavro::PictureSurface::HasPicture(Grid().Wnd(0)->FishSurface()); },
+                                     kPlayWaitMs))
+            << "the replay shows no picture";
+
+        Page("StopAllPreview", QJsonObject{});
+        ChangeModel(0);
+        ASSERT_TRUE(suite::SpinUntil([&] { return PlayingExactly({}) && LiveCameras().empty(); }, kPlayWaitMs));
+        Settle();
+    }
 }
