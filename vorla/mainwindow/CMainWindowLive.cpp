@@ -77,19 +77,16 @@ void CMainWindow::StartParsedPreview(stCameraInfo camera)
     if (!m_mulitPlayWnd || !m_previewManger || !m_bCreatedFinished)
         return;
     const int index = SelectStartWnd();
-    RegisterWndHandles(index);
     const int wnds = GetLayoutWndNum();
     camera.iVideoLevel = LiveStreamLevel(wnds);
     TRESSIC_LOGF(TRESSIC_INFO, kModule, "[%s (%d)] : nLevel=%d, iLayoutNum=%d", __FUNCTION__, __LINE__,
                  camera.iVideoLevel, wnds);
     const std::string serial = camera.strDeviceSerial.toStdString();
-    m_previewManger->RefreshDevInfo(index, serial, camera.iChannelNo, true);
-    TRESSIC_LOGF(TRESSIC_INFO, kTimesModule, "[%s (%d)] : ParsePreviewParam:%d", __FUNCTION__, __LINE__, ParseTick());
-    camera.iParseTick = ParseTick();
-
     const bool single = m_mulitPlayWnd->GetLayoutType() == kSingleLayout;
     int playing = m_previewManger->FindWndByDevice(serial, camera.iChannelNo, camera.strChannelCode.toStdString());
     const bool hidden = playing >= 0 && !WndShown(playing);
+    // A start that does not happen leaves the selected window as it was:
+    // no engine of its own, nothing bound to the channel.
     if (playing >= 0 && !hidden && !single) {
         // One channel never plays twice: show where it plays.
         m_mulitPlayWnd->SelectWnd(playing, true);
@@ -103,6 +100,10 @@ void CMainWindow::StartParsedPreview(stCameraInfo camera)
         GiveUpHiddenWnd(playing);
         playing = -1;
     }
+    RegisterWndHandles(index);
+    m_previewManger->RefreshDevInfo(index, serial, camera.iChannelNo, true);
+    TRESSIC_LOGF(TRESSIC_INFO, kTimesModule, "[%s (%d)] : ParsePreviewParam:%d", __FUNCTION__, __LINE__, ParseTick());
+    camera.iParseTick = ParseTick();
     m_previewManger->StartPreView(index, camera, false);
     m_mapPreviewCameraInfo[index] = camera;
     if (single)

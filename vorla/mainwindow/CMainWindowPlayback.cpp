@@ -105,12 +105,10 @@ void CMainWindow::startPlayback(std::string strParam)
         return;
     const int index = SelectStartWnd();
     int source = GetRecordSourceSetting();
-    if (RecordSourceIsSet(&source)) {
+    const bool sourceSet = RecordSourceIsSet(&source);
+    if (sourceSet)
         m_pPlaybackToolBar->SetRecordSource(source);
-        m_mulitPlayWnd->SetWndRecordType(index, source);
-    }
     stCameraInfo camera;
-    RegisterWndHandles(index);
     if (!CParamParse::ParsePlaybackParam(QString::fromStdString(strParam), camera))
         return;
     camera.iRecordType = source;
@@ -129,15 +127,15 @@ void CMainWindow::startPlayback(std::string strParam)
         GiveUpHiddenWnd(playing);
         playing = -1;
     }
+    // Only the window that plays takes the handles and the record source:
+    // a selected window the start passes by stays as it was.
+    const int target = playing >= 0 && !single ? playing : index;
+    RegisterWndHandles(target);
+    if (sourceSet)
+        m_mulitPlayWnd->SetWndRecordType(target, source);
     if (playing >= 0) {
         // One channel never plays twice: the asked range plays where it
         // plays (the single window is the selected one).
-        const int target = single ? index : playing;
-        if (target != index) {
-            RegisterWndHandles(target);
-            if (RecordSourceIsSet(&source))
-                m_mulitPlayWnd->SetWndRecordType(target, source);
-        }
         CancelLimitedTime(target, CLimitedObj::kPurposePlayback);
         m_iWndTypeCur = eventPlayback ? 1 : 0;
         m_mapPlaybackCameraInfo[target] = camera;

@@ -6,6 +6,7 @@
 // restore's starts are paced wide apart, so the commands land in its middle.
 #include "MainWindowTestBase.h"
 
+#include "CMainToolBar.h"
 #include "CMultiPlayWndManger.h"
 #include "CNetStreamLogic.h"
 #include "CPlayWidget.h"
@@ -23,12 +24,14 @@
 #include <QDateTime>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <list>
 #include <map>
 #include <set>
 #include <string>
@@ -128,6 +131,29 @@ protected:
     }
     // The user's click on a window's picture, as the mouse gives it.
     void ClickWnd(int index) { QTest::mouseClick(Grid().Wnd(index)->VideoSurface(), Qt::LeftButton); }
+    // The user's click on a window's × (its bar shows while the mouse is
+    // over the window).
+    void CloseWnd(int index)
+    {
+        Grid().Wnd(index)->ShowTopBar(true, 0);
+        QTest::mouseClick(Grid().Wnd(index)->CloseButton(), Qt::LeftButton);
+    }
+    // The user's click on a button of the live view's bar.
+    void ClickBar(const char *button)
+    {
+        auto *found = W().MainToolBar()->findChild<QToolButton *>(QLatin1String(button));
+        ASSERT_NE(nullptr, found) << button;
+        QTest::mouseClick(found, Qt::LeftButton);
+    }
+    // The windows the page heard selected, in order.
+    std::vector<int> WndInfos()
+    {
+        QCoreApplication::processEvents();
+        std::vector<int> windows;
+        for (const QJsonObject &info : Events("FireWndInfo"))
+            windows.push_back(info.value("wndId").toInt());
+        return windows;
+    }
     int State(int index)
     {
         const std::map<int, int> states = Grid().GetWndStateMap();
@@ -382,4 +408,39 @@ TEST_F(CMainWindowRestoreRaceTest, InstantReplayShowsInAWindowARestoreFilledFirs
         ASSERT_TRUE(suite::SpinUntil([&] { return PlayingExactly({}) && LiveCameras().empty(); }, kPlayWaitMs));
         Settle();
     }
+}
+
+// The page starts a channel again while a window that plays nothing is
+// selected: it plays elsewhere, so that window is only shown; the selected
+// one is bound to nothing. A later close-all, with nothing playing, closes
+// nothing and moves no selection, and the next click is heard.
+TEST_F(CMainWindowRestoreRaceTest, AStartOfAChannelPlayingElsewhereBindsNothingInTheSelectedWindow)
+{
+    Page("OPen_SetLayout", QJsonObject{{"Layout", KindWith(4)}});
+    Page("StartPreview", LiveArguments(16));
+    ASSERT_TRUE(
+        suite::SpinUntil([&] { return WndOf(16) == 0 && State(0) == CMultiPlayWndManger::kPlaying; }, kPlayWaitMs));
+    ClickWnd(3);
+    QJsonObject again = LiveArguments(16);
+    again.insert("sequence", 2); // not the same text as before
+    Page("StartPreview", again);
+    ASSERT_TRUE(suite::SpinUntil([&] { return Grid().GetSelWndIndex() == 0; }));
+    std::list<std::pair<int, CPlayOper *>> opers;
+    Engine().GetPlayOperList(opers);
+    std::vector<int> engines;
+    for (const auto &oper : opers)
+        engines.push_back(oper.first);
+    EXPECT_EQ(std::vector<int>{0}, engines) << "the selected window has an engine of its own";
+
+    CloseWnd(0);
+    ASSERT_TRUE(suite::SpinUntil([&] { return WndOf(16) < 0 && LiveCameras().empty(); }));
+    Settle();
+    ClickWnd(2);
+    ASSERT_EQ(std::vector<int>{2}, WndInfos());
+    Settle();
+    ClickBar("tBtn_CloseAll");
+    EXPECT_TRUE(WndInfos().empty()) << "a close-all with nothing playing moved the selection";
+    EXPECT_TRUE(Events("FireWndCloseData").empty());
+    ClickWnd(0);
+    EXPECT_EQ(std::vector<int>{0}, WndInfos());
 }
