@@ -254,6 +254,9 @@ void CMainWindow::StopAllPreviewAndClear()
 void CMainWindow::StopAllPlaybackAndClear()
 {
     m_liveStarter.Cancel();
+    // What the stopped playbacks still had coming would act on whatever
+    // plays next (a restored live view in the compact view too).
+    DropPlaybackAnswers(-1);
     if (!m_previewManger || !m_mulitPlayWnd)
         return;
     m_previewManger->StopAllPlayBack(true);
@@ -293,7 +296,7 @@ void CMainWindow::ForgetWndCamera(int index, int mode)
         }
         m_strPreviewParam.clear();
     } else if (mode == 1) {
-        CancelLimitedTime(index, CLimitedObj::kPurposePlayback);
+        DropPlaybackAnswers(index);
         std::vector<int> segmentWnds;
         {
             QMutexLocker lock(&m_mutexRecord);

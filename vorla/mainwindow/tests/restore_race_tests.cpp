@@ -15,6 +15,7 @@
 #include "CPlayOper.h"
 #include "CTesmarWapper.h"
 #include "PreviewManager.h"
+#include "SeekLog.h"
 #include "halvane/Catalogue.h"
 #include "hostlink/CommunicationWithOcx.h"
 #include "mavro/PictureSurface.h"
@@ -443,4 +444,52 @@ TEST_F(CMainWindowRestoreRaceTest, AStartOfAChannelPlayingElsewhereBindsNothingI
     EXPECT_TRUE(Events("FireWndCloseData").empty());
     ClickWnd(0);
     EXPECT_EQ(std::vector<int>{0}, WndInfos());
+}
+
+// A playback asked for right before a change to a live view: the live view
+// restored into its window plays on when the playback's search ends after
+// the change (its result seeks nothing), in live view and the compact one.
+TEST_F(CMainWindowRestoreRaceTest, APlaybacksLateSearchLeavesTheLiveViewRestoredInItsWindow)
+{
+    const std::vector<QDate> days = RecordedDays(7);
+    ASSERT_FALSE(days.empty());
+    SeekLog seeks;
+    for (const int liveMode : {2, 0}) {
+        SCOPED_TRACE(liveMode == 0 ? "live view" : "compact live view");
+        Page("OPen_SetLayout", QJsonObject{{"Layout", KindWith(4)}});
+        StartLiveViews({3});
+        ChangeModel(1);
+        Quiet(1);
+        Settle();
+        Page("StartPlayback", PlaybackArguments(7, days.front()));
+        ChangeModel(liveMode);
+        Quiet(liveMode);
+        ExpectLiveViews({3});
+
+        // The search of channel 7 ends now, as its engine reports it, with a
+        // record the seek would start at.
+        const time_t noon = time_t(QDateTime(days.front(), QTime(12, 0)).toSecsSinceEpoch());
+        stRecordFrame found;
+        found.tStartTime = noon + 1200;
+        found.tEndTime = noon + 1500;
+        stPlayResultParam late(PLAYRESULT_SEARCH_FINISHED, 0, 0);
+        late.iParam = 1;
+        late.stDevDetail.strDevSerial = kRecorder;
+        late.stDevDetail.iChannelNo = 7;
+        late.stDevDetail.strExtra2 = ChannelId(7);
+        late.vecRecordFrame = {found};
+        const int before = seeks.SeeksOf(Engine(), 0, found.tStartTime);
+        PreviewManager::PlayMsgCB(late, &Engine());
+        EXPECT_EQ(before, seeks.SeeksOf(Engine(), 0, found.tStartTime)) << "the live view was sought";
+        EXPECT_EQ(CMultiPlayWndManger::kPlaying, State(0));
+        EXPECT_EQ(0, WndOf(3));
+
+        Page("StopAllPreview", QJsonObject{});
+        ChangeModel(1);
+        Page("StopAllPlayback", QJsonObject{});
+        ChangeModel(0);
+        ASSERT_TRUE(suite::SpinUntil([&] { return W().PlayMode() == 0 && PlayingExactly({}) && LiveCameras().empty(); },
+                                     kPlayWaitMs));
+        Settle();
+    }
 }
