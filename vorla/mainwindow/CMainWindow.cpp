@@ -426,12 +426,12 @@ void CMainWindow::StartSearchThread()
     if (m_pSearchThread)
         return;
     m_bQuitSearchThread = false;
-    m_pSearchThread =
-        new DetailSearchRecordoThread(this, &m_bQuitSearchThread, [this](int index, RecordFrameVector frames) {
-            // Computed on the GUI thread, which owns the maps.
-            QMetaObject::invokeMethod(
-                this, [this, index, frames] { SearchRecordDetailWithThread(index, frames); }, Qt::QueuedConnection);
-        });
+    m_pSearchThread = new DetailSearchRecordoThread(this, &m_bQuitSearchThread, [this](int index, RecordFrameVector) {
+        // Computed on the GUI thread, which owns the maps and the
+        // records, as they are when it comes to them.
+        QMetaObject::invokeMethod(
+            this, [this, index] { RunAwaitingSearch(index); }, Qt::QueuedConnection);
+    });
     m_pSearchThread->start(QThread::InheritPriority);
 }
 

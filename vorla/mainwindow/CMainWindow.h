@@ -563,6 +563,16 @@ public slots:
 private:
     void ConnectPlayback();
     bool PlaybackPartsReady() const;
+    // Whether the window plays back (in playback, with its channel), and,
+    // when a result names a channel (serial not empty), that channel: what
+    // a late result of a playback needs before it may act on the window.
+    bool PlaysBack(int index, const QString &serial = QString(), int channelNo = 0) const;
+    // The window's playback begins anew or ends (-1: every window's): what
+    // its earlier request still has coming is dropped, the records waiting
+    // for their allowed times and the pending allowed-times request.
+    void DropPlaybackAnswers(int index);
+    // The worker's turn for a window: its waiting records, if still there.
+    void RunAwaitingSearch(int index);
     void ShowSearching(int index, const stCameraInfo &camera);
     // "<store> <channel> <tail>" as the window's busy status text.
     void ShowPlaybackText(int index, const QString &tail);
@@ -595,6 +605,9 @@ private:
     // Each playback window's asked times, beside its channel in
     // m_mapPlaybackCameraInfo and forgotten with it.
     std::map<int, WndPlayTimes> m_mapWndPlayTimes;
+    // Per window, the search result ("vashe") waiting for the worker's turn
+    // to ask for its allowed times (GUI thread).
+    std::map<int, RecordFrameVector> m_mapAwaitingAllowed;
 
     // Synchronised playback, status polling and tool-bar commands
     friend class CMainWindowToolCmdTest;
@@ -866,7 +879,7 @@ private:
     // Layout builds, stops and play results note activity for m_quietTrim.
     void NoteActivity();
     void ReleaseWhenQuiet();
-    void RegisterWndHandles(int index, bool withFisheye);
+    void RegisterWndHandles(int index);
     void ShowConnecting(int index, const stCameraInfo &camera);
     int LiveStreamLevel(int wndCount) const;
     void StartOneOfPool(const stCameraInfo &row, bool multiRow);
@@ -877,8 +890,9 @@ private:
     void RunPlayFollow(CPlayMsgTable::Follow follow, stPlayResultParam &stParam, int index, const QString &path,
                        const QString &address, const stCameraInfo &camera, const QString &title);
     void FinishPlayMsg(stPlayResultParam &stParam, int index, const QString &reportText);
-    // A search or playback result of a window whose playback was stopped.
-    bool IsStoppedPlaybackResult(const stPlayResultParam &result);
+    // A search or playback result that no longer belongs to what its
+    // window plays: in live view, of a stopped playback, of another channel.
+    bool IsForeignPlaybackResult(const stPlayResultParam &result);
     void ReportReplacedLiveResult(stPlayResultParam &stParam);
     void SendPlaySuccess(int index, int mode, const QString &channelId);
     void ShowSavedFileNotice(int kind, const QString &path);

@@ -71,6 +71,7 @@ bool CMainWindow::SeekSyncPlay(time_t t, int index, stPlayOperStatus status, QSt
         NormalizePlaybackTimes(copy, false);
         SetPlayTimes(index, LastPlayTimes());
         RequestAlarmMsgOrders(true, -1, t);
+        DropPlaybackAnswers(index);
         m_previewManger->StartPlayBack(index, copy, false, 0);
         return true;
     }
