@@ -174,6 +174,7 @@ void CMainWindow::ConnectLink()
         m_hostCommands.Push([this, cmd, param, turn, command = std::move(command)] {
             NoteCommand(cmd, param);
             RunOrHoldPageCommand([this, turn, command] {
+                FinishPacedStarts();
                 const uint64_t outer = std::exchange(m_iCommandTurn, turn);
                 command();
                 m_iCommandTurn = outer;

@@ -42,6 +42,7 @@
 #include "CRepeatFilter.h"
 #include "CSentEventNotes.h"
 #include "CTransRequestTracker.h"
+#include "CUserInputGate.h"
 #include "EngineRecords.h"
 #include "MainWindowRecords.h"
 #include "QtQDownloadClass.h"
@@ -837,11 +838,13 @@ public:
     void RestorePageDisplay(int mode);
     void ChangeLayoutKind(int kind);
     void ReportTalkStatus(int code, stPlayResultParam &stParam);
-    // Drops the live-view starts still waiting in a paced chain.
-    void CancelLiveStarts() { m_liveStarter.Cancel(); }
-    // Starts at once what a paced chain (a restore, a page of the pool)
-    // still has to start: every command, click or close that comes in
-    // meanwhile is handled as if the chain had ended.
+    // The one rule for what comes from outside while a paced chain (a
+    // restore, a page of the pool) runs: it first starts at once what the
+    // chain still has to start, so a page command or a user's action meets
+    // the windows as the whole chain leaves them. Every host command passes
+    // it before it runs (ConnectLink), every user action (a click, a ×, a
+    // key, a wheel turn, a button of any bar, a menu) before any widget
+    // takes it (m_userInputGate).
     void FinishPacedStarts();
     bool IsStartingLiveViews() const { return m_liveStarter.IsRunning(); }
     // Host commands, and the work that commands, clicks and results set off,
@@ -901,4 +904,6 @@ private:
     int m_iRestoreStartGapMs = kRestoreStartGapMs;
     // Last: destroyed first, so no paced start runs on a window being torn down.
     CPacedStarter m_liveStarter;
+    // After it: gone before the chain it finishes.
+    CUserInputGate m_userInputGate{[this] { FinishPacedStarts(); }};
 };

@@ -6,6 +6,7 @@
 // restore's starts are paced wide apart, so the commands land in its middle.
 #include "MainWindowTestBase.h"
 
+#include "CLayout.h"
 #include "CMainToolBar.h"
 #include "CMultiPlayWndManger.h"
 #include "CNetStreamLogic.h"
@@ -32,6 +33,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <list>
 #include <map>
 #include <set>
@@ -187,8 +189,14 @@ protected:
     }
     // The windows play the channels in order, the window's record names
     // them, and the page heard one success for each, none for another.
+    // Judged once the commands sent have run and the restore's chain is
+    // over (at once when a command finished it): a channel the chain would
+    // start after them is seen too.
     void ExpectLiveViews(const std::vector<int> &channels)
     {
+        EXPECT_TRUE(
+            suite::SpinUntil([&] { return W().HostWorkWaiting() == 0 && !W().IsStartingLiveViews(); }, kPlayWaitMs))
+            << "still restoring";
         const bool settled = suite::SpinUntil(
             [&] { return PlayingExactly(channels) && Successes().size() >= channels.size(); }, kPlayWaitMs);
         QCoreApplication::processEvents();
@@ -490,6 +498,72 @@ TEST_F(CMainWindowRestoreRaceTest, APlaybacksLateSearchLeavesTheLiveViewRestored
         ChangeModel(0);
         ASSERT_TRUE(suite::SpinUntil([&] { return W().PlayMode() == 0 && PlayingExactly({}) && LiveCameras().empty(); },
                                      kPlayWaitMs));
+        Settle();
+    }
+}
+
+// The user acts while a return to live view still restores the windows: a
+// click, a ×, a button of the bar meets the windows as the whole restore
+// leaves them, as a page command does. Real input, to whichever widget.
+TEST_F(CMainWindowRestoreRaceTest, AUserActionDuringALiveRestoreMeetsTheRestoredWindows)
+{
+    struct Row {
+        const char *what;
+        std::function<void()> act;
+        std::map<int, int> playing; // window: channel, once settled
+        int selected;
+        std::vector<int> closeEvents;
+        int layoutWnds;
+    };
+    const std::vector<Row> rows = {
+        {"a click on a window", [&] { ClickWnd(2); }, {{0, 1}, {1, 2}, {2, 3}}, 2, {}, 4},
+        {"a × on a window", [&] { CloseWnd(0); }, {{1, 2}, {2, 3}}, 0, {0}, 4},
+        {"the bar's close-all", [&] { ClickBar("tBtn_CloseAll"); }, {}, 0, {0, 1, 2}, 4},
+        {"the bar's layout switch",
+         [&] {
+             ClickBar("tBtn_ChgLayout");
+             auto *one = W().MainToolBar()->LayoutPopup()->findChild<QToolButton *>("toolButton_1X1");
+             ASSERT_NE(nullptr, one);
+             QTest::mouseClick(one, Qt::LeftButton);
+         },
+         {{0, 1}, {1, 2}, {2, 3}},
+         3,
+         {},
+         1},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        Page("OPen_SetLayout", QJsonObject{{"Layout", KindWith(4)}});
+        StartLiveViews({1, 2, 3});
+        ChangeModel(1);
+        Quiet(1);
+        Settle();
+
+        ChangeModel(0);
+        ASSERT_TRUE(suite::SpinUntil([&] { return W().PlayMode() == 0; }));
+        ASSERT_TRUE(W().IsStartingLiveViews()) << "the restore ended before the user acted";
+        row.act();
+        // Judged once the restore would have started its last window.
+        ASSERT_TRUE(suite::SpinUntil([&] { return !W().IsStartingLiveViews(); }, kPlayWaitMs));
+        QCoreApplication::processEvents();
+        std::map<int, int> playing;
+        for (const int channel : {1, 2, 3})
+            if (WndOf(channel) >= 0)
+                playing[WndOf(channel)] = channel;
+        EXPECT_EQ(row.playing, playing);
+        std::map<int, int> remembered;
+        for (const auto &entry : LiveCameras())
+            remembered[entry.first] = entry.second.iChannelNo;
+        EXPECT_EQ(row.playing, remembered);
+        EXPECT_EQ(row.selected, Grid().GetSelWndIndex());
+        std::vector<int> closeEvents;
+        for (const QJsonObject &closed : Events("FireWndCloseData"))
+            closeEvents.push_back(closed.value("wndId").toInt());
+        EXPECT_EQ(row.closeEvents, closeEvents);
+        EXPECT_EQ(row.layoutWnds, Grid().GetCurLayoutWndNum());
+
+        Page("StopAllPreview", QJsonObject{});
+        ASSERT_TRUE(suite::SpinUntil([&] { return PlayingExactly({}) && LiveCameras().empty(); }, kPlayWaitMs));
         Settle();
     }
 }
