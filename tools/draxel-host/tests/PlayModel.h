@@ -4,14 +4,19 @@
 // A step is a page command, a pipe command or a user's click. Most steps
 // wait for the window to settle before the next one goes; about one in five
 // is followed at once by the next, as a page sends its commands, so the
-// next command meets a restore or a page of the pool still starting. The
-// model states what the user and the page rely on: whatever arrives while a
-// chain of starts runs is handled as if the chain had already finished.
+// next command meets a restore or a page of the pool still starting. Some
+// pairs are sent so on purpose: a start with a stop of all of the other
+// kind of play, a playback with the switch to the compact live view, a
+// restore with an instant replay; after them the windows the page was told
+// play show a moving picture. The model states what the user and the page
+// rely on: whatever arrives while a chain of starts runs is handled as if
+// the chain had already finished.
 #pragma once
 
 #include "LayoutManager.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
@@ -23,6 +28,9 @@ namespace playmodel {
 
 constexpr int kLiveMode = 0;
 constexpr int kPlaybackMode = 1;
+// Live views with the page's compact bars; only the page's "ChangeModel"
+// reaches it, and it takes the live view's layout.
+constexpr int kCompactMode = 2;
 // Random single starts pick among the first channels; the pool pages through
 // all of the store's.
 constexpr int kRandomChannels = 6;
@@ -46,14 +54,23 @@ struct Step {
         FullScreen,
         Select, // a: which window in view
         GetLayout,
+        StartShown,    // a start of the kind of play shown: a: channel, b: days ago in playback
+        StopAllOther,  // the stop of all of the kind of play not shown
+        InstantReplay, // a: which playing live window in view; its replay shows a moving picture
     } kind = GetLayout;
     int a = 0;
     int b = 0;
     bool pipe = false;
-    bool noWait = false; // the next step goes at once, the window unsettled
+    bool noWait = false;  // the next step goes at once, the window unsettled
+    bool picture = false; // once settled, the windows the group's events said play show moving pictures
+    // A busy machine: a playback's search is answered before the window takes the next command.
+    bool engineAhead = false;
 
     // A click or button of the user, not a command through the pipe.
-    bool Direct() const { return kind == CloseOne || kind == CloseAllBar || kind == FullScreen || kind == Select; }
+    bool Direct() const
+    {
+        return kind == CloseOne || kind == CloseAllBar || kind == FullScreen || kind == Select || kind == InstantReplay;
+    }
 
     std::string Describe() const
     {
@@ -96,22 +113,78 @@ struct Step {
         case GetLayout:
             out << "GetLayout";
             break;
+        case StartShown:
+            out << "start of channel " << a << " in the mode shown (playback: days ago " << b << ")" << by;
+            break;
+        case StopAllOther:
+            out << "stop all of the mode not shown" << by;
+            break;
+        case InstantReplay:
+            out << "instant replay in playing window #" << a;
+            break;
         }
         if (noWait)
             out << ", the next sent at once";
+        if (engineAhead)
+            out << ", its search answered before the next is taken";
+        if (picture)
+            out << ", pictures checked";
         return out.str();
     }
 };
+
+// The pairs sent at once on purpose (see the top). A restore is a return to
+// a live mode from playback; the compact view is reached by the page only.
+inline void AddPair(std::vector<Step> &steps, const std::function<int(int)> &pick)
+{
+    Step first;
+    Step second;
+    first.noWait = true;
+    second.picture = true;
+    switch (pick(3)) {
+    case 0:
+        first.kind = Step::StartShown;
+        first.a = 1 + pick(kRandomChannels);
+        first.b = pick(3);
+        first.pipe = pick(2) == 1;
+        second.kind = Step::StopAllOther;
+        second.pipe = pick(2) == 1;
+        break;
+    case 1:
+        steps.push_back(Step{Step::Mode, kPlaybackMode});
+        first.kind = Step::PlaybackStart;
+        first.a = 1 + pick(kRandomChannels);
+        first.b = pick(3);
+        first.pipe = pick(2) == 1;
+        first.engineAhead = true;
+        second.kind = Step::Mode;
+        second.a = kCompactMode;
+        break;
+    default:
+        steps.push_back(Step{Step::Mode, kPlaybackMode});
+        first.kind = Step::Mode;
+        first.a = pick(2) == 0 ? kLiveMode : kCompactMode;
+        second.kind = Step::InstantReplay;
+        second.a = pick(4);
+        break;
+    }
+    steps.push_back(first);
+    steps.push_back(second);
+}
 
 inline std::vector<Step> MakeSequence(unsigned seed, int length)
 {
     std::mt19937 random(seed);
     auto pick = [&random](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
     std::vector<Step> steps;
-    for (int i = 0; i < length; ++i) {
+    while (int(steps.size()) < length) {
         Step s;
         const int roll = pick(100);
         s.pipe = pick(2) == 1;
+        if (roll < 4) {
+            AddPair(steps, pick);
+            continue;
+        }
         if (roll < 20) {
             s.kind = Step::LiveStart;
             s.a = 1 + pick(kRandomChannels);
@@ -150,6 +223,8 @@ inline std::vector<Step> MakeSequence(unsigned seed, int length)
         s.noWait = chain ? pick(2) == 0 : pick(8) == 0;
         steps.push_back(s);
     }
+    steps.resize(size_t(length));
+    steps.back().noWait = false;
     return steps;
 }
 
@@ -169,7 +244,7 @@ struct Model {
         bool operator==(const Playback &o) const { return channel == o.channel && daysAgo == o.daysAgo; }
     };
     int mode = kLiveMode;
-    std::map<int, int> kind; // the layout kind of each mode, once known
+    std::map<int, int> kind; // the layout kind of each mode, once known (the compact view's is live view's)
     int windows = 0;         // windows the grid has made
     int selected = 0;
     bool awaitingIdle = false; // the selection stayed on a busy window
@@ -178,9 +253,13 @@ struct Model {
     // Windows whose selection the page was told of since the last check.
     std::set<int> announced;
 
-    int Count() const { return LayoutManager::GetWndCount(kind.at(mode)); }
+    static int LayoutOf(int m) { return m == kCompactMode ? kLiveMode : m; }
+    bool LiveShown() const { return mode != kPlaybackMode; }
+    bool KindKnown() const { return kind.count(LayoutOf(mode)) > 0; }
+    int Kind() const { return kind.at(LayoutOf(mode)); }
+    int Count() const { return LayoutManager::GetWndCount(Kind()); }
     bool Shown(int w) const { return w >= 0 && w < Count(); }
-    bool Busy(int w) const { return mode == kLiveMode ? live.count(w) > 0 : playbacks.count(w) > 0; }
+    bool Busy(int w) const { return LiveShown() ? live.count(w) > 0 : playbacks.count(w) > 0; }
     bool Idle(int w) const { return Shown(w) && !Busy(w); }
     void Choose(int w, bool announce)
     {
@@ -215,7 +294,7 @@ struct Model {
     }
     void ApplyLayout(int k)
     {
-        kind[mode] = k;
+        kind[LayoutOf(mode)] = k;
         windows = std::max(windows, LayoutManager::GetWndCount(k));
     }
     int LiveWndOf(int channel) const
@@ -236,14 +315,14 @@ struct Model {
     // windows from the first on, and the first is selected at the end.
     void StartPool(const std::vector<int> &rows)
     {
-        if (mode == kLiveMode)
+        if (LiveShown())
             live.clear();
         else
             playbacks.clear();
         Choose(0, false);
         for (const int channel : rows) {
             const int w = selected;
-            if (mode == kLiveMode)
+            if (LiveShown())
                 live[w] = channel;
             else
                 playbacks[w] = {channel, 0};
@@ -256,7 +335,7 @@ struct Model {
 
 // What played where at a moment the window could have reported it.
 struct Snapshot {
-    int mode = kLiveMode;
+    int mode = kLiveMode; // the kind of play shown: the compact view shows live views
     std::map<int, int> live;
     std::map<int, Model::Playback> playbacks;
 };

@@ -15,11 +15,13 @@
 // fresh one), SUITE_PLAY_MODEL_STEPS=<n> makes each sequence that long.
 #include "AllDayCatalogue.h"
 #include "CInProcessHost.h"
+#include "PictureCompare.h"
 #include "PlayModel.h"
 
 #include "CMainToolBar.h"
 #include "CMainWindow.h"
 #include "CMultiPlayWndManger.h"
+#include "CNetStreamLogic.h"
 #include "CPlayOper.h"
 #include "CSinglePlayWnd.h"
 #include "CplaybackToolBar.h"
@@ -38,16 +40,20 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QUrlQuery>
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -73,12 +79,22 @@ constexpr int kDefaultSteps = 60;
 constexpr int kSettleMs = 20000;
 // Gaps of the chains of starts: long enough that the next command meets
 // the chain running, short enough for the run's time.
-constexpr int kPoolGapMs = 10;
-constexpr int kRestoreGapMs = 10;
+constexpr int kStartGapMs = 10;
+// A slow page's answers come well after a chain of starts of every channel.
+constexpr int kSlowPageMs = 50 * kChannels * kStartGapMs;
 // Shrinking a failure re-runs its sequence many times; the shrinking of all
 // failures of a test stops after this, so a run with many stays in its time.
 constexpr int kShrinkBudgetMs = 120000;
 constexpr int kCtrlStarted = 0;
+// A decoded picture has many colours, a cleared surface one; a new picture
+// differs from the last in many pixels.
+constexpr int kDecodedColours = 16;
+constexpr int kMovedPixels = 50;
+// Pictures a live view shows before its instant replay: the replay plays
+// what the window kept of them.
+constexpr int kPicturesBeforeReplay = 10;
+const int kInstantStop = 4;
+const int kInstantQuery = 8;
 const char kPoolCallBack[] = "GetChannelsByPageResult";
 
 int EnvNumber(const char *name, int fallback)
@@ -146,6 +162,60 @@ std::string Compact(const QJsonObject &event)
     return QJsonDocument(event).toJson(QJsonDocument::Compact).toStdString();
 }
 
+// What the windows' engines were asked: an engine that started a live view
+// is never asked for a playback's search or seek (the engine of a window
+// plays one kind). Each engine runs its commands on a thread of its own.
+// The searches can be held back until the window has taken their command.
+class EngineKinds {
+public:
+    EngineKinds()
+    {
+        const std::shared_ptr<State> state = m_state;
+        CNetStreamLogic::SetCommandObserverForTest([state](int wnd, const stPlayOperCmd &cmd) {
+            std::unique_lock<std::mutex> lock(state->mutex);
+            bool &live = state->live[std::this_thread::get_id()];
+            if (cmd.iCmd == PLAYOPER_START_REALPLAY || cmd.iCmd == PLAYOPER_START_SEARCH)
+                live = cmd.iCmd == PLAYOPER_START_REALPLAY;
+            else if (live && (cmd.iCmd == PLAYOPER_SEEK || cmd.iCmd == PLAYOPER_SEARCH_AT))
+                state->wrong.push_back(wnd);
+            if (cmd.iCmd == PLAYOPER_START_SEARCH)
+                state->released.wait_for(lock, std::chrono::milliseconds(kSettleMs), [&] { return !state->hold; });
+        });
+    }
+    ~EngineKinds()
+    {
+        HoldSearches(false);
+        CNetStreamLogic::SetCommandObserverForTest({});
+    }
+    void HoldSearches(bool hold)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_state->mutex);
+            m_state->hold = hold;
+        }
+        m_state->released.notify_all();
+    }
+    // Empty while no live engine was asked for a playback.
+    std::string Wrong() const
+    {
+        std::lock_guard<std::mutex> lock(m_state->mutex);
+        if (m_state->wrong.empty())
+            return std::string();
+        return "the live view's engine of window " + std::to_string(m_state->wrong.front()) +
+               " was asked to seek or search a playback; ";
+    }
+
+private:
+    struct State {
+        mutable std::mutex mutex;
+        std::condition_variable released;
+        bool hold = false;
+        std::map<std::thread::id, bool> live; // the kind each engine last started
+        std::vector<int> wrong;
+    };
+    std::shared_ptr<State> m_state = std::make_shared<State>();
+};
+
 // One run of a sequence: a fresh window linked to a fresh fixture.
 class ModelRun {
 public:
@@ -155,7 +225,10 @@ public:
         std::string why;
     };
 
-    ModelRun()
+    // A slow page answers the window's requests only after a chain of
+    // starts has run its course: an answer is a command, which finishes
+    // the chain at once, so with a quick page no result meets the chain.
+    explicit ModelRun(bool slowPage = false) : m_bSlowPage(slowPage)
     {
         engine::SetWaitForTest([](int ms) {
             if (QThread::currentThread() != QCoreApplication::instance()->thread())
@@ -209,8 +282,10 @@ private:
         m_window = std::make_unique<CMainWindow>();
         if (!m_host->WaitConnected())
             return "the window did not link to the fixture's pipe";
-        m_window->SetLiveStartGapsForTest(kPoolGapMs, kRestoreGapMs);
-        m_window->SetPlaybackStartGapsForTest(kPoolGapMs, kRestoreGapMs);
+        m_window->SetLiveStartGapsForTest(kStartGapMs, kStartGapMs);
+        m_window->SetPlaybackStartGapsForTest(kStartGapMs, kStartGapMs);
+        if (m_bSlowPage)
+            m_host->Page().SetDelay("*", kSlowPageMs);
         m_host->Send(ocx::kCmdShowWindow);
         if (m_host->WaitForEvent("FireInitResult").isEmpty())
             return "no start-up report";
@@ -258,11 +333,16 @@ private:
         m_observed.clear();
         Observe();
         m_groupSize = 0;
+        m_checkPictures = false;
     }
 
     // The model's state at a moment the window's results could show it: a
     // command sent right after another runs before any result between them.
-    void Observe() { m_observed.push_back(Snapshot{m_model.mode, m_model.live, m_model.playbacks}); }
+    void Observe()
+    {
+        const int shown = m_model.LiveShown() ? kLiveMode : kPlaybackMode;
+        m_observed.push_back(Snapshot{shown, m_model.live, m_model.playbacks});
+    }
 
     // Before a step that needs the window to have taken the last one.
     std::string Unsettled()
@@ -277,7 +357,7 @@ private:
     // The first visit of a mode takes the layout the window keeps for it.
     std::string KnowLayout()
     {
-        if (m_model.kind.count(m_model.mode))
+        if (m_model.KindKnown())
             return std::string();
         const bool known = suite::SpinUntil(
             [&] { return m_window->PlayMode() == m_model.mode && !m_window->IsStartingLiveViews(); }, kSettleMs);
@@ -314,8 +394,54 @@ private:
         return m_host->SendPage(name, arguments);
     }
 
-    std::string Apply(const Step &s)
+    // A busy machine: the window takes the playback's command (its search
+    // held back meanwhile), then its GUI thread is late while the engine's
+    // search of the channel ends and posts its answer; the next command of
+    // the group then comes in before the window has taken that answer.
+    std::string SearchAnsweredBeforeNextCommand(int wnd, int channel)
     {
+        struct Release {
+            EngineKinds &kinds;
+            ~Release() { kinds.HoldSearches(false); }
+        } release{m_engineKinds};
+        PreviewManager *engine = m_window->PreviewMgr();
+        const auto searching = [&] {
+            const auto camera = m_window->PlaybackCameras().find(wnd);
+            QString id;
+            return camera != m_window->PlaybackCameras().end() && camera->second.iChannelNo == channel &&
+                   engine->GetChannelId(wnd, id) && ChannelOf(id) == channel;
+        };
+        if (!suite::SpinUntil(searching, kSettleMs))
+            return "the window never started the playback";
+        Observe(); // taken: its results may show it
+        m_engineKinds.HoldSearches(false);
+        CNetStreamLogic *search = engine->GetPlayOper(wnd)->GetEngine();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSettleMs);
+        while (search && search->GetRecordList().empty()) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return "the playback's search was never answered";
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return std::string();
+    }
+
+    // The step as the mode it meets reads it.
+    Step Resolved(Step s) const
+    {
+        const bool live = m_model.LiveShown();
+        if (s.kind == Step::StartShown) {
+            s.kind = live ? Step::LiveStart : Step::PlaybackStart;
+            s.b = live ? 0 : s.b;
+        } else if (s.kind == Step::StopAllOther) {
+            s.kind = live ? Step::StopAllPlayback : Step::StopAllPreview;
+        }
+        return s;
+    }
+
+    std::string Apply(const Step &step)
+    {
+        const Step s = Resolved(step);
+        m_checkPictures = m_checkPictures || s.picture;
         std::string why = s.Direct() ? Unsettled() : std::string();
         if (why.empty())
             why = KnowLayout();
@@ -329,7 +455,7 @@ private:
         bool sent = true;
         switch (s.kind) {
         case Step::LiveStart: {
-            if (m.mode != kLiveMode)
+            if (!m.LiveShown())
                 return std::string();
             const QString text = StartText(s.a, 0, false);
             sent = s.pipe ? m_host->Send(ocx::kCmdStartPreview, text.toStdString())
@@ -351,6 +477,7 @@ private:
             if (m.mode != kPlaybackMode)
                 return std::string();
             const QString text = StartText(s.a, s.b, true);
+            m_engineKinds.HoldSearches(s.engineAhead);
             sent = s.pipe ? m_host->Send(ocx::kCmdStartPlayback, text.toStdString())
                           : m_host->SendPage("StartPlayback", QJsonDocument::fromJson(text.toUtf8()).object());
             const int target = m.StartWnd();
@@ -366,10 +493,13 @@ private:
             else
                 m.SelectNextIdle(true);
             m_expectPlayback[wnd] = {s.a, s.b};
+            if (sent && s.engineAhead)
+                return SearchAnsweredBeforeNextCommand(wnd, s.a);
             break;
         }
         case Step::MultiStart:
-            return StartPoolPage();
+            // The compact view has no pool.
+            return m.mode == playmodel::kCompactMode ? std::string() : StartPoolPage();
         case Step::CloseOne: {
             std::vector<int> shown;
             for (int w = 0; w < m.Count(); ++w)
@@ -380,7 +510,7 @@ private:
             const int w = shown[size_t(s.a) % shown.size()];
             emit grid->Wnd(w)->SigClickedClose(w);
             m.Choose(w, true);
-            if (m.mode == kLiveMode)
+            if (m.LiveShown())
                 m.live.erase(w);
             else
                 m.playbacks.erase(w);
@@ -402,16 +532,14 @@ private:
                 m.Choose(0, false);
             break;
         case Step::CloseAllBar:
-            if (m.mode == kLiveMode) {
-                // The bar closes each window with an operator, selecting it,
-                // then selects the first; a start refused for a channel
-                // playing elsewhere may have left an operator without channel.
-                std::list<std::pair<int, CPlayOper *>> opers;
-                m_window->PreviewMgr()->GetPlayOperList(opers);
+            if (m.LiveShown()) {
+                // The bar closes each window that plays, selecting it, then
+                // selects the first. A window that only was selected when a
+                // start found its channel playing elsewhere plays nothing.
                 emit m_window->MainToolBar()->SigMainToolBtns(CMainToolBar::kCloseAll, true);
-                for (const auto &oper : opers)
-                    m.announced.insert(oper.first);
-                if (!opers.empty())
+                for (const auto &entry : m.live)
+                    m.announced.insert(entry.first);
+                if (!m.live.empty())
                     m.Choose(0, true);
                 m.live.clear();
             } else {
@@ -420,16 +548,19 @@ private:
             }
             break;
         case Step::Mode:
-            sent = s.pipe ? m_host->Send(ocx::kCmdChangeMode, std::string(), s.a)
-                          : SendPage("ChangeModel", QJsonObject{{"model", s.a}});
+            sent = s.pipe && s.a != playmodel::kCompactMode ? m_host->Send(ocx::kCmdChangeMode, std::string(), s.a)
+                                                            : SendPage("ChangeModel", QJsonObject{{"model", s.a}});
             SwitchMode(s.a);
             break;
         case Step::Layout:
+            // The compact view's layout is the page's own.
+            if (m.mode == playmodel::kCompactMode)
+                return std::string();
             sent = SendPage("OPen_SetLayout", QJsonObject{{"Layout", s.a}});
             m.ApplyLayout(s.a);
             break;
         case Step::FullScreen:
-            if (m.mode == kLiveMode)
+            if (m.LiveShown())
                 emit m_window->MainToolBar()->SigMainToolBtns(CMainToolBar::kMaxMin, true);
             else
                 emit m_window->PlaybackToolBar()->SigPlaybackToolBtns(CplaybackToolBar::kFullscreen, true);
@@ -443,6 +574,11 @@ private:
         case Step::GetLayout:
             sent = SendPage("GetLayout");
             break;
+        case Step::InstantReplay:
+            return InstantReplay(s.a);
+        case Step::StartShown:
+        case Step::StopAllOther:
+            break; // resolved above
         }
         if (!sent)
             return "the window did not take the command";
@@ -458,7 +594,7 @@ private:
         m.Choose(0, false);
         // What played when the mode was left comes back in the first
         // windows, in window order.
-        if (m.mode == kLiveMode) {
+        if (m.LiveShown()) {
             std::map<int, int> back;
             for (const auto &entry : m.live)
                 back[int(back.size())] = entry.second;
@@ -477,7 +613,7 @@ private:
                 m_restoreSteps.push_back(entry.first);
             }
         }
-        if (m.kind.count(m.mode))
+        if (m.KindKnown())
             ReplayRestoreSelection();
         // The next command finishes the restore first: the restored windows
         // play, if only until that command replaces one, and report it.
@@ -493,12 +629,12 @@ private:
         const std::map<int, Model::Playback> playbacks = m.playbacks;
         if (m_restoreSteps.empty())
             return;
-        if (m.mode == kLiveMode)
+        if (m.LiveShown())
             m.live.clear();
         else
             m.playbacks.clear();
         for (const int w : m_restoreSteps) {
-            if (m.mode == kLiveMode)
+            if (m.LiveShown())
                 m.live[w] = live.at(w);
             else
                 m.playbacks[w] = playbacks.at(w);
@@ -543,7 +679,7 @@ private:
         m.StartPool(rows);
         Observe(); // the page's rows play, as a restore's do, before the next command
         for (const auto &entry : m.live)
-            if (m.mode == kLiveMode)
+            if (m.LiveShown())
                 m_expectLive[entry.first] = entry.second;
         for (const auto &entry : m.playbacks)
             if (m.mode == kPlaybackMode)
@@ -555,9 +691,18 @@ private:
     // and every event of the group is one its steps explain.
     std::string Settle()
     {
-        std::string why = Fence();
+        // The group's commands run, and a chain of starts they set off ends
+        // by itself, first: the fence's command would finish the chain at
+        // once, and no result would ever meet it in its middle.
+        const bool ended = suite::SpinUntil(
+            [&] { return m_window->HostWorkWaiting() == 0 && !m_window->IsStartingLiveViews(); }, kSettleMs);
+        std::string why = ended ? Fence() : "the chain of starts never ended";
         if (why.empty())
             why = Check();
+        if (why.empty())
+            why = m_engineKinds.Wrong();
+        if (why.empty() && m_checkPictures)
+            why = PicturesMove();
         if (why.empty())
             why = Fence();
         if (why.empty()) {
@@ -568,6 +713,100 @@ private:
         return why;
     }
 
+    // The surfaces of a play window (live or playback video, and the
+    // instant replay's): the one shown. Null when the grid has none.
+    QStackedWidget *Surfaces(int w)
+    {
+        QWidget *video = QWidget::find(WId(m_window->Grid()->GetPlayHwnd(w)));
+        return video ? qobject_cast<QStackedWidget *>(video->parentWidget()) : nullptr;
+    }
+    QImage Picture(int w)
+    {
+        QStackedWidget *surfaces = Surfaces(w);
+        return surfaces ? surfaces->currentWidget()->grab().toImage().convertToFormat(QImage::Format_RGB32) : QImage();
+    }
+    static bool Decoded(const QImage &picture) { return DistinctColours(picture) > kDecodedColours; }
+    // Counts the new decoded pictures the window shows, until `enough` of
+    // them or until `gone` says the play ended; whether enough came.
+    bool PicturesShown(int w, int enough, const std::function<bool()> &gone = {})
+    {
+        QImage last;
+        int shown = 0;
+        suite::SpinUntil(
+            [&] {
+                const QImage now = Picture(w);
+                if (Decoded(now) && (last.isNull() || DifferentPixels(last, now) > kMovedPixels)) {
+                    ++shown;
+                    last = now;
+                }
+                return shown >= enough || (gone && gone());
+            },
+            kSettleMs);
+        return shown >= enough;
+    }
+
+    // Each window the page heard play in the group, and that still plays in
+    // view, shows a moving picture.
+    std::string PicturesMove()
+    {
+        std::set<int> windows;
+        for (const auto &entry : m_expectLive)
+            windows.insert(entry.first);
+        for (const auto &entry : m_expectPlayback)
+            windows.insert(entry.first);
+        std::ostringstream out;
+        for (const int w : windows)
+            if (m_model.Shown(w) && !PicturesShown(w, 2))
+                out << "window " << w << ", told it plays, shows no moving picture; ";
+        return out.str();
+    }
+
+    bool ReplayPlays(int w)
+    {
+        stInstantRequst query(kInstantQuery);
+        query.iWndIndex = w;
+        m_window->PreviewMgr()->HandleInstantRequest(w, query);
+        return query.stInfo.bPlaying;
+    }
+    bool ShowsReplay(int w)
+    {
+        QStackedWidget *surfaces = Surfaces(w);
+        return surfaces && WId(surfaces->currentWidget()->winId()) == WId(m_window->Grid()->GetFishPlayHwnd(w));
+    }
+
+    // The user's instant replay in the k-th playing window in view, by its
+    // button (which selects the window): once the live view has run a
+    // while, for the replay to hold something, the replay shows a moving
+    // picture while it plays; then the user ends it.
+    std::string InstantReplay(int k)
+    {
+        Model &m = m_model;
+        std::vector<int> playing;
+        for (int w = 0; w < m.Count() && m.LiveShown(); ++w)
+            if (m.Busy(w))
+                playing.push_back(w);
+        if (playing.empty())
+            return std::string();
+        const int w = playing[size_t(k) % playing.size()];
+        CMultiPlayWndManger *grid = m_window->Grid();
+        if (!PicturesShown(w, kPicturesBeforeReplay))
+            return "window " + std::to_string(w) + " shows no live view to replay";
+        emit grid->Wnd(w)->SigMouseEvent(w, MOUSE_LEFT_PRESS);
+        m.Choose(w, true);
+        emit grid->sigSubToolFunction(CMultiPlayWndManger::kInstantTool, true, w);
+        if (!suite::SpinUntil([&] { return ShowsReplay(w); }, kSettleMs))
+            return "window " + std::to_string(w) + " never showed its instant replay";
+        const bool moved = PicturesShown(w, 2, [&] { return !ReplayPlays(w) || !ShowsReplay(w); });
+        stInstantRequst stop(kInstantStop);
+        stop.iWndIndex = w;
+        emit grid->sigInstantToolFunction(stop);
+        if (!moved)
+            return "the instant replay in window " + std::to_string(w) + " shows no moving picture";
+        if (!suite::SpinUntil([&] { return !ShowsReplay(w); }, kSettleMs))
+            return "window " + std::to_string(w) + " stayed on its ended instant replay";
+        return std::string();
+    }
+
     // Only the starts whose channel still plays when the group ends report
     // their start: one stopped right after it was sent never started.
     void KeepExpectationsThatStillPlay()
@@ -575,7 +814,7 @@ private:
         const Model &m = m_model;
         for (auto it = m_expectLive.begin(); it != m_expectLive.end();) {
             const auto now = m.live.find(it->first);
-            const bool plays = m.mode == kLiveMode && now != m.live.end() && now->second == it->second;
+            const bool plays = m.LiveShown() && now != m.live.end() && now->second == it->second;
             it = plays ? std::next(it) : m_expectLive.erase(it);
         }
         for (auto it = m_expectPlayback.begin(); it != m_expectPlayback.end();) {
@@ -592,8 +831,7 @@ private:
         std::string last;
         const bool settled = suite::SpinUntil(
             [&] {
-                if (m_model.kind.count(m_model.mode) == 0 && m_window->PlayMode() == m_model.mode &&
-                    !m_window->IsStartingLiveViews()) {
+                if (!m_model.KindKnown() && m_window->PlayMode() == m_model.mode && !m_window->IsStartingLiveViews()) {
                     // The first visit of a mode takes its layout as the window
                     // keeps it for the mode.
                     m_model.ApplyLayout(m_window->Grid()->GetLayoutType());
@@ -618,10 +856,10 @@ private:
             out << "mode " << m_window->PlayMode() << ", the model's " << m.mode << "; ";
         if (m_window->IsStartingLiveViews())
             out << "still starting; ";
-        if (m.kind.count(m.mode) == 0)
+        if (!m.KindKnown())
             return out.str() + "the mode's layout is not known yet";
-        if (grid->GetLayoutType() != m.kind.at(m.mode))
-            out << "layout " << grid->GetLayoutType() << ", the model's " << m.kind.at(m.mode) << "; ";
+        if (grid->GetLayoutType() != m.Kind())
+            out << "layout " << grid->GetLayoutType() << ", the model's " << m.Kind() << "; ";
         if (grid->GetSelWndIndex() != m.selected)
             out << "window " << grid->GetSelWndIndex() << " selected, the model's " << m.selected << "; ";
 
@@ -648,7 +886,7 @@ private:
             out << "playbacks remembered " << Text(playbackShown) << ", the model's " << Text(playbackModel) << "; ";
 
         // What plays now: the engine's operators and the grid's states.
-        const std::map<int, int> &playing = m.mode == kLiveMode ? m.live : playbackModel;
+        const std::map<int, int> &playing = m.LiveShown() ? m.live : playbackModel;
         std::list<std::pair<int, CPlayOper *>> opers;
         engine->GetPlayOperList(opers);
         std::map<int, int> operated;
@@ -777,7 +1015,9 @@ private:
         return std::string();
     }
 
+    const bool m_bSlowPage;
     QTemporaryDir m_appDir;
+    EngineKinds m_engineKinds; // outlives the window and its engines
     std::unique_ptr<CInProcessHost> m_host;
     std::unique_ptr<CMainWindow> m_window;
     bool m_bCatalogue = false;
@@ -789,6 +1029,7 @@ private:
     std::map<int, int> m_expectLive;                 // window -> channel started in the group
     std::map<int, Model::Playback> m_expectPlayback; // window -> channel and day started in the group
     std::vector<int> m_restoreSteps;
+    bool m_checkPictures = false; // a step of the group asks for moving pictures
 };
 
 // The sequence's shortest failing form: its prefix up to the failure, then
@@ -873,10 +1114,29 @@ Step Of(Step::Kind kind, int a = 0, bool noWait = false)
 {
     return Step{kind, a, 0, false, noWait};
 }
+// The control's call through the pipe, not the page's command.
+Step ByPipe(Step s)
+{
+    s.pipe = true;
+    return s;
+}
+// A busy machine: the playback's search is answered before the next command is taken.
+Step EngineAhead(Step s)
+{
+    s.engineAhead = true;
+    return s;
+}
+// Once the group settles, the windows it started show moving pictures.
+Step Pictured(Step s)
+{
+    s.picture = true;
+    return s;
+}
 
 struct ScriptedSequence {
     const char *name;
     std::vector<Step> steps;
+    bool slowPage = false;
 };
 
 const ScriptedSequence kScripted[] = {
@@ -888,7 +1148,13 @@ const ScriptedSequence kScripted[] = {
     {"a channel the restore has still to bring back is not started twice",
      {Live(1), Live(2), Live(3), ModeStep(kPlaybackMode), ModeStep(kLiveMode, true), Live(3)}},
     {"a restore that closes a gap names each window's new channel",
-     {Of(Step::Layout, 6), Of(Step::MultiStart), Of(Step::CloseOne, 0), ModeStep(kPlaybackMode), ModeStep(kLiveMode)}},
+     {Of(Step::Layout, 6), Of(Step::MultiStart), Of(Step::CloseOne, 0), ModeStep(kPlaybackMode), ModeStep(kLiveMode)},
+     true},
+    {"a playback restore that closes a gap plays each channel at its own day",
+     {ModeStep(kPlaybackMode), Of(Step::Layout, 6), Playback(1, 1), Of(Step::Select, 1), Playback(2, 2),
+      Of(Step::Select, 2), Playback(3, 1), Of(Step::Select, 3), Playback(4, 2), Of(Step::Select, 4), Playback(5, 1),
+      Of(Step::Select, 5), Playback(6, 2), Of(Step::CloseOne, 0), ModeStep(kLiveMode), ModeStep(kPlaybackMode)},
+     true},
     {"playbacks asked for while a page of the pool starts each play their own day",
      {ModeStep(kPlaybackMode), Of(Step::MultiStart, 0, true), Playback(9, 6, true), Playback(2, 1)}},
     {"each playback comes back at its own day",
@@ -899,13 +1165,29 @@ const ScriptedSequence kScripted[] = {
     {"a start stopped right after it was sent reports no success",
      {Live(1, true), Of(Step::StopAllPreview), Live(2, true), Of(Step::StopAllPreview), Live(3), Live(4, true),
       ModeStep(kPlaybackMode), Live(5, true), ModeStep(kLiveMode, true), Of(Step::StopAllPreview)}},
+    {"the instant replay of a window whose first picture came from a restore shows it",
+     {Of(Step::Layout, 2), Of(Step::Select, 3), Live(6), ModeStep(kPlaybackMode), ModeStep(kLiveMode),
+      Of(Step::InstantReplay, 0)}},
+    {"the instant replay of a window restored into the compact view shows it",
+     {Of(Step::Layout, 2), Of(Step::Select, 3), Live(6), ModeStep(kPlaybackMode), ModeStep(playmodel::kCompactMode),
+      Of(Step::InstantReplay, 0)}},
+    {"the control's stop of all playbacks right after a live start leaves it playing",
+     {Of(Step::Layout, 6), Live(16, true), Pictured(ByPipe(Of(Step::StopAllPlayback)))}},
+    {"the page's stop of all playbacks right after a live start leaves it playing",
+     {Of(Step::Layout, 6), Live(16, true), Pictured(Of(Step::StopAllPlayback))}},
+    {"a playback's search that ends after the switch to the compact view leaves the restored live view playing",
+     {Of(Step::Layout, 2), Live(3), ModeStep(kPlaybackMode), EngineAhead(Playback(7, 1, true)),
+      Pictured(ModeStep(playmodel::kCompactMode))}},
+    {"a start of a channel playing elsewhere leaves the selected window without engine",
+     {Of(Step::Layout, 2), Live(16), Of(Step::Select, 3), Live(16), Of(Step::CloseOne, 0), Of(Step::Select, 2),
+      Of(Step::CloseAllBar), Of(Step::Select, 0)}},
 };
 
 TEST(PlayModel, ScriptedSequencesKeepWhatPlaysWhereTheModelSays)
 {
     for (const ScriptedSequence &row : kScripted) {
         SCOPED_TRACE(row.name);
-        const ModelRun::Failure f = ModelRun().Run(row.steps);
+        const ModelRun::Failure f = ModelRun(row.slowPage).Run(row.steps);
         EXPECT_TRUE(f.why.empty()) << row.name << ": failed at step " << f.step << ": " << f.why
                                    << "\nthe sequence so far:\n"
                                    << playmodel::Describe(row.steps, size_t(f.step) + 1);

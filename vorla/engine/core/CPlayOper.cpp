@@ -140,6 +140,11 @@ void CPlayOper::ContinueLiveRequests(quint64 last)
     m_liveRequests = std::max(m_liveRequests, last);
 }
 
+CPlayOper::AskedPlay CPlayOper::LastAskedPlay() const
+{
+    return m_askedPlay;
+}
+
 bool CPlayOper::HasEngine() const
 {
     return m_pEngine != nullptr;
@@ -198,6 +203,7 @@ void CPlayOper::StartPreView(const stCameraInfo &camera, bool bMulti)
     StopPreView();
     bind(camera);
     m_bAvailable = false;
+    m_askedPlay = AskedPlay::Live;
     TressicLog(TRESSIC_INFO, kTimesModule, "[%s (%d)] : emit sig_AsyncStartRealPlay:%llu", "CPlayOper::StartPreView",
                327, Tick());
     stPlayOperCmd cmd;
@@ -214,6 +220,7 @@ void CPlayOper::StopPreView()
     TressicLog(TRESSIC_INFO, kTimesModule, "[%s (%d)] : [5-4startPreview] StopPreView m_bAvailable = true;",
                "CPlayOper::StopPreView", 343);
     m_bAvailable = true;
+    m_askedPlay = AskedPlay::None;
     stPlayOperCmd cmd;
     cmd.iCmd = PLAYOPER_STOP_REALPLAY;
     cmd.liveRequest = ++m_liveRequests;
@@ -224,6 +231,7 @@ void CPlayOper::StopPreView()
 void CPlayOper::PlayControl(int mode)
 {
     TRESSIC_LOGF(TRESSIC_INFO, kModule, "PlayControl 1");
+    m_askedPlay = AskedPlay::None; // either stop ends what plays
     stPlayOperCmd cmd;
     if (mode == kControlStopPlayback) {
         TRESSIC_LOGF(TRESSIC_INFO, kModule, "PlayControl 2");
@@ -264,6 +272,7 @@ void CPlayOper::StartPlayBack(const stCameraInfo &camera, bool bMulti, int nValu
                Tick());
     StopPlayBack(false, nValue);
     bind(camera);
+    m_askedPlay = AskedPlay::Playback;
     stPlayOperCmd cmd;
     cmd.iCmd = PLAYOPER_START_SEARCH;
     cmd.stCamera = camera;
@@ -283,6 +292,7 @@ void CPlayOper::StartSearchRecord(const stCameraInfo &camera, int nValue)
         return;
     m_iDeviceClass = camera.iDeviceClass;
     m_strChannelCode = camera.strChannelCode.toLocal8Bit().toStdString();
+    m_askedPlay = AskedPlay::Playback;
     stPlayOperCmd cmd;
     cmd.iCmd = PLAYOPER_START_SEARCH;
     cmd.stCamera = camera;
@@ -293,6 +303,8 @@ void CPlayOper::StartSearchRecord(const stCameraInfo &camera, int nValue)
 
 void CPlayOper::StopPlayBack(bool bClearData, int nValue)
 {
+    // The engine ends a live view with it too.
+    m_askedPlay = AskedPlay::None;
     stPlayOperCmd cmd;
     cmd.iCmd = PLAYOPER_STOP_PLAYBACK;
     cmd.bClearData = bClearData;
@@ -304,6 +316,7 @@ void CPlayOper::StopPlayBack(bool bClearData, int nValue)
 
 void CPlayOper::SearchRecord(RECORDTYPE recordType, PLAYBACKTYPE playbackType, time_t time)
 {
+    m_askedPlay = AskedPlay::Playback; // a new search of the bound channel
     stPlayOperCmd cmd;
     cmd.iCmd = PLAYOPER_SEARCH_AT;
     cmd.enRecordType = recordType;
@@ -317,6 +330,7 @@ bool CPlayOper::SeekPlayByTime(time_t startTime, time_t endTime, long flag)
     if (!m_pEngine || !HasDevSerial() || m_iChannelNo == -1)
         return false;
     stPlayOperCmd cmd;
+    m_askedPlay = AskedPlay::Playback; // the engine plays the bound channel from there
     cmd.iCmd = PLAYOPER_SEEK;
     cmd.tStartTime = startTime;
     cmd.tEndTime = endTime;

@@ -42,6 +42,11 @@ public:
     // Numbers the requests on from `last` (a retired operator's newest of the
     // same window), so that its late results read as stale.
     void ContinueLiveRequests(quint64 last);
+    // The play the window was last asked for, whether its engine still has
+    // it queued or runs it: what a stop of all live views or of all
+    // playbacks must leave alone.
+    enum class AskedPlay { None, Live, Playback };
+    AskedPlay LastAskedPlay() const;
 
     void SetResultCallback(ResultCallback callback, void *user);
     void SetOpenSound(bool on);
@@ -165,6 +170,7 @@ private:
     const int m_iWndIndex;
     bool m_bAvailable = true;
     quint64 m_liveRequests = 0;
+    AskedPlay m_askedPlay = AskedPlay::None;
     bool m_bCorridorOn = false;
     bool m_bCorridorAsked = false;
     CNetStreamLogic *m_pEngine = nullptr;

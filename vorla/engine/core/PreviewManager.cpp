@@ -76,6 +76,12 @@ bool HasPlayback(CPlayOper *oper)
            status.iPlayState == kStatePaused;
 }
 
+// The walks of playback leave a live view, started or still queued.
+bool IsAskedLive(const CPlayOper *oper)
+{
+    return oper->LastAskedPlay() == CPlayOper::AskedPlay::Live;
+}
+
 void LogNoOper(const char *function, int line, int index)
 {
     TressicLog(TRESSIC_ERROR, kModule, "[%s (%d)] : CPlayOper* pOper指针为空,窗口索引为:%d", function, line, index);
@@ -318,7 +324,7 @@ void PreviewManager::StartSearchRecord(int index, stCameraInfo &camera, int nVal
 {
     if (index == -1) {
         for (auto &entry : snapshot())
-            if (entry.second)
+            if (entry.second && !IsAskedLive(entry.second))
                 entry.second->StartSearchRecord(camera, 0);
         return;
     }
@@ -339,7 +345,7 @@ void PreviewManager::SeekPlayByTime(int index, time_t startTime, time_t endTime,
 {
     if (index == -1) {
         for (auto &entry : snapshot())
-            if (entry.second)
+            if (entry.second && !IsAskedLive(entry.second))
                 entry.second->SeekPlayByTime(startTime, endTime, flag);
         return;
     }
@@ -378,11 +384,19 @@ void PreviewManager::ClosePlay(int index, bool bStop, int mode)
 // A stopped live window keeps nothing its next start needs: its operator is
 // retired with the stop (the engine runs it, reports it, then ends with its
 // threads) and the window's next use makes a new one.
+//
+// Each stop-all leaves the windows last asked for the other kind of play,
+// whether their engine runs that start or still has it queued: the engine's
+// own state says nothing of a start it has not taken yet.
 void PreviewManager::StopAllPreview()
 {
     QMutexLocker lock(&m_operMutex);
     for (auto it = m_opers.begin(); it != m_opers.end();) {
         CPlayOper *oper = it->second;
+        if (oper && oper->LastAskedPlay() == CPlayOper::AskedPlay::Playback) {
+            ++it;
+            continue;
+        }
         if (oper)
             oper->StopPreView();
         if (!oper || !IsRetiredWithStop(oper)) {
@@ -406,14 +420,9 @@ void PreviewManager::StopAllPlayBack(bool bClearData)
 {
     QMutexLocker lock(&m_operMutex);
     for (auto &entry : m_opers) {
-        if (!entry.second)
-            continue;
         // A playback stop on a live session ends the live view too.
-        CNetStreamLogic *engine = entry.second->GetEngine();
-        if (engine && engine->GetPlayModel() == CNetStreamLogic::MODEL_LIVE && engine->GetTesmar() &&
-            engine->GetTesmar()->IsSessionHeld())
-            continue;
-        entry.second->StopPlayBack(bClearData, 0);
+        if (entry.second && !IsAskedLive(entry.second))
+            entry.second->StopPlayBack(bClearData, 0);
     }
 }
 
@@ -422,7 +431,7 @@ void PreviewManager::PauseAll(bool bPause)
 {
     QMutexLocker lock(&m_operMutex);
     for (auto &entry : m_opers) {
-        if (!entry.second || !HasPlayback(entry.second))
+        if (!entry.second || IsAskedLive(entry.second) || !HasPlayback(entry.second))
             continue;
         if (bPause)
             entry.second->PlayBackPause();

@@ -69,7 +69,9 @@ public:
     bool SetPlayBackScale(int index, int scale);
     void SyncStop(int index);
     void ClosePlay(int index, bool bStop, int mode);
-    // Queue a stop to every window's engine and return without waiting.
+    // Queue a stop to every window's engine and return without waiting; a
+    // window last asked for the other kind of play (started or still
+    // queued) is left alone.
     void StopAllPreview();
     void StopAllPlayBack(bool bClearData);
     void PauseAll(bool bPause);

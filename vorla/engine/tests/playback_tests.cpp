@@ -21,6 +21,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -384,6 +386,114 @@ TEST_F(PlaybackTest, StopAllPlaybackStopsThePlaybacksAndLeavesLiveViews)
     EXPECT_EQ(int(CNetStreamLogic::STATE_PLAYING), Engine(1)->GetPlayState());
     EXPECT_EQ(0, Count(1, PLAYRESULT_ALL_STOPPED));
     EXPECT_EQ(0, Count(1, PLAYRESULT_REALPLAY_STOPPED));
+}
+
+// A walk over every window of one kind of play right after a start of the
+// other kind (a stop of all playbacks, a seek or search of all, right after
+// a live start; a stop of all live views right after a playback start)
+// meets the start still queued on its engine, held here behind the stop that
+// precedes it: the start plays, and the walk reaches only the window of its
+// own kind. A pause of all playbacks leaves the live view playing too.
+TEST_F(PlaybackTest, WalksOfOneKindLeaveAStartOfTheOtherStillQueued)
+{
+    constexpr int kStarted = 0;
+    constexpr int kOther = 1;
+    struct Row {
+        const char *what;
+        bool liveStart;                                     // else a playback start
+        std::function<void(PreviewManager &, time_t)> walk; // given a recorded time
+        int walked;                                         // the command the walk queues for each window it reaches
+    };
+    const Row rows[] = {
+        {"stop of all playbacks", true, [](PreviewManager &m, time_t) { m.StopAllPlayBack(false); },
+         PLAYOPER_STOP_PLAYBACK},
+        {"seek of all", true, [](PreviewManager &m, time_t at) { m.SeekPlayByTime(-1, at, 0, 0); }, PLAYOPER_SEEK},
+        {"search of all", true,
+         [](PreviewManager &m, time_t) {
+             stCameraInfo camera = Camera("ENG00000001");
+             m.StartSearchRecord(-1, camera, 0);
+         },
+         PLAYOPER_STOP_PLAYBACK},
+        {"stop of all live views", false, [](PreviewManager &m, time_t) { m.StopAllPreview(); },
+         PLAYOPER_STOP_REALPLAY},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        // The other window plays the kind the walk is for.
+        time_t recorded = 0;
+        if (row.liveStart) {
+            recorded = RecordedTime(Search(kOther));
+            m_manager->GetPlayOper(kOther)->SeekPlayByTime(recorded, 0, 0);
+            ASSERT_TRUE(WaitForPlaying(kOther));
+        } else {
+            stCameraInfo live = Camera("OVL00000005");
+            ASSERT_EQ(0, m_manager->StartPreView(kOther, live, false));
+            ASSERT_TRUE(WaitForPicture(kOther));
+        }
+
+        struct Gate : CommandGate {
+            int held = 0;
+            std::map<int, std::vector<int>> ran; // per window, its commands from the start on
+        };
+        auto gate = std::make_shared<Gate>();
+        const CommandGateGuard guard{gate};
+        const int heldStop = row.liveStart ? PLAYOPER_STOP_REALPLAY : PLAYOPER_STOP_PLAYBACK;
+        CNetStreamLogic::SetCommandObserverForTest([gate, heldStop](int wnd, const stPlayOperCmd &cmd) {
+            std::unique_lock<std::mutex> lock(gate->mutex);
+            std::vector<int> &ran = gate->ran[wnd];
+            ran.push_back(cmd.iCmd);
+            if (wnd == kStarted && ran.size() == 1 && cmd.iCmd == heldStop) {
+                ++gate->held;
+                gate->WaitOpen(lock);
+            }
+        });
+        const auto held = [&] {
+            std::lock_guard<std::mutex> lock(gate->mutex);
+            return gate->held;
+        };
+        const auto walkedTo = [&](int wnd) {
+            std::lock_guard<std::mutex> lock(gate->mutex);
+            const std::vector<int> &ran = gate->ran[wnd];
+            // The started window's own opening stop is not the walk's.
+            const auto from = wnd == kStarted && !ran.empty() ? ran.begin() + 1 : ran.begin();
+            return std::count(from, ran.end(), row.walked);
+        };
+        m_results.clear();
+        stCameraInfo camera = Camera(row.liveStart ? "OVL00000005" : "ENG00000001");
+        if (row.liveStart)
+            ASSERT_EQ(0, m_manager->StartPreView(kStarted, camera, false));
+        else
+            ASSERT_EQ(0, m_manager->StartPlayBack(kStarted, camera, false, 0));
+        ASSERT_TRUE(SpinUntil([&] { return held() == 1; }));
+        row.walk(*m_manager, recorded);
+        gate->Open();
+
+        EXPECT_TRUE(SpinUntil([&] { return walkedTo(kOther) > 0; })) << "the walk missed its own kind";
+        // The started window plays, and its picture moves.
+        if (!row.liveStart) {
+            ASSERT_TRUE(SpinUntil([&] { return Count(kStarted, PLAYRESULT_SEARCH_FINISHED) == 1; }));
+            RecordFrameVector found;
+            for (const auto &result : m_results)
+                if (result.iWndIndex == kStarted && result.enMsgType == PLAYRESULT_SEARCH_FINISHED)
+                    found = result.vecRecordFrame;
+            m_manager->SeekPlayByTime(kStarted, RecordedTime(found), 0, 0);
+        }
+        EXPECT_TRUE(WaitForPlaying(kStarted));
+        const auto moves = [&] {
+            const QImage before = Grab(kStarted);
+            return SpinUntil([&] { return DifferentPixels(before, Grab(kStarted)) > 50; });
+        };
+        EXPECT_TRUE(WaitForPicture(kStarted) && moves()) << "no moving picture";
+        EXPECT_EQ(0, walkedTo(kStarted)) << "the walk reached the start";
+        if (row.liveStart) {
+            m_manager->PauseAll(true);
+            EXPECT_EQ(int(CNetStreamLogic::STATE_PLAYING), Engine(kStarted)->GetPlayState())
+                << "the pause of all playbacks paused the live view";
+        }
+
+        m_manager->DeleteOper(-1);
+        ASSERT_TRUE(SpinUntil([&] { return halvane::faults::OpenSessionCount() == m_sessionsBefore; }));
+    }
 }
 
 // Stopping every playback queues one stop per window and returns: the stops
