@@ -1,10 +1,13 @@
 // The control on a desktop with a reparenting window manager (openbox,
 // started here on the test's X server): the program's window ends inside the
 // control and mapped, also when the manager held it before the control took
-// it (a program that mapped its window as a top-level one at once).
+// it (a program that mapped its window as a top-level one at once), and also
+// under a manager that never lets go of it (holding-wm).
 #include "CVorla.h"
 
 #include "SpinUntil.h"
+#include "suite/testing/BusyMachine.h"
+#include "wmrelease/CWmRelease.h"
 
 #include <QApplication>
 #include <QDir>
@@ -74,31 +77,64 @@ private:
     xcb_window_t m_root = 0;
 };
 
-class UnderWindowManager : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
+// A window manager on the test's X server for the tests of one suite.
+class WindowManagerRun {
+public:
+    void Start(const QString &program, const QStringList &args)
     {
-        s_wm = new QProcess;
+        m_process = std::make_unique<QProcess>();
         // Its files go to the test's own home folders.
-        s_wm->setProcessChannelMode(QProcess::ForwardedChannels);
-        s_wm->start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+        m_process->setProcessChannelMode(QProcess::ForwardedChannels);
+        m_process->start(program, args);
     }
-    static void TearDownTestSuite()
+    void Stop()
     {
-        s_wm->terminate();
-        if (!s_wm->waitForFinished(10000))
-            s_wm->kill();
-        s_wm->waitForFinished(10000);
-        delete s_wm;
-        s_wm = nullptr;
+        m_process->terminate();
+        if (!m_process->waitForFinished(10000))
+            m_process->kill();
+        m_process->waitForFinished(10000);
+        m_process.reset();
     }
-    void SetUp() override
+    // Started and managing the screen (it names itself on the root window).
+    void ExpectManaging(const XLook &x)
     {
-        ASSERT_TRUE(s_wm->waitForStarted(10000))
-            << "openbox did not start (bash scripts/setup.sh installs it): " << s_wm->errorString().toStdString();
-        ASSERT_TRUE(m_x.Ok()) << "no X display";
-        ASSERT_TRUE(SpinUntil([&] { return m_x.HasWindowManager(); })) << "openbox does not manage the screen";
+        ASSERT_TRUE(m_process->waitForStarted(10000))
+            << m_process->program().toStdString()
+            << " did not start (bash scripts/setup.sh installs openbox): " << m_process->errorString().toStdString();
+        ASSERT_TRUE(x.Ok()) << "no X display";
+        ASSERT_TRUE(SpinUntil([&] { return x.HasWindowManager() || m_process->state() != QProcess::Running; }) &&
+                    m_process->state() == QProcess::Running)
+            << m_process->program().toStdString() << " does not manage the screen";
     }
+
+private:
+    std::unique_ptr<QProcess> m_process;
+};
+
+// The control shown, and a program's window shown as a top-level one, which
+// the manager frames.
+class OnADesktop : public ::testing::Test {
+protected:
+    void ShowControlAndAHeldWindow(CVorla &control, QWindow &held)
+    {
+        control.resize(640, 480);
+        control.show();
+        ASSERT_TRUE(SpinUntil([&] { return control.Container() != nullptr; }));
+        held.resize(200, 100);
+        held.show();
+        const auto wid = xcb_window_t(held.winId());
+        ASSERT_TRUE(SpinUntil([&] { return !m_x.IsTopLevel(wid) && m_x.IsViewable(wid); }))
+            << "the manager did not take the window";
+    }
+
+    XLook m_x;
+};
+
+class UnderWindowManager : public OnADesktop {
+protected:
+    static void SetUpTestSuite() { s_wm.Start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")}); }
+    static void TearDownTestSuite() { s_wm.Stop(); }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(s_wm.ExpectManaging(m_x)); }
 
     // The manager has had its say about what happened before once it has
     // framed a window shown after it (it takes the X server's notices in
@@ -111,10 +147,9 @@ protected:
         return SpinUntil([&] { return !m_x.IsTopLevel(xcb_window_t(probe.winId())); });
     }
 
-    static QProcess *s_wm;
-    XLook m_x;
+    static WindowManagerRun s_wm;
 };
-QProcess *UnderWindowManager::s_wm = nullptr;
+WindowManagerRun UnderWindowManager::s_wm;
 
 TEST_F(UnderWindowManager, TheProgramsOwnWindowEndsInsideTheControlAndMapped)
 {
@@ -134,17 +169,9 @@ TEST_F(UnderWindowManager, TheProgramsOwnWindowEndsInsideTheControlAndMapped)
 TEST_F(UnderWindowManager, AWindowTheManagerHoldsIsTakenBackAndEndsInsideTheControl)
 {
     CVorla control;
-    control.resize(640, 480);
-    control.show();
-    ASSERT_TRUE(SpinUntil([&] { return control.Container() != nullptr; }));
-
-    // A program's window shown as a top-level one: the manager frames it.
     QWindow held;
-    held.resize(200, 100);
-    held.show();
+    ASSERT_NO_FATAL_FAILURE(ShowControlAndAHeldWindow(control, held));
     const auto wid = xcb_window_t(held.winId());
-    ASSERT_TRUE(SpinUntil([&] { return !m_x.IsTopLevel(wid) && m_x.IsViewable(wid); }))
-        << "the manager did not take the window";
 
     control.SetChildWndParent(EXE_TYPE_PLAY, static_cast<int>(wid));
     ASSERT_TRUE(SpinUntil([&] { return m_x.IsDescendant(wid, xcb_window_t(control.winId())); }))
@@ -153,6 +180,36 @@ TEST_F(UnderWindowManager, AWindowTheManagerHoldsIsTakenBackAndEndsInsideTheCont
     EXPECT_TRUE(m_x.IsDescendant(wid, xcb_window_t(control.winId()))) << "the manager took it out again";
     EXPECT_TRUE(SpinUntil([&] { return m_x.IsViewable(wid); })) << "inside, but not mapped";
     EXPECT_EQ(control.ContainerCount(), 1);
+    control.OCX_Release();
+}
+
+// A manager that frames every window and never lets go of one (the test's
+// own, holding-wm): the control waits for the release no longer than its
+// bound and then takes the window all the same, so the host shows the
+// program rather than an empty area.
+class UnderAManagerThatNeverLetsGo : public OnADesktop {
+protected:
+    static void SetUpTestSuite() { s_wm.Start(qEnvironmentVariable("SUITE_BIN_DIR") + "/holding-wm", QStringList()); }
+    static void TearDownTestSuite() { s_wm.Stop(); }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(s_wm.ExpectManaging(m_x)); }
+
+    static WindowManagerRun s_wm;
+};
+WindowManagerRun UnderAManagerThatNeverLetsGo::s_wm;
+
+TEST_F(UnderAManagerThatNeverLetsGo, AHeldWindowIsTakenOnceTheWaitsBoundHasPassed)
+{
+    CVorla control;
+    QWindow held;
+    ASSERT_NO_FATAL_FAILURE(ShowControlAndAHeldWindow(control, held));
+    const auto wid = xcb_window_t(held.winId());
+
+    control.SetChildWndParent(EXE_TYPE_PLAY, static_cast<int>(wid));
+    const int boundMs = CWmRelease::kReleaseWaitMs + int(suite::kBusyMachineLateness.count());
+    EXPECT_TRUE(
+        SpinUntil([&] { return m_x.IsDescendant(wid, xcb_window_t(control.winId())) && m_x.IsViewable(wid); }, boundMs))
+        << "the window is not shown inside the control " << boundMs << " ms after it was announced";
+    EXPECT_FALSE(m_x.IsTopLevel(wid) && m_x.IsViewable(wid)) << "still shown on the desktop";
     control.OCX_Release();
 }
 
