@@ -265,6 +265,8 @@ private:
     void StopEventFeeders();
     void ShowTip(const QString &text, int ms, int kind = 6);
     int SelectedWnd() const;
+    // The play area covers the screen as a window of its own.
+    bool IsPlayAreaFullScreen() const;
     void TogglePlayPauseOfSelected();
     void ApplyPlaybackTime(int index, const stPlayOperStatus &status);
     void ApplyPlaybackButtons(int index, const stPlayOperStatus &status, bool anyPlaying);

@@ -37,7 +37,10 @@ void MainWidget::EnterFullScreen()
     if (screen)
         setGeometry(screen->geometry());
     showFullScreen();
-    // Escape right away, without a click into it first.
+    // Escape and Space right away, without a click into it first: the keys
+    // go to the area itself, not to whichever button of it Qt would focus
+    // first (Space would press that button).
+    setFocus(Qt::ActiveWindowFocusReason);
     activateWindow();
     TellFullScreenState();
 }
