@@ -7,11 +7,10 @@
 
 #include "SpinUntil.h"
 #include "suite/testing/BusyMachine.h"
+#include "suite/testing/WindowManagerRun.h"
 #include "wmrelease/CWmRelease.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QProcess>
 #include <QWindow>
 #include <gtest/gtest.h>
 
@@ -58,63 +57,22 @@ public:
             m_connection.get(), xcb_get_window_attributes(m_connection.get(), window), nullptr));
         return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
     }
-    // A manager running names its check window on the root window.
-    bool HasWindowManager() const
-    {
-        const char name[] = "_NET_SUPPORTING_WM_CHECK";
-        auto atom = Reply(xcb_intern_atom_reply(
-            m_connection.get(), xcb_intern_atom(m_connection.get(), 0, sizeof name - 1, name), nullptr));
-        if (!atom)
-            return false;
-        auto property = Reply(xcb_get_property_reply(
-            m_connection.get(), xcb_get_property(m_connection.get(), 0, m_root, atom->atom, XCB_ATOM_WINDOW, 0, 1),
-            nullptr));
-        return property && xcb_get_property_value_length(property.get()) == 4;
-    }
 
 private:
     std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> m_connection;
     xcb_window_t m_root = 0;
 };
 
-// A window manager on the test's X server for the tests of one suite.
-class WindowManagerRun {
-public:
-    void Start(const QString &program, const QStringList &args)
-    {
-        m_process = std::make_unique<QProcess>();
-        // Its files go to the test's own home folders.
-        m_process->setProcessChannelMode(QProcess::ForwardedChannels);
-        m_process->start(program, args);
-    }
-    void Stop()
-    {
-        m_process->terminate();
-        if (!m_process->waitForFinished(10000))
-            m_process->kill();
-        m_process->waitForFinished(10000);
-        m_process.reset();
-    }
-    // Started and managing the screen (it names itself on the root window).
-    void ExpectManaging(const XLook &x)
-    {
-        ASSERT_TRUE(m_process->waitForStarted(10000))
-            << m_process->program().toStdString()
-            << " did not start (bash scripts/setup.sh installs openbox): " << m_process->errorString().toStdString();
-        ASSERT_TRUE(x.Ok()) << "no X display";
-        ASSERT_TRUE(SpinUntil([&] { return x.HasWindowManager() || m_process->state() != QProcess::Running; }) &&
-                    m_process->state() == QProcess::Running)
-            << m_process->program().toStdString() << " does not manage the screen";
-    }
-
-private:
-    std::unique_ptr<QProcess> m_process;
-};
-
 // The control shown, and a program's window shown as a top-level one, which
 // the manager frames.
 class OnADesktop : public ::testing::Test {
 protected:
+    void ExpectManaging(suite::WindowManagerRun &wm)
+    {
+        ASSERT_TRUE(m_x.Ok()) << "no X display";
+        QString why;
+        ASSERT_TRUE(wm.WaitManaging(&why)) << why.toStdString();
+    }
     void ShowControlAndAHeldWindow(CVorla &control, QWindow &held)
     {
         control.resize(640, 480);
@@ -132,9 +90,9 @@ protected:
 
 class UnderWindowManager : public OnADesktop {
 protected:
-    static void SetUpTestSuite() { s_wm.Start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")}); }
+    static void SetUpTestSuite() { s_wm.Start(suite::WindowManagerRun::Openbox()); }
     static void TearDownTestSuite() { s_wm.Stop(); }
-    void SetUp() override { ASSERT_NO_FATAL_FAILURE(s_wm.ExpectManaging(m_x)); }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(ExpectManaging(s_wm)); }
 
     // The manager has had its say about what happened before once it has
     // framed a window shown after it (it takes the X server's notices in
@@ -147,9 +105,9 @@ protected:
         return SpinUntil([&] { return !m_x.IsTopLevel(xcb_window_t(probe.winId())); });
     }
 
-    static WindowManagerRun s_wm;
+    static suite::WindowManagerRun s_wm;
 };
-WindowManagerRun UnderWindowManager::s_wm;
+suite::WindowManagerRun UnderWindowManager::s_wm;
 
 TEST_F(UnderWindowManager, TheProgramsOwnWindowEndsInsideTheControlAndMapped)
 {
@@ -189,13 +147,13 @@ TEST_F(UnderWindowManager, AWindowTheManagerHoldsIsTakenBackAndEndsInsideTheCont
 // program rather than an empty area.
 class UnderAManagerThatNeverLetsGo : public OnADesktop {
 protected:
-    static void SetUpTestSuite() { s_wm.Start(qEnvironmentVariable("SUITE_BIN_DIR") + "/holding-wm", QStringList()); }
+    static void SetUpTestSuite() { s_wm.Start(suite::WindowManagerRun::HoldingWm()); }
     static void TearDownTestSuite() { s_wm.Stop(); }
-    void SetUp() override { ASSERT_NO_FATAL_FAILURE(s_wm.ExpectManaging(m_x)); }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(ExpectManaging(s_wm)); }
 
-    static WindowManagerRun s_wm;
+    static suite::WindowManagerRun s_wm;
 };
-WindowManagerRun UnderAManagerThatNeverLetsGo::s_wm;
+suite::WindowManagerRun UnderAManagerThatNeverLetsGo::s_wm;
 
 TEST_F(UnderAManagerThatNeverLetsGo, AHeldWindowIsTakenOnceTheWaitsBoundHasPassed)
 {

@@ -5,9 +5,9 @@
 // ICCCM's withdrawal (an unmap, the synthetic UnmapNotify to the root)
 // changes nothing, the frame and the mark stay until the window is
 // destroyed. Size and place requests are granted. It names itself on the
-// root window (_NET_SUPPORTING_WM_CHECK) and prints "managing" once it holds
-// the screen; exit code 1 when another manager holds it. Ends on SIGTERM;
-// the X server then hands the framed windows back to the root (save set).
+// root window (_NET_SUPPORTING_WM_CHECK) once it holds the screen; exit code
+// 1 when another manager holds it. Ends on SIGTERM; the X server then hands
+// the framed windows back to the root (save set).
 #include <xcb/xcb.h>
 
 #include <cstdio>
@@ -176,8 +176,6 @@ int main()
         std::fprintf(stderr, "holding-wm: another window manager holds the screen\n");
         return 1;
     }
-    std::printf("managing\n");
-    std::fflush(stdout);
     manager.Run();
     xcb_disconnect(c);
     return 0;

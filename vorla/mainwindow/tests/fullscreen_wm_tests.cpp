@@ -6,46 +6,30 @@
 
 #include "suite/testing/BusyMachine.h"
 #include "suite/testing/SpinUntil.h"
+#include "suite/testing/WindowManagerRun.h"
 #include "wmrelease/CWmRelease.h"
 
 #include <QApplication>
-#include <QProcess>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <vector>
 
 namespace {
 
 class UnderAManagerThatNeverLetsGo : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_wm = std::make_unique<QProcess>();
-        s_wm->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        s_wm->start(qEnvironmentVariable("SUITE_BIN_DIR") + "/holding-wm", QStringList());
-    }
-    static void TearDownTestSuite()
-    {
-        s_wm->terminate();
-        if (!s_wm->waitForFinished(10000))
-            s_wm->kill();
-        s_wm->waitForFinished(10000);
-        s_wm.reset();
-    }
+    static void SetUpTestSuite() { s_wm.Start(suite::WindowManagerRun::HoldingWm()); }
+    static void TearDownTestSuite() { s_wm.Stop(); }
     void SetUp() override
     {
-        ASSERT_TRUE(s_wm->waitForStarted(10000)) << "holding-wm did not start: " << s_wm->errorString().toStdString();
-        // It says so once it holds the screen.
-        ASSERT_TRUE(suite::SpinUntil(
-            [] { return s_wm->canReadLine() || s_wm->waitForReadyRead(10) || s_wm->state() != QProcess::Running; }));
-        ASSERT_EQ(s_wm->readLine().trimmed(), QByteArray("managing"));
+        QString why;
+        ASSERT_TRUE(s_wm.WaitManaging(&why)) << why.toStdString();
     }
 
-    static std::unique_ptr<QProcess> s_wm;
+    static suite::WindowManagerRun s_wm;
 };
-std::unique_ptr<QProcess> UnderAManagerThatNeverLetsGo::s_wm;
+suite::WindowManagerRun UnderAManagerThatNeverLetsGo::s_wm;
 
 TEST_F(UnderAManagerThatNeverLetsGo, TheAreaComesBackOnceTheWaitsBoundHasPassed)
 {
