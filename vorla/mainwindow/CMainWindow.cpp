@@ -175,6 +175,7 @@ void CMainWindow::ConnectLink()
         m_hostCommands.Push([this, cmd, param, turn, command = std::move(command)] {
             NoteCommand(cmd, param);
             RunOrHoldPageCommand([this, turn, command] {
+                FinishPacedStarts();
                 const uint64_t outer = std::exchange(m_iCommandTurn, turn);
                 command();
                 m_iCommandTurn = outer;
@@ -427,12 +428,12 @@ void CMainWindow::StartSearchThread()
     if (m_pSearchThread)
         return;
     m_bQuitSearchThread = false;
-    m_pSearchThread =
-        new DetailSearchRecordoThread(this, &m_bQuitSearchThread, [this](int index, RecordFrameVector frames) {
-            // Computed on the GUI thread, which owns the maps.
-            QMetaObject::invokeMethod(
-                this, [this, index, frames] { SearchRecordDetailWithThread(index, frames); }, Qt::QueuedConnection);
-        });
+    m_pSearchThread = new DetailSearchRecordoThread(this, &m_bQuitSearchThread, [this](int index, RecordFrameVector) {
+        // Computed on the GUI thread, which owns the maps and the
+        // records, as they are when it comes to them.
+        QMetaObject::invokeMethod(
+            this, [this, index] { RunAwaitingSearch(index); }, Qt::QueuedConnection);
+    });
     m_pSearchThread->start(QThread::InheritPriority);
 }
 
@@ -528,4 +529,9 @@ void CMainWindow::ShowTip(const QString &text, int ms, int kind)
 {
     if (m_pGarrow)
         m_pGarrow->ShowTip(kind, "", "", text.toUtf8().constData(), ms);
+}
+
+void CMainWindow::ShowFailure(const QString &text, int ms)
+{
+    ShowTip(text, ms, GarrowInterface::kTipFailure);
 }

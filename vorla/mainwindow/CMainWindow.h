@@ -33,6 +33,7 @@
 #include "CLimitedRequests.h"
 #include "CNameTable.h"
 #include "CDownloadHandOff.h"
+#include "CNotHandedOverTip.h"
 #include "CPacedStarter.h"
 #include "DownloadDayLimits.h"
 #include "CPlayMsgTable.h"
@@ -42,6 +43,7 @@
 #include "CRepeatFilter.h"
 #include "CSentEventNotes.h"
 #include "CTransRequestTracker.h"
+#include "CUserInputGate.h"
 #include "EngineRecords.h"
 #include "MainWindowRecords.h"
 #include "QtQDownloadClass.h"
@@ -264,6 +266,8 @@ private:
     void ConnectGrid();
     void StopEventFeeders();
     void ShowTip(const QString &text, int ms, int kind = 6);
+    // The tip in the look of a failure: what was asked for did not happen.
+    void ShowFailure(const QString &text, int ms);
     int SelectedWnd() const;
     // The play area covers the screen as a window of its own.
     bool IsPlayAreaFullScreen() const;
@@ -565,6 +569,16 @@ public slots:
 private:
     void ConnectPlayback();
     bool PlaybackPartsReady() const;
+    // Whether the window plays back (in playback, with its channel), and,
+    // when a result names a channel (serial not empty), that channel: what
+    // a late result of a playback needs before it may act on the window.
+    bool PlaysBack(int index, const QString &serial = QString(), int channelNo = 0) const;
+    // The window's playback begins anew or ends (-1: every window's): what
+    // its earlier request still has coming is dropped, the records waiting
+    // for their allowed times and the pending allowed-times request.
+    void DropPlaybackAnswers(int index);
+    // The worker's turn for a window: its waiting records, if still there.
+    void RunAwaitingSearch(int index);
     void ShowSearching(int index, const stCameraInfo &camera);
     // "<store> <channel> <tail>" as the window's busy status text.
     void ShowPlaybackText(int index, const QString &tail);
@@ -597,6 +611,9 @@ private:
     // Each playback window's asked times, beside its channel in
     // m_mapPlaybackCameraInfo and forgotten with it.
     std::map<int, WndPlayTimes> m_mapWndPlayTimes;
+    // Per window, the search result ("vashe") waiting for the worker's turn
+    // to ask for its allowed times (GUI thread).
+    std::map<int, RecordFrameVector> m_mapAwaitingAllowed;
 
     // Synchronised playback, status polling and tool-bar commands
     friend class CMainWindowToolCmdTest;
@@ -695,13 +712,16 @@ private:
     void ConnectConfigPath(QObject *bar);
     void OnHandOffSent(const QJsonObject &task);
     void OnHandOffFailed(const QJsonObject &task, const QString &error);
-    void OnHandOffNotFound(const QJsonObject &task);
+    void OnHandOffNotFound(const QJsonObject &task, CDownloadHandOff::NotSent why);
+    // Tells a range that did not reach the download program in the tip of
+    // such ranges (failure look, counted with those told just before).
+    void TellNotHandedOver(CNotHandedOverTip::Why why);
     // Whether the task is the one built last (the ranges before it may still
     // be under way when it is reported).
     bool IsLatestDownloadTask(const QJsonObject &task) const;
     // A task still waiting for its days' allowed times is given up: told in
     // the tip and the log.
-    void DropTaskAwaitingDays(const char *why);
+    void DropTaskAwaitingDays(CNotHandedOverTip::Why reason, const char *why);
     void EndDownloadHandOff();
     void StartDownloader();
     void ReportDownloadState();
@@ -715,6 +735,9 @@ private:
     void OnDefaultHandle(int iMsgType, int iErrorCode);
 
     std::unique_ptr<CDownloadHandOff> m_pDownloadHandOff;
+    // A tip interface of their own: their tip replaces only itself.
+    GarrowInterface *m_pHandOffTipLayer = nullptr;
+    std::unique_ptr<CNotHandedOverTip> m_notHandedOverTip;
     std::shared_ptr<CProgramLauncher> m_defaultDownloaderLauncher; // shared: its deleter is bound where it is made
     CProgramLauncher *m_pDownloaderLauncher = nullptr;
     std::vector<QDate> m_vecDownloadDays;
@@ -826,11 +849,13 @@ public:
     void RestorePageDisplay(int mode);
     void ChangeLayoutKind(int kind);
     void ReportTalkStatus(int code, stPlayResultParam &stParam);
-    // Drops the live-view starts still waiting in a paced chain.
-    void CancelLiveStarts() { m_liveStarter.Cancel(); }
-    // Starts at once what a paced chain (a restore, a page of the pool)
-    // still has to start: every command, click or close that comes in
-    // meanwhile is handled as if the chain had ended.
+    // The one rule for what comes from outside while a paced chain (a
+    // restore, a page of the pool) runs: it first starts at once what the
+    // chain still has to start, so a page command or a user's action meets
+    // the windows as the whole chain leaves them. Every host command passes
+    // it before it runs (ConnectLink), every user action (a click, a ×, a
+    // key, a wheel turn, a button of any bar, a menu) before any widget
+    // takes it (m_userInputGate).
     void FinishPacedStarts();
     bool IsStartingLiveViews() const { return m_liveStarter.IsRunning(); }
     // Host commands, and the work that commands, clicks and results set off,
@@ -868,7 +893,7 @@ private:
     // Layout builds, stops and play results note activity for m_quietTrim.
     void NoteActivity();
     void ReleaseWhenQuiet();
-    void RegisterWndHandles(int index, bool withFisheye);
+    void RegisterWndHandles(int index);
     void ShowConnecting(int index, const stCameraInfo &camera);
     int LiveStreamLevel(int wndCount) const;
     void StartOneOfPool(const stCameraInfo &row, bool multiRow);
@@ -879,8 +904,9 @@ private:
     void RunPlayFollow(CPlayMsgTable::Follow follow, stPlayResultParam &stParam, int index, const QString &path,
                        const QString &address, const stCameraInfo &camera, const QString &title);
     void FinishPlayMsg(stPlayResultParam &stParam, int index, const QString &reportText);
-    // A search or playback result of a window whose playback was stopped.
-    bool IsStoppedPlaybackResult(const stPlayResultParam &result);
+    // A search or playback result that no longer belongs to what its
+    // window plays: in live view, of a stopped playback, of another channel.
+    bool IsForeignPlaybackResult(const stPlayResultParam &result);
     void ReportReplacedLiveResult(stPlayResultParam &stParam);
     void SendPlaySuccess(int index, int mode, const QString &channelId);
     void ShowSavedFileNotice(int kind, const QString &path);
@@ -889,4 +915,6 @@ private:
     int m_iRestoreStartGapMs = kRestoreStartGapMs;
     // Last: destroyed first, so no paced start runs on a window being torn down.
     CPacedStarter m_liveStarter;
+    // After it: gone before the chain it finishes.
+    CUserInputGate m_userInputGate{[this] { FinishPacedStarts(); }};
 };

@@ -71,16 +71,11 @@ void CMainWindow::ConnectGrid()
     connect(m_mulitPlayWnd, &CMultiPlayWndManger::SigClosePlay, this, &CMainWindow::CloseWndWithTalkCheck,
             Qt::DirectConnection);
     connect(m_mulitPlayWnd, &CMultiPlayWndManger::SigQualityAction, this, &CMainWindow::SlotSetVideoQuality);
-    // Before the grid acts on a click: it meets the windows as a paced
-    // chain of starts leaves them.
-    connect(m_mulitPlayWnd, &CMultiPlayWndManger::SigMousePressing, this, &CMainWindow::FinishPacedStarts,
-            Qt::DirectConnection);
     ConnectToolBarCommands();
 }
 
 void CMainWindow::CloseWndWithTalkCheck(int index)
 {
-    FinishPacedStarts(); // the × closes what the chain put there
     CPickMgr::GetInstance()->AddPick(m_ePlayMode == 0 ? 14 : 46);
     if (m_ePlayMode == 0) {
         stPlayOperStatus status;

@@ -6,7 +6,9 @@
 // and sends on a worker thread, bounded, so the GUI thread never sleeps or
 // waits for the download program. A task is sent once, when every day's
 // allowed-time request has ended, and then forgotten; it is kept only while
-// the program is missing or the send failed.
+// the program is missing or the send failed. Every range that does not
+// reach the program is logged and told in the tip of such ranges
+// (CNotHandedOverTip), at quit too.
 #include "CMainWindow.h"
 
 #include "CLimitedObj.h"
@@ -22,6 +24,7 @@
 #include "ShowPopupTip.h"
 #include "brantel/CDialogWithBottom.h"
 #include "brantel/CPushButton.h"
+#include "garrow/GarrowInterface.h"
 #include "screenplace/ScreenPlace.h"
 #include "tressic/Tressic.h"
 #include "win32/Process.h"
@@ -34,9 +37,7 @@
 namespace {
 const char *kModule = "CVorla";
 const char kNoRecordRight[] = "当前账号无下载录像权限!";
-const char kNoDownloader[] = "下载器未启动";
 const int kNoRightTipMs = 3000;
-const int kNoDownloaderTipMs = 2000;
 const char kTimeFormat[] = "yyyy-MM-dd hh:mm:ss";
 const char kButtonStyle[] = "border:1px solid #777777;border-radius:2px;color:#ffffff";
 // The settings dialog's ground: without it the main window's black reaches
@@ -62,6 +63,11 @@ void CMainWindow::ConnectDownload()
         connect(m_pDownloadHandOff.get(), &CDownloadHandOff::sigSent, this, &CMainWindow::OnHandOffSent);
         connect(m_pDownloadHandOff.get(), &CDownloadHandOff::sigSendFailed, this, &CMainWindow::OnHandOffFailed);
         connect(m_pDownloadHandOff.get(), &CDownloadHandOff::sigNotFound, this, &CMainWindow::OnHandOffNotFound);
+        m_pHandOffTipLayer = GarrowInterface::GetGarrowInterface();
+        m_notHandedOverTip = std::make_unique<CNotHandedOverTip>([this](const QString &text, int ms) {
+            if (m_pHandOffTipLayer)
+                m_pHandOffTipLayer->ShowTip(GarrowInterface::kTipFailure, "", "", text.toUtf8().constData(), ms);
+        });
     }
     connect(&m_qDownloadClass, &QtQDownloadClass::sigMsgHandle, this, &CMainWindow::slot_MsgHandle,
             Qt::QueuedConnection);
@@ -216,7 +222,8 @@ void CMainWindow::slot_StartQDownload(QString strStartTime, QString strEndTime, 
     in.platAddr = platAddr.isEmpty() ? DefaultCloudPlatAddr() : platAddr;
 
     // One task at a time waits for the page's allowed times.
-    DropTaskAwaitingDays("a newer range took its place while it waited for the page's allowed times");
+    DropTaskAwaitingDays(CNotHandedOverTip::Why::Replaced,
+                         "a newer range took its place while it waited for the page's allowed times");
     m_jsonDownloadTask = DownloadTaskRequest::Build(in, DownloadTaskRequest::NewTaskIndex());
     m_vecDownloadFrames.clear();
     m_vecDownloadDays.clear();
@@ -249,13 +256,13 @@ void CMainWindow::slot_StartQDownload(QString strStartTime, QString strEndTime, 
     }
 }
 
-void CMainWindow::DropTaskAwaitingDays(const char *why)
+void CMainWindow::DropTaskAwaitingDays(CNotHandedOverTip::Why reason, const char *why)
 {
     if (m_vecDownloadDays.empty() || m_jsonDownloadTask.isEmpty())
         return;
     TRESSIC_LOGF(TRESSIC_WARN, kModule, "download task not delivered: %s: %s", why,
                  DownloadTaskRequest::LogSummary(m_jsonDownloadTask).toUtf8().constData());
-    ShowPopupTip(QString::fromUtf8(kNoDownloader), kNoDownloaderTipMs);
+    TellNotHandedOver(reason);
     m_jsonDownloadTask = QJsonObject();
     m_vecDownloadDays.clear();
     m_downloadDayLimits.Reset({});
@@ -282,6 +289,8 @@ void CMainWindow::StartDownload()
     if (m_jsonDownloadTask.isEmpty() || !m_pDownloadHandOff)
         return;
     const QJsonObject task = DownloadTaskRequest::WithLimitTime(m_jsonDownloadTask, m_vecDownloadFrames);
+    TRESSIC_LOGF(TRESSIC_INFO, kModule, "download task handed to the hand-off: %s",
+                 DownloadTaskRequest::LogSummary(task).toUtf8().constData());
     m_pDownloadHandOff->Submit(task, static_cast<quintptr>(effectiveWinId()));
 }
 
@@ -318,19 +327,43 @@ void CMainWindow::EndDownloadHandOff()
 
 void CMainWindow::OnHandOffFailed(const QJsonObject &task, const QString &error)
 {
-    // The task stays stored; the next StartDownload sends it again.
-    TRESSIC_LOGF(TRESSIC_WARN, kModule, "download task not handed over (%s): %s", error.toUtf8().constData(),
-                 DownloadTaskRequest::LogSummary(task).toUtf8().constData());
+    // The task stays stored; the next StartDownload sends it again. The
+    // program dropped it unless it was taking it as the send gave up: not
+    // confirmed is what holds.
+    TRESSIC_LOGF(TRESSIC_WARN, kModule, "download task not confirmed by the download program (%s): %s",
+                 error.toUtf8().constData(), DownloadTaskRequest::LogSummary(task).toUtf8().constData());
+    TellNotHandedOver(CNotHandedOverTip::Why::Unconfirmed);
     if (IsLatestDownloadTask(task))
         EndDownloadHandOff();
 }
 
-void CMainWindow::OnHandOffNotFound(const QJsonObject &task)
+void CMainWindow::OnHandOffNotFound(const QJsonObject &task, CDownloadHandOff::NotSent why)
 {
-    m_iFindDownloaderTimes = CDownloadHandOff::kRetryCount + 1;
-    TRESSIC_LOGF(TRESSIC_WARN, kModule, "download program not found: %s",
+    using Why = CNotHandedOverTip::Why;
+    Why told = Why::Ended;
+    switch (why) {
+    case CDownloadHandOff::NotSent::NoWindow:
+        m_iFindDownloaderTimes = CDownloadHandOff::kRetryCount + 1;
+        told = Why::NoProgram;
+        break;
+    case CDownloadHandOff::NotSent::NoAnswer:
+        told = Why::NoAnswer;
+        break;
+    case CDownloadHandOff::NotSent::Replaced:
+        told = Why::Replaced;
+        break;
+    case CDownloadHandOff::NotSent::Ended:
+        break;
+    }
+    TRESSIC_LOGF(TRESSIC_WARN, kModule, "download task not sent: %s",
                  DownloadTaskRequest::LogSummary(task).toUtf8().constData());
-    ShowPopupTip(QString::fromUtf8(kNoDownloader), kNoDownloaderTipMs);
+    TellNotHandedOver(told);
     if (IsLatestDownloadTask(task))
         EndDownloadHandOff();
+}
+
+void CMainWindow::TellNotHandedOver(CNotHandedOverTip::Why why)
+{
+    if (m_notHandedOverTip)
+        m_notHandedOverTip->Add(why);
 }

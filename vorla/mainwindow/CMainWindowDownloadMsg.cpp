@@ -1,6 +1,7 @@
 // Messages of the main window's download session and stopping a download:
 // every ending clears the download state before it tells the user, so a new
 // download can be asked for at once, and reports the state to the page.
+// What went wrong is told in the failure look, in one tip per message.
 #include "CMainWindow.h"
 
 #include "CMultiPlayWndManger.h"
@@ -17,6 +18,7 @@
 namespace {
 const char *kModule = "CVorla";
 const int kTipMs = 5000;
+const char kStoppedTip[] = "下载终止";
 const int kNoticeDownload = 2;
 
 enum DownloadMsg {
@@ -118,8 +120,12 @@ void CMainWindow::ConfirmStopDownload()
 
 void CMainWindow::OnDownloadException(int iErrorCode, QByteArray messageInfo)
 {
-    OnUserStopDownload(iErrorCode, messageInfo);
-    ShowTip(GetStreamLimitTip(messageInfo.constData()) + CodeSuffix(messageInfo, iErrorCode), kTipMs);
+    StopQDownload();
+    // The stop and its reason in one tip: a second tip a moment later would
+    // take the first one's place.
+    ShowFailure(QString::fromUtf8(kStoppedTip) + QLatin1Char('\n') + GetStreamLimitTip(messageInfo.constData()) +
+                    CodeSuffix(messageInfo, iErrorCode),
+                kTipMs);
 }
 
 void CMainWindow::OnDownloadFinished(int, QByteArray)
@@ -150,13 +156,13 @@ void CMainWindow::OnDownloadStart(int, QByteArray)
 void CMainWindow::OnUserStopDownload(int, QByteArray)
 {
     StopQDownload();
-    ShowTip(QStringLiteral("下载终止"), kTipMs);
+    ShowTip(QString::fromUtf8(kStoppedTip), kTipMs);
 }
 
 void CMainWindow::OnSearchRecordFailed(int, QByteArray)
 {
     StopQDownload();
-    ShowTip(QStringLiteral("该时段无录像"), kTipMs);
+    ShowFailure(QStringLiteral("该时段无录像"), kTipMs);
     if (m_pPlaybackToolBar)
         m_pPlaybackToolBar->ResetDownloadState();
     ReportDownloadState();
@@ -165,7 +171,7 @@ void CMainWindow::OnSearchRecordFailed(int, QByteArray)
 void CMainWindow::OnQDownloadTimeOut(int, QByteArray)
 {
     StopQDownload();
-    ShowTip(QStringLiteral("下载超时，请重新发起下载。 "), kTipMs);
+    ShowFailure(QStringLiteral("下载超时，请重新发起下载。 "), kTipMs);
     if (m_pPlaybackToolBar)
         m_pPlaybackToolBar->ResetDownloadState();
     ReportDownloadState();
@@ -175,7 +181,7 @@ void CMainWindow::OnMOSKStreamFailed(int iErrorCode, QByteArray messageInfo)
 {
     const QString text = GetStreamErrorTip(iErrorCode, messageInfo);
     StopQDownload();
-    ShowTip(text, kTipMs);
+    ShowFailure(text, kTipMs);
     if (m_pPlaybackToolBar)
         m_pPlaybackToolBar->ResetDownloadState();
     ReportDownloadState();

@@ -94,7 +94,6 @@ void CMainWindow::ApplyInitToPlayArea()
 
 void CMainWindow::webChangeMode(std::string strParam)
 {
-    FinishPacedStarts();
     m_ePrevPlayMode = m_ePlayMode;
     int model = -1;
     if (!CParamParse::ParseChangeModel(QString::fromStdString(strParam), &model) || model == m_ePlayMode ||
@@ -120,7 +119,6 @@ void CMainWindow::webChangeMode(std::string strParam)
 
 void CMainWindow::webChangeMode(int t)
 {
-    FinishPacedStarts();
     if (t == m_ePlayMode || !IsKnownMode(t))
         return;
     LeaveMode(m_ePlayMode);

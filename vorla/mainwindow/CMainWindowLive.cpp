@@ -50,11 +50,12 @@ int CMainWindow::LiveStreamLevel(int wndCount) const
     return videolevel::WantedLevel(wndCount, CPublicConfig::GetInstance()->GetVideoLevel());
 }
 
-void CMainWindow::RegisterWndHandles(int index, bool withFisheye)
+void CMainWindow::RegisterWndHandles(int index)
 {
+    // Both, for every start: instant replay and fisheye draw on the second,
+    // and a window that never played before has none registered.
     m_previewManger->SetPlayHwnd(index, m_mulitPlayWnd->GetPlayHwnd(index));
-    if (withFisheye)
-        m_previewManger->SetFishPlayHwnd(index, m_mulitPlayWnd->GetFishPlayHwnd(index));
+    m_previewManger->SetFishPlayHwnd(index, m_mulitPlayWnd->GetFishPlayHwnd(index));
 }
 
 void CMainWindow::ShowConnecting(int index, const stCameraInfo &camera)
@@ -76,19 +77,16 @@ void CMainWindow::StartParsedPreview(stCameraInfo camera)
     if (!m_mulitPlayWnd || !m_previewManger || !m_bCreatedFinished)
         return;
     const int index = SelectStartWnd();
-    RegisterWndHandles(index, true);
     const int wnds = GetLayoutWndNum();
     camera.iVideoLevel = LiveStreamLevel(wnds);
     TRESSIC_LOGF(TRESSIC_INFO, kModule, "[%s (%d)] : nLevel=%d, iLayoutNum=%d", __FUNCTION__, __LINE__,
                  camera.iVideoLevel, wnds);
     const std::string serial = camera.strDeviceSerial.toStdString();
-    m_previewManger->RefreshDevInfo(index, serial, camera.iChannelNo, true);
-    TRESSIC_LOGF(TRESSIC_INFO, kTimesModule, "[%s (%d)] : ParsePreviewParam:%d", __FUNCTION__, __LINE__, ParseTick());
-    camera.iParseTick = ParseTick();
-
     const bool single = m_mulitPlayWnd->GetLayoutType() == kSingleLayout;
     int playing = m_previewManger->FindWndByDevice(serial, camera.iChannelNo, camera.strChannelCode.toStdString());
     const bool hidden = playing >= 0 && !WndShown(playing);
+    // A start that does not happen leaves the selected window as it was:
+    // no engine of its own, nothing bound to the channel.
     if (playing >= 0 && !hidden && !single) {
         // One channel never plays twice: show where it plays.
         m_mulitPlayWnd->SelectWnd(playing, true);
@@ -102,6 +100,10 @@ void CMainWindow::StartParsedPreview(stCameraInfo camera)
         GiveUpHiddenWnd(playing);
         playing = -1;
     }
+    RegisterWndHandles(index);
+    m_previewManger->RefreshDevInfo(index, serial, camera.iChannelNo, true);
+    TRESSIC_LOGF(TRESSIC_INFO, kTimesModule, "[%s (%d)] : ParsePreviewParam:%d", __FUNCTION__, __LINE__, ParseTick());
+    camera.iParseTick = ParseTick();
     m_previewManger->StartPreView(index, camera, false);
     m_mapPreviewCameraInfo[index] = camera;
     if (single)
@@ -162,7 +164,7 @@ void CMainWindow::StartOneOfPool(const stCameraInfo &row, bool multiRow)
     camera.iParseTick = ParseTick();
     const int index = std::max(0, m_mulitPlayWnd->GetSelWndIndex());
     ShowConnecting(index, camera);
-    RegisterWndHandles(index, true);
+    RegisterWndHandles(index);
     m_mapPreviewCameraInfo[index] = camera;
     m_previewManger->StartPreView(index, camera, true);
     m_mulitPlayWnd->ShowWndWaiting(true, index);
@@ -206,7 +208,7 @@ void CMainWindow::RestoreOneLiveView(int k, stCameraInfo camera, int level)
 {
     if (!m_mulitPlayWnd || !m_previewManger)
         return;
-    RegisterWndHandles(k, false);
+    RegisterWndHandles(k);
     ShowConnecting(k, camera);
     camera.iParseTick = ParseTick();
     camera.iVideoLevel = level;
@@ -252,6 +254,9 @@ void CMainWindow::StopAllPreviewAndClear()
 void CMainWindow::StopAllPlaybackAndClear()
 {
     m_liveStarter.Cancel();
+    // What the stopped playbacks still had coming would act on whatever
+    // plays next (a restored live view in the compact view too).
+    DropPlaybackAnswers(-1);
     if (!m_previewManger || !m_mulitPlayWnd)
         return;
     m_previewManger->StopAllPlayBack(true);
@@ -291,7 +296,7 @@ void CMainWindow::ForgetWndCamera(int index, int mode)
         }
         m_strPreviewParam.clear();
     } else if (mode == 1) {
-        CancelLimitedTime(index, CLimitedObj::kPurposePlayback);
+        DropPlaybackAnswers(index);
         std::vector<int> segmentWnds;
         {
             QMutexLocker lock(&m_mutexRecord);

@@ -74,7 +74,6 @@ void CMainWindow::webRequest(std::string strParam)
 
 void CMainWindow::RunWebRequest(const std::string &funcName, const std::string &arguments)
 {
-    FinishPacedStarts();
     if (funcName != "OPen_SetLayout")
         ApplyPendingLayout();
     // Another name does nothing, and is not logged.
@@ -110,7 +109,6 @@ bool CMainWindow::HasSelectedVideo() const
 
 void CMainWindow::webStartPreview(std::string strPlayParam)
 {
-    FinishPacedStarts(); // the start goes to the next free window after them
     if (strPlayParam.empty())
         return;
     const std::string shown = page::LogText(strPlayParam);
@@ -130,7 +128,6 @@ void CMainWindow::webStartPreview(std::string strPlayParam)
 
 void CMainWindow::webStartPlayback(std::string strParam)
 {
-    FinishPacedStarts();
     const std::string shown = page::LogText(strParam);
     TRESSIC_LOGF(TRESSIC_INFO, kModule, "web webStartPlayback param %s", shown.c_str());
     TRESSIC_LOGF(TRESSIC_INFO, kTimesModule, "webStartPlayback start %llu",
@@ -152,7 +149,8 @@ void CMainWindow::webStopAllPreview()
     if (!m_previewManger || !m_pMainToolBar)
         return;
     NoteActivity();
-    FinishPacedStarts(); // the stop stops what the chain started
+    // A stop of all also stops what a chain still has to start.
+    FinishPacedStarts();
     m_previewManger->StopAllPreview();
     ForgetLiveViews();
     // In playback the stop ends the playbacks too: none comes back with a
@@ -272,7 +270,6 @@ void CMainWindow::webSetLayout(std::string strJson)
 
 void CMainWindow::ApplyPendingLayout()
 {
-    FinishPacedStarts();
     m_bLayoutApplyQueued = false;
     // Replaced before it could be shown: the newer switch brings its own.
     if (m_iPendingLayoutKind < 0 || m_layoutLedger.NewerSwitchAfter(m_iPendingLayoutTurn))

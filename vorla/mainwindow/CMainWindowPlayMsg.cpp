@@ -29,6 +29,7 @@ const int kTalkStopped = 0;
 const int kTalkFailed = 2;
 const char *kLogTimeFormat = "yyyy-MM-dd HH:mm:ss";
 const int kCompactLiveMode = 2;
+const int kPlaybackMode = 1;
 
 // The compact live view plays live views: their results react as in live
 // view, with its channels.
@@ -60,10 +61,12 @@ void CMainWindow::slot_ReportPlayResult(stPlayResultParam stParam)
     // A burst of starts would otherwise replay every superseded play's
     // states and tips on the window long after the last command; the page
     // still hears what each play did.
-    if (m_previewManger && (m_previewManger->IsStaleLiveResult(stParam) || IsStoppedPlaybackResult(stParam))) {
+    if (m_previewManger && (m_previewManger->IsStaleLiveResult(stParam) || IsForeignPlaybackResult(stParam))) {
         ReportReplacedLiveResult(stParam);
         return;
     }
+    if (stParam.enMsgType == PLAYRESULT_SEARCH_FINISHED)
+        SlotRecordSearchEnd(stParam.iWndIndex, stParam.vecRecordFrame);
     if (stParam.enMsgType == PLAYRESULT_TALK_START_FAILED)
         TellTalkFailure(stParam.iErrorCode);
     const QString path = stParam.stFileInfo.strFile;
@@ -71,7 +74,7 @@ void CMainWindow::slot_ReportPlayResult(stPlayResultParam stParam)
     SlotProcessPlayMsg(stParam, stParam.iWndIndex, stParam.enMsgType, stParam.iErrorCode, path, address);
 }
 
-bool CMainWindow::IsStoppedPlaybackResult(const stPlayResultParam &result)
+bool CMainWindow::IsForeignPlaybackResult(const stPlayResultParam &result)
 {
     switch (result.enMsgType) {
     case PLAYRESULT_SEARCH_STARTED:
@@ -80,6 +83,7 @@ bool CMainWindow::IsStoppedPlaybackResult(const stPlayResultParam &result)
     case PLAYRESULT_PLAYBACK_STARTING:
     case PLAYRESULT_PLAYBACK_STARTED:
     case PLAYRESULT_PLAYBACK_FAILED:
+    case PLAYRESULT_PLAYBACK_END:
     case PLAYRESULT_PLAYBACK_EXCEPTION:
     case PLAYRESULT_PLAYBACK_RECONNECTING:
     case PLAYRESULT_PLAYBACK_RECONNECT_FAILED:
@@ -87,10 +91,17 @@ bool CMainWindow::IsStoppedPlaybackResult(const stPlayResultParam &result)
     default:
         return false;
     }
+    // The result of a playback that no longer plays there: a late search
+    // or segment end would seek what plays now (a live view, another
+    // channel), a late start would show the window busy.
+    const QString serial = result.stDevDetail.strDevSerial;
+    if (m_ePlayMode != kPlaybackMode || (m_mapPlaybackCameraInfo.count(result.iWndIndex) &&
+                                         !PlaysBack(result.iWndIndex, serial, result.stDevDetail.iChannelNo)))
+        return true;
     // A window whose playback a stop ended (its channel forgotten, its
-    // operator gone) would otherwise show a late search or start as busy.
+    // operator gone).
     stPlayOperStatus status;
-    return m_ePlayMode == 1 && !m_mapPlaybackCameraInfo.count(result.iWndIndex) &&
+    return !m_mapPlaybackCameraInfo.count(result.iWndIndex) &&
            !m_previewManger->ReadPlayOperStatus(result.iWndIndex, status);
 }
 

@@ -184,5 +184,5 @@ QString CMainWindow::ResultErrorText(int code, const QString &message)
 
 void CMainWindow::ShowResultError(int code, QString message)
 {
-    ShowTip(ResultErrorText(code, message), 5000);
+    ShowFailure(ResultErrorText(code, message), 5000);
 }

@@ -105,12 +105,10 @@ void CMainWindow::startPlayback(std::string strParam)
         return;
     const int index = SelectStartWnd();
     int source = GetRecordSourceSetting();
-    if (RecordSourceIsSet(&source)) {
+    const bool sourceSet = RecordSourceIsSet(&source);
+    if (sourceSet)
         m_pPlaybackToolBar->SetRecordSource(source);
-        m_mulitPlayWnd->SetWndRecordType(index, source);
-    }
     stCameraInfo camera;
-    RegisterWndHandles(index, true);
     if (!CParamParse::ParsePlaybackParam(QString::fromStdString(strParam), camera))
         return;
     camera.iRecordType = source;
@@ -129,16 +127,16 @@ void CMainWindow::startPlayback(std::string strParam)
         GiveUpHiddenWnd(playing);
         playing = -1;
     }
+    // Only the window that plays takes the handles and the record source:
+    // a selected window the start passes by stays as it was.
+    const int target = playing >= 0 && !single ? playing : index;
+    RegisterWndHandles(target);
+    if (sourceSet)
+        m_mulitPlayWnd->SetWndRecordType(target, source);
     if (playing >= 0) {
         // One channel never plays twice: the asked range plays where it
         // plays (the single window is the selected one).
-        const int target = single ? index : playing;
-        if (target != index) {
-            RegisterWndHandles(target, true);
-            if (RecordSourceIsSet(&source))
-                m_mulitPlayWnd->SetWndRecordType(target, source);
-        }
-        CancelLimitedTime(target, CLimitedObj::kPurposePlayback);
+        DropPlaybackAnswers(target);
         m_iWndTypeCur = eventPlayback ? 1 : 0;
         m_mapPlaybackCameraInfo[target] = camera;
         SetPlayTimes(target, LastPlayTimes());
@@ -150,7 +148,7 @@ void CMainWindow::startPlayback(std::string strParam)
     }
     m_mulitPlayWnd->ShowWndWaiting(true, index);
     ShowSearching(index, camera);
-    CancelLimitedTime(index, CLimitedObj::kPurposePlayback);
+    DropPlaybackAnswers(index);
     m_iWndTypeCur = eventPlayback ? 1 : 0;
     TRESSIC_LOGF(TRESSIC_INFO, kModule, "[%s (%d)] : --------------%s playback---------", __FUNCTION__, __LINE__,
                  eventPlayback ? "event" : "normal");
@@ -189,7 +187,7 @@ void CMainWindow::StartPoolPlayback(stChannelPageInfo page)
     ReleaseWnd(-1, false);
     m_mapPlaybackCameraInfo.clear();
     m_mapWndPlayTimes.clear();
-    CancelLimitedTime(-1, CLimitedObj::kPurposePlayback);
+    DropPlaybackAnswers(-1);
     if (m_pPlaybackToolBar) {
         const int pageNo = live::ShownPageNo(page.pageNo, page.totalPage);
         m_pPlaybackToolBar->SetPageText(pageNo, page.totalPage);
@@ -220,7 +218,7 @@ void CMainWindow::StartOneOfPlaybackPool(const stCameraInfo &row, bool multiRow)
     camera.iParseTick = ParseTick();
     const int index = std::max(0, m_mulitPlayWnd->GetSelWndIndex());
     ShowSearching(index, camera);
-    RegisterWndHandles(index, true);
+    RegisterWndHandles(index);
     NormalizePlaybackTimes(camera, true);
     m_mapPlaybackCameraInfo[index] = camera;
     SetPlayTimes(index, LastPlayTimes());
@@ -270,7 +268,7 @@ void CMainWindow::RestoreOnePlayback(int k, stCameraInfo camera, WndPlayTimes ti
 {
     if (!m_mulitPlayWnd || !m_previewManger)
         return;
-    RegisterWndHandles(k, true);
+    RegisterWndHandles(k);
     ShowSearching(k, camera);
     camera.iParseTick = ParseTick();
     camera.iRecordType = source;
@@ -308,7 +306,7 @@ void CMainWindow::ChangePlaybackDay(time_t t)
     m_bShowPlayStopTip = false;
     if (!m_mulitPlayWnd || !m_previewManger)
         return;
-    CancelLimitedTime(index, CLimitedObj::kPurposePlayback);
+    DropPlaybackAnswers(index);
     ShowSearching(index, camera);
     m_previewManger->StartSearchRecord(index, camera, kDaySearchFlags);
 }
@@ -327,6 +325,7 @@ void CMainWindow::ChangeRecordSource(int source)
     if (state == states.end() || state->second == 0)
         return;
     m_mulitPlayWnd->SetWndRecordType(index, source);
+    DropPlaybackAnswers(index);
     m_previewManger->SyncStop(index);
     m_mulitPlayWnd->SetWndStatusText(index, QStringLiteral("录像切换中,请稍候..."), true, false, kStateBusy);
     m_previewManger->SearchRecord(index, RECORDTYPE(source), PLAYBACKTYPE(m_iWndTypeCur), PlayTimesOf(index).start);
@@ -361,7 +360,7 @@ bool CMainWindow::StartSeekPlay(time_t t, bool setStart, int stopFlags)
         if (setStart)
             m_tPlayStartTime = t;
         SetPlayTimes(index, LastPlayTimes());
-        CancelLimitedTime(index, CLimitedObj::kPurposePlayback);
+        DropPlaybackAnswers(index);
         m_previewManger->StartPlayBack(index, camera, false, stopFlags);
         return true;
     }
@@ -396,6 +395,7 @@ void CMainWindow::SearchRecordOnWnd(stCameraInfo &camera, int index)
         index = -1;
     else if (index == -1)
         index = SelectedWnd();
+    DropPlaybackAnswers(index);
     m_previewManger->StartSearchRecord(index, camera, 0);
 }
 

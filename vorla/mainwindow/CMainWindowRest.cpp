@@ -381,6 +381,8 @@ void CMainWindow::OnTimeOrders(const TransAnswer &answer)
 
 void CMainWindow::OnResultManualWiper(QString response)
 {
-    ShowTip(CParamParse::ParseManualWiperResult(response) ? QStringLiteral("调用成功") : QStringLiteral("调用失败"),
-            kTipMs);
+    if (CParamParse::ParseManualWiperResult(response))
+        ShowTip(QStringLiteral("调用成功"), kTipMs);
+    else
+        ShowFailure(QStringLiteral("调用失败"), kTipMs);
 }

@@ -22,6 +22,7 @@ namespace {
 const char *kModule = "CVorla";
 const char *kTimesModule = "OpCountTimes";
 const int kStateBusy = 2;
+const int kPlaybackMode = 1;
 const int kTipMs = 2000;
 const int kEmbeddedOneWnd = 1;
 const char kAllowedTimesType[] = "vashe";
@@ -37,9 +38,9 @@ std::string Text(time_t t)
 
 void CMainWindow::ConnectPlayback()
 {
-    if (m_previewManger)
-        connect(m_previewManger, &PreviewManager::SigRecordSearchEnd, this, &CMainWindow::SlotRecordSearchEnd,
-                Qt::QueuedConnection);
+    // A search's records come with its play result (slot_ReportPlayResult),
+    // which names the channel searched: a result whose window plays
+    // something else by now is told from the window's own.
     if (!m_pLimitedTimer) {
         m_pLimitedTimer = new QTimer(this);
         m_pLimitedTimer->setSingleShot(true);
@@ -49,7 +50,27 @@ void CMainWindow::ConnectPlayback()
 
 bool CMainWindow::PlaybackPartsReady() const
 {
-    return m_ePlayMode != 0 && m_pTimeBar && m_previewManger && m_mulitPlayWnd && m_pPlaybackToolBar;
+    // Not in the compact live view either, though it keeps the time line.
+    return m_ePlayMode == kPlaybackMode && m_pTimeBar && m_previewManger && m_mulitPlayWnd && m_pPlaybackToolBar;
+}
+
+bool CMainWindow::PlaysBack(int index, const QString &serial, int channelNo) const
+{
+    if (m_ePlayMode != kPlaybackMode)
+        return false;
+    const auto it = m_mapPlaybackCameraInfo.find(index);
+    if (it == m_mapPlaybackCameraInfo.end() || it->second.strDeviceSerial.isEmpty())
+        return false;
+    return serial.isEmpty() || (it->second.strDeviceSerial == serial && it->second.iChannelNo == channelNo);
+}
+
+void CMainWindow::DropPlaybackAnswers(int index)
+{
+    CancelLimitedTime(index, CLimitedObj::kPurposePlayback);
+    if (index == -1)
+        m_mapAwaitingAllowed.clear();
+    else
+        m_mapAwaitingAllowed.erase(index);
 }
 
 void CMainWindow::ShowPlaybackText(int index, const QString &tail)
@@ -71,21 +92,23 @@ void CMainWindow::ShowNoRecord(int index, const QString &firstText)
 bool CMainWindow::IsOtherDaySearch(int index, const RecordFrameVector &frames) const
 {
     const auto own = m_mapWndPlayTimes.find(index);
-    if (own == m_mapWndPlayTimes.end() || own->second.start <= 0 || frames.empty())
+    if (own == m_mapWndPlayTimes.end() || own->second.start <= 0)
         return false;
-    const time_t day = own->second.start;
-    for (const stRecordFrame &frame : frames) {
-        // A search without records brings one frame without times.
-        if (frame.tStartTime < 0 || playback::SameDay(frame.tStartTime, day) || playback::SameDay(frame.tEndTime, day))
-            return false;
-    }
-    return true;
+    return !segments::AnswersDay(frames, own->second.start);
 }
 
 void CMainWindow::SlotRecordSearchEnd(int iwndIndex, RecordFrameVector vecRecordFrameEx)
 {
     TRESSIC_LOGF(TRESSIC_INFO, kTimesModule, "[%s (%d)] : SlotRecordSearchEnd:%d", __FUNCTION__, __LINE__,
                  int(clock()));
+    // A search belongs to the playback that asked for it: in live view, or
+    // in a window whose playback was closed since, its records would seek
+    // whatever plays there now.
+    if (!PlaysBack(iwndIndex)) {
+        TRESSIC_LOGF(TRESSIC_INFO, kModule, "[%s (%d)] : window %d plays no playback, records dropped", __FUNCTION__,
+                     __LINE__, iwndIndex);
+        return;
+    }
     // The search of a playback the window has since replaced by another
     // day's: its records would seek the new one to the old day.
     if (IsOtherDaySearch(iwndIndex, vecRecordFrameEx)) {
@@ -98,8 +121,22 @@ void CMainWindow::SlotRecordSearchEnd(int iwndIndex, RecordFrameVector vecRecord
         SlotRecordSearchEnd_open(iwndIndex, vecRecordFrameEx);
         return;
     }
-    if (PlaybackPartsReady() && m_pSearchThread)
+    if (PlaybackPartsReady() && m_pSearchThread) {
+        // The worker paces the windows; the records wait here, where a new
+        // playback of the window drops them (DropPlaybackAnswers).
+        m_mapAwaitingAllowed[iwndIndex] = vecRecordFrameEx;
         m_pSearchThread->PushSearchResult(iwndIndex, vecRecordFrameEx);
+    }
+}
+
+void CMainWindow::RunAwaitingSearch(int index)
+{
+    const auto it = m_mapAwaitingAllowed.find(index);
+    if (it == m_mapAwaitingAllowed.end())
+        return; // the window's playback changed since
+    const RecordFrameVector frames = std::move(it->second);
+    m_mapAwaitingAllowed.erase(it);
+    SearchRecordDetailWithThread(index, frames);
 }
 
 void CMainWindow::SearchRecordDetailWithThread(int index, RecordFrameVector frames)
@@ -107,7 +144,7 @@ void CMainWindow::SearchRecordDetailWithThread(int index, RecordFrameVector fram
     // On the GUI thread: the worker hands its results over queued.
     TRESSIC_LOGF(TRESSIC_INFO, kTimesModule, "[%s (%d)] : getLimitedRecord start :%d", __FUNCTION__, __LINE__,
                  int(clock()));
-    if (!PlaybackPartsReady())
+    if (!PlaybackPartsReady() || !PlaysBack(index))
         return;
     m_mapRecordFrame[index] = frames;
     CLimitedObj *request = RequestLimitedTime(CLimitedObj::kPurposePlayback, index, PlayTimesOf(index).start);
@@ -206,7 +243,7 @@ void CMainWindow::PlayNextSegment(int nIndex, int nSeekFrom)
         return;
     }
     if (nSeekFrom == 1) {
-        ShowTip(QStringLiteral("该时间未找到可以播放的录像，请重新搜索录像"), kTipMs);
+        ShowFailure(QStringLiteral("该时间未找到可以播放的录像，请重新搜索录像"), kTipMs);
         return;
     }
     m_mulitPlayWnd->EnableWndUpdates(true, nIndex);
@@ -281,7 +318,7 @@ void CMainWindow::SlotWebRqFinished(RecordFrameVector vecLimited)
 
 void CMainWindow::PlayAllowedRecords(int index, RecordFrameVector records, const RecordFrameVector &allowed)
 {
-    if (!m_mulitPlayWnd || !m_previewManger)
+    if (!m_mulitPlayWnd || !m_previewManger || !PlaysBack(index))
         return;
     // Allowed segments that miss every record leave none: nothing plays.
     CBusiness::GetInstance()->IntersectRecordWithLimited(records, allowed);
@@ -314,7 +351,7 @@ void CMainWindow::PlayAllowedRecords(int index, RecordFrameVector records, const
         if (!CBusiness::GetInstance()->IsTimeLimited(m_tPlayBeginTime, index, m_mapRecordFrame, segmentEnd))
             start = m_tPlayBeginTime;
         else
-            ShowTip(QStringLiteral("当前选中的窗口和时间无法进行同步！"), kTipMs);
+            ShowFailure(QStringLiteral("当前选中的窗口和时间无法进行同步！"), kTipMs);
     }
     m_mapPlayEndTime[index] = start;
     SetPlayTimes(index, WndPlayTimes{start, asked.end});

@@ -55,7 +55,7 @@ void CMainWindow::SlotJudgePlayTime()
     for (const CSyncDriftCheck::Step &step : CSyncDriftCheck::Plan(shared, reference, windows)) {
         QString error;
         if (!SeekSyncPlay(shared, step.index, statuses[step.index], &error))
-            ShowTip(error, kSyncTipMs);
+            ShowFailure(error, kSyncTipMs);
     }
 }
 
@@ -71,6 +71,7 @@ bool CMainWindow::SeekSyncPlay(time_t t, int index, stPlayOperStatus status, QSt
         NormalizePlaybackTimes(copy, false);
         SetPlayTimes(index, LastPlayTimes());
         RequestAlarmMsgOrders(true, -1, t);
+        DropPlaybackAnswers(index);
         m_previewManger->StartPlayBack(index, copy, false, 0);
         return true;
     }

@@ -47,9 +47,9 @@ void CMainWindow::TellTalkFailure(int errorCode)
     const QString reason = errorCode == HALVANE_ERR_NOT_SUPPORTED
                                ? QStringLiteral("当前通道不支持对讲")
                                : CPublicConfig::GetInstance()->GetErrorMessage(errorCode);
-    ShowTip(reason.isEmpty() ? QStringLiteral("对讲失败(%1)").arg(errorCode)
-                             : QStringLiteral("对讲失败：%1").arg(reason),
-            kTalkFailureTipMs);
+    ShowFailure(reason.isEmpty() ? QStringLiteral("对讲失败(%1)").arg(errorCode)
+                                 : QStringLiteral("对讲失败：%1").arg(reason),
+                kTalkFailureTipMs);
 }
 
 void CMainWindow::StopTalk(int nIndex)

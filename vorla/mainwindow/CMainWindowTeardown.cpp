@@ -1,13 +1,15 @@
 // The main window's teardown. Order matters:
 //  0. the download hand-off, while the tip and the page can still hear that
-//     a task did not reach the download program; the right-click tasks
-//     still reading the engine front end;
+//     a task did not reach the download program (a send under way gets a
+//     short wait, then it is cancelled: the host kills a program that takes
+//     long to quit); the right-click tasks still reading the engine front
+//     end;
 //  1. the timers;
 //  2. the threads that feed events to the page: the record-search worker,
 //     the usage-event collector and the device-information reads;
 //  3. the event sender (after the link is closed, so a send waiting for a
 //     host that stopped answering ends at once), then the link itself;
-//  4. the saved-file notice and the tip interface;
+//  4. the saved-file notice and the tip interfaces;
 //  5. the engine front end, which joins its operators (they may upload),
 //     and only then the object-storage layer's shutdown;
 //  6. the remaining children with the QMainWindow base.
@@ -33,7 +35,8 @@ const char *kModule = "CVorla";
 
 CMainWindow::~CMainWindow()
 {
-    DropTaskAwaitingDays("the program quit while the task waited for the page's allowed times");
+    DropTaskAwaitingDays(CNotHandedOverTip::Why::Ended,
+                         "the program quit while the task waited for the page's allowed times");
     if (m_pDownloadHandOff)
         m_pDownloadHandOff->Abandon();
     // Right-click tasks read the engine front end, deleted below.
@@ -64,6 +67,11 @@ CMainWindow::~CMainWindow()
     if (m_pGarrow) {
         GarrowInterface::DestroyGarrowInterface(m_pGarrow);
         m_pGarrow = nullptr;
+    }
+    m_notHandedOverTip.reset();
+    if (m_pHandOffTipLayer) {
+        GarrowInterface::DestroyGarrowInterface(m_pHandOffTipLayer);
+        m_pHandOffTipLayer = nullptr;
     }
 
     delete m_previewManger;

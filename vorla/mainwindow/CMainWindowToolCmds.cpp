@@ -165,8 +165,9 @@ void CMainWindow::SlotMainToolFunction(int type, bool bpress)
 
 void CMainWindow::CloseAllWithTalkCheck()
 {
-    // A page of the pool or a restore still starting stops here too.
-    CancelLiveStarts();
+    // A page of the pool or a restore still starting stops here too, as
+    // with the page's stop of all.
+    FinishPacedStarts();
     std::list<std::pair<int, CPlayOper *>> opers;
     m_previewManger->GetPlayOperList(opers);
     std::set<int> talking;
@@ -210,7 +211,6 @@ void CMainWindow::SlotClosePlay(int iwndIndex)
     CTimePrint timing(__LINE__, "CMainWindow::SlotClosePlay", "ZLEM", 0);
     if (!m_previewManger)
         return;
-    FinishPacedStarts();
     m_bShowPlayStopTip = false;
     ReportWndClose(iwndIndex);
     m_previewManger->ClosePlay(iwndIndex, true, m_ePlayMode);
@@ -296,7 +296,7 @@ void CMainWindow::StopPlayingWnds()
 
 void CMainWindow::ClosePlaybackAll(bool bpress)
 {
-    CancelLiveStarts(); // a page of the pool or a restore still starting
+    FinishPacedStarts(); // a page of the pool or a restore still starting stops too
     std::list<std::pair<int, CPlayOper *>> opers;
     m_previewManger->GetPlayOperList(opers);
     for (const auto &oper : opers)

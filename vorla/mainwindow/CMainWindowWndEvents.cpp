@@ -307,7 +307,7 @@ void CMainWindow::RetryLiveView(int index)
     camera.iVideoLevel = LiveStreamLevel(GetLayoutWndNum());
     camera.iParseTick = int(win32::GetTickCount64());
     m_mulitPlayWnd->ShowWndErrorTip(index, false, 0, false);
-    RegisterWndHandles(index, true);
+    RegisterWndHandles(index);
     m_previewManger->RefreshDevInfo(index, camera.strDeviceSerial.toStdString(), camera.iChannelNo, true);
     m_previewManger->StartPreView(index, camera, false);
     m_mapPreviewCameraInfo[index] = camera;

@@ -202,8 +202,6 @@ void CMultiPlayWndManger::HighlightWnd(int iwndIndex)
 
 void CMultiPlayWndManger::SlotChangeSelWnd(int iwndIndex, SINGLEMOUSEEVENT type)
 {
-    if (type == MOUSE_LEFT_PRESS || type == MOUSE_RIGHT_PRESS || type == MOUSE_DOUBLE_CLICK)
-        emit SigMousePressing(iwndIndex);
     switch (type) {
     case MOUSE_LEFT_PRESS:
         HighlightWnd(iwndIndex);

@@ -133,9 +133,6 @@ public slots:
     void SlotQualityAction(bool bpress);
 
 signals:
-    // A press, right press or double click on a window, before the grid
-    // acts on it.
-    void SigMousePressing(int iwndIndex);
     void SigChangeSelWnd(int iwndIndex);
     void SigiwndIndexOfHWnd(int iwndIndex, CSinglePlayWnd *wnd);
     void SigClosePlay(int iwndIndex);

@@ -235,7 +235,7 @@ bool CPlayWidget::ButtonShowsDetails() const
 void CPlayWidget::SlotSinglePlayAction(bool rePlay)
 {
     if (rePlay && ButtonShowsDetails()) {
-        ShowPopupTip(CPublicConfig::GetInstance()->GetErrorMessage(m_errorCode), kTipMs);
+        ShowFailureTip(CPublicConfig::GetInstance()->GetErrorMessage(m_errorCode), kTipMs);
         return;
     }
     m_errorPanel->hide();

@@ -26,14 +26,14 @@ bool Start(CProgramLauncher &launcher, QObject *context)
     launcher.SetEarlyEndReport(kStartUpMs, context, [](const QString &started, int exitCode) {
         TressicLog(TRESSIC_WARN, "CVorla", "the download program %s ended within its start-up time (exit code %d)",
                    started.toUtf8().constData(), exitCode);
-        ShowPopupTip(QString::fromUtf8(kStartFailedTip), kTipMs);
+        ShowFailureTip(QString::fromUtf8(kStartFailedTip), kTipMs);
     });
     if (launcher.Start(program, {}, file.absolutePath()))
         return true;
     const bool missing = !file.isFile() || !file.isExecutable();
     TressicLog(TRESSIC_WARN, "CVorla", "the download program %s did not start%s", program.toUtf8().constData(),
                missing ? ": it is missing or cannot run" : "");
-    ShowPopupTip(QString::fromUtf8(missing ? kMissingTip : kStartFailedTip), kTipMs);
+    ShowFailureTip(QString::fromUtf8(missing ? kMissingTip : kStartFailedTip), kTipMs);
     return false;
 }
 

@@ -19,6 +19,8 @@ constexpr int kMinTextWidth = 80;
 constexpr int kRadius = 6;
 // The lines are broken before drawing.
 constexpr int kTextFlags = Qt::AlignLeft | Qt::AlignVCenter;
+// Between tips that stand one below the other.
+constexpr int kStackGap = 8;
 
 QList<CGarrowTip *> &TipList()
 {
@@ -70,16 +72,48 @@ void CGarrowTip::ShowCentredAt(const QPoint &centre)
     const QScreen *screen = QGuiApplication::screenAt(centre);
     if (!screen)
         screen = QGuiApplication::primaryScreen();
-    if (screen) {
-        const int m = GarrowInterface::kScreenMargin;
-        const QRect area = screen->availableGeometry().adjusted(m, m, -m, -m);
-        box.moveLeft(qBound(area.left(), box.left(), qMax(area.left(), area.right() - box.width() + 1)));
-        box.moveTop(qBound(area.top(), box.top(), qMax(area.top(), area.bottom() - box.height() + 1)));
-    }
+    const int m = GarrowInterface::kScreenMargin;
+    const QRect area = screen ? screen->availableGeometry().adjusted(m, m, -m, -m) : QRect();
+    const auto keepOnScreen = [&area](QRect &b) {
+        if (area.isEmpty())
+            return;
+        b.moveLeft(qBound(area.left(), b.left(), qMax(area.left(), area.right() - b.width() + 1)));
+        b.moveTop(qBound(area.top(), b.top(), qMax(area.top(), area.bottom() - b.height() + 1)));
+    };
+    keepOnScreen(box);
+    box = FreePlace(box, area);
     move(box.topLeft());
     show();
     TipHistory::Record(m_kind, m_text, m_milliseconds, geometry(), m_lines);
     m_hideTimer.start(qMax(0, m_milliseconds));
+}
+
+QRect CGarrowTip::FreePlace(const QRect &wanted, const QRect &area) const
+{
+    QList<QRect> taken;
+    for (const CGarrowTip *other : TipList())
+        if (other != this && other->isVisible())
+            taken << other->geometry().adjusted(0, -kStackGap, 0, kStackGap);
+    // Below the tips in the way, else above them; where neither fits the
+    // screen, where it was asked for.
+    for (const int step : {1, -1}) {
+        QRect box = wanted;
+        for (bool moved = true; moved;) {
+            moved = false;
+            for (const QRect &other : taken) {
+                if (!other.intersects(box))
+                    continue;
+                if (step > 0)
+                    box.moveTop(other.bottom() + 1);
+                else
+                    box.moveBottom(other.top() - 1);
+                moved = true;
+            }
+        }
+        if (area.isEmpty() || area.contains(box))
+            return box;
+    }
+    return wanted;
 }
 
 void CGarrowTip::Expire()

@@ -16,7 +16,9 @@ public:
     QStringList Lines() const { return m_lines; }
     int Milliseconds() const { return m_milliseconds; }
 
-    // Shows the tip centred at a global point, kept inside that point's screen.
+    // Shows the tip centred at a global point, kept inside that point's
+    // screen; tips shown there already keep their place and this one stands
+    // below them (above where the screen ends), so none hides another.
     void ShowCentredAt(const QPoint &centre);
 
     // The tips that exist now (shown or about to be).
@@ -28,6 +30,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // The place nearest to `wanted` where no other shown tip stands.
+    QRect FreePlace(const QRect &wanted, const QRect &area) const;
     QColor KindColour() const;
     void PaintIcon(QPainter &painter, const QRect &box) const;
     QRect TextRect() const;

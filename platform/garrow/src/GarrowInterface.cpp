@@ -79,7 +79,9 @@ void GarrowInterface::SetTipWindow(QWidget *window, int raise)
 void GarrowInterface::ShowTip(int kind, const char *text1, const char *text2, const char *message, int milliseconds)
 {
     const QString text = JoinTexts(text1, text2, message);
-    const std::string logged = tressic::MaskSecrets(text.toStdString());
+    // One log line a tip: its line breaks are written as "\n".
+    const std::string logged =
+        tressic::MaskSecrets(QString(text).replace(QLatin1Char('\n'), QLatin1String("\\n")).toStdString());
     TressicLog(TRESSIC_INFO, "Garrow", "ShowTip kind=%d time=%dms text=%s", kind, milliseconds, logged.c_str());
 
     CGarrowHost *host = d->Host();

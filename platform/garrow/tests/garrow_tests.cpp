@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFontDatabase>
+#include <QPainter>
 #include <QScreen>
 #include <QThread>
 #include <QtTest>
@@ -257,6 +258,68 @@ private slots:
         QCOMPARE(shown[0].geometry.center(), QPoint(600, 450));
     }
 
+    // Tips of different interfaces shown together at one place: each stays
+    // whole on screen, the later below the earlier, above it where the
+    // screen ends; a tip that replaces its interface's own is seen as well.
+    void TipsThatComeTogetherAreNotLostBehindEachOther_data()
+    {
+        QTest::addColumn<int>("fromBottom"); // the place's distance from the work area's bottom; -1 centre
+        QTest::newRow("at the centre") << -1;
+        QTest::newRow("at the screen's foot") << 0;
+    }
+    void TipsThatComeTogetherAreNotLostBehindEachOther()
+    {
+        QFETCH(int, fromBottom);
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        const QPoint place = fromBottom < 0 ? area.center() : QPoint(area.center().x(), area.bottom() - fromBottom);
+        TipPtr first = NewTip();
+        TipPtr second = NewTip();
+        TipPtr third = NewTip();
+        for (GarrowInterface *tip : {first.get(), second.get(), third.get()})
+            tip->SetTipPos(place.x(), place.y());
+        first->ShowTip(6, "", "", "开始下载录像", 3000);
+        second->ShowTip(2, "", "", "下载器未响应\n9段录像未交给下载器", 5000);
+        third->ShowTip(2, "", "", "下载器启动失败", 3000);
+        auto shown = garrow_test::VisibleTips();
+        QCOMPARE(int(shown.size()), 3);
+        for (size_t i = 0; i < shown.size(); ++i) {
+            QVERIFY2(area.contains(shown[i].geometry), qPrintable(shown[i].text));
+            for (size_t j = i + 1; j < shown.size(); ++j)
+                QVERIFY2(!shown[i].geometry.intersects(shown[j].geometry),
+                         qPrintable(shown[i].text + " / " + shown[j].text));
+        }
+        const QRect firstPlace = shown[0].geometry;
+        QCOMPARE(firstPlace.center().x(), place.x());
+        if (fromBottom < 0)
+            QVERIFY(shown[1].geometry.top() > firstPlace.bottom());
+        else
+            QVERIFY(shown[1].geometry.bottom() < firstPlace.top());
+
+        // The second interface's next tip replaces its own and is seen too.
+        second->ShowTip(2, "", "", "下载器未响应\n10段录像未交给下载器", 5000);
+        shown = garrow_test::VisibleTips();
+        QCOMPARE(int(shown.size()), 3);
+        bool found = false;
+        for (size_t i = 0; i < shown.size(); ++i) {
+            found |= shown[i].text == QStringLiteral("下载器未响应\n10段录像未交给下载器");
+            QVERIFY(area.contains(shown[i].geometry));
+            for (size_t j = i + 1; j < shown.size(); ++j)
+                QVERIFY(!shown[i].geometry.intersects(shown[j].geometry));
+        }
+        QVERIFY(found);
+        if (fromBottom < 0) {
+            QImage screen(area.size(), QImage::Format_ARGB32);
+            screen.fill(QColor(0x20, 0x20, 0x20));
+            QPainter painter(&screen);
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (w->objectName() == QLatin1String("GarrowTip") && w->isVisible())
+                    painter.drawImage(w->geometry().topLeft() - area.topLeft(), w->grab().toImage());
+            painter.end();
+            const QRect around(firstPlace.topLeft() - area.topLeft() - QPoint(120, 40), QSize(480, 300));
+            SaveShot(screen.copy(around.intersected(screen.rect())), QStringLiteral("garrow_tips_together.png"));
+        }
+    }
+
     void TextsStandAboveTheMessage()
     {
         TipPtr tip = NewTip();
@@ -331,11 +394,12 @@ private slots:
     {
         suite::LogCapture log;
         TipPtr tip = NewTip();
-        tip->ShowTip(2, "", "", "上传失败 {\"accessToken\":\"s3cr3t-value\"}", 4000);
+        tip->ShowTip(2, "", "", "上传失败\n{\"accessToken\":\"s3cr3t-value\"}", 4000);
         log.Stop();
         const std::vector<suite::LogLine> lines = log.Lines();
 
         QCOMPARE(int(lines.size()), 1);
+        QVERIFY2(QString::fromStdString(lines[0].text).contains(QStringLiteral("上传失败\\n{")), lines[0].text.c_str());
         QCOMPARE(lines[0].level, 3);
         const QString text = QString::fromStdString(lines[0].text);
         QVERIFY2(text.contains(QStringLiteral("kind=2")), qPrintable(text));

@@ -215,10 +215,37 @@ void RemoveStaleTemporaries(const std::string &path)
     ::closedir(d);
 }
 
+// Whether a write may follow the link at `path`: as the system follows
+// links in a sticky folder open to all (fs.protected_symlinks, whether it is
+// on or not), and beyond that another account's link (root's aside) only in
+// its own folder that nobody else may write. Any other could have been
+// planted, and the write would add this user's lines to (or create) a file
+// of its choosing.
+bool MayFollowLink(const std::string &path, const struct stat &link, std::string *why)
+{
+    if (link.st_uid == ::geteuid())
+        return true;
+    struct stat folder;
+    if (::stat(DirOf(path).c_str(), &folder) != 0) {
+        *why = path + " is a link in a folder that cannot be examined";
+        return false;
+    }
+    const bool stickyOpenToAll = (folder.st_mode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH);
+    const bool systemFollows = !stickyOpenToAll || folder.st_uid == link.st_uid;
+    const bool onlyItsOwnerCouldPutIt =
+        link.st_uid == 0 || (folder.st_uid == link.st_uid && (folder.st_mode & (S_IWGRP | S_IWOTH)) == 0);
+    if (systemFollows && onlyItsOwnerCouldPutIt)
+        return true;
+    *why = path + " is a link of " + detail::AccountName(link.st_uid) +
+           " in a folder other accounts may write: not followed";
+    return false;
+}
+
 // The file a settings file's name leads to: links are followed (a relative
 // target from the link's folder), so that a write replaces the file the link
-// names and the link stays. False for a loop or an endless chain.
-bool ResolveLinks(const std::string &fileName, std::string *target)
+// names and the link stays. False with the reason for a loop, an endless
+// chain or a link that may not be followed.
+bool ResolveLinks(const std::string &fileName, std::string *target, std::string *why)
 {
     constexpr int kMaxLinks = 40; // as the kernel follows
     std::string path = fileName;
@@ -228,13 +255,16 @@ bool ResolveLinks(const std::string &fileName, std::string *target)
             *target = path;
             return true;
         }
+        if (!MayFollowLink(path, st, why))
+            return false;
         char buf[PATH_MAX];
         const ssize_t n = ::readlink(path.c_str(), buf, sizeof(buf));
         if (n <= 0 || static_cast<size_t>(n) >= sizeof(buf))
-            return false;
+            break;
         std::string next(buf, static_cast<size_t>(n));
         path = next.front() == '/' ? next : DirOf(path) + "/" + next;
     }
+    *why = "is a loop or an endless chain of links";
     return false;
 }
 
@@ -242,10 +272,12 @@ bool WriteFileAtomically(const std::string &path, const std::string &content, in
 {
     std::string tmp = path + ".tmp" + std::to_string(::getpid()) + "_" +
                       std::to_string(std::hash<std::thread::id>()(std::this_thread::get_id()) % 1000000);
-    mode_t mode = 0666;
     struct stat st;
-    bool existed = ::stat(path.c_str(), &st) == 0;
-    suite::UniqueFd fd(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+    const bool existed = ::stat(path.c_str(), &st) == 0;
+    // In place of a file, made for its owner alone and widened to that
+    // file's mode: nobody the file is closed to may open its next content.
+    suite::UniqueFd fd(
+        ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, existed ? 0600 : 0666));
     if (!fd.IsValid())
         return false;
     if (existed)
@@ -474,8 +506,16 @@ bool WritePrivateProfileString(const char *app, const char *key, const char *val
     }
     // A link stays a link: the file it names is locked and replaced.
     std::string target;
-    if (!ResolveLinks(fileName, &target)) {
-        LogWriteRefusalOnce(fileName, "is a loop or an endless chain of links");
+    std::string why;
+    if (!ResolveLinks(fileName, &target, &why)) {
+        LogWriteRefusalOnce(fileName, why);
+        return false;
+    }
+    // Judged before the lock is touched: a read-only spell must leave the
+    // lock as its writers need it.
+    if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT) {
+        const int error = errno;
+        LogWriteRefusalOnce(target, std::string("may not be written by this account: ") + std::strerror(error));
         return false;
     }
     const suite::UniqueFd dirFd(::open(DirOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -496,7 +536,6 @@ bool WritePrivateProfileString(const char *app, const char *key, const char *val
     }
     RemoveStaleTemporaries(target);
     std::string content;
-    std::string why;
     const SettingsFileRead read = ReadSettingsFile(target, kMaxProfileFileBytes, &content, &why);
     if (read == SettingsFileRead::Failed || read == SettingsFileRead::Refused) {
         // Writing back what could be read would lose the rest of the file,
@@ -518,7 +557,8 @@ bool WritePrivateProfileString(const char *app, const char *key, const char *val
 std::string ProfileWriteLockPath(const std::string &fileName)
 {
     std::string target;
-    return ResolveLinks(fileName, &target) ? detail::LockPathOf(target) : std::string();
+    std::string why;
+    return ResolveLinks(fileName, &target, &why) ? detail::LockPathOf(target) : std::string();
 }
 
 SettingsFileRead ReadSettingsFile(const std::string &path, size_t maxBytes, std::string *content, std::string *why)

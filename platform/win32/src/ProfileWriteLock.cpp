@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <system_error>
@@ -38,57 +39,127 @@ void (*g_heldHook)() = nullptr;
 
 // Who may write the file may open its lock, nobody else: read permission
 // only where write permission is, since a read lock taken through a
-// descriptor opened for reading would stall the writers as well.
+// descriptor opened for reading would stall the writers as well. Its owner
+// keeps both whatever the file's mode: a lock its owner cannot open would
+// refuse every later write, also once the file may be written again.
 mode_t LockModeFor(mode_t fileMode)
 {
-    mode_t mode = 0;
-    for (int shift : {6, 3, 0})
+    mode_t mode = 0600;
+    for (int shift : {3, 0})
         if ((fileMode >> shift) & 02)
             mode |= static_cast<mode_t>(06) << shift;
     return mode;
 }
 
-// The lock file, made with the settings file's permissions (and group) when
-// missing; invalid with the reason in *why when it cannot be opened for
-// writing or is no regular file.
+std::string StatusField(const std::string &status, const char *name)
+{
+    const std::string key = std::string("\n") + name + ":";
+    const size_t at = ("\n" + status).find(key);
+    if (at == std::string::npos)
+        return std::string();
+    size_t from = at + key.size() - 1;
+    while (from < status.size() && (status[from] == ' ' || status[from] == '\t'))
+        ++from;
+    return status.substr(from, status.find('\n', from) - from);
+}
+
+// The mode a settings file made now gets: 0666 less the umask, read without
+// changing it (other threads may be making files).
+mode_t NewFileMode()
+{
+    const std::string umask = StatusField(ReadSmallFile("/proc/self/status"), "Umask");
+    char *end = nullptr;
+    const unsigned long mask = std::strtoul(umask.c_str(), &end, 8);
+    // Unknown: as narrow as it gets.
+    return umask.empty() || *end != '\0' ? 0600 : static_cast<mode_t>(0666 & ~mask);
+}
+
+// "its lock file <path>", with its owner where that is another account: a
+// lock only its owner (or root, in a sticky folder) can remove is what the
+// user must be told of.
+std::string LockNamed(const std::string &path, uid_t owner)
+{
+    std::string named = "its lock file " + path;
+    if (owner != ::geteuid())
+        named += " (owned by " + AccountName(owner) + ")";
+    return named;
+}
+
+std::string LockNamed(const std::string &path)
+{
+    struct stat st;
+    return LockNamed(path, ::lstat(path.c_str(), &st) == 0 ? st.st_uid : ::geteuid());
+}
+
+// A lock of this user's that its owner may no longer open (left at mode
+// 0000 by an earlier version for a read-only settings file) gets the
+// owner's read and write back; true when it did. Judged on what the name
+// holds, never through a link.
+bool MendOwnersBits(const std::string &path)
+{
+    const suite::UniqueFd fd(::open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    struct stat st;
+    if (!fd.IsValid() || ::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
+        (st.st_mode & 0600) == 0600)
+        return false;
+    const std::string self = "/proc/self/fd/" + std::to_string(fd.Get());
+    return ::chmod(self.c_str(), (st.st_mode & 07777) | 0600) == 0;
+}
+
+// A lock file this writer made: nobody else may open it before it has its
+// final mode, so it is made for its owner alone, given the settings file's
+// group, and only then widened to the mode that file's writers need.
+void SetUpMadeLock(int fd, const std::string &target)
+{
+    struct stat fileStat;
+    const bool hasFile = ::stat(target.c_str(), &fileStat) == 0;
+    struct stat lockStat;
+    if (hasFile && ::fstat(fd, &lockStat) == 0 && fileStat.st_gid != lockStat.st_gid &&
+        ::fchown(fd, static_cast<uid_t>(-1), fileStat.st_gid) != 0) {
+        // Not a member of that group: the file's other writers of it are
+        // refused with a line in their log.
+    }
+    ::fchmod(fd, LockModeFor(hasFile ? fileStat.st_mode : NewFileMode()));
+}
+
+// The lock file, made when missing; invalid with the reason in *why when it
+// cannot be opened for writing or is no regular file. A lock of this user
+// follows the settings file's mode.
 suite::UniqueFd OpenLockFile(const std::string &target, std::string *why)
 {
     const std::string path = LockPathOf(target);
     for (int attempt = 0; attempt < 3; ++attempt) {
-        bool made = false;
         suite::UniqueFd fd(::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
         if (!fd.IsValid() && errno == ENOENT) {
-            fd.Reset(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666));
+            fd.Reset(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600));
             if (!fd.IsValid() && errno == EEXIST)
                 continue;
-            made = fd.IsValid();
+            if (fd.IsValid()) {
+                SetUpMadeLock(fd.Get(), target);
+                return fd;
+            }
         }
+        if (!fd.IsValid() && errno == EACCES && MendOwnersBits(path))
+            continue;
         if (!fd.IsValid()) {
-            *why = std::string("its lock file cannot be opened for writing: ") + std::strerror(errno);
+            const int error = errno;
+            *why = LockNamed(path) + " cannot be opened for writing: " + std::strerror(error);
             return suite::UniqueFd();
         }
         struct stat lockStat;
         if (::fstat(fd.Get(), &lockStat) != 0 || !S_ISREG(lockStat.st_mode)) {
-            *why = "its lock file is not a regular file";
+            *why = LockNamed(path) + " is not a regular file";
             return suite::UniqueFd();
         }
-        if (lockStat.st_uid == ::geteuid()) {
-            // A new file got the umask's mode, which the settings file shares
-            // when it is made too.
-            struct stat fileStat;
-            const bool hasFile = ::stat(target.c_str(), &fileStat) == 0;
-            const mode_t wanted = LockModeFor(hasFile ? fileStat.st_mode : lockStat.st_mode);
-            if (made && hasFile && fileStat.st_gid != lockStat.st_gid &&
-                ::fchown(fd.Get(), static_cast<uid_t>(-1), fileStat.st_gid) != 0) {
-                // Not a member of that group: the file's other writers of it
-                // are refused with a line in their log.
-            }
+        struct stat fileStat;
+        if (lockStat.st_uid == ::geteuid() && ::stat(target.c_str(), &fileStat) == 0) {
+            const mode_t wanted = LockModeFor(fileStat.st_mode);
             if ((lockStat.st_mode & 07777) != wanted)
                 ::fchmod(fd.Get(), wanted);
         }
         return fd;
     }
-    *why = "its lock file keeps being replaced";
+    *why = LockNamed(path) + " keeps being replaced";
     return suite::UniqueFd();
 }
 
@@ -113,44 +184,44 @@ void PutHolder(int fd, long pid, long tid)
         return;
 }
 
-std::string StatusField(const std::string &status, const char *name)
+// A record only this user can have written: in a lock file another account
+// owns or may write, anyone could name a running process of this user in
+// it and so make every write wait for the longer bounds.
+bool RecordBelieved(int fd)
 {
-    const std::string key = std::string("\n") + name + ":";
-    const size_t at = ("\n" + status).find(key);
-    if (at == std::string::npos)
-        return std::string();
-    size_t from = at + key.size() - 1;
-    while (from < status.size() && (status[from] == ' ' || status[from] == '\t'))
-        ++from;
-    return status.substr(from, status.find('\n', from) - from);
+    struct stat st;
+    return ::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && (st.st_mode & 022) == 0;
 }
 
-// True when the holder named in the lock file is a thread of a process of
-// this user that runs or waits for the disk: not stopped, ended or unknown,
-// and not another account's.
-bool HolderGetsOn(int fd)
+// The holder's record ("<pid> <tid>") when it names a thread of a process of
+// this user that runs, sleeps or waits for the disk, and can be believed;
+// empty when the holder is stopped, ended, unknown, another account's, or
+// its record cannot be believed.
+std::string HolderGettingOn(int fd)
 {
     char record[kHolderRecordBytes + 1] = {};
-    if (::pread(fd, record, kHolderRecordBytes, 0) <= 0)
-        return false;
+    if (!RecordBelieved(fd) || ::pread(fd, record, kHolderRecordBytes, 0) <= 0)
+        return std::string();
     char *end = nullptr;
     const long pid = std::strtol(record, &end, 10);
     const long tid = std::strtol(end, nullptr, 10);
     if (pid <= 0 || tid <= 0)
-        return false;
+        return std::string();
     const std::string status =
         ReadSmallFile("/proc/" + std::to_string(pid) + "/task/" + std::to_string(tid) + "/status");
     if (status.empty())
-        return false;
+        return std::string();
     // "Uid:" gives real, effective, saved and file-system ids.
     const std::string uids = StatusField(status, "Uid");
     const char *p = uids.c_str();
     std::strtol(p, &end, 10);
     const long effective = std::strtol(end, &end, 10);
     if (end == uids.c_str() || effective != static_cast<long>(::geteuid()))
-        return false;
+        return std::string();
     const std::string state = StatusField(status, "State");
-    return !state.empty() && std::strchr("RSD", state[0]) != nullptr;
+    if (state.empty() || std::strchr("RSD", state[0]) == nullptr)
+        return std::string();
+    return std::to_string(pid) + " " + std::to_string(tid);
 }
 
 // Waits that gave up while their worker still waits for the kernel: each
@@ -192,6 +263,16 @@ std::string LockPathOf(const std::string &target)
     return target + ".lock";
 }
 
+std::string AccountName(uid_t uid)
+{
+    struct passwd entry;
+    struct passwd *found = nullptr;
+    char buf[1024];
+    if (::getpwuid_r(uid, &entry, buf, sizeof(buf), &found) == 0 && found && found->pw_name && *found->pw_name)
+        return found->pw_name;
+    return "uid " + std::to_string(uid);
+}
+
 ProfileWriteLock::ProfileWriteLock(const std::string &target)
 {
     suite::UniqueFd fd = OpenLockFile(target, &m_why);
@@ -202,9 +283,9 @@ ProfileWriteLock::ProfileWriteLock(const std::string &target)
         m_fd = std::move(fd);
         m_state = Held;
     } else if (error == EAGAIN || error == EACCES) {
-        Wait(std::move(fd));
+        Wait(std::move(fd), LockPathOf(target));
     } else {
-        m_why = std::string("its lock file cannot be locked: ") + std::strerror(error);
+        m_why = LockNamed(LockPathOf(target)) + " cannot be locked: " + std::strerror(error);
     }
     if (m_state != Held)
         return;
@@ -219,13 +300,15 @@ ProfileWriteLock::~ProfileWriteLock()
         PutHolder(m_fd.Get(), 0, 0);
 }
 
-void ProfileWriteLock::Wait(suite::UniqueFd fd)
+void ProfileWriteLock::Wait(suite::UniqueFd fd, const std::string &path)
 {
     m_state = Busy;
     if (g_abandonedWaits.load() >= kMaxAbandonedWaits) {
-        m_why = "its other waits still hang on a stopped writer";
+        m_why = "its other waits still hang on a stopped or hung writer of " + LockNamed(path);
         return;
     }
+    struct stat lockStat;
+    const uid_t owner = ::fstat(fd.Get(), &lockStat) == 0 ? lockStat.st_uid : ::geteuid();
     const int raw = fd.Get();
     auto wait = std::make_shared<LockWait>();
     wait->fd = std::move(fd);
@@ -238,29 +321,44 @@ void ProfileWriteLock::Wait(suite::UniqueFd fd)
     const auto start = Clock::now();
     const auto longest = start + std::chrono::milliseconds(kProfileBusyWaitMs);
     const auto stalledBound = std::chrono::milliseconds(kProfileLockWaitMs);
+    const auto hungBound = std::chrono::milliseconds(kProfileHungWriterMs);
+    std::string holder; // the last one seen getting on
+    Clock::time_point holderSince = start;
     std::optional<Clock::time_point> stalledSince;
     std::unique_lock<std::mutex> lock(wait->mutex);
     while (!wait->finished) {
         const auto now = Clock::now();
-        if (HolderGetsOn(raw))
+        const std::string gettingOn = HolderGettingOn(raw);
+        if (!gettingOn.empty()) {
             stalledSince.reset();
-        else if (!stalledSince)
+            if (gettingOn != holder) {
+                holder = gettingOn;
+                holderSince = now;
+            }
+        } else if (!stalledSince) {
             stalledSince = now;
-        const auto until = stalledSince ? std::min(longest, *stalledSince + stalledBound) : longest;
+        }
+        // A writer that gets on still ends within a write's time: one that
+        // holds the lock far longer hangs (a deadlocked program), whatever
+        // its state says.
+        const auto until = std::min(longest, stalledSince ? *stalledSince + stalledBound : holderSince + hungBound);
         if (now >= until) {
             wait->abandoned = true;
             ++g_abandonedWaits;
             const long ms =
                 static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(now - start).count());
-            m_why = std::string("another writer kept it locked for ") + std::to_string(ms) + " ms" +
-                    (stalledSince ? " (stopped, gone or another account's)" : "");
+            const char *judged = stalledSince                     ? " (stopped, gone, or not known to be this user's)"
+                                 : now >= holderSince + hungBound ? " (hung: held far longer than a write takes)"
+                                                                  : "";
+            m_why =
+                "another writer kept " + LockNamed(path, owner) + " locked for " + std::to_string(ms) + " ms" + judged;
             return;
         }
         wait->done.wait_until(lock, std::min(until, now + kJudgeEvery), [&] { return wait->finished; });
     }
     if (wait->error != 0) {
         m_state = NoLock;
-        m_why = std::string("its lock file cannot be locked: ") + std::strerror(wait->error);
+        m_why = LockNamed(path, owner) + " cannot be locked: " + std::strerror(wait->error);
         return;
     }
     m_state = Held;

@@ -1,16 +1,17 @@
 // The lock between all writers of one settings file, whatever program or
 // account they run as: a write lock (bound to the open file, so threads and
 // processes alike) on "<file>.lock" beside the file, a file that only those
-// who may write the settings file can open. Held from construction until
-// destruction. The holder writes its process and thread into the lock file,
-// so that a waiter can tell a writer that is getting on with its write from
-// one that stopped. One at a time per process: the profile writer holds its
+// who may write the settings file can open, from the moment it is made.
+// Held from construction until destruction. The holder writes its process
+// and thread into the lock file, so that a waiter can tell a writer that is
+// getting on with its write from one that stopped or hangs. One at a time per process: the profile writer holds its
 // own mutex around it.
 #pragma once
 
 #include "suite/UniqueFd.h"
 
 #include <string>
+#include <sys/types.h>
 
 namespace win32 {
 namespace detail {
@@ -23,21 +24,23 @@ public:
         NoLock, // no lock can be had here: the write must not go on
     };
 
-    // Waits for another writer up to kProfileBusyWaitMs while it is a
-    // process of this user that runs, and up to kProfileLockWaitMs once it is
-    // stopped, gone, unknown or another account's (which could keep the lock
-    // for ever).
+    // Waits for other writers up to kProfileBusyWaitMs while each is a
+    // process of this user that runs, each for at most kProfileHungWriterMs,
+    // and up to kProfileLockWaitMs once the holder is stopped, gone, unknown,
+    // another account's (which could keep the lock for ever) or named in a
+    // lock file others may write.
     explicit ProfileWriteLock(const std::string &target);
     ~ProfileWriteLock();
     ProfileWriteLock(const ProfileWriteLock &) = delete;
     ProfileWriteLock &operator=(const ProfileWriteLock &) = delete;
 
     State GetState() const { return m_state; }
-    // Why it is not Held, for the log.
+    // Why it is not Held, for the log and the user: names the lock file, and
+    // its owner where that is another account.
     const std::string &Why() const { return m_why; }
 
 private:
-    void Wait(suite::UniqueFd fd);
+    void Wait(suite::UniqueFd fd, const std::string &path);
 
     suite::UniqueFd m_fd; // closing it unlocks
     State m_state = NoLock;
@@ -46,6 +49,8 @@ private:
 
 // "<target>.lock".
 std::string LockPathOf(const std::string &target);
+// The account's name, "uid <n>" where it has none here.
+std::string AccountName(uid_t uid);
 
 } // namespace detail
 } // namespace win32

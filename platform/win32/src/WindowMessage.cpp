@@ -8,6 +8,7 @@
 #include "mossen/UnixSocket.h"
 #include "tressic/Tressic.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <fcntl.h>
@@ -119,30 +120,50 @@ bool IsReceiverThere(const std::string &title, DWORD *error)
     return ReachReceiver(title, std::chrono::milliseconds(0), &probe, error) != Reach::Failed;
 }
 
-// Waits until the socket is ready for `events`; false after the deadline.
-bool WaitReady(int fd, short events, Clock::time_point deadline)
+// How often a send given a SendCancel looks at it while it waits.
+constexpr std::chrono::milliseconds kCancelLook(10);
+
+bool Cancelled(const SendCancel *cancel)
+{
+    return cancel && cancel->IsCancelled();
+}
+
+// The wait of one step ends no later than the deadline, and no later than
+// the next look at the cancel when there is one.
+std::chrono::milliseconds StepLeft(Clock::time_point deadline, const SendCancel *cancel)
+{
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    return cancel ? std::min(left, kCancelLook) : left;
+}
+
+enum class IoResult { Done, TimedOut, Broken, Cancelled };
+
+// Waits until the socket is ready for `events`: Done, or TimedOut after the
+// deadline, or Cancelled.
+IoResult WaitReady(int fd, short events, Clock::time_point deadline, const SendCancel *cancel)
 {
     for (;;) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left < 0)
-            return false;
+        if (Cancelled(cancel))
+            return IoResult::Cancelled;
+        if (Clock::now() > deadline)
+            return IoResult::TimedOut;
+        const int64_t step = std::max<int64_t>(0, StepLeft(deadline, cancel).count());
         pollfd p{fd, events, 0};
-        int rc = poll(&p, 1, static_cast<int>(std::min<int64_t>(left, 1 << 30)));
+        int rc = poll(&p, 1, static_cast<int>(std::min<int64_t>(step, 1 << 30)));
         if (rc > 0)
-            return true;
+            return IoResult::Done;
         if (rc < 0 && errno != EINTR)
-            return true; // let the following read or write report it
+            return IoResult::Done; // let the following read or write report it
     }
 }
 
-enum class IoResult { Done, TimedOut, Broken };
-
-IoResult WriteAll(int fd, const std::string &bytes, Clock::time_point deadline)
+IoResult WriteAll(int fd, const std::string &bytes, Clock::time_point deadline, const SendCancel *cancel)
 {
     size_t done = 0;
     while (done < bytes.size()) {
-        if (!WaitReady(fd, POLLOUT, deadline))
-            return IoResult::TimedOut;
+        const IoResult ready = WaitReady(fd, POLLOUT, deadline, cancel);
+        if (ready != IoResult::Done)
+            return ready;
         ssize_t n = send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n < 0 && (errno == EINTR || errno == EAGAIN))
             continue;
@@ -153,13 +174,14 @@ IoResult WriteAll(int fd, const std::string &bytes, Clock::time_point deadline)
     return IoResult::Done;
 }
 
-IoResult ReadExactly(int fd, size_t size, std::string *out, Clock::time_point deadline)
+IoResult ReadExactly(int fd, size_t size, std::string *out, Clock::time_point deadline, const SendCancel *cancel)
 {
     out->clear();
     char buffer[64];
     while (out->size() < size) {
-        if (!WaitReady(fd, POLLIN, deadline))
-            return IoResult::TimedOut;
+        const IoResult ready = WaitReady(fd, POLLIN, deadline, cancel);
+        if (ready != IoResult::Done)
+            return ready;
         ssize_t n = recv(fd, buffer, std::min(sizeof buffer, size - out->size()), MSG_DONTWAIT);
         if (n < 0 && (errno == EINTR || errno == EAGAIN))
             continue;
@@ -170,9 +192,26 @@ IoResult ReadExactly(int fd, size_t size, std::string *out, Clock::time_point de
     return IoResult::Done;
 }
 
+// Connects within the deadline; with a cancel, in short steps that look at
+// it in between (a receiver whose queue is full cannot be waited on).
+Reach ReachReceiverBy(const std::string &title, Clock::time_point deadline, const SendCancel *cancel, UniqueFd *fd,
+                      DWORD *error)
+{
+    for (;;) {
+        if (Cancelled(cancel)) {
+            *error = ERROR_CANCELLED;
+            return Reach::Failed;
+        }
+        const Reach reach =
+            ReachReceiver(title, std::max(std::chrono::milliseconds(0), StepLeft(deadline, cancel)), fd, error);
+        if (reach != Reach::Busy || !cancel || Clock::now() >= deadline)
+            return reach;
+    }
+}
+
 // One WM_COPYDATA round trip; false with the last error set on failure.
 bool SendCopyData(HWND window, UINT message, WPARAM wParam, LPARAM lParam, std::chrono::milliseconds bound,
-                  int64_t *result)
+                  int64_t *result, const SendCancel *cancel = nullptr)
 {
     const auto *data = reinterpret_cast<const COPYDATASTRUCT *>(lParam);
     if (message != WM_COPYDATA || !data || data->cbData > kWindowMessageMaxPayload ||
@@ -190,7 +229,7 @@ bool SendCopyData(HWND window, UINT message, WPARAM wParam, LPARAM lParam, std::
     UniqueFd fd;
     // The connect counts against the bound: a receiver that takes no
     // connections costs the bound, never more.
-    const Reach reach = ReachReceiver(title, bound, &fd, &error);
+    const Reach reach = ReachReceiverBy(title, deadline, cancel, &fd, &error);
     if (reach == Reach::Busy)
         TressicLog(TRESSIC_WARN, "win32", "window messages: the receiver took no connection within %lld ms",
                    static_cast<long long>(bound.count()));
@@ -205,9 +244,16 @@ bool SendCopyData(HWND window, UINT message, WPARAM wParam, LPARAM lParam, std::
     const auto *bytes = static_cast<const uint8_t *>(data->lpData);
     request.payload.assign(bytes, bytes + data->cbData);
     std::string reply;
-    IoResult io = WriteAll(fd.Get(), EncodeWindowMessageRequest(request), deadline);
+    IoResult io = WriteAll(fd.Get(), EncodeWindowMessageRequest(request), deadline, cancel);
     if (io == IoResult::Done)
-        io = ReadExactly(fd.Get(), kWindowMessageReplySize, &reply, deadline);
+        io = ReadExactly(fd.Get(), kWindowMessageReplySize, &reply, deadline, cancel);
+    if (io == IoResult::Cancelled) {
+        // Closing the connection unanswered: a receiver that has not read
+        // the message yet drops it.
+        TressicLog(TRESSIC_WARN, "win32", "window messages: a send was cancelled before the reply");
+        SetLastError(ERROR_CANCELLED);
+        return false;
+    }
     if (io == IoResult::TimedOut) {
         TressicLog(TRESSIC_WARN, "win32", "window messages: no reply within %lld ms",
                    static_cast<long long>(bound.count()));
@@ -267,10 +313,10 @@ LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 }
 
 LRESULT SendMessageTimeoutW(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT /*flags*/, UINT timeoutMs,
-                            PDWORD_PTR result)
+                            PDWORD_PTR result, const SendCancel *cancel)
 {
     int64_t answer = 0;
-    if (!SendCopyData(window, message, wParam, lParam, std::chrono::milliseconds(timeoutMs), &answer))
+    if (!SendCopyData(window, message, wParam, lParam, std::chrono::milliseconds(timeoutMs), &answer, cancel))
         return 0;
     if (result)
         *result = static_cast<DWORD_PTR>(answer);

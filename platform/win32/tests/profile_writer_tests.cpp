@@ -2,6 +2,7 @@
 // told "written" is lost, a writer that gets on is waited for, a stopped one
 // or another account's only for the short bound, and a link stays a link.
 #include "ProfileFixture.h"
+#include "ProfileWriters.h"
 #include "win32/Profile.h"
 #include "suite/testing/ChildWait.h"
 #include "suite/testing/LogCapture.h"
@@ -28,141 +29,9 @@
 
 namespace fs = std::filesystem;
 using namespace win32;
-using profiletest::ProfileFile;
+using namespace profiletest;
 
 namespace {
-
-constexpr uid_t kThisUser = static_cast<uid_t>(-1);
-// An account of nobody's, for the rows that need a second one (as root).
-constexpr uid_t kOtherUser = 65534;
-// How much later than its bound a waiter may give up on a machine at load
-// 60 to 90 on 8 cores (its wake-ups and the write itself come late).
-constexpr long kLoadMarginMs = 1000;
-// How long a slow writer holds the lock: past the short bound and its margin.
-constexpr long kSlowHoldMs = kProfileLockWaitMs + kLoadMarginMs + 1000;
-
-// The child's own folder and account: the file is reached by a name relative
-// to the folder, so an account that may not walk the path to it still can.
-bool EnterAs(const fs::path &dir, uid_t uid)
-{
-    if (::chdir(dir.c_str()) != 0)
-        return false;
-    return uid == kThisUser ||
-           (::setgroups(0, nullptr) == 0 && ::setresgid(uid, uid, uid) == 0 && ::setresuid(uid, uid, uid) == 0);
-}
-
-char StateOf(pid_t pid)
-{
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const size_t close = stat.rfind(')');
-    return close == std::string::npos || close + 2 >= stat.size() ? '?' : stat[close + 2];
-}
-
-// What a holding writer does while it holds the lock.
-enum class WhileHeld { Stop, HoldAWhile, HoldOn };
-int g_heldPipe = -1;
-WhileHeld g_whileHeld = WhileHeld::HoldOn;
-
-void OnLockHeld()
-{
-    const char held = 'h';
-    if (::write(g_heldPipe, &held, 1) != 1)
-        ::_exit(6);
-    switch (g_whileHeld) {
-    case WhileHeld::Stop:
-        ::raise(SIGSTOP);
-        break;
-    case WhileHeld::HoldAWhile:
-        std::this_thread::sleep_for(std::chrono::milliseconds(kSlowHoldMs));
-        break;
-    case WhileHeld::HoldOn:
-        for (;;)
-            ::pause();
-    }
-}
-
-// A writer process of "[Holder] k" that stops, or holds on, once it holds
-// the lock; killed when destroyed.
-class HoldingWriter {
-public:
-    HoldingWriter(const fs::path &dir, WhileHeld what, uid_t uid = kThisUser)
-    {
-        int fds[2];
-        if (::pipe(fds) != 0)
-            return;
-        m_pid = ::fork();
-        if (m_pid == 0) {
-            ::close(fds[0]);
-            if (!EnterAs(dir, uid))
-                ::_exit(3);
-            g_heldPipe = fds[1];
-            g_whileHeld = what;
-            SetProfileLockHeldHookForTest(OnLockHeld);
-            ::_exit(WritePrivateProfileString("Holder", "k", "v", "Vorla.ini") ? 0 : 1);
-        }
-        ::close(fds[1]);
-        pollfd ready{fds[0], POLLIN, 0};
-        char c = 0;
-        m_held = m_pid > 0 && ::poll(&ready, 1, 10000) == 1 && ::read(fds[0], &c, 1) == 1;
-        ::close(fds[0]);
-        if (m_held && what == WhileHeld::Stop)
-            m_held = suite::SpinUntil([&] { return StateOf(m_pid) == 'T'; });
-    }
-    ~HoldingWriter()
-    {
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGKILL);
-            ::waitpid(m_pid, nullptr, 0);
-        }
-    }
-    HoldingWriter(const HoldingWriter &) = delete;
-    HoldingWriter &operator=(const HoldingWriter &) = delete;
-    bool Held() const { return m_held; }
-    // Waits for a writer that goes on; true when its write was told written.
-    bool Written()
-    {
-        int status = 0;
-        const bool ended = suite::WaitForChild(m_pid, &status);
-        m_pid = -1;
-        return ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    }
-
-private:
-    pid_t m_pid = -1;
-    bool m_held = false;
-};
-
-struct TimedWrite {
-    bool written = false;
-    long ms = -1;         // how long the caller was held
-    bool saidWhy = false; // a warning named the file
-};
-
-// One write of [Path] RecordPath, in a child of its own (a lock that never
-// comes must not hold the test), timed as its caller meets it.
-TimedWrite WriteInChild(const std::string &file)
-{
-    const std::string out = suite::RunInChild(
-        [&] {
-            suite::LogCapture warnings(suite::LogCapture::AtLevel(TRESSIC_WARN));
-            const auto start = std::chrono::steady_clock::now();
-            const bool ok = WritePrivateProfileString("Path", "RecordPath", "/new", file.c_str());
-            const auto held = std::chrono::steady_clock::now() - start;
-            warnings.Stop();
-            return std::string(ok ? "written " : "refused ") +
-                   std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(held).count()) +
-                   (warnings.Contains(file) ? " said" : " silent");
-        },
-        60000);
-    std::istringstream in(out);
-    std::string written, said;
-    TimedWrite seen;
-    in >> written >> seen.ms >> said;
-    seen.written = written == "written";
-    seen.saidWhy = said == "said";
-    return seen;
-}
 
 // The shortest time a write was held, of a few, each told written (-1 when
 // one was refused): a lock that stalls writes holds every one of them, a busy
@@ -252,7 +121,8 @@ private:
 
 // Two writers of kCount keys each at once: every write told written is in
 // the file; none is refused unless `mayRefuse` (a writer that waits for
-// another account's gives up after the short bound).
+// another account's gives up after the short bound), and even then each
+// gets most of its writes through.
 void ExpectBothLoseNothing(const fs::path &dir, const WriterSide &a, const WriterSide &b, bool mayRefuse = false)
 {
     constexpr int kCount = 100;
@@ -264,9 +134,9 @@ void ExpectBothLoseNothing(const fs::path &dir, const WriterSide &a, const Write
         SCOPED_TRACE(groups[w]);
         ASSERT_EQ(told[w].size(), size_t(kCount)) << "the writer did not end well";
         const long refused = std::count(told[w].begin(), told[w].end(), '0');
-        if (!mayRefuse) {
-            EXPECT_EQ(refused, 0) << "writes refused";
-        }
+        // A refusal needs the other writer to keep the lock for the whole
+        // short bound, which a write of a few milliseconds seldom does.
+        EXPECT_GE(kCount - refused, mayRefuse ? kCount / 2 : kCount) << "writes refused";
         int lost = 0;
         for (int i = 0; i < kCount; ++i)
             lost += told[w][size_t(i)] == '1' && !HasProfileKey(file, groups[w], "k" + std::to_string(i));
@@ -339,22 +209,36 @@ TEST_F(ProfileFile, WritersOfTwoAccountsLoseNothing)
 }
 
 // A writer of this user that stopped while it held the lock (a stopped
-// program) holds a write for the short bound only, and the refusal is said.
-TEST_F(ProfileFile, WriteGivesUpOnAStoppedWriter)
+// program) holds a write for the short bound only; one that holds on far
+// longer than a write takes (a deadlocked program, sleeping as the healthy
+// do) for the hung bound only. The refusal is said, and the next write
+// after the holder goes goes through.
+TEST_F(ProfileFile, WriteGivesUpOnAStoppedOrHungWriter)
 {
-    put("[Path]\r\nRecordPath=/old\r\n");
-    {
-        const HoldingWriter holder(m_dir, WhileHeld::Stop);
-        ASSERT_TRUE(holder.Held());
-        const TimedWrite seen = WriteInChild(m_file);
-        EXPECT_FALSE(seen.written);
-        EXPECT_TRUE(seen.saidWhy);
-        EXPECT_GE(seen.ms, 0);
-        EXPECT_LE(seen.ms, kProfileLockWaitMs + kLoadMarginMs) << "held that long by a stopped writer";
-        EXPECT_EQ(read("Path", "RecordPath"), "/old");
+    struct Row {
+        const char *name;
+        WhileHeld what;
+        long boundMs;
+    } rows[] = {
+        {"stopped", WhileHeld::Stop, kShortBoundMs},
+        {"hung", WhileHeld::HoldOn, kHungBoundMs},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        put("[Path]\r\nRecordPath=/old\r\n");
+        {
+            const HoldingWriter holder(m_dir, row.what);
+            ASSERT_TRUE(holder.Held());
+            const TimedWrite seen = WriteInChild(m_file);
+            EXPECT_FALSE(seen.written);
+            EXPECT_TRUE(seen.saidWhy);
+            EXPECT_GE(seen.ms, 0);
+            EXPECT_LE(seen.ms, row.boundMs + kLatenessMs) << "held that long by a " << row.name << " writer";
+            EXPECT_EQ(read("Path", "RecordPath"), "/old");
+        }
+        EXPECT_TRUE(WritePrivateProfileString("Path", "RecordPath", "/new", m_file.c_str()));
+        EXPECT_EQ(read("Path", "RecordPath"), "/new");
     }
-    EXPECT_TRUE(WritePrivateProfileString("Path", "RecordPath", "/new", m_file.c_str()));
-    EXPECT_EQ(read("Path", "RecordPath"), "/new");
 }
 
 // A writer of this user that gets on, however slowly (a busy machine, a slow
@@ -385,7 +269,7 @@ TEST_F(ProfileFile, WriteGivesUpOnAnotherAccountsWriter)
     const TimedWrite seen = WriteInChild(m_file);
     EXPECT_FALSE(seen.written);
     EXPECT_TRUE(seen.saidWhy);
-    EXPECT_LE(seen.ms, kProfileLockWaitMs + kLoadMarginMs) << "held that long by another account";
+    EXPECT_LE(seen.ms, kShortBoundMs + kLatenessMs) << "held that long by another account";
     EXPECT_EQ(read("Path", "RecordPath"), "/old");
 }
 
@@ -393,50 +277,18 @@ namespace {
 
 // A process holding an exclusive flock on `path` (as `uid` when not
 // kThisUser) until destroyed.
-class FlockHolder {
+class FlockHolder : public LockHoldingProcess {
 public:
     FlockHolder(const std::string &path, int openFlags, uid_t uid)
-    {
-        int ready[2];
-        if (::pipe(ready) != 0)
-            return;
-        m_pid = ::fork();
-        if (m_pid == 0) {
-            ::close(ready[0]);
-            // Opened first: what counts is who holds the lock, not who may
-            // walk to it.
-            const int fd = ::open(path.c_str(), openFlags | O_CLOEXEC, 0600);
-            if (fd < 0)
-                ::_exit(2);
-            if (uid != kThisUser && (::setresgid(uid, uid, uid) != 0 || ::setresuid(uid, uid, uid) != 0))
-                ::_exit(3);
-            if (::flock(fd, LOCK_EX) != 0)
-                ::_exit(4);
-            const char ok = 'k';
-            if (::write(ready[1], &ok, 1) != 1)
-                ::_exit(5);
-            for (;;)
-                ::pause();
-        }
-        ::close(ready[1]);
-        char c = 0;
-        m_held = m_pid > 0 && ::read(ready[0], &c, 1) == 1 && c == 'k';
-        ::close(ready[0]);
-    }
-    ~FlockHolder()
-    {
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGKILL);
-            ::waitpid(m_pid, nullptr, 0);
-        }
-    }
-    FlockHolder(const FlockHolder &) = delete;
-    FlockHolder &operator=(const FlockHolder &) = delete;
-    bool Held() const { return m_held; }
-
-private:
-    pid_t m_pid = -1;
-    bool m_held = false;
+        : LockHoldingProcess([&] {
+              // Opened first: what counts is who holds the lock, not who may
+              // walk to it.
+              const int fd = ::open(path.c_str(), openFlags | O_CLOEXEC, 0600);
+              return fd >= 0 &&
+                     (uid == kThisUser || (::setresgid(uid, uid, uid) == 0 && ::setresuid(uid, uid, uid) == 0)) &&
+                     ::flock(fd, LOCK_EX) == 0;
+          })
+    {}
 };
 
 } // namespace
@@ -450,7 +302,7 @@ TEST_F(ProfileFile, LockOnTheFolderDoesNotStallWrites)
     ASSERT_TRUE(holder.Held());
     const long quickest = QuickestOfWritesInChildren(m_file);
     EXPECT_GE(quickest, 0) << "a write was refused";
-    EXPECT_LT(quickest, kProfileLockWaitMs) << "held by a lock on the folder";
+    EXPECT_LT(quickest, kShortBoundMs) << "held by a lock on the folder";
     EXPECT_EQ(read("Path", "RecordPath"), "/new");
 }
 
@@ -462,7 +314,7 @@ TEST_F(ProfileFile, LockOnTheFolderByAnotherAccountDoesNotStallWrites)
     ASSERT_TRUE(holder.Held());
     const long quickest = QuickestOfWritesInChildren(m_file);
     EXPECT_GE(quickest, 0) << "a write was refused";
-    EXPECT_LT(quickest, kProfileLockWaitMs) << "held by another account's lock on the folder";
+    EXPECT_LT(quickest, kShortBoundMs) << "held by another account's lock on the folder";
     EXPECT_EQ(read("Path", "RecordPath"), "/new");
 }
 
@@ -481,16 +333,23 @@ TEST_F(ProfileFile, LockFileIsOpenToTheFileWritersOnly)
 {
     struct Row {
         fs::perms file, lock;
+        // Files only root may write as they are: their lock stays open to
+        // its owner, or every later write would be refused.
+        bool rootOnly = false;
     } rows[] = {
-        {fs::perms(0644), fs::perms(0600)},
-        {fs::perms(0664), fs::perms(0660)},
-        {fs::perms(0666), fs::perms(0666)},
-        {fs::perms(0640), fs::perms(0600)},
+        {fs::perms(0644), fs::perms(0600)},       {fs::perms(0664), fs::perms(0660)},
+        {fs::perms(0666), fs::perms(0666)},       {fs::perms(0640), fs::perms(0600)},
+        {fs::perms(0444), fs::perms(0600), true}, {fs::perms(0464), fs::perms(0660), true},
     };
     const std::string lock = ProfileWriteLockPath(m_file);
     EXPECT_EQ(lock, m_file + ".lock");
+    int needRoot = 0;
     for (const auto &row : rows) {
         SCOPED_TRACE(static_cast<int>(row.file));
+        if (row.rootOnly && ::geteuid() != 0) {
+            ++needRoot;
+            continue;
+        }
         fs::remove(lock);
         put("[A]\nx=1\n");
         fs::permissions(m_file, row.file);
@@ -501,6 +360,17 @@ TEST_F(ProfileFile, LockFileIsOpenToTheFileWritersOnly)
         ASSERT_TRUE(WritePrivateProfileString("A", "y", "3", m_file.c_str()));
         EXPECT_EQ(Mode(lock), 0600);
     }
+    // Made with the first write, before the file: as the file is made then.
+    {
+        const ScopedUmask groupWrites(002);
+        fs::remove(lock);
+        fs::remove(m_file);
+        ASSERT_TRUE(WritePrivateProfileString("A", "y", "1", m_file.c_str()));
+        EXPECT_EQ(Mode(m_file), 0664);
+        EXPECT_EQ(Mode(lock), 0660);
+    }
+    if (needRoot > 0)
+        GTEST_SKIP() << needRoot << " rows of files only root may write need root";
 }
 
 // Where no lock can be had, a write is refused and said, never written
@@ -531,13 +401,28 @@ TEST_F(ProfileFile, WriteWithoutALockIsRefusedAndSaid)
 
 // A "Vorla.ini" that is a link stays one: writes go to (and lock by) the
 // file it names, so a later change of that file still reaches the programs.
+// Another account's link is followed only where nobody else could have put
+// it: one planted in a folder others may write would have the user's lines
+// added to a file of its choosing, or that file made.
 TEST_F(ProfileFile, ALinkedSettingsFileStaysALink)
 {
     const fs::path real = m_dir / "real";
+    const fs::path notes = real / "notes.txt";
+    // Who put the link and into what folder, and who writes through it;
+    // kThisUser: this user, as made. A writer of another account is given
+    // the target's folder.
+    struct Placing {
+        uid_t linkOwner = kThisUser;
+        mode_t folderMode = 0755;
+        uid_t folderOwner = kThisUser;
+        uid_t writer = kThisUser;
+    };
     struct Row {
         const char *name;
         std::function<void()> lay;
         fs::path target;
+        Placing placing = {};
+        bool followed = true;
     } rows[] = {
         {"relative link", [&] { fs::create_symlink("real/Settings.ini", m_file); }, real / "Settings.ini"},
         {"absolute link", [&] { fs::create_symlink(real / "Settings.ini", m_file); }, real / "Settings.ini"},
@@ -548,16 +433,77 @@ TEST_F(ProfileFile, ALinkedSettingsFileStaysALink)
          },
          real / "Settings.ini"},
         {"link to a file not there yet", [&] { fs::create_symlink("real/New.ini", m_file); }, real / "New.ini"},
+        {"another account's link in its own folder",
+         [&] { fs::create_symlink("real/Settings.ini", m_file); },
+         real / "Settings.ini",
+         {kOtherUser, 0755, kOtherUser}},
+        // The system follows this one; a writer does not.
+        {"another account's link in a folder open to all",
+         [&] { fs::create_symlink(notes, m_file); },
+         notes,
+         {kOtherUser, 0777, kThisUser},
+         false},
+        {"another account's link in a sticky folder open to all",
+         [&] { fs::create_symlink("real/New.ini", m_file); },
+         real / "New.ini",
+         {kOtherUser, 01777, kThisUser},
+         false},
+        {"another account's link in its own sticky folder open to all",
+         [&] { fs::create_symlink(notes, m_file); },
+         notes,
+         {kOtherUser, 01777, kOtherUser},
+         false},
+        // Root's own links aside, the system's rule holds for root's too.
+        {"root's link in a sticky folder open to all of the writer's",
+         [&] { fs::create_symlink(notes, m_file); },
+         notes,
+         {0, 01777, kOtherUser, kOtherUser},
+         false},
     };
+    int needRoot = 0;
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
+        const bool planted = row.placing.linkOwner != kThisUser || row.placing.folderOwner != kThisUser ||
+                             row.placing.writer != kThisUser;
+        if (planted && ::geteuid() != 0) {
+            ++needRoot;
+            continue;
+        }
         fs::remove_all(real);
         fs::remove(m_file);
+        ASSERT_EQ(::chown(m_dir.c_str(), ::geteuid(), ::getegid()), 0);
         fs::create_directory(real);
         if (row.target.filename() == "Settings.ini")
             std::ofstream(row.target) << "[Path]\nRecordPath=/old\n";
+        std::ofstream(notes) << "my notes\n";
         row.lay();
+        if (row.placing.linkOwner != kThisUser) {
+            ASSERT_EQ(::lchown(m_file.c_str(), row.placing.linkOwner, row.placing.linkOwner), 0);
+        }
+        if (row.placing.folderOwner != kThisUser) {
+            ASSERT_EQ(::chown(m_dir.c_str(), row.placing.folderOwner, row.placing.folderOwner), 0);
+        }
+        if (row.placing.writer != kThisUser) {
+            ASSERT_EQ(::chown(real.c_str(), row.placing.writer, row.placing.writer), 0);
+            ASSERT_EQ(::chown(notes.c_str(), row.placing.writer, row.placing.writer), 0);
+        }
+        ASSERT_EQ(::chmod(m_dir.c_str(), row.placing.folderMode), 0);
         const fs::path link = fs::read_symlink(m_file);
+        const bool targetWasThere = fs::exists(row.target);
+        if (!row.followed) {
+            if (row.placing.writer == kThisUser) {
+                EXPECT_EQ(ProfileWriteLockPath(m_file), "");
+            }
+            const TimedWrite seen = WriteInChild(m_file, row.placing.writer);
+            EXPECT_FALSE(seen.written);
+            EXPECT_TRUE(seen.saidWhy);
+            EXPECT_EQ(fs::read_symlink(m_file), link);
+            EXPECT_EQ(fs::exists(row.target), targetWasThere);
+            EXPECT_FALSE(fs::exists(row.target.string() + ".lock"));
+            std::ifstream in(notes);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "my notes\n");
+            continue;
+        }
         EXPECT_EQ(ProfileWriteLockPath(m_file), row.target.string() + ".lock");
         ASSERT_TRUE(WritePrivateProfileString("Path", "RecordPath", "/a", m_file.c_str()));
         ASSERT_TRUE(WritePrivateProfileString("Path", "SnapPath", "/s", m_file.c_str()));
@@ -567,11 +513,15 @@ TEST_F(ProfileFile, ALinkedSettingsFileStaysALink)
         std::ofstream(row.target) << "[Path]\nRecordPath=/changed\n";
         EXPECT_EQ(read("Path", "RecordPath"), "/changed");
     }
+    ASSERT_EQ(::chown(m_dir.c_str(), ::geteuid(), ::getegid()), 0);
+    ASSERT_EQ(::chmod(m_dir.c_str(), 0755), 0);
     // A loop leads nowhere: refused, and the links stay.
     fs::remove(m_file);
     fs::create_symlink("Vorla.ini", m_file);
     EXPECT_FALSE(WritePrivateProfileString("Path", "RecordPath", "/a", m_file.c_str()));
     EXPECT_TRUE(fs::is_symlink(m_file));
+    if (needRoot > 0)
+        GTEST_SKIP() << needRoot << " rows of another account's link need root to lay it";
 }
 
 // Writers killed before their rename leave temporary files; the next write

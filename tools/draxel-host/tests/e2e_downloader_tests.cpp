@@ -59,12 +59,19 @@ const char kHostTitle[] = "draxel-host";
 const char kDownloaderTitle[] = "下载中心";
 // The program's log: a start of the Downloader (by the bar), a click on the
 // button that sent a raise which failed or found the last one still under
-// way, a range not handed over.
+// way, a range whose send the stopped Downloader never confirmed.
 const char kStartedLog[] = "CplaybackToolBar::sendMessage";
 const char kOpenExeLog[] = "Open exe";
 const char kRaiseFailedLog[] = "raise of the download program failed";
 const char kRaiseWaitingLog[] = "the download program has not answered the last raise yet";
-const char kNotHandedOverLog[] = "download task not handed over (timed out after";
+const char kNotHandedOverLog[] = "download task not confirmed by the download program (timed out after";
+// A range given to the hand-off; one whose send was cancelled as the
+// program quit; one that never went; the host's kill of a program that did
+// not quit within its grace.
+const char kHandedToLog[] = "download task handed to the hand-off";
+const char kCancelledLog[] = "download task not confirmed by the download program (cancelled";
+const char kNotSentLog[] = "download task not delivered";
+const char kKilledLog[] = "did not quit within";
 constexpr int kLookEveryMs = 100; // a log file, the process table and X windows have no signal to wait on
 // A playback's start, in the page's playback-control events.
 constexpr int kCtrlStarted = 0;
@@ -198,7 +205,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(PlaceDownloader());
         // A hand-off's send ends soon, so that the sends queued behind it
         // report within the test.
-        m_run.WriteSetting("Download", "HandOffSendTimeoutMs", QString::number(kHandOffSendTimeoutMs));
+        m_run.WriteSetting("Download", "HandOffSendTimeoutMs", QString::number(m_sendTimeoutMs));
         ASSERT_NO_FATAL_FAILURE(e2e::StartOnCatalogue(m_run, "downloader-catalogue.json", Catalogue()));
         const QJsonObject version = m_run.Events("FireOcxVersion").value(0);
         m_publicKey = version["arguments"]["pubkey"].toString();
@@ -392,10 +399,32 @@ protected:
     // the last raise still under way.
     int ClicksTaken() const { return LogCount(kRaiseFailedLog) + LogCount(kRaiseWaitingLog); }
 
+    // The page's playback of the channel, started.
+    void StartThePlayback()
+    {
+        const int from = m_run.LineCount();
+        m_run.Send(PageCommand("StartPlayback", PlaybackArguments()));
+        ASSERT_TRUE(m_run.WaitFor(
+            [](const QJsonObject &line) {
+                return CE2eHarness::EventName(line) == "PlaybackCtrlCallback" &&
+                       line["event"]["arguments"]["ctrlType"].toInt(-1) == kCtrlStarted;
+            },
+            CE2eHarness::kDefaultWaitMs, from))
+            << "the playback did not start";
+    }
+
     CE2eHarness m_run;
     QString m_publicKey;
     int m_windows = 0;
     pid_t m_downloader = 0;
+    int m_sendTimeoutMs = kHandOffSendTimeoutMs;
+};
+
+// The ranges' sends are bounded far beyond the test: one is under way when
+// the host ends the program.
+class HungDownloaderAtQuit : public HungDownloader {
+protected:
+    HungDownloaderAtQuit() { m_sendTimeoutMs = 120000; }
 };
 
 } // namespace
@@ -425,18 +454,10 @@ TEST_F(HungDownloader, DownloadCentreClicksNeverHoldThePagesCommands)
 TEST_F(HungDownloader, RangeHandOffsNeverHoldThePagesCommandsAndEachEndsNotHandedOver)
 {
     ASSERT_NO_FATAL_FAILURE(StartAndStopDownloader());
-    int from = m_run.LineCount();
-    m_run.Send(PageCommand("StartPlayback", PlaybackArguments()));
-    ASSERT_TRUE(m_run.WaitFor(
-        [](const QJsonObject &line) {
-            return CE2eHarness::EventName(line) == "PlaybackCtrlCallback" &&
-                   line["event"]["arguments"]["ctrlType"].toInt(-1) == kCtrlStarted;
-        },
-        CE2eHarness::kDefaultWaitMs, from))
-        << "the playback did not start";
+    ASSERT_NO_FATAL_FAILURE(StartThePlayback());
 
     for (int handOff = 1; handOff <= kHandOffs; ++handOff) {
-        from = m_run.LineCount();
+        const int from = m_run.LineCount();
         const std::string step = "hand-off " + std::to_string(handOff);
         ASSERT_EQ(HandOverRange(), QString()) << step;
         ASSERT_NO_FATAL_FAILURE(ExpectPageAnswered(from, step));
@@ -454,4 +475,38 @@ TEST_F(HungDownloader, RangeHandOffsNeverHoldThePagesCommandsAndEachEndsNotHande
     EXPECT_EQ(LogCount(kOpenExeLog), 1);
     EXPECT_EQ(Downloaders(), std::vector<pid_t>{m_downloader});
     EXPECT_FALSE(m_run.Tips().contains(QStringLiteral("下载器未启动"))) << m_run.Tips().join('\n').toStdString();
+}
+
+// The host ends the program (the page's quit: the control's release, which
+// kills a program that has not quit within its short grace) while the first
+// range's send to the stopped Downloader is under way and two more ranges
+// wait behind it. The program does not wait out the send: it quits within
+// the grace, and before it goes each range is in its log and in the failure
+// tip, the one under way as not confirmed, the others as not sent.
+TEST_F(HungDownloaderAtQuit, EachRangeIsReportedWhenTheHostEndsTheProgram)
+{
+    const int ranges = 3;
+    ASSERT_NO_FATAL_FAILURE(StartAndStopDownloader());
+    ASSERT_NO_FATAL_FAILURE(StartThePlayback());
+    for (int range = 1; range <= ranges; ++range) {
+        ASSERT_EQ(HandOverRange(), QString()) << "range " << range;
+        ASSERT_TRUE(Until([&] { return LogCount(kHandedToLog) == range; })) << "range " << range << " not handed";
+    }
+    ASSERT_EQ(LogCount(QStringLiteral("not confirmed")), 0) << "the first send is no longer under way";
+
+    EXPECT_EQ(m_run.Finish(), 0) << m_run.HostStderr().toStdString();
+    ASSERT_FALSE(m_run.VorlaRunning());
+    QFile hostLog(m_run.AppDir() + "/logs/draxel-host.log");
+    ASSERT_TRUE(hostLog.open(QIODevice::ReadOnly)) << "no host log";
+    EXPECT_FALSE(QString::fromUtf8(hostLog.readAll()).contains(kKilledLog))
+        << "the host killed the program: it did not quit within the grace";
+    EXPECT_EQ(LogCount(kCancelledLog), 1) << "the range under way";
+    EXPECT_EQ(LogCount(kNotSentLog), ranges - 1) << "the ranges behind it";
+    const QStringList tips = m_run.Tips();
+    ASSERT_FALSE(tips.isEmpty());
+    EXPECT_EQ(tips.back(), QStringLiteral("下载器未响应\\n1段录像未确认交给下载器\\n2段录像未交给下载器"))
+        << tips.join('\n').toStdString();
+    const QString vorlaLog = m_run.VorlaLog();
+    EXPECT_EQ(vorlaLog.count(QRegularExpression(QStringLiteral("ShowTip kind=2 [^\n]*段录像"))), ranges)
+        << "each range told in the failure tip";
 }

@@ -1,6 +1,9 @@
 // Fixed-capacity ring queue between one producer and one consumer thread,
 // with a "data" event set while elements are held and a "stop" event the
-// consumer waits on together with it.
+// consumer waits on together with it. The data event changes only under the
+// queue's lock: set after the element is stored, it could otherwise outlive
+// a pop of that element and leave a waiting consumer spinning on an empty
+// queue.
 #pragma once
 
 #include "CSyncEvent.h"
@@ -65,7 +68,6 @@ public:
         m_bEmpty = false;
         if (m_iWrite == m_iRead)
             m_bFull = true;
-        lock.unlock();
         m_hDataEvent->Set();
         return true;
     }
@@ -73,8 +75,13 @@ public:
     bool Pop(T &element)
     {
         std::unique_lock<std::timed_mutex> lock(*m_hMutex, std::chrono::milliseconds(kLockWaitMs));
-        if (!lock.owns_lock() || !m_pBuffer || m_bEmpty)
+        if (!lock.owns_lock())
             return false;
+        if (!m_pBuffer || m_bEmpty) {
+            // Nothing to wake a consumer for, whoever set it.
+            m_hDataEvent->Reset();
+            return false;
+        }
         // The slot lets go of what it held: a popped element is not kept
         // alive (an event text of megabytes) until its slot is written again.
         element = std::move(m_pBuffer[m_iRead]);

@@ -5,6 +5,7 @@
 #include "win32/WindowMessage.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QThread>
 #include <QTimer>
 
@@ -30,14 +31,24 @@ public:
         win32::DWORD_PTR result = 0;
         if (win32::SendMessageTimeoutW(reinterpret_cast<win32::HWND>(window), win32::WM_COPYDATA,
                                        static_cast<win32::WPARAM>(senderId), reinterpret_cast<win32::LPARAM>(&data),
-                                       win32::SMTO_ABORTIFHUNG, static_cast<win32::UINT>(timeoutMs), &result))
+                                       win32::SMTO_ABORTIFHUNG, static_cast<win32::UINT>(timeoutMs), &result,
+                                       &m_cancel))
             return true;
         const win32::DWORD code = win32::GetLastError();
-        if (error)
-            *error = code == win32::ERROR_TIMEOUT ? QStringLiteral("timed out after %1 ms").arg(timeoutMs)
-                                                  : QStringLiteral("error %1").arg(code);
+        if (error) {
+            if (code == win32::ERROR_TIMEOUT)
+                *error = QStringLiteral("timed out after %1 ms").arg(timeoutMs);
+            else if (code == win32::ERROR_CANCELLED)
+                *error = QStringLiteral("cancelled as the hand-off ended");
+            else
+                *error = QStringLiteral("error %1").arg(code);
+        }
         return false;
     }
+    void Cancel() override { m_cancel.Cancel(); }
+
+private:
+    win32::SendCancel m_cancel;
 };
 
 } // namespace
@@ -90,7 +101,9 @@ CDownloadHandOff::~CDownloadHandOff()
     for (const Waiting &waiting : m_behind)
         LogNotDelivered(waiting.task, "the hand-off ended while it waited behind an earlier task");
     if (m_sending > 0)
-        TressicLog(TRESSIC_WARN, "CVorla", "%d download task(s) were being sent as the hand-off ended: not reported",
+        TressicLog(TRESSIC_WARN, "CVorla",
+                   "%d download task(s) being sent as the hand-off ended, not confirmed by the download program: "
+                   "not reported",
                    m_sending);
 }
 
@@ -98,11 +111,14 @@ void CDownloadHandOff::EndWorker()
 {
     if (m_thread->isFinished())
         return;
-    // After the send under way, if any, so that it ends (bounded) and
-    // reports.
+    // After the send under way, if any, so that it ends and reports.
     QThread *thread = m_thread;
     QMetaObject::invokeMethod(
         m_worker, [thread] { thread->quit(); }, Qt::QueuedConnection);
+    if (m_thread->wait(QDeadlineTimer(kEndWaitMs)))
+        return;
+    TressicLog(TRESSIC_WARN, "CVorla", "the download task being sent is cancelled: the hand-off ends");
+    m_link->Cancel();
     m_thread->wait();
 }
 
@@ -110,30 +126,31 @@ void CDownloadHandOff::Abandon()
 {
     m_abandoned = true;
     m_retryTimer->stop();
-    // Those behind are told before the wait for the send under way.
-    DropBehind("the hand-off ended while it waited behind an earlier task");
+    // Those that never went are told before the wait for the send under way.
+    DropBehind(NotSent::Ended, "the hand-off ended while it waited behind an earlier task");
+    if (!m_task.isEmpty()) {
+        const QJsonObject task = m_task;
+        m_task = QJsonObject();
+        // Its window had not appeared by then.
+        Drop(task, NotSent::NoWindow, "the hand-off ended while it waited for the download program's window");
+    }
     EndWorker();
-    // The results of the sends that ended meanwhile, reported now.
+    // The result of the send that ended meanwhile, reported now.
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
-    if (m_task.isEmpty())
-        return;
-    const QJsonObject task = m_task;
-    m_task = QJsonObject();
-    Drop(task, "the hand-off ended while it waited for the download program's window");
 }
 
-void CDownloadHandOff::Drop(const QJsonObject &task, const char *why)
+void CDownloadHandOff::Drop(const QJsonObject &task, NotSent reason, const char *why)
 {
     LogNotDelivered(task, why);
-    emit sigNotFound(task);
+    emit sigNotFound(task, reason);
 }
 
-void CDownloadHandOff::DropBehind(const char *why)
+void CDownloadHandOff::DropBehind(NotSent reason, const char *why)
 {
     std::deque<Waiting> behind;
     behind.swap(m_behind);
     for (const Waiting &waiting : behind)
-        Drop(waiting.task, why);
+        Drop(waiting.task, reason, why);
 }
 
 void CDownloadHandOff::NextBehind()
@@ -166,7 +183,7 @@ void CDownloadHandOff::SetSendTimeout(int ms)
 void CDownloadHandOff::Submit(const QJsonObject &task, quintptr senderId)
 {
     if (m_abandoned) {
-        Drop(task, "the hand-off has ended");
+        Drop(task, NotSent::Ended, "the hand-off has ended");
         return;
     }
     const QString indexKey = QStringLiteral("strTaskIndex");
@@ -189,7 +206,8 @@ void CDownloadHandOff::Submit(const QJsonObject &task, quintptr senderId)
     }
     m_retryTimer->stop();
     if (!m_task.isEmpty() && !sameTask(m_task))
-        Drop(m_task, "a newer task took its place while it waited for the download program's window");
+        Drop(m_task, NotSent::Replaced,
+             "a newer task took its place while it waited for the download program's window");
     m_task = task;
     m_senderId = senderId;
     m_failedSearches = 0;
@@ -213,9 +231,9 @@ void CDownloadHandOff::TryFind()
         }
         const QJsonObject task = m_task;
         m_task = QJsonObject();
-        emit sigNotFound(task);
+        emit sigNotFound(task, NotSent::NoWindow);
         // The program is not there for those behind either.
-        DropBehind("the download program's window did not appear for the task before it");
+        DropBehind(NotSent::NoWindow, "the download program's window did not appear for the task before it");
         return;
     }
     const QJsonObject task = m_task;
@@ -245,7 +263,7 @@ void CDownloadHandOff::OnSendDone(QJsonObject task, bool ok, QString error)
     }
     // A program that let this send run out takes none now: those behind
     // would each wait out their own bound.
-    DropBehind("the download program did not take the task before it");
+    DropBehind(NotSent::NoAnswer, "the download program did not take the task before it");
 }
 
 #include "CDownloadHandOff.moc"

@@ -14,6 +14,13 @@
 // reported through sigNotFound; at release or quit the owner calls Abandon,
 // which reports every task still waiting; one still held when the object
 // goes is logged.
+//
+// The end never waits out a send's bound (a host that ends the program
+// kills it soon after asking it to quit): a send under way gets kEndWaitMs
+// to end by itself, then it is cancelled and reported as failed. What a
+// failed send says holds either way: the download program never confirmed
+// the task, and it drops a message whose sender gave up unless it was
+// already taking it.
 #pragma once
 
 #include <QByteArray>
@@ -39,6 +46,9 @@ public:
         // False with the reason when the task did not arrive in time.
         virtual bool Send(quintptr window, quintptr senderId, const QByteArray &text, int timeoutMs,
                           QString *error) = 0;
+        // Any thread: ends a Send under way within a few milliseconds (false),
+        // and every later one at once.
+        virtual void Cancel() = 0;
     };
     // The real link: the window "下载中心" of class "Qt5QWindow", message
     // WM_COPYDATA with the task code; the link's sending half speaks only to
@@ -49,18 +59,30 @@ public:
     static constexpr int kRetryIntervalMs = 300;
     static constexpr int kDefaultSendTimeoutMs = 10000;
     static constexpr quint64 kTaskCode = 19801;
+    // Why a task was never sent.
+    enum class NotSent {
+        NoWindow, // the program's window did not appear (for it or the task before,
+                  // or before the end)
+        NoAnswer, // the send before it failed: the program takes no task now
+        Replaced, // a newer task took its place while it waited for the window
+        Ended,    // the hand-off ended first
+    };
+    // How long the end waits for a send under way before cancelling it:
+    // well inside the host's grace for the whole quit.
+    static constexpr int kEndWaitMs = 200;
 
     // Null link: the real one.
     explicit CDownloadHandOff(std::unique_ptr<Link> link = nullptr, QObject *parent = nullptr);
-    // Waits for a send under way (at most its bound); logs every task still
-    // waiting as not delivered.
+    // Ends a send under way as Abandon does; logs every task still waiting
+    // as not delivered.
     ~CDownloadHandOff() override;
 
     // The end of the hand-off (release or quit), while the owner can still
     // tell the user: every task still waiting (for the window, or behind a
-    // send) is reported through sigNotFound, and a send under way is waited
-    // for (at most its bound) and reported. Later tasks are reported through
-    // sigNotFound at once.
+    // send) is reported through sigNotFound at once; a send under way is
+    // given kEndWaitMs, cancelled if it has not ended by then, and its
+    // result reported. Returns within about kEndWaitMs. Later tasks are
+    // reported through sigNotFound at once.
     void Abandon();
 
     void SetRetryInterval(int ms);
@@ -81,25 +103,24 @@ public:
 signals:
     // The download program has taken the task.
     void sigSent(QJsonObject task);
-    // The send failed or ran out of time.
+    // The send failed, ran out of time or was cancelled at the end: the
+    // download program did not confirm the task.
     void sigSendFailed(QJsonObject task, QString error);
-    // The task never reached the program: the window did not appear after
-    // every retry, a newer task took its place, the send before it failed,
-    // or the hand-off ended.
-    void sigNotFound(QJsonObject task);
+    // The task was never sent to the program, and why.
+    void sigNotFound(QJsonObject task, CDownloadHandOff::NotSent why);
 
 private:
     class Worker;
     void TryFind();
     void OnSendDone(QJsonObject task, bool ok, QString error);
-    // Stops the worker after the sends queued to it.
+    // Stops the worker after the send under way, cancelled after kEndWaitMs.
     void EndWorker();
     // Takes the next waiting task, if any, and looks for the window.
     void NextBehind();
     // Logs and reports every task waiting behind.
-    void DropBehind(const char *why);
+    void DropBehind(NotSent reason, const char *why);
     // Logs and reports one task that never reached the download program.
-    void Drop(const QJsonObject &task, const char *why);
+    void Drop(const QJsonObject &task, NotSent reason, const char *why);
     // Logs a task that never reached the download program.
     static void LogNotDelivered(const QJsonObject &task, const char *why);
 

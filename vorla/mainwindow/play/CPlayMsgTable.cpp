@@ -65,7 +65,7 @@ const Row kRows[] = {
     {24, T::kAnyMode, T::kKeep, T::kKeep, false, nullptr, nullptr, 0, T::kNoErrorTip, nullptr, false, kInfo, "播放已暂停:无法设置倍数", kShort, T::kNoFollow},
     {25, T::kAnyMode, T::kKeep, T::kKeep, false, nullptr, QT_TRANSLATE_NOOP("CMainWindow", "Start Talk"), 0, T::kNoErrorTip, nullptr, false, kInfo, "%r", kShort, T::kTalkStarted},
     {26, T::kAnyMode, T::kKeep, T::kKeep, false, nullptr, QT_TRANSLATE_NOOP("CMainWindow", "Stop Talk"), 0, T::kNoErrorTip, nullptr, false, kInfo, "%r", kShort, T::kTalkStopped},
-    {27, T::kAnyMode, T::kKeep, T::kKeep, false, nullptr, nullptr, 0, T::kNoErrorTip, nullptr, false, kInfo, "对讲异常(%d),请尝试切换对讲模式", kShort, T::kTalkFailed},
+    {27, T::kAnyMode, T::kKeep, T::kKeep, false, nullptr, nullptr, 0, T::kNoErrorTip, nullptr, false, kFailure, "对讲异常(%d),请尝试切换对讲模式", kShort, T::kTalkFailed},
     {29, T::kAnyMode, T::kKeep, T::kKeep, false, "网络波动或设备无码流", nullptr, kBusy, T::kErrorTipWithCode, nullptr, false, 0, nullptr, 0, T::kNoFollow},
     {30, T::kAnyMode, T::kKeep, T::kKeep, false, "", nullptr, kPlaying, T::kNoErrorTip, nullptr, false, 0, nullptr, 0, T::kNoFollow},
     {31, T::kAnyMode, T::kKeep, T::kKeep, false, nullptr, nullptr, 0, T::kNoErrorTip, nullptr, false, 0, nullptr, 0, T::kPictureSaved},
@@ -76,9 +76,9 @@ const Row kRows[] = {
     {36, T::kAnyMode, T::kKeep, T::kKeep, false, nullptr, nullptr, 0, T::kNoErrorTip, nullptr, false, kFailure, "抓图失败(%d)", kLong, T::kReportEmptyCapture},
     {38, T::kAnyMode, T::kKeep, T::kKeep, false, nullptr, nullptr, 0, T::kNoErrorTip, nullptr, false, kFailure, "自动抓图失败(%d)", kLong, T::kNoFollow},
     {40, T::kAnyMode, T::kKeep, T::kKeep, false, nullptr, nullptr, 0, T::kNoErrorTip, nullptr, true, kRecordFailure, "录像失败(%d)", kLong, T::kNoFollow},
-    {42, T::kAnyMode, T::kKeep, T::kKeep, false, nullptr, nullptr, 0, T::kNoErrorTip, nullptr, false, kInfo, "录像失败:录像文件内容为空", kLong, T::kNoFollow},
+    {42, T::kAnyMode, T::kKeep, T::kKeep, false, nullptr, nullptr, 0, T::kNoErrorTip, nullptr, false, kRecordFailure, "录像失败:录像文件内容为空", kLong, T::kNoFollow},
     {43, T::kAnyMode, T::kKeep, T::kKeep, false, nullptr, nullptr, 0, T::kNoErrorTip, nullptr, false, kRecordFailure, "录像失败(%d)", kLong, T::kNoFollow},
-    {47, T::kAnyMode, T::kKeep, T::kKeep, false, nullptr, nullptr, 0, T::kNoErrorTip, nullptr, false, kInfo, "云台控制失败,请确认设备是否支持云台控制(%d)", kShort, T::kNoFollow},
+    {47, T::kAnyMode, T::kKeep, T::kKeep, false, nullptr, nullptr, 0, T::kNoErrorTip, nullptr, false, kFailure, "云台控制失败,请确认设备是否支持云台控制(%d)", kShort, T::kNoFollow},
     {51, T::kAnyMode, T::kOn, T::kKeep, false, nullptr, nullptr, 0, T::kNoErrorTip, nullptr, false, 0, nullptr, 0, T::kVolumeSet},
     {52, T::kAnyMode, T::kOn, T::kKeep, false, nullptr, nullptr, 0, T::kNoErrorTip, nullptr, false, 0, nullptr, 0, T::kSoundSwitched},
     {61, T::kLive, T::kKeep, T::kKeep, false, "获取设备详情超时或失败,请重试! 错误码 %d:%s", nullptr, kBusy, T::kErrorTipWithCode, nullptr, false, 0, nullptr, 0, T::kNoFollow},
@@ -150,8 +150,11 @@ void ApplyConditions(const CPlayMsgTable::Input &in, CPlayMsgTable::Reaction &r)
         }
         break;
     case 47:
-        if (IsPtzLimit(in))
+        // A turn that reached its limit is a notice, not a failure.
+        if (IsPtzLimit(in)) {
             r.tip = QString::fromUtf8(kPtzLimitText);
+            r.tipKind = kInfo;
+        }
         break;
     default:
         break;

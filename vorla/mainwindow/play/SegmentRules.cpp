@@ -83,6 +83,18 @@ bool IsNoRecord(const RecordFrameVector &frames)
     return frames.empty() || !frames.front().strInfo.isEmpty();
 }
 
+bool AnswersDay(const RecordFrameVector &frames, time_t day)
+{
+    const time_t first = playback::DayStart(day);
+    const time_t last = playback::DayEnd(day);
+    for (const stRecordFrame &frame : frames) {
+        // A search without records brings one frame without times.
+        if (frame.tStartTime < 0 || (frame.tStartTime <= last && frame.tEndTime >= first))
+            return true;
+    }
+    return frames.empty();
+}
+
 FirstSeekOut ChooseFirstSeek(const FirstSeekIn &in)
 {
     FirstSeekOut out;

@@ -16,6 +16,11 @@ namespace segments {
 // The search result holds nothing to play.
 bool IsNoRecord(const RecordFrameVector &frames);
 
+// Whether a search result may answer a search of the day of `day`: some
+// record lies on that day, in part or wholly (one that starts before it and
+// ends after it too), or the result says nothing was found.
+bool AnswersDay(const RecordFrameVector &frames, time_t day);
+
 // Allowed range of a playback request: a bound of 0 or less is open, and
 // with both open there is no limit.
 struct Limits {

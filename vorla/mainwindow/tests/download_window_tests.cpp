@@ -28,7 +28,9 @@
 #include "brantel/CDateEdit.h"
 #include "brantel/CDialogWithBottom.h"
 #include "brantel/testing/DayCellMarks.h"
+#include "garrow/GarrowInterface.h"
 #include "garrow/GarrowTestHooks.h"
+#include "suite/testing/BusyMachine.h"
 #include "stInitParam.h"
 #include "mossen/UnixSocket.h"
 #include "suite/UniqueFd.h"
@@ -40,12 +42,16 @@
 #include "win32/WindowMessage.h"
 #include "win32/WindowMessageReceiver.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QDir>
+#include <QWindow>
+#include <QScreen>
+#include <QGuiApplication>
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -255,6 +261,38 @@ protected:
     static QJsonObject Task(const Receiver::Message &m) { return QJsonDocument::fromJson(m.data).object(); }
     static time_t At(const char *text) { return QDateTime::fromString(text, "yyyy-MM-dd hh:mm:ss").toSecsSinceEpoch(); }
 
+    // The window with its tips, as the user sees them, written beside the
+    // test as screenshots/<name>: from the screen on an X server, else drawn
+    // together.
+    void SaveWindowWithTips(const QString &name)
+    {
+        QList<QWidget *> tips;
+        for (QWidget *tip : QApplication::topLevelWidgets())
+            if (tip->objectName() == QLatin1String("GarrowTip") && tip->isVisible())
+                tips << tip;
+        QImage shot;
+        if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+            ASSERT_TRUE(suite::SpinUntil([&] {
+                bool exposed = W().windowHandle() && W().windowHandle()->isExposed();
+                for (QWidget *tip : tips)
+                    exposed = exposed && tip->windowHandle() && tip->windowHandle()->isExposed();
+                return exposed;
+            }));
+            const QRect place(W().mapToGlobal(QPoint(0, 0)), W().size());
+            shot = QGuiApplication::primaryScreen()
+                       ->grabWindow(0, place.x(), place.y(), place.width(), place.height())
+                       .toImage();
+        } else {
+            shot = W().grab().toImage();
+            QPainter p(&shot);
+            for (QWidget *tip : tips)
+                p.drawImage(W().mapFromGlobal(tip->geometry().topLeft()), tip->grab().toImage());
+        }
+        const QString dir = QDir::currentPath() + QStringLiteral("/screenshots");
+        QDir().mkpath(dir);
+        EXPECT_TRUE(shot.save(dir + QLatin1Char('/') + name));
+    }
+
     QTemporaryDir m_linkDir;
     RecordingLauncher m_launcher;
     std::optional<suite::LogCapture> m_log;
@@ -354,6 +392,7 @@ TEST_F(CMainWindowDownloadTest, ADownloadProgramThatDoesNotStartIsSaidAtOnce)
     ASSERT_EQ(m_launcher.started.size(), 1);
     // The test's application folder holds no download program.
     EXPECT_TRUE(HasTip(QStringLiteral("未找到下载器，请重新安装客户端")));
+    EXPECT_EQ(garrow_test::TipHistory().back().kind, GarrowInterface::kTipFailure);
 }
 
 // ---- The task ----
@@ -554,13 +593,13 @@ TEST_F(CMainWindowDownloadTest, AReceiverHoldingItsReplyNeitherBlocksTheWindowNo
     ASSERT_TRUE(suite::SpinUntil([&] { return !W().DownloadHandOff()->IsSending(); }));
     EXPECT_GT(ticks, 5) << "the GUI thread's timer fired during the send";
     EXPECT_FALSE(StoredTask().isEmpty()) << "a failed send keeps the task";
-    EXPECT_TRUE(m_log->Contains("not handed over"));
+    EXPECT_TRUE(m_log->Contains("not confirmed by the download program"));
 }
 
 // A stopped download program: its window's socket is there with a full
 // queue nobody takes. The range's look-up and the hand-off's search return
 // at once (a watchdog would free them), the program is not started again,
-// and the send ends at its bound as not handed over; the GUI thread is
+// and the send ends at its bound as not confirmed; the GUI thread is
 // never held longer than a busy machine's lateness meanwhile.
 TEST_F(CMainWindowDownloadTest, AStoppedDownloadProgramNeverHoldsTheWindow)
 {
@@ -592,7 +631,7 @@ TEST_F(CMainWindowDownloadTest, AStoppedDownloadProgramNeverHoldsTheWindow)
     EXPECT_LE(sending.elapsed(), sendBound + suite::kBusyMachineLateness.count()) << "the send outlived its bound";
     EXPECT_LE(hold.Longest().count(), suite::kBusyMachineLateness.count()) << "ms the GUI thread was held";
     EXPECT_FALSE(StoredTask().isEmpty()) << "a failed send keeps the task";
-    EXPECT_TRUE(m_log->Contains("not handed over"));
+    EXPECT_TRUE(m_log->Contains("not confirmed by the download program"));
 }
 
 // The video program quits while the hand-off still looks for the download
@@ -611,9 +650,11 @@ TEST_F(CMainWindowDownloadTest, AHandOffStillWaitingAtQuitIsReportedNotDelivered
 
 // Ten ranges picked one after the other while the download program is
 // stopped (its window's socket there, nobody taking what comes): each ends
-// handed over or reported. The first one's send runs out at its bound and
-// is logged as not handed over; the nine behind it are reported in the tip
-// and the log without waiting out a bound each, at once or at quit. The
+// handed over or reported. The first one's send ends unconfirmed, at its
+// bound or, at quit, cancelled after the hand-off's short wait (the host
+// kills a program that takes long to quit); the nine behind it are reported
+// without waiting out a bound each. Each range is told on screen in the
+// failure look, the ten gathered into one tip that counts them. The
 // window's download state ends once, with the last.
 TEST_F(CMainWindowDownloadTest, TenRangesBehindAStoppedDownloadProgramEachEndHandedOverOrReported)
 {
@@ -626,10 +667,17 @@ TEST_F(CMainWindowDownloadTest, TenRangesBehindAStoppedDownloadProgramEachEndHan
         SilentWindow stopped(win32::WindowMessageSocketPath("下载中心"));
         ASSERT_TRUE(stopped.ok());
         // Long enough for every range to come back from the engine before
-        // the first send runs out.
-        W().DownloadHandOff()->SetSendTimeout(2000);
+        // the first send runs out; at quit, the send's bound as set up.
+        W().DownloadHandOff()->SetSendTimeout(quit ? CDownloadHandOff::kDefaultSendTimeoutMs : 2000);
         Settle();
         m_log->Clear();
+        // The tip of the round before has gone.
+        m_now += CNotHandedOverTip::kTipMs;
+        if (!quit) {
+            // Shown, so that its tips stand over it (for the screenshot).
+            W().resize(1280, 800);
+            W().show();
+        }
         PlaybackChannel(0, 0);
         const QDateTime now = QDateTime::currentDateTime();
         // As the dialog gives them: each range's task comes from the window's
@@ -641,28 +689,67 @@ TEST_F(CMainWindowDownloadTest, TenRangesBehindAStoppedDownloadProgramEachEndHan
         })) << "one send under way, nine ranges behind it";
         EXPECT_TRUE(m_launcher.started.isEmpty()) << "its window is there";
         const auto count = [this](const char *text) { return int(m_log->Count(text)); };
-        const auto tips = [this] {
-            const auto all = Tips();
-            return int(std::count(all.begin(), all.end(), QStringLiteral("下载器未启动")));
-        };
-        if (quit)
+        if (quit) {
+            QElapsedTimer quitting;
+            quitting.start();
             m_window.reset();
-        else
-            ASSERT_TRUE(suite::SpinUntil([&] { return count("not handed over") > 0; }));
-        EXPECT_EQ(count("not handed over"), 1) << "only the first one was sent";
+            EXPECT_LE(quitting.elapsed(), CDownloadHandOff::kEndWaitMs + suite::kBusyMachineLateness.count())
+                << "ms the quit waited for the stopped program";
+        } else {
+            ASSERT_TRUE(suite::SpinUntil([&] { return count("not confirmed") > 0; }));
+        }
+        EXPECT_EQ(count("not confirmed by the download program"), 1) << "only the first one was sent";
         EXPECT_EQ(count("download task not delivered"), 9);
-        EXPECT_EQ(tips(), 9);
+        const std::vector<garrow_test::ShownTip> tips = garrow_test::TipHistory();
+        ASSERT_EQ(tips.size(), 10u) << "the tip shows again with each range";
+        for (const garrow_test::ShownTip &tip : tips)
+            EXPECT_EQ(tip.kind, GarrowInterface::kTipFailure) << tip.text.toStdString();
+        EXPECT_EQ(tips.back().text, QStringLiteral("下载器未响应\n1段录像未确认交给下载器\n9段录像未交给下载器"));
         if (!quit) {
             EXPECT_FALSE(Downloading());
             EXPECT_EQ(DownloadStates(), std::vector<int>{0}) << "the state ends once, with the last range";
+            SaveWindowWithTips(QStringLiteral("download-ranges-not-handed-over-tip.png"));
         }
     }
 }
 
+// Two ranges that did not reach the download program, told a moment apart,
+// and a tip of the window at the same time: on screen the ranges' tip
+// counts both, in the failure look, and the window's tip stands beside it,
+// neither hiding the other (written beside the test as screenshots/).
+TEST_F(CMainWindowDownloadTest, TipsThatComeTogetherAreAllSeen)
+{
+    // Tips of the tests before, shown through the process's own interface.
+    garrow_test::ExpireVisibleTips();
+    W().resize(1280, 800);
+    W().show();
+    PlaybackChannel(0, 0);
+    for (const char *start : {"2026-03-01 10:00:00", "2026-03-01 10:10:00"}) {
+        const size_t told = garrow_test::TipHistory().size();
+        Answer(start, "2026-03-01 10:15:00");
+        ASSERT_TRUE(suite::SpinUntil([&] { return garrow_test::TipHistory().size() > told; })) << start;
+    }
+    Downloading() = true;
+    emit DownloadClass().sigMsgHandle(3, 0, QByteArray());
+    QCoreApplication::processEvents();
+    const std::vector<garrow_test::ShownTip> shown = garrow_test::VisibleTips();
+    ASSERT_EQ(shown.size(), 2u);
+    const auto ranges = std::find_if(shown.begin(), shown.end(), [](const garrow_test::ShownTip &tip) {
+        return tip.text == QStringLiteral("下载器未启动\n2段录像未交给下载器");
+    });
+    ASSERT_NE(ranges, shown.end()) << shown[0].text.toStdString() << " / " << shown[1].text.toStdString();
+    EXPECT_EQ(ranges->kind, GarrowInterface::kTipFailure);
+    EXPECT_FALSE(shown[0].geometry.intersects(shown[1].geometry)) << "one tip hides the other";
+
+    SaveWindowWithTips(QStringLiteral("download-not-handed-over-tips.png"));
+    garrow_test::ExpireVisibleTips();
+}
+
 // Ten ranges picked one after the other for the "vashe" type, each waiting
 // for the page's allowed times: a range still waiting when the next one
-// comes gives way to it and is reported in the tip and the log; the last one
-// goes once its day is answered, or is reported the same way at quit.
+// comes gives way to it and is reported in the log and, in the failure
+// look, in the tip of such ranges; the last one goes once its day is
+// answered, or is reported the same way at quit.
 TEST_F(CMainWindowDownloadTest, TenRangesWaitingForThePagesAllowedTimesEachEndHandedOverOrReported)
 {
     for (const bool quit : {false, true}) {
@@ -675,6 +762,7 @@ TEST_F(CMainWindowDownloadTest, TenRangesWaitingForThePagesAllowedTimesEachEndHa
         Receiver receiver;
         Settle();
         m_log->Clear();
+        m_now += CNotHandedOverTip::kTipMs;
         PlaybackChannel(0, 0);
         for (int range = 0; range < 10; ++range) {
             const QByteArray begin = QStringLiteral("2026-03-01 10:%1:00").arg(range, 2, 10, QChar('0')).toUtf8();
@@ -683,16 +771,19 @@ TEST_F(CMainWindowDownloadTest, TenRangesWaitingForThePagesAllowedTimesEachEndHa
         }
         EXPECT_EQ(Pending().PendingCount(), 1) << "only the last one's day is asked for";
         const auto count = [this](const char *text) { return int(m_log->Count(text)); };
-        const auto tips = [this] {
-            const auto all = Tips();
-            return int(std::count(all.begin(), all.end(), QStringLiteral("下载器未启动")));
+        const auto lastTip = [] {
+            const auto tips = garrow_test::TipHistory();
+            return tips.empty() ? garrow_test::ShownTip() : tips.back();
         };
         EXPECT_EQ(count("download task not delivered"), 9);
-        EXPECT_EQ(tips(), 9);
+        EXPECT_EQ(garrow_test::TipHistory().size(), 9u);
+        EXPECT_EQ(lastTip().kind, GarrowInterface::kTipFailure);
+        EXPECT_EQ(lastTip().text, QStringLiteral("9段录像已由新选的时段取代"));
         if (quit) {
             m_window.reset();
             EXPECT_EQ(count("download task not delivered"), 10);
-            EXPECT_EQ(tips(), 10);
+            EXPECT_EQ(lastTip().text, QStringLiteral("1段录像未交给下载器\n9段录像已由新选的时段取代"));
+            EXPECT_EQ(lastTip().kind, GarrowInterface::kTipFailure);
             EXPECT_TRUE(receiver.messages.empty());
             continue;
         }
@@ -701,7 +792,7 @@ TEST_F(CMainWindowDownloadTest, TenRangesWaitingForThePagesAllowedTimesEachEndHa
         QCoreApplication::processEvents();
         ASSERT_EQ(receiver.messages.size(), 1u);
         EXPECT_EQ(Task(receiver.messages.front()).value("strStartTime").toString(), "2026-03-01 10:09:00");
-        EXPECT_EQ(tips(), 9);
+        EXPECT_EQ(garrow_test::TipHistory().size(), 9u);
     }
 }
 
@@ -723,6 +814,7 @@ TEST_F(CMainWindowDownloadTest, ADownloadProgramThatEndsAtOnceIsAFailedStart)
     const QDateTime now = QDateTime::currentDateTime();
     W().SlotDateTimeRange(now.addSecs(-600), now.addSecs(-300));
     EXPECT_TRUE(suite::SpinUntil([&] { return HasTip(QStringLiteral("下载器启动失败")); }));
+    EXPECT_EQ(garrow_test::TipHistory().back().kind, GarrowInterface::kTipFailure);
     m_window->SetDownloaderLauncherForTest(&m_launcher);
 }
 
@@ -730,25 +822,28 @@ TEST_F(CMainWindowDownloadTest, ADownloadProgramThatEndsAtOnceIsAFailedStart)
 
 TEST_F(CMainWindowDownloadTest, MessagesEndTheDownloadAndTellUserAndPage)
 {
+    // A failure in the failure look (2), one tip a message: a stop and its
+    // reason together, so neither hides the other.
     struct Case {
         int type;
         int code;
         const char *info;
         std::vector<QString> tips;
         bool reportsState;
+        int kind;
     };
     const std::vector<Case> cases = {
-        {1, 7, "UE101", {"下载终止", "设备取流超限，请稍后.(UE101:7)"}, true},
-        {1, 3, "X", {"下载终止", "(X:3)"}, true},
-        {9, 520038, "net", {"请检查电脑网络，请重试(net:520038)"}, true},
-        {9, 525454, "dev", {"设备网络异常，请重试(dev:525454)"}, true},
-        {9, 1, "e", {"出错了，请重试(e:1)"}, true},
-        {5, 0, "", {"下载终止"}, true},
-        {7, 0, "", {"该时段无录像"}, true},
-        {8, 0, "", {"下载超时，请重新发起下载。 "}, true},
-        {2, 0, "", {}, true},
-        {6, 4, "", {}, false},
-        {3, 0, "", {"开始下载录像"}, false},
+        {1, 7, "UE101", {"下载终止\n设备取流超限，请稍后.(UE101:7)"}, true, 2},
+        {1, 3, "X", {"下载终止\n(X:3)"}, true, 2},
+        {9, 520038, "net", {"请检查电脑网络，请重试(net:520038)"}, true, 2},
+        {9, 525454, "dev", {"设备网络异常，请重试(dev:525454)"}, true, 2},
+        {9, 1, "e", {"出错了，请重试(e:1)"}, true, 2},
+        {5, 0, "", {"下载终止"}, true, 6},
+        {7, 0, "", {"该时段无录像"}, true, 2},
+        {8, 0, "", {"下载超时，请重新发起下载。 "}, true, 2},
+        {2, 0, "", {}, true, 0},
+        {6, 4, "", {}, false, 0},
+        {3, 0, "", {"开始下载录像"}, false, 6},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.type);
@@ -760,6 +855,8 @@ TEST_F(CMainWindowDownloadTest, MessagesEndTheDownloadAndTellUserAndPage)
         EXPECT_EQ(Tips().size(), 0u) << "queued to the GUI thread";
         QCoreApplication::processEvents();
         EXPECT_EQ(Tips(), c.tips);
+        for (const garrow_test::ShownTip &tip : garrow_test::TipHistory())
+            EXPECT_EQ(tip.kind, c.kind) << tip.text.toStdString();
         const std::vector<int> states = DownloadStates();
         if (c.reportsState) {
             ASSERT_FALSE(states.empty());

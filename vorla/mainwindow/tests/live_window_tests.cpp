@@ -42,6 +42,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <list>
 #include <memory>
 #include <string>
 #include <thread>
@@ -107,6 +108,63 @@ TEST_F(CMainWindowLiveTest, ChannelPlayingElsewhereIsSelectedNotStartedTwice)
     Layout(1);
     W().startPreview(Camera("A"));
     EXPECT_EQ(1u, LiveCameras().count(0));
+}
+
+// A start that does not happen, because the channel plays in another
+// window in view or a talk runs, leaves the selected window as it was: no
+// engine of its own, its record source untouched; in playback too.
+TEST_F(CMainWindowLiveTest, AStartThatDoesNotHappenLeavesTheSelectedWindowAsItWas)
+{
+    struct Row {
+        const char *what;
+        int mode;
+        bool playsInWnd3; // channel A plays in window 3 first
+        bool talking;
+    };
+    const Row rows[] = {
+        {"live view, the channel plays elsewhere", 0, true, false},
+        {"live view, a talk runs", 0, false, true},
+        {"playback, the channel plays elsewhere", 1, true, false},
+    };
+    CPublicConfig::GetInstance()->WriteValue("Record", "RecordType", "0"); // cloud
+    auto operators = [this] {
+        std::list<std::pair<int, CPlayOper *>> list;
+        Engine().GetPlayOperList(list);
+        std::vector<int> windows;
+        for (const auto &oper : list)
+            windows.push_back(oper.first);
+        return windows;
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        if (row.mode != W().PlayMode())
+            W().webChangeMode(row.mode);
+        Layout(4);
+        auto start = [&](const std::string &text) {
+            if (row.mode == 1)
+                W().startPlayback(text);
+            else
+                W().startPreview(text);
+        };
+        if (row.playsInWnd3) {
+            Grid().SelectWnd(3, false);
+            start(Camera("A"));
+            ASSERT_EQ(3, Engine().FindWndByDevice("A", 1, "code-A"));
+        }
+        Grid().SelectWnd(0, false);
+        const int recordType = Grid().GetWndRecordType(0);
+        const std::vector<int> before = operators();
+        OperStatus().bTalking = row.talking;
+        start(Camera("A"));
+        OperStatus().bTalking = false;
+        EXPECT_EQ(before, operators());
+        EXPECT_EQ(recordType, Grid().GetWndRecordType(0));
+        EXPECT_EQ(row.playsInWnd3 ? 3 : 0, Grid().GetSelWndIndex());
+        Engine().DeleteOper(-1);
+        LiveCameras().clear();
+        PlaybackCameras().clear();
+        Settle();
+    }
 }
 
 TEST_F(CMainWindowLiveTest, StartsFillTheFreeWindowsThenReplaceTheLast)
@@ -642,11 +700,12 @@ TEST_F(CMainWindowLiveTest, TipsOfSingleCodes)
         int code, errorCode;
         const char *tip;
         int ms;
+        int kind; // failures in a failure look
     } cases[] = {
-        {PLAYRESULT_PTZ_FAILED, 510517, "云台旋转已达到最大限制", 2000},
-        {PLAYRESULT_PTZ_FAILED, 9, "云台控制失败,请确认设备是否支持云台控制(9)", 2000},
-        {PLAYRESULT_CAPTURE_FAILED, 3, "抓图失败(3)", 5000},
-        {PLAYRESULT_RECORD_EMPTY, 0, "录像失败:录像文件内容为空", 5000},
+        {PLAYRESULT_PTZ_FAILED, 510517, "云台旋转已达到最大限制", 2000, 6},
+        {PLAYRESULT_PTZ_FAILED, 9, "云台控制失败,请确认设备是否支持云台控制(9)", 2000, 2},
+        {PLAYRESULT_CAPTURE_FAILED, 3, "抓图失败(3)", 5000, 2},
+        {PLAYRESULT_RECORD_EMPTY, 0, "录像失败:录像文件内容为空", 5000, 3},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.tip);
@@ -655,6 +714,7 @@ TEST_F(CMainWindowLiveTest, TipsOfSingleCodes)
         ASSERT_EQ(1u, garrow_test::TipHistory().size());
         EXPECT_EQ(QString::fromUtf8(c.tip), garrow_test::TipHistory()[0].text);
         EXPECT_EQ(c.ms, garrow_test::TipHistory()[0].milliseconds);
+        EXPECT_EQ(c.kind, garrow_test::TipHistory()[0].kind);
     }
 }
 

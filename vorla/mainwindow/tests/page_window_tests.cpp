@@ -466,6 +466,9 @@ TEST_F(CMainWindowPageTest, PresetAnswers)
         ASSERT_EQ(sent.size(), 1u);
         Answer(sent[0], QJsonObject{{"code", c.code}, {"message", "预置点错误 %d %s%n"}});
         EXPECT_EQ(TipCount("预置点错误 5 %s%n"), c.tips);
+        if (c.tips > 0) {
+            EXPECT_EQ(garrow_test::TipHistory().back().kind, 2) << "a refusal in a failure's look";
+        }
         EXPECT_EQ(Requests("GetPresetListResult").size(), c.refreshes);
     }
 }

@@ -6,7 +6,10 @@
 #include "MainWindowTestBase.h"
 
 #include "CAnimationProgressBar.h"
+#include "CNetStreamLogic.h"
+#include "CPlayOper.h"
 #include "HiddenWindowStarts.h"
+#include "SeekLog.h"
 #include "CMultiPlayWndManger.h"
 #include "CPlayWidget.h"
 #include "CplaybackToolBar.h"
@@ -30,7 +33,9 @@
 
 #include <gtest/gtest.h>
 
+#include <list>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -56,6 +61,14 @@ stRecordFrame F(const char *start, const char *end, int source = 1)
     f.iFileSource = source;
     f.tStartTime = T(start);
     f.tEndTime = T(end);
+    return f;
+}
+
+stRecordFrame Span(time_t start, time_t end)
+{
+    stRecordFrame f;
+    f.tStartTime = start;
+    f.tEndTime = end;
     return f;
 }
 
@@ -147,6 +160,29 @@ protected:
             if (entry.second != 0)
                 busy.push_back(entry.first);
         return busy;
+    }
+    void AskedTimes(int index, time_t start, time_t end) { W().m_mapWndPlayTimes[index] = {start, end}; }
+    // The record-search worker's turn for the window, as the worker takes it.
+    void WorkerTurn(int index) { W().RunAwaitingSearch(index); }
+    // The page's "ChangeModel", which knows the compact live view (2).
+    void ChangeModel(int mode)
+    {
+        W().webChangeMode(QJsonDocument(QJsonObject{{"model", mode}}).toJson().toStdString());
+        ASSERT_TRUE(suite::SpinUntil([this] { return !W().IsStartingLiveViews(); }));
+        ASSERT_EQ(mode, W().PlayMode());
+    }
+    // A result as window 0's playback engine of channel `channelId` sends
+    // it, through the engine front end.
+    void EngineResult(int code, const QString &channelId, const RecordFrameVector &frames = {})
+    {
+        stPlayResultParam result(code, 0, 0);
+        result.iParam = 1;
+        result.stDevDetail.strDevSerial = "SER-" + channelId;
+        result.stDevDetail.iChannelNo = 1;
+        result.stDevDetail.strExtra2 = channelId;
+        result.vecRecordFrame = frames;
+        PreviewManager::PlayMsgCB(result, &Engine());
+        QCoreApplication::processEvents();
     }
     bool &SyncPlay() { return W().m_bSyncPlay; }
     int &WndTypeCur() { return W().m_iWndTypeCur; }
@@ -282,6 +318,7 @@ TEST_F(CMainWindowPlaybackTest, PlaybackEndsAfterTheLastSegment)
     W().PlayNextSegment(0, 1);
     ASSERT_EQ(1u, Tips().size()) << "after a user's seek: the tip, the window keeps its texts";
     EXPECT_EQ(QStringLiteral("该时间未找到可以播放的录像，请重新搜索录像"), Tips().back());
+    EXPECT_EQ(2, garrow_test::TipHistory().back().kind) << "a failure's look";
     EXPECT_NE(QStringLiteral("回放已结束!"), Text(0));
 
     W().PlayNextSegment(0, 0);
@@ -310,6 +347,63 @@ TEST_F(CMainWindowPlaybackTest, SegmentEndIsDecidedByTheReportingWindow)
     stPlayResultParam result(PLAYRESULT_PLAYBACK_END, 1, 0);
     W().SlotProcessPlayMsg(result, 1, PLAYRESULT_PLAYBACK_END, 0, QString(), QString());
     EXPECT_EQ(S(T("10:30:00")), S(PlayedEnd()[1])) << "window 1 moved on to its next segment";
+}
+
+// A search's records, or a segment's end, belong to the playback that asked
+// for them: they seek the window only while it plays back that channel, in
+// playback, and only with records that touch the day asked. In live view, the
+// compact one too, in a window whose playback was closed or that plays
+// another channel by now, they are dropped.
+TEST_F(CMainWindowPlaybackTest, ALateResultSeeksOnlyThePlaybackThatAskedForIt)
+{
+    const RecordFrameVector asked{F("12:10:00", "12:20:00")};
+    const RecordFrameVector wholeDay{Span(T("00:00:00") - 3600, T("23:59:59") + 3600)};
+    const RecordFrameVector dayBefore{Span(T("12:10:00") - 86400, T("12:20:00") - 86400)};
+    struct Row {
+        const char *what;
+        int mode;            // when the result comes
+        const char *playing; // the channel window 0 plays back then
+        int code;
+        RecordFrameVector frames;
+        bool seeks;
+    };
+    const Row rows[] = {
+        {"its own playback", 1, "ch-A", PLAYRESULT_SEARCH_FINISHED, asked, true},
+        {"a record over the whole day asked", 1, "ch-A", PLAYRESULT_SEARCH_FINISHED, wholeDay, true},
+        {"records of another day", 1, "ch-A", PLAYRESULT_SEARCH_FINISHED, dayBefore, false},
+        {"another channel plays there now", 1, "ch-B", PLAYRESULT_SEARCH_FINISHED, asked, false},
+        {"the playback was closed", 1, nullptr, PLAYRESULT_SEARCH_FINISHED, asked, false},
+        {"a segment's end of its own playback", 1, "ch-A", PLAYRESULT_PLAYBACK_END, {}, true},
+        {"a segment's end of another channel", 1, "ch-B", PLAYRESULT_PLAYBACK_END, {}, false},
+        {"the compact live view", 2, "ch-A", PLAYRESULT_SEARCH_FINISHED, asked, false},
+        {"a segment's end in the compact live view", 2, "ch-A", PLAYRESULT_PLAYBACK_END, {}, false},
+        {"live view", 0, "ch-A", PLAYRESULT_SEARCH_FINISHED, asked, false},
+    };
+    SeekLog seeks;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        if (W().PlayMode() != row.mode) {
+            ASSERT_NO_FATAL_FAILURE(ChangeModel(row.mode));
+        }
+        Cameras().clear();
+        Engine().DeleteOper(0);
+        if (row.playing) {
+            AddCamera(0, row.playing);
+            // Window 0's engine plays the channel, as the window shows it.
+            stCameraInfo camera = Cameras()[0];
+            if (row.mode == 1)
+                Engine().StartPlayBack(0, camera, false, 0);
+            else
+                Engine().StartPreView(0, camera, false);
+        }
+        AskedTimes(0, T("12:00:00"), T("14:00:00"));
+        Records()[0] = {F("12:00:00", "12:30:00"), F("13:00:00", "13:30:00")};
+        PlayedEnd()[0] = T("12:30:00");
+        Grid().SetWndRecordType(0, 1);
+        const int before = seeks.SeeksOf(Engine(), 0);
+        EngineResult(row.code, "ch-A", row.frames);
+        EXPECT_EQ(row.seeks, seeks.SeeksOf(Engine(), 0) > before);
+    }
 }
 
 // ---- Allowed times ----
@@ -431,6 +525,7 @@ TEST_F(CMainWindowPlaybackTest, SynchronisedPlaybackStartsAtTheSharedTimeOrTips)
     Answer(Requests("LimitedTime").at(0), AllowedAnswer({}));
     ASSERT_EQ(1u, Tips().size());
     EXPECT_EQ(QStringLiteral("当前选中的窗口和时间无法进行同步！"), Tips().back());
+    EXPECT_EQ(2, garrow_test::TipHistory().back().kind) << "a failure's look";
     EXPECT_EQ(S(T("07:00:00")), S(PlayStartTime())) << "the window's own start";
 }
 
@@ -591,6 +686,66 @@ TEST_F(CMainWindowPlaybackTest, AStopOfAllPlaybacksDropsTheirPendingAllowedTimes
     W().webStopAllPlayback();
     EXPECT_TRUE(request.isNull());
     EXPECT_EQ(0, W().LimitedRequests().PendingCount());
+}
+
+// With the allowed-times type a playback's records first wait for the
+// worker's turn, then for the page's answer. What waits goes with the
+// playback when the window plays another channel or live view comes: it
+// asks nothing and seeks nothing there.
+TEST_F(CMainWindowPlaybackTest, WhatAnEarlierPlaybackHasComingGoesWithIt)
+{
+    struct Row {
+        const char *what;
+        bool answerAwaited; // else the records wait for the worker's turn
+        int mode;           // after the change: 1 another channel in window 0
+    };
+    const Row rows[] = {
+        {"records waiting, another channel", false, 1},
+        {"records waiting, the compact live view", false, 2},
+        {"an answer awaited, another channel", true, 1},
+        {"an answer awaited, the compact live view", true, 2},
+    };
+    const RecordFrameVector found{F("07:00:00", "09:00:00")};
+    SeekLog seeks;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        if (W().PlayMode() != 1) {
+            ASSERT_NO_FATAL_FAILURE(ChangeModel(1));
+        }
+        Layout(1);
+        Cameras().clear();
+        Settle();
+        AllowedTimesType();
+        stCameraInfo camera = Cameras()[0];
+        Engine().StartPlayBack(0, camera, false, 0);
+        if (row.answerAwaited)
+            W().SearchRecordDetailWithThread(0, found);
+        else
+            W().SlotRecordSearchEnd(0, found);
+        const std::vector<QJsonObject> asked = Requests("LimitedTime");
+        ASSERT_EQ(row.answerAwaited ? 1u : 0u, asked.size());
+
+        if (row.mode == 1) {
+            W().startPlayback(StartText("B"));
+            ASSERT_EQ("B", Cameras()[0].strDeviceSerial.toStdString());
+        } else {
+            ASSERT_NO_FATAL_FAILURE(ChangeModel(row.mode));
+            stCameraInfo live = camera;
+            live.strDeviceSerial = "LIVE";
+            LiveCameras()[0] = live;
+            Engine().StartPreView(0, live, false);
+        }
+        m_events.clear();
+        const int before = seeks.SeeksOf(Engine(), 0);
+        if (row.answerAwaited)
+            Answer(asked.at(0), AllowedAnswer({{"08:00:00", "12:00:00"}}));
+        else
+            WorkerTurn(0);
+        EXPECT_EQ(before, seeks.SeeksOf(Engine(), 0)) << "seeks with the earlier playback's records";
+        EXPECT_TRUE(Requests("LimitedTime").empty()) << "asks for the earlier playback's records";
+        EXPECT_EQ(0, W().LimitedRequests().PendingCount());
+        LiveCameras().clear();
+    }
 }
 
 TEST_F(CMainWindowPlaybackTest, PoolPlaybackAndTheRestoreFillWindowsInOrder)

@@ -6,23 +6,35 @@
 // restore's starts are paced wide apart, so the commands land in its middle.
 #include "MainWindowTestBase.h"
 
+#include "CLayout.h"
+#include "CMainToolBar.h"
 #include "CMultiPlayWndManger.h"
 #include "CNetStreamLogic.h"
+#include "CPlayWidget.h"
+#include "CSinglePlayWnd.h"
+#include "CSubToolBar.h"
 #include "CPlayOper.h"
 #include "CTesmarWapper.h"
 #include "PreviewManager.h"
+#include "SeekLog.h"
 #include "halvane/Catalogue.h"
 #include "hostlink/CommunicationWithOcx.h"
+#include "mavro/PictureSurface.h"
 #include "stInitParam.h"
 #include "suite/testing/SpinUntil.h"
 
 #include <QDateTime>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <list>
 #include <map>
 #include <set>
 #include <string>
@@ -120,6 +132,31 @@ protected:
             << "mode " << W().PlayMode();
         QCoreApplication::processEvents();
     }
+    // The user's click on a window's picture, as the mouse gives it.
+    void ClickWnd(int index) { QTest::mouseClick(Grid().Wnd(index)->VideoSurface(), Qt::LeftButton); }
+    // The user's click on a window's × (its bar shows while the mouse is
+    // over the window).
+    void CloseWnd(int index)
+    {
+        Grid().Wnd(index)->ShowTopBar(true, 0);
+        QTest::mouseClick(Grid().Wnd(index)->CloseButton(), Qt::LeftButton);
+    }
+    // The user's click on a button of the live view's bar.
+    void ClickBar(const char *button)
+    {
+        auto *found = W().MainToolBar()->findChild<QToolButton *>(QLatin1String(button));
+        ASSERT_NE(nullptr, found) << button;
+        QTest::mouseClick(found, Qt::LeftButton);
+    }
+    // The windows the page heard selected, in order.
+    std::vector<int> WndInfos()
+    {
+        QCoreApplication::processEvents();
+        std::vector<int> windows;
+        for (const QJsonObject &info : Events("FireWndInfo"))
+            windows.push_back(info.value("wndId").toInt());
+        return windows;
+    }
     int State(int index)
     {
         const std::map<int, int> states = Grid().GetWndStateMap();
@@ -152,8 +189,14 @@ protected:
     }
     // The windows play the channels in order, the window's record names
     // them, and the page heard one success for each, none for another.
+    // Judged once the commands sent have run and the restore's chain is
+    // over (at once when a command finished it): a channel the chain would
+    // start after them is seen too.
     void ExpectLiveViews(const std::vector<int> &channels)
     {
+        EXPECT_TRUE(
+            suite::SpinUntil([&] { return W().HostWorkWaiting() == 0 && !W().IsStartingLiveViews(); }, kPlayWaitMs))
+            << "still restoring";
         const bool settled = suite::SpinUntil(
             [&] { return PlayingExactly(channels) && Successes().size() >= channels.size(); }, kPlayWaitMs);
         QCoreApplication::processEvents();
@@ -343,4 +386,184 @@ TEST_F(CMainWindowRestoreRaceTest, EachPlaybackKeepsItsOwnDayAndTime)
     ChangeModel(1);
     Quiet(1);
     ExpectPlaybacks({{3, days.second}, {4, days.first}});
+}
+
+// Instant replay draws on a window's second surface: a window whose first
+// picture came from a restore shows the replay as any other does.
+TEST_F(CMainWindowRestoreRaceTest, InstantReplayShowsInAWindowARestoreFilledFirst)
+{
+    for (const int liveMode : {0, 2}) {
+        SCOPED_TRACE(liveMode == 0 ? "live view" : "compact live view");
+        Page("OPen_SetLayout", QJsonObject{{"Layout", KindWith(4)}});
+        ClickWnd(3);
+        Page("StartPreview", LiveArguments(6));
+        ASSERT_TRUE(
+            suite::SpinUntil([&] { return WndOf(6) == 3 && State(3) == CMultiPlayWndManger::kPlaying; }, kPlayWaitMs));
+        ChangeModel(1);
+        Quiet(1);
+        ChangeModel(liveMode);
+        Quiet(liveMode);
+        ASSERT_TRUE(suite::SpinUntil([&] { return WndOf(6) == 0 && Grid().Wnd(0)->ShowsPicture(); }, kPlayWaitMs));
+
+        auto *replay = Grid().Wnd(0)->SubToolBar()->findChild<QToolButton *>("tBtn_sub_instancePlay");
+        ASSERT_NE(nullptr, replay);
+        replay->click();
+        EXPECT_TRUE(suite::SpinUntil([&] { return mavro::PictureSurface::HasPicture(Grid().Wnd(0)->FishSurface()); },
+                                     kPlayWaitMs))
+            << "the replay shows no picture";
+
+        Page("StopAllPreview", QJsonObject{});
+        ChangeModel(0);
+        ASSERT_TRUE(suite::SpinUntil([&] { return PlayingExactly({}) && LiveCameras().empty(); }, kPlayWaitMs));
+        Settle();
+    }
+}
+
+// The page starts a channel again while a window that plays nothing is
+// selected: it plays elsewhere, so that window is only shown; the selected
+// one is bound to nothing. A later close-all, with nothing playing, closes
+// nothing and moves no selection, and the next click is heard.
+TEST_F(CMainWindowRestoreRaceTest, AStartOfAChannelPlayingElsewhereBindsNothingInTheSelectedWindow)
+{
+    Page("OPen_SetLayout", QJsonObject{{"Layout", KindWith(4)}});
+    Page("StartPreview", LiveArguments(16));
+    ASSERT_TRUE(
+        suite::SpinUntil([&] { return WndOf(16) == 0 && State(0) == CMultiPlayWndManger::kPlaying; }, kPlayWaitMs));
+    ClickWnd(3);
+    QJsonObject again = LiveArguments(16);
+    again.insert("sequence", 2); // not the same text as before
+    Page("StartPreview", again);
+    ASSERT_TRUE(suite::SpinUntil([&] { return Grid().GetSelWndIndex() == 0; }));
+    std::list<std::pair<int, CPlayOper *>> opers;
+    Engine().GetPlayOperList(opers);
+    std::vector<int> engines;
+    for (const auto &oper : opers)
+        engines.push_back(oper.first);
+    EXPECT_EQ(std::vector<int>{0}, engines) << "the selected window has an engine of its own";
+
+    CloseWnd(0);
+    ASSERT_TRUE(suite::SpinUntil([&] { return WndOf(16) < 0 && LiveCameras().empty(); }));
+    Settle();
+    ClickWnd(2);
+    ASSERT_EQ(std::vector<int>{2}, WndInfos());
+    Settle();
+    ClickBar("tBtn_CloseAll");
+    EXPECT_TRUE(WndInfos().empty()) << "a close-all with nothing playing moved the selection";
+    EXPECT_TRUE(Events("FireWndCloseData").empty());
+    ClickWnd(0);
+    EXPECT_EQ(std::vector<int>{0}, WndInfos());
+}
+
+// A playback asked for right before a change to a live view: the live view
+// restored into its window plays on when the playback's search ends after
+// the change (its result seeks nothing), in live view and the compact one.
+TEST_F(CMainWindowRestoreRaceTest, APlaybacksLateSearchLeavesTheLiveViewRestoredInItsWindow)
+{
+    const std::vector<QDate> days = RecordedDays(7);
+    ASSERT_FALSE(days.empty());
+    SeekLog seeks;
+    for (const int liveMode : {2, 0}) {
+        SCOPED_TRACE(liveMode == 0 ? "live view" : "compact live view");
+        Page("OPen_SetLayout", QJsonObject{{"Layout", KindWith(4)}});
+        StartLiveViews({3});
+        ChangeModel(1);
+        Quiet(1);
+        Settle();
+        Page("StartPlayback", PlaybackArguments(7, days.front()));
+        ChangeModel(liveMode);
+        Quiet(liveMode);
+        ExpectLiveViews({3});
+
+        // The search of channel 7 ends now, as its engine reports it, with a
+        // record the seek would start at.
+        const time_t noon = time_t(QDateTime(days.front(), QTime(12, 0)).toSecsSinceEpoch());
+        stRecordFrame found;
+        found.tStartTime = noon + 1200;
+        found.tEndTime = noon + 1500;
+        stPlayResultParam late(PLAYRESULT_SEARCH_FINISHED, 0, 0);
+        late.iParam = 1;
+        late.stDevDetail.strDevSerial = kRecorder;
+        late.stDevDetail.iChannelNo = 7;
+        late.stDevDetail.strExtra2 = ChannelId(7);
+        late.vecRecordFrame = {found};
+        const int before = seeks.SeeksOf(Engine(), 0, found.tStartTime);
+        PreviewManager::PlayMsgCB(late, &Engine());
+        EXPECT_EQ(before, seeks.SeeksOf(Engine(), 0, found.tStartTime)) << "the live view was sought";
+        EXPECT_EQ(CMultiPlayWndManger::kPlaying, State(0));
+        EXPECT_EQ(0, WndOf(3));
+
+        Page("StopAllPreview", QJsonObject{});
+        ChangeModel(1);
+        Page("StopAllPlayback", QJsonObject{});
+        ChangeModel(0);
+        ASSERT_TRUE(suite::SpinUntil([&] { return W().PlayMode() == 0 && PlayingExactly({}) && LiveCameras().empty(); },
+                                     kPlayWaitMs));
+        Settle();
+    }
+}
+
+// The user acts while a return to live view still restores the windows: a
+// click, a ×, a button of the bar meets the windows as the whole restore
+// leaves them, as a page command does. Real input, to whichever widget.
+TEST_F(CMainWindowRestoreRaceTest, AUserActionDuringALiveRestoreMeetsTheRestoredWindows)
+{
+    struct Row {
+        const char *what;
+        std::function<void()> act;
+        std::map<int, int> playing; // window: channel, once settled
+        int selected;
+        std::vector<int> closeEvents;
+        int layoutWnds;
+    };
+    const std::vector<Row> rows = {
+        {"a click on a window", [&] { ClickWnd(2); }, {{0, 1}, {1, 2}, {2, 3}}, 2, {}, 4},
+        {"a × on a window", [&] { CloseWnd(0); }, {{1, 2}, {2, 3}}, 0, {0}, 4},
+        {"the bar's close-all", [&] { ClickBar("tBtn_CloseAll"); }, {}, 0, {0, 1, 2}, 4},
+        {"the bar's layout switch",
+         [&] {
+             ClickBar("tBtn_ChgLayout");
+             auto *one = W().MainToolBar()->LayoutPopup()->findChild<QToolButton *>("toolButton_1X1");
+             ASSERT_NE(nullptr, one);
+             QTest::mouseClick(one, Qt::LeftButton);
+         },
+         {{0, 1}, {1, 2}, {2, 3}},
+         3,
+         {},
+         1},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        Page("OPen_SetLayout", QJsonObject{{"Layout", KindWith(4)}});
+        StartLiveViews({1, 2, 3});
+        ChangeModel(1);
+        Quiet(1);
+        Settle();
+
+        ChangeModel(0);
+        ASSERT_TRUE(suite::SpinUntil([&] { return W().PlayMode() == 0; }));
+        ASSERT_TRUE(W().IsStartingLiveViews()) << "the restore ended before the user acted";
+        row.act();
+        // Judged once the restore would have started its last window.
+        ASSERT_TRUE(suite::SpinUntil([&] { return !W().IsStartingLiveViews(); }, kPlayWaitMs));
+        QCoreApplication::processEvents();
+        std::map<int, int> playing;
+        for (const int channel : {1, 2, 3})
+            if (WndOf(channel) >= 0)
+                playing[WndOf(channel)] = channel;
+        EXPECT_EQ(row.playing, playing);
+        std::map<int, int> remembered;
+        for (const auto &entry : LiveCameras())
+            remembered[entry.first] = entry.second.iChannelNo;
+        EXPECT_EQ(row.playing, remembered);
+        EXPECT_EQ(row.selected, Grid().GetSelWndIndex());
+        std::vector<int> closeEvents;
+        for (const QJsonObject &closed : Events("FireWndCloseData"))
+            closeEvents.push_back(closed.value("wndId").toInt());
+        EXPECT_EQ(row.closeEvents, closeEvents);
+        EXPECT_EQ(row.layoutWnds, Grid().GetCurLayoutWndNum());
+
+        Page("StopAllPreview", QJsonObject{});
+        ASSERT_TRUE(suite::SpinUntil([&] { return PlayingExactly({}) && LiveCameras().empty(); }, kPlayWaitMs));
+        Settle();
+    }
 }

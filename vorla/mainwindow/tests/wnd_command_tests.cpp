@@ -17,6 +17,7 @@
 #include "MsgBoxPop.h"
 #include "LayoutManager.h"
 #include "PreviewManager.h"
+#include "garrow/GarrowInterface.h"
 #include "garrow/GarrowTestHooks.h"
 #include "halvane/Halvane.h"
 #include "stInitParam.h"
@@ -584,6 +585,7 @@ TEST_F(CMainWindowWndTest, AFailedTalkSaysWhy)
         ASSERT_TRUE(suite::SpinUntil([&] { return !Tips().empty(); }));
         EXPECT_EQ(c.tip, Tips().back());
         EXPECT_EQ(3000, garrow_test::TipHistory().back().milliseconds);
+        EXPECT_EQ(GarrowInterface::kTipFailure, garrow_test::TipHistory().back().kind);
     }
 }
 

@@ -276,7 +276,7 @@ TEST_F(PlayWidgetTest, ErrorPanelTable)
             EXPECT_TRUE(panel->isVisible());
             EXPECT_EQ(replay->text(), c.label) << "the text stays";
             ASSERT_EQ(tips.size(), 1u);
-            EXPECT_EQ(tips[0].kind, 6);
+            EXPECT_EQ(tips[0].kind, 2) << "the error in a failure's look";
             EXPECT_EQ(tips[0].text, QString::fromUtf8(c.tip));
             EXPECT_EQ(tips[0].milliseconds, 3000);
         } else {

@@ -262,6 +262,7 @@ TEST_F(DownloadCentreTest, AStartThatFailsSaysWhy)
         EXPECT_EQ(Tips(), c.tip ? QStringList({QString::fromUtf8(c.tip)}) : QStringList());
         if (c.tip) {
             EXPECT_EQ(garrow_test::TipHistory().at(0).milliseconds, 3000);
+            EXPECT_EQ(garrow_test::TipHistory().at(0).kind, 2) << "a failure's look";
         }
     }
 }
@@ -378,6 +379,7 @@ TEST_F(DownloadCentreTest, AProgramThatEndsWithinItsStartUpIsAFailedStart)
         EXPECT_TRUE(suite::SpinUntil([&] { return Tips().contains(QStringLiteral("下载器启动失败")); }))
             << Tips().join(", ").toStdString();
         EXPECT_EQ(Tips().size(), 1);
+        EXPECT_EQ(garrow_test::TipHistory().at(0).kind, 2) << "a failure's look";
     }
 }
 

@@ -2,7 +2,10 @@
 //
 // Each GetGarrowInterface call returns an interface of its own, with its own
 // tip point and its own shown tip; destroying one leaves the others working.
-// A new tip of an interface replaces the tip that interface shows.
+// A new tip of an interface replaces the tip that interface shows. Tips of
+// different interfaces that come together are not lost behind each other: a
+// tip whose place another shown tip takes stands just below it (above, where
+// the screen ends).
 //
 // Where a tip stands: at its interface's tip point once SetTipPos gave one,
 // else over the program's window (SetTipWindow), else at the centre of the
@@ -43,7 +46,8 @@ public:
     // Shows the texts (UTF-8, the local 8-bit encoding; null reads as empty)
     // for `milliseconds` and returns at once. text1 and text2 stand above the
     // message when not empty. Every tip is logged at level 3 with its kind,
-    // time and text, secrets masked.
+    // time and text (on one line, its line breaks written "\n"), secrets
+    // masked.
     void ShowTip(int kind, const char *text1, const char *text2, const char *message, int milliseconds);
 
 private:

@@ -32,9 +32,16 @@ constexpr size_t kMaxProfileFileBytes = 1024 * 1024;
 // The longest a write waits for another writer of the file that is stopped,
 // gone or another account's (which could hold the lock for ever).
 constexpr int kProfileLockWaitMs = 1000;
+// The longest a writer of this user may hold the lock, however it runs,
+// before a waiter judges it hung (a deadlocked program): a write is a read,
+// a temporary, its sync and a rename, and took at most half a second beside
+// a dd syncing 1.5 GB on a virtual disk; a disk ten times slower still ends
+// its writes well within this.
+constexpr int kProfileHungWriterMs = 5000;
 // The longest a write waits for this program's other writers, each of which
-// ends within its own bound (a slow disk's syncs included), and for another
-// program of this user that is getting on with its write.
+// ends within its own bound (a slow disk's syncs included), and for other
+// programs of this user that are getting on with their writes, one after
+// another.
 constexpr int kProfileBusyWaitMs = 10000;
 
 // Writes [app] key=value, creating the file and the group when missing. A null
@@ -42,14 +49,23 @@ constexpr int kProfileBusyWaitMs = 10000;
 // symbolic link stays one: the file it names is written. Returns false when
 // the file cannot be written or when a name or value would break the file's
 // lines (CR, LF, a key starting with ';' or '[' or holding '=', a group
-// holding ']'); also, with a log line, when another writer kept the file
-// locked for the bounds above, when no lock can be had (the lock file cannot
-// be made or opened for writing), or when the file is there but cannot be
-// read whole (it is then left as it is).
+// holding ']'); also, with a log line, when the file is there but may not be
+// written by this account (refused before its lock is touched), when the
+// name is a link another account may have planted (see below), when another
+// writer kept the file locked for the bounds above, when no lock can be had
+// (the lock file cannot be made or opened for writing; the line names the
+// lock file and, where it is another account's, its owner), or when the
+// file is there but cannot be read whole (it is then left as it is).
+// A link is followed only where the system would follow it in a sticky
+// folder open to all, and where no account but its owner could have put it:
+// it is this user's or root's, or its folder is its owner's and open to
+// nobody else for writing.
 bool WritePrivateProfileString(const char *app, const char *key, const char *value, const char *fileName);
 // The lock file all writers of `fileName` take: "<file>.lock" beside the
 // file its name leads to, with read and write for those who may write that
-// file and nobody else; empty when the name leads nowhere (a loop of links).
+// file and nobody else (from the moment it is made), and always for its
+// owner; empty when the name leads nowhere (a loop of links) or through a
+// link that is not followed.
 std::string ProfileWriteLockPath(const std::string &fileName);
 // Called by a write while it holds the lock (null: nothing), so that tests
 // can stop or slow a writer there.

@@ -15,6 +15,7 @@
 // does (a stopped one, whose queue is full, included).
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -43,6 +44,7 @@ constexpr UINT SMTO_ABORTIFHUNG = 0x0002;
 constexpr DWORD ERROR_SUCCESS = 0;
 constexpr DWORD ERROR_ACCESS_DENIED = 5;
 constexpr DWORD ERROR_INVALID_PARAMETER = 87;
+constexpr DWORD ERROR_CANCELLED = 1223;
 constexpr DWORD ERROR_INVALID_WINDOW_HANDLE = 1400;
 constexpr DWORD ERROR_TIMEOUT = 1460;
 
@@ -84,10 +86,25 @@ BOOL IsWindow(HWND window);
 // included); 0 with the last error set on any failure (ERROR_TIMEOUT when
 // the receiver took no connection or gave no reply in time).
 LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// Lets another thread end sends early: a program that quits cannot wait
+// out a send's bound. Once cancelled it stays so; every send given it,
+// under way or later, ends within a few milliseconds with ERROR_CANCELLED,
+// its connection closed, so a receiver that has not read the message yet
+// drops it (one already handling it still acts on it).
+class SendCancel {
+public:
+    void Cancel() { m_cancelled = true; }
+    bool IsCancelled() const { return m_cancelled; }
+
+private:
+    std::atomic<bool> m_cancelled{false};
+};
+
 // The same with its own bound: non-zero with the receiver's result in
-// *result, else 0 with the last error set (ERROR_TIMEOUT after the bound).
+// *result, else 0 with the last error set (ERROR_TIMEOUT after the bound,
+// ERROR_CANCELLED once `cancel`, when given, was cancelled).
 LRESULT SendMessageTimeoutW(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT flags, UINT timeoutMs,
-                            PDWORD_PTR result);
+                            PDWORD_PTR result, const SendCancel *cancel = nullptr);
 
 // The bound of SendMessageW (30 s unless set).
 void SetSendMessageTimeout(std::chrono::milliseconds timeout);

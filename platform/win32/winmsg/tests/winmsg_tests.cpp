@@ -23,10 +23,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <future>
 #include <mutex>
 #include <vector>
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -403,6 +406,97 @@ TEST_F(WindowMessageLink, AMessageWhoseSenderGaveUpIsDropped)
     ASSERT_EQ(widget.seen.size(), 1) << "the message given up was acted on";
     EXPECT_EQ(widget.seen[0].payload, QByteArray("next"));
     EXPECT_EQ(handled.size(), 1);
+}
+
+// A send that another thread cancels ends at once with ERROR_CANCELLED,
+// wherever it waits: to connect to a receiver whose queue is full, for the
+// reply of one that has read the message, or not at all when cancelled
+// before it began. Its connection is closed unanswered, which the receiver
+// reads as a sender that gave up (and drops what it has not acted on).
+TEST_F(WindowMessageLink, ACancelledSendEndsAtOnceAndClosesItsConnection)
+{
+    using std::chrono::milliseconds;
+    enum class Peer { QueueFull, ReadsAndHolds, CancelledBefore };
+    const struct Case {
+        const char *name;
+        Peer peer;
+    } cases[] = {{"queue full", Peer::QueueFull},
+                 {"message read, no reply", Peer::ReadsAndHolds},
+                 {"cancelled before the send", Peer::CancelledBefore}};
+    const milliseconds farBound(20000);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString title = QString::fromLatin1(c.name);
+        int lock = -1;
+        suite::UniqueFd server(ipc::ListenUnixSocket(SocketPath(title), &lock));
+        const suite::UniqueFd lockFd(lock);
+        ASSERT_TRUE(server.IsValid());
+        std::vector<suite::UniqueFd> queued;
+        for (bool busy = false; c.peer == Peer::QueueFull && !busy && queued.size() < 1000;)
+            queued.emplace_back(ipc::ConnectUnixSocketWithin(SocketPath(title), 0, nullptr, &busy));
+        win32::HWND window = FindTitle(title);
+        ASSERT_NE(window, nullptr);
+
+        win32::SendCancel cancel;
+        if (c.peer == Peer::CancelledBefore)
+            cancel.Cancel();
+        std::atomic<bool> ended{false};
+        auto send = std::async(std::launch::async, [&] {
+            win32::COPYDATASTRUCT task{19801, 4, const_cast<char *>("task")};
+            win32::DWORD_PTR result = 0;
+            const win32::LRESULT sent = win32::SendMessageTimeoutW(
+                window, win32::WM_COPYDATA, 0, reinterpret_cast<win32::LPARAM>(&task), win32::SMTO_NORMAL,
+                static_cast<win32::UINT>(farBound.count()), &result, &cancel);
+            ended = true;
+            return std::make_pair(sent, win32::GetLastError());
+        });
+        ::fcntl(server.Get(), F_SETFL, ::fcntl(server.Get(), F_GETFL) | O_NONBLOCK);
+        suite::UniqueFd peer;
+        if (c.peer == Peer::ReadsAndHolds) {
+            // The whole request has arrived: the send now waits for the reply.
+            // The look-up's probe came first and closed without a byte.
+            const size_t size = RequestBytes(win32::WM_COPYDATA, 19801, "task").size();
+            std::string got;
+            ASSERT_TRUE(suite::SpinUntil([&] {
+                if (!peer.IsValid())
+                    peer.Reset(::accept4(server.Get(), nullptr, nullptr, SOCK_NONBLOCK));
+                char buffer[256];
+                ssize_t n = 0;
+                while (peer.IsValid() && (n = ::recv(peer.Get(), buffer, sizeof buffer, 0)) > 0)
+                    got.append(buffer, static_cast<size_t>(n));
+                if (n == 0 && got.empty())
+                    peer.Reset();
+                return got.size() == size;
+            })) << got.size()
+                << " of " << size << " bytes";
+            EXPECT_FALSE(ended) << "the send did not wait for the reply";
+        }
+        const auto cancelled = std::chrono::steady_clock::now();
+        cancel.Cancel();
+        if (send.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+            // Frees a send that waits on, so the test ends.
+            server.Reset();
+            peer.Reset();
+        }
+        const auto result = send.get();
+        const auto took =
+            std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - cancelled).count();
+        EXPECT_LE(took, suite::kBusyMachineLateness.count()) << "ms from the cancel to the send's end";
+        EXPECT_EQ(result.first, 0);
+        EXPECT_EQ(result.second, win32::ERROR_CANCELLED);
+        if (peer.IsValid()) {
+            pollfd p{peer.Get(), POLLOUT, 0};
+            EXPECT_EQ(::poll(&p, 1, 0), 1);
+            EXPECT_TRUE(p.revents & POLLHUP) << "the connection stayed open";
+        }
+        if (c.peer == Peer::CancelledBefore) {
+            // Only the look-up's probe connected.
+            int connections = 0;
+            while (suite::UniqueFd(::accept(server.Get(), nullptr, nullptr)).IsValid())
+                ++connections;
+            EXPECT_EQ(connections, 1) << "a cancelled send connected";
+        }
+    }
 }
 
 // Idle connections cannot hold the receiver: over the per-peer cap they are

@@ -150,3 +150,54 @@ TEST(RingQueue, ProducerAndConsumerThreadsKeepOrder)
     for (int i = 0; i < total; ++i)
         ASSERT_EQ(got[i], i);
 }
+
+// A consumer that takes an element the moment it is stored must not leave
+// the data event set on the empty queue behind it: the sender of the page's
+// events waits on that event and would spin until the next element.
+TEST(RingQueue, AnElementTakenAsItIsStoredLeavesNoDataEventBehind)
+{
+    CRingQueue<int> q;
+    ASSERT_TRUE(q.Init(4));
+    const int rounds = 5000;
+    int leftSet = 0;
+    int lost = 0;
+    // Looks at the event as a waiting sender does; holding the event's own
+    // lock often, it widens any gap between storing and signalling.
+    std::atomic<bool> watching{true};
+    std::thread watcher([&] {
+        while (watching.load())
+            q.GetDataEvent()->IsSet();
+    });
+    for (int round = 0; round < rounds; ++round) {
+        std::atomic<bool> refused{false};
+        std::thread consumer([&] {
+            int v;
+            while (!q.Pop(v) && !refused.load()) {}
+        });
+        if (!q.Push(round)) {
+            ++lost;
+            refused.store(true);
+        }
+        consumer.join();
+        if (!q.CheckInvariants())
+            ++leftSet;
+        q.GetDataEvent()->Reset(); // each round starts from a sound queue
+    }
+    watching.store(false);
+    watcher.join();
+    EXPECT_EQ(lost, 0);
+    EXPECT_EQ(leftSet, 0) << "rounds that left the data event set on an empty queue, of " << rounds;
+}
+
+// Whatever set it, the data event of an empty queue is cleared by the next
+// look at the queue, so one stray wake-up costs one turn, not a spin.
+TEST(RingQueue, ALookAtAnEmptyQueueClearsAStrayDataEvent)
+{
+    CRingQueue<int> q;
+    ASSERT_TRUE(q.Init(4));
+    q.GetDataEvent()->Set();
+    int v;
+    EXPECT_FALSE(q.Pop(v));
+    EXPECT_FALSE(q.GetDataEvent()->IsSet());
+    EXPECT_TRUE(q.CheckInvariants());
+}

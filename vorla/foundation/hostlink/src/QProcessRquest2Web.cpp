@@ -13,7 +13,6 @@ namespace {
 const char *kModule = "CVorla";
 // An event may carry a picture of megabytes: a log line shows its start.
 constexpr size_t kLoggedEventMax = 512;
-const int kWaitMs = 500;
 } // namespace
 
 QProcessRquest2Web::QProcessRquest2Web(QObject *parent) : QObject(parent) {}
@@ -108,10 +107,10 @@ bool QProcessRquest2Web::Settled(const Flight &flight)
 int QProcessRquest2Web::WaitMs(const std::deque<Flight> &flights)
 {
     if (flights.empty())
-        return kWaitMs;
+        return kIdleWaitMs;
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(flights.front().ticket.deadline -
                                                                             std::chrono::steady_clock::now());
-    return int(std::clamp<long long>(left.count() + 1, 0, kWaitMs));
+    return int(std::clamp<long long>(left.count() + 1, 0, kIdleWaitMs));
 }
 
 void QProcessRquest2Web::Run()
@@ -147,7 +146,10 @@ void QProcessRquest2Web::Run()
         answered->Reset();
         if (!flights.empty() && Settled(flights.front()))
             continue;
-        if (CSyncEvent::WaitAny({m_queue.GetStopEvent(), m_queue.GetDataEvent(), answered.get()}, WaitMs(flights)) == 0)
+        const int woken =
+            CSyncEvent::WaitAny({m_queue.GetStopEvent(), m_queue.GetDataEvent(), answered.get()}, WaitMs(flights));
+        ++m_iWakes;
+        if (woken == 0)
             break;
     }
     // Stopped: what is still on its way is not waited for.

@@ -27,6 +27,7 @@
 extern char **environ;
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <csignal>
 #include <cstdio>
@@ -37,6 +38,7 @@ extern char **environ;
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -300,6 +302,42 @@ TEST_F(HostLinkTest, BurstBeyondTheQueueIsKeptWhileTheHostIsSlowToAnswer)
         for (int i = 0; i < total; ++i)
             ASSERT_EQ(fires[before + i].strmsg(), event(i).toStdString()) << i;
     }
+}
+
+// Once every event is sent and answered the sender sleeps: a stray wake-up
+// left behind by a burst would have it spin on a core until the next event.
+TEST_F(HostLinkTest, TheSenderSleepsOnceEveryEventIsAnswered)
+{
+    QWidget window;
+    CommunicationWithOcx link(&window, QString::fromStdString(m_pipeId + ":"));
+    ASSERT_TRUE(link.IsLinked());
+    link.WaitWindowIdSent();
+    ASSERT_TRUE(SpinUntil([&] { return m_host.Fires().size() == 1; }));
+
+    QProcessRquest2Web sender;
+    sender.StartSendThread();
+    struct Case {
+        const char *what;
+        int events;
+        bool oneAtATime; // each pushed as the sender takes the one before
+    } cases[] = {{"one event", 1, false}, {"a burst", 600, false}, {"events as they are taken", 300, true}};
+    int sent = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int i = 0; i < c.events; ++i) {
+            ASSERT_TRUE(sender.PushRequest(&link, QStringLiteral("{\"eventName\":\"E\",\"n\":%1}").arg(i)));
+            if (c.oneAtATime) {
+                ASSERT_TRUE(SpinUntil([&] { return sender.SentCount() + sender.InFlightCount() == sent + i + 1; }));
+            }
+        }
+        sent += c.events;
+        ASSERT_TRUE(SpinUntil([&] { return sender.SentCount() == sent && sender.InFlightCount() == 0; }, 20000));
+        // Two idle periods: at most one wake-up each, and one for the last answer.
+        const int before = sender.WakeCount();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2 * QProcessRquest2Web::kIdleWaitMs));
+        EXPECT_LE(sender.WakeCount() - before, 3);
+    }
+    sender.StopSendThread();
 }
 
 TEST_F(HostLinkTest, QuittingWithTheNoticeAndAnEventInFlightToAHungHostDoesNotWait)

@@ -1,11 +1,13 @@
 // The main window's widget-free pieces: the start-up rules, the held page
-// commands and the record-search worker (with its pause replaced).
+// commands, the record-search worker (with its pause replaced) and the gate
+// of the user's input.
 #include "CCommandHold.h"
 #include "CCommandQueue.h"
 #include "suite/testing/ChildWait.h"
 #include "suite/testing/ScopedEnvironment.h"
 #include "suite/testing/SpinUntil.h"
 #include "CQuietTrim.h"
+#include "CUserInputGate.h"
 #include "DetailSearchRecordoThread.h"
 #include "ProgramStart.h"
 #include "ScaleFactorRule.h"
@@ -27,6 +29,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <sys/mman.h>
@@ -554,6 +557,51 @@ TEST(DetailSearchRecordoThread, WithoutHandlerTheThreadEndsAtOnce)
 } // namespace
 
 namespace {
+
+// The gate's step runs before any object takes a user's action, whatever
+// object it is, and not for what only follows the pointer, releases or
+// paints; once the gate is gone, not at all.
+TEST(UserInputGate, RunsBeforeAnObjectTakesAUsersAction)
+{
+    App();
+    struct Receiver : QObject {
+        std::vector<std::string> *trace = nullptr;
+        bool event(QEvent *e) override
+        {
+            trace->push_back("took " + std::to_string(int(e->type())));
+            return true;
+        }
+    };
+    std::vector<std::string> trace;
+    Receiver target;
+    target.trace = &trace;
+    auto gate = std::make_unique<CUserInputGate>([&trace] { trace.push_back("gate"); });
+    const struct {
+        QEvent::Type type;
+        bool action;
+    } cases[] = {
+        {QEvent::MouseButtonPress, true}, {QEvent::MouseButtonDblClick, true},
+        {QEvent::KeyPress, true},         {QEvent::ShortcutOverride, true},
+        {QEvent::Shortcut, true},         {QEvent::Wheel, true},
+        {QEvent::TouchBegin, true},       {QEvent::ContextMenu, true},
+        {QEvent::MouseMove, false},       {QEvent::MouseButtonRelease, false},
+        {QEvent::KeyRelease, false},      {QEvent::HoverMove, false},
+        {QEvent::Enter, false},           {QEvent::Paint, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.type));
+        trace.clear();
+        QEvent event(c.type);
+        QCoreApplication::sendEvent(&target, &event);
+        const std::string took = "took " + std::to_string(int(c.type));
+        EXPECT_EQ(c.action ? std::vector<std::string>({"gate", took}) : std::vector<std::string>({took}), trace);
+    }
+    gate.reset();
+    trace.clear();
+    QEvent press(QEvent::MouseButtonPress);
+    QCoreApplication::sendEvent(&target, &press);
+    EXPECT_EQ(std::vector<std::string>({"took " + std::to_string(int(QEvent::MouseButtonPress))}), trace);
+}
 
 TEST(VideoLevelRule, ManyWindowsGoLowFewBackToTheInitLevel)
 {

@@ -1,10 +1,13 @@
 // The download task, the days its range touches, their allowed times and the
 // hand-off's retries and bounded sends, with a link of the test.
 #include "CDownloadHandOff.h"
+#include "CNotHandedOverTip.h"
 #include "DownloadDayLimits.h"
 #include "DownloadTaskRequest.h"
+#include "suite/testing/BusyMachine.h"
 #include "suite/testing/LogCapture.h"
 #include "tressic/Tressic.h"
+#include "win32/Clock.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -196,6 +199,7 @@ public:
     std::atomic<bool> hold{false};
     std::atomic<bool> fail{false};
     std::atomic<int> timeoutSeen{0};
+    std::atomic<bool> cancelled{false};
     QSemaphore release;
     QByteArray lastText;
     quintptr lastSender = 0;
@@ -214,6 +218,10 @@ public:
             *error = "timed out";
             return false;
         }
+        if (cancelled) {
+            *error = "cancelled";
+            return false;
+        }
         lastText = text;
         lastSender = sender;
         ++sends;
@@ -222,6 +230,11 @@ public:
             return false;
         }
         return true;
+    }
+    void Cancel() override
+    {
+        cancelled = true;
+        release.release();
     }
 };
 
@@ -238,7 +251,10 @@ protected:
         QObject::connect(m_handOff.get(), &CDownloadHandOff::sigSendFailed,
                          [this](QJsonObject t, QString e) { failed.push_back(t), errors << e; });
         QObject::connect(m_handOff.get(), &CDownloadHandOff::sigNotFound,
-                         [this](QJsonObject t) { notFound.push_back(t); });
+                         [this](QJsonObject t, CDownloadHandOff::NotSent why) {
+                             notFound.push_back(t);
+                             reasons.push_back(why);
+                         });
     }
     void TearDown() override
     {
@@ -251,6 +267,7 @@ protected:
     FakeLink *m_link = nullptr;
     std::unique_ptr<CDownloadHandOff> m_handOff;
     std::vector<QJsonObject> sent, failed, notFound;
+    std::vector<CDownloadHandOff::NotSent> reasons;
     QStringList errors;
 };
 
@@ -274,6 +291,7 @@ TEST_F(HandOffTest, GivesUpAfterTwentyOneRetries)
     ASSERT_TRUE(SpinUntil([&] { return !notFound.empty(); }));
     EXPECT_EQ(m_link->searches, 1 + CDownloadHandOff::kRetryCount);
     EXPECT_EQ(notFound.front(), Task("a"));
+    EXPECT_EQ(reasons.front(), CDownloadHandOff::NotSent::NoWindow);
     EXPECT_EQ(m_link->sends, 0);
     // Nothing more happens afterwards.
     QTimer::singleShot(30, [] {});
@@ -303,6 +321,8 @@ TEST_F(HandOffTest, ANewTaskEndsTheRetriesOfTheOldOne)
     SpinUntil([] { return false; }, 50);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent.front(), Task("new"));
+    EXPECT_EQ(notFound, std::vector<QJsonObject>{Task("old")});
+    EXPECT_EQ(reasons, std::vector<CDownloadHandOff::NotSent>{CDownloadHandOff::NotSent::Replaced});
 }
 
 TEST_F(HandOffTest, AHeldReplyLeavesTheGuiThreadFreeAndEndsAtTheBound)
@@ -358,8 +378,10 @@ TEST_F(HandOffTest, TasksBehindASendThatRunsOutAreReportedWithoutTheirOwnSend)
     ASSERT_TRUE(SpinUntil([&] { return !failed.empty(); }));
     EXPECT_EQ(failed, std::vector<QJsonObject>{Task("1")});
     ASSERT_EQ(notFound.size(), 9u) << "those behind, when the first one ran out";
-    for (int i = 0; i < 9; ++i)
+    for (int i = 0; i < 9; ++i) {
         EXPECT_EQ(notFound[i], Task(indices[i + 1].toUtf8().constData())) << i;
+        EXPECT_EQ(reasons[i], CDownloadHandOff::NotSent::NoAnswer) << i;
+    }
     EXPECT_EQ(m_link->attempts, 1);
     EXPECT_FALSE(m_handOff->IsSending());
     EXPECT_EQ(m_handOff->WaitingBehind(), 0);
@@ -407,12 +429,14 @@ TEST_F(HandOffTest, AtTheEndEveryTaskIsDeliveredOrReported)
     m_handOff->Abandon();
     ASSERT_EQ(notFound.size(), 1u);
     EXPECT_EQ(notFound[0], Task("waiting"));
+    EXPECT_EQ(reasons[0], CDownloadHandOff::NotSent::NoWindow);
     EXPECT_FALSE(m_handOff->IsRetrying());
     EXPECT_NE(log.Text().find("download task not delivered"), std::string::npos) << log.Text();
 
     m_handOff->Submit(Task("late"), 1);
     ASSERT_EQ(notFound.size(), 2u);
     EXPECT_EQ(notFound[1], Task("late"));
+    EXPECT_EQ(reasons[1], CDownloadHandOff::NotSent::Ended);
     EXPECT_EQ(m_link->sends, 0);
 }
 
@@ -426,6 +450,30 @@ TEST_F(HandOffTest, AtTheEndASendUnderWayStillReports)
     m_handOff->Abandon();
     ASSERT_EQ(failed.size(), 1u);
     EXPECT_EQ(failed[0], Task("a"));
+    EXPECT_FALSE(m_handOff->IsSending());
+}
+
+// The end never waits out a send's bound: a host that ends the program
+// kills it soon after asking it to quit. A send the program holds is given
+// the end's short wait, then cancelled and reported as failed, its task
+// neither sent nor lost without a word.
+TEST_F(HandOffTest, AtTheEndASendHeldByTheProgramIsCancelledAfterAShortWait)
+{
+    m_link->appearAt = 1;
+    m_link->hold = true;
+    m_handOff->SetSendTimeout(5000);
+    m_handOff->Submit(Task("a"), 1);
+    ASSERT_TRUE(SpinUntil([&] { return m_link->attempts == 1; }));
+    QElapsedTimer ending;
+    ending.start();
+    m_handOff->Abandon();
+    EXPECT_LE(ending.elapsed(), CDownloadHandOff::kEndWaitMs + suite::kBusyMachineLateness.count())
+        << "ms the end waited for the send";
+    EXPECT_TRUE(m_link->cancelled);
+    ASSERT_EQ(failed.size(), 1u);
+    EXPECT_EQ(failed[0], Task("a"));
+    EXPECT_EQ(errors.value(0), QStringLiteral("cancelled"));
+    EXPECT_TRUE(sent.empty());
     EXPECT_FALSE(m_handOff->IsSending());
 }
 
@@ -466,6 +514,70 @@ TEST_F(HandOffTest, ATaskDroppedWithoutAnEndOrForANewerOneIsLogged)
     EXPECT_NE(log.Text().find("newer task"), std::string::npos) << log.Text();
     m_handOff.reset();
     EXPECT_NE(log.Text().find("the hand-off ended while it waited"), std::string::npos) << log.Text();
+}
+
+// The tip of the ranges that did not reach the download program: one
+// range whose program was missing reads as it always did; ranges told while
+// the tip is up are gathered into it and counted, a range that was sent
+// but not confirmed is said to be so, and why comes first.
+TEST(NotHandedOverTip, RangesToldTogetherAreCountedInOneTip)
+{
+    using Why = CNotHandedOverTip::Why;
+    struct Case {
+        const char *name;
+        std::vector<Why> told;
+        const char *text;
+        int ms;
+    } cases[] = {
+        {"one, program missing", {Why::NoProgram}, "下载器未启动", CNotHandedOverTip::kSingleTipMs},
+        {"two, program missing",
+         {Why::NoProgram, Why::NoProgram},
+         "下载器未启动\n2段录像未交给下载器",
+         CNotHandedOverTip::kTipMs},
+        {"one sent, unconfirmed",
+         {Why::Unconfirmed},
+         "下载器未响应\n1段录像未确认交给下载器",
+         CNotHandedOverTip::kTipMs},
+        {"ten behind a stopped program",
+         {Why::Unconfirmed, Why::NoAnswer, Why::NoAnswer, Why::NoAnswer, Why::NoAnswer, Why::NoAnswer, Why::NoAnswer,
+          Why::NoAnswer, Why::NoAnswer, Why::NoAnswer},
+         "下载器未响应\n1段录像未确认交给下载器\n9段录像未交给下载器",
+         CNotHandedOverTip::kTipMs},
+        {"missing, then not answering",
+         {Why::NoProgram, Why::NoAnswer},
+         "下载器未响应\n2段录像未交给下载器",
+         CNotHandedOverTip::kTipMs},
+        {"replaced by a newer range", {Why::Replaced}, "1段录像已由新选的时段取代", CNotHandedOverTip::kTipMs},
+        {"quit before it went",
+         {Why::Ended, Why::Replaced},
+         "1段录像未交给下载器\n1段录像已由新选的时段取代",
+         CNotHandedOverTip::kTipMs},
+    };
+    uint64_t now = 1000000;
+    win32::SetTickSourceForTest([&now] { return now; });
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::pair<QString, int>> shown;
+        CNotHandedOverTip tip([&shown](const QString &text, int ms) { shown.emplace_back(text, ms); });
+        for (Why why : c.told)
+            tip.Add(why);
+        ASSERT_EQ(shown.size(), c.told.size()) << "shown again with each range";
+        EXPECT_EQ(shown.back().first, QString::fromUtf8(c.text));
+        EXPECT_EQ(shown.back().second, c.ms);
+        EXPECT_EQ(tip.Count(), int(c.told.size()));
+    }
+    // A range told once the tip's time is over starts a tip of its own.
+    std::vector<QString> shown;
+    CNotHandedOverTip tip([&shown](const QString &text, int) { shown.push_back(text); });
+    tip.Add(Why::NoProgram);
+    now += CNotHandedOverTip::kSingleTipMs - 1;
+    tip.Add(Why::NoProgram);
+    EXPECT_EQ(shown.back(), QStringLiteral("下载器未启动\n2段录像未交给下载器")) << "still up: gathered";
+    now += CNotHandedOverTip::kTipMs;
+    EXPECT_EQ(tip.Count(), 0);
+    tip.Add(Why::NoProgram);
+    EXPECT_EQ(shown.back(), QStringLiteral("下载器未启动")) << "gone: a tip of its own";
+    win32::SetTickSourceForTest(nullptr);
 }
 
 } // namespace

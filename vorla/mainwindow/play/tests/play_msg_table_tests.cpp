@@ -84,7 +84,7 @@ const Case kCases[] = {
      T::kTalkStarted},
     {26, 0, true, nullptr, 0, T::kKeep, T::kNoErrorTip, false, nullptr, 6, "Stop Talk", 2000, T::kKeep,
      T::kTalkStopped},
-    {27, 0, true, nullptr, 0, T::kKeep, T::kNoErrorTip, false, nullptr, 6, "对讲异常(7),请尝试切换对讲模式", 2000,
+    {27, 0, true, nullptr, 0, T::kKeep, T::kNoErrorTip, false, nullptr, 2, "对讲异常(7),请尝试切换对讲模式", 2000,
      T::kKeep, T::kTalkFailed},
     {29, 0, true, "网络波动或设备无码流", 2, T::kKeep, T::kErrorTipWithCode, false, nullptr, 0, nullptr, 0, T::kKeep,
      T::kNoFollow},
@@ -100,10 +100,10 @@ const Case kCases[] = {
     {38, 0, true, nullptr, 0, T::kKeep, T::kNoErrorTip, false, nullptr, 2, "自动抓图失败(7)", 5000, T::kKeep,
      T::kNoFollow},
     {40, 0, true, nullptr, 0, T::kKeep, T::kNoErrorTip, false, nullptr, 3, "录像失败(7)", 5000, T::kKeep, T::kNoFollow},
-    {42, 0, true, nullptr, 0, T::kKeep, T::kNoErrorTip, false, nullptr, 6, "录像失败:录像文件内容为空", 5000, T::kKeep,
+    {42, 0, true, nullptr, 0, T::kKeep, T::kNoErrorTip, false, nullptr, 3, "录像失败:录像文件内容为空", 5000, T::kKeep,
      T::kNoFollow},
     {43, 1, true, nullptr, 0, T::kKeep, T::kNoErrorTip, false, nullptr, 3, "录像失败(7)", 5000, T::kKeep, T::kNoFollow},
-    {47, 0, true, nullptr, 0, T::kKeep, T::kNoErrorTip, false, nullptr, 6, "云台控制失败,请确认设备是否支持云台控制(7)",
+    {47, 0, true, nullptr, 0, T::kKeep, T::kNoErrorTip, false, nullptr, 2, "云台控制失败,请确认设备是否支持云台控制(7)",
      2000, T::kKeep, T::kNoFollow},
     {51, 0, true, nullptr, 0, T::kKeep, T::kNoErrorTip, false, nullptr, 0, nullptr, 0, T::kOn, T::kVolumeSet},
     {52, 1, true, nullptr, 0, T::kKeep, T::kNoErrorTip, false, nullptr, 0, nullptr, 0, T::kOn, T::kSoundSwitched},
@@ -233,6 +233,8 @@ TEST(PlayMsgTable, ConditionsOfSingleCodes)
     EXPECT_EQ(T::kTalkStopped, r.follow) << "the talk status is still reported";
 }
 
+// A failed PTZ command is said in the failure look; a turn that reached its
+// limit is a notice in the information look, and not reported.
 TEST(PlayMsgTable, PtzLimitAndFailureTexts)
 {
     struct Case {
@@ -253,6 +255,7 @@ TEST(PlayMsgTable, PtzLimitAndFailureTexts)
         const T::Reaction r = T::React(in);
         EXPECT_EQ(QString::fromUtf8(c.tip), r.tip);
         EXPECT_EQ(c.reported, !r.reportText.isEmpty());
+        EXPECT_EQ(c.reported ? 2 : 6, r.tipKind);
     }
 }
 

@@ -157,6 +157,35 @@ TEST(SegmentRules, FirstSeekOutcomesAndRanges)
     }
 }
 
+// A search result answers the day asked when one of its records lies on
+// that day in any part; one of only other days belongs to another search.
+TEST(SegmentRules, AResultAnswersTheDayItsRecordsTouch)
+{
+    stRecordFrame none;
+    none.strInfo = QStringLiteral("未找到");
+    struct Case {
+        const char *what;
+        RecordFrameVector frames;
+        bool answers;
+    } cases[] = {
+        {"within the day", {F("2026-03-05 10:00:00", "2026-03-05 11:00:00")}, true},
+        {"from the day before into it", {F("2026-03-04 23:00:00", "2026-03-05 01:00:00")}, true},
+        {"from the day into the next", {F("2026-03-05 23:00:00", "2026-03-06 01:00:00")}, true},
+        {"over the whole day", {F("2026-03-04 23:00:00", "2026-03-06 01:00:00")}, true},
+        {"ending as the day begins", {F("2026-03-04 22:00:00", "2026-03-05 00:00:00")}, true},
+        {"only the day before", {F("2026-03-04 10:00:00", "2026-03-04 23:59:59")}, false},
+        {"only the day after", {F("2026-03-06 00:00:00", "2026-03-06 08:00:00")}, false},
+        {"another day, then the day",
+         {F("2026-03-04 10:00:00", "2026-03-04 11:00:00"), F("2026-03-05 10:00:00", "2026-03-05 11:00:00")},
+         true},
+        {"nothing found", {none}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.answers, segments::AnswersDay(c.frames, T("2026-03-05 12:00:00")));
+    }
+}
+
 TEST(SegmentRules, LimitsGiveTheAllowedPartsWithEmptyTexts)
 {
     segments::FirstSeekIn in;

@@ -28,6 +28,8 @@ public:
     // Well below the channel's limit of waiting calls, which the program's
     // other notices share.
     static constexpr int kMaxInFlight = 256;
+    // The longest the sender sleeps between looks when nothing happens.
+    static constexpr int kIdleWaitMs = 500;
 
     explicit QProcessRquest2Web(QObject *parent = nullptr);
     ~QProcessRquest2Web() override;
@@ -43,6 +45,9 @@ public:
     int SentCount() const { return m_iSent.load(); }
     // Sent and not yet answered.
     int InFlightCount() const { return m_iInFlight.load(); }
+    // Times the sender woke from waiting: with nothing to send and nothing
+    // on its way, one per kIdleWaitMs at most.
+    int WakeCount() const { return m_iWakes.load(); }
 
 private:
     struct Flight {
@@ -66,4 +71,5 @@ private:
     std::atomic<int> m_iDropped{0};
     std::atomic<int> m_iSent{0};
     std::atomic<int> m_iInFlight{0};
+    std::atomic<int> m_iWakes{0};
 };

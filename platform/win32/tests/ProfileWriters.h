@@ -1,0 +1,228 @@
+// Writer processes for the settings-writer tests: one that holds the lock and
+// stops, hangs or takes its time there, one write timed as its caller meets
+// it, and the move into another account. The bounds are the figures the
+// writers promise, as numbers, so that a raised constant fails the tests.
+#pragma once
+
+#include "win32/Profile.h"
+#include "suite/testing/BusyMachine.h"
+#include "suite/testing/ChildWait.h"
+#include "suite/testing/LogCapture.h"
+#include "suite/testing/SpinUntil.h"
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <grp.h>
+#include <iterator>
+#include <poll.h>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace profiletest {
+
+namespace fs = std::filesystem;
+
+constexpr uid_t kThisUser = static_cast<uid_t>(-1);
+// An account of nobody's, for the rows that need a second one (as root).
+constexpr uid_t kOtherUser = 65534;
+
+// What a write promises at most while another writer holds the lock: one
+// that is stopped, gone or another account's costs a second; one of this
+// user that holds on far longer than a write takes is judged hung after five.
+constexpr long kShortBoundMs = 1000;
+constexpr long kHungBoundMs = 5000;
+constexpr long kLatenessMs = suite::kBusyMachineLateness.count();
+// How long a slow writer holds the lock: past the short bound even when its
+// waiter comes late, and within the hung bound even when the holder does.
+constexpr long kSlowHoldMs = 3000;
+static_assert(kSlowHoldMs > kShortBoundMs + kLatenessMs && kSlowHoldMs + kLatenessMs < kHungBoundMs,
+              "a slow writer is waited for, never judged hung");
+
+// The child's own folder and account: the file is reached by a name relative
+// to the folder, so an account that may not walk the path to it still can.
+inline bool EnterAs(const fs::path &dir, uid_t uid)
+{
+    if (::chdir(dir.c_str()) != 0)
+        return false;
+    return uid == kThisUser ||
+           (::setgroups(0, nullptr) == 0 && ::setresgid(uid, uid, uid) == 0 && ::setresuid(uid, uid, uid) == 0);
+}
+
+inline char StateOf(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t close = stat.rfind(')');
+    return close == std::string::npos || close + 2 >= stat.size() ? '?' : stat[close + 2];
+}
+
+// What a holding writer does while it holds the lock.
+enum class WhileHeld { Stop, HoldAWhile, HoldOn };
+inline int g_heldPipe = -1;
+inline WhileHeld g_whileHeld = WhileHeld::HoldOn;
+
+inline void OnLockHeld()
+{
+    const char held = 'h';
+    if (::write(g_heldPipe, &held, 1) != 1)
+        ::_exit(6);
+    switch (g_whileHeld) {
+    case WhileHeld::Stop:
+        ::raise(SIGSTOP);
+        break;
+    case WhileHeld::HoldAWhile:
+        std::this_thread::sleep_for(std::chrono::milliseconds(kSlowHoldMs));
+        break;
+    case WhileHeld::HoldOn:
+        for (;;)
+            ::pause();
+    }
+}
+
+// A writer process of "[Holder] k" that stops, or holds on, once it holds
+// the lock; killed when destroyed.
+class HoldingWriter {
+public:
+    HoldingWriter(const fs::path &dir, WhileHeld what, uid_t uid = kThisUser)
+    {
+        int fds[2];
+        if (::pipe(fds) != 0)
+            return;
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::close(fds[0]);
+            if (!EnterAs(dir, uid))
+                ::_exit(3);
+            g_heldPipe = fds[1];
+            g_whileHeld = what;
+            win32::SetProfileLockHeldHookForTest(OnLockHeld);
+            ::_exit(win32::WritePrivateProfileString("Holder", "k", "v", "Vorla.ini") ? 0 : 1);
+        }
+        ::close(fds[1]);
+        pollfd ready{fds[0], POLLIN, 0};
+        char c = 0;
+        m_held = m_pid > 0 && ::poll(&ready, 1, 10000) == 1 && ::read(fds[0], &c, 1) == 1;
+        ::close(fds[0]);
+        if (m_held && what == WhileHeld::Stop)
+            m_held = suite::SpinUntil([&] { return StateOf(m_pid) == 'T'; });
+    }
+    ~HoldingWriter()
+    {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+    }
+    HoldingWriter(const HoldingWriter &) = delete;
+    HoldingWriter &operator=(const HoldingWriter &) = delete;
+    bool Held() const { return m_held; }
+    // Waits for a writer that goes on; true when its write was told written.
+    bool Written()
+    {
+        int status = 0;
+        const bool ended = suite::WaitForChild(m_pid, &status);
+        m_pid = -1;
+        return ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+
+private:
+    pid_t m_pid = -1;
+    bool m_held = false;
+};
+
+// Sets the process's umask while it lives.
+class ScopedUmask {
+public:
+    explicit ScopedUmask(mode_t mask) : m_saved(::umask(mask)) {}
+    ~ScopedUmask() { ::umask(m_saved); }
+    ScopedUmask(const ScopedUmask &) = delete;
+    ScopedUmask &operator=(const ScopedUmask &) = delete;
+
+private:
+    mode_t m_saved;
+};
+
+// A process that takes a lock (`take`, run in it, true once it holds one)
+// and keeps it until destroyed, when it is killed.
+class LockHoldingProcess {
+public:
+    explicit LockHoldingProcess(const std::function<bool()> &take)
+    {
+        int ready[2];
+        if (::pipe(ready) != 0)
+            return;
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::close(ready[0]);
+            const char ok = 'k';
+            if (!take() || ::write(ready[1], &ok, 1) != 1)
+                ::_exit(2);
+            for (;;)
+                ::pause();
+        }
+        ::close(ready[1]);
+        char c = 0;
+        m_held = m_pid > 0 && ::read(ready[0], &c, 1) == 1 && c == 'k';
+        ::close(ready[0]);
+    }
+    ~LockHoldingProcess()
+    {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+    }
+    LockHoldingProcess(const LockHoldingProcess &) = delete;
+    LockHoldingProcess &operator=(const LockHoldingProcess &) = delete;
+    bool Held() const { return m_held; }
+
+private:
+    pid_t m_pid = -1;
+    bool m_held = false;
+};
+
+struct TimedWrite {
+    bool written = false;
+    long ms = -1;         // how long the caller was held
+    bool saidWhy = false; // a warning named the file
+};
+
+// One write of [Path] RecordPath, in a child of its own (a lock that never
+// comes must not hold the test), timed as its caller meets it; as another
+// account `uid`, by the file's name in its folder.
+inline TimedWrite WriteInChild(const std::string &file, uid_t uid = kThisUser)
+{
+    const std::string out = suite::RunInChild(
+        [&] {
+            const fs::path path(file);
+            if (uid != kThisUser && !EnterAs(path.parent_path(), uid))
+                return std::string("<cannot become the writer>");
+            const std::string name = uid == kThisUser ? file : path.filename().string();
+            suite::LogCapture warnings(suite::LogCapture::AtLevel(TRESSIC_WARN));
+            const auto start = std::chrono::steady_clock::now();
+            const bool ok = win32::WritePrivateProfileString("Path", "RecordPath", "/new", name.c_str());
+            const auto held = std::chrono::steady_clock::now() - start;
+            warnings.Stop();
+            return std::string(ok ? "written " : "refused ") +
+                   std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(held).count()) +
+                   (warnings.Contains(name) ? " said" : " silent");
+        },
+        60000);
+    std::istringstream in(out);
+    std::string written, said;
+    TimedWrite seen;
+    in >> written >> seen.ms >> said;
+    seen.written = written == "written";
+    seen.saidWhy = said == "said";
+    return seen;
+}
+
+} // namespace profiletest

@@ -1,0 +1,360 @@
+// The settings lock attacked as its faults were found: by another account
+// (opening the lock while it is made, forging its holder record, keeping a
+// lock only root can remove), and by a read-only spell of the settings file,
+// as a normal user, whom file modes bind.
+#include "ProfileFixture.h"
+#include "ProfileWriters.h"
+#include "win32/Profile.h"
+#include "suite/testing/ChildWait.h"
+#include "suite/testing/LogCapture.h"
+#include "suite/testing/ThreadObeysFileModes.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <pwd.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using namespace win32;
+using namespace profiletest;
+
+namespace {
+
+int ModeOf(const std::string &path)
+{
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : -1;
+}
+
+// A process of another account that opens, for reading, a name in the
+// folder as fast as it can, until stopped; it counts the descriptors it got.
+// Given a prefix instead of a name, it lists the folder until a name with it
+// shows, and from then on spins on that name (a writer uses its temporary's
+// name again).
+class OpenSpinner {
+public:
+    OpenSpinner(const fs::path &dir, uid_t uid, std::string name, std::string prefix = std::string())
+        : m_name(std::move(name)), m_prefix(std::move(prefix))
+    {
+        void *shared = ::mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+        if (shared == MAP_FAILED)
+            return;
+        m_shared = new (shared) Shared();
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            if (!EnterAs(dir, uid))
+                ::_exit(3);
+            Spin();
+            ::_exit(0);
+        }
+    }
+    ~OpenSpinner()
+    {
+        Stop();
+        if (m_shared)
+            ::munmap(m_shared, sizeof(Shared));
+    }
+    OpenSpinner(const OpenSpinner &) = delete;
+    OpenSpinner &operator=(const OpenSpinner &) = delete;
+
+    // Waits until it tried at least once.
+    bool Spinning() const
+    {
+        return m_pid > 0 && suite::SpinUntil([&] { return m_shared->tries.load() > 0; });
+    }
+    // Stops it and tells how many descriptors it got (-1: it did not end well).
+    int Stop()
+    {
+        if (m_pid <= 0)
+            return -1;
+        m_shared->stop = true;
+        int status = 0;
+        const bool ended = suite::WaitForChild(m_pid, &status);
+        m_pid = -1;
+        return ended && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? m_shared->opened.load() : -1;
+    }
+
+private:
+    struct Shared {
+        std::atomic<bool> stop{false};
+        std::atomic<long> tries{0};
+        std::atomic<int> opened{0};
+    };
+
+    void TryOpen(const char *name)
+    {
+        const int fd = ::open(name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0) {
+            ++m_shared->opened;
+            ::close(fd);
+        }
+    }
+
+    void Spin()
+    {
+        while (!m_shared->stop.load(std::memory_order_relaxed)) {
+            if (!m_name.empty()) {
+                TryOpen(m_name.c_str());
+            } else if (DIR *d = ::opendir(".")) {
+                while (const dirent *e = ::readdir(d))
+                    if (std::strncmp(e->d_name, m_prefix.c_str(), m_prefix.size()) == 0) {
+                        m_name = e->d_name;
+                        TryOpen(e->d_name);
+                    }
+                ::closedir(d);
+            }
+            ++m_shared->tries;
+        }
+    }
+
+    std::string m_name, m_prefix;
+    Shared *m_shared = nullptr;
+    pid_t m_pid = -1;
+};
+
+} // namespace
+
+// What a write makes beside a settings file closed to other accounts (the
+// lock, each temporary) is never open to them, not even for the moment
+// between its making and its final mode: a descriptor got then is kept.
+// Through the lock's, a read lock refuses every later write; through a
+// temporary's, settings closed to that account are read.
+TEST_F(ProfileFile, WhatAWriteMakesIsNeverOpenToOthers)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to spin as another account";
+    // The usual umask: a file made with it may be read by all.
+    const ScopedUmask usual(022);
+    ASSERT_EQ(::chmod(m_dir.c_str(), 0755), 0);
+    const std::string lock = m_file + ".lock";
+    constexpr int kRounds = 30;
+    constexpr int kWritesARound = 5;
+    struct Row {
+        const char *name;
+        std::string spunName, spunPrefix;
+        int writes;
+    } rows[] = {
+        {"the lock, made by the first write", "Vorla.ini.lock", "", 1},
+        {"the temporaries", "", "Vorla.ini.tmp", kWritesARound},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        int opened = 0;
+        for (int round = 0; round < kRounds; ++round) {
+            fs::remove(lock);
+            put("[Path]\nRecordPath=/old\n");
+            ASSERT_EQ(::chmod(m_file.c_str(), 0600), 0);
+            if (row.writes > 1) {
+                ASSERT_TRUE(WritePrivateProfileString("Path", "Made", "lock", m_file.c_str()));
+            }
+            OpenSpinner spinner(m_dir, kOtherUser, row.spunName, row.spunPrefix);
+            ASSERT_TRUE(spinner.Spinning());
+            for (int i = 0; i < row.writes; ++i)
+                ASSERT_TRUE(WritePrivateProfileString("Path", "RecordPath", std::to_string(i).c_str(), m_file.c_str()));
+            const int got = spinner.Stop();
+            ASSERT_GE(got, 0) << "the spinner did not end well";
+            opened += got;
+        }
+        EXPECT_EQ(opened, 0) << "descriptors another account got in " << kRounds << " rounds";
+        EXPECT_EQ(ModeOf(lock), 0600);
+    }
+}
+
+namespace {
+
+// A process of another account that holds the lock of the settings file in
+// `dir` and, when `record` is not empty, writes it into the lock as a
+// holder's record; killed when destroyed.
+class ForeignHolder : public LockHoldingProcess {
+public:
+    ForeignHolder(const fs::path &dir, uid_t uid, const std::string &record)
+        : LockHoldingProcess([&] {
+              if (!EnterAs(dir, uid))
+                  return false;
+              const int fd = ::open("Vorla.ini.lock", O_RDWR | O_CLOEXEC);
+              struct flock fl {};
+              fl.l_type = F_WRLCK;
+              fl.l_whence = SEEK_SET;
+              return fd >= 0 && ::fcntl(fd, F_OFD_SETLK, &fl) == 0 &&
+                     (record.empty() || ::pwrite(fd, record.data(), record.size(), 0) == ssize_t(record.size()));
+          })
+    {}
+};
+
+// A holder's record as the writers write it, naming this thread of this
+// process: one of this user's, running.
+std::string RecordNamingThisThread()
+{
+    char record[32];
+    std::snprintf(record, sizeof(record), "%11ld %11ld\n", static_cast<long>(::getpid()),
+                  static_cast<long>(::syscall(SYS_gettid)));
+    return record;
+}
+
+// A lock file of another account beside the settings file, open to all.
+void LayForeignLock(const std::string &lock, mode_t mode)
+{
+    std::ofstream(lock).flush();
+    ASSERT_EQ(::chown(lock.c_str(), kOtherUser, kOtherUser), 0);
+    ASSERT_EQ(::chmod(lock.c_str(), mode), 0);
+}
+
+} // namespace
+
+// Another account that may open the lock holds it and writes a record naming
+// a running process of this user: believed, it would hold each write for the
+// longer bounds. The record is believed only in a lock of this user's that
+// nobody else may write, so the write waits the short bound only.
+TEST_F(ProfileFile, AForgedHolderRecordBuysNoWait)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to hold the lock as another account";
+    const std::string lock = m_file + ".lock";
+    struct Row {
+        const char *name;
+        std::function<void()> lay;
+    } rows[] = {
+        {"a lock of another account, open to all", [&] { LayForeignLock(lock, 0666); }},
+        // Root opens it all the same.
+        {"a lock only another account may write", [&] { LayForeignLock(lock, 0644); }},
+        {"this user's lock, open to all as the settings file is",
+         [&] { ASSERT_TRUE(WritePrivateProfileString("Path", "Made", "lock", m_file.c_str())); }},
+    };
+    ASSERT_EQ(::chmod(m_dir.c_str(), 0777), 0);
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        fs::remove(lock);
+        put("[Path]\r\nRecordPath=/old\r\n");
+        ASSERT_EQ(::chmod(m_file.c_str(), 0666), 0);
+        row.lay();
+        const ForeignHolder forger(m_dir, kOtherUser, RecordNamingThisThread());
+        ASSERT_TRUE(forger.Held());
+        const TimedWrite seen = WriteInChild(m_file);
+        EXPECT_FALSE(seen.written);
+        EXPECT_TRUE(seen.saidWhy);
+        EXPECT_GE(seen.ms, 0);
+        EXPECT_LE(seen.ms, kShortBoundMs + kLatenessMs) << "held that long by a forged record";
+        EXPECT_EQ(read("Path", "RecordPath"), "/old");
+    }
+}
+
+// A write refused for a lock of another account that only it or root can
+// remove (in a sticky folder open to all) says which file and whose, so the
+// user can be told whom to ask.
+TEST_F(ProfileFile, ARefusalForAnotherAccountsLockNamesTheFileAndOwner)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to lay a lock of another account";
+    const std::string lock = m_file + ".lock";
+    struct passwd *account = ::getpwuid(kOtherUser);
+    const std::string owner = account ? account->pw_name : "uid " + std::to_string(kOtherUser);
+    struct Row {
+        const char *name;
+        mode_t lockMode;
+        bool held;
+    } rows[] = {
+        {"closed to this user", 0600, false},
+        {"held by its owner", 0666, true},
+    };
+    ASSERT_EQ(::chmod(m_dir.c_str(), 01777), 0);
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        fs::remove(lock);
+        put("[Path]\r\nRecordPath=/old\r\n");
+        ASSERT_EQ(::chmod(m_file.c_str(), 0666), 0);
+        LayForeignLock(lock, row.lockMode);
+        std::unique_ptr<ForeignHolder> holder;
+        if (row.held) {
+            holder = std::make_unique<ForeignHolder>(m_dir, kOtherUser, std::string());
+            ASSERT_TRUE(holder->Held());
+        }
+        const std::string seen = suite::RunInChild([&] {
+            suite::LogCapture warnings(suite::LogCapture::AtLevel(TRESSIC_WARN));
+            const suite::ThreadObeysFileModes modes;
+            if (!modes.Active())
+                return std::string("root's file-mode override stayed");
+            const bool written = WritePrivateProfileString("Path", "RecordPath", "/new", m_file.c_str());
+            warnings.Stop();
+            return std::string(written ? "written" : "refused") +
+                   (warnings.Contains(lock, owner) ? ", names the lock and its owner" : ", names neither");
+        });
+        EXPECT_EQ(seen, "refused, names the lock and its owner");
+        EXPECT_EQ(read("Path", "RecordPath"), "/old");
+    }
+}
+
+namespace {
+
+// Runs `body` in a child as a normal user, whom file modes bind: as root, as
+// the other account, with the folder and what is in it handed to it first;
+// otherwise as this user. The child works in the folder by relative names.
+std::string RunAsNormalUser(const fs::path &dir, const std::function<std::string()> &body)
+{
+    const uid_t uid = ::geteuid() == 0 ? kOtherUser : kThisUser;
+    if (uid != kThisUser) {
+        for (const auto &e : fs::recursive_directory_iterator(dir))
+            if (::lchown(e.path().c_str(), uid, uid) != 0)
+                return "<cannot hand " + e.path().string() + " over>";
+        if (::chown(dir.c_str(), uid, uid) != 0)
+            return "<cannot hand the folder over>";
+    }
+    return suite::RunInChild([&] { return EnterAs(dir, uid) ? body() : std::string("<cannot drop root>"); });
+}
+
+} // namespace
+
+// While "Vorla.ini" may not be written (a read-only spell), a write is
+// refused and said before the lock is touched; the lock keeps its owner's
+// read and write, so the writes after the spell go through, and a lock left
+// closed to its owner by an earlier version is mended by the next write.
+TEST_F(ProfileFile, AReadOnlySpellLeavesNothingBroken)
+{
+    put("[Path]\r\nRecordPath=/old\r\n");
+    const std::string seen = RunAsNormalUser(m_dir, [] {
+        const char *file = "Vorla.ini";
+        const char *lock = "Vorla.ini.lock";
+        suite::LogCapture warnings(suite::LogCapture::AtLevel(TRESSIC_WARN));
+        std::string out;
+        const auto write = [&](const char *value) {
+            const bool written = WritePrivateProfileString("Path", "RecordPath", value, file);
+            std::string now;
+            ReadProfileValue(file, "Path", "RecordPath", &now);
+            char mode[16];
+            std::snprintf(mode, sizeof(mode), "%04o", ModeOf(lock) < 0 ? 07777 : ModeOf(lock));
+            out += std::string(written ? "written " : "refused ") + now + " lock " +
+                   (ModeOf(lock) < 0 ? "none" : mode) + "; ";
+        };
+        ::chmod(file, 0444);
+        write("/spell");
+        out += warnings.Contains("Vorla.ini", "may not be written") ? "said; " : "silent; ";
+        ::chmod(file, 0644);
+        write("/a");
+        ::chmod(file, 0444);
+        write("/spell");
+        ::chmod(file, 0644);
+        write("/b");
+        write("/c");
+        write("/d");
+        ::chmod(lock, 0);
+        write("/e");
+        return out;
+    });
+    if (seen == "<cannot drop root>")
+        GTEST_SKIP() << "root cannot become a normal user here, and root ignores file modes";
+    EXPECT_EQ(seen, "refused /old lock none; said; "
+                    "written /a lock 0600; "
+                    "refused /a lock 0600; "
+                    "written /b lock 0600; written /c lock 0600; written /d lock 0600; "
+                    "written /e lock 0600; ");
+}
