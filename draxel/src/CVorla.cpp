@@ -5,7 +5,6 @@
 #include "tressic/Tressic.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QMutex>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -17,9 +16,6 @@
 
 namespace {
 const char *kModule = "CVorla";
-// A window manager lets go of a withdrawn window within milliseconds.
-const int kWmReleaseMs = 1000;
-const int kWmReleasePollMs = 10;
 std::set<CVorla *> g_controls;
 std::atomic<IntegrationCallBack> g_integrationCallBack{nullptr};
 int g_iTressicUsers = 0;
@@ -161,32 +157,29 @@ void CVorla::SetChildWndParent(int exeType, int childWid)
         TRESSIC_LOGF(TRESSIC_WARN, kModule,
                      "SetChildWndParent childWid = %d is held by the window manager: withdrawn first", childWid);
         m_pWmRelease->Withdraw(static_cast<uint32_t>(childWid));
-        EmbedWhenReleased(childWid, turn, QDeadlineTimer(kWmReleaseMs).deadline());
+        EmbedWhenReleased(childWid, turn);
         return;
     }
     Embed(childWid);
 }
 
-void CVorla::EmbedWhenReleased(int childWid, quint64 turn, qint64 deadlineMs)
+void CVorla::EmbedWhenReleased(int childWid, quint64 turn)
 {
-    QTimer::singleShot(kWmReleasePollMs, this, [this, childWid, turn, deadlineMs] {
-        if (turn != m_uEmbedTurn)
-            return;
-        const CWmRelease::EState state = m_pWmRelease->Check(static_cast<uint32_t>(childWid));
-        if (state == CWmRelease::EState::Gone) {
-            TRESSIC_LOGF(TRESSIC_ERROR, kModule, "SetChildWndParent childWid = %d is gone", childWid);
-            return;
-        }
-        const bool bExpired = QDeadlineTimer(deadlineMs).hasExpired();
-        if (state == CWmRelease::EState::Managed && !bExpired) {
-            EmbedWhenReleased(childWid, turn, deadlineMs);
-            return;
-        }
-        if (state == CWmRelease::EState::Managed)
-            TRESSIC_LOGF(TRESSIC_WARN, kModule, "SetChildWndParent childWid = %d still held after %d ms: taken anyway",
-                         childWid, kWmReleaseMs);
-        Embed(childWid);
-    });
+    m_pWmRelease->AwaitRelease(
+        static_cast<uint32_t>(childWid), this, [this, turn] { return turn == m_uEmbedTurn; },
+        [this, childWid](CWmRelease::EState state) {
+            if (state == CWmRelease::EState::Gone) {
+                TRESSIC_LOGF(TRESSIC_ERROR, kModule, "SetChildWndParent childWid = %d is gone", childWid);
+                return;
+            }
+            // Still held past the bound: taken all the same, so the host
+            // shows the program rather than nothing.
+            if (state == CWmRelease::EState::Managed)
+                TRESSIC_LOGF(TRESSIC_WARN, kModule,
+                             "SetChildWndParent childWid = %d still held after %d ms: taken anyway", childWid,
+                             CWmRelease::kReleaseWaitMs);
+            Embed(childWid);
+        });
 }
 
 void CVorla::Embed(int childWid)

@@ -68,7 +68,7 @@ private:
     void Embed(int childWid);
     // Embeds the window once its window manager has let go of it (or the
     // bound has passed); a newer announcement or a release cancels it.
-    void EmbedWhenReleased(int childWid, quint64 turn, qint64 deadlineMs);
+    void EmbedWhenReleased(int childWid, quint64 turn);
 
     QVBoxLayout *m_pVerticalLayout = nullptr;
     QVBoxLayout *m_pChildWidgetLayout = nullptr;

@@ -1,14 +1,16 @@
 // The control on a desktop with a reparenting window manager (openbox,
 // started here on the test's X server): the program's window ends inside the
 // control and mapped, also when the manager held it before the control took
-// it (a program that mapped its window as a top-level one at once).
+// it (a program that mapped its window as a top-level one at once), and also
+// under a manager that never lets go of it (holding-wm).
 #include "CVorla.h"
 
 #include "SpinUntil.h"
+#include "suite/testing/BusyMachine.h"
+#include "suite/testing/WindowManagerRun.h"
+#include "wmrelease/CWmRelease.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QProcess>
 #include <QWindow>
 #include <gtest/gtest.h>
 
@@ -55,50 +57,42 @@ public:
             m_connection.get(), xcb_get_window_attributes(m_connection.get(), window), nullptr));
         return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
     }
-    // A manager running names its check window on the root window.
-    bool HasWindowManager() const
-    {
-        const char name[] = "_NET_SUPPORTING_WM_CHECK";
-        auto atom = Reply(xcb_intern_atom_reply(
-            m_connection.get(), xcb_intern_atom(m_connection.get(), 0, sizeof name - 1, name), nullptr));
-        if (!atom)
-            return false;
-        auto property = Reply(xcb_get_property_reply(
-            m_connection.get(), xcb_get_property(m_connection.get(), 0, m_root, atom->atom, XCB_ATOM_WINDOW, 0, 1),
-            nullptr));
-        return property && xcb_get_property_value_length(property.get()) == 4;
-    }
 
 private:
     std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> m_connection;
     xcb_window_t m_root = 0;
 };
 
-class UnderWindowManager : public ::testing::Test {
+// The control shown, and a program's window shown as a top-level one, which
+// the manager frames.
+class OnADesktop : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
+    void ExpectManaging(suite::WindowManagerRun &wm)
     {
-        s_wm = new QProcess;
-        // Its files go to the test's own home folders.
-        s_wm->setProcessChannelMode(QProcess::ForwardedChannels);
-        s_wm->start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-    }
-    static void TearDownTestSuite()
-    {
-        s_wm->terminate();
-        if (!s_wm->waitForFinished(10000))
-            s_wm->kill();
-        s_wm->waitForFinished(10000);
-        delete s_wm;
-        s_wm = nullptr;
-    }
-    void SetUp() override
-    {
-        ASSERT_TRUE(s_wm->waitForStarted(10000))
-            << "openbox did not start (bash scripts/setup.sh installs it): " << s_wm->errorString().toStdString();
         ASSERT_TRUE(m_x.Ok()) << "no X display";
-        ASSERT_TRUE(SpinUntil([&] { return m_x.HasWindowManager(); })) << "openbox does not manage the screen";
+        QString why;
+        ASSERT_TRUE(wm.WaitManaging(&why)) << why.toStdString();
     }
+    void ShowControlAndAHeldWindow(CVorla &control, QWindow &held)
+    {
+        control.resize(640, 480);
+        control.show();
+        ASSERT_TRUE(SpinUntil([&] { return control.Container() != nullptr; }));
+        held.resize(200, 100);
+        held.show();
+        const auto wid = xcb_window_t(held.winId());
+        ASSERT_TRUE(SpinUntil([&] { return !m_x.IsTopLevel(wid) && m_x.IsViewable(wid); }))
+            << "the manager did not take the window";
+    }
+
+    XLook m_x;
+};
+
+class UnderWindowManager : public OnADesktop {
+protected:
+    static void SetUpTestSuite() { s_wm.Start(suite::WindowManagerRun::Openbox()); }
+    static void TearDownTestSuite() { s_wm.Stop(); }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(ExpectManaging(s_wm)); }
 
     // The manager has had its say about what happened before once it has
     // framed a window shown after it (it takes the X server's notices in
@@ -111,10 +105,9 @@ protected:
         return SpinUntil([&] { return !m_x.IsTopLevel(xcb_window_t(probe.winId())); });
     }
 
-    static QProcess *s_wm;
-    XLook m_x;
+    static suite::WindowManagerRun s_wm;
 };
-QProcess *UnderWindowManager::s_wm = nullptr;
+suite::WindowManagerRun UnderWindowManager::s_wm;
 
 TEST_F(UnderWindowManager, TheProgramsOwnWindowEndsInsideTheControlAndMapped)
 {
@@ -134,17 +127,9 @@ TEST_F(UnderWindowManager, TheProgramsOwnWindowEndsInsideTheControlAndMapped)
 TEST_F(UnderWindowManager, AWindowTheManagerHoldsIsTakenBackAndEndsInsideTheControl)
 {
     CVorla control;
-    control.resize(640, 480);
-    control.show();
-    ASSERT_TRUE(SpinUntil([&] { return control.Container() != nullptr; }));
-
-    // A program's window shown as a top-level one: the manager frames it.
     QWindow held;
-    held.resize(200, 100);
-    held.show();
+    ASSERT_NO_FATAL_FAILURE(ShowControlAndAHeldWindow(control, held));
     const auto wid = xcb_window_t(held.winId());
-    ASSERT_TRUE(SpinUntil([&] { return !m_x.IsTopLevel(wid) && m_x.IsViewable(wid); }))
-        << "the manager did not take the window";
 
     control.SetChildWndParent(EXE_TYPE_PLAY, static_cast<int>(wid));
     ASSERT_TRUE(SpinUntil([&] { return m_x.IsDescendant(wid, xcb_window_t(control.winId())); }))
@@ -153,6 +138,36 @@ TEST_F(UnderWindowManager, AWindowTheManagerHoldsIsTakenBackAndEndsInsideTheCont
     EXPECT_TRUE(m_x.IsDescendant(wid, xcb_window_t(control.winId()))) << "the manager took it out again";
     EXPECT_TRUE(SpinUntil([&] { return m_x.IsViewable(wid); })) << "inside, but not mapped";
     EXPECT_EQ(control.ContainerCount(), 1);
+    control.OCX_Release();
+}
+
+// A manager that frames every window and never lets go of one (the test's
+// own, holding-wm): the control waits for the release no longer than its
+// bound and then takes the window all the same, so the host shows the
+// program rather than an empty area.
+class UnderAManagerThatNeverLetsGo : public OnADesktop {
+protected:
+    static void SetUpTestSuite() { s_wm.Start(suite::WindowManagerRun::HoldingWm()); }
+    static void TearDownTestSuite() { s_wm.Stop(); }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(ExpectManaging(s_wm)); }
+
+    static suite::WindowManagerRun s_wm;
+};
+suite::WindowManagerRun UnderAManagerThatNeverLetsGo::s_wm;
+
+TEST_F(UnderAManagerThatNeverLetsGo, AHeldWindowIsTakenOnceTheWaitsBoundHasPassed)
+{
+    CVorla control;
+    QWindow held;
+    ASSERT_NO_FATAL_FAILURE(ShowControlAndAHeldWindow(control, held));
+    const auto wid = xcb_window_t(held.winId());
+
+    control.SetChildWndParent(EXE_TYPE_PLAY, static_cast<int>(wid));
+    const int boundMs = CWmRelease::kReleaseWaitMs + int(suite::kBusyMachineLateness.count());
+    EXPECT_TRUE(
+        SpinUntil([&] { return m_x.IsDescendant(wid, xcb_window_t(control.winId())) && m_x.IsViewable(wid); }, boundMs))
+        << "the window is not shown inside the control " << boundMs << " ms after it was announced";
+    EXPECT_FALSE(m_x.IsTopLevel(wid) && m_x.IsViewable(wid)) << "still shown on the desktop";
     control.OCX_Release();
 }
 

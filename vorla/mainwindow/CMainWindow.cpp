@@ -20,6 +20,7 @@
 #include "hostlink/CommunicationWithOcx.h"
 #include "objstore/OssApi.h"
 #include "proto/Commands.h"
+#include "screenplace/ScreenPlace.h"
 #include "stMonthRecordInfo.h"
 #include "tressic/Tressic.h"
 #include "win32/Clock.h"
@@ -477,8 +478,7 @@ int CMainWindow::ShowOpenSoundDialog()
     // asked once the host has it (within the wait's bound).
     if (m_pEmbedWait)
         m_pEmbedWait->WaitUntilEnded();
-    const QPoint centre = mapToGlobal(QPoint(width() / 2, height() / 2));
-    dialog.move(centre - QPoint(dialog.width() / 2, dialog.height() / 2));
+    screenplace::CentreOver(dialog, *this);
     if (s_soundDialogHook)
         s_soundDialogHook(&dialog);
     TRESSIC_LOGF(TRESSIC_INFO, kModule, "sound question shown");

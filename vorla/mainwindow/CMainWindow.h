@@ -269,6 +269,8 @@ private:
     // The tip in the look of a failure: what was asked for did not happen.
     void ShowFailure(const QString &text, int ms);
     int SelectedWnd() const;
+    // The play area covers the screen as a window of its own.
+    bool IsPlayAreaFullScreen() const;
     void TogglePlayPauseOfSelected();
     void ApplyPlaybackTime(int index, const stPlayOperStatus &status);
     void ApplyPlaybackButtons(int index, const stPlayOperStatus &status, bool anyPlaying);

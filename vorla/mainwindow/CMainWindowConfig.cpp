@@ -8,6 +8,7 @@
 #include "PreviewManager.h"
 #include "brantel/CDialogWithBottom.h"
 #include "brantel/CPushButton.h"
+#include "screenplace/ScreenPlace.h"
 
 #include <QPushButton>
 
@@ -82,6 +83,10 @@ void CMainWindow::OnConfigPath()
     }
     CPublicConfig *config = CPublicConfig::GetInstance();
     m_pConfigPath->SetPaths(config->GetSnapRootPath(), config->GetRecordRootPath());
+    // Over the program's window where the host has it now; one still open
+    // stays where the user put it.
+    if (!m_pConfigDlg->isVisible())
+        screenplace::CentreOver(*m_pConfigDlg, *this);
     m_pConfigDlg->show();
     m_bConfigDlgShow = true;
 }

@@ -25,6 +25,7 @@
 #include "brantel/CDialogWithBottom.h"
 #include "brantel/CPushButton.h"
 #include "garrow/GarrowInterface.h"
+#include "screenplace/ScreenPlace.h"
 #include "tressic/Tressic.h"
 #include "win32/Process.h"
 
@@ -119,6 +120,8 @@ void CMainWindow::OnMenuStartDownload(int iWndIndex)
     }
     if (m_pDownloadTimeCheck)
         m_pDownloadTimeCheck->AdjustStartTime();
+    // Over the program's window where the host has it now.
+    screenplace::CentreOver(*m_pDateRangeDlg, *this);
     m_pDateRangeDlg->show();
     m_bDateRangeDlgShow = true;
     getMonthOfDayRecord(QDateTime::currentDateTime(), iWndIndex);

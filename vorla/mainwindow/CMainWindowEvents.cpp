@@ -3,6 +3,7 @@
 #include "CMainWindow.h"
 
 #include "DownloadTimeCheck.h"
+#include "MainWidget.h"
 #include "PreviewManager.h"
 #include "CMultiPlayWndManger.h"
 #include "brantel/CDialogWithBottom.h"
@@ -22,8 +23,12 @@ bool CMainWindow::event(QEvent *e)
         m_pEventTimer = new QTimer();
     switch (e->type()) {
     case QEvent::Enter:
-        raise();
-        activateWindow();
+        // Not under the full-screen play area: the pointer crosses the main
+        // window as the area leaves it, and the keys stay with the area.
+        if (!IsPlayAreaFullScreen()) {
+            raise();
+            activateWindow();
+        }
         break;
     case QEvent::Hide:
         // Minimising hides the window too; that only hides the dialog.
@@ -65,6 +70,16 @@ void CMainWindow::keyPressEvent(QKeyEvent *e)
     TRESSIC_LOGF(TRESSIC_DEBUG, kModule, "CMainWindow keyPressEvent");
     if (e->key() == Qt::Key_Space && m_ePlayMode == 1)
         TogglePlayPauseOfSelected();
+    // Escape ends full screen wherever in the program the keyboard focus
+    // is, as the area's other keys act from here too.
+    if (e->key() == Qt::Key_Escape && IsPlayAreaFullScreen())
+        m_pMainWidget->LeaveFullScreen();
+}
+
+bool CMainWindow::IsPlayAreaFullScreen() const
+{
+    return m_pMainWidget && m_pMainWidget->isWindow() && m_pMainWidget->isFullScreen() &&
+           !m_pMainWidget->IsLeavingFullScreen();
 }
 
 void CMainWindow::changeEvent(QEvent *e)

@@ -4,7 +4,6 @@
 
 #include "tressic/Tressic.h"
 
-#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScreen>
@@ -15,10 +14,6 @@
 
 namespace {
 const char *kModule = "CVorla";
-// A manager lets go within milliseconds; past this the area is put back
-// anyway, so the way back never waits on a manager that does not answer.
-const int kWmReleaseMs = 1000;
-const int kWmReleasePollMs = 10;
 } // namespace
 
 MainWidget::MainWidget(QWidget *parent) : QWidget(parent)
@@ -42,7 +37,10 @@ void MainWidget::EnterFullScreen()
     if (screen)
         setGeometry(screen->geometry());
     showFullScreen();
-    // Escape right away, without a click into it first.
+    // Escape and Space right away, without a click into it first: the keys
+    // go to the area itself, not to whichever button of it Qt would focus
+    // first (Space would press that button).
+    setFocus(Qt::ActiveWindowFocusReason);
     activateWindow();
     TellFullScreenState();
 }
@@ -59,30 +57,27 @@ void MainWidget::LeaveFullScreen()
             m_leaving = true;
             hide();
             m_wmRelease->Withdraw(wid);
-            PutBackWhenReleased(++m_leaveTurn, QDeadlineTimer(kWmReleaseMs).deadline());
+            PutBackWhenReleased();
             return;
         }
     }
     PutBack();
 }
 
-void MainWidget::PutBackWhenReleased(quint64 turn, qint64 deadlineMs)
+void MainWidget::PutBackWhenReleased()
 {
-    QTimer::singleShot(kWmReleasePollMs, this, [this, turn, deadlineMs] {
-        if (turn != m_leaveTurn || !m_leaving)
-            return;
-        const bool expired = QDeadlineTimer(deadlineMs).hasExpired();
-        const auto state = m_wmRelease->Check(static_cast<uint32_t>(winId()));
-        if (state == CWmRelease::EState::Managed && !expired) {
-            PutBackWhenReleased(turn, deadlineMs);
-            return;
-        }
-        if (state == CWmRelease::EState::Managed)
-            TRESSIC_LOGF(TRESSIC_WARN, kModule, "full screen: still held by the window manager after %d ms",
-                         kWmReleaseMs);
-        m_leaving = false;
-        PutBack();
-    });
+    const quint64 turn = ++m_leaveTurn;
+    m_wmRelease->AwaitRelease(
+        static_cast<uint32_t>(winId()), this, [this, turn] { return turn == m_leaveTurn && m_leaving; },
+        [this](CWmRelease::EState state) {
+            // Still held past the bound: put back all the same, so the area
+            // is not left hidden.
+            if (state == CWmRelease::EState::Managed)
+                TRESSIC_LOGF(TRESSIC_WARN, kModule, "full screen: still held by the window manager after %d ms",
+                             CWmRelease::kReleaseWaitMs);
+            m_leaving = false;
+            PutBack();
+        });
 }
 
 void MainWidget::PutBack()

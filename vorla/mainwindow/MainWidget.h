@@ -44,7 +44,7 @@ protected:
 
 private:
     void PutBack();
-    void PutBackWhenReleased(quint64 turn, qint64 deadlineMs);
+    void PutBackWhenReleased();
     void TellFullScreenState();
 
     bool m_toldFullScreen = false;

@@ -6,6 +6,7 @@
 #include "CVideoSetting.h"
 #include "CVolumeDlg.h"
 #include "QtDigZoomInTip.h"
+#include "screenplace/ScreenPlace.h"
 #include "tressic/Tressic.h"
 #include "ui_CSubToolBar.h"
 #include "win32/Clock.h"
@@ -250,7 +251,7 @@ void CSubToolBar::ZoomFollowUp()
 
 QPoint CSubToolBar::BarOrigin() const
 {
-    QPoint g = mapToGlobal(pos());
+    QPoint g = screenplace::MapToScreen(*this, pos());
     g.ry() -= y();
     return g;
 }

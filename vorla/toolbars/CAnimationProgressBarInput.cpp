@@ -5,6 +5,7 @@
 
 #include "brantel/CPopoverDialog.h"
 #include "brantel/CTableView.h"
+#include "screenplace/ScreenPlace.h"
 #include "win32/Clock.h"
 
 #include <QApplication>
@@ -302,7 +303,7 @@ void CAnimationProgressBar::CheckPopover(const std::vector<stMarkGroup<Item>> &g
     for (const stMarkGroup<Item> &group : groups) {
         if (!group.rect.contains(m_ptHover))
             continue;
-        const QRectF target(mapToGlobal(group.rect.topLeft()), QSizeF(group.rect.size()));
+        const QRectF target(screenplace::MapToScreen(*this, group.rect.topLeft()), QSizeF(group.rect.size()));
         if (group.rect == m_rcPopoverGroup && m_pPopoverDialog) {
             m_pPopoverDialog->setTargetRect(target);
             m_pPopoverDialog->setPopoverDirection(Brantel::CPopoverDialog::PopoverAbove);

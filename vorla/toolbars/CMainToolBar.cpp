@@ -6,6 +6,7 @@
 #include "CPublicConfig.h"
 #include "CRadioSelect.h"
 #include "ToolBarPopups.h"
+#include "screenplace/ScreenPlace.h"
 #include "ui_CMainToolBar.h"
 
 #include <QGuiApplication>
@@ -178,7 +179,7 @@ void CMainToolBar::TogglePtzPanel()
     // Above its button, centred on it, and whole on the button's screen. The
     // panel keeps its form's size: its widgets stand at fixed places, so its
     // size hint is empty and adjustSize() would shrink it to Qt's fallback.
-    const QRect button(ui->tBtn_Ptz->mapToGlobal(QPoint(0, 0)), ui->tBtn_Ptz->size());
+    const QRect button = screenplace::MapToScreen(*ui->tBtn_Ptz, ui->tBtn_Ptz->rect());
     QRect panel(QPoint(0, 0), m_ptz->size());
     panel.moveBottom(button.top() - kPtzPanelGap);
     panel.moveLeft(button.center().x() - panel.width() / 2);

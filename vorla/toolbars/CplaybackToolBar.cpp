@@ -11,6 +11,7 @@
 #include "ShowPopupTip.h"
 #include "tressic/Tressic.h"
 #include "ToolBarPopups.h"
+#include "screenplace/ScreenPlace.h"
 #include "ui_CplaybackToolBar.h"
 #include "win32/Clock.h"
 #include "win32/Process.h"
@@ -470,7 +471,7 @@ bool CplaybackToolBar::IsRaising() const
 
 void CplaybackToolBar::ShowSpeedPopup()
 {
-    const QPoint p = ui->tBtn_PBScale->mapToGlobal(ui->tBtn_PBScale->pos());
+    const QPoint p = screenplace::MapToScreen(*ui->tBtn_PBScale, ui->tBtn_PBScale->pos());
     m_speed->setGeometry(p.x(), p.y() - m_speed->height(), 232, 76);
     m_speed->show();
 }
@@ -487,7 +488,7 @@ void CplaybackToolBar::ToggleCalendarPopup()
     m_calendar->SetDateTime(m_curDateTime);
     const int w = width();
     const int d = w - ui->tBtn_ShowDate->x() - 10;
-    QPoint g = mapToGlobal(pos());
+    QPoint g = screenplace::MapToScreen(*this, pos());
     g.ry() -= pos().y();
     m_calendar->FocusHourSection();
     m_calendar->move(g.x() + w - m_calendar->width() / 2 - d / 2 - 20, g.y() - m_calendar->height() - 5);

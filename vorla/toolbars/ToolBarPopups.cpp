@@ -1,6 +1,7 @@
 #include "ToolBarPopups.h"
 
 #include "CLayout.h"
+#include "screenplace/ScreenPlace.h"
 
 #include <QTimer>
 #include <QWidget>
@@ -10,7 +11,7 @@ namespace toolbar {
 QPoint PopupAnchor(const QWidget *bar)
 {
     const QWidget *parent = bar->parentWidget();
-    return bar->mapToGlobal(parent ? parent->pos() : QPoint());
+    return screenplace::MapToScreen(*bar, parent ? parent->pos() : QPoint());
 }
 
 void ToggleLayoutPopup(CLayout *popup, const QWidget *bar)

@@ -14,8 +14,9 @@ class QWidget;
 
 namespace toolbar {
 
-// The point the bars place their pop-ups from: the bar's mapToGlobal of its
-// parent's position (the origin when it has no parent).
+// The point the bars place their pop-ups from: the bar's point at its
+// parent's position (the origin when it has no parent), on the screen as the
+// X server has it (the bar's window may be embedded in the host's).
 QPoint PopupAnchor(const QWidget *bar);
 // Hides a shown layout pop-up; otherwise shows it above the bar's right end.
 void ToggleLayoutPopup(CLayout *popup, const QWidget *bar);

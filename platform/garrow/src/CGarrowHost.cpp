@@ -1,7 +1,7 @@
 #include "CGarrowHost.h"
 
 #include "CGarrowTip.h"
-#include "WindowCentre.h"
+#include "screenplace/ScreenPlace.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -51,7 +51,7 @@ QPoint CGarrowHost::TipCentre() const
     }
     const TipWindow &program = ProgramWindow();
     if (program.window && program.window->isVisible())
-        return garrow::WindowCentreOnScreen(*program.window) - QPoint(0, program.raise);
+        return screenplace::WindowCentre(*program.window) - QPoint(0, program.raise);
     const QScreen *screen = QGuiApplication::primaryScreen();
     return screen ? screen->geometry().center() : QPoint();
 }

@@ -1,6 +1,8 @@
 #include "CGarrowTip.h"
 
 #include "TipHistory.h"
+#include "TipLines.h"
+#include "garrow/GarrowInterface.h"
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -15,7 +17,8 @@ constexpr int kIconGap = 10;
 constexpr int kMaxTextWidth = 360;
 constexpr int kMinTextWidth = 80;
 constexpr int kRadius = 6;
-constexpr int kTextFlags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap;
+// The lines are broken before drawing.
+constexpr int kTextFlags = Qt::AlignLeft | Qt::AlignVCenter;
 // Between tips that stand one below the other.
 constexpr int kStackGap = 8;
 
@@ -41,7 +44,8 @@ CGarrowTip::CGarrowTip(int kind, const QString &text, int milliseconds)
     f.setPixelSize(14);
     setFont(f);
 
-    const QRect textBox = fontMetrics().boundingRect(QRect(0, 0, kMaxTextWidth, 10000), kTextFlags, m_text);
+    m_lines = garrow::TipLines(m_text, fontMetrics(), kMaxTextWidth);
+    const QRect textBox = fontMetrics().boundingRect(QRect(0, 0, kMaxTextWidth, 10000), kTextFlags, m_lines.join('\n'));
     const int textWidth = qBound(kMinTextWidth, textBox.width(), kMaxTextWidth);
     const int height = qMax(textBox.height(), kIconSize) + 2 * kPadding;
     setFixedSize(kPadding + kIconSize + kIconGap + textWidth + kPadding, height);
@@ -68,7 +72,8 @@ void CGarrowTip::ShowCentredAt(const QPoint &centre)
     const QScreen *screen = QGuiApplication::screenAt(centre);
     if (!screen)
         screen = QGuiApplication::primaryScreen();
-    const QRect area = screen ? screen->availableGeometry() : QRect();
+    const int m = GarrowInterface::kScreenMargin;
+    const QRect area = screen ? screen->availableGeometry().adjusted(m, m, -m, -m) : QRect();
     const auto keepOnScreen = [&area](QRect &b) {
         if (area.isEmpty())
             return;
@@ -79,7 +84,7 @@ void CGarrowTip::ShowCentredAt(const QPoint &centre)
     box = FreePlace(box, area);
     move(box.topLeft());
     show();
-    TipHistory::Record(m_kind, m_text, m_milliseconds, geometry());
+    TipHistory::Record(m_kind, m_text, m_milliseconds, geometry(), m_lines);
     m_hideTimer.start(qMax(0, m_milliseconds));
 }
 
@@ -167,5 +172,5 @@ void CGarrowTip::paintEvent(QPaintEvent *)
 
     PaintIcon(painter, QRect(kPadding, (height() - kIconSize) / 2, kIconSize, kIconSize));
     painter.setPen(Qt::white);
-    painter.drawText(TextRect(), kTextFlags, m_text);
+    painter.drawText(TextRect(), kTextFlags, m_lines.join('\n'));
 }

@@ -13,6 +13,7 @@ public:
 
     int Kind() const { return m_kind; }
     QString Text() const { return m_text; }
+    QStringList Lines() const { return m_lines; }
     int Milliseconds() const { return m_milliseconds; }
 
     // Shows the tip centred at a global point, kept inside that point's
@@ -37,6 +38,7 @@ private:
 
     const int m_kind;
     const QString m_text;
+    QStringList m_lines; // as drawn
     const int m_milliseconds;
     QTimer m_hideTimer;
 };

@@ -11,9 +11,10 @@ std::vector<garrow_test::ShownTip> &History()
 }
 } // namespace
 
-void TipHistory::Record(int kind, const QString &text, int milliseconds, const QRect &geometry)
+void TipHistory::Record(int kind, const QString &text, int milliseconds, const QRect &geometry,
+                        const QStringList &lines)
 {
-    History().push_back({kind, text, milliseconds, geometry});
+    History().push_back({kind, text, milliseconds, geometry, lines});
 }
 
 namespace garrow_test {
@@ -33,7 +34,7 @@ std::vector<ShownTip> VisibleTips()
     std::vector<ShownTip> tips;
     for (CGarrowTip *tip : CGarrowTip::LiveTips()) {
         if (tip->isVisible())
-            tips.push_back({tip->Kind(), tip->Text(), tip->Milliseconds(), tip->geometry()});
+            tips.push_back({tip->Kind(), tip->Text(), tip->Milliseconds(), tip->geometry(), tip->Lines()});
     }
     return tips;
 }

@@ -4,5 +4,5 @@
 #include "garrow/GarrowTestHooks.h"
 
 namespace TipHistory {
-void Record(int kind, const QString &text, int milliseconds, const QRect &geometry);
+void Record(int kind, const QString &text, int milliseconds, const QRect &geometry, const QStringList &lines);
 }

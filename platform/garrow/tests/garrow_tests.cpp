@@ -13,6 +13,7 @@
 #include <QThread>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -143,13 +144,84 @@ private slots:
         QTRY_VERIFY(garrow_test::VisibleTips().empty());
     }
 
-    void TipNearTheEdgeStaysOnScreen()
+    // At any corner of the screen, and past it, a tip keeps its margin
+    // from each edge.
+    void TipNearTheEdgeKeepsAMarginOnScreen_data()
     {
-        TipPtr tip = NewTip();
-        tip->SetTipPos(0, 0);
-        tip->ShowTip(6, "", "", "edge", 2000);
+        QTest::addColumn<QPoint>("at");
         const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-        QVERIFY(screen.contains(garrow_test::VisibleTips().at(0).geometry));
+        QTest::newRow("top left") << screen.topLeft();
+        QTest::newRow("top right") << screen.topRight();
+        QTest::newRow("bottom right") << screen.bottomRight();
+        QTest::newRow("bottom left, past it") << screen.bottomLeft() + QPoint(-50, 50);
+    }
+    void TipNearTheEdgeKeepsAMarginOnScreen()
+    {
+        QFETCH(QPoint, at);
+        TipPtr tip = NewTip();
+        tip->SetTipPos(at.x(), at.y());
+        tip->ShowTip(6, "", "", "下载器已在运行，但没有响应，请稍后再试", 2000);
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        const QRect shown = garrow_test::VisibleTips().at(0).geometry;
+        const int m = GarrowInterface::kScreenMargin;
+        QVERIFY2(screen.adjusted(m, m, -m, -m).contains(shown), "closer to an edge than the margin");
+        // Pushed in no further than the margin.
+        QCOMPARE(std::min({shown.left() - screen.left(), screen.right() - shown.right(), shown.top() - screen.top(),
+                           screen.bottom() - shown.bottom()}),
+                 m);
+    }
+
+    // A text too wide for one line is broken after a clause, never inside
+    // a word; a clause wider than a line is cut where it must be.
+    void LongTextBreaksAfterAClause_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("fits") << QStringLiteral("抓图成功，已保存到本地")
+                              << QStringList{QStringLiteral("抓图成功，已保存到本地")};
+        QTest::newRow("two clauses") << QStringLiteral("下载器无法确认只运行一个（状态文件夹不可用），已退出")
+                                     << QStringList{QStringLiteral("下载器无法确认只运行一个（状态文件夹不可用），"),
+                                                    QStringLiteral("已退出")};
+        QTest::newRow("three clauses")
+            << QStringLiteral("录像下载任务已经全部交给下载器处理，部分时间段没有录像，请在下载中心查看结果")
+            << QStringList{QStringLiteral("录像下载任务已经全部交给下载器处理，"),
+                           QStringLiteral("部分时间段没有录像，请在下载中心查看结果")};
+        QTest::newRow("title line") << QStringLiteral("标题\n内容")
+                                    << QStringList{QStringLiteral("标题"), QStringLiteral("内容")};
+    }
+    void LongTextBreaksAfterAClause()
+    {
+        if (QFontDatabase().families(QFontDatabase::SimplifiedChinese).isEmpty())
+            QSKIP("no CJK font installed: the widths of Chinese lines cannot be judged");
+        QFETCH(QString, text);
+        QFETCH(QStringList, lines);
+        TipPtr tip = NewTip();
+        tip->ShowTip(2, "", "", text.toUtf8().constData(), 2000);
+        QCOMPARE(garrow_test::VisibleTips().at(0).lines, lines);
+    }
+
+    void LatinWordsStayWhole()
+    {
+        const QString text = QStringLiteral("The download program is running but does not answer, try again later");
+        TipPtr tip = NewTip();
+        tip->ShowTip(2, "", "", text.toUtf8().constData(), 2000);
+        const QStringList lines = garrow_test::VisibleTips().at(0).lines;
+        QVERIFY(lines.size() > 1);
+        QCOMPARE(lines.join(QLatin1Char(' ')), text);
+    }
+
+    void AClauseWiderThanALineIsCut()
+    {
+        const QString clause = QString(60, QChar(0x5F55)); // one word-less run of 60 characters
+        TipPtr tip = NewTip();
+        tip->ShowTip(2, "", "", clause.toUtf8().constData(), 2000);
+        const garrow_test::ShownTip shown = garrow_test::VisibleTips().at(0);
+        QVERIFY(shown.lines.size() > 1);
+        QCOMPARE(shown.lines.join(QString()), clause);
+        QWidget *w = TipWidget();
+        QVERIFY(w);
+        for (const QString &line : shown.lines)
+            QVERIFY(w->fontMetrics().horizontalAdvance(line) < shown.geometry.width());
     }
 
     void NewTipReplacesTheShownOne()

@@ -1,7 +1,9 @@
 #include "wmrelease/CWmRelease.h"
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QGuiApplication>
+#include <QTimer>
 
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +12,8 @@
 #include <xcb/xcb.h>
 
 namespace {
+const int kLookEveryMs = 10;
+
 template <typename T> using XcbReply = std::unique_ptr<T, decltype(&std::free)>;
 template <typename T> XcbReply<T> Reply(T *reply)
 {
@@ -85,4 +89,27 @@ void CWmRelease::Withdraw(uint32_t wid)
     xcb_send_event(m_pConnection, 0, m_root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char *>(&notice));
     xcb_flush(m_pConnection);
+}
+
+void CWmRelease::AwaitRelease(uint32_t wid, QObject *context, std::function<bool()> wanted,
+                              std::function<void(EState)> done)
+{
+    // The deadline is kept as it is: rebuilt from its number, Qt would read
+    // that as a time from now.
+    LookAgain(wid, context, QDeadlineTimer(kReleaseWaitMs), std::move(wanted), std::move(done));
+}
+
+void CWmRelease::LookAgain(uint32_t wid, QObject *context, const QDeadlineTimer &deadline, std::function<bool()> wanted,
+                           std::function<void(EState)> done)
+{
+    QTimer::singleShot(kLookEveryMs, context, [this, wid, context, deadline, wanted, done] {
+        if (!wanted())
+            return;
+        const EState state = Check(wid);
+        if (state == EState::Managed && !deadline.hasExpired()) {
+            LookAgain(wid, context, deadline, wanted, done);
+            return;
+        }
+        done(state);
+    });
 }

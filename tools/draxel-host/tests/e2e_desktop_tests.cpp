@@ -460,6 +460,39 @@ TEST_P(OnTheDesktop, SpaceAndEscapeInFullScreenAfterAClick)
                                            << Desktop(*m_x).Describe().toStdString();
 }
 
+// Escape right after the bar's button took the area to full screen, with no
+// click into the picture first, brings it back: the area has the keyboard
+// focus from the start, and keeps it through Space presses there (which
+// pause and resume the playback), though the pointer crossed the main window
+// under it on the way in.
+TEST_P(OnTheDesktop, EscapeRightAfterEnteringFullScreenWithoutAClick)
+{
+    for (int cycle = 0; cycle < 6; ++cycle) {
+        const bool spaceFirst = cycle % 2 == 1;
+        SCOPED_TRACE(testing::Message() << "cycle " << cycle << (spaceFirst ? ", Space twice first" : ""));
+        const QRect program = ProgramPlace();
+        ASSERT_FALSE(program.isEmpty()) << "the program's window is not shown inside the host";
+        ASSERT_TRUE(m_user->Do(User::Click(FullScreenButton(program)))) << m_user->Why().toStdString();
+        ASSERT_TRUE(WaitDesktop(IsFullScreen)) << "not full screen:\n" << Desktop(*m_x).Describe().toStdString();
+        ASSERT_TRUE(WaitDesktop([this](const Desktop &) { return HasFocusInFullScreen(); }))
+            << "the full-screen area does not take the keyboard focus";
+        if (spaceFirst) {
+            for (const int kind : {kCtrlPaused, kCtrlResumed}) {
+                const int from = m_run.LineCount();
+                ASSERT_TRUE(m_user->Do(User::Key("space")));
+                ASSERT_TRUE(WaitCtrl(kind, from)) << "Space in full screen did not reach the program; its log ends:\n"
+                                                  << LogTail().toStdString();
+            }
+            // The program has dealt with all that came before the keys.
+            ASSERT_TRUE(HasFocusInFullScreen()) << "the keyboard focus left the full-screen area";
+        }
+        ASSERT_TRUE(m_user->Do(User::Key("Escape")));
+        ASSERT_TRUE(WaitDesktop(IsBackInside)) << "Escape did not bring the area back:\n"
+                                               << Desktop(*m_x).Describe().toStdString() << "the program's log ends:\n"
+                                               << LogTail().toStdString();
+    }
+}
+
 // Full screen and back, fifty times, under openbox, by the bar's button and
 // by Escape, with clicks and double clicks into the picture between: after
 // each way back the play area is inside the host's window again and shown,

@@ -519,6 +519,12 @@ TEST_F(CMainWindowToolCmdTest, FullScreenButtonsFollowEveryWayInAndOut)
              QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
              QCoreApplication::sendEvent(W().PlayArea(), &escape);
          }},
+        // The keyboard focus left in the main window under the area.
+        {"Escape to the main window",
+         [&] {
+             QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+             QCoreApplication::sendEvent(&W(), &escape);
+         }},
         {"page to playback", [&] { W().webChangeMode(std::string(R"({"model":1})")); }},
         {"page to live view", [&] { W().webChangeMode(std::string(R"({"model":0})")); }},
         // The window manager ends full screen on its own, as the platform
@@ -542,6 +548,13 @@ TEST_F(CMainWindowToolCmdTest, FullScreenButtonsFollowEveryWayInAndOut)
          {{"live button", true}, {"window system's way out", false}, {"live button", true}}},
         {"playback button, then Escape",
          {{"page to playback", false}, {"playback button", true}, {"Escape", false}, {"playback button", true}}},
+        {"Escape that reaches the main window",
+         {{"Escape to the main window", false},
+          {"live button", true},
+          {"Escape to the main window", false},
+          {"page to playback", false},
+          {"playback button", true},
+          {"Escape to the main window", false}}},
         {"mode switches while full screen",
          {{"live button", true},
           {"page to playback", true},

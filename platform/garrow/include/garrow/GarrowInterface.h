@@ -9,7 +9,8 @@
 //
 // Where a tip stands: at its interface's tip point once SetTipPos gave one,
 // else over the program's window (SetTipWindow), else at the centre of the
-// primary screen.
+// primary screen; always kScreenMargin pixels inside its screen's work area.
+// A text too wide for a tip is broken after a clause, not inside a word.
 //
 // Thread contract: any thread may call ShowTip and SetTipPos; the tip window
 // is made and shown on the GUI thread (calls from other threads are queued
@@ -26,6 +27,8 @@ class GarrowInterface {
 public:
     // Looks of a tip; other kinds look like kTipInfo.
     enum TipKind { kTipFailure = 2, kTipRecordFailure = 3, kTipInfo = 6 };
+    // How far a tip keeps from its screen's edges.
+    static constexpr int kScreenMargin = 16;
 
     static GarrowInterface *GetGarrowInterface();
     static void DestroyGarrowInterface(GarrowInterface *tip);

@@ -5,6 +5,7 @@
 
 #include <QRect>
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -14,7 +15,8 @@ struct ShownTip {
     int kind = 0;
     QString text; // the texts as shown, joined by line breaks
     int milliseconds = 0;
-    QRect geometry; // global, when it was shown
+    QRect geometry;    // global, when it was shown
+    QStringList lines; // as drawn
 };
 
 // Every tip shown since the last ClearTipHistory, oldest first.

@@ -8,12 +8,16 @@
 // program taking its full-screen play area back). The ICCCM's withdrawal
 // (unmap, and a synthetic UnmapNotify to the root window) makes the manager
 // let go: it drops its frame and WM_STATE and hands the window back to the
-// root, from where it can be taken. Works on a connection of its own to the
+// root, from where it can be taken. A manager that does not let go is waited
+// for no longer than kReleaseWaitMs. Works on a connection of its own to the
 // display Qt uses; without one everything reads as free. GUI thread.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
+class QDeadlineTimer;
+class QObject;
 struct xcb_connection_t;
 
 class CWmRelease {
@@ -32,7 +36,21 @@ public:
     // Asks the manager to let go of the window (returns at once).
     void Withdraw(uint32_t wid);
 
+    // A manager lets go within milliseconds; past this the window is taken
+    // anyway, so no way in or back waits on a manager that does not answer.
+    static constexpr int kReleaseWaitMs = 1000;
+    // Looks at the window every few milliseconds, from the event loop, until
+    // no manager holds it, it is gone, or kReleaseWaitMs have passed, and
+    // then calls `done` with what it saw last (Managed: the bound passed).
+    // `wanted` is asked before each look; a wait no longer wanted ends
+    // without a call, as does one whose context goes. The context owns this
+    // object (or this object outlives it).
+    void AwaitRelease(uint32_t wid, QObject *context, std::function<bool()> wanted, std::function<void(EState)> done);
+
 private:
+    void LookAgain(uint32_t wid, QObject *context, const QDeadlineTimer &deadline, std::function<bool()> wanted,
+                   std::function<void(EState)> done);
+
     xcb_connection_t *m_pConnection = nullptr;
     uint32_t m_root = 0;
     uint32_t m_wmState = 0; // the WM_STATE atom

@@ -1,4 +1,4 @@
-#include "WindowCentre.h"
+#include "screenplace/ScreenPlace.h"
 
 #include <QGuiApplication>
 #include <QWidget>
@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <memory>
 
-namespace garrow {
+namespace screenplace {
 
 namespace {
 
@@ -49,6 +49,7 @@ const XServer *Server()
     return server && !xcb_connection_has_error(server->connection) ? server.get() : nullptr;
 }
 
+// `local`, a point of the top-level `top`, as the X server places it.
 bool AskXServer(const QWidget &top, const QPoint &local, QPoint &global)
 {
     if (QGuiApplication::platformName() != QLatin1String("xcb") || !top.internalWinId())
@@ -71,14 +72,31 @@ bool AskXServer(const QWidget &top, const QPoint &local, QPoint &global)
 
 } // namespace
 
-QPoint WindowCentreOnScreen(const QWidget &widget)
+QPoint MapToScreen(const QWidget &widget, const QPoint &local)
 {
     const QWidget &top = *widget.window();
-    const QPoint centre = top.rect().center();
     QPoint global;
-    if (AskXServer(top, centre, global))
+    if (AskXServer(top, widget.mapTo(&top, local), global))
         return global;
-    return top.mapToGlobal(centre);
+    return widget.mapToGlobal(local);
 }
 
-} // namespace garrow
+QRect MapToScreen(const QWidget &widget, const QRect &local)
+{
+    return QRect(MapToScreen(widget, local.topLeft()), local.size());
+}
+
+QPoint WindowCentre(const QWidget &widget)
+{
+    const QWidget &top = *widget.window();
+    return MapToScreen(top, top.rect().center());
+}
+
+void CentreOver(QWidget &popup, const QWidget &over)
+{
+    QRect box(QPoint(), popup.frameGeometry().size());
+    box.moveCenter(WindowCentre(over));
+    popup.move(box.topLeft());
+}
+
+} // namespace screenplace
