@@ -447,10 +447,12 @@ void CMainWindow::RestorePageDisplay(int mode)
 
 void CMainWindow::ChangeLayoutKind(int kind)
 {
-    if (m_ePlayMode == 0) {
+    // The compact view shows the live view's layout: its switches are that
+    // layout's, and a return to playback finds its own.
+    if (m_ePlayMode == 1) {
+        m_iPlaybackLayout = kind;
+    } else {
         m_iPreviewLayout = kind;
         OnChangelVideoLevel();
-    } else if (m_ePlayMode == 1) {
-        m_iPlaybackLayout = kind;
     }
 }

@@ -286,7 +286,7 @@ void CMainWindow::ApplyPendingLayout()
     // The grid refuses a kind it cannot show; only a kind on screen is kept.
     if (m_mulitPlayWnd->GetLayoutType() == kind) {
         ChangeLayoutKind(kind);
-        CPublicConfig::GetInstance()->SetLayout(kind, m_ePlayMode != 0);
+        CPublicConfig::GetInstance()->SetLayout(kind, m_ePlayMode == 1);
     }
 }
 

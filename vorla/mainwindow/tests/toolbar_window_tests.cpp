@@ -771,6 +771,43 @@ TEST_F(CMainWindowToolCmdTest, PageSetLayoutKeepsTheLiveLayoutKind)
     EXPECT_EQ(KindWith(9), LiveLayoutKind());
 }
 
+// The compact view shows the live view's layout: a switch there, from the
+// page or the bar, is the live view's and leaves playback its own.
+TEST_F(CMainWindowToolCmdTest, ALayoutSwitchInTheCompactViewIsTheLiveViews)
+{
+    struct Case {
+        const char *what;
+        std::function<void(int)> switchTo;
+    } cases[] = {
+        {"the page",
+         [&](int kind) {
+             W().webSetLayout(R"({"Layout":)" + std::to_string(kind) + "}");
+             QCoreApplication::processEvents();
+         }},
+        {"the bar", [&](int kind) { W().SlotSetPlayerLayout(kind); }},
+    };
+    CPublicConfig *config = CPublicConfig::GetInstance();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        W().webChangeMode(std::string(R"({"model":0})"));
+        Layout(4);
+        config->SetLayout(KindWith(4), false);
+        config->SetLayout(KindWith(6), true);
+        W().webChangeMode(std::string(R"({"model":2})"));
+        ASSERT_EQ(2, W().PlayMode());
+        c.switchTo(KindWith(9));
+        ASSERT_EQ(9, Grid().GetCurLayoutWndNum());
+        EXPECT_EQ(KindWith(9), LiveLayoutKind());
+        EXPECT_EQ(KindWith(9), config->GetLayout(false));
+        EXPECT_EQ(KindWith(6), config->GetLayout(true));
+        W().webChangeMode(std::string(R"({"model":1})"));
+        EXPECT_EQ(6, Grid().GetCurLayoutWndNum()) << "playback comes back in its own layout";
+        W().webChangeMode(std::string(R"({"model":0})"));
+        EXPECT_EQ(9, Grid().GetCurLayoutWndNum()) << "the live view in the one chosen in the compact view";
+    }
+    config->FlushPendingWrites();
+}
+
 TEST_F(CMainWindowToolCmdTest, RatioNativeTouchesOnlyPlayingWindowsWithAResolution)
 {
     Layout(4);
