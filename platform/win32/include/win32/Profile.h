@@ -47,6 +47,10 @@ constexpr int kProfileBusyWaitMs = 10000;
 // be made or opened for writing), or when the file is there but cannot be
 // read whole (it is then left as it is).
 bool WritePrivateProfileString(const char *app, const char *key, const char *value, const char *fileName);
+// The same; when it returns false, *why (when not null) says for the user
+// which file was not written and why (the reason the log line gives).
+bool WritePrivateProfileString(const char *app, const char *key, const char *value, const char *fileName,
+                               std::string *why);
 // The lock file all writers of `fileName` take: "<file>.lock" beside the
 // file its name leads to, with read and write for those who may write that
 // file and nobody else; empty when the name leads nowhere (a loop of links).
