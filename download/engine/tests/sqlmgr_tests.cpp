@@ -26,6 +26,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -639,20 +640,51 @@ TEST_F(SqlMgrTest, OutsideReaderLeavesTheLogsOfARunningProgram)
     EXPECT_EQ(All(1), QStringList{"finished"});
 }
 
+namespace {
+
+// A database as an older version left it, keyed by the library itself with
+// the passphrase, holding the rows (index and data) given.
+bool MakeOlderDb(const QString &path, const char *passphrase, const char *table,
+                 const std::vector<std::pair<const char *, const char *>> &rows)
+{
+    sqlite3 *db = nullptr;
+    bool ok = sqlite3_open(QFile::encodeName(path).constData(), &db) == SQLITE_OK &&
+              sqlite3_key(db, passphrase, int(std::strlen(passphrase))) == SQLITE_OK &&
+              sqlite3_exec(db,
+                           (std::string("CREATE TABLE ") + table +
+                            "(task_index TEXT PRIMARY KEY,time TEXT NOT NULL,data BLOB NOT NULL);")
+                               .c_str(),
+                           nullptr, nullptr, nullptr) == SQLITE_OK;
+    for (const auto &row : rows) {
+        sqlite3_stmt *st = nullptr;
+        ok = ok &&
+             sqlite3_prepare_v2(db, (std::string("INSERT INTO ") + table + " VALUES(?,'t',?)").c_str(), -1, &st,
+                                nullptr) == SQLITE_OK &&
+             sqlite3_bind_text(st, 1, row.first, -1, SQLITE_TRANSIENT) == SQLITE_OK &&
+             sqlite3_bind_blob(st, 2, row.second, int(std::strlen(row.second)), SQLITE_TRANSIENT) == SQLITE_OK &&
+             sqlite3_step(st) == SQLITE_DONE;
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return ok;
+}
+
+} // namespace
+
 // An older version kept the databases in the program folder; their rows are
 // the user's tasks. The first start takes them over (with the key file
 // beside them) into the user's folder, once: the older files go. A key is
-// the whole text after the equals sign, commas and semicolons included.
+// the whole text after the equals sign, commas and semicolons included: the
+// older files are keyed here with the text as written, not as any reader of
+// the key file would take it.
 TEST_F(SqlMgrTest, OlderFilesInTheProgramFolderAreTakenOverOnce)
 {
     const struct {
         const char *name;
-        const char *keyFile;
+        const char *downloadKey, *finishKey;
     } rows[] = {
-        {"plain keys", "[Database]\nDownloadDbKey=11111111111111111111111111111111\n"
-                       "FinishDbKey=22222222222222222222222222222222\n"},
-        {"keys with a comma and a semicolon", "[Database]\nDownloadDbKey=1111111111111111,1111111111111111\n"
-                                              "FinishDbKey=2222222222222222;2222222222222222\n"},
+        {"plain keys", "11111111111111111111111111111111", "22222222222222222222222222222222"},
+        {"keys with a comma and a semicolon", "1111111111111111,1111111111111111", "2222222222222222;2222222222222222"},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
@@ -664,15 +696,14 @@ TEST_F(SqlMgrTest, OlderFilesInTheProgramFolderAreTakenOverOnce)
         UseFolder(app);
         QFile key(app + "/" + SqlMgr::kKeyFileName);
         ASSERT_TRUE(key.open(QIODevice::WriteOnly));
-        key.write(row.keyFile);
+        key.write(QByteArray("[Database]\nDownloadDbKey=") + row.downloadKey + "\nFinishDbKey=" + row.finishKey + "\n");
         key.close();
-        SqlMgr *m = Open();
-        ASSERT_TRUE(m->insertData("u1", "unfinished 1", 0));
-        ASSERT_TRUE(m->insertData("u2", "unfinished 2", 0));
-        ASSERT_TRUE(m->insertData("f1", "finished 1", 1));
-        SqlMgr::releaseInstance();
+        ASSERT_TRUE(MakeOlderDb(app + "/download.db", row.downloadKey, "DOWNLOAD_DATA",
+                                {{"u1", "unfinished 1"}, {"u2", "unfinished 2"}}));
+        ASSERT_TRUE(MakeOlderDb(app + "/finish.db", row.finishKey, "FINISH_DATA", {{"f1", "finished 1"}}));
 
         SqlMgr::SetFolderForTest(state);
+        SqlMgr *m = nullptr;
         for (int start = 0; start < 2; ++start) {
             SCOPED_TRACE(start == 0 ? "first start" : "second start");
             suite::LogCapture log;
