@@ -737,25 +737,57 @@ QStringList Entries(const QString &folder)
 // One it may take is only read: a program folder the user may not write (an
 // installation's, 0755 of root) still gives its tasks up, once, with
 // nothing made beside the file; a mark in the user's folder says it was
-// read.
+// read. A file whose write-ahead log or journal (which may hold its last
+// rows) is not the user's plain file is left whole, and said.
 TEST_F(SqlMgrTest, TheTakeOverReadsWithoutWritingAndSaysWhatItLeaves)
 {
+    enum Side { kNoSide, kLinkedLog, kFifoLog, kOthersLog, kLinkedJournal };
     struct Case {
         const char *name;
         bool linked;   // download.db of the program folder is a link to the user's own file
         bool readOnly; // the program folder cannot be written
+        Side side;     // beside download.db of the program folder
         QStringList taken;
         const char *logged;
     } cases[] = {
-        {"a link", true, false, {}, "download db of the program folder is a link: not taken over"},
+        {"a link", true, false, kNoSide, {}, "download db of the program folder is a link: not taken over"},
         {"a folder the user may not write",
          false,
          true,
+         kNoSide,
          {"older 1", "older 2"},
          "download db of the program folder cannot be removed"},
+        {"its -wal a link",
+         false,
+         false,
+         kLinkedLog,
+         {},
+         "download db of the program folder could not be taken over (its -wal is a link); left in place"},
+        {"its -wal a FIFO",
+         false,
+         false,
+         kFifoLog,
+         {},
+         "download db of the program folder could not be taken over (its -wal is not a plain file); left in place"},
+        {"its -journal a link",
+         false,
+         false,
+         kLinkedJournal,
+         {},
+         "download db of the program folder could not be taken over (its -journal is a link); left in place"},
+        // Last: only root can give a file away.
+        {"its -wal another user's",
+         false,
+         false,
+         kOthersLog,
+         {},
+         "download db of the program folder could not be taken over (its -wal belongs to another user (uid 65534)); "
+         "left in place"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.side == kOthersLog && ::geteuid() != 0)
+            GTEST_SKIP() << "the rows before ran; a -wal of another user needs root to make here";
         QTemporaryDir root;
         ASSERT_TRUE(root.isValid());
         const QString app = root.filePath("app"), state = root.filePath("state"), elsewhere = root.filePath("else");
@@ -769,6 +801,30 @@ TEST_F(SqlMgrTest, TheTakeOverReadsWithoutWritingAndSaysWhatItLeaves)
         SqlMgr::releaseInstance();
         if (c.linked) {
             ASSERT_TRUE(QFile::link(elsewhere + "/download.db", app + "/download.db"));
+        }
+        const QByteArray wal = QFile::encodeName(app + "/download.db-wal");
+        if (c.side != kNoSide) {
+            ASSERT_TRUE(QFile::remove(app + "/finish.db")); // the download db's case alone
+        }
+        switch (c.side) {
+        case kNoSide:
+            break;
+        case kLinkedLog:
+            ASSERT_TRUE(QFile::link(elsewhere + "/some.db-wal", app + "/download.db-wal"));
+            break;
+        case kFifoLog:
+            ASSERT_EQ(::mkfifo(wal.constData(), 0600), 0);
+            break;
+        case kOthersLog: {
+            QFile other(app + "/download.db-wal");
+            ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+            other.close();
+            ASSERT_EQ(::chown(wal.constData(), 65534, 65534), 0);
+            break;
+        }
+        case kLinkedJournal:
+            ASSERT_TRUE(QFile::link(elsewhere + "/some.db-journal", app + "/download.db-journal"));
+            break;
         }
         Appfun::SetAppDirForTest(app);
         SqlMgr::SetFolderForTest(state);
@@ -795,7 +851,9 @@ TEST_F(SqlMgrTest, TheTakeOverReadsWithoutWritingAndSaysWhatItLeaves)
             if (start == 0 || c.taken.isEmpty()) {
                 EXPECT_TRUE(log.Contains(c.logged)) << log.Text();
             }
-            EXPECT_FALSE(log.Contains("could not be taken over")) << log.Text();
+            if (c.side == kNoSide) {
+                EXPECT_FALSE(log.Contains("could not be taken over")) << log.Text();
+            }
             if (!expected.isEmpty())
                 expected = QStringList{"older 1"};
         }
