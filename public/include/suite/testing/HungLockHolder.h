@@ -10,10 +10,12 @@
 #include "suite/testing/ChildWait.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <grp.h>
+#include <poll.h>
 #include <string>
 #include <sys/types.h>
 #include <unistd.h>
@@ -64,12 +66,17 @@ public:
         ::close(ready[1]);
         ::close(hold[0]);
         m_release = hold[1];
+        // A writer of the file lets it go within its own bound.
+        struct pollfd readable = {ready[0], POLLIN, 0};
+        int polled;
+        while ((polled = ::poll(&readable, 1, kTakeLockMs)) < 0 && errno == EINTR) {}
         char byte = 0;
-        ssize_t n;
-        while ((n = ::read(ready[0], &byte, 1)) < 0 && errno == EINTR) {}
+        const ssize_t n = polled == 1 ? ::read(ready[0], &byte, 1) : -1;
         ::close(ready[0]);
         if (m_pid < 0 || n != 1) {
             m_why = "the holder did not take the lock";
+            if (m_pid > 0)
+                ::kill(m_pid, SIGKILL);
             return;
         }
         // "<pid> <tid>\n" at the start of the lock file, as a writer leaves it.
@@ -107,6 +114,8 @@ public:
     }
 
 private:
+    static constexpr int kTakeLockMs = 30000;
+
     pid_t m_pid = -1;
     int m_release = -1;
     bool m_holding = false;
