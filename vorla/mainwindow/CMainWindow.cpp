@@ -15,6 +15,7 @@
 #include "MsgBoxPop.h"
 #include "PreviewManager.h"
 #include "ProgramStart.h"
+#include "ShowPopupTip.h"
 #include "brantel/CModalTipDialog.h"
 #include "garrow/GarrowInterface.h"
 #include "hostlink/CommunicationWithOcx.h"
@@ -496,12 +497,12 @@ void CMainWindow::SetSoundDialogHookForTest(std::function<void(QDialog *)> hook)
 
 void CMainWindow::SlotOpenSoundDlg_Ok()
 {
-    CPublicConfig::GetInstance()->SetOpenSound(true);
+    CPublicConfig::GetInstance()->SetOpenSound(true, SettingRefusalAt(this));
 }
 
 void CMainWindow::SlotOpenSoundDlg_Cancel()
 {
-    CPublicConfig::GetInstance()->SetOpenSound(false);
+    CPublicConfig::GetInstance()->SetOpenSound(false, SettingRefusalAt(this));
 }
 
 void CMainWindow::GetPlayOperStatus(int index, stPlayOperStatus *status)

@@ -456,6 +456,9 @@ public:
     void OnResultManualWiper(QString response);
     // Record source of the [Record] RecordType setting: 2 cloud, 1 local.
     int GetRecordSourceSetting();
+    // The button of the current mode's tool bar by its name, for a tip
+    // about what the user did there; the bar, or this window, without one.
+    QWidget *BarButton(const char *name);
     // The playback channel id of a window (-1: the selected one) and its day
     // as "yyyy-MM-dd hh:mm:ss" texts; empty without such a channel.
     QString GetWndDayRange(bool useTime, time_t *t, QString &start, QString &end, int index);
@@ -672,6 +675,7 @@ private:
     // Download hand-off, download messages and the settings dialog
     friend class CMainWindowDownloadTest;
     friend class CMainWindowConfigTest;
+    friend class CMainWindowSettingRefusalTest;
 
 public:
     // Menu "download" of a playback window: the range dialog.

@@ -12,6 +12,7 @@
 #include "CplaybackToolBar.h"
 #include "PlaybackTimes.h"
 #include "PreviewManager.h"
+#include "ShowPopupTip.h"
 #include "tressic/Tressic.h"
 
 #include <QDateTime>
@@ -46,11 +47,13 @@ bool CMainWindow::PlaybackBarCommand(int type, bool bpress, const QString &sDt)
         return true;
     case CplaybackToolBar::kLocal:
         ChangeRecordSource(CplaybackToolBar::kSourceLocal);
-        CPublicConfig::GetInstance()->WriteConfigFile("Record", "RecordType", "1");
+        CPublicConfig::GetInstance()->WriteConfigFile("Record", "RecordType", "1",
+                                                      SettingRefusalAt(BarButton("tBtn_Local")));
         return true;
     case CplaybackToolBar::kCloud:
         ChangeRecordSource(CplaybackToolBar::kSourceCloud);
-        CPublicConfig::GetInstance()->WriteConfigFile("Record", "RecordType", "0");
+        CPublicConfig::GetInstance()->WriteConfigFile("Record", "RecordType", "0",
+                                                      SettingRefusalAt(BarButton("tBtn_Cloud")));
         return true;
     default:
         return false;

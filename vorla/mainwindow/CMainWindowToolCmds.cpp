@@ -334,6 +334,15 @@ void CMainWindow::SlotSendPosInfo(QString posResultId)
 
 // ---- Layout, ratio and speed pop-ups, window count ----
 
+QWidget *CMainWindow::BarButton(const char *name)
+{
+    QWidget *bar = m_ePlayMode == 1 ? static_cast<QWidget *>(m_pPlaybackToolBar) : m_pMainToolBar;
+    if (!bar)
+        return this;
+    QWidget *button = bar->findChild<QWidget *>(QLatin1String(name));
+    return button ? button : bar;
+}
+
 void CMainWindow::SlotSetPlayerLayout(int layout)
 {
     if (m_mulitPlayWnd) {
@@ -342,7 +351,8 @@ void CMainWindow::SlotSetPlayerLayout(int layout)
         m_mulitPlayWnd->SetLayout(LAYOUT(layout), m_mulitPlayWnd->GetSelWndIndex());
         ChangeLayoutKind(layout);
         m_mulitPlayWnd->EnableIdleWndUpdates();
-        CPublicConfig::GetInstance()->SetLayout(layout, m_ePlayMode == 1);
+        CPublicConfig::GetInstance()->SetLayout(layout, m_ePlayMode == 1,
+                                                SettingRefusalAt(BarButton("tBtn_ChgLayout")));
         const int windows = m_mulitPlayWnd->GetLayoutWndNum(LAYOUT(layout));
         if (m_ePlayMode == 1 && m_bPlaybackPaged) {
             m_stPlaybackPageParam.pageSize = windows;

@@ -13,8 +13,10 @@
 #include "CMultiPlayWndManger.h"
 #include "CParamParse.h"
 #include "CPublicConfig.h"
+#include "CSinglePlayWnd.h"
 #include "CplaybackToolBar.h"
 #include "PreviewManager.h"
+#include "ShowPopupTip.h"
 #include "tressic/Tressic.h"
 #include "win32/Clock.h"
 
@@ -185,7 +187,7 @@ void CMainWindow::SlotDoubleClick(bool bExit)
     const int kind = bExit ? kSingleLayout : previous;
     m_mulitPlayWnd->SetLayout(LAYOUT(kind), bExit ? m_mulitPlayWnd->GetSelWndIndex() : 0);
     ChangeLayoutKind(kind);
-    config->SetLayout(kind, m_ePlayMode == wndcmd::kPlaybackMode);
+    config->SetLayout(kind, m_ePlayMode == wndcmd::kPlaybackMode, SettingRefusalAt(m_mulitPlayWnd));
     m_mulitPlayWnd->EnableIdleWndUpdates();
     m_bToolBarVisible = !m_bToolBarVisible;
     if (m_ePlayMode == wndcmd::kPlaybackMode && m_bPlaybackPaged && m_pPlaybackToolBar)
@@ -374,5 +376,6 @@ void CMainWindow::SlotTalkModeChanged(int iWndIndex, TAG_TALK_MODE mode, enTalkS
     if (!tip.isEmpty())
         ShowTip(tip, kTalkModeTipMs);
     // Stored after a failed switch too: the next talk asks for the same mode.
-    CPublicConfig::GetInstance()->SetTalkMode(mode);
+    QWidget *wnd = m_mulitPlayWnd ? static_cast<QWidget *>(m_mulitPlayWnd->Wnd(iWndIndex)) : nullptr;
+    CPublicConfig::GetInstance()->SetTalkMode(mode, SettingRefusalAt(wnd ? wnd : this));
 }

@@ -17,6 +17,11 @@
 #include <QTranslator>
 #include <QtPlugin>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
 // Every play window's style sheets make icons of the same dozen files.
 Q_IMPORT_PLUGIN(SharedFileIconPlugin)
 
@@ -54,6 +59,7 @@ int main(int argc, char *argv[])
     app.setStyleSheet(styleSheet);
 
     int rc = 0;
+    std::chrono::steady_clock::time_point quitting;
     {
         CQuitOnSignal quitOnSignal;
         CMainWindow window;
@@ -63,12 +69,24 @@ int main(int argc, char *argv[])
         CocoaNativeEventFilter filter(&window);
         app.installNativeEventFilter(&filter);
         rc = app.exec();
+        quitting = std::chrono::steady_clock::now();
         app.removeNativeEventFilter(&filter);
         app.SetMainWindow(nullptr);
         TRESSIC_LOGF(TRESSIC_INFO, "CVorla", "event loop left (%d)", rc);
     }
-    // Settings written on their own thread are in the file before we end.
-    CPublicConfig::GetInstance()->FlushPendingWrites();
+    // Settings written on their own thread are in the file before we end,
+    // unless another program holds the file past the bound (counted from
+    // the end of the event loop): they are given up then (the log names
+    // them), and the write under way ends with us rather than holding the
+    // quit.
+    const auto waited =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - quitting);
+    const bool written = CPublicConfig::GetInstance()->FinishPendingWrites(
+        std::max(std::chrono::milliseconds(0), CPublicConfig::kQuitWriteWait - waited));
     TressicShutdown();
+    if (!written) {
+        std::fflush(nullptr);
+        std::quick_exit(rc);
+    }
     return rc;
 }

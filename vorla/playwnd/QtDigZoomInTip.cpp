@@ -1,6 +1,7 @@
 #include "QtDigZoomInTip.h"
 
 #include "CPublicConfig.h"
+#include "ShowPopupTip.h"
 #include "ui_QtDigZoomInTip.h"
 
 QtDigZoomInTip::QtDigZoomInTip(QWidget *parent) : QWidget(parent), ui(new Ui::QtDigZoomInTip)
@@ -13,7 +14,8 @@ QtDigZoomInTip::~QtDigZoomInTip() = default;
 
 void QtDigZoomInTip::on_pBtnNoTip_clicked()
 {
-    CPublicConfig::GetInstance()->SetDigZoomInTip();
+    // Hidden by then: a refusal is said where it stood.
+    CPublicConfig::GetInstance()->SetDigZoomInTip(SettingRefusalAt(this));
     hide();
 }
 

@@ -203,10 +203,16 @@ bool ReadRows(const QString &path, const QByteArray &passphrase, int db, QList<Q
     return step == SQLITE_DONE;
 }
 
+// Side files that may hold rows of an older file: its write-ahead log, and
+// the rollback journal of a write it left unfinished.
+const char *const kRowSideFiles[] = {"-wal", "-journal"};
+
 // The rows of an older file of this user, read from a private copy in
-// `folder` (with the write-ahead log that may hold its last rows): its own
+// `folder` (with the side files that may hold its last rows): its own
 // folder may be one the user may not write (an installation's), where no
-// log file can be made beside it. False with the reason when they cannot.
+// log file can be made beside it. False with the reason when they cannot,
+// also when a side file is there but not this user's plain file: read
+// without it, the file would lose its last rows without a word.
 bool ReadOlderRows(const QString &older, const QString &folder, const QByteArray &passphrase, int db,
                    QList<QVariantMap> &rows, QByteArray *why)
 {
@@ -218,9 +224,16 @@ bool ReadOlderRows(const QString &older, const QString &folder, const QByteArray
     const QString copy = copies.filePath(QFileInfo(older).fileName());
     if (!CopyOwnFile(older, copy, why))
         return false;
-    const QString log = older + QLatin1String("-wal");
-    if (QFile::exists(log) && NotOwnFileReason(log).isEmpty() && !CopyOwnFile(log, copy + QLatin1String("-wal"), why))
-        return false;
+    for (const char *suffix : kRowSideFiles) {
+        const QString side = older + QLatin1String(suffix);
+        const QByteArray notOwn = NotOwnFileReason(side);
+        if (!notOwn.isEmpty()) {
+            *why = "its " + QByteArray(suffix) + " " + notOwn;
+            return false;
+        }
+        if (OwnFile(side) && !CopyOwnFile(side, copy + QLatin1String(suffix), why))
+            return false;
+    }
     if (!ReadRows(copy, passphrase, db, rows)) {
         *why = "cannot be read with its key";
         return false;

@@ -26,6 +26,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -639,20 +640,51 @@ TEST_F(SqlMgrTest, OutsideReaderLeavesTheLogsOfARunningProgram)
     EXPECT_EQ(All(1), QStringList{"finished"});
 }
 
+namespace {
+
+// A database as an older version left it, keyed by the library itself with
+// the passphrase, holding the rows (index and data) given.
+bool MakeOlderDb(const QString &path, const char *passphrase, const char *table,
+                 const std::vector<std::pair<const char *, const char *>> &rows)
+{
+    sqlite3 *db = nullptr;
+    bool ok = sqlite3_open(QFile::encodeName(path).constData(), &db) == SQLITE_OK &&
+              sqlite3_key(db, passphrase, int(std::strlen(passphrase))) == SQLITE_OK &&
+              sqlite3_exec(db,
+                           (std::string("CREATE TABLE ") + table +
+                            "(task_index TEXT PRIMARY KEY,time TEXT NOT NULL,data BLOB NOT NULL);")
+                               .c_str(),
+                           nullptr, nullptr, nullptr) == SQLITE_OK;
+    for (const auto &row : rows) {
+        sqlite3_stmt *st = nullptr;
+        ok = ok &&
+             sqlite3_prepare_v2(db, (std::string("INSERT INTO ") + table + " VALUES(?,'t',?)").c_str(), -1, &st,
+                                nullptr) == SQLITE_OK &&
+             sqlite3_bind_text(st, 1, row.first, -1, SQLITE_TRANSIENT) == SQLITE_OK &&
+             sqlite3_bind_blob(st, 2, row.second, int(std::strlen(row.second)), SQLITE_TRANSIENT) == SQLITE_OK &&
+             sqlite3_step(st) == SQLITE_DONE;
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return ok;
+}
+
+} // namespace
+
 // An older version kept the databases in the program folder; their rows are
 // the user's tasks. The first start takes them over (with the key file
 // beside them) into the user's folder, once: the older files go. A key is
-// the whole text after the equals sign, commas and semicolons included.
+// the whole text after the equals sign, commas and semicolons included: the
+// older files are keyed here with the text as written, not as any reader of
+// the key file would take it.
 TEST_F(SqlMgrTest, OlderFilesInTheProgramFolderAreTakenOverOnce)
 {
     const struct {
         const char *name;
-        const char *keyFile;
+        const char *downloadKey, *finishKey;
     } rows[] = {
-        {"plain keys", "[Database]\nDownloadDbKey=11111111111111111111111111111111\n"
-                       "FinishDbKey=22222222222222222222222222222222\n"},
-        {"keys with a comma and a semicolon", "[Database]\nDownloadDbKey=1111111111111111,1111111111111111\n"
-                                              "FinishDbKey=2222222222222222;2222222222222222\n"},
+        {"plain keys", "11111111111111111111111111111111", "22222222222222222222222222222222"},
+        {"keys with a comma and a semicolon", "1111111111111111,1111111111111111", "2222222222222222;2222222222222222"},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
@@ -664,15 +696,14 @@ TEST_F(SqlMgrTest, OlderFilesInTheProgramFolderAreTakenOverOnce)
         UseFolder(app);
         QFile key(app + "/" + SqlMgr::kKeyFileName);
         ASSERT_TRUE(key.open(QIODevice::WriteOnly));
-        key.write(row.keyFile);
+        key.write(QByteArray("[Database]\nDownloadDbKey=") + row.downloadKey + "\nFinishDbKey=" + row.finishKey + "\n");
         key.close();
-        SqlMgr *m = Open();
-        ASSERT_TRUE(m->insertData("u1", "unfinished 1", 0));
-        ASSERT_TRUE(m->insertData("u2", "unfinished 2", 0));
-        ASSERT_TRUE(m->insertData("f1", "finished 1", 1));
-        SqlMgr::releaseInstance();
+        ASSERT_TRUE(MakeOlderDb(app + "/download.db", row.downloadKey, "DOWNLOAD_DATA",
+                                {{"u1", "unfinished 1"}, {"u2", "unfinished 2"}}));
+        ASSERT_TRUE(MakeOlderDb(app + "/finish.db", row.finishKey, "FINISH_DATA", {{"f1", "finished 1"}}));
 
         SqlMgr::SetFolderForTest(state);
+        SqlMgr *m = nullptr;
         for (int start = 0; start < 2; ++start) {
             SCOPED_TRACE(start == 0 ? "first start" : "second start");
             suite::LogCapture log;
@@ -706,25 +737,57 @@ QStringList Entries(const QString &folder)
 // One it may take is only read: a program folder the user may not write (an
 // installation's, 0755 of root) still gives its tasks up, once, with
 // nothing made beside the file; a mark in the user's folder says it was
-// read.
+// read. A file whose write-ahead log or journal (which may hold its last
+// rows) is not the user's plain file is left whole, and said.
 TEST_F(SqlMgrTest, TheTakeOverReadsWithoutWritingAndSaysWhatItLeaves)
 {
+    enum Side { kNoSide, kLinkedLog, kFifoLog, kOthersLog, kLinkedJournal };
     struct Case {
         const char *name;
         bool linked;   // download.db of the program folder is a link to the user's own file
         bool readOnly; // the program folder cannot be written
+        Side side;     // beside download.db of the program folder
         QStringList taken;
         const char *logged;
     } cases[] = {
-        {"a link", true, false, {}, "download db of the program folder is a link: not taken over"},
+        {"a link", true, false, kNoSide, {}, "download db of the program folder is a link: not taken over"},
         {"a folder the user may not write",
          false,
          true,
+         kNoSide,
          {"older 1", "older 2"},
          "download db of the program folder cannot be removed"},
+        {"its -wal a link",
+         false,
+         false,
+         kLinkedLog,
+         {},
+         "download db of the program folder could not be taken over (its -wal is a link); left in place"},
+        {"its -wal a FIFO",
+         false,
+         false,
+         kFifoLog,
+         {},
+         "download db of the program folder could not be taken over (its -wal is not a plain file); left in place"},
+        {"its -journal a link",
+         false,
+         false,
+         kLinkedJournal,
+         {},
+         "download db of the program folder could not be taken over (its -journal is a link); left in place"},
+        // Last: only root can give a file away.
+        {"its -wal another user's",
+         false,
+         false,
+         kOthersLog,
+         {},
+         "download db of the program folder could not be taken over (its -wal belongs to another user (uid 65534)); "
+         "left in place"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.side == kOthersLog && ::geteuid() != 0)
+            GTEST_SKIP() << "the rows before ran; a -wal of another user needs root to make here";
         QTemporaryDir root;
         ASSERT_TRUE(root.isValid());
         const QString app = root.filePath("app"), state = root.filePath("state"), elsewhere = root.filePath("else");
@@ -738,6 +801,30 @@ TEST_F(SqlMgrTest, TheTakeOverReadsWithoutWritingAndSaysWhatItLeaves)
         SqlMgr::releaseInstance();
         if (c.linked) {
             ASSERT_TRUE(QFile::link(elsewhere + "/download.db", app + "/download.db"));
+        }
+        const QByteArray wal = QFile::encodeName(app + "/download.db-wal");
+        if (c.side != kNoSide) {
+            ASSERT_TRUE(QFile::remove(app + "/finish.db")); // the download db's case alone
+        }
+        switch (c.side) {
+        case kNoSide:
+            break;
+        case kLinkedLog:
+            ASSERT_TRUE(QFile::link(elsewhere + "/some.db-wal", app + "/download.db-wal"));
+            break;
+        case kFifoLog:
+            ASSERT_EQ(::mkfifo(wal.constData(), 0600), 0);
+            break;
+        case kOthersLog: {
+            QFile other(app + "/download.db-wal");
+            ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+            other.close();
+            ASSERT_EQ(::chown(wal.constData(), 65534, 65534), 0);
+            break;
+        }
+        case kLinkedJournal:
+            ASSERT_TRUE(QFile::link(elsewhere + "/some.db-journal", app + "/download.db-journal"));
+            break;
         }
         Appfun::SetAppDirForTest(app);
         SqlMgr::SetFolderForTest(state);
@@ -764,7 +851,9 @@ TEST_F(SqlMgrTest, TheTakeOverReadsWithoutWritingAndSaysWhatItLeaves)
             if (start == 0 || c.taken.isEmpty()) {
                 EXPECT_TRUE(log.Contains(c.logged)) << log.Text();
             }
-            EXPECT_FALSE(log.Contains("could not be taken over")) << log.Text();
+            if (c.side == kNoSide) {
+                EXPECT_FALSE(log.Contains("could not be taken over")) << log.Text();
+            }
             if (!expected.isEmpty())
                 expected = QStringList{"older 1"};
         }

@@ -285,19 +285,28 @@ void EnsureConfigured()
     g_configured = true;
 }
 
+// Never destroyed: a line logged while the program ends still holds its
+// level after log4cxx has taken its own copies down.
+const log4cxx::LevelPtr *Levels()
+{
+    static const log4cxx::LevelPtr *const levels = new log4cxx::LevelPtr[4]{
+        log4cxx::Level::getDebug(), log4cxx::Level::getInfo(), log4cxx::Level::getWarn(), log4cxx::Level::getError()};
+    return levels;
+}
+
 log4cxx::LevelPtr LevelFor(int level)
 {
     switch (level) {
     case 0:
     case 1:
     case TRESSIC_DEBUG:
-        return log4cxx::Level::getDebug();
+        return Levels()[0];
     case TRESSIC_INFO:
-        return log4cxx::Level::getInfo();
+        return Levels()[1];
     case TRESSIC_WARN:
-        return log4cxx::Level::getWarn();
+        return Levels()[2];
     default:
-        return log4cxx::Level::getError();
+        return Levels()[3];
     }
 }
 
@@ -329,6 +338,7 @@ tressic::LineQueue &Lines()
         // steps run in the reverse order of their registration, so the
         // writer has written everything and ended before they are taken down.
         tressic::Repository();
+        Levels();
         log4cxx::helpers::Pool started;
         auto *queue = new tressic::LineQueue(&DeliverLine, kQueuedLines, kQueuedBytes);
         g_lineQueue.store(queue);
@@ -403,7 +413,7 @@ void WriteLine(int level, const char *module, const std::string &text) noexcept
         static thread_local ThreadLines threadLines;
         (void)threadLines;
         // A line the queue refuses is left as it was: the caller writes it.
-        if (!Lines().Push(std::move(line), lv->isGreaterOrEqual(log4cxx::Level::getError())))
+        if (!Lines().Push(std::move(line), lv->isGreaterOrEqual(Levels()[3])))
             DeliverLine(line);
     } catch (const std::exception &e) {
         NoteDroppedLine(e.what());

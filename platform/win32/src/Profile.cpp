@@ -302,9 +302,11 @@ bool WriteFileAtomically(const std::string &path, const std::string &content, in
         ok = false;
     if (ok && ::rename(tmp.c_str(), path.c_str()) != 0)
         ok = false;
-    if (!ok)
+    if (!ok) {
+        const int err = errno; // the caller says why
         ::unlink(tmp.c_str());
-    else
+        errno = err;
+    } else
         ::fsync(dirFd);
     return ok;
 }
@@ -496,31 +498,42 @@ int GetPrivateProfileInt(const char *app, const char *key, int defaultValue, con
 
 bool WritePrivateProfileString(const char *app, const char *key, const char *value, const char *fileName)
 {
-    if (!app || !fileName || !*fileName)
+    return WritePrivateProfileString(app, key, value, fileName, nullptr);
+}
+
+bool WritePrivateProfileString(const char *app, const char *key, const char *value, const char *fileName,
+                               std::string *refusal)
+{
+    const auto refuse = [refusal](const std::string &file, const std::string &why) {
+        if (refusal)
+            *refusal = "settings file " + file + ": " + why;
         return false;
+    };
+    if (!app || !fileName || !*fileName)
+        return refuse(fileName ? fileName : "", "no group or no file named");
     std::unique_lock<std::timed_mutex> guard(g_writeMutex, std::chrono::milliseconds(kProfileBusyWaitMs));
     if (!guard.owns_lock()) {
         TRESSIC_LOGF(TRESSIC_WARN, "CVorla", "settings file %s is busy in this program: [%s] not written", fileName,
                      app);
-        return false;
+        return refuse(fileName, "stayed busy in this program");
     }
     // A link stays a link: the file it names is locked and replaced.
     std::string target;
     std::string why;
     if (!ResolveLinks(fileName, &target, &why)) {
         LogWriteRefusalOnce(fileName, why);
-        return false;
+        return refuse(fileName, why);
     }
     // Judged before the lock is touched: a read-only spell must leave the
     // lock as its writers need it.
     if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT) {
-        const int error = errno;
-        LogWriteRefusalOnce(target, std::string("may not be written by this account: ") + std::strerror(error));
-        return false;
+        const std::string reason = std::string("may not be written by this account: ") + std::strerror(errno);
+        LogWriteRefusalOnce(target, reason);
+        return refuse(target, reason);
     }
     const suite::UniqueFd dirFd(::open(DirOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!dirFd.IsValid())
-        return false;
+        return refuse(target, std::string("its folder cannot be opened: ") + std::strerror(errno));
     // Every writer of the file (the download program, another account
     // sharing it) takes the lock beside it; without one the write is
     // refused, as two unlocked writers lose each other's changes.
@@ -528,11 +541,11 @@ bool WritePrivateProfileString(const char *app, const char *key, const char *val
     if (lock.GetState() == detail::ProfileWriteLock::Busy) {
         TRESSIC_LOGF(TRESSIC_WARN, "CVorla", "settings file %s stayed locked: %s; [%s] not written", target.c_str(),
                      lock.Why().c_str(), app);
-        return false;
+        return refuse(target, "stayed locked: " + lock.Why());
     }
     if (lock.GetState() == detail::ProfileWriteLock::NoLock) {
         LogWriteRefusalOnce(target, lock.Why());
-        return false;
+        return refuse(target, lock.Why());
     }
     RemoveStaleTemporaries(target);
     std::string content;
@@ -545,13 +558,14 @@ bool WritePrivateProfileString(const char *app, const char *key, const char *val
         if (!logged.exchange(true))
             TRESSIC_LOGF(TRESSIC_ERROR, "CVorla", "settings file %s cannot be read whole (%s, errno %d); not written",
                          target.c_str(), why.c_str(), err);
-        return false;
+        return refuse(target, "cannot be read whole (" + (why.empty() ? std::string(std::strerror(err)) : why) + ")");
     }
     const std::string before = content;
-    bool ok = SetProfileValue(content, app, key, value);
-    if (ok && content != before)
-        ok = WriteFileAtomically(target, content, dirFd.Get());
-    return ok;
+    if (!SetProfileValue(content, app, key, value))
+        return refuse(target, "a name or value would break its lines");
+    if (content != before && !WriteFileAtomically(target, content, dirFd.Get()))
+        return refuse(target, std::string("cannot be written: ") + std::strerror(errno));
+    return true;
 }
 
 std::string ProfileWriteLockPath(const std::string &fileName)

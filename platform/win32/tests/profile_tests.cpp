@@ -21,6 +21,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 using namespace win32;
@@ -106,6 +107,45 @@ TEST_F(ProfileFile, WriteCases)
     EXPECT_FALSE(WritePrivateProfileString(nullptr, "k", "v", m_file.c_str()));
     EXPECT_EQ(content(), "[Path]\r\nrecordpath=/b\r\n");
     EXPECT_FALSE(WritePrivateProfileString("Path", "k", "v", (m_dir / "no/such/dir/x.ini").c_str()));
+}
+
+// A refused write says which file and why, for the one who changed the
+// setting; a write that goes through says nothing.
+TEST_F(ProfileFile, ARefusedWriteSaysWhichFileAndWhy)
+{
+    const std::string lock = ProfileWriteLockPath(m_file);
+    const std::string missing = (m_dir / "no/such/Vorla.ini").string();
+    struct Case {
+        const char *name;
+        std::function<void()> make;
+        std::string file;
+        const char *value;
+        std::vector<std::string> why; // what the reason says after the file's name; none: written
+    } cases[] = {
+        {"written", [] {}, m_file, "1", {}},
+        {"its lock is a folder", [&] { fs::create_directory(lock); }, m_file, "2", {"lock file", "Is a directory"}},
+        {"it is a folder", [&] { fs::create_directory(m_file); }, m_file, "2", {"cannot be read whole (is a folder)"}},
+        {"a value of two lines", [] {}, m_file, "2\n[B]", {"a name or value would break its lines"}},
+        {"its folder is missing", [] {}, missing, "2", {"its folder cannot be opened: No such file or directory"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(m_file);
+        fs::remove_all(lock);
+        c.make();
+        std::string why = "untouched";
+        EXPECT_EQ(WritePrivateProfileString("A", "k", c.value, c.file.c_str(), &why), c.why.empty());
+        if (c.why.empty()) {
+            EXPECT_EQ(why, "untouched");
+            continue;
+        }
+        const std::string named = "settings file " + c.file + ": ";
+        EXPECT_EQ(why.compare(0, named.size(), named), 0) << why;
+        for (const std::string &part : c.why)
+            EXPECT_NE(why.find(part, named.size()), std::string::npos) << why;
+    }
+    fs::remove_all(m_file);
+    fs::remove_all(lock);
 }
 
 TEST_F(ProfileFile, WriteKeepsUnixLineEndsAndBom)

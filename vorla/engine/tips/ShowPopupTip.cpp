@@ -5,9 +5,17 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
+#include <QWidget>
+
+#include <memory>
 
 namespace {
+
+const char kSettingNotSaved[] = "设置未能保存：%1";
+// Long enough to read a file's path in it.
+const int kSettingNotSavedTipMs = 6000;
 
 // Kept for the life of the process and never destroyed: tips may still be up
 // while static objects go away.
@@ -64,4 +72,30 @@ void ShowFailureTipAt(const QString &text, int milliseconds, const QPoint &centr
         return;
     tip->SetTipPos(centre.x(), centre.y());
     ShowTipOn(tip, GarrowInterface::kTipFailure, text, milliseconds);
+}
+
+void ShowSettingNotSavedAt(const QWidget *place, const QString &why)
+{
+    const QString text = QString::fromUtf8(kSettingNotSaved).arg(why);
+    // A window closed meanwhile (a dialog, a pop-up) keeps its place; a
+    // hidden part of a window gives its place to the window.
+    while (place && !place->isVisible() && !place->isWindow())
+        place = place->parentWidget();
+    if (!place) {
+        ShowFailureTip(text, kSettingNotSavedTipMs);
+        return;
+    }
+    ShowFailureTipAt(text, kSettingNotSavedTipMs, place->mapToGlobal(place->rect().center()));
+}
+
+std::function<void(const QString &why)> SettingRefusalAt(QWidget *place)
+{
+    const QPointer<QWidget> guard(place);
+    const auto said = std::make_shared<bool>(false);
+    return [guard, said](const QString &why) {
+        if (*said || !guard)
+            return;
+        *said = true;
+        ShowSettingNotSavedAt(guard, why);
+    };
 }

@@ -5,6 +5,10 @@
 #include <QPoint>
 #include <QString>
 
+#include <functional>
+
+class QWidget;
+
 // Shows `text` for `milliseconds`. The tip interface is fetched on the first
 // call that can have one and kept for the life of the process; while none can
 // be had (no widget application or no screen) nothing is shown.
@@ -18,3 +22,15 @@ void ShowFailureTip(const QString &text, int milliseconds);
 // a dialog that the default point would cover. Its own tip interface, kept
 // like the default one: the default point stays as it was.
 void ShowFailureTipAt(const QString &text, int milliseconds, const QPoint &centre);
+
+// The failure look over the middle of `place` (a window where it was last
+// shown, a hidden part of a window: the first of its parents that is shown),
+// for a setting the user changed there that the settings file refused:
+// "设置未能保存：" and the reason.
+void ShowSettingNotSavedAt(const QWidget *place, const QString &why);
+
+// A handler for the refused writes of one action of the user (a
+// CPublicConfig::WriteRefused, called on the GUI thread): the first refusal
+// is said at `place`, the others of the same action are not (one refused
+// file refuses them all). Nothing once `place` has gone.
+std::function<void(const QString &why)> SettingRefusalAt(QWidget *place);

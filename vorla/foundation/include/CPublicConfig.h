@@ -1,12 +1,18 @@
 // The video program's single store of configuration: run-time parameters from
 // the page's initialisation and capture commands, the settings file
-// "Vorla.ini" in the application folder (read and written at every call), the
-// program's RSA key pair and the error texts of "errConfig.ini".
+// "Vorla.ini" in the application folder, the program's RSA key pair and the
+// error texts of "errConfig.ini".
+//
+// Settings are read from the file at every call. Writes return at once and
+// reach the file on a thread of their own: another program may hold the
+// file's lock for seconds, and the GUI thread must not wait for it. A value
+// set for later answers the reads until it is written; of several values set
+// for one key the last is written. A write the file refuses is logged and
+// told, on the GUI thread, to whoever set it; the file keeps its value.
 //
 // Locking: text parameters are guarded by one recursive mutex; one-word
 // values are atomics, so readers on any thread never race the page's
-// initialisation. The settings-file functions take no lock (each call is one
-// self-contained, atomic profile-file access).
+// initialisation. Values set for later have a mutex of their own.
 #pragma once
 
 #include "stCaptureParam.h"
@@ -14,6 +20,7 @@
 
 #include <QString>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -27,32 +34,45 @@ class CPublicConfig {
 public:
     static CPublicConfig *GetInstance();
 
+    // Called on the GUI thread (the application's) when a value set with it
+    // was refused by the file, with the reason for the user (the file and
+    // why). Not called for a value set again before it was written, nor
+    // without an application.
+    using WriteRefused = std::function<void(const QString &why)>;
+    // The longest the program's quit waits for values still to be written:
+    // the host kills a program that has not ended 800 ms after it asked.
+    static constexpr std::chrono::milliseconds kQuitWriteWait{500};
+
     // Settings-file primitives. Values are read whole and are UTF-8.
     QString ReadConfigFile(const QString &group, const QString &key, const QString &defaultValue);
-    void WriteConfigFile(const QString &group, const QString &key, const QString &value);
+    void WriteConfigFile(const QString &group, const QString &key, const QString &value,
+                         WriteRefused refused = WriteRefused());
     QString ReadValue(const QString &group, const QString &key);
-    void WriteValue(const QString &group, const QString &key, const QString &value);
+    void WriteValue(const QString &group, const QString &key, const QString &value,
+                    WriteRefused refused = WriteRefused());
     bool HasOpenSoundKey();
     // The application folder followed by "/Vorla.ini".
     QString GetConfigFilePath() const;
 
     // Typed settings.
     bool IsOpenSound();
-    void SetOpenSound(bool on);
+    void SetOpenSound(bool on, WriteRefused refused = WriteRefused());
     int GetTalkMode();
-    void SetTalkMode(int mode);
+    void SetTalkMode(int mode, WriteRefused refused = WriteRefused());
     bool IsBackForward();
     bool IsStandardMp4();
-    void SetStandardMp4(bool on);
+    void SetStandardMp4(bool on, WriteRefused refused = WriteRefused());
     bool IsDigZoomInTip();
-    void SetDigZoomInTip();
+    void SetDigZoomInTip(WriteRefused refused = WriteRefused());
     int GetLayout(bool playback);
-    // Returns at once: the file is written on a thread of its own, and a
-    // flood of switches is written once with the last value. GetLayout sees
-    // the value at once.
-    void SetLayout(int layout, bool playback);
-    // Waits until every value set for later is in the file.
+    // A flood of switches is written once with the last value.
+    void SetLayout(int layout, bool playback, WriteRefused refused = WriteRefused());
+    // Waits until every value set for later is written or refused.
     void FlushPendingWrites();
+    // The same for at most `bound` (the program's quit): false when values
+    // were still unwritten then. Those are given up, with their keys in the
+    // log; a write under way ends on its own.
+    bool FinishPendingWrites(std::chrono::milliseconds bound);
     // Called on the writing thread before each deferred write (tests hold it).
     void SetDeferredWriteHookForTest(std::function<void()> hook);
     int GetInstantKeepSecond();
@@ -73,8 +93,8 @@ public:
     QString GetDownloadPath();
     QString GetSnapPath();
     QString GetCapturePath();
-    void SetRecordPath(const QString &path);
-    void SetSnapPath(const QString &path);
+    void SetRecordPath(const QString &path, WriteRefused refused = WriteRefused());
+    void SetSnapPath(const QString &path, WriteRefused refused = WriteRefused());
 
     // Run-time parameters of the initialisation command.
     void SetInitParam(stInitParam param);
@@ -135,16 +155,25 @@ private:
     ~CPublicConfig();
     QString rootPath(const char *key, const char *folder);
     QString pathOfToday(const char *key, const char *folder);
-    void setRootPath(const char *key, const QString &path);
+    void setRootPath(const char *key, const QString &path, WriteRefused refused);
     bool isOne(const char *group, const char *key, const char *defaultValue);
-    void writeLater(const QString &group, const QString &key, const QString &value);
     void deferredWriter();
 
-    // Values set for later, by (file, group, key), until they are written.
+    // Values set for later, by (file, group, key), until they are written
+    // or refused; the serial tells a value set again from the one before.
     using PendingKey = std::tuple<QString, QString, QString>;
+    struct PendingValue {
+        QString value;
+        WriteRefused refused;
+        uint64_t serial = 0;
+    };
+    bool isPending(const PendingKey &key, uint64_t serial);
+    // Writes what it can within the quit's bound and ends the writing thread.
+    void stopWriter();
     std::mutex m_writeMutex;
     std::condition_variable m_writeCv;
-    std::map<PendingKey, QString> m_pendingWrites;
+    std::map<PendingKey, PendingValue> m_pendingWrites;
+    uint64_t m_writeSerial = 0;
     bool m_bWriting = false;
     bool m_bWriterStop = false;
     std::thread m_writer;

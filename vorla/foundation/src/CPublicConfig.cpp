@@ -23,14 +23,7 @@ CPublicConfig *CPublicConfig::GetInstance()
 CPublicConfig::CPublicConfig() = default;
 CPublicConfig::~CPublicConfig()
 {
-    FlushPendingWrites();
-    {
-        std::lock_guard<std::mutex> lock(m_writeMutex);
-        m_bWriterStop = true;
-    }
-    m_writeCv.notify_all();
-    if (m_writer.joinable())
-        m_writer.join();
+    stopWriter();
 }
 
 void CPublicConfig::SetInitParam(stInitParam param)

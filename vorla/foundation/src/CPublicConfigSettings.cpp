@@ -7,11 +7,14 @@
 #include "win32/Process.h"
 #include "win32/Profile.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMetaObject>
 
+#include <cstdlib>
 #include <set>
 #include <string>
 
@@ -52,7 +55,7 @@ QString CPublicConfig::ReadConfigFile(const QString &group, const QString &key, 
         if (!m_pendingWrites.empty()) {
             const auto it = m_pendingWrites.find(PendingKey(GetConfigFilePath(), group, key));
             if (it != m_pendingWrites.end())
-                return it->second;
+                return it->second.value;
         }
     }
     // Whole: a folder of Chinese names is longer than the old 254 bytes.
@@ -62,17 +65,51 @@ QString CPublicConfig::ReadConfigFile(const QString &group, const QString &key, 
     return QString::fromStdString(value);
 }
 
-void CPublicConfig::WriteConfigFile(const QString &group, const QString &key, const QString &value)
+void CPublicConfig::WriteConfigFile(const QString &group, const QString &key, const QString &value,
+                                    WriteRefused refused)
 {
     CTimePrint timing(__LINE__, "CPublicConfig::WriteConfigFile", "ZLEM", 0);
-    {
-        // Written now: a value set for later must not overwrite it.
-        std::lock_guard<std::mutex> lock(m_writeMutex);
-        if (!m_pendingWrites.empty())
-            m_pendingWrites.erase(PendingKey(GetConfigFilePath(), group, key));
+    const QString file = GetConfigFilePath();
+    const PendingKey pendingKey(file, group, key);
+    std::lock_guard<std::mutex> lock(m_writeMutex);
+    // What the file holds already is not written again: with the file
+    // refused, a click that changes nothing is no refusal.
+    std::string stored;
+    if (!m_pendingWrites.count(pendingKey) &&
+        win32::ReadProfileValue(file.toStdString(), group.toStdString(), key.toStdString(), &stored) &&
+        stored == value.toStdString())
+        return;
+    if (m_bWriterStop) {
+        // The program is ending: nobody writes any more.
+        TRESSIC_LOGF(TRESSIC_WARN, "CVorla", "setting [%s] %s not written: the program is ending",
+                     group.toUtf8().constData(), key.toUtf8().constData());
+        return;
     }
-    win32::WritePrivateProfileString(group.toUtf8().constData(), key.toUtf8().constData(), value.toUtf8().constData(),
-                                     GetConfigFilePath().toUtf8().constData());
+    m_pendingWrites[pendingKey] = {value, std::move(refused), ++m_writeSerial};
+    if (!m_writer.joinable()) {
+        // Ended at the exit before what a write uses (the log among it) is
+        // taken down: exit steps run in the reverse order of their making,
+        // so the log is made first.
+        static const int stopsAtExit = [] {
+            tressic::FlushLog();
+            return std::atexit([] { GetInstance()->stopWriter(); });
+        }();
+        (void)stopsAtExit;
+        m_writer = std::thread([this] { deferredWriter(); });
+    }
+    m_writeCv.notify_all();
+}
+
+void CPublicConfig::stopWriter()
+{
+    FinishPendingWrites(kQuitWriteWait);
+    {
+        std::lock_guard<std::mutex> lock(m_writeMutex);
+        m_bWriterStop = true;
+    }
+    m_writeCv.notify_all();
+    if (m_writer.joinable())
+        m_writer.join();
 }
 
 QString CPublicConfig::ReadValue(const QString &group, const QString &key)
@@ -80,13 +117,19 @@ QString CPublicConfig::ReadValue(const QString &group, const QString &key)
     return ReadConfigFile(group, key, QString());
 }
 
-void CPublicConfig::WriteValue(const QString &group, const QString &key, const QString &value)
+void CPublicConfig::WriteValue(const QString &group, const QString &key, const QString &value, WriteRefused refused)
 {
-    WriteConfigFile(group, key, value);
+    WriteConfigFile(group, key, value, std::move(refused));
 }
 
 bool CPublicConfig::HasOpenSoundKey()
 {
+    {
+        std::lock_guard<std::mutex> lock(m_writeMutex);
+        if (m_pendingWrites.count(
+                PendingKey(GetConfigFilePath(), QStringLiteral("Ability"), QStringLiteral("openSound"))))
+            return true;
+    }
     return win32::HasProfileKey(GetConfigFilePath().toStdString(), "Ability", "openSound");
 }
 
@@ -100,10 +143,10 @@ bool CPublicConfig::IsOpenSound()
     return isOne("Ability", "openSound", "0");
 }
 
-void CPublicConfig::SetOpenSound(bool on)
+void CPublicConfig::SetOpenSound(bool on, WriteRefused refused)
 {
     WriteConfigFile(QStringLiteral("Ability"), QStringLiteral("openSound"),
-                    on ? QStringLiteral("1") : QStringLiteral("0"));
+                    on ? QStringLiteral("1") : QStringLiteral("0"), std::move(refused));
 }
 
 int CPublicConfig::GetTalkMode()
@@ -111,9 +154,9 @@ int CPublicConfig::GetTalkMode()
     return ReadConfigFile(QStringLiteral("Ability"), QStringLiteral("talkMode"), QStringLiteral("0")).toInt();
 }
 
-void CPublicConfig::SetTalkMode(int mode)
+void CPublicConfig::SetTalkMode(int mode, WriteRefused refused)
 {
-    WriteConfigFile(QStringLiteral("Ability"), QStringLiteral("talkMode"), QString::number(mode));
+    WriteConfigFile(QStringLiteral("Ability"), QStringLiteral("talkMode"), QString::number(mode), std::move(refused));
 }
 
 bool CPublicConfig::IsBackForward()
@@ -126,10 +169,10 @@ bool CPublicConfig::IsStandardMp4()
     return isOne("Record", "standartmp4", "1");
 }
 
-void CPublicConfig::SetStandardMp4(bool on)
+void CPublicConfig::SetStandardMp4(bool on, WriteRefused refused)
 {
     WriteConfigFile(QStringLiteral("Record"), QStringLiteral("standartmp4"),
-                    on ? QStringLiteral("1") : QStringLiteral("0"));
+                    on ? QStringLiteral("1") : QStringLiteral("0"), std::move(refused));
 }
 
 bool CPublicConfig::IsDigZoomInTip()
@@ -137,9 +180,9 @@ bool CPublicConfig::IsDigZoomInTip()
     return isOne("Tips", "DigZoomIn", "1");
 }
 
-void CPublicConfig::SetDigZoomInTip()
+void CPublicConfig::SetDigZoomInTip(WriteRefused refused)
 {
-    WriteConfigFile(QStringLiteral("Tips"), QStringLiteral("DigZoomIn"), QStringLiteral("0"));
+    WriteConfigFile(QStringLiteral("Tips"), QStringLiteral("DigZoomIn"), QStringLiteral("0"), std::move(refused));
 }
 
 int CPublicConfig::GetLayout(bool playback)
@@ -150,21 +193,16 @@ int CPublicConfig::GetLayout(bool playback)
     return layout >= 0 && layout <= 16 ? layout : 1;
 }
 
-void CPublicConfig::SetLayout(int layout, bool playback)
+void CPublicConfig::SetLayout(int layout, bool playback, WriteRefused refused)
 {
-    // Each write is synced to disk; a flood of layout switches must not wait
-    // for one each on the GUI thread.
-    writeLater(QStringLiteral("Layout"), playback ? QStringLiteral("Playback") : QStringLiteral("Preview"),
-               QString::number(layout));
+    WriteConfigFile(QStringLiteral("Layout"), playback ? QStringLiteral("Playback") : QStringLiteral("Preview"),
+                    QString::number(layout), std::move(refused));
 }
 
-void CPublicConfig::writeLater(const QString &group, const QString &key, const QString &value)
+bool CPublicConfig::isPending(const PendingKey &key, uint64_t serial)
 {
-    std::lock_guard<std::mutex> lock(m_writeMutex);
-    m_pendingWrites[PendingKey(GetConfigFilePath(), group, key)] = value;
-    if (!m_writer.joinable())
-        m_writer = std::thread([this] { deferredWriter(); });
-    m_writeCv.notify_all();
+    const auto it = m_pendingWrites.find(key);
+    return it != m_pendingWrites.end() && it->second.serial == serial;
 }
 
 void CPublicConfig::deferredWriter()
@@ -175,29 +213,43 @@ void CPublicConfig::deferredWriter()
         if (m_pendingWrites.empty())
             return;
         // What is set meanwhile waits for the next round and is written once.
-        const std::map<PendingKey, QString> round = m_pendingWrites;
+        const std::map<PendingKey, PendingValue> round = m_pendingWrites;
         const std::function<void()> hook = m_writeHook;
         m_bWriting = true;
-        lock.unlock();
         for (const auto &entry : round) {
+            const PendingKey &key = entry.first;
+            const PendingValue &pending = entry.second;
+            lock.unlock();
             if (hook)
                 hook();
-            {
-                // Written directly or set again meanwhile: not this value.
-                std::lock_guard<std::mutex> check(m_writeMutex);
-                const auto it = m_pendingWrites.find(entry.first);
-                if (it == m_pendingWrites.end() || it->second != entry.second)
-                    continue;
+            lock.lock();
+            // Set again meanwhile, or given up at the quit: not this value.
+            if (!isPending(key, pending.serial))
+                continue;
+            lock.unlock();
+            std::string why;
+            const bool written = win32::WritePrivateProfileString(
+                std::get<1>(key).toUtf8().constData(), std::get<2>(key).toUtf8().constData(),
+                pending.value.toUtf8().constData(), std::get<0>(key).toUtf8().constData(), &why);
+            lock.lock();
+            // A value set since is the one to write and to tell about.
+            if (!isPending(key, pending.serial))
+                continue;
+            m_pendingWrites.erase(key);
+            m_writeCv.notify_all();
+            if (written)
+                continue;
+            lock.unlock();
+            TRESSIC_LOGF(TRESSIC_WARN, "CVorla", "setting [%s] %s not written: %s",
+                         std::get<1>(key).toUtf8().constData(), std::get<2>(key).toUtf8().constData(), why.c_str());
+            QCoreApplication *app = QCoreApplication::instance();
+            if (pending.refused && app) {
+                const WriteRefused refused = pending.refused;
+                const QString text = QString::fromStdString(why);
+                QMetaObject::invokeMethod(
+                    app, [refused, text] { refused(text); }, Qt::QueuedConnection);
             }
-            win32::WritePrivateProfileString(
-                std::get<1>(entry.first).toUtf8().constData(), std::get<2>(entry.first).toUtf8().constData(),
-                entry.second.toUtf8().constData(), std::get<0>(entry.first).toUtf8().constData());
-        }
-        lock.lock();
-        for (const auto &entry : round) {
-            const auto it = m_pendingWrites.find(entry.first);
-            if (it != m_pendingWrites.end() && it->second == entry.second)
-                m_pendingWrites.erase(it);
+            lock.lock();
         }
         m_bWriting = false;
         m_writeCv.notify_all();
@@ -208,6 +260,20 @@ void CPublicConfig::FlushPendingWrites()
 {
     std::unique_lock<std::mutex> lock(m_writeMutex);
     m_writeCv.wait(lock, [this] { return (m_pendingWrites.empty() && !m_bWriting) || !m_writer.joinable(); });
+}
+
+bool CPublicConfig::FinishPendingWrites(std::chrono::milliseconds bound)
+{
+    std::unique_lock<std::mutex> lock(m_writeMutex);
+    if (m_writeCv.wait_for(lock, bound, [this] { return m_pendingWrites.empty() || !m_writer.joinable(); }))
+        return true;
+    for (const auto &entry : m_pendingWrites)
+        TRESSIC_LOGF(TRESSIC_WARN, "CVorla", "setting [%s] %s not written: %s stayed busy for %lld ms",
+                     std::get<1>(entry.first).toUtf8().constData(), std::get<2>(entry.first).toUtf8().constData(),
+                     std::get<0>(entry.first).toUtf8().constData(), static_cast<long long>(bound.count()));
+    m_pendingWrites.clear();
+    m_writeCv.notify_all();
+    return false;
 }
 
 void CPublicConfig::SetDeferredWriteHookForTest(std::function<void()> hook)
@@ -298,11 +364,11 @@ QString CPublicConfig::pathOfToday(const char *key, const char *folder)
     return path;
 }
 
-void CPublicConfig::setRootPath(const char *key, const QString &path)
+void CPublicConfig::setRootPath(const char *key, const QString &path, WriteRefused refused)
 {
     if (ProperFolder(key, path).isEmpty())
         return;
-    WriteConfigFile(QStringLiteral("Path"), QLatin1String(key), path);
+    WriteConfigFile(QStringLiteral("Path"), QLatin1String(key), path, std::move(refused));
     QDir dir(path + QLatin1Char('/'));
     if (!dir.exists())
         dir.mkpath(QStringLiteral("."));
@@ -353,12 +419,12 @@ QString CPublicConfig::GetCapturePath()
     return ReadSnapPathOfToday();
 }
 
-void CPublicConfig::SetRecordPath(const QString &path)
+void CPublicConfig::SetRecordPath(const QString &path, WriteRefused refused)
 {
-    setRootPath("RecordPath", path);
+    setRootPath("RecordPath", path, std::move(refused));
 }
 
-void CPublicConfig::SetSnapPath(const QString &path)
+void CPublicConfig::SetSnapPath(const QString &path, WriteRefused refused)
 {
-    setRootPath("SnapPath", path);
+    setRootPath("SnapPath", path, std::move(refused));
 }

@@ -3,15 +3,20 @@
 #include "CloudAddress.h"
 #include "RSAHelper.h"
 #include "TestTools.h"
+#include "suite/testing/BusyMachine.h"
 #include "suite/testing/DeepLinks.h"
+#include "suite/testing/HungLockHolder.h"
 #include "suite/testing/ScopedAppDir.h"
 #include "suite/testing/ScopedEnvironment.h"
+#include "suite/testing/SpinUntil.h"
 #include "win32/CodePage.h"
 #include "win32/Process.h"
 #include "win32/Profile.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QDir>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -19,12 +24,17 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#include <chrono>
 #include <fstream>
 #include <mutex>
 #include <optional>
 #include <regex>
 #include <sstream>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -49,8 +59,10 @@ protected:
         m_appDir.reset();
         fs::remove_all(m_dir);
     }
+    // What the file holds once the values set so far are written.
     std::string raw(const char *group, const char *key)
     {
+        m_cfg->FlushPendingWrites();
         std::string v;
         return win32::ReadProfileValue(m_ini, group, key, &v) ? v : "<none>";
     }
@@ -152,6 +164,99 @@ TEST_F(Config, LayoutWritesAreDeferredAndCoalesced)
     m_cfg->SetDeferredWriteHookForTest(nullptr);
     EXPECT_EQ(raw("Layout", "Preview"), "6");
     EXPECT_EQ(m_cfg->GetLayout(false), 6);
+}
+
+// Another program of the user hung while it holds the settings file's lock:
+// a setter returns at once, the reads answer with the value set, of several
+// values of a key the last is the one written, and the quit's wait for them
+// ends at its bound with the file as it was. Once the holder has gone, the
+// next write gets through.
+TEST_F(Config, AHungHolderNeitherHoldsTheCallerNorHidesTheNewValue)
+{
+    const std::string lock = win32::ProfileWriteLockPath(m_ini);
+    const struct {
+        const char *what;
+        suite::LockHolderRecord record;
+    } holders[] = {
+        {"a holder naming itself", {}},
+        {"a record naming another running process", {long(::getpid()), long(::syscall(SYS_gettid))}},
+    };
+    for (const auto &h : holders) {
+        SCOPED_TRACE(h.what);
+        ASSERT_TRUE(win32::WritePrivateProfileString("Ability", "openSound", "0", m_ini.c_str()));
+        ASSERT_TRUE(win32::WritePrivateProfileString("Ability", "talkMode", "0", m_ini.c_str()));
+        suite::HungLockHolder holder(lock, h.record);
+        ASSERT_TRUE(holder.Holding()) << holder.Why();
+        const auto start = std::chrono::steady_clock::now();
+        m_cfg->SetOpenSound(true);
+        m_cfg->SetTalkMode(1);
+        m_cfg->SetTalkMode(2);
+        const auto took =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+        EXPECT_LE(took.count(), suite::kBusyMachineLateness.count()) << "ms the setters waited for the holder";
+        EXPECT_TRUE(m_cfg->IsOpenSound());
+        EXPECT_TRUE(m_cfg->HasOpenSoundKey());
+        EXPECT_EQ(m_cfg->GetTalkMode(), 2);
+
+        // Shorter than any wait of a write for a holder: they are all still
+        // under way.
+        const std::chrono::milliseconds bound(300);
+        const auto quit = std::chrono::steady_clock::now();
+        EXPECT_FALSE(m_cfg->FinishPendingWrites(bound));
+        const auto waited =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - quit);
+        EXPECT_LE(waited.count(), (bound + suite::kBusyMachineLateness).count()) << "ms the quit waited";
+        std::string value;
+        EXPECT_TRUE(win32::ReadProfileValue(m_ini, "Ability", "openSound", &value) && value == "0") << value;
+        EXPECT_FALSE(m_cfg->IsOpenSound()) << "a value given up no longer answers";
+        // The write under way ends once the holder has gone.
+        holder.LetGo();
+        m_cfg->FlushPendingWrites();
+    }
+    m_cfg->SetTalkMode(3);
+    EXPECT_EQ(raw("Ability", "talkMode"), "3");
+}
+
+// A write the file refuses (its lock cannot be had: a folder stands in its
+// place) is told once, on the application's thread, with the file in the
+// reason; a value set again before its write is not told, only the last.
+// The file keeps its value, and the reads give it again.
+TEST_F(Config, ARefusedWriteIsToldOnTheApplicationsThread)
+{
+    int argc = 1;
+    char name[] = "config_tests";
+    char *argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    win32::WritePrivateProfileString("Layout", "Preview", "4", m_ini.c_str());
+    const std::string lock = win32::ProfileWriteLockPath(m_ini);
+    fs::remove(lock);
+    fs::create_directory(lock);
+
+    std::vector<std::pair<QString, QThread *>> told;
+    const auto tell = [&told](const char *which) {
+        return [&told, which](const QString &why) {
+            told.emplace_back(QString::fromLatin1(which) + ": " + why, QThread::currentThread());
+        };
+    };
+    std::mutex gate;
+    gate.lock();
+    m_cfg->SetDeferredWriteHookForTest([&] { std::lock_guard<std::mutex> wait(gate); });
+    m_cfg->SetLayout(2, false, tell("first"));
+    m_cfg->SetLayout(5, false, tell("last"));
+    EXPECT_EQ(m_cfg->GetLayout(false), 5);
+    gate.unlock();
+    m_cfg->FlushPendingWrites();
+    m_cfg->SetDeferredWriteHookForTest(nullptr);
+    EXPECT_TRUE(told.empty()) << "told before the application's thread ran";
+    EXPECT_TRUE(suite::SpinUntil([&] { return !told.empty(); }));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_TRUE(told[0].first.startsWith("last: settings file " + QString::fromStdString(m_ini)))
+        << told[0].first.toStdString();
+    EXPECT_TRUE(told[0].first.contains("lock")) << told[0].first.toStdString();
+    EXPECT_EQ(told[0].second, app.thread());
+    EXPECT_EQ(m_cfg->GetLayout(false), 4);
+    fs::remove(lock);
 }
 
 TEST_F(Config, StoredTextsAsTheReadersTakeThem)

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTemporaryFile>
 
@@ -289,17 +290,35 @@ void ConfigPath::OnOKClicked()
             m_pickSink(id);
     }
 
-    config->SetRecordPath(change.videoFolder);
-    config->SetSnapPath(change.picFolder);
-    config->SetOpenSound(change.soundNew);
+    // Written on their own thread: a refusal comes back later, once for
+    // all of them, where the dialog was.
+    const CPublicConfig::WriteRefused say = SettingRefusalAt(m_pDialog ? m_pDialog : this);
+    const QPointer<ConfigPath> self(this);
+    const CPublicConfig::WriteRefused refused = [say, self](const QString &why) {
+        say(why);
+        if (self)
+            self->ShowStored();
+    };
+    config->SetRecordPath(change.videoFolder, refused);
+    config->SetSnapPath(change.picFolder, refused);
+    config->SetOpenSound(change.soundNew, refused);
     if (ui->rBtnCheckStandMp4->isChecked())
-        config->SetStandardMp4(true);
+        config->SetStandardMp4(true, refused);
     else if (ui->rBtnVELFormat->isChecked())
-        config->SetStandardMp4(false);
+        config->SetStandardMp4(false, refused);
 
     if (m_pDialog)
         m_pDialog->hide();
-    SaveAlarmTypes();
+    SaveAlarmTypes(refused);
+    emit sigSaved();
+}
+
+void ConfigPath::ShowStored()
+{
+    CPublicConfig *config = CPublicConfig::GetInstance();
+    SetPaths(config->GetSnapRootPath(), config->GetRecordRootPath());
+    ui->lineEditPic->setText(m_strPicPath);
+    ui->lineEditVedio->setText(m_strVideoPath);
     emit sigSaved();
 }
 
@@ -339,9 +358,10 @@ QStringList ConfigPath::StoredSlots() const
     return values;
 }
 
-void ConfigPath::SaveAlarmTypes()
+void ConfigPath::SaveAlarmTypes(const std::function<void(const QString &)> &refused)
 {
     const QStringList values = ConfigSaveRules::SlotValues(TickedTypes());
     for (int i = 0; i < ConfigSaveRules::kSlotCount; ++i)
-        CPublicConfig::GetInstance()->WriteValue(ConfigSaveRules::Group(), ConfigSaveRules::SlotKey(i), values.at(i));
+        CPublicConfig::GetInstance()->WriteValue(ConfigSaveRules::Group(), ConfigSaveRules::SlotKey(i), values.at(i),
+                                                 refused);
 }

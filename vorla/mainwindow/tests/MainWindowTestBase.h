@@ -54,8 +54,10 @@ protected:
 
     // ---- The steps of SetUp and TearDown ----
 
+    // Values set for later are in the file before it is kept or put back.
     void KeepIni()
     {
+        CPublicConfig::GetInstance()->FlushPendingWrites();
         QFile ini(IniPath());
         m_savedIni = ini.open(QIODevice::ReadOnly) ? ini.readAll() : QByteArray();
         m_hadIni = ini.exists();
@@ -69,6 +71,7 @@ protected:
     void RestoreSettings()
     {
         CPublicConfig::GetInstance()->SetInitParam(stInitParam());
+        CPublicConfig::GetInstance()->FlushPendingWrites();
         QFile ini(IniPath());
         if (!m_hadIni)
             ini.remove();

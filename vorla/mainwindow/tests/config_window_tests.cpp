@@ -69,6 +69,7 @@ protected:
     static CPublicConfig *Config() { return CPublicConfig::GetInstance(); }
     void SetUp() override
     {
+        Config()->FlushPendingWrites();
         QFile ini(Config()->GetConfigFilePath());
         m_hadIni = ini.exists();
         m_savedIni = ini.open(QIODevice::ReadOnly) ? ini.readAll() : QByteArray();
@@ -87,6 +88,7 @@ protected:
     void TearDown() override
     {
         m_window.reset();
+        Config()->FlushPendingWrites();
         QFile ini(Config()->GetConfigFilePath());
         if (!m_hadIni)
             ini.remove();

@@ -59,8 +59,11 @@ std::string IniPath()
     return g_appDir->path().toStdString() + "/Vorla.ini";
 }
 
+// The program writes its settings on a thread of its own: what it set is
+// in the file before the test sets or reads the file itself.
 void SetOpenSoundKey(const char *value)
 {
+    CPublicConfig::GetInstance()->FlushPendingWrites();
     if (value) {
         win32::WritePrivateProfileString("Ability", "openSound", value, IniPath().c_str());
     } else {
@@ -70,6 +73,7 @@ void SetOpenSoundKey(const char *value)
 
 std::string OpenSoundValue()
 {
+    CPublicConfig::GetInstance()->FlushPendingWrites();
     std::string value;
     if (!win32::ReadProfileValue(IniPath(), "Ability", "openSound", &value))
         return "absent";

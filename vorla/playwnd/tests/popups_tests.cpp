@@ -114,6 +114,7 @@ TEST_F(VolumeTest, DeactivationHidesIt)
 
 TEST(DigZoomTipTest, OkKeepsTheSettingAndNoTipWritesZero)
 {
+    CPublicConfig::GetInstance()->FlushPendingWrites(); // nothing set before lands after the removal
     QFile::remove(CPublicConfig::GetInstance()->GetConfigFilePath());
     ASSERT_TRUE(CPublicConfig::GetInstance()->IsDigZoomInTip());
     QtDigZoomInTip tip;

@@ -28,7 +28,12 @@ protected:
         ASSERT_TRUE(s_dir->isValid());
         win32::SetAppDirForTest(s_dir->path().toStdString());
     }
-    static void TearDownTestSuite() { s_dir.reset(); }
+    static void TearDownTestSuite()
+    {
+        // The settings set in the folder are written before it goes.
+        CPublicConfig::GetInstance()->FlushPendingWrites();
+        s_dir.reset();
+    }
 
     static inline std::unique_ptr<QTemporaryDir> s_dir;
 };

@@ -61,6 +61,10 @@ constexpr int kProfileBusyWaitMs = 10000;
 // it is this user's or root's, or its folder is its owner's and open to
 // nobody else for writing.
 bool WritePrivateProfileString(const char *app, const char *key, const char *value, const char *fileName);
+// The same; when it returns false, *why (when not null) says for the user
+// which file was not written and why (the reason the log line gives).
+bool WritePrivateProfileString(const char *app, const char *key, const char *value, const char *fileName,
+                               std::string *why);
 // The lock file all writers of `fileName` take: "<file>.lock" beside the
 // file its name leads to, with read and write for those who may write that
 // file and nobody else (from the moment it is made), and always for its
