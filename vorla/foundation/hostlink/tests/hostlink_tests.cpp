@@ -170,6 +170,13 @@ protected:
         m_pipeId = NewPipeId();
         ASSERT_TRUE(m_host.Serve(m_pipeId));
     }
+    // The host holds the window's announcement and nothing else yet.
+    void AwaitAnnouncement(CommunicationWithOcx &link)
+    {
+        ASSERT_TRUE(link.IsLinked());
+        link.WaitWindowIdSent();
+        ASSERT_TRUE(SpinUntil([&] { return m_host.Fires().size() == 1; }));
+    }
 
     CTestHostEnd m_host;
     std::string m_pipeId;
@@ -221,9 +228,7 @@ TEST_F(HostLinkTest, EventsArriveInOrderWithoutThrottling)
 {
     QWidget window;
     CommunicationWithOcx link(&window, QString::fromStdString(m_pipeId + ":"));
-    ASSERT_TRUE(link.IsLinked());
-    link.WaitWindowIdSent();
-    ASSERT_TRUE(SpinUntil([&] { return m_host.Fires().size() == 1; }));
+    ASSERT_NO_FATAL_FAILURE(AwaitAnnouncement(link));
 
     QProcessRquest2Web sender;
     EXPECT_FALSE(sender.PushRequest(&link, "null"));
@@ -256,9 +261,7 @@ TEST_F(HostLinkTest, BurstBeyondTheQueueIsKeptWhileTheHostIsSlowToAnswer)
 {
     QWidget window;
     CommunicationWithOcx link(&window, QString::fromStdString(m_pipeId + ":"));
-    ASSERT_TRUE(link.IsLinked());
-    link.WaitWindowIdSent();
-    ASSERT_TRUE(SpinUntil([&] { return m_host.Fires().size() == 1; }));
+    ASSERT_NO_FATAL_FAILURE(AwaitAnnouncement(link));
 
     struct Case {
         const char *what;
@@ -310,9 +313,7 @@ TEST_F(HostLinkTest, TheSenderSleepsOnceEveryEventIsAnswered)
 {
     QWidget window;
     CommunicationWithOcx link(&window, QString::fromStdString(m_pipeId + ":"));
-    ASSERT_TRUE(link.IsLinked());
-    link.WaitWindowIdSent();
-    ASSERT_TRUE(SpinUntil([&] { return m_host.Fires().size() == 1; }));
+    ASSERT_NO_FATAL_FAILURE(AwaitAnnouncement(link));
 
     QProcessRquest2Web sender;
     sender.StartSendThread();
