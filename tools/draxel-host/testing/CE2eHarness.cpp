@@ -304,6 +304,11 @@ bool CE2eHarness::VorlaRunning() const
     return VorlaPid() != 0;
 }
 
+bool CE2eHarness::HostRunning() const
+{
+    return m_host && m_host->state() != QProcess::NotRunning;
+}
+
 QProcessEnvironment CE2eHarness::VorlaEnvironment() const
 {
     QProcessEnvironment env;
@@ -363,8 +368,15 @@ int CE2eHarness::Finish(int timeoutMs)
 
 void CE2eHarness::KillAll()
 {
+    // Asked first, so the X server's script removes its folder from the
+    // temporary folder; a stopped peer is woken to hear it.
+    constexpr int kAskedEndMs = 3000;
     const qint64 group = m_host->processId();
-    if (group > 0)
+    if (group > 0) {
+        ::kill(static_cast<pid_t>(-group), SIGTERM);
+        ::kill(static_cast<pid_t>(-group), SIGCONT);
+    }
+    if (!m_host->waitForFinished(kAskedEndMs) && group > 0)
         ::kill(static_cast<pid_t>(-group), SIGKILL);
     m_host->waitForFinished(5000);
 }

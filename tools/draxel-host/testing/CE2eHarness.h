@@ -74,6 +74,8 @@ public:
     // log has them.
     QStringList Tips() const;
     bool VorlaRunning() const;
+    // The host (and so its X server) has not ended yet.
+    bool HostRunning() const;
     // The running program's environment (its X display and authority, as
     // its X server's script gave them); empty when none runs.
     QProcessEnvironment VorlaEnvironment() const;

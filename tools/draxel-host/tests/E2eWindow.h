@@ -59,6 +59,10 @@ protected:
     {
         if (m_run.VorlaRunning()) {
             EXPECT_EQ(m_run.Finish(), 0);
+        } else if (m_run.HostRunning()) {
+            // A test that ended the program itself: the host still ends
+            // on its own, so that its X server leaves nothing behind.
+            m_run.Finish();
         }
     }
     // Settings and environment of a fixture, before the host starts.
