@@ -284,12 +284,17 @@ TEST_F(ProfileFile, ARefusalForAnotherAccountsLockNamesTheFileAndOwner)
             const suite::ThreadObeysFileModes modes;
             if (!modes.Active())
                 return std::string("root's file-mode override stayed");
-            const bool written = WritePrivateProfileString("Path", "RecordPath", "/new", m_file.c_str());
+            // The reason is what the user is shown where the setting was changed.
+            std::string why;
+            const bool written = WritePrivateProfileString("Path", "RecordPath", "/new", m_file.c_str(), &why);
             warnings.Stop();
+            const bool reasonNames = why.find(lock) != std::string::npos && why.find(owner) != std::string::npos;
             return std::string(written ? "written" : "refused") +
-                   (warnings.Contains(lock, owner) ? ", names the lock and its owner" : ", names neither");
+                   (warnings.Contains(lock, owner) ? ", the log names the lock and its owner"
+                                                   : ", the log names neither") +
+                   (reasonNames ? ", so does the reason" : ", the reason does not: " + why);
         });
-        EXPECT_EQ(seen, "refused, names the lock and its owner");
+        EXPECT_EQ(seen, "refused, the log names the lock and its owner, so does the reason");
         EXPECT_EQ(read("Path", "RecordPath"), "/old");
     }
 }
