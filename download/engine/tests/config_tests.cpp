@@ -1,6 +1,7 @@
 #include "download/engine/Appfun.h"
 #include "download/engine/AtomicFile.h"
 #include "download/engine/CDLConfigOper.h"
+#include "download/engine/CDlIniWriter.h"
 
 #include "AppDirTest.h"
 
@@ -14,15 +15,21 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <csignal>
 #include <functional>
+#include <memory>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "suite/testing/BusyMachine.h"
 #include "suite/testing/ChildWait.h"
 #include "suite/testing/DeepLinks.h"
+#include "suite/testing/HungLockHolder.h"
+#include "suite/testing/LogCapture.h"
 #include "suite/testing/SpinUntil.h"
+#include "win32/Profile.h"
 
 namespace {
 
@@ -347,7 +354,32 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(text);
     }
+    static std::string LockPath() { return win32::ProfileWriteLockPath(CDLConfigOper::GetIniPath().toStdString()); }
+    static long long MsSince(std::chrono::steady_clock::time_point start)
+    {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    }
 };
+
+// Long enough for any write that nobody holds up.
+constexpr std::chrono::milliseconds kSettled(60000);
+
+// Whether a lock of the file is waited for: a blocked request in /proc/locks.
+bool LockWaitedFor(const std::string &path)
+{
+    struct stat st;
+    QFile locks(QStringLiteral("/proc/locks"));
+    if (::stat(path.c_str(), &st) != 0 || !locks.open(QIODevice::ReadOnly))
+        return false;
+    const QString inode = QString::number(st.st_ino);
+    for (const QByteArray &line : locks.readAll().split('\n')) {
+        // "1: -> OFDLCK ADVISORY  WRITE -1 08:01:5678 0 EOF"
+        const QStringList f = QString::fromLatin1(line).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (f.size() >= 7 && f[1] == QLatin1String("->") && f[6].section(QLatin1Char(':'), 2) == inode)
+            return true;
+    }
+    return false;
+}
 
 } // namespace
 
@@ -401,4 +433,55 @@ TEST_F(VorlaIniTest, LongValuesAreReadWhole)
 {
     WriteIniText("[Quvex]\nPlatAddr=" + QByteArray(400, 'p') + "\n");
     EXPECT_EQ(CDLConfigOper::GetPlatAddr().toStdString(), std::string(400, 'p'));
+}
+
+// Another program of the user hung while it holds the lock of "Vorla.ini": a
+// value set returns at once and answers the reads; of two values set for a
+// key the last reaches the file once the holder has gone. A value the file
+// refuses leaves the file's value answering.
+TEST_F(VorlaIniTest, LaterWritesPassAHungHolderAndAnswerTheReads)
+{
+    WriteIniText("[Quvex]\nOldPlatAddr=https://old.example.test\n");
+    CDlIniWriter writer;
+    {
+        suite::HungLockHolder holder(LockPath());
+        ASSERT_TRUE(holder.Holding()) << holder.Why();
+        const auto start = std::chrono::steady_clock::now();
+        writer.Write("Quvex", "OldPlatAddr", "https://first.example.test");
+        EXPECT_LE(MsSince(start), suite::kBusyMachineLateness.count()) << "ms the setter waited for the holder";
+        // Set again while the first value's write waits for the lock.
+        ASSERT_TRUE(suite::SpinUntil([] { return LockWaitedFor(LockPath()); }));
+        writer.Write("Quvex", "OldPlatAddr", "https://last.example.test");
+        EXPECT_EQ(writer.Read("Quvex", "OldPlatAddr", ""), "https://last.example.test");
+        EXPECT_EQ(CDLConfigOper::ReadIni("Quvex", "OldPlatAddr", ""), "https://old.example.test");
+    }
+    EXPECT_TRUE(writer.Finish(kSettled));
+    EXPECT_EQ(CDLConfigOper::ReadIni("Quvex", "OldPlatAddr", ""), "https://last.example.test");
+
+    // A line break would add keys of its own: refused.
+    writer.Write("Quvex", "OldPlatAddr", "x\n[Record]\nstandartmp4=0");
+    EXPECT_TRUE(writer.Finish(kSettled));
+    EXPECT_EQ(writer.Read("Quvex", "OldPlatAddr", ""), "https://last.example.test");
+}
+
+// The end while a hung holder keeps the file locked: a value not yet under
+// way is given up after the quit's wait, the write under way ends within the
+// profile writer's bound for a hung holder, and the file keeps its values.
+TEST_F(VorlaIniTest, TheEndGivesUpWhatAHungHolderKeepsOutWithinItsBounds)
+{
+    WriteIniText("[Quvex]\nOldPlatAddr=https://old.example.test\n[Record]\nstandartmp4=1\n");
+    suite::HungLockHolder holder(LockPath());
+    ASSERT_TRUE(holder.Holding()) << holder.Why();
+    suite::LogCapture log(suite::LogCapture::AtLevel(TRESSIC_WARN));
+    auto writer = std::make_unique<CDlIniWriter>();
+    const auto start = std::chrono::steady_clock::now();
+    // Written in the order of their keys: [Quvex] first.
+    writer->Write("Quvex", "OldPlatAddr", "https://new.example.test");
+    writer->Write("Record", "standartmp4", "0");
+    writer.reset();
+    EXPECT_LE(MsSince(start), win32::kProfileHungWriterMs + suite::kBusyMachineLateness.count()) << "ms the end waited";
+    EXPECT_TRUE(log.Contains("standartmp4", "given up"));
+    holder.LetGo();
+    EXPECT_EQ(CDLConfigOper::ReadIni("Quvex", "OldPlatAddr", ""), "https://old.example.test");
+    EXPECT_TRUE(CDLConfigOper::GetStandartMp4());
 }

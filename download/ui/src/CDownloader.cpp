@@ -7,6 +7,7 @@
 #include "download/engine/SqlMgr.h"
 #include "download/engine/Appfun.h"
 #include "download/engine/CDLConfigOper.h"
+#include "download/engine/CDlIniWriter.h"
 #include "download/ui/CDownloadConfigWidget.h"
 #include "download/ui/CFinishSound.h"
 #include "download/ui/CRemainingTime.h"
@@ -181,6 +182,7 @@ CDownloader::CDownloader(QWidget *parent) : CQssWidget(parent)
         CDownloadConfigWidget::MaxRunningFor(CDLConfigOper::ReadConfig().value(QStringLiteral("dl_max"))));
     m_pFinishSound = std::make_unique<CFinishSound>(Appfun::GetAppDir());
     m_pRemaining = std::make_unique<CRemainingTime>();
+    m_pIniWriter = std::make_unique<CDlIniWriter>();
     m_pTaskDelegate->SetRemainingTime(m_pRemaining.get());
     connect(layer, &CDlTaskLayer::signalUpdateTaskProc, this, &CDownloader::onUpdateTaskProc);
     connect(layer, &CDlTaskLayer::signalUpdateTaskStatusInfo, this, &CDownloader::onUpdateTaskStatus);

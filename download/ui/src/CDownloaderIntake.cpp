@@ -5,6 +5,7 @@
 #include "proto/TaskIntakeKeys.h"
 #include "download/engine/Appfun.h"
 #include "download/engine/CDLConfigOper.h"
+#include "download/engine/CDlIniWriter.h"
 #include "download/engine/CDlHooks.h"
 #include "download/engine/CDlTaskLayer.h"
 #include "download/engine/RecordFileName.h"
@@ -115,9 +116,11 @@ void CDownloader::HandleCopyData(unsigned long long code, const void *data, unsi
     const QString authAddr = CheckedCloudAddress(CDLConfigOper::GetAuthAddr(), DefaultCloudAuthAddr());
     const QString platAddr = CheckedCloudAddress(CDLConfigOper::GetPlatAddr(), DefaultCloudPlatAddr());
     const QString rawPlat = CDLConfigOper::GetPlatAddr();
-    const QString oldPlat = CDLConfigOper::ReadIni(QStringLiteral("Quvex"), QStringLiteral("OldPlatAddr"), QString());
+    // Read through the writer: a task that comes before the address reached
+    // the file is not asked about again.
+    const QString oldPlat = m_pIniWriter->Read(QStringLiteral("Quvex"), QStringLiteral("OldPlatAddr"), QString());
     if (rawPlat != oldPlat) {
-        CDLConfigOper::WriteIni(QStringLiteral("Quvex"), QStringLiteral("OldPlatAddr"), rawPlat);
+        m_pIniWriter->Write(QStringLiteral("Quvex"), QStringLiteral("OldPlatAddr"), rawPlat);
         if (!oldPlat.isEmpty())
             _askPlatformChange();
     }

@@ -1,4 +1,6 @@
 #include "DownloaderTest.h"
+#include "suite/testing/BusyMachine.h"
+#include "suite/testing/HungLockHolder.h"
 #include "suite/testing/LogCapture.h"
 #include "suite/testing/NoFileGrowth.h"
 #include "suite/testing/ScopedEnvironment.h"
@@ -36,6 +38,7 @@
 #include "pellix/dialogs/CInfoDlg.h"
 #include "ui_Downloader.h"
 #include "tressic/Tressic.h"
+#include "win32/Profile.h"
 #include "win32/WindowMessage.h"
 
 #include "CloudAddress.h"
@@ -345,11 +348,43 @@ void DownloaderTest::intakeSdkAndPlatform()
     QVERIFY(sdk[1].contains("NetQuvexInit"));
     QCOMPARE(QString::fromStdString(CTesmarWapper::LibPlatAddr()), QStringLiteral("https://other.quvex.example"));
     QVERIFY(CTesmarWapper::LibPlatAddr() != before);
-    QCOMPARE(CDLConfigOper::ReadIni("Quvex", "OldPlatAddr", QString()), QStringLiteral("https://other.quvex.example"));
+    QVERIFY(SpinUntil(
+        [] { return CDLConfigOper::ReadIni("Quvex", "OldPlatAddr", QString()) == "https://other.quvex.example"; }));
     QVERIFY(w.Confirm()->isVisible());
     QCOMPARE(w.Confirm()->GetType(), 5);
     QVERIFY(w.HasTask("p3"));
     w.Confirm()->hide();
+    w.SaveAndCloseNow();
+}
+
+// Another program of the user hung while it holds the lock of "Vorla.ini":
+// hand-offs from a changed platform are still answered at once, the question
+// comes once for two of them in a row, and the new address reaches the file
+// once the holder has gone.
+void DownloaderTest::platformChangeIsAnsweredPastAHungSettingsWriter()
+{
+    WriteIni("https://other.quvex.example");
+    CDLConfigOper::ResetRememberedAddressesForTest();
+    QVERIFY(CDLConfigOper::WriteIni("Quvex", "OldPlatAddr", "https://open.quvex.example"));
+    CDownloader w;
+    w.show();
+    suite::HungLockHolder holder(win32::ProfileWriteLockPath(CDLConfigOper::GetIniPath().toStdString()));
+    QVERIFY2(holder.Holding(), holder.Why().c_str());
+    for (const char *index : {"h1", "h2"}) {
+        QElapsedTimer answered;
+        answered.start();
+        SendTask(w, Request(index, 10));
+        const qint64 took = answered.elapsed();
+        QVERIFY2(took <= suite::kBusyMachineLateness.count(),
+                 qPrintable(QStringLiteral("%1 answered after %2 ms").arg(index).arg(took)));
+        QVERIFY(w.HasTask(index));
+        QCOMPARE(w.Confirm()->isVisible(), qstrcmp(index, "h1") == 0);
+        w.Confirm()->hide();
+    }
+    QCOMPARE(CDLConfigOper::ReadIni("Quvex", "OldPlatAddr", QString()), QStringLiteral("https://open.quvex.example"));
+    holder.LetGo();
+    QVERIFY(SpinUntil(
+        [] { return CDLConfigOper::ReadIni("Quvex", "OldPlatAddr", QString()) == "https://other.quvex.example"; }));
     w.SaveAndCloseNow();
 }
 

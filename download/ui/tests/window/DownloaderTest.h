@@ -9,6 +9,7 @@ private slots:
     void cleanup();
     void intakeDecisionTable();
     void intakeSdkAndPlatform();
+    void platformChangeIsAnsweredPastAHungSettingsWriter();
     void downloadsToFinishAndSurvivesRestart();
     void schedulerIgnoresShownListAndRefusals();
     void deleteRemovesOnlyOwnFiles();

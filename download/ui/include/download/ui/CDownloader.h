@@ -2,7 +2,9 @@
 // intake of tasks that the video program sends over the window-message link,
 // the polling and scheduling of the download engine, the task operations,
 // and the restore and save of the task databases.
-// Thread contract: GUI thread only.
+// Thread contract: GUI thread only; its values of "Vorla.ini" are written on
+// the writer's own thread (CDlIniWriter), so a hung writer of that file holds
+// neither the window nor a hand-off's answer.
 #pragma once
 
 #include "download/engine/DlTaskInfo.h"
@@ -20,6 +22,7 @@
 #include <memory>
 #include <string>
 
+class CDlIniWriter;
 class CDownloadConfigWidget;
 class CFinishSound;
 class CRemainingTime;
@@ -203,4 +206,6 @@ private:
     QString m_strPlatAddr;
     std::unique_ptr<CFinishSound> m_pFinishSound;
     std::unique_ptr<CRemainingTime> m_pRemaining;
+    // Its end waits for what is still to be written within its bounds.
+    std::unique_ptr<CDlIniWriter> m_pIniWriter;
 };
