@@ -12,23 +12,20 @@
 //
 // Locking: text parameters are guarded by one recursive mutex; one-word
 // values are atomics, so readers on any thread never race the page's
-// initialisation. Values set for later have a mutex of their own.
+// initialisation. Values set for later have a lock of their own
+// (win32::DeferredProfileWriter).
 #pragma once
 
 #include "stCaptureParam.h"
 #include "stInitParam.h"
+#include "win32/DeferredProfileWriter.h"
 
 #include <QString>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <cstdint>
 #include <functional>
-#include <map>
 #include <mutex>
 #include <string>
-#include <thread>
-#include <tuple>
 
 class CPublicConfig {
 public:
@@ -157,27 +154,12 @@ private:
     QString pathOfToday(const char *key, const char *folder);
     void setRootPath(const char *key, const QString &path, WriteRefused refused);
     bool isOne(const char *group, const char *key, const char *defaultValue);
-    void deferredWriter();
-
-    // Values set for later, by (file, group, key), until they are written
-    // or refused; the serial tells a value set again from the one before.
-    using PendingKey = std::tuple<QString, QString, QString>;
-    struct PendingValue {
-        QString value;
-        WriteRefused refused;
-        uint64_t serial = 0;
-    };
-    bool isPending(const PendingKey &key, uint64_t serial);
+    // (file, group, key) of the settings file "Vorla.ini".
+    win32::DeferredProfileWriter::Key settingKey(const QString &group, const QString &key) const;
     // Writes what it can within the quit's bound and ends the writing thread.
     void stopWriter();
-    std::mutex m_writeMutex;
-    std::condition_variable m_writeCv;
-    std::map<PendingKey, PendingValue> m_pendingWrites;
-    uint64_t m_writeSerial = 0;
-    bool m_bWriting = false;
-    bool m_bWriterStop = false;
-    std::thread m_writer;
-    std::function<void()> m_writeHook;
+    // Values set for later, until they are written or refused.
+    win32::DeferredProfileWriter m_deferred;
 
     mutable std::recursive_mutex m_mutex;
 

@@ -49,15 +49,10 @@ QString CPublicConfig::GetConfigFilePath() const
 
 QString CPublicConfig::ReadConfigFile(const QString &group, const QString &key, const QString &defaultValue)
 {
-    {
-        // A value set for later is the current one.
-        std::lock_guard<std::mutex> lock(m_writeMutex);
-        if (!m_pendingWrites.empty()) {
-            const auto it = m_pendingWrites.find(PendingKey(GetConfigFilePath(), group, key));
-            if (it != m_pendingWrites.end())
-                return it->second.value;
-        }
-    }
+    // A value set for later is the current one.
+    std::string pending;
+    if (m_deferred.Pending(settingKey(group, key), &pending))
+        return QString::fromStdString(pending);
     // Whole: a folder of Chinese names is longer than the old 254 bytes.
     std::string value;
     if (!win32::ReadProfileValue(GetConfigFilePath().toStdString(), group.toStdString(), key.toStdString(), &value))
@@ -65,51 +60,46 @@ QString CPublicConfig::ReadConfigFile(const QString &group, const QString &key, 
     return QString::fromStdString(value);
 }
 
+win32::DeferredProfileWriter::Key CPublicConfig::settingKey(const QString &group, const QString &key) const
+{
+    return {GetConfigFilePath().toStdString(), group.toStdString(), key.toStdString()};
+}
+
 void CPublicConfig::WriteConfigFile(const QString &group, const QString &key, const QString &value,
                                     WriteRefused refused)
 {
     CTimePrint timing(__LINE__, "CPublicConfig::WriteConfigFile", "ZLEM", 0);
-    const QString file = GetConfigFilePath();
-    const PendingKey pendingKey(file, group, key);
-    std::lock_guard<std::mutex> lock(m_writeMutex);
-    // What the file holds already is not written again: with the file
-    // refused, a click that changes nothing is no refusal.
-    std::string stored;
-    if (!m_pendingWrites.count(pendingKey) &&
-        win32::ReadProfileValue(file.toStdString(), group.toStdString(), key.toStdString(), &stored) &&
-        stored == value.toStdString())
-        return;
-    if (m_bWriterStop) {
-        // The program is ending: nobody writes any more.
+    // Ended at the exit before what a write uses (the log among it) is taken
+    // down: exit steps run in the reverse order of their making, so the log
+    // is made first.
+    static const int stopsAtExit = [] {
+        tressic::FlushLog();
+        return std::atexit([] { GetInstance()->stopWriter(); });
+    }();
+    (void)stopsAtExit;
+    const QByteArray groupText = group.toUtf8();
+    const QByteArray keyText = key.toUtf8();
+    // Logged whoever set it; told, on the GUI thread, to whoever did.
+    auto tell = [groupText, keyText, refused = std::move(refused)](const std::string &why) {
+        TRESSIC_LOGF(TRESSIC_WARN, "CVorla", "setting [%s] %s not written: %s", groupText.constData(),
+                     keyText.constData(), why.c_str());
+        QCoreApplication *app = QCoreApplication::instance();
+        if (refused && app) {
+            const QString text = QString::fromStdString(why);
+            QMetaObject::invokeMethod(
+                app, [refused, text] { refused(text); }, Qt::QueuedConnection);
+        }
+    };
+    if (m_deferred.Write(settingKey(group, key), value.toStdString(), std::move(tell)) ==
+        win32::DeferredProfileWriter::Set::Stopped)
         TRESSIC_LOGF(TRESSIC_WARN, "CVorla", "setting [%s] %s not written: the program is ending",
-                     group.toUtf8().constData(), key.toUtf8().constData());
-        return;
-    }
-    m_pendingWrites[pendingKey] = {value, std::move(refused), ++m_writeSerial};
-    if (!m_writer.joinable()) {
-        // Ended at the exit before what a write uses (the log among it) is
-        // taken down: exit steps run in the reverse order of their making,
-        // so the log is made first.
-        static const int stopsAtExit = [] {
-            tressic::FlushLog();
-            return std::atexit([] { GetInstance()->stopWriter(); });
-        }();
-        (void)stopsAtExit;
-        m_writer = std::thread([this] { deferredWriter(); });
-    }
-    m_writeCv.notify_all();
+                     groupText.constData(), keyText.constData());
 }
 
 void CPublicConfig::stopWriter()
 {
     FinishPendingWrites(kQuitWriteWait);
-    {
-        std::lock_guard<std::mutex> lock(m_writeMutex);
-        m_bWriterStop = true;
-    }
-    m_writeCv.notify_all();
-    if (m_writer.joinable())
-        m_writer.join();
+    m_deferred.Stop();
 }
 
 QString CPublicConfig::ReadValue(const QString &group, const QString &key)
@@ -124,12 +114,8 @@ void CPublicConfig::WriteValue(const QString &group, const QString &key, const Q
 
 bool CPublicConfig::HasOpenSoundKey()
 {
-    {
-        std::lock_guard<std::mutex> lock(m_writeMutex);
-        if (m_pendingWrites.count(
-                PendingKey(GetConfigFilePath(), QStringLiteral("Ability"), QStringLiteral("openSound"))))
-            return true;
-    }
+    if (m_deferred.Pending(settingKey(QStringLiteral("Ability"), QStringLiteral("openSound")), nullptr))
+        return true;
     return win32::HasProfileKey(GetConfigFilePath().toStdString(), "Ability", "openSound");
 }
 
@@ -199,87 +185,24 @@ void CPublicConfig::SetLayout(int layout, bool playback, WriteRefused refused)
                     QString::number(layout), std::move(refused));
 }
 
-bool CPublicConfig::isPending(const PendingKey &key, uint64_t serial)
-{
-    const auto it = m_pendingWrites.find(key);
-    return it != m_pendingWrites.end() && it->second.serial == serial;
-}
-
-void CPublicConfig::deferredWriter()
-{
-    std::unique_lock<std::mutex> lock(m_writeMutex);
-    for (;;) {
-        m_writeCv.wait(lock, [this] { return m_bWriterStop || !m_pendingWrites.empty(); });
-        if (m_pendingWrites.empty())
-            return;
-        // What is set meanwhile waits for the next round and is written once.
-        const std::map<PendingKey, PendingValue> round = m_pendingWrites;
-        const std::function<void()> hook = m_writeHook;
-        m_bWriting = true;
-        for (const auto &entry : round) {
-            const PendingKey &key = entry.first;
-            const PendingValue &pending = entry.second;
-            lock.unlock();
-            if (hook)
-                hook();
-            lock.lock();
-            // Set again meanwhile, or given up at the quit: not this value.
-            if (!isPending(key, pending.serial))
-                continue;
-            lock.unlock();
-            std::string why;
-            const bool written = win32::WritePrivateProfileString(
-                std::get<1>(key).toUtf8().constData(), std::get<2>(key).toUtf8().constData(),
-                pending.value.toUtf8().constData(), std::get<0>(key).toUtf8().constData(), &why);
-            lock.lock();
-            // A value set since is the one to write and to tell about.
-            if (!isPending(key, pending.serial))
-                continue;
-            m_pendingWrites.erase(key);
-            m_writeCv.notify_all();
-            if (written)
-                continue;
-            lock.unlock();
-            TRESSIC_LOGF(TRESSIC_WARN, "CVorla", "setting [%s] %s not written: %s",
-                         std::get<1>(key).toUtf8().constData(), std::get<2>(key).toUtf8().constData(), why.c_str());
-            QCoreApplication *app = QCoreApplication::instance();
-            if (pending.refused && app) {
-                const WriteRefused refused = pending.refused;
-                const QString text = QString::fromStdString(why);
-                QMetaObject::invokeMethod(
-                    app, [refused, text] { refused(text); }, Qt::QueuedConnection);
-            }
-            lock.lock();
-        }
-        m_bWriting = false;
-        m_writeCv.notify_all();
-    }
-}
-
 void CPublicConfig::FlushPendingWrites()
 {
-    std::unique_lock<std::mutex> lock(m_writeMutex);
-    m_writeCv.wait(lock, [this] { return (m_pendingWrites.empty() && !m_bWriting) || !m_writer.joinable(); });
+    m_deferred.Flush();
 }
 
 bool CPublicConfig::FinishPendingWrites(std::chrono::milliseconds bound)
 {
-    std::unique_lock<std::mutex> lock(m_writeMutex);
-    if (m_writeCv.wait_for(lock, bound, [this] { return m_pendingWrites.empty() || !m_writer.joinable(); }))
-        return true;
-    for (const auto &entry : m_pendingWrites)
+    const std::vector<win32::DeferredProfileWriter::GivenUp> givenUp = m_deferred.Finish(bound);
+    for (const auto &left : givenUp)
         TRESSIC_LOGF(TRESSIC_WARN, "CVorla", "setting [%s] %s not written: %s stayed busy for %lld ms",
-                     std::get<1>(entry.first).toUtf8().constData(), std::get<2>(entry.first).toUtf8().constData(),
-                     std::get<0>(entry.first).toUtf8().constData(), static_cast<long long>(bound.count()));
-    m_pendingWrites.clear();
-    m_writeCv.notify_all();
-    return false;
+                     left.key.group.c_str(), left.key.key.c_str(), left.key.file.c_str(),
+                     static_cast<long long>(bound.count()));
+    return givenUp.empty();
 }
 
 void CPublicConfig::SetDeferredWriteHookForTest(std::function<void()> hook)
 {
-    std::lock_guard<std::mutex> lock(m_writeMutex);
-    m_writeHook = std::move(hook);
+    m_deferred.SetHookForTest(std::move(hook));
 }
 
 int CPublicConfig::GetInstantKeepSecond()

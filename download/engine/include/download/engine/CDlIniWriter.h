@@ -1,23 +1,19 @@
 // Values of "Vorla.ini" that the download window sets, written on a thread
-// of their own: another program of the user may hold the file's lock for
-// seconds, and the window, with the video program's hand-off waiting for its
-// answer, must not wait for it. A value set for later answers the reads
-// until it is written; of several values set for one key the last is
-// written. A value the file refuses is logged (CDLConfigOper::WriteIni) and
+// of their own (win32::DeferredProfileWriter): another program of the user
+// may hold the file's lock for seconds, and the window, with the video
+// program's hand-off waiting for its answer, must not wait for it. A value
+// set for later answers the reads until it is written; of several values set
+// for one key the last is written. A value the file refuses is logged and
 // the file's value answers again.
 // Thread contract: any thread. The writing thread starts with the first
 // value and ends with the object, its one owner.
 #pragma once
 
+#include "win32/DeferredProfileWriter.h"
+
 #include <QString>
 
 #include <chrono>
-#include <condition_variable>
-#include <cstdint>
-#include <map>
-#include <mutex>
-#include <thread>
-#include <utility>
 
 class CDlIniWriter {
 public:
@@ -42,21 +38,7 @@ public:
     bool Finish(std::chrono::milliseconds bound);
 
 private:
-    using Key = std::pair<QString, QString>;
-    struct Pending {
-        QString value;
-        uint64_t serial = 0;
-    };
+    static win32::DeferredProfileWriter::Key KeyOf(const QString &group, const QString &key);
 
-    void run();
-
-    mutable std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::map<Key, Pending> m_pending;
-    uint64_t m_serial = 0;
-    // The key being written, while m_bWriting.
-    Key m_underWay;
-    bool m_bWriting = false;
-    bool m_bStop = false;
-    std::thread m_writer;
+    win32::DeferredProfileWriter m_writer;
 };

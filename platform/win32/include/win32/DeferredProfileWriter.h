@@ -1,0 +1,89 @@
+// Profile values written on a thread of their own: another program may hold
+// a settings file's lock for seconds (win32::kProfileHungWriterMs), and a
+// GUI thread must not wait for it. A value set for later answers Pending
+// until it is written; of several values set for one key the last is
+// written, each key once per round, in key order. The owner says in its own
+// words what was refused and what was given up.
+// Thread contract: any thread. The writing thread starts with the first
+// value and ends with Stop (or the object).
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <tuple>
+#include <vector>
+
+namespace win32 {
+
+class DeferredProfileWriter {
+public:
+    struct Key {
+        std::string file, group, key;
+        bool operator<(const Key &other) const
+        {
+            return std::tie(file, group, key) < std::tie(other.file, other.group, other.key);
+        }
+        bool operator==(const Key &other) const
+        {
+            return file == other.file && group == other.group && key == other.key;
+        }
+    };
+    // Called on the writing thread when the file refused the value, with
+    // the reason WritePrivateProfileString gave; not for a value set again
+    // before it was written.
+    using Refused = std::function<void(const std::string &why)>;
+    enum class Set { Queued, AlreadyStored, Stopped };
+    struct GivenUp {
+        Key key;
+        bool underWay; // its write had begun: it ends on its own
+    };
+
+    DeferredProfileWriter() = default;
+    // Stop(): what is still set is given up, the write under way waited for.
+    ~DeferredProfileWriter();
+    DeferredProfileWriter(const DeferredProfileWriter &) = delete;
+    DeferredProfileWriter &operator=(const DeferredProfileWriter &) = delete;
+
+    // Returns at once. AlreadyStored: nothing set for the key and the file
+    // holds the value, so nothing is written; Stopped: after Stop, nothing.
+    Set Write(const Key &key, const std::string &value, Refused refused = Refused());
+    // The value set for the key and not yet written.
+    bool Pending(const Key &key, std::string *value) const;
+    // Waits until every value set is written or refused.
+    void Flush();
+    // The same for at most `bound`; what is left then is given up and
+    // returned (empty: all written or refused).
+    std::vector<GivenUp> Finish(std::chrono::milliseconds bound);
+    // No more values; the writing thread ends after the write under way.
+    void Stop();
+    // Called on the writing thread before each write (tests hold it there).
+    void SetHookForTest(std::function<void()> hook);
+
+private:
+    struct Value {
+        std::string text;
+        Refused refused;
+        uint64_t serial = 0;
+    };
+    void Run();
+    bool IsPending(const Key &key, uint64_t serial) const;
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::map<Key, Value> m_pending;
+    uint64_t m_serial = 0;
+    // The key being written, while m_bWriting.
+    Key m_underWay;
+    bool m_bWriting = false;
+    bool m_bStop = false;
+    std::function<void()> m_hook;
+    std::thread m_writer;
+};
+
+} // namespace win32
