@@ -10,6 +10,7 @@
 #include "MainWindowUtils.h"
 #include "MsgBoxPop.h"
 #include "PageText.h"
+#include "PlayWndRules.h"
 #include "PreviewManager.h"
 #include "win32/Clock.h"
 
@@ -29,7 +30,6 @@ const int kTalkStopped = 0;
 const int kTalkFailed = 2;
 const char *kLogTimeFormat = "yyyy-MM-dd HH:mm:ss";
 const int kCompactLiveMode = 2;
-const int kPlaybackMode = 1;
 
 // The compact live view plays live views: their results react as in live
 // view, with its channels.
@@ -95,8 +95,8 @@ bool CMainWindow::IsForeignPlaybackResult(const stPlayResultParam &result)
     // or segment end would seek what plays now (a live view, another
     // channel), a late start would show the window busy.
     const QString serial = result.stDevDetail.strDevSerial;
-    if (m_ePlayMode != kPlaybackMode || (m_mapPlaybackCameraInfo.count(result.iWndIndex) &&
-                                         !PlaysBack(result.iWndIndex, serial, result.stDevDetail.iChannelNo)))
+    if (m_ePlayMode != wndcmd::kPlaybackMode || (m_mapPlaybackCameraInfo.count(result.iWndIndex) &&
+                                                 !PlaysBack(result.iWndIndex, serial, result.stDevDetail.iChannelNo)))
         return true;
     // A window whose playback a stop ended (its channel forgotten, its
     // operator gone).

@@ -10,6 +10,7 @@
 #include "CplaybackToolBar.h"
 #include "DetailSearchRecordoThread.h"
 #include "PlaybackTimes.h"
+#include "PlayWndRules.h"
 #include "PreviewManager.h"
 #include "SegmentRules.h"
 #include "tressic/Tressic.h"
@@ -22,7 +23,6 @@ namespace {
 const char *kModule = "CVorla";
 const char *kTimesModule = "OpCountTimes";
 const int kStateBusy = 2;
-const int kPlaybackMode = 1;
 const int kTipMs = 2000;
 const int kEmbeddedOneWnd = 1;
 const char kAllowedTimesType[] = "vashe";
@@ -51,12 +51,13 @@ void CMainWindow::ConnectPlayback()
 bool CMainWindow::PlaybackPartsReady() const
 {
     // Not in the compact live view either, though it keeps the time line.
-    return m_ePlayMode == kPlaybackMode && m_pTimeBar && m_previewManger && m_mulitPlayWnd && m_pPlaybackToolBar;
+    return m_ePlayMode == wndcmd::kPlaybackMode && m_pTimeBar && m_previewManger && m_mulitPlayWnd &&
+           m_pPlaybackToolBar;
 }
 
 bool CMainWindow::PlaysBack(int index, const QString &serial, int channelNo) const
 {
-    if (m_ePlayMode != kPlaybackMode)
+    if (m_ePlayMode != wndcmd::kPlaybackMode)
         return false;
     const auto it = m_mapPlaybackCameraInfo.find(index);
     if (it == m_mapPlaybackCameraInfo.end() || it->second.strDeviceSerial.isEmpty())

@@ -74,13 +74,10 @@ void CGarrowTip::ShowCentredAt(const QPoint &centre)
         screen = QGuiApplication::primaryScreen();
     const int m = GarrowInterface::kScreenMargin;
     const QRect area = screen ? screen->availableGeometry().adjusted(m, m, -m, -m) : QRect();
-    const auto keepOnScreen = [&area](QRect &b) {
-        if (area.isEmpty())
-            return;
-        b.moveLeft(qBound(area.left(), b.left(), qMax(area.left(), area.right() - b.width() + 1)));
-        b.moveTop(qBound(area.top(), b.top(), qMax(area.top(), area.bottom() - b.height() + 1)));
-    };
-    keepOnScreen(box);
+    if (!area.isEmpty()) {
+        box.moveLeft(qBound(area.left(), box.left(), qMax(area.left(), area.right() - box.width() + 1)));
+        box.moveTop(qBound(area.top(), box.top(), qMax(area.top(), area.bottom() - box.height() + 1)));
+    }
     box = FreePlace(box, area);
     move(box.topLeft());
     show();

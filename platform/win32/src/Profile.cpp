@@ -509,6 +509,11 @@ bool WritePrivateProfileString(const char *app, const char *key, const char *val
             *refusal = "settings file " + file + ": " + why;
         return false;
     };
+    // Refusals the user must mend (a link, a mode, a lock) are logged once per file and reason.
+    const auto refuseSaid = [&refuse](const std::string &file, const std::string &why) {
+        LogWriteRefusalOnce(file, why);
+        return refuse(file, why);
+    };
     if (!app || !fileName || !*fileName)
         return refuse(fileName ? fileName : "", "no group or no file named");
     std::unique_lock<std::timed_mutex> guard(g_writeMutex, std::chrono::milliseconds(kProfileBusyWaitMs));
@@ -520,17 +525,12 @@ bool WritePrivateProfileString(const char *app, const char *key, const char *val
     // A link stays a link: the file it names is locked and replaced.
     std::string target;
     std::string why;
-    if (!ResolveLinks(fileName, &target, &why)) {
-        LogWriteRefusalOnce(fileName, why);
-        return refuse(fileName, why);
-    }
+    if (!ResolveLinks(fileName, &target, &why))
+        return refuseSaid(fileName, why);
     // Judged before the lock is touched: a read-only spell must leave the
     // lock as its writers need it.
-    if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT) {
-        const std::string reason = std::string("may not be written by this account: ") + std::strerror(errno);
-        LogWriteRefusalOnce(target, reason);
-        return refuse(target, reason);
-    }
+    if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT)
+        return refuseSaid(target, std::string("may not be written by this account: ") + std::strerror(errno));
     const suite::UniqueFd dirFd(::open(DirOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!dirFd.IsValid())
         return refuse(target, std::string("its folder cannot be opened: ") + std::strerror(errno));
@@ -543,10 +543,8 @@ bool WritePrivateProfileString(const char *app, const char *key, const char *val
                      lock.Why().c_str(), app);
         return refuse(target, "stayed locked: " + lock.Why());
     }
-    if (lock.GetState() == detail::ProfileWriteLock::NoLock) {
-        LogWriteRefusalOnce(target, lock.Why());
-        return refuse(target, lock.Why());
-    }
+    if (lock.GetState() == detail::ProfileWriteLock::NoLock)
+        return refuseSaid(target, lock.Why());
     RemoveStaleTemporaries(target);
     std::string content;
     const SettingsFileRead read = ReadSettingsFile(target, kMaxProfileFileBytes, &content, &why);

@@ -4,8 +4,8 @@
 // who may write the settings file can open, from the moment it is made.
 // Held from construction until destruction. The holder writes its process
 // and thread into the lock file, so that a waiter can tell a writer that is
-// getting on with its write from one that stopped or hangs. One at a time per process: the profile writer holds its
-// own mutex around it.
+// getting on with its write from one that stopped or hangs. One at a time
+// per process: the profile writer holds its own mutex around it.
 #pragma once
 
 #include "suite/UniqueFd.h"

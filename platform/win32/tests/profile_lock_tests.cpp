@@ -6,6 +6,7 @@
 #include "ProfileWriters.h"
 #include "win32/Profile.h"
 #include "suite/testing/ChildWait.h"
+#include "suite/testing/HungLockHolder.h"
 #include "suite/testing/LogCapture.h"
 #include "suite/testing/ThreadObeysFileModes.h"
 
@@ -173,35 +174,6 @@ TEST_F(ProfileFile, WhatAWriteMakesIsNeverOpenToOthers)
 
 namespace {
 
-// A process of another account that holds the lock of the settings file in
-// `dir` and, when `record` is not empty, writes it into the lock as a
-// holder's record; killed when destroyed.
-class ForeignHolder : public LockHoldingProcess {
-public:
-    ForeignHolder(const fs::path &dir, uid_t uid, const std::string &record)
-        : LockHoldingProcess([&] {
-              if (!EnterAs(dir, uid))
-                  return false;
-              const int fd = ::open("Vorla.ini.lock", O_RDWR | O_CLOEXEC);
-              struct flock fl {};
-              fl.l_type = F_WRLCK;
-              fl.l_whence = SEEK_SET;
-              return fd >= 0 && ::fcntl(fd, F_OFD_SETLK, &fl) == 0 &&
-                     (record.empty() || ::pwrite(fd, record.data(), record.size(), 0) == ssize_t(record.size()));
-          })
-    {}
-};
-
-// A holder's record as the writers write it, naming this thread of this
-// process: one of this user's, running.
-std::string RecordNamingThisThread()
-{
-    char record[32];
-    std::snprintf(record, sizeof(record), "%11ld %11ld\n", static_cast<long>(::getpid()),
-                  static_cast<long>(::syscall(SYS_gettid)));
-    return record;
-}
-
 // A lock file of another account beside the settings file, open to all.
 void LayForeignLock(const std::string &lock, mode_t mode)
 {
@@ -238,8 +210,9 @@ TEST_F(ProfileFile, AForgedHolderRecordBuysNoWait)
         put("[Path]\r\nRecordPath=/old\r\n");
         ASSERT_EQ(::chmod(m_file.c_str(), 0666), 0);
         row.lay();
-        const ForeignHolder forger(m_dir, kOtherUser, RecordNamingThisThread());
-        ASSERT_TRUE(forger.Held());
+        // Its record names this thread of this process: one of this user's, running.
+        const suite::HungLockHolder forger(lock, {long(::getpid()), long(::syscall(SYS_gettid))}, kOtherUser);
+        ASSERT_TRUE(forger.Holding()) << forger.Why();
         const TimedWrite seen = WriteInChild(m_file);
         EXPECT_FALSE(seen.written);
         EXPECT_TRUE(seen.saidWhy);
@@ -274,10 +247,10 @@ TEST_F(ProfileFile, ARefusalForAnotherAccountsLockNamesTheFileAndOwner)
         put("[Path]\r\nRecordPath=/old\r\n");
         ASSERT_EQ(::chmod(m_file.c_str(), 0666), 0);
         LayForeignLock(lock, row.lockMode);
-        std::unique_ptr<ForeignHolder> holder;
+        std::unique_ptr<suite::HungLockHolder> holder;
         if (row.held) {
-            holder = std::make_unique<ForeignHolder>(m_dir, kOtherUser, std::string());
-            ASSERT_TRUE(holder->Held());
+            holder = std::make_unique<suite::HungLockHolder>(lock, suite::LockHolderRecord(), kOtherUser);
+            ASSERT_TRUE(holder->Holding()) << holder->Why();
         }
         const std::string seen = suite::RunInChild([&] {
             suite::LogCapture warnings(suite::LogCapture::AtLevel(TRESSIC_WARN));
