@@ -1,6 +1,7 @@
 #include "ShowPopupTip.h"
 
 #include "garrow/GarrowInterface.h"
+#include "screenplace/ScreenPlace.h"
 #include "win32/CodePage.h"
 
 #include <QApplication>
@@ -85,7 +86,9 @@ void ShowSettingNotSavedAt(const QWidget *place, const QString &why)
         ShowFailureTip(text, kSettingNotSavedTipMs);
         return;
     }
-    ShowFailureTipAt(text, kSettingNotSavedTipMs, place->mapToGlobal(place->rect().center()));
+    // Where the X server has it: a window embedded in the host's is moved
+    // with the host without a word to Qt.
+    ShowFailureTipAt(text, kSettingNotSavedTipMs, screenplace::MapToScreen(*place, place->rect().center()));
 }
 
 std::function<void(const QString &why)> SettingRefusalAt(QWidget *place)

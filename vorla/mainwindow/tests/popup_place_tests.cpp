@@ -1,9 +1,10 @@
 // The main window's pop-ups where the host has the window: embedded in
 // another program's window (reparented into it, as the host control does)
 // on a desktop under openbox, the host then moved away from the screen's
-// corner without a word to the program. The settings dialog, the PTZ panel
-// and the day picker stand by the window and the bar that opened them as the
-// X server places those, not where Qt last heard the window was. A picture
+// corner without a word to the program. The settings dialog, the PTZ panel,
+// the day picker and the tip of a setting the file refused stand by the
+// window and the bar that opened them as the X server places those, not
+// where Qt last heard the window was. A picture
 // of the screen with each is written beside the test (screenshots/).
 #include "CMainWindow.h"
 
@@ -12,6 +13,7 @@
 #include "CPtz.h"
 #include "CplaybackToolBar.h"
 #include "MainWindowTestBase.h"
+#include "ShowPopupTip.h"
 #include "brantel/BrantelResource.h"
 #include "brantel/CDialogWithBottom.h"
 #include "suite/testing/ForeignXHost.h"
@@ -72,6 +74,8 @@ struct PopupCase {
     const char *name;
     int mode; // the play mode whose bar has the button
     const char *button;
+    // What the user did at the button (null: a click).
+    std::function<void(QToolButton &)> act;
     std::function<QWidget *(CMainWindow &)> popup;
     std::function<::testing::AssertionResult(const QRect &shown, const Place &place)> placed;
 };
@@ -89,13 +93,26 @@ QWidget *OpenSettings(CMainWindow &window)
     return nullptr;
 }
 
+QWidget *ShownTip(CMainWindow &)
+{
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (widget->inherits("CGarrowTip") && widget->isVisible())
+            return widget;
+    return nullptr;
+}
+
 const PopupCase kCases[] = {
-    {"settings-dialog", 0, "tBtn_Setting", OpenSettings,
+    {"settings-dialog", 0, "tBtn_Setting", nullptr, OpenSettings,
      [](const QRect &shown, const Place &place) { return CentredOver(shown, place.window); }},
-    {"ptz-panel", 0, "tBtn_Ptz", [](CMainWindow &w) -> QWidget * { return w.MainToolBar()->PtzPanel(); },
+    {"ptz-panel", 0, "tBtn_Ptz", nullptr, [](CMainWindow &w) -> QWidget * { return w.MainToolBar()->PtzPanel(); },
      [](const QRect &shown, const Place &place) { return StandsAbove(shown, place.button); }},
-    {"day-picker", 1, "tBtn_ShowDate", [](CMainWindow &w) -> QWidget * { return w.PlaybackToolBar()->CalendarPopup(); },
+    {"day-picker", 1, "tBtn_ShowDate", nullptr,
+     [](CMainWindow &w) -> QWidget * { return w.PlaybackToolBar()->CalendarPopup(); },
      [](const QRect &shown, const Place &place) { return StandsAbove(shown, place.bar); }},
+    // A layout the settings file refused: said over the button it was chosen at.
+    {"setting-not-saved-tip", 0, "tBtn_ChgLayout",
+     [](QToolButton &button) { SettingRefusalAt (&button)(QStringLiteral("settings file Vorla.ini: refused")); },
+     ShownTip, [](const QRect &shown, const Place &place) { return CentredOver(shown, place.button); }},
 };
 
 class PopupsOfAnEmbeddedWindow : public CMainWindowTestBase, public ::testing::WithParamInterface<PopupCase> {
@@ -153,7 +170,10 @@ TEST_P(PopupsOfAnEmbeddedWindow, StandsByTheWindowWhereTheHostHasIt)
     // The bars stand below the grid once laid out.
     ASSERT_TRUE(suite::SpinUntil(
         [&] { return host.ScreenRect(*button).top() > host.ScreenRect(W()).center().y() && bar->isVisible(); }));
-    button->click();
+    if (c.act)
+        c.act(*button);
+    else
+        button->click();
     ASSERT_TRUE(suite::SpinUntil([&] { return c.popup(W()) && c.popup(W())->isVisible(); })) << "not opened";
     QWidget *popup = c.popup(W());
     // Where the X server has it once shown (a manager places what it frames).
