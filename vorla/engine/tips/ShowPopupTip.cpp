@@ -75,9 +75,9 @@ void ShowFailureTipAt(const QString &text, int milliseconds, const QPoint &centr
     ShowTipOn(tip, GarrowInterface::kTipFailure, text, milliseconds);
 }
 
-void ShowSettingNotSavedAt(const QWidget *place, const QString &why)
+void ShowSettingNotSavedAt(const QWidget *place, const win32::ProfileRefusal &refusal)
 {
-    const QString text = QString::fromUtf8(kSettingNotSaved).arg(why);
+    const QString text = QString::fromUtf8(kSettingNotSaved).arg(QString::fromStdString(refusal.Text()));
     // A window closed meanwhile (a dialog, a pop-up) keeps its place; a
     // hidden part of a window gives its place to the window.
     while (place && !place->isVisible() && !place->isWindow())
@@ -91,14 +91,14 @@ void ShowSettingNotSavedAt(const QWidget *place, const QString &why)
     ShowFailureTipAt(text, kSettingNotSavedTipMs, screenplace::MapToScreen(*place, place->rect().center()));
 }
 
-std::function<void(const QString &why)> SettingRefusalAt(QWidget *place)
+std::function<void(const win32::ProfileRefusal &refusal)> SettingRefusalAt(QWidget *place)
 {
     const QPointer<QWidget> guard(place);
     const auto said = std::make_shared<bool>(false);
-    return [guard, said](const QString &why) {
+    return [guard, said](const win32::ProfileRefusal &refusal) {
         if (*said || !guard)
             return;
         *said = true;
-        ShowSettingNotSavedAt(guard, why);
+        ShowSettingNotSavedAt(guard, refusal);
     };
 }
