@@ -358,7 +358,7 @@ QStringList ConfigPath::StoredSlots() const
     return values;
 }
 
-void ConfigPath::SaveAlarmTypes(const std::function<void(const QString &)> &refused)
+void ConfigPath::SaveAlarmTypes(const std::function<void(const win32::ProfileRefusal &)> &refused)
 {
     const QStringList values = ConfigSaveRules::SlotValues(TickedTypes());
     for (int i = 0; i < ConfigSaveRules::kSlotCount; ++i)
