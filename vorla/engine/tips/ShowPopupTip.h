@@ -28,7 +28,9 @@ void ShowFailureTipAt(const QString &text, int milliseconds, const QPoint &centr
 // The failure look over the middle of `place` (a window where it was last
 // shown, a hidden part of a window: the first of its parents that is shown),
 // for a setting the user changed there that the settings file refused:
-// "设置未能保存：" and the reason.
+// "设置未能保存：", the file's name and a short reason by the refusal's kind
+// (read-only, held by another program or account, a planted link or lock).
+// The technical reason is the log's, never shown.
 void ShowSettingNotSavedAt(const QWidget *place, const win32::ProfileRefusal &refusal);
 
 // A handler for the refused writes of one action of the user (a
