@@ -19,9 +19,9 @@ win32::DeferredProfileWriter::Key CDlIniWriter::KeyOf(const QString &group, cons
 
 void CDlIniWriter::Write(const QString &group, const QString &key, const QString &value)
 {
-    m_writer.Write(KeyOf(group, key), value.toStdString(), [group, key](const std::string &why) {
+    m_writer.Write(KeyOf(group, key), value.toStdString(), [group, key](const win32::ProfileRefusal &refusal) {
         DL_LOG(TRESSIC_WARN, "write [%s] %s failed: %s\n", group.toUtf8().constData(), key.toUtf8().constData(),
-               why.c_str());
+               refusal.Text().c_str());
     });
 }
 

@@ -105,9 +105,9 @@ void DeferredProfileWriter::Run()
                 continue;
             m_underWay = key;
             lock.unlock();
-            std::string why;
+            ProfileRefusal refusal;
             const bool written = WritePrivateProfileString(key.group.c_str(), key.key.c_str(), value.text.c_str(),
-                                                           key.file.c_str(), &why);
+                                                           key.file.c_str(), &refusal);
             lock.lock();
             m_underWay = Key();
             // A value set since is the one to write and to tell about.
@@ -118,7 +118,7 @@ void DeferredProfileWriter::Run()
             if (written || !value.refused)
                 continue;
             lock.unlock();
-            value.refused(why);
+            value.refused(refusal);
             lock.lock();
         }
         m_bWriting = false;

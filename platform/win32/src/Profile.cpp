@@ -502,38 +502,40 @@ bool WritePrivateProfileString(const char *app, const char *key, const char *val
 }
 
 bool WritePrivateProfileString(const char *app, const char *key, const char *value, const char *fileName,
-                               std::string *refusal)
+                               ProfileRefusal *refusal)
 {
-    const auto refuse = [refusal](const std::string &file, const std::string &why) {
+    using Kind = ProfileRefusalKind;
+    const auto refuse = [refusal](Kind kind, const std::string &file, const std::string &why) {
         if (refusal)
-            *refusal = "settings file " + file + ": " + why;
+            *refusal = {kind, file, why};
         return false;
     };
     // Refusals the user must mend (a link, a mode, a lock) are logged once per file and reason.
-    const auto refuseSaid = [&refuse](const std::string &file, const std::string &why) {
+    const auto refuseSaid = [&refuse](Kind kind, const std::string &file, const std::string &why) {
         LogWriteRefusalOnce(file, why);
-        return refuse(file, why);
+        return refuse(kind, file, why);
     };
     if (!app || !fileName || !*fileName)
-        return refuse(fileName ? fileName : "", "no group or no file named");
+        return refuse(Kind::Failed, fileName ? fileName : "", "no group or no file named");
     std::unique_lock<std::timed_mutex> guard(g_writeMutex, std::chrono::milliseconds(kProfileBusyWaitMs));
     if (!guard.owns_lock()) {
         TRESSIC_LOGF(TRESSIC_WARN, "CVorla", "settings file %s is busy in this program: [%s] not written", fileName,
                      app);
-        return refuse(fileName, "stayed busy in this program");
+        return refuse(Kind::HeldByOwnProgram, fileName, "stayed busy in this program");
     }
     // A link stays a link: the file it names is locked and replaced.
     std::string target;
     std::string why;
     if (!ResolveLinks(fileName, &target, &why))
-        return refuseSaid(fileName, why);
+        return refuseSaid(Kind::UnsafeLink, fileName, why);
     // Judged before the lock is touched: a read-only spell must leave the
     // lock as its writers need it.
     if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT)
-        return refuseSaid(target, std::string("may not be written by this account: ") + std::strerror(errno));
+        return refuseSaid(Kind::ReadOnly, target,
+                          std::string("may not be written by this account: ") + std::strerror(errno));
     const suite::UniqueFd dirFd(::open(DirOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!dirFd.IsValid())
-        return refuse(target, std::string("its folder cannot be opened: ") + std::strerror(errno));
+        return refuse(Kind::Failed, target, std::string("its folder cannot be opened: ") + std::strerror(errno));
     // Every writer of the file (the download program, another account
     // sharing it) takes the lock beside it; without one the write is
     // refused, as two unlocked writers lose each other's changes.
@@ -541,10 +543,10 @@ bool WritePrivateProfileString(const char *app, const char *key, const char *val
     if (lock.GetState() == detail::ProfileWriteLock::Busy) {
         TRESSIC_LOGF(TRESSIC_WARN, "CVorla", "settings file %s stayed locked: %s; [%s] not written", target.c_str(),
                      lock.Why().c_str(), app);
-        return refuse(target, "stayed locked: " + lock.Why());
+        return refuse(lock.Kind(), target, "stayed locked: " + lock.Why());
     }
     if (lock.GetState() == detail::ProfileWriteLock::NoLock)
-        return refuseSaid(target, lock.Why());
+        return refuseSaid(lock.Kind(), target, lock.Why());
     RemoveStaleTemporaries(target);
     std::string content;
     const SettingsFileRead read = ReadSettingsFile(target, kMaxProfileFileBytes, &content, &why);
@@ -556,13 +558,17 @@ bool WritePrivateProfileString(const char *app, const char *key, const char *val
         if (!logged.exchange(true))
             TRESSIC_LOGF(TRESSIC_ERROR, "CVorla", "settings file %s cannot be read whole (%s, errno %d); not written",
                          target.c_str(), why.c_str(), err);
-        return refuse(target, "cannot be read whole (" + (why.empty() ? std::string(std::strerror(err)) : why) + ")");
+        return refuse(Kind::Failed, target,
+                      "cannot be read whole (" + (why.empty() ? std::string(std::strerror(err)) : why) + ")");
     }
     const std::string before = content;
     if (!SetProfileValue(content, app, key, value))
-        return refuse(target, "a name or value would break its lines");
-    if (content != before && !WriteFileAtomically(target, content, dirFd.Get()))
-        return refuse(target, std::string("cannot be written: ") + std::strerror(errno));
+        return refuse(Kind::Failed, target, "a name or value would break its lines");
+    if (content != before && !WriteFileAtomically(target, content, dirFd.Get())) {
+        const int err = errno;
+        return refuse(err == EACCES || err == EPERM || err == EROFS ? Kind::ReadOnly : Kind::Failed, target,
+                      std::string("cannot be written: ") + std::strerror(err));
+    }
     return true;
 }
 

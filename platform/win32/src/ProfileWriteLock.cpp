@@ -122,10 +122,23 @@ void SetUpMadeLock(int fd, const std::string &target)
     ::fchmod(fd, LockModeFor(hasFile ? fileStat.st_mode : NewFileMode()));
 }
 
-// The lock file, made when missing; invalid with the reason in *why when it
-// cannot be opened for writing or is no regular file. A lock of this user
-// follows the settings file's mode.
-suite::UniqueFd OpenLockFile(const std::string &target, std::string *why)
+// What keeps a lock file from being opened for writing, for the user.
+ProfileRefusalKind UnopenedKind(const std::string &path, int error)
+{
+    struct stat st;
+    // A link, a folder: nothing the user's writers made.
+    if (error == ELOOP || error == EISDIR)
+        return ProfileRefusalKind::UnsafeLink;
+    if (::lstat(path.c_str(), &st) == 0 && st.st_uid != ::geteuid())
+        return ProfileRefusalKind::HeldByOtherAccount;
+    return error == EACCES || error == EPERM || error == EROFS ? ProfileRefusalKind::ReadOnly
+                                                               : ProfileRefusalKind::Failed;
+}
+
+// The lock file, made when missing; invalid with the reason in *why and its
+// kind in *kind when it cannot be opened for writing or is no regular file.
+// A lock of this user follows the settings file's mode.
+suite::UniqueFd OpenLockFile(const std::string &target, std::string *why, ProfileRefusalKind *kind)
 {
     const std::string path = LockPathOf(target);
     for (int attempt = 0; attempt < 3; ++attempt) {
@@ -144,11 +157,13 @@ suite::UniqueFd OpenLockFile(const std::string &target, std::string *why)
         if (!fd.IsValid()) {
             const int error = errno;
             *why = LockNamed(path) + " cannot be opened for writing: " + std::strerror(error);
+            *kind = UnopenedKind(path, error);
             return suite::UniqueFd();
         }
         struct stat lockStat;
         if (::fstat(fd.Get(), &lockStat) != 0 || !S_ISREG(lockStat.st_mode)) {
             *why = LockNamed(path) + " is not a regular file";
+            *kind = ProfileRefusalKind::UnsafeLink;
             return suite::UniqueFd();
         }
         struct stat fileStat;
@@ -160,6 +175,7 @@ suite::UniqueFd OpenLockFile(const std::string &target, std::string *why)
         return fd;
     }
     *why = LockNamed(path) + " keeps being replaced";
+    *kind = ProfileRefusalKind::UnsafeLink;
     return suite::UniqueFd();
 }
 
@@ -275,7 +291,7 @@ std::string AccountName(uid_t uid)
 
 ProfileWriteLock::ProfileWriteLock(const std::string &target)
 {
-    suite::UniqueFd fd = OpenLockFile(target, &m_why);
+    suite::UniqueFd fd = OpenLockFile(target, &m_why, &m_kind);
     if (!fd.IsValid())
         return;
     const int error = SetWriteLock(fd.Get(), false);
@@ -303,12 +319,15 @@ ProfileWriteLock::~ProfileWriteLock()
 void ProfileWriteLock::Wait(suite::UniqueFd fd, const std::string &path)
 {
     m_state = Busy;
+    m_kind = ProfileRefusalKind::HeldByOwnProgram;
     if (g_abandonedWaits.load() >= kMaxAbandonedWaits) {
         m_why = "its other waits still hang on a stopped or hung writer of " + LockNamed(path);
         return;
     }
     struct stat lockStat;
     const uid_t owner = ::fstat(fd.Get(), &lockStat) == 0 ? lockStat.st_uid : ::geteuid();
+    if (owner != ::geteuid())
+        m_kind = ProfileRefusalKind::HeldByOtherAccount;
     const int raw = fd.Get();
     auto wait = std::make_shared<LockWait>();
     wait->fd = std::move(fd);
@@ -316,6 +335,7 @@ void ProfileWriteLock::Wait(suite::UniqueFd fd, const std::string &path)
         std::thread(LockWait::Run, wait).detach();
     } catch (const std::system_error &) {
         m_why = "no thread to wait on";
+        m_kind = ProfileRefusalKind::Failed;
         return;
     }
     const auto start = Clock::now();
@@ -358,6 +378,7 @@ void ProfileWriteLock::Wait(suite::UniqueFd fd, const std::string &path)
     }
     if (wait->error != 0) {
         m_state = NoLock;
+        m_kind = ProfileRefusalKind::Failed;
         m_why = LockNamed(path, owner) + " cannot be locked: " + std::strerror(wait->error);
         return;
     }

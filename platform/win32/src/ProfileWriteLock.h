@@ -8,6 +8,7 @@
 // per process: the profile writer holds its own mutex around it.
 #pragma once
 
+#include "win32/Profile.h"
 #include "suite/UniqueFd.h"
 
 #include <string>
@@ -38,6 +39,8 @@ public:
     // Why it is not Held, for the log and the user: names the lock file, and
     // its owner where that is another account.
     const std::string &Why() const { return m_why; }
+    // What the user can do about it, when it is not Held.
+    ProfileRefusalKind Kind() const { return m_kind; }
 
 private:
     void Wait(suite::UniqueFd fd, const std::string &path);
@@ -45,6 +48,7 @@ private:
     suite::UniqueFd m_fd; // closing it unlocks
     State m_state = NoLock;
     std::string m_why;
+    ProfileRefusalKind m_kind = ProfileRefusalKind::Failed;
 };
 
 // "<target>.lock".

@@ -258,16 +258,18 @@ TEST_F(ProfileFile, ARefusalForAnotherAccountsLockNamesTheFileAndOwner)
             if (!modes.Active())
                 return std::string("root's file-mode override stayed");
             // The reason is what the user is shown where the setting was changed.
-            std::string why;
-            const bool written = WritePrivateProfileString("Path", "RecordPath", "/new", m_file.c_str(), &why);
+            ProfileRefusal refusal;
+            const bool written = WritePrivateProfileString("Path", "RecordPath", "/new", m_file.c_str(), &refusal);
             warnings.Stop();
+            const std::string why = refusal.Text();
             const bool reasonNames = why.find(lock) != std::string::npos && why.find(owner) != std::string::npos;
             return std::string(written ? "written" : "refused") +
                    (warnings.Contains(lock, owner) ? ", the log names the lock and its owner"
                                                    : ", the log names neither") +
-                   (reasonNames ? ", so does the reason" : ", the reason does not: " + why);
+                   (reasonNames ? ", so does the reason" : ", the reason does not: " + why) +
+                   (refusal.kind == ProfileRefusalKind::HeldByOtherAccount ? ", another account's" : ", another kind");
         });
-        EXPECT_EQ(seen, "refused, the log names the lock and its owner, so does the reason");
+        EXPECT_EQ(seen, "refused, the log names the lock and its owner, so does the reason, another account's");
         EXPECT_EQ(read("Path", "RecordPath"), "/old");
     }
 }

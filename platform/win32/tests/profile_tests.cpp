@@ -109,10 +109,11 @@ TEST_F(ProfileFile, WriteCases)
     EXPECT_FALSE(WritePrivateProfileString("Path", "k", "v", (m_dir / "no/such/dir/x.ini").c_str()));
 }
 
-// A refused write says which file and why, for the one who changed the
-// setting; a write that goes through says nothing.
+// A refused write says which file, why, and of what kind the reason is, for
+// the one who changed the setting; a write that goes through says nothing.
 TEST_F(ProfileFile, ARefusedWriteSaysWhichFileAndWhy)
 {
+    using Kind = ProfileRefusalKind;
     const std::string lock = ProfileWriteLockPath(m_file);
     const std::string missing = (m_dir / "no/such/Vorla.ini").string();
     struct Case {
@@ -120,29 +121,49 @@ TEST_F(ProfileFile, ARefusedWriteSaysWhichFileAndWhy)
         std::function<void()> make;
         std::string file;
         const char *value;
-        std::vector<std::string> why; // what the reason says after the file's name; none: written
+        std::vector<std::string> why; // what the reason says; none: written
+        Kind kind;
     } cases[] = {
-        {"written", [] {}, m_file, "1", {}},
-        {"its lock is a folder", [&] { fs::create_directory(lock); }, m_file, "2", {"lock file", "Is a directory"}},
-        {"it is a folder", [&] { fs::create_directory(m_file); }, m_file, "2", {"cannot be read whole (is a folder)"}},
-        {"a value of two lines", [] {}, m_file, "2\n[B]", {"a name or value would break its lines"}},
-        {"its folder is missing", [] {}, missing, "2", {"its folder cannot be opened: No such file or directory"}},
+        {"written", [] {}, m_file, "1", {}, Kind::Failed},
+        {"its lock is a folder",
+         [&] { fs::create_directory(lock); },
+         m_file,
+         "2",
+         {"lock file", "Is a directory"},
+         Kind::UnsafeLink},
+        {"it is a folder",
+         [&] { fs::create_directory(m_file); },
+         m_file,
+         "2",
+         {"cannot be read whole (is a folder)"},
+         Kind::Failed},
+        {"a value of two lines", [] {}, m_file, "2\n[B]", {"a name or value would break its lines"}, Kind::Failed},
+        {"its folder is missing",
+         [] {},
+         missing,
+         "2",
+         {"its folder cannot be opened: No such file or directory"},
+         Kind::Failed},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove_all(m_file);
         fs::remove_all(lock);
         c.make();
-        std::string why = "untouched";
-        EXPECT_EQ(WritePrivateProfileString("A", "k", c.value, c.file.c_str(), &why), c.why.empty());
+        ProfileRefusal refusal;
+        refusal.why = "untouched";
+        EXPECT_EQ(WritePrivateProfileString("A", "k", c.value, c.file.c_str(), &refusal), c.why.empty());
         if (c.why.empty()) {
-            EXPECT_EQ(why, "untouched");
+            EXPECT_EQ(refusal.why, "untouched");
             continue;
         }
+        EXPECT_EQ(refusal.file, c.file);
+        EXPECT_EQ(static_cast<int>(refusal.kind), static_cast<int>(c.kind));
+        const std::string text = refusal.Text();
         const std::string named = "settings file " + c.file + ": ";
-        EXPECT_EQ(why.compare(0, named.size(), named), 0) << why;
+        EXPECT_EQ(text.compare(0, named.size(), named), 0) << text;
         for (const std::string &part : c.why)
-            EXPECT_NE(why.find(part, named.size()), std::string::npos) << why;
+            EXPECT_NE(refusal.why.find(part), std::string::npos) << text;
     }
     fs::remove_all(m_file);
     fs::remove_all(lock);

@@ -5,6 +5,7 @@
 #include "win32/CodePage.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
@@ -14,8 +15,10 @@
 
 namespace {
 
-const char kSettingNotSaved[] = "设置未能保存：%1";
-// Long enough to read a file's path in it.
+// The reason on a line of its own: a line broken where the tip is full would
+// cut the file's name at its dot.
+const char kSettingNotSaved[] = "设置未能保存：\n%1";
+// Longer than a notice: it says which file and why.
 const int kSettingNotSavedTipMs = 6000;
 
 // Kept for the life of the process and never destroyed: tips may still be up
@@ -54,6 +57,34 @@ void ShowTipOfKind(int kind, const QString &text, int milliseconds)
     ShowTipOn(TipInterface(), kind, text, milliseconds);
 }
 
+// The refused file by its name, its folders left to the log; the file
+// refused is the settings file (also for its lock), or the link to it.
+QString RefusedFileName(const win32::ProfileRefusal &refusal)
+{
+    const QString name = QFileInfo(QString::fromStdString(refusal.file)).fileName();
+    return name.isEmpty() ? QStringLiteral("设置文件") : name + QLatin1Char(' ');
+}
+
+// What the user can act on, in their words: the technical reason (a path,
+// the system's error text) is the log's.
+QString RefusalReason(const win32::ProfileRefusal &refusal)
+{
+    const QString file = RefusedFileName(refusal);
+    switch (refusal.kind) {
+    case win32::ProfileRefusalKind::ReadOnly:
+        return file + QStringLiteral("为只读，或当前账户无权写入");
+    case win32::ProfileRefusalKind::HeldByOwnProgram:
+        return file + QStringLiteral("正被当前账户的另一个程序占用");
+    case win32::ProfileRefusalKind::HeldByOtherAccount:
+        return file + QStringLiteral("的锁文件被其他账户占用");
+    case win32::ProfileRefusalKind::UnsafeLink:
+        return file + QStringLiteral("的链接或锁文件来历不明，已拒绝写入");
+    case win32::ProfileRefusalKind::Failed:
+        break;
+    }
+    return file + QStringLiteral("无法写入");
+}
+
 } // namespace
 
 void ShowPopupTip(const QString &text, int milliseconds)
@@ -75,9 +106,9 @@ void ShowFailureTipAt(const QString &text, int milliseconds, const QPoint &centr
     ShowTipOn(tip, GarrowInterface::kTipFailure, text, milliseconds);
 }
 
-void ShowSettingNotSavedAt(const QWidget *place, const QString &why)
+void ShowSettingNotSavedAt(const QWidget *place, const win32::ProfileRefusal &refusal)
 {
-    const QString text = QString::fromUtf8(kSettingNotSaved).arg(why);
+    const QString text = QString::fromUtf8(kSettingNotSaved).arg(RefusalReason(refusal));
     // A window closed meanwhile (a dialog, a pop-up) keeps its place; a
     // hidden part of a window gives its place to the window.
     while (place && !place->isVisible() && !place->isWindow())
@@ -91,14 +122,14 @@ void ShowSettingNotSavedAt(const QWidget *place, const QString &why)
     ShowFailureTipAt(text, kSettingNotSavedTipMs, screenplace::MapToScreen(*place, place->rect().center()));
 }
 
-std::function<void(const QString &why)> SettingRefusalAt(QWidget *place)
+std::function<void(const win32::ProfileRefusal &refusal)> SettingRefusalAt(QWidget *place)
 {
     const QPointer<QWidget> guard(place);
     const auto said = std::make_shared<bool>(false);
-    return [guard, said](const QString &why) {
+    return [guard, said](const win32::ProfileRefusal &refusal) {
         if (*said || !guard)
             return;
         *said = true;
-        ShowSettingNotSavedAt(guard, why);
+        ShowSettingNotSavedAt(guard, refusal);
     };
 }

@@ -2,6 +2,8 @@
 // the message-tip layer at its default point.
 #pragma once
 
+#include "win32/Profile.h"
+
 #include <QPoint>
 #include <QString>
 
@@ -26,11 +28,13 @@ void ShowFailureTipAt(const QString &text, int milliseconds, const QPoint &centr
 // The failure look over the middle of `place` (a window where it was last
 // shown, a hidden part of a window: the first of its parents that is shown),
 // for a setting the user changed there that the settings file refused:
-// "设置未能保存：" and the reason.
-void ShowSettingNotSavedAt(const QWidget *place, const QString &why);
+// "设置未能保存：", the file's name and a short reason by the refusal's kind
+// (read-only, held by another program or account, a planted link or lock).
+// The technical reason is the log's, never shown.
+void ShowSettingNotSavedAt(const QWidget *place, const win32::ProfileRefusal &refusal);
 
 // A handler for the refused writes of one action of the user (a
 // CPublicConfig::WriteRefused, called on the GUI thread): the first refusal
 // is said at `place`, the others of the same action are not (one refused
 // file refuses them all). Nothing once `place` has gone.
-std::function<void(const QString &why)> SettingRefusalAt(QWidget *place);
+std::function<void(const win32::ProfileRefusal &refusal)> SettingRefusalAt(QWidget *place);

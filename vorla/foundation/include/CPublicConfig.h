@@ -32,10 +32,10 @@ public:
     static CPublicConfig *GetInstance();
 
     // Called on the GUI thread (the application's) when a value set with it
-    // was refused by the file, with the reason for the user (the file and
-    // why). Not called for a value set again before it was written, nor
-    // without an application.
-    using WriteRefused = std::function<void(const QString &why)>;
+    // was refused by the file, with the file, the reason and its kind. Not
+    // called for a value set again before it was written, nor without an
+    // application.
+    using WriteRefused = std::function<void(const win32::ProfileRefusal &refusal)>;
     // The longest the program's quit waits for values still to be written:
     // the host kills a program that has not ended 800 ms after it asked.
     static constexpr std::chrono::milliseconds kQuitWriteWait{500};

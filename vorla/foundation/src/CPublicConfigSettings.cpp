@@ -80,15 +80,13 @@ void CPublicConfig::WriteConfigFile(const QString &group, const QString &key, co
     const QByteArray groupText = group.toUtf8();
     const QByteArray keyText = key.toUtf8();
     // Logged whoever set it; told, on the GUI thread, to whoever did.
-    auto tell = [groupText, keyText, refused = std::move(refused)](const std::string &why) {
+    auto tell = [groupText, keyText, refused = std::move(refused)](const win32::ProfileRefusal &refusal) {
         TRESSIC_LOGF(TRESSIC_WARN, "CVorla", "setting [%s] %s not written: %s", groupText.constData(),
-                     keyText.constData(), why.c_str());
+                     keyText.constData(), refusal.Text().c_str());
         QCoreApplication *app = QCoreApplication::instance();
-        if (refused && app) {
-            const QString text = QString::fromStdString(why);
+        if (refused && app)
             QMetaObject::invokeMethod(
-                app, [refused, text] { refused(text); }, Qt::QueuedConnection);
-        }
+                app, [refused, refusal] { refused(refusal); }, Qt::QueuedConnection);
     };
     if (m_deferred.Write(settingKey(group, key), value.toStdString(), std::move(tell)) ==
         win32::DeferredProfileWriter::Set::Stopped)

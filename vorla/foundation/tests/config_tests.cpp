@@ -234,8 +234,9 @@ TEST_F(Config, ARefusedWriteIsToldOnTheApplicationsThread)
 
     std::vector<std::pair<QString, QThread *>> told;
     const auto tell = [&told](const char *which) {
-        return [&told, which](const QString &why) {
-            told.emplace_back(QString::fromLatin1(which) + ": " + why, QThread::currentThread());
+        return [&told, which](const win32::ProfileRefusal &refusal) {
+            told.emplace_back(QString::fromLatin1(which) + ": " + QString::fromStdString(refusal.Text()),
+                              QThread::currentThread());
         };
     };
     std::mutex gate;

@@ -294,8 +294,8 @@ void ConfigPath::OnOKClicked()
     // all of them, where the dialog was.
     const CPublicConfig::WriteRefused say = SettingRefusalAt(m_pDialog ? m_pDialog : this);
     const QPointer<ConfigPath> self(this);
-    const CPublicConfig::WriteRefused refused = [say, self](const QString &why) {
-        say(why);
+    const CPublicConfig::WriteRefused refused = [say, self](const win32::ProfileRefusal &refusal) {
+        say(refusal);
         if (self)
             self->ShowStored();
     };
@@ -358,7 +358,7 @@ QStringList ConfigPath::StoredSlots() const
     return values;
 }
 
-void ConfigPath::SaveAlarmTypes(const std::function<void(const QString &)> &refused)
+void ConfigPath::SaveAlarmTypes(const std::function<void(const win32::ProfileRefusal &)> &refused)
 {
     const QStringList values = ConfigSaveRules::SlotValues(TickedTypes());
     for (int i = 0; i < ConfigSaveRules::kSlotCount; ++i)

@@ -22,6 +22,9 @@
 class CFolderChooser;
 class QCheckBox;
 class QGridLayout;
+namespace win32 {
+struct ProfileRefusal;
+}
 namespace Ui {
 class ConfigPath;
 }
@@ -66,7 +69,7 @@ protected:
 private:
     bool FindAlarmTypeBox(const QString &type, QCheckBox *&box);
     int CountTickedTypes();
-    void SaveAlarmTypes(const std::function<void(const QString &)> &refused);
+    void SaveAlarmTypes(const std::function<void(const win32::ProfileRefusal &)> &refused);
     // The folders of the file in the fields, after a refused save.
     void ShowStored();
     QStringList TickedTypes() const;

@@ -111,7 +111,9 @@ const PopupCase kCases[] = {
      [](const QRect &shown, const Place &place) { return StandsAbove(shown, place.bar); }},
     // A layout the settings file refused: said over the button it was chosen at.
     {"setting-not-saved-tip", 0, "tBtn_ChgLayout",
-     [](QToolButton &button) { SettingRefusalAt (&button)(QStringLiteral("settings file Vorla.ini: refused")); },
+     [](QToolButton &button) {
+         SettingRefusalAt (&button)({win32::ProfileRefusalKind::Failed, "Vorla.ini", "refused"});
+     },
      ShownTip, [](const QRect &shown, const Place &place) { return CentredOver(shown, place.button); }},
 };
 

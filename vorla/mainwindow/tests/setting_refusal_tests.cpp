@@ -1,8 +1,10 @@
 // A setting the user changes by hand that the settings file refuses is said
-// where the user acted, in the failure look, with the file and the reason;
-// the file keeps its value, and the program reads that value again. The
-// file refuses every write here because its lock cannot be had (a folder
-// stands where the lock file goes), as it does for any account.
+// where the user acted, in the failure look, with the file's name and a
+// short reason in the user's words (the technical one goes to the log); the
+// file keeps its value, and the program reads that value again. The places
+// are tried with a file that refuses every write because its lock cannot be
+// had (a folder stands where the lock file goes), as it does for any
+// account; the reasons each with a refusal of its kind made for real.
 #include "MainWindowTestBase.h"
 
 #include "CMainToolBar.h"
@@ -11,7 +13,11 @@
 #include "CplaybackToolBar.h"
 #include "QtDigZoomInTip.h"
 #include "brantel/CDialogWithBottom.h"
+#include "suite/testing/BusyMachine.h"
+#include "suite/testing/HungLockHolder.h"
+#include "suite/testing/LogCapture.h"
 #include "suite/testing/SpinUntil.h"
+#include "suite/testing/ThreadObeysFileModes.h"
 #include "ui_ConfigPath.h"
 #include "win32/Profile.h"
 
@@ -19,6 +25,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLineEdit>
@@ -26,10 +33,64 @@
 #include <QRadioButton>
 #include <QScreen>
 
+#include <atomic>
+#include <fcntl.h>
 #include <functional>
 #include <memory>
+#include <pwd.h>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
+
+namespace {
+
+// An account of nobody's, for the refusals another account causes (as root).
+constexpr uid_t kOtherAccount = 65534;
+
+std::string AccountName(uid_t uid)
+{
+    const struct passwd *account = ::getpwuid(uid);
+    return account ? account->pw_name : "uid " + std::to_string(uid);
+}
+
+// What a row did to the settings file, its lock and its folder, undone last
+// first when it goes, also after a failed assertion.
+class Undo {
+public:
+    Undo() = default;
+    ~Undo()
+    {
+        for (auto step = m_steps.rbegin(); step != m_steps.rend(); ++step)
+            (*step)();
+    }
+    Undo(const Undo &) = delete;
+    Undo &operator=(const Undo &) = delete;
+    void Later(std::function<void()> step) { m_steps.push_back(std::move(step)); }
+
+private:
+    std::vector<std::function<void()>> m_steps;
+};
+
+// Root's override of file modes on the settings writer's thread (it is per
+// thread): dropped before its writes while `obey`, given back before the
+// first write after.
+struct WriterModes {
+    std::atomic<bool> obey{true};
+    std::atomic<bool> obeying{false};
+    std::unique_ptr<suite::ThreadObeysFileModes> modes; // made and ended on the writer's thread
+
+    void BeforeWrite()
+    {
+        if (obey && !modes)
+            modes = std::make_unique<suite::ThreadObeysFileModes>();
+        else if (!obey)
+            modes.reset();
+        obeying = modes && modes->Active();
+    }
+};
+
+} // namespace
 
 class CMainWindowSettingRefusalTest : public CMainWindowTestBase {
 protected:
@@ -114,6 +175,92 @@ protected:
         return shot;
     }
 
+    // ---- Refusals of each kind, made for real ----
+
+    static std::string Ini() { return IniPath().toStdString(); }
+    static std::string Folder() { return QFileInfo(IniPath()).path().toStdString(); }
+    static std::string Lock() { return win32::ProfileWriteLockPath(Ini()); }
+    // The settings writer meets file modes as a normal user does, until the
+    // row ends: then one write of its own gives root's override back.
+    static void WriterObeysFileModes(Undo &undo)
+    {
+        const auto writer = std::make_shared<WriterModes>();
+        Config()->SetDeferredWriteHookForTest([writer] { writer->BeforeWrite(); });
+        undo.Later([writer] {
+            static int round = 0;
+            writer->obey = false;
+            Config()->WriteValue(QStringLiteral("Test"), QStringLiteral("writerModes"), QString::number(++round));
+            Config()->FlushPendingWrites();
+            Config()->SetDeferredWriteHookForTest(nullptr);
+            EXPECT_FALSE(writer->obeying) << "the settings writer kept meeting file modes";
+        });
+    }
+    static void ChangeMode(Undo &undo, const std::string &path, mode_t mode)
+    {
+        struct stat st;
+        ASSERT_EQ(::stat(path.c_str(), &st), 0) << path;
+        ASSERT_EQ(::chmod(path.c_str(), mode), 0) << path;
+        undo.Later([path, kept = st.st_mode & 07777] { ::chmod(path.c_str(), kept); });
+    }
+    // "Vorla.ini" 0444.
+    static void MakeReadOnly(Undo &undo)
+    {
+        WriterObeysFileModes(undo);
+        ChangeMode(undo, Ini(), 0444);
+    }
+    // A program of this user hangs while it holds the lock.
+    static void HoldInHungProgram(Undo &undo)
+    {
+        // Its lock then only this user may write, so the writer believes the
+        // holder's record and waits for it as for a program that gets on.
+        ChangeMode(undo, Ini(), 0600);
+        const auto holder = std::make_shared<suite::HungLockHolder>(Lock());
+        undo.Later([holder] { holder->LetGo(); });
+        ASSERT_TRUE(holder->Holding()) << holder->Why();
+    }
+    // Another account holds its own lock of the file.
+    static void HoldAsOtherAccount(Undo &undo)
+    {
+        const std::string lock = Lock();
+        ::unlink(lock.c_str());
+        undo.Later([lock] { ::unlink(lock.c_str()); });
+        const int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        ASSERT_GE(fd, 0) << lock;
+        const bool given = ::fchown(fd, kOtherAccount, kOtherAccount) == 0 && ::fchmod(fd, 0666) == 0;
+        ::close(fd);
+        ASSERT_TRUE(given) << lock;
+        const auto holder = std::make_shared<suite::HungLockHolder>(lock, suite::LockHolderRecord(), kOtherAccount);
+        undo.Later([holder] { holder->LetGo(); });
+        ASSERT_TRUE(holder->Holding()) << holder->Why();
+    }
+    // "Vorla.ini" a link of another account in a folder open to all: anyone
+    // could have put it there.
+    static void PlantLink(Undo &undo)
+    {
+        const std::string ini = Ini();
+        const std::string shared = Folder() + "/shared.ini";
+        ASSERT_EQ(::rename(ini.c_str(), shared.c_str()), 0);
+        undo.Later([ini, shared] {
+            ::unlink(ini.c_str());
+            ::rename(shared.c_str(), ini.c_str());
+        });
+        ASSERT_EQ(::symlink("shared.ini", ini.c_str()), 0);
+        ASSERT_EQ(::lchown(ini.c_str(), kOtherAccount, kOtherAccount), 0);
+        ChangeMode(undo, Folder(), 0777);
+    }
+    // A folder where "Vorla.ini" goes.
+    static void PutFolderInItsPlace(Undo &undo)
+    {
+        const std::string ini = Ini();
+        const std::string kept = ini + ".kept";
+        ASSERT_EQ(::rename(ini.c_str(), kept.c_str()), 0);
+        undo.Later([ini, kept] {
+            ::rmdir(ini.c_str());
+            ::rename(kept.c_str(), ini.c_str());
+        });
+        ASSERT_EQ(::mkdir(ini.c_str(), 0755), 0);
+    }
+
     std::unique_ptr<QtDigZoomInTip> m_zoomTip;
 };
 
@@ -124,6 +271,9 @@ QRect OnScreen(const QWidget *w)
     return QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
 }
 
+// Said for a file whose lock cannot be had: a folder stands in its place.
+const QString kPlantedLockSaid = QStringLiteral("设置未能保存：\nVorla.ini 的链接或锁文件来历不明，已拒绝写入");
+
 // The tips that say a setting was not saved (a talk, say, has tips of its own).
 std::vector<garrow_test::ShownTip> Refusals()
 {
@@ -132,6 +282,29 @@ std::vector<garrow_test::ShownTip> Refusals()
         if (tip.text.startsWith(QStringLiteral("设置未能保存")))
             found.push_back(tip);
     return found;
+}
+
+// The same, among the tips on screen now.
+std::vector<garrow_test::ShownTip> RefusalsShown()
+{
+    std::vector<garrow_test::ShownTip> found;
+    for (const garrow_test::ShownTip &tip : garrow_test::VisibleTips())
+        if (tip.text.startsWith(QStringLiteral("设置未能保存")))
+            found.push_back(tip);
+    return found;
+}
+
+// Nothing a store's manager cannot read: no path, no word in ASCII but the
+// file's name.
+bool PlainForTheUser(QString text)
+{
+    if (text.contains(QLatin1Char('/')))
+        return false;
+    text.remove(QStringLiteral("Vorla.ini"));
+    for (const QChar c : text)
+        if (c.unicode() < 0x80 && c.isLetterOrNumber())
+            return false;
+    return true;
 }
 
 } // namespace
@@ -219,9 +392,7 @@ TEST_F(CMainWindowSettingRefusalTest, ARefusedSettingIsSaidWhereTheUserChangedIt
         const auto tips = Refusals();
         ASSERT_EQ(tips.size(), 1u) << "one tip for what the user did";
         EXPECT_EQ(tips[0].kind, 2) << "the failure look";
-        const QString said = QStringLiteral("设置未能保存：settings file %1: ").arg(IniPath());
-        EXPECT_TRUE(tips[0].text.startsWith(said)) << tips[0].text.toStdString();
-        EXPECT_TRUE(tips[0].text.contains("lock")) << tips[0].text.toStdString();
+        EXPECT_EQ(tips[0].text.toStdString(), kPlantedLockSaid.toStdString());
         const QWidget *where = row.where();
         ASSERT_TRUE(where);
         EXPECT_TRUE(tips[0].geometry.contains(OnScreen(where).center()))
@@ -237,4 +408,71 @@ TEST_F(CMainWindowSettingRefusalTest, ARefusedSettingIsSaidWhereTheUserChangedIt
         QDir().rmdir(QString::fromStdString(win32::ProfileWriteLockPath(IniPath().toStdString())));
     }
     QDir(folders).removeRecursively();
+}
+
+// Each kind of refusal, made for real, is said over the button the layout
+// was chosen at: the file's name and what the user can act on, on a line
+// under "设置未能保存："; the path and the system's words are the log's.
+TEST_F(CMainWindowSettingRefusalTest, ARefusalIsSaidInTheUsersWordsByItsKind)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root for another account's lock and link";
+    W().setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+    W().show();
+    const std::string other = AccountName(kOtherAccount);
+    struct Row {
+        const char *kind;
+        std::function<void(Undo &)> make;
+        int heldMs;         // the longest the writer waits for the lock's holder (its promise); 0: none held
+        QString reason;     // said after "设置未能保存："
+        std::string logged; // the technical reason, in the log only
+        const char *shot;
+    } rows[] = {
+        {"read-only", MakeReadOnly, 0, QStringLiteral("Vorla.ini 为只读，或当前账户无权写入"),
+         "may not be written by this account: Permission denied", "setting-not-saved-read-only.png"},
+        // Judged hung after five seconds.
+        {"held by a hung program of this user", HoldInHungProgram, 5000,
+         QStringLiteral("Vorla.ini 正被当前账户的另一个程序占用"), "(hung: held far longer than a write takes)",
+         "setting-not-saved-held-by-program.png"},
+        // Another account's holder is waited for a second.
+        {"held by another account", HoldAsOtherAccount, 1000, QStringLiteral("Vorla.ini 的锁文件被其他账户占用"),
+         "(owned by " + other + ")", "setting-not-saved-held-by-account.png"},
+        {"a link anyone could have put there", PlantLink, 0,
+         QStringLiteral("Vorla.ini 的链接或锁文件来历不明，已拒绝写入"), "is a link of " + other,
+         "setting-not-saved-planted-link.png"},
+        {"anything else: a folder in its place", PutFolderInItsPlace, 0, QStringLiteral("Vorla.ini 无法写入"),
+         "cannot be read whole", "setting-not-saved-failed.png"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.kind);
+        ASSERT_TRUE(win32::WritePrivateProfileString("Layout", "Preview", "3", IniPath().toUtf8().constData()));
+        Layout(1);
+        {
+            Undo undo;
+            ASSERT_NO_FATAL_FAILURE(row.make(undo));
+            suite::LogCapture warnings(suite::LogCapture::AtLevel(TRESSIC_WARN));
+            garrow_test::ClearTipHistory();
+            ChooseLayout(KindWith(4));
+            const auto shown = [] { return !RefusalsShown().empty(); };
+            const bool said = row.heldMs
+                                  ? suite::SpinUntil(shown, row.heldMs + int(suite::kBusyMachineLateness.count()))
+                                  : suite::SpinUntil(shown);
+            ASSERT_TRUE(said) << "nothing said";
+            const std::vector<garrow_test::ShownTip> tips = RefusalsShown();
+            ASSERT_EQ(tips.size(), 1u);
+            const garrow_test::ShownTip &tip = tips[0];
+            EXPECT_EQ(tip.text.toStdString(), (QStringLiteral("设置未能保存：\n") + row.reason).toStdString());
+            EXPECT_TRUE(PlainForTheUser(tip.text)) << tip.text.toStdString();
+            // Drawn whole, the reason on a line of its own, the file's name not cut.
+            EXPECT_EQ(tip.lines.join(QLatin1Char('|')).toStdString(),
+                      (QStringLiteral("设置未能保存：|") + row.reason).toStdString());
+            EXPECT_TRUE(tip.geometry.contains(OnScreen(BarButton("tBtn_ChgLayout")).center())) << "not over the button";
+            EXPECT_TRUE(ShotWithTips().save(QDir::currentPath() + "/screenshots/" + row.shot));
+            Config()->FlushPendingWrites();
+            warnings.Stop();
+            EXPECT_TRUE(warnings.Contains("settings file " + Ini() + ": ", row.logged)) << warnings.Text();
+            garrow_test::ExpireVisibleTips();
+        }
+        EXPECT_EQ(Stored("Layout", "Preview"), "3") << "the file keeps its value";
+    }
 }

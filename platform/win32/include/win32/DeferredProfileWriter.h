@@ -8,6 +8,8 @@
 // value and ends with Stop (or the object).
 #pragma once
 
+#include "win32/Profile.h"
+
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -35,9 +37,9 @@ public:
         }
     };
     // Called on the writing thread when the file refused the value, with
-    // the reason WritePrivateProfileString gave; not for a value set again
+    // the refusal WritePrivateProfileString gave; not for a value set again
     // before it was written.
-    using Refused = std::function<void(const std::string &why)>;
+    using Refused = std::function<void(const ProfileRefusal &refusal)>;
     enum class Set { Queued, AlreadyStored, Stopped };
     struct GivenUp {
         Key key;

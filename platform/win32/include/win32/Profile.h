@@ -44,6 +44,22 @@ constexpr int kProfileHungWriterMs = 5000;
 // another.
 constexpr int kProfileBusyWaitMs = 10000;
 
+// Why a write was refused, by what the user can do about it.
+enum class ProfileRefusalKind {
+    ReadOnly,           // the file, its folder or its lock may not be written by this account
+    HeldByOwnProgram,   // another writer of this user kept the file locked (a program that hangs)
+    HeldByOtherAccount, // another account holds or owns the file's lock
+    UnsafeLink,         // a link, or a lock, that could have been planted by another account
+    Failed,             // anything else: it cannot be read whole, the disk is full, a bad name
+};
+struct ProfileRefusal {
+    ProfileRefusalKind kind = ProfileRefusalKind::Failed;
+    std::string file; // the file refused: the settings file, or its lock
+    std::string why;  // the technical reason, for the log
+    // "settings file <file>: <why>", as the log says it.
+    std::string Text() const { return "settings file " + file + ": " + why; }
+};
+
 // Writes [app] key=value, creating the file and the group when missing. A null
 // value removes the key, a null key removes the whole group. A file that is a
 // symbolic link stays one: the file it names is written. Returns false when
@@ -61,10 +77,10 @@ constexpr int kProfileBusyWaitMs = 10000;
 // it is this user's or root's, or its folder is its owner's and open to
 // nobody else for writing.
 bool WritePrivateProfileString(const char *app, const char *key, const char *value, const char *fileName);
-// The same; when it returns false, *why (when not null) says for the user
-// which file was not written and why (the reason the log line gives).
+// The same; when it returns false, *refusal (when not null) says which file
+// was not written, why, and of what kind the reason is.
 bool WritePrivateProfileString(const char *app, const char *key, const char *value, const char *fileName,
-                               std::string *why);
+                               ProfileRefusal *refusal);
 // The lock file all writers of `fileName` take: "<file>.lock" beside the
 // file its name leads to, with read and write for those who may write that
 // file and nobody else (from the moment it is made), and always for its

@@ -3,11 +3,13 @@
 #include "ShowPopupTip.h"
 
 #include "garrow/GarrowTestHooks.h"
+#include "win32/Profile.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -54,6 +56,47 @@ TEST_F(PopupTipTest, LaterCallsUseTheKeptInterface)
     const auto visible = garrow_test::VisibleTips();
     ASSERT_EQ(visible.size(), 1u);
     EXPECT_EQ(visible[0].text, QStringLiteral("second"));
+}
+
+// A refused setting is said by the file's name and a reason the user can
+// act on, whatever folders the file is in; the technical reason is not shown.
+TEST_F(PopupTipTest, ARefusedSettingIsSaidByTheFilesNameAndAReasonOfItsKind)
+{
+    using Kind = win32::ProfileRefusalKind;
+    const std::string file = "/home/店长/程序 目录/Vorla.ini";
+    const std::string why = "may not be written by this account: Permission denied";
+    struct Row {
+        const char *name;
+        win32::ProfileRefusal refusal;
+        QString said;
+    } rows[] = {
+        {"read-only",
+         {Kind::ReadOnly, file, why},
+         QStringLiteral("设置未能保存：\nVorla.ini 为只读，或当前账户无权写入")},
+        {"held by another program",
+         {Kind::HeldByOwnProgram, file, why},
+         QStringLiteral("设置未能保存：\nVorla.ini 正被当前账户的另一个程序占用")},
+        {"held by another account",
+         {Kind::HeldByOtherAccount, file, why},
+         QStringLiteral("设置未能保存：\nVorla.ini 的锁文件被其他账户占用")},
+        {"a planted link or lock",
+         {Kind::UnsafeLink, file, why},
+         QStringLiteral("设置未能保存：\nVorla.ini 的链接或锁文件来历不明，已拒绝写入")},
+        {"anything else", {Kind::Failed, file, why}, QStringLiteral("设置未能保存：\nVorla.ini 无法写入")},
+        {"no file named",
+         {Kind::Failed, "", "no group or no file named"},
+         QStringLiteral("设置未能保存：\n设置文件无法写入")},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        garrow_test::ClearTipHistory();
+        ShowSettingNotSavedAt(nullptr, row.refusal);
+        const auto history = garrow_test::TipHistory();
+        ASSERT_EQ(history.size(), 1u);
+        EXPECT_EQ(history[0].kind, 2) << "the failure look";
+        EXPECT_EQ(history[0].text.toStdString(), row.said.toStdString());
+        garrow_test::ExpireVisibleTips();
+    }
 }
 
 } // namespace
