@@ -139,6 +139,9 @@ public:
     // Where a tick's label is drawn, as wide and high as its text; empty
     // when the label would not lie whole on the bar (it is then left out).
     QRectF TickLabelRect(const stTick &tick) const;
+    // The time under the pointer shows: the pointer is over the bar, at a
+    // place it knows.
+    bool ShowsHoverText() const { return m_bMouseIn && m_bHoverKnown; }
     // Where the time under the pointer is drawn, on its own background.
     QRect HoverTextRect() const;
     QString HoverText() const;
@@ -207,6 +210,8 @@ private:
 
     // Pointer, glide and pop-over (CAnimationProgressBarInput.cpp).
     int CursorX() const;
+    // m_ptHover from where the pointer is now, when that is on the bar.
+    void TakePointerPlace();
     void StartGlide();
     void StopGlide();
     void TakeReleaseOnPosMark(const QPoint &pos);
@@ -221,6 +226,8 @@ private:
     QLabel *m_pScaleTextLabel = nullptr;
     bool m_bMouseIn = false;
     QPoint m_ptHover;
+    // m_ptHover is where the pointer is (not the (0, 0) of no place).
+    bool m_bHoverKnown = false;
     std::vector<stMarkGroup<stTimeEventInfo>> m_vecAlarmGroups;
     std::vector<stMarkGroup<stPosOrderInfo>> m_vecPosGroups;
     Brantel::CPopoverDialog *m_pPopoverDialog = nullptr;

@@ -70,6 +70,7 @@ void CAnimationProgressBar::mouseMoveEvent(QMouseEvent *event)
 {
     setCursor(Qt::OpenHandCursor);
     m_ptHover = event->pos();
+    m_bHoverKnown = true;
     update();
     if (!m_bPressed)
         return;
@@ -201,7 +202,7 @@ void CAnimationProgressBar::wheelEvent(QWheelEvent *event)
 
 void CAnimationProgressBar::enterEvent(QEvent *)
 {
-    m_ptHover = QPoint(0, 0);
+    TakePointerPlace();
     setCursor(Qt::OpenHandCursor);
     m_bMouseIn = true;
     emit SignalEnter();
@@ -212,13 +213,28 @@ void CAnimationProgressBar::leaveEvent(QEvent *)
 {
     m_bMouseIn = false;
     m_ptHover = QPoint(0, 0);
+    m_bHoverKnown = false;
     emit SignalLeave();
     update();
 }
 
 void CAnimationProgressBar::ScaleMouseMove()
 {
+    // Over the zoom strip no time is hovered.
     m_ptHover = QPoint(0, 0);
+    m_bHoverKnown = false;
+}
+
+void CAnimationProgressBar::TakePointerPlace()
+{
+    // A bar shown under a resting pointer is entered without a move. Qt's
+    // place of the pointer in it rests on where Qt last heard the window
+    // was, which is stale once the host moved the window: the X server's
+    // pointer and the bar's place there are asked instead. Off the bar, or
+    // on its zoom strip, no time shows until the pointer moves.
+    const QPoint local = m_cursorSource() - screenplace::MapToScreen(*this, QPoint(0, 0));
+    m_bHoverKnown = rect().contains(local) && !m_pScaleBtnWidget->geometry().contains(local);
+    m_ptHover = m_bHoverKnown ? local : QPoint(0, 0);
 }
 
 bool CAnimationProgressBar::eventFilter(QObject *watched, QEvent *event)

@@ -85,7 +85,7 @@ void CAnimationProgressBar::paintEvent(QPaintEvent *)
     PaintBackground(painter);
     PaintSegments(painter);
     PaintScale(painter);
-    if (m_bMouseIn)
+    if (ShowsHoverText())
         PaintHover(painter);
     RegroupMarks();
     PaintGroups(painter, m_vecPosGroups);
@@ -194,7 +194,7 @@ QRectF CAnimationProgressBar::TickLabelRect(const stTick &tick) const
     // The hover time stands over the labels' row, and the bar is too low for
     // it to stand anywhere else above the band: the label under it gives way
     // rather than peeking out below it.
-    if (m_bMouseIn && r.intersects(HoverTextRect()))
+    if (ShowsHoverText() && r.intersects(HoverTextRect()))
         return QRectF();
     return r;
 }

@@ -1,6 +1,8 @@
 // Runs a step before the application hands a user's action to any of its
-// objects: a press or double click of a mouse button, a key (and the
-// shortcut it may be), a wheel turn, a touch, a context-menu request.
+// objects: a press, double click or release of a mouse button, a key press
+// or release (and the shortcut it may be), a wheel turn, a touch, a
+// context-menu request. Buttons, menu items and the time line act on the
+// release, and a chain may have started between the press and it.
 // Installed on the application, it sees every window, bar, menu and pop-up,
 // also those made later, before any of them acts on the input.
 //
@@ -23,8 +25,8 @@ public:
     CUserInputGate(const CUserInputGate &) = delete;
     CUserInputGate &operator=(const CUserInputGate &) = delete;
 
-    // Whether an event of the type is a user's action (a move, a release,
-    // a hover or a paint is not).
+    // Whether an event of the type is a user's action (a move, a hover or
+    // a paint is not).
     static bool IsUserAction(QEvent::Type type);
 
 protected:

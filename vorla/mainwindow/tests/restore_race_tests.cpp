@@ -13,6 +13,7 @@
 #include "CPlayWidget.h"
 #include "CSinglePlayWnd.h"
 #include "CSubToolBar.h"
+#include "CplaybackToolBar.h"
 #include "CPlayOper.h"
 #include "CTesmarWapper.h"
 #include "PreviewManager.h"
@@ -140,6 +141,20 @@ protected:
     {
         Grid().Wnd(index)->ShowTopBar(true, 0);
         QTest::mouseClick(Grid().Wnd(index)->CloseButton(), Qt::LeftButton);
+    }
+    // The left button pressed on a widget and, apart from it, let go there,
+    // as the mouse gives them.
+    static void Press(QWidget *widget) { QTest::mousePress(widget, Qt::LeftButton); }
+    static void Release(QWidget *widget) { QTest::mouseRelease(widget, Qt::LeftButton); }
+    // A pick of the playback bar's layout pop-up, once the bar's button
+    // opened it (the bar acts on its clicks a turn later).
+    QToolButton *OpenPlaybackLayoutPick(const char *name)
+    {
+        QTest::mouseClick(W().PlaybackToolBar()->findChild<QToolButton *>("tBtn_ChgLayout"), Qt::LeftButton);
+        CLayout *popup = W().PlaybackToolBar()->LayoutPopup();
+        if (!popup || !suite::SpinUntil([&] { return popup->isVisible(); }))
+            return nullptr;
+        return popup->findChild<QToolButton *>(QLatin1String(name));
     }
     // The user's click on a button of the live view's bar.
     void ClickBar(const char *button)
@@ -504,21 +519,55 @@ TEST_F(CMainWindowRestoreRaceTest, APlaybacksLateSearchLeavesTheLiveViewRestored
 
 // The user acts while a return to live view still restores the windows: a
 // click, a ×, a button of the bar meets the windows as the whole restore
-// leaves them, as a page command does. Real input, to whichever widget.
+// leaves them, as a page command does, also where the press came before the
+// page's return and only the release during the restore. Real input, to
+// whichever widget.
 TEST_F(CMainWindowRestoreRaceTest, AUserActionDuringALiveRestoreMeetsTheRestoredWindows)
 {
     struct Row {
         const char *what;
         std::function<void()> act;
+        // Before the page's return, when the action starts then.
+        std::function<void()> before;
         std::map<int, int> playing; // window: channel, once settled
         int selected;
         std::vector<int> closeEvents;
         int layoutWnds;
     };
+    QToolButton *pick = nullptr; // pressed before the page's return
     const std::vector<Row> rows = {
-        {"a click on a window", [&] { ClickWnd(2); }, {{0, 1}, {1, 2}, {2, 3}}, 2, {}, 4},
-        {"a × on a window", [&] { CloseWnd(0); }, {{1, 2}, {2, 3}}, 0, {0}, 4},
-        {"the bar's close-all", [&] { ClickBar("tBtn_CloseAll"); }, {}, 0, {0, 1, 2}, 4},
+        {"a click on a window", [&] { ClickWnd(2); }, nullptr, {{0, 1}, {1, 2}, {2, 3}}, 2, {}, 4},
+        {"a × on a window", [&] { CloseWnd(0); }, nullptr, {{1, 2}, {2, 3}}, 0, {0}, 4},
+        // A pick pressed before the page's return and let go during the
+        // restore: its pop-up outlives the playback bar, and the pick acts
+        // on the release.
+        {"a layout pick pressed in playback, let go during the restore",
+         [&] {
+             ASSERT_TRUE(pick && pick->isVisible()) << "the pop-up closed with the page's return";
+             Release(pick);
+         },
+         [&] {
+             pick = OpenPlaybackLayoutPick("toolButton_1X1");
+             ASSERT_NE(nullptr, pick);
+             Press(pick);
+         },
+         {{0, 1}, {1, 2}, {2, 3}},
+         3,
+         {},
+         1},
+        // The page's return empties the windows and hides the × pressed
+        // before it: its release closes nothing, all come back.
+        {"a × pressed in playback, let go during the restore",
+         [&] { Release(Grid().Wnd(2)->CloseButton()); },
+         [&] {
+             Grid().Wnd(2)->ShowTopBar(true, 0);
+             Press(Grid().Wnd(2)->CloseButton());
+         },
+         {{0, 1}, {1, 2}, {2, 3}},
+         3,
+         {},
+         4},
+        {"the bar's close-all", [&] { ClickBar("tBtn_CloseAll"); }, nullptr, {}, 0, {0, 1, 2}, 4},
         {"the bar's layout switch",
          [&] {
              ClickBar("tBtn_ChgLayout");
@@ -526,6 +575,7 @@ TEST_F(CMainWindowRestoreRaceTest, AUserActionDuringALiveRestoreMeetsTheRestored
              ASSERT_NE(nullptr, one);
              QTest::mouseClick(one, Qt::LeftButton);
          },
+         nullptr,
          {{0, 1}, {1, 2}, {2, 3}},
          3,
          {},
@@ -539,6 +589,8 @@ TEST_F(CMainWindowRestoreRaceTest, AUserActionDuringALiveRestoreMeetsTheRestored
         Quiet(1);
         Settle();
 
+        if (row.before)
+            row.before();
         ChangeModel(0);
         ASSERT_TRUE(suite::SpinUntil([&] { return W().PlayMode() == 0; }));
         ASSERT_TRUE(W().IsStartingLiveViews()) << "the restore ended before the user acted";

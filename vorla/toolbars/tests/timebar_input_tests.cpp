@@ -5,7 +5,10 @@
 #include "brantel/CPopoverDialog.h"
 #include "brantel/CTableView.h"
 
+#include "suite/testing/SpinUntil.h"
+
 #include <QApplication>
+#include <QCursor>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -411,6 +414,46 @@ TEST_F(TimeBarMarkTest, TheFilterSeesEveryEventAndLeavesWithTheBar)
     }
     QApplication::sendEvent(other.get(), &move);
     EXPECT_EQ(counter.moves, 2);
+}
+
+// Shown under a pointer that rests where it appears (as a change to
+// playback shows it), the bar shows the time at the pointer, not its left
+// end's; on its zoom strip and off the bar none. The pointer is put there
+// through the platform, as a hand moves it.
+TEST(TimeBarUnderARestingPointer, ShowsTheTimeAtThePointer)
+{
+    QWidget window;
+    window.setWindowFlags(Qt::FramelessWindowHint);
+    window.setGeometry(100, 100, 800, 300);
+    auto *bar = new CAnimationProgressBar(&window);
+    // 720 px across the widest level: two minutes a pixel.
+    bar->setGeometry(40, 200, 720, CAnimationProgressBar::kBarHeight);
+    bar->SetCurrentTime(QDateTime(QDate(2024, 5, 15), QTime(12, 0)));
+    bar->hide();
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    // 120 px right of the bar's middle.
+    const QPoint rest = window.mapToGlobal(QPoint(520, 224));
+    QCursor::setPos(rest);
+    ASSERT_TRUE(suite::SpinUntil([&] { return QCursor::pos() == rest && window.underMouse(); }));
+
+    bar->show();
+    ASSERT_TRUE(suite::SpinUntil([&] { return bar->ShowsHoverText(); })) << "no time shows";
+    EXPECT_EQ("2024-05-15 16:00:00", bar->HoverText().toStdString());
+    EXPECT_NEAR(bar->HoverTextRect().center().x(), 480, 1);
+    // On the zoom strip between its buttons no time is hovered.
+    QWidget *strip = bar->ScaleStrip();
+    QPoint gap(-1, -1);
+    for (int x = 0; x < strip->width() && gap.x() < 0; ++x)
+        if (!strip->childAt(x, strip->height() / 2))
+            gap = QPoint(x, strip->height() / 2);
+    ASSERT_GE(gap.x(), 0) << "the strip's children cover it";
+    QCursor::setPos(strip->mapToGlobal(gap));
+    ASSERT_TRUE(suite::SpinUntil([&] { return strip->underMouse(); }));
+    EXPECT_FALSE(bar->ShowsHoverText()) << bar->HoverText().toStdString();
+    QCursor::setPos(window.mapToGlobal(QPoint(20, 20)));
+    ASSERT_TRUE(suite::SpinUntil([&] { return !bar->underMouse(); }));
+    EXPECT_FALSE(bar->ShowsHoverText());
 }
 
 } // namespace

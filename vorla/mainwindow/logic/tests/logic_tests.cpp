@@ -559,8 +559,9 @@ TEST(DetailSearchRecordoThread, WithoutHandlerTheThreadEndsAtOnce)
 namespace {
 
 // The gate's step runs before any object takes a user's action, whatever
-// object it is, and not for what only follows the pointer, releases or
-// paints; once the gate is gone, not at all.
+// object it is, a release too (buttons and menus act on it), and not for
+// what only follows the pointer or paints; once the gate is gone, not at
+// all.
 TEST(UserInputGate, RunsBeforeAnObjectTakesAUsersAction)
 {
     App();
@@ -580,13 +581,20 @@ TEST(UserInputGate, RunsBeforeAnObjectTakesAUsersAction)
         QEvent::Type type;
         bool action;
     } cases[] = {
-        {QEvent::MouseButtonPress, true}, {QEvent::MouseButtonDblClick, true},
-        {QEvent::KeyPress, true},         {QEvent::ShortcutOverride, true},
-        {QEvent::Shortcut, true},         {QEvent::Wheel, true},
-        {QEvent::TouchBegin, true},       {QEvent::ContextMenu, true},
-        {QEvent::MouseMove, false},       {QEvent::MouseButtonRelease, false},
-        {QEvent::KeyRelease, false},      {QEvent::HoverMove, false},
-        {QEvent::Enter, false},           {QEvent::Paint, false},
+        {QEvent::MouseButtonPress, true},
+        {QEvent::MouseButtonDblClick, true},
+        {QEvent::KeyPress, true},
+        {QEvent::ShortcutOverride, true},
+        {QEvent::Shortcut, true},
+        {QEvent::Wheel, true},
+        {QEvent::TouchBegin, true},
+        {QEvent::ContextMenu, true},
+        {QEvent::MouseButtonRelease, true},
+        {QEvent::KeyRelease, true},
+        {QEvent::MouseMove, false},
+        {QEvent::HoverMove, false},
+        {QEvent::Enter, false},
+        {QEvent::Paint, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(int(c.type));
