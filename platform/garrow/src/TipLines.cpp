@@ -5,19 +5,25 @@ namespace garrow {
 namespace {
 
 // A line may end after these (a clause's end, a closing bracket, a space).
-bool EndsClause(QChar c)
+// ASCII marks end a clause only before a blank or the end: inside a file's
+// name ("Vorla.ini"), a number ("2.5") or a time ("10:30") they do not.
+bool EndsClause(QChar c, QChar next)
 {
-    static const QString kEnds = QStringLiteral("，。；：！？、）》」』,.;:!?) ");
-    return kEnds.contains(c);
+    static const QString kEnds = QStringLiteral("，。；：！？、）》」』 ");
+    static const QString kAsciiEnds = QStringLiteral(",.;:!?)");
+    if (kEnds.contains(c))
+        return true;
+    return kAsciiEnds.contains(c) && (next.isNull() || !next.isLetterOrNumber());
 }
 
 QStringList Clauses(const QString &paragraph)
 {
     QStringList clauses;
     QString clause;
-    for (const QChar c : paragraph) {
+    for (int i = 0; i < paragraph.size(); ++i) {
+        const QChar c = paragraph.at(i);
         clause += c;
-        if (EndsClause(c)) {
+        if (EndsClause(c, i + 1 < paragraph.size() ? paragraph.at(i + 1) : QChar())) {
             clauses << clause;
             clause.clear();
         }

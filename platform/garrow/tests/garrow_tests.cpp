@@ -186,6 +186,13 @@ private slots:
             << QStringLiteral("录像下载任务已经全部交给下载器处理，部分时间段没有录像，请在下载中心查看结果")
             << QStringList{QStringLiteral("录像下载任务已经全部交给下载器处理，"),
                            QStringLiteral("部分时间段没有录像，请在下载中心查看结果")};
+        // A file's name stays whole: an ASCII mark ends a clause only
+        // before a blank or the end.
+        QTest::newRow("a file's name") << QStringLiteral(
+                                              "保存失败，无法写入门店一号收银台通道的第二段录像.mp4，请检查磁盘空间")
+                                       << QStringList{QStringLiteral("保存失败，"),
+                                                      QStringLiteral("无法写入门店一号收银台通道的第二段录像.mp4，"),
+                                                      QStringLiteral("请检查磁盘空间")};
         QTest::newRow("title line") << QStringLiteral("标题\n内容")
                                     << QStringList{QStringLiteral("标题"), QStringLiteral("内容")};
     }
