@@ -89,13 +89,22 @@ TEST(SettingsAtTheEnd, AValueStillPendingIsWrittenBeforeTheFolderGoesAndNothingI
     ASSERT_EQ(::pipe2(out, O_CLOEXEC), 0);
     ASSERT_EQ(::pipe2(in, O_CLOEXEC), 0);
     const std::string program = ChildProgram();
+    // Made before the fork: the child of a program with threads only execs.
+    std::vector<std::string> environment{"TMPDIR=" + tmp.string()};
+    for (char **variable = environ; *variable; ++variable)
+        if (std::string(*variable).rfind("TMPDIR=", 0) != 0)
+            environment.emplace_back(*variable);
+    std::vector<char *> envp;
+    for (std::string &variable : environment)
+        envp.push_back(variable.data());
+    envp.push_back(nullptr);
+    char *const argv[] = {const_cast<char *>(program.c_str()), nullptr};
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
         ::dup2(in[0], STDIN_FILENO);
         ::dup2(out[1], STDOUT_FILENO);
-        ::setenv("TMPDIR", tmp.c_str(), 1);
-        ::execl(program.c_str(), program.c_str(), static_cast<char *>(nullptr));
+        ::execve(program.c_str(), argv, envp.data());
         ::_exit(127);
     }
     ::close(out[1]);
