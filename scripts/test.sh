@@ -93,7 +93,10 @@ else
 fi
 # A green run names what it did not run: skipped cases with their reasons
 # (a case that needs root, run as a normal user) and tests ctest left out.
-"${RUN_LOCK[0]}" "$ROOT/scripts/test-summary.py" "$BUILD/Testing/Temporary/LastTest.log" "$CTEST_OUT" || true
+# ctest's LastTest.log holds the output of the tests that passed too; a run
+# whose summary may miss a skipped case (a test's output is not in the log,
+# or a program counted more skipped cases than were named) fails.
+"${RUN_LOCK[0]}" "$ROOT/scripts/test-summary.py" "$BUILD/Testing/Temporary/LastTest.log" "$CTEST_OUT" || STATUS=1
 home_untouched || STATUS=1
 tmp_untouched || STATUS=1
 exit "$STATUS"

@@ -18,7 +18,10 @@ fixture checks again as it takes the build), and only the run that made the
 runtime folder removes it.
 
 The set-up reads the test list once (ctest --show-only=json-v1), so it takes
-about as long as that listing at any load.
+about as long as that listing at any load. The listing runs in a folder of
+its own (BUILD/test-listing): ctest rewrites Testing/Temporary/LastTest.log
+of the folder it runs in, and the build's holds the output of the run under
+way, which the run's summary of skipped cases reads.
 """
 import fcntl
 import json
@@ -29,6 +32,7 @@ import sys
 from pathlib import Path
 
 LOCK_NAME = "test-run.lock"
+LISTING_NAME = "test-listing"
 
 
 def start_time(pid):
@@ -167,6 +171,16 @@ def homeless_tests(listing):
     return homeless
 
 
+def list_tests(build, ctest):
+    """ctest --show-only=json-v1 of the build's tests, run from a folder that
+    names the build's test file, so that it leaves the build's LastTest.log
+    to the run under way."""
+    folder = build / LISTING_NAME
+    folder.mkdir(exist_ok=True)
+    (folder / "CTestTestfile.cmake").write_text(f"subdirs([==[{build.resolve()}]==])\n")
+    return subprocess.run([ctest, "--show-only=json-v1"], cwd=folder, capture_output=True, text=True)
+
+
 def setup(build, ctest, runtime):
     if not take(build, run_owner()):
         return 1
@@ -177,7 +191,7 @@ def setup(build, ctest, runtime):
     # The tests' short private runtime folder (their sockets).
     Path(runtime).mkdir(mode=0o700, parents=True, exist_ok=True)
     os.chmod(runtime, 0o700)
-    listed = subprocess.run([ctest, "--show-only=json-v1"], cwd=build, capture_output=True, text=True)
+    listed = list_tests(build, ctest)
     if listed.returncode != 0:
         print(f"cannot list the tests of {build}: {listed.stderr}", file=sys.stderr)
         return 1

@@ -6,6 +6,7 @@ the summary of what did not run (scripts/test-summary.py).
 import json
 import os
 import shlex
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -197,14 +198,16 @@ The following tests FAILED:
 
 
 class SummaryTest(unittest.TestCase):
-    def summary(self, log, ctest=""):
+    def summary(self, log, ctest="", status=0):
+        """What the summary printed; its status must be `status`, and its
+        complaints are on its error output then."""
         with tempfile.TemporaryDirectory(prefix="test-summary-") as folder:
             (Path(folder) / "log").write_text(log)
             (Path(folder) / "ctest").write_text(ctest)
             result = subprocess.run([sys.executable, str(SUMMARY), f"{folder}/log", f"{folder}/ctest"],
                                     capture_output=True, text=True)
-        self.assertEqual(result.returncode, 0, result.stderr)
-        return result.stdout
+        self.assertEqual(result.returncode, status, result.stdout + result.stderr)
+        return result.stdout + result.stderr
 
     def test_what_did_not_run_is_named_with_its_reason(self):
         log = log_of([("store_tests", GTEST_OUTPUT), ("play_tests", QT_OUTPUT),
@@ -221,6 +224,85 @@ class SummaryTest(unittest.TestCase):
     def test_a_run_where_everything_ran_prints_nothing(self):
         log = log_of([("store_tests", "[ RUN      ] Store.Plain\n[       OK ] Store.Plain (1 ms)\n")])
         self.assertEqual(self.summary(log, "1/1 Test #1: store_tests ....   Passed    0.06 sec\n"), "")
+
+    def test_a_summary_that_may_miss_a_skipped_case_fails(self):
+        ended = ("1/3 Test #1: store_tests ......   Passed    0.06 sec\n"
+                 "2/3 Test #2: play_tests .......***Failed    0.02 sec\n"
+                 "3/3 Test #3: gone_tests .......***Not Run   0.00 sec\n")
+        rows = [
+            ("the log lost tests that ran (a listing rewrote it)", log_of([]),
+             "the output of 2 tests that ran is not in the log (was it rewritten during the run?): "
+             "store_tests play_tests"),
+            ("a test ran but its output is not in the log", log_of([("store_tests", GTEST_OUTPUT)]),
+             "the output of 1 tests that ran is not in the log (was it rewritten during the run?): play_tests"),
+            ("GoogleTest counted a skip whose lines were not read",
+             log_of([("store_tests", "[  SKIPPED ] 3 tests, listed below:\n"), ("play_tests", "")]),
+             "store_tests counted 3 skipped cases, the summary names 0"),
+            ("Qt Test counted a skip whose line was not read",
+             log_of([("store_tests", ""), ("play_tests", QT_OUTPUT + "Totals: 1 passed, 0 failed, 2 skipped, "
+                                                                     "0 blacklisted, 5ms\n")]),
+             "play_tests counted 2 skipped cases, the summary names 1"),
+        ]
+        for what, log, problem in rows:
+            with self.subTest(what):
+                self.assertIn(f"test: the summary may miss skipped cases: {problem}\n",
+                              self.summary(log, ended, status=1))
+        complete = log_of([("store_tests", GTEST_OUTPUT),
+                           ("play_tests", QT_OUTPUT + "Totals: 1 passed, 0 failed, 1 skipped, 0 blacklisted, 5ms\n")])
+        self.assertNotIn("may miss", self.summary(complete, ended))
+
+
+STAND_IN_PROGRAMS = {
+    "store_tests": GTEST_OUTPUT,
+    "play_tests": QT_OUTPUT + "Totals: 1 passed, 0 failed, 1 skipped, 0 blacklisted, 5ms\n",
+}
+
+
+class RunSummaryTest(unittest.TestCase):
+    """A real ctest run, as scripts/test.sh makes it, of a small build whose
+    tests skip cases and pass, under the suite's fixture: the summary names
+    every skipped case with its reason."""
+
+    def setUp(self):
+        self.scratch = tempfile.TemporaryDirectory(prefix="run-summary-")
+        self.root = Path(self.scratch.name)
+        self.source, self.build = self.root / "source", self.root / "build"
+        self.source.mkdir()
+        lines = ["cmake_minimum_required(VERSION 3.16)", "project(runsummary NONE)", "enable_testing()",
+                 f"add_test(NAME suite_test_homes COMMAND {sys.executable} {RUN} setup {self.build} "
+                 f"{shutil.which('ctest')} {self.root / 'runtime'})",
+                 "set_tests_properties(suite_test_homes PROPERTIES FIXTURES_SETUP suite_test_homes)",
+                 f"add_test(NAME suite_test_homes_cleanup COMMAND {sys.executable} {RUN} cleanup {self.build} "
+                 f"{self.root / 'runtime'})",
+                 "set_tests_properties(suite_test_homes_cleanup PROPERTIES FIXTURES_CLEANUP suite_test_homes)"]
+        for name, output in STAND_IN_PROGRAMS.items():
+            (self.source / f"{name}.txt").write_text(output)
+            lines += [f"add_test(NAME {name} COMMAND cat {self.source / name}.txt)",
+                      f"set_tests_properties({name} PROPERTIES FIXTURES_REQUIRED suite_test_homes "
+                      f"ENVIRONMENT HOME={self.root / 'home'})"]
+        (self.source / "CMakeLists.txt").write_text("\n".join(lines) + "\n")
+        self.env = dict(os.environ)
+        self.env.pop("SUITE_TEST_RUN_OWNER", None)
+        configured = subprocess.run(["cmake", "-S", self.source, "-B", self.build], capture_output=True, text=True,
+                                    env=self.env)
+        self.assertEqual(configured.returncode, 0, configured.stdout + configured.stderr)
+
+    def tearDown(self):
+        self.scratch.cleanup()
+
+    def test_the_skipped_cases_of_passing_tests_are_named(self):
+        run = subprocess.run(["ctest", "--output-on-failure", "-j", "3"], cwd=self.build, capture_output=True,
+                             text=True, env=self.env)
+        self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
+        (self.build / "ctest.txt").write_text(run.stdout)
+        result = subprocess.run([sys.executable, str(SUMMARY), self.build / "Testing" / "Temporary" / "LastTest.log",
+                                 self.build / "ctest.txt"], capture_output=True, text=True)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        self.assertEqual(sorted(result.stdout.splitlines()),
+                         ["  play_tests: PlayTest::seek(late row): no X server here",
+                          "  store_tests: Store.AnotherUser: needs root: the other user's tasks",
+                          "  store_tests: Store.Bare: no reason given",
+                          "test: 3 did not run (skipped or not run):"])
 
 
 if __name__ == "__main__":

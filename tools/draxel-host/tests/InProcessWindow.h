@@ -5,12 +5,12 @@
 #include "CInProcessHost.h"
 
 #include "CMainWindow.h"
+#include "CPublicConfig.h"
 #include "EngineWait.h"
-#include "win32/Process.h"
+#include "suite/testing/TestAppFolder.h"
 #include "win32/Profile.h"
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -22,17 +22,16 @@ class InProcessWindow : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_appDir.isValid());
+        ASSERT_TRUE(m_appDir.IsValid());
         // The engine's pauses between the stops of every window are the
         // simulated cloud's to skip: on this thread they only slow the test.
         engine::SetWaitForTest([](int ms) {
             if (QThread::currentThread() != QCoreApplication::instance()->thread())
                 std::this_thread::sleep_for(std::chrono::milliseconds(ms));
         });
-        win32::SetAppDirForTest(m_appDir.path().toStdString());
         // Answered before, so the start-up sound question waits for no click.
         win32::WritePrivateProfileString("Ability", "openSound", "1",
-                                         (m_appDir.path() + "/Vorla.ini").toUtf8().constData());
+                                         (m_appDir.Path() + "/Vorla.ini").toUtf8().constData());
         ASSERT_TRUE(m_host.IsServing());
         m_window = std::make_unique<CMainWindow>();
         ASSERT_TRUE(m_host.WaitConnected()) << "the window did not link to the fixture's pipe";
@@ -44,7 +43,7 @@ protected:
         engine::SetWaitForTest({});
     }
 
-    QTemporaryDir m_appDir;
+    suite::TestAppFolder<CPublicConfig> m_appDir;
     CInProcessHost m_host;
     std::unique_ptr<CMainWindow> m_window;
 };

@@ -23,6 +23,7 @@
 #include "CMultiPlayWndManger.h"
 #include "CNetStreamLogic.h"
 #include "CPlayOper.h"
+#include "CPublicConfig.h"
 #include "CSinglePlayWnd.h"
 #include "CplaybackToolBar.h"
 #include "EngineWait.h"
@@ -30,8 +31,8 @@
 #include "halvane/Catalogue.h"
 #include "proto/Commands.h"
 #include "suite/testing/SpinUntil.h"
+#include "suite/testing/TestAppFolder.h"
 #include "suite/testing/TestSeed.h"
-#include "win32/Process.h"
 #include "win32/Profile.h"
 
 #include <QCoreApplication>
@@ -41,7 +42,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStackedWidget>
-#include <QTemporaryDir>
 #include <QThread>
 #include <QUrlQuery>
 #include <gtest/gtest.h>
@@ -236,9 +236,8 @@ public:
         });
         std::string error;
         m_bCatalogue = halvane::Catalogue::LoadJson(CatalogueJson(), &error);
-        win32::SetAppDirForTest(m_appDir.path().toStdString());
         win32::WritePrivateProfileString("Ability", "openSound", "1",
-                                         (m_appDir.path() + "/Vorla.ini").toUtf8().constData());
+                                         (m_appDir.Path() + "/Vorla.ini").toUtf8().constData());
         m_host = std::make_unique<CInProcessHost>();
     }
     ~ModelRun()
@@ -275,7 +274,7 @@ public:
 private:
     std::string Start()
     {
-        if (!m_bCatalogue || !m_appDir.isValid() || !m_host->IsServing())
+        if (!m_bCatalogue || !m_appDir.IsValid() || !m_host->IsServing())
             return "the fixture did not start";
         // The page answers the pool's requests here, when the step says.
         m_host->Page().SetFault(kPoolCallBack, EPageFault::Drop);
@@ -1016,8 +1015,8 @@ private:
     }
 
     const bool m_bSlowPage;
-    QTemporaryDir m_appDir;
-    EngineKinds m_engineKinds; // outlives the window and its engines
+    suite::TestAppFolder<CPublicConfig> m_appDir; // outlives the window and its settings
+    EngineKinds m_engineKinds;                    // outlives the window and its engines
     std::unique_ptr<CInProcessHost> m_host;
     std::unique_ptr<CMainWindow> m_window;
     bool m_bCatalogue = false;

@@ -3,8 +3,9 @@
 #include "CNetStreamLogic.h"
 #include "EngineTestEnv.h"
 
+#include "CPublicConfig.h"
 #include "halvane/HalvaneSettings.h"
-#include "win32/Process.h"
+#include "suite/testing/TestAppFolder.h"
 
 #include <QApplication>
 #include <QDir>
@@ -12,7 +13,7 @@
 #include <gtest/gtest.h>
 
 namespace {
-QTemporaryDir *g_appDir = nullptr;
+suite::TestAppFolder<CPublicConfig> *g_appDir = nullptr;
 QString g_outputDir;
 } // namespace
 
@@ -23,20 +24,19 @@ QString TestOutputDir()
 
 QString AppDir()
 {
-    return g_appDir->path();
+    return g_appDir->Path();
 }
 
 int main(int argc, char **argv)
 {
+    suite::TestAppFolder<CPublicConfig> appDir;
+    g_appDir = &appDir;
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    QTemporaryDir appDir;
-    g_appDir = &appDir;
     // Captures and replays go to the user's private runtime folder: one of
     // this run's own.
     QTemporaryDir runtimeDir;
     qputenv("XDG_RUNTIME_DIR", runtimeDir.path().toLocal8Bit());
-    win32::SetAppDirForTest(appDir.path().toStdString());
     g_outputDir = QDir::currentPath() + "/engine-grabs";
     QDir().mkpath(g_outputDir);
     std::string error;

@@ -17,6 +17,7 @@
 #include "suite/testing/ScopedAppDir.h"
 #include "suite/testing/ScopedEnvironment.h"
 #include "suite/testing/SpinUntil.h"
+#include "suite/testing/TestAppFolder.h"
 #include "win32/Process.h"
 
 #include <QCoreApplication>
@@ -28,7 +29,6 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -99,7 +99,7 @@ class DownloadToTheDownloaderTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_root.isValid());
+        ASSERT_TRUE(m_root.IsValid());
         const QString bin = qEnvironmentVariable("SUITE_BIN_DIR");
         ASSERT_TRUE(QFileInfo(bin + "/Downloader").isExecutable()) << "no Downloader in " << bin.toStdString();
         ASSERT_FALSE(QStandardPaths::findExecutable("ffprobe").isEmpty()) << "ffprobe is needed";
@@ -117,15 +117,15 @@ protected:
                   QFile::encodeName(VideoRoot()) + "\n");
         ini.close();
         // The link folder must be private to the user.
-        ASSERT_TRUE(QDir().mkpath(m_root.path() + "/run"));
+        ASSERT_TRUE(QDir().mkpath(m_root.Path() + "/run"));
         ASSERT_TRUE(
-            QFile::setPermissions(m_root.path() + "/run", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-        ASSERT_TRUE(QDir().mkpath(m_root.path() + "/tmp"));
+            QFile::setPermissions(m_root.Path() + "/run", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        ASSERT_TRUE(QDir().mkpath(m_root.Path() + "/tmp"));
         // Both programs find the link under the same runtime folder; the
         // download program's temporary files and logs stay in the run's.
-        m_environment.Set("XDG_RUNTIME_DIR", m_root.path() + "/run");
-        m_environment.Set("TMPDIR", m_root.path() + "/tmp");
-        m_environment.Set("TRESSIC_LOG_DIR", m_root.path() + "/logs");
+        m_environment.Set("XDG_RUNTIME_DIR", m_root.Path() + "/run");
+        m_environment.Set("TMPDIR", m_root.Path() + "/tmp");
+        m_environment.Set("TRESSIC_LOG_DIR", m_root.Path() + "/logs");
         m_appDir.emplace(AppDir());
         m_downloaders = std::make_unique<DownloaderProcesses>(AppDir() + "/Downloader");
 
@@ -148,18 +148,19 @@ protected:
         CPublicConfig::GetInstance()->SetInitParam(stInitParam());
     }
     CMainWindow &W() { return *m_window; }
-    QString AppDir() const { return m_root.path() + "/app"; }
-    QString VideoRoot() const { return m_root.path() + "/videos"; }
+    QString AppDir() const { return m_root.Path() + "/app"; }
+    QString VideoRoot() const { return m_root.Path() + "/videos"; }
     // The end of the download program's log, for a failure's message.
     std::string DownloaderLog() const
     {
-        QFile log(m_root.path() + "/logs/Downloader.log");
+        QFile log(m_root.Path() + "/logs/Downloader.log");
         if (!log.open(QIODevice::ReadOnly))
             return "(no log of the download program)";
         return log.readAll().right(6000).toStdString();
     }
 
-    QTemporaryDir m_root;
+    // The settings the test sets in its application folder are written before it goes.
+    suite::TestAppFolder<CPublicConfig> m_root;
     suite::ScopedEnvironment m_environment;
     std::optional<suite::ScopedAppDir> m_appDir;
     std::unique_ptr<DownloaderProcesses> m_downloaders;
@@ -222,8 +223,7 @@ TEST_F(DownloadToTheDownloaderTest, AMenuDownloadOfAPlayingChannelEndsAsTheRange
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir appDir;
-    win32::SetAppDirForTest(appDir.path().toStdString());
+    suite::TestAppFolder<CPublicConfig> appDir;
     GlobalApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

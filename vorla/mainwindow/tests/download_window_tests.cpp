@@ -36,8 +36,8 @@
 #include "suite/UniqueFd.h"
 #include "suite/testing/GuiThreadHold.h"
 #include "suite/testing/LogCapture.h"
-#include "suite/testing/ScopedAppDir.h"
 #include "suite/testing/SpinUntil.h"
+#include "suite/testing/TestAppFolder.h"
 #include "tressic/Tressic.h"
 #include "win32/WindowMessage.h"
 #include "win32/WindowMessageReceiver.h"
@@ -365,12 +365,11 @@ TEST_F(CMainWindowDownloadTest, ARangeStartsTheMissingDownloadProgramThroughTheL
 // the next range starts it again.
 TEST_F(CMainWindowDownloadTest, ADownloadProgramStillComingUpIsNotStartedAgain)
 {
-    QTemporaryDir app;
-    ASSERT_TRUE(app.isValid());
-    ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), app.path() + "/Downloader"));
-    const suite::ScopedAppDir appDir(app.path());
+    const suite::TestAppFolder<CPublicConfig> app;
+    ASSERT_TRUE(app.IsValid());
+    ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), app.Path() + "/Downloader"));
     QProcess comingUp;
-    comingUp.start(app.path() + "/Downloader", {QStringLiteral("60")});
+    comingUp.start(app.Path() + "/Downloader", {QStringLiteral("60")});
     ASSERT_TRUE(comingUp.waitForStarted());
 
     const QDateTime now = QDateTime::currentDateTime();
@@ -380,7 +379,7 @@ TEST_F(CMainWindowDownloadTest, ADownloadProgramStillComingUpIsNotStartedAgain)
     comingUp.kill();
     ASSERT_TRUE(comingUp.waitForFinished());
     W().SlotDateTimeRange(now.addSecs(-600), now.addSecs(-300));
-    EXPECT_EQ(m_launcher.started, QStringList({app.path() + "/Downloader"}));
+    EXPECT_EQ(m_launcher.started, QStringList({app.Path() + "/Downloader"}));
 }
 
 // A download program that cannot start is said at once in the failure tip,
@@ -801,14 +800,13 @@ TEST_F(CMainWindowDownloadTest, TenRangesWaitingForThePagesAllowedTimesEachEndHa
 // playback bar's button says it.
 TEST_F(CMainWindowDownloadTest, ADownloadProgramThatEndsAtOnceIsAFailedStart)
 {
-    QTemporaryDir app;
-    ASSERT_TRUE(app.isValid());
-    QFile program(app.path() + "/Downloader");
+    const suite::TestAppFolder<CPublicConfig> app;
+    ASSERT_TRUE(app.IsValid());
+    QFile program(app.Path() + "/Downloader");
     ASSERT_TRUE(program.open(QIODevice::WriteOnly));
     program.write("#!/bin/sh\nexit 127\n");
     program.close();
     program.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    const suite::ScopedAppDir appDir(app.path());
     CProgramLauncher real;
     m_window->SetDownloaderLauncherForTest(&real);
     const QDateTime now = QDateTime::currentDateTime();

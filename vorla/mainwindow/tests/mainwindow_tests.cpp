@@ -23,6 +23,7 @@
 #include "garrow/GarrowTestHooks.h"
 #include "hostlink/CommunicationWithOcx.h"
 #include "suite/testing/SpinUntil.h"
+#include "suite/testing/TestAppFolder.h"
 #include "win32/Process.h"
 #include "win32/Profile.h"
 
@@ -36,7 +37,6 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QSemaphore>
-#include <QTemporaryDir>
 #include <QThread>
 #include <QThreadPool>
 #include <QTimer>
@@ -52,11 +52,11 @@
 using suite::SpinUntil;
 
 namespace {
-QTemporaryDir *g_appDir = nullptr;
+suite::TestAppFolder<CPublicConfig> *g_appDir = nullptr;
 
 std::string IniPath()
 {
-    return g_appDir->path().toStdString() + "/Vorla.ini";
+    return g_appDir->Path().toStdString() + "/Vorla.ini";
 }
 
 // The program writes its settings on a thread of its own: what it set is
@@ -633,9 +633,8 @@ TEST_F(CMainWindowTest, TalkOnAWindowThatDoesNotPlayShowsTheHint)
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir appDir;
+    suite::TestAppFolder<CPublicConfig> appDir;
     g_appDir = &appDir;
-    win32::SetAppDirForTest(appDir.path().toStdString());
     GlobalApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -11,6 +11,7 @@
 #include "CComplexCalendarTimePopup.h"
 #include "CMainToolBar.h"
 #include "CPtz.h"
+#include "CPublicConfig.h"
 #include "CplaybackToolBar.h"
 #include "MainWindowTestBase.h"
 #include "ShowPopupTip.h"
@@ -18,8 +19,8 @@
 #include "brantel/CDialogWithBottom.h"
 #include "suite/testing/ForeignXHost.h"
 #include "suite/testing/SpinUntil.h"
+#include "suite/testing/TestAppFolder.h"
 #include "suite/testing/WindowManagerRun.h"
-#include "win32/Process.h"
 #include "wmrelease/CWmRelease.h"
 
 #include <QApplication>
@@ -27,7 +28,6 @@
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
-#include <QTemporaryDir>
 #include <QToolButton>
 #include <QWindow>
 
@@ -204,8 +204,7 @@ INSTANTIATE_TEST_SUITE_P(Popups, PopupsOfAnEmbeddedWindow, ::testing::ValuesIn(k
 int main(int argc, char **argv)
 {
     // The settings file is the run's own.
-    QTemporaryDir appDir;
-    win32::SetAppDirForTest(appDir.path().toStdString());
+    suite::TestAppFolder<CPublicConfig> appDir;
     QApplication app(argc, argv);
     // The program's own look, as its start sets it.
     QString skin;

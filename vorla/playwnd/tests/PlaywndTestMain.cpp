@@ -2,23 +2,23 @@
 // test "errConfig.ini") for every play-window test.
 #include "PlaywndTestEnv.h"
 
+#include "CPublicConfig.h"
 #include "fontmap/FontMap.h"
+#include "suite/testing/TestAppFolder.h"
 #include "win32/CodePage.h"
-#include "win32/Process.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
-QTemporaryDir *g_appDir = nullptr;
+suite::TestAppFolder<CPublicConfig> *g_appDir = nullptr;
 } // namespace
 
 QString AppDir()
 {
-    return g_appDir->path();
+    return g_appDir->Path();
 }
 
 void SaveShot(const QImage &image, const QString &name)
@@ -30,14 +30,13 @@ void SaveShot(const QImage &image, const QString &name)
 
 int main(int argc, char **argv)
 {
+    suite::TestAppFolder<CPublicConfig> appDir;
+    g_appDir = &appDir;
     QApplication app(argc, argv);
     fontmap::InstallFontSubstitutions();
     ::testing::InitGoogleTest(&argc, argv);
-    QTemporaryDir appDir;
-    g_appDir = &appDir;
-    win32::SetAppDirForTest(appDir.path().toStdString());
     // The error table is GB2312, as the program ships it.
-    QFile errors(appDir.path() + QStringLiteral("/errConfig.ini"));
+    QFile errors(appDir.Path() + QStringLiteral("/errConfig.ini"));
     errors.open(QIODevice::WriteOnly);
     const std::string body = "[ErrorMessages]\r\n1234=" + win32::FromWide(win32::CP_GB2312, L"设备不在线") +
                              "\r\n-10017=" + win32::FromWide(win32::CP_GB2312, L"设备离线") + "\r\n";

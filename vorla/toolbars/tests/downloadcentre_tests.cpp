@@ -12,6 +12,7 @@
 #include "suite/testing/GuiThreadHold.h"
 #include "suite/testing/ScopedAppDir.h"
 #include "suite/testing/SpinUntil.h"
+#include "suite/testing/TestAppFolder.h"
 #include "win32/Clock.h"
 #include "win32/Process.h"
 #include "win32/WindowMessage.h"
@@ -20,7 +21,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -136,9 +136,9 @@ class DownloadCentreTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_dir.isValid());
-        ::chmod(m_dir.path().toUtf8().constData(), 0700);
-        win32::SetWindowMessageDirectoryForTest(m_dir.path().toStdString());
+        ASSERT_TRUE(m_dir.IsValid());
+        ::chmod(m_dir.Path().toUtf8().constData(), 0700);
+        win32::SetWindowMessageDirectoryForTest(m_dir.Path().toStdString());
         win32::SetTickSourceForTest([this] { return m_now; });
         SetRecordRight(true);
         bar = std::make_unique<CplaybackToolBar>();
@@ -170,7 +170,7 @@ protected:
         return texts;
     }
 
-    QTemporaryDir m_dir;
+    suite::TestAppFolder<CPublicConfig> m_dir; // the application folder of each test
     uint64_t m_now = 1000000;
     RecordingLauncher launcher;
     std::unique_ptr<CplaybackToolBar> bar;
@@ -214,10 +214,9 @@ TEST_F(DownloadCentreTest, StartsTheProgramOnceWithinFiveSeconds)
 // by the main window or before the guard's five seconds: no second start.
 TEST_F(DownloadCentreTest, AProgramStillComingUpIsNotStartedAgain)
 {
-    const suite::ScopedAppDir appDir(m_dir.path());
-    ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), m_dir.path() + "/Downloader"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), m_dir.Path() + "/Downloader"));
     QProcess comingUp;
-    comingUp.start(m_dir.path() + "/Downloader", {QStringLiteral("60")});
+    comingUp.start(m_dir.Path() + "/Downloader", {QStringLiteral("60")});
     ASSERT_TRUE(comingUp.waitForStarted());
     Click();
     EXPECT_TRUE(launcher.calls.empty());
@@ -227,13 +226,12 @@ TEST_F(DownloadCentreTest, AProgramStillComingUpIsNotStartedAgain)
     ASSERT_TRUE(comingUp.waitForFinished());
     Click();
     ASSERT_EQ(launcher.calls.size(), 1u);
-    EXPECT_EQ(launcher.calls[0].program, m_dir.path() + QStringLiteral("/Downloader"));
+    EXPECT_EQ(launcher.calls[0].program, m_dir.Path() + QStringLiteral("/Downloader"));
 }
 
 // A program that does not start is said in the failure tip, with why.
 TEST_F(DownloadCentreTest, AStartThatFailsSaysWhy)
 {
-    const suite::ScopedAppDir appDir(m_dir.path());
     const struct {
         const char *what;
         bool file;       // a program file in the application folder
@@ -246,7 +244,7 @@ TEST_F(DownloadCentreTest, AStartThatFailsSaysWhy)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        const QString program = m_dir.filePath(QStringLiteral("Downloader"));
+        const QString program = m_dir.Path() + QStringLiteral("/Downloader");
         QFile::remove(program);
         if (c.file) {
             QFile file(program);
@@ -269,7 +267,7 @@ TEST_F(DownloadCentreTest, AStartThatFailsSaysWhy)
 
 TEST_F(DownloadCentreTest, AFolderWithSpacesAndQuotesIsPassedAsItIs)
 {
-    const QString folder = m_dir.path() + QStringLiteral("/my \"app\" 'dir'");
+    const QString folder = m_dir.Path() + QStringLiteral("/my \"app\" 'dir'");
     {
         const suite::ScopedAppDir appDir(folder);
         Click();
@@ -358,7 +356,6 @@ TEST_F(DownloadCentreTest, AStoppedProgramNeverHoldsTheBar)
 // cannot be started at all.
 TEST_F(DownloadCentreTest, AProgramThatEndsWithinItsStartUpIsAFailedStart)
 {
-    const suite::ScopedAppDir appDir(m_dir.path());
     bar->SetLauncher(nullptr); // the real one
     const struct {
         const char *what;
@@ -366,7 +363,7 @@ TEST_F(DownloadCentreTest, AProgramThatEndsWithinItsStartUpIsAFailedStart)
     } cases[] = {{"a missing library", "exit 127"}, {"ended by a signal", "kill -KILL $$"}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        const QString program = m_dir.filePath(QStringLiteral("Downloader"));
+        const QString program = m_dir.Path() + QStringLiteral("/Downloader");
         QFile::remove(program);
         QFile file(program);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));

@@ -4,10 +4,9 @@
 
 #include "CPublicConfig.h"
 #include "stInitParam.h"
-#include "win32/Process.h"
+#include "suite/testing/TestAppFolder.h"
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -24,18 +23,12 @@ protected:
             static char *argv[] = {name, nullptr};
             static QCoreApplication app(argc, argv);
         }
-        s_dir = std::make_unique<QTemporaryDir>();
-        ASSERT_TRUE(s_dir->isValid());
-        win32::SetAppDirForTest(s_dir->path().toStdString());
+        s_dir = std::make_unique<suite::TestAppFolder<CPublicConfig>>();
+        ASSERT_TRUE(s_dir->IsValid());
     }
-    static void TearDownTestSuite()
-    {
-        // The settings set in the folder are written before it goes.
-        CPublicConfig::GetInstance()->FlushPendingWrites();
-        s_dir.reset();
-    }
+    static void TearDownTestSuite() { s_dir.reset(); }
 
-    static inline std::unique_ptr<QTemporaryDir> s_dir;
+    static inline std::unique_ptr<suite::TestAppFolder<CPublicConfig>> s_dir;
 };
 
 // Every switch of the page on around each test.

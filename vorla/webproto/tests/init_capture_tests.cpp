@@ -50,7 +50,7 @@ protected:
     }
     void SetUp() override
     {
-        QFile::remove(s_dir->path() + "/Vorla.ini");
+        QFile::remove(s_dir->Path() + "/Vorla.ini");
         if (QStandardPaths::findExecutable("openssl").isEmpty())
             GTEST_SKIP() << "openssl command line not installed";
     }

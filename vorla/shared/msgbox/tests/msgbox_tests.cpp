@@ -1,5 +1,6 @@
 // The saved-file notice: slide geometry, pager, hiding, opening files.
 #include "CProgramLauncher.h"
+#include "CPublicConfig.h"
 #include "MsgBoxPop.h"
 #include "NoticeSlide.h"
 
@@ -7,7 +8,7 @@
 
 #include "fontmap/FontMap.h"
 #include "suite/testing/SpinUntil.h"
-#include "win32/Process.h"
+#include "suite/testing/TestAppFolder.h"
 #include "win32/Screen.h"
 
 #include <QApplication>
@@ -17,7 +18,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QScreen>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTextBlock>
@@ -77,11 +77,10 @@ class MsgBoxTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(appDir.isValid());
-        win32::SetAppDirForTest(appDir.path().toStdString());
+        ASSERT_TRUE(appDir.IsValid());
         notice = MsgBoxPop::GetInstance();
         notice->SetLauncher(&launcher);
-        folder = appDir.path() + QStringLiteral("/snap shots");
+        folder = appDir.Path() + QStringLiteral("/snap shots");
         QDir().mkpath(folder);
         QImage picture(160, 90, QImage::Format_RGB32);
         picture.fill(QColor(40, 90, 160));
@@ -138,7 +137,7 @@ protected:
     const QString kLongName =
         QStringLiteral("Store_Frontdoor_20261214163045_channel_01_%1.mp4").arg(QString(40, QLatin1Char('x')));
 
-    QTemporaryDir appDir;
+    suite::TestAppFolder<CPublicConfig> appDir;
     QString folder;
     RecordingLauncher launcher;
     MsgBoxPop *notice = nullptr;
@@ -325,7 +324,7 @@ TEST_F(MsgBoxTest, OpeningUsesTheViewerBesideTheProgramElseTheDesktop)
     EXPECT_EQ(launcher.calls, QStringList({QStringLiteral("open ") + file, QStringLiteral("open ") + folder}));
 
     launcher.calls.clear();
-    const QString players = appDir.path() + QStringLiteral("/Players");
+    const QString players = appDir.Path() + QStringLiteral("/Players");
     QDir().mkpath(players);
     QFile player(players + QStringLiteral("/Morvane"));
     ASSERT_TRUE(player.open(QIODevice::WriteOnly));

@@ -3,12 +3,11 @@
 
 #include "CPublicConfig.h"
 #include "stInitParam.h"
-#include "win32/Process.h"
+#include "suite/testing/TestAppFolder.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QMutex>
-#include <QTemporaryDir>
 #include <QWaitCondition>
 #include <gtest/gtest.h>
 
@@ -119,15 +118,12 @@ TEST(PickLifeTest, DestroyWithoutAnInstanceLeavesTheNextOneWorking)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
     // The page's switches go to "Vorla.ini": in a folder of this run, never
     // beside the test program.
-    QTemporaryDir appDir;
-    if (!appDir.isValid())
+    suite::TestAppFolder<CPublicConfig> appDir;
+    if (!appDir.IsValid())
         return 1;
-    win32::SetAppDirForTest(appDir.path().toStdString());
-    const int result = RUN_ALL_TESTS();
-    win32::SetAppDirForTest("");
-    return result;
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
 }
