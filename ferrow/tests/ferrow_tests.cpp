@@ -8,6 +8,7 @@
 #include "streamfmt/StreamPacket.h"
 #include "halvane/testing/CloudStreamCapture.h"
 #include "streamfmt/testing/FreeWaitCheck.h"
+#include "suite/testing/BusyMachine.h"
 #include "suite/AvOwners.h"
 #include "suite/testing/SpinUntil.h"
 
@@ -798,8 +799,12 @@ TEST_F(FerrowTest, DestructionWithAStuckConverterEndsInBoundedTime)
 // takes nothing is given up, above).
 TEST_F(FerrowTest, SlowConverterIsWaitedForPastTheDrainLimit)
 {
-    SetTiming(500, 4, 0, 100);
-    g_fake.slowMs = 4; // 150 blocks: several times the limit
+    // The limit is longer than a busy machine keeps a thread waiting: the
+    // converter must be seen to take nothing for all of it to be given up.
+    constexpr int kDrainLimitMs = 2000;
+    static_assert(kDrainLimitMs > suite::kBusyMachineLateness.count(), "a late worker is no stuck converter");
+    SetTiming(500, 4, 0, kDrainLimitMs);
+    g_fake.slowMs = 40; // 150 blocks: three times the limit
     const std::string path = Path("slow.mp4");
     {
         CFerrow writer;
