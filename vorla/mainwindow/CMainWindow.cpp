@@ -21,6 +21,7 @@
 #include "hostlink/CommunicationWithOcx.h"
 #include "objstore/OssApi.h"
 #include "proto/Commands.h"
+#include "screenplace/CKeepAboveHost.h"
 #include "screenplace/ScreenPlace.h"
 #include "stMonthRecordInfo.h"
 #include "tressic/Tressic.h"
@@ -95,6 +96,7 @@ CMainWindow::CMainWindow(QWidget *parent)
           m_trimPool.tryStart([] { ReturnFreedMemory(); });
       })
 {
+    m_pKeepAboveHost = std::make_unique<screenplace::CKeepAboveHost>(*this);
     m_trimPool.setMaxThreadCount(1);
     m_deviceReadPool.setMaxThreadCount(kDeviceReadThreads);
     m_pMsgBoxPop = MsgBoxPop::GetInstance();

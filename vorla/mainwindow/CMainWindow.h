@@ -92,6 +92,9 @@ class QVBoxLayout;
 namespace Brantel {
 class CDialogWithBottom;
 }
+namespace screenplace {
+class CKeepAboveHost;
+}
 
 // The form: one plain central widget, replaced by the play area.
 struct Ui_MainWindowClass {
@@ -280,6 +283,8 @@ private:
     // destructor sets the order of teardown) ----
     QtQDownloadClass m_qDownloadClass{this};
     Ui_MainWindowClass ui;
+    // The windows the program opens stay above the host that embeds it.
+    std::unique_ptr<screenplace::CKeepAboveHost> m_pKeepAboveHost;
     MainWidget *m_pMainWidget = nullptr;
     Brantel::CDialogWithBottom *m_pConfigDlg = nullptr;
     bool m_bConfigDlgShow = false;

@@ -8,6 +8,7 @@
 #include "PreviewManager.h"
 #include "brantel/CDialogWithBottom.h"
 #include "brantel/CPushButton.h"
+#include "screenplace/CKeepAboveHost.h"
 #include "screenplace/ScreenPlace.h"
 
 #include <QPushButton>
@@ -84,10 +85,10 @@ void CMainWindow::OnConfigPath()
     CPublicConfig *config = CPublicConfig::GetInstance();
     m_pConfigPath->SetPaths(config->GetSnapRootPath(), config->GetRecordRootPath());
     // Over the program's window where the host has it now; one still open
-    // stays where the user put it.
+    // stays where the user put it, and comes to the front.
     if (!m_pConfigDlg->isVisible())
         screenplace::CentreOver(*m_pConfigDlg, *this);
-    m_pConfigDlg->show();
+    screenplace::CKeepAboveHost::BringToFront(*m_pConfigDlg);
     m_bConfigDlgShow = true;
 }
 

@@ -25,6 +25,7 @@
 #include "brantel/CDialogWithBottom.h"
 #include "brantel/CPushButton.h"
 #include "garrow/GarrowInterface.h"
+#include "screenplace/CKeepAboveHost.h"
 #include "screenplace/ScreenPlace.h"
 #include "tressic/Tressic.h"
 #include "win32/Process.h"
@@ -86,8 +87,11 @@ void CMainWindow::OnMenuStartDownload(int iWndIndex)
         ShowPopupTip(QString::fromUtf8(kNoRecordRight), kNoRightTipMs);
         return;
     }
-    if (m_pDateRangeDlg && m_pDateRangeDlg->isVisible())
+    // One open already comes to the front as the user left it.
+    if (m_pDateRangeDlg && m_pDateRangeDlg->isVisible()) {
+        screenplace::CKeepAboveHost::BringToFront(*m_pDateRangeDlg);
         return;
+    }
     if (!m_pDateRangeDlg) {
         auto *dialog = new (std::nothrow) Brantel::CDialogWithBottom(this);
         if (!dialog)

@@ -25,6 +25,7 @@
 #include "garrow/GarrowInterface.h"
 #include "hostlink/CommunicationWithOcx.h"
 #include "objstore/OssApi.h"
+#include "screenplace/CKeepAboveHost.h"
 #include "tressic/Tressic.h"
 
 #include <QTimer>
