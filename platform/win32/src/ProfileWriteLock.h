@@ -25,12 +25,15 @@ public:
         NoLock, // no lock can be had here: the write must not go on
     };
 
-    // Waits for other writers up to kProfileBusyWaitMs while each is a
-    // process of this user that runs, each for at most kProfileHungWriterMs,
-    // and up to kProfileLockWaitMs once the holder is stopped, gone, unknown,
-    // another account's (which could keep the lock for ever) or named in a
-    // lock file others may write.
-    explicit ProfileWriteLock(const std::string &target);
+    // The lock of `target`, a name in the folder dirFd (its links already
+    // followed). Waits for other writers up to kProfileBusyWaitMs while each
+    // is a process of this user that runs, each for at most
+    // kProfileHungWriterMs, and up to kProfileLockWaitMs once the holder is
+    // stopped, gone, unknown, another account's (which could keep the lock
+    // for ever) or named in a lock file others may write. A lock that is
+    // not a regular file with the lock's name as its one link is NoLock
+    // (UnsafeLink), judged on what was opened before it is changed.
+    ProfileWriteLock(int dirFd, const std::string &target);
     ~ProfileWriteLock();
     ProfileWriteLock(const ProfileWriteLock &) = delete;
     ProfileWriteLock &operator=(const ProfileWriteLock &) = delete;

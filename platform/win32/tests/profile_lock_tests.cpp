@@ -338,3 +338,87 @@ TEST_F(ProfileFile, AReadOnlySpellLeavesNothingBroken)
                     "written /b lock 0600; written /c lock 0600; written /d lock 0600; "
                     "written /e lock 0600; ");
 }
+
+namespace {
+
+std::string BytesOf(const fs::path &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+} // namespace
+
+// Another account links a file of the user's as "Vorla.ini.lock" before the
+// lock is made, in a program folder it may write: the user's next write is
+// refused and said before the lock is changed or written through, so the
+// linked file keeps its mode (a lock's would be 0600 or 0666) and its bytes
+// (the head would become the holder record). Once the link is gone, the
+// writes go through again.
+TEST_F(ProfileFile, AFileLinkedAsTheLockIsNeverWritten)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to run as two accounts";
+    const Account &user = kMemberA;
+    const fs::path home = m_dir / "home";
+    const fs::path key = home / "key.pem";
+    const std::string lock = m_file + ".lock";
+    const std::string keyText = "-----BEGIN PRIVATE KEY-----\nthe user's own secret\n";
+    struct Row {
+        const char *name;
+        mode_t folder;   // the program folder's
+        mode_t settings; // Vorla.ini's
+        mode_t linked;   // the user's file linked as the lock
+        bool byIntruder; // linked by the other account itself; else by root for it
+    } rows[] = {
+        {"a 0400 file, in a folder open to all", 0777, 0600, 0400, false},
+        {"a 0000 file, in a sticky folder open to all", 01777, 0600, 0000, false},
+        {"a 0600 file, beside a settings file open to all", 0777, 0666, 0600, false},
+        // What the system lets it link: a file it may read and write.
+        {"a 0666 file, linked by the other account", 01777, 0600, 0666, true},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        fs::remove_all(home);
+        fs::remove(lock);
+        fs::create_directory(home);
+        ASSERT_TRUE(Give(home, user.uid, user.gid, 0755));
+        std::ofstream(key, std::ios::binary) << keyText;
+        ASSERT_TRUE(Give(key, user.uid, user.gid, row.linked));
+        put("[Path]\nRecordPath=/old\n");
+        ASSERT_TRUE(Give(m_file, user.uid, user.gid, row.settings));
+        ASSERT_TRUE(Give(m_dir, 0, 0, row.folder));
+        if (row.byIntruder) {
+            ASSERT_EQ(
+                RunAs(m_dir, kIntruder,
+                      [] { return std::string(::link("home/key.pem", "Vorla.ini.lock") == 0 ? "linked" : "no"); }),
+                "linked");
+        } else {
+            ASSERT_EQ(::link(key.c_str(), lock.c_str()), 0);
+        }
+        const std::string seen = RunAs(m_dir, user, [] {
+            suite::LogCapture warnings(suite::LogCapture::AtLevel(TRESSIC_WARN));
+            ProfileRefusal refusal;
+            const bool written = WritePrivateProfileString("Path", "RecordPath", "/new", "Vorla.ini", &refusal);
+            warnings.Stop();
+            return std::string(written ? "written" : "refused") +
+                   (refusal.kind == ProfileRefusalKind::UnsafeLink ? ", a planted lock" : ", another kind") +
+                   (warnings.Contains("Vorla.ini.lock") ? ", said" : ", silent");
+        });
+        EXPECT_EQ(seen, "refused, a planted lock, said");
+        EXPECT_EQ(ModeOf(key.string()), static_cast<int>(row.linked));
+        EXPECT_EQ(BytesOf(key), keyText);
+        EXPECT_EQ(read("Path", "RecordPath"), "/old");
+
+        fs::remove(lock);
+        EXPECT_EQ(RunAs(m_dir, user,
+                        [] {
+                            return std::string(WritePrivateProfileString("Path", "RecordPath", "/new", "Vorla.ini")
+                                                   ? "written"
+                                                   : "refused");
+                        }),
+                  "written");
+        EXPECT_EQ(read("Path", "RecordPath"), "/new");
+    }
+    ASSERT_EQ(::chmod(m_dir.c_str(), 0755), 0);
+}
