@@ -9,7 +9,6 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <climits>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -108,12 +107,12 @@ bool SettingsFileStat(int dirFd, const std::string &target, struct stat *st)
     return ::fstatat(dirFd, BaseOf(target).c_str(), st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st->st_mode);
 }
 
-// Whether what `fd` opened is a lock file, judged on the descriptor before
-// anything is changed through it: a regular file whose one link is the name
-// it was opened by. A file of the user's that another account linked there
-// (a hard link) has another name too; and a link taken away again after the
-// open, to pass this count, leaves the name it was opened by unlinked, which
-// /proc says of the descriptor ("(deleted)") from then on.
+// Whether what `fd` opened may be a lock file, judged on the descriptor
+// before anything is changed through it: a regular file whose one link is
+// its name. A file of the user's that another account linked there (a hard
+// link) has its own name too. The count alone can be passed by a link taken
+// away again right after the open: what a lock holds is judged as well,
+// once it is held (LockContentOf).
 bool IsLockFileAlone(int fd, std::string *why)
 {
     struct stat st;
@@ -125,15 +124,48 @@ bool IsLockFileAlone(int fd, std::string *why)
         *why = "has " + std::to_string(st.st_nlink) + " links: another file may have been linked in as the lock";
         return false;
     }
-    constexpr std::string_view kUnlinked = " (deleted)";
-    char name[PATH_MAX];
-    const ssize_t n = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), name, sizeof(name));
-    if (n >= static_cast<ssize_t>(kUnlinked.size()) && n < static_cast<ssize_t>(sizeof(name)) &&
-        std::string_view(name, static_cast<size_t>(n)).substr(static_cast<size_t>(n) - kUnlinked.size()) == kUnlinked) {
-        *why = "was unlinked while it was opened: another file may have been linked in as the lock";
-        return false;
-    }
     return true;
+}
+
+// One number of a holder record: right-aligned in its field.
+bool IsRecordField(std::string_view field)
+{
+    const size_t digits = field.find_first_not_of(' ');
+    if (digits == std::string_view::npos)
+        return false;
+    field.remove_prefix(digits);
+    if (field.front() == '-')
+        field.remove_prefix(1);
+    return !field.empty() && field.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+enum class LockContent {
+    Record,  // a holder record, as every writer leaves it
+    Empty,   // nothing: its maker ended before its first record
+    Foreign, // anything else: not a lock
+};
+
+// What a lock this writer did not make holds. Only those who may write a
+// file can make it hold a record, so a file of the user's linked in as the
+// lock that another account may not write is told apart however its links
+// changed; one it may write it could spoil itself anyway.
+LockContent LockContentOf(int fd)
+{
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1)
+        return LockContent::Foreign;
+    if (st.st_size == 0)
+        return LockContent::Empty;
+    char record[kHolderRecordBytes];
+    if (st.st_size != static_cast<off_t>(kHolderRecordBytes) ||
+        ::pread(fd, record, kHolderRecordBytes, 0) != static_cast<ssize_t>(kHolderRecordBytes))
+        return LockContent::Foreign;
+    // "%11ld %11ld\n"
+    const std::string_view text(record, kHolderRecordBytes);
+    return text[11] == ' ' && text[23] == '\n' && IsRecordField(text.substr(0, 11)) &&
+                   IsRecordField(text.substr(12, 11))
+               ? LockContent::Record
+               : LockContent::Foreign;
 }
 
 enum class Mend {
@@ -145,7 +177,7 @@ enum class Mend {
 // A lock of this user's that its owner may no longer open (left at mode
 // 0000 by an earlier version for a read-only settings file) gets the
 // owner's read and write back. Judged on what the name holds, never through
-// a link, and never for a file that is not a lock file alone.
+// a link, and only for what may be a lock: a file alone, of a lock's size.
 Mend MendOwnersBits(int dirFd, const std::string &name, std::string *why)
 {
     const suite::UniqueFd fd(::openat(dirFd, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
@@ -155,8 +187,24 @@ Mend MendOwnersBits(int dirFd, const std::string &name, std::string *why)
         return Mend::NotNeeded;
     if (!IsLockFileAlone(fd.Get(), why))
         return Mend::Planted;
+    if (st.st_size != 0 && st.st_size != static_cast<off_t>(kHolderRecordBytes)) {
+        *why = "is larger than a lock: another file may have been linked in as the lock";
+        return Mend::Planted;
+    }
     const std::string self = "/proc/self/fd/" + std::to_string(fd.Get());
     return ::chmod(self.c_str(), (st.st_mode & 07777) | 0600) == 0 ? Mend::Done : Mend::NotNeeded;
+}
+
+// A lock of this user's follows the settings file's mode.
+void FollowFileMode(int fd, int dirFd, const std::string &target)
+{
+    struct stat lockStat;
+    struct stat fileStat;
+    if (::fstat(fd, &lockStat) != 0 || lockStat.st_uid != ::geteuid() || !SettingsFileStat(dirFd, target, &fileStat))
+        return;
+    const mode_t wanted = LockModeFor(fileStat.st_mode);
+    if ((lockStat.st_mode & 07777) != wanted)
+        ::fchmod(fd, wanted);
 }
 
 // A lock file this writer made: nobody else may open it before it has its
@@ -188,10 +236,11 @@ ProfileRefusalKind UnopenedKind(int dirFd, const std::string &name, int error)
                                                                : ProfileRefusalKind::Failed;
 }
 
-// The lock file, made when missing; invalid with the reason in *why and its
-// kind in *kind when it cannot be opened for writing or is not a lock file
-// alone. A lock of this user follows the settings file's mode.
-suite::UniqueFd OpenLockFile(int dirFd, const std::string &target, std::string *why, ProfileRefusalKind *kind)
+// The lock file, made when missing (*made); invalid with the reason in *why
+// and its kind in *kind when it cannot be opened for writing or is not a
+// lock file alone.
+suite::UniqueFd OpenLockFile(int dirFd, const std::string &target, bool *made, std::string *why,
+                             ProfileRefusalKind *kind)
 {
     const std::string path = LockPathOf(target);
     const std::string name = BaseOf(path);
@@ -209,6 +258,7 @@ suite::UniqueFd OpenLockFile(int dirFd, const std::string &target, std::string *
                 continue;
             if (fd.IsValid()) {
                 SetUpMadeLock(fd.Get(), dirFd, target);
+                *made = true;
                 return fd;
             }
         }
@@ -230,14 +280,6 @@ suite::UniqueFd OpenLockFile(int dirFd, const std::string &target, std::string *
         std::string judged;
         if (!IsLockFileAlone(fd.Get(), &judged))
             return planted(judged);
-        struct stat lockStat;
-        struct stat fileStat;
-        if (::fstat(fd.Get(), &lockStat) == 0 && lockStat.st_uid == ::geteuid() &&
-            SettingsFileStat(dirFd, target, &fileStat)) {
-            const mode_t wanted = LockModeFor(fileStat.st_mode);
-            if ((lockStat.st_mode & 07777) != wanted)
-                ::fchmod(fd.Get(), wanted);
-        }
         return fd;
     }
     *why = LockNamed(dirFd, name, path) + " keeps being replaced";
@@ -357,7 +399,8 @@ std::string AccountName(uid_t uid)
 
 ProfileWriteLock::ProfileWriteLock(int dirFd, const std::string &target)
 {
-    suite::UniqueFd fd = OpenLockFile(dirFd, target, &m_why, &m_kind);
+    bool made = false;
+    suite::UniqueFd fd = OpenLockFile(dirFd, target, &made, &m_why, &m_kind);
     if (!fd.IsValid())
         return;
     const int error = SetWriteLock(fd.Get(), false);
@@ -371,14 +414,31 @@ ProfileWriteLock::ProfileWriteLock(int dirFd, const std::string &target)
     }
     if (m_state != Held)
         return;
-    PutHolder(m_fd.Get(), static_cast<long>(::getpid()), static_cast<long>(::syscall(SYS_gettid)));
+    // Judged before its mode is changed or a record written into it.
+    const LockContent content = made ? LockContent::Record : LockContentOf(m_fd.Get());
+    if (content == LockContent::Foreign) {
+        m_why = LockNamed(LockPathOf(target), OwnerOf(m_fd.Get())) +
+                " holds no lock's record: another file may have been linked in as the lock";
+        m_kind = ProfileRefusalKind::UnsafeLink;
+        m_state = NoLock;
+        m_fd.Reset();
+        return;
+    }
+    // An empty one is left as it is: a file of the user's linked in and out
+    // again may be empty too. Waiters then wait the short bound.
+    m_recorded = content == LockContent::Record;
+    if (m_recorded) {
+        if (!made)
+            FollowFileMode(m_fd.Get(), dirFd, target);
+        PutHolder(m_fd.Get(), static_cast<long>(::getpid()), static_cast<long>(::syscall(SYS_gettid)));
+    }
     if (g_heldHook)
         g_heldHook();
 }
 
 ProfileWriteLock::~ProfileWriteLock()
 {
-    if (m_state == Held)
+    if (m_state == Held && m_recorded)
         PutHolder(m_fd.Get(), 0, 0);
 }
 

@@ -31,8 +31,9 @@ public:
     // kProfileHungWriterMs, and up to kProfileLockWaitMs once the holder is
     // stopped, gone, unknown, another account's (which could keep the lock
     // for ever) or named in a lock file others may write. A lock that is
-    // not a regular file with the lock's name as its one link is NoLock
-    // (UnsafeLink), judged on what was opened before it is changed.
+    // not a regular file with the lock's name as its one link, or that holds
+    // anything but a holder record, is NoLock (UnsafeLink), judged on what
+    // was opened before its mode is changed or a record written into it.
     ProfileWriteLock(int dirFd, const std::string &target);
     ~ProfileWriteLock();
     ProfileWriteLock(const ProfileWriteLock &) = delete;
@@ -50,6 +51,7 @@ private:
 
     suite::UniqueFd m_fd; // closing it unlocks
     State m_state = NoLock;
+    bool m_recorded = false; // the holder record is written into it
     std::string m_why;
     ProfileRefusalKind m_kind = ProfileRefusalKind::Failed;
 };

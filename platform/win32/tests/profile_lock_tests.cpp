@@ -20,6 +20,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <new>
 #include <pwd.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -420,5 +421,108 @@ TEST_F(ProfileFile, AFileLinkedAsTheLockIsNeverWritten)
                   "written");
         EXPECT_EQ(read("Path", "RecordPath"), "/new");
     }
+    ASSERT_EQ(::chmod(m_dir.c_str(), 0755), 0);
+}
+
+namespace {
+
+// Another account that links a file of the user's in as the lock and takes
+// the link away again, as fast as it can, until stopped: a write that opens
+// the link and counts the file's links only after it was taken away sees
+// one.
+class LinkFlipper {
+public:
+    explicit LinkFlipper(const fs::path &dir)
+    {
+        void *shared = ::mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+        if (shared == MAP_FAILED)
+            return;
+        m_shared = new (shared) Shared();
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            if (!EnterAs(dir, kIntruder))
+                ::_exit(3);
+            while (!m_shared->stop.load(std::memory_order_relaxed)) {
+                ::unlink("Vorla.ini.lock");
+                if (::link("home/key.pem", "Vorla.ini.lock") == 0)
+                    ++m_shared->flips;
+            }
+            ::_exit(0);
+        }
+    }
+    ~LinkFlipper()
+    {
+        Stop();
+        if (m_shared)
+            ::munmap(m_shared, sizeof(Shared));
+    }
+    LinkFlipper(const LinkFlipper &) = delete;
+    LinkFlipper &operator=(const LinkFlipper &) = delete;
+
+    bool Flipping() const
+    {
+        return m_pid > 0 && suite::SpinUntil([&] { return m_shared->flips.load() > 0; });
+    }
+    // Stops it; the number of links it made (-1: it did not end well).
+    long Stop()
+    {
+        if (m_pid <= 0)
+            return -1;
+        m_shared->stop = true;
+        int status = 0;
+        const bool ended = suite::WaitForChild(m_pid, &status);
+        m_pid = -1;
+        return ended && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? m_shared->flips.load() : -1;
+    }
+
+private:
+    struct Shared {
+        std::atomic<bool> stop{false};
+        std::atomic<long> flips{0};
+    };
+    Shared *m_shared = nullptr;
+    pid_t m_pid = -1;
+};
+
+} // namespace
+
+// The same file linked in as the lock and taken away again, over and over,
+// while the user writes (a folder open to all): however the count of its
+// links changes between the open and the judgement, the file keeps its mode
+// and bytes. It is one the other account may read and write, as the system
+// lets it link only such a file; its bytes would be its own to spoil, its
+// mode not.
+TEST_F(ProfileFile, AFileLinkedInAndOutAsTheLockIsNeverWritten)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to run as two accounts";
+    const Account &user = kMemberA;
+    const fs::path home = m_dir / "home";
+    const fs::path key = home / "key.pem";
+    const std::string keyText = "-----BEGIN PRIVATE KEY-----\nthe user's own secret\n";
+    constexpr int kWrites = 5000;
+    fs::create_directory(home);
+    ASSERT_TRUE(Give(home, user.uid, user.gid, 0755));
+    std::ofstream(key, std::ios::binary) << keyText;
+    ASSERT_TRUE(Give(key, user.uid, user.gid, 0666));
+    put("[Path]\nRecordPath=/old\n");
+    ASSERT_TRUE(Give(m_file, user.uid, user.gid, 0600));
+    ASSERT_TRUE(Give(m_dir, 0, 0, 0777));
+    LinkFlipper flipper(m_dir);
+    ASSERT_TRUE(flipper.Flipping());
+    const std::string told = RunAs(
+        m_dir, user,
+        [] {
+            int written = 0;
+            for (int i = 0; i < kWrites; ++i)
+                written += WritePrivateProfileString("Path", "RecordPath", std::to_string(i).c_str(), "Vorla.ini");
+            return std::to_string(written) + " of " + std::to_string(kWrites) + " written";
+        },
+        120000);
+    const long flips = flipper.Stop();
+    ASSERT_GT(flips, 0);
+    SCOPED_TRACE(told + ", " + std::to_string(flips) + " links made");
+    EXPECT_EQ(BytesOf(key), keyText);
+    EXPECT_EQ(ModeOf(key.string()), 0666);
     ASSERT_EQ(::chmod(m_dir.c_str(), 0755), 0);
 }

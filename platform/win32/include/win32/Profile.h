@@ -82,8 +82,9 @@ struct ProfileRefusal {
 // mode and group; where this account cannot keep the group and the group
 // may do what others may not, the write is refused (a shared file it is not
 // this account's to write) rather than shutting the group out. A lock file
-// that is not a regular file with one link (another's file linked there) is
-// refused before it is changed or written.
+// that is not a regular file with one link, or holds anything but a lock's
+// holder record (another file linked in as the lock), is refused before it
+// is changed or written.
 bool WritePrivateProfileString(const char *app, const char *key, const char *value, const char *fileName);
 // The same; when it returns false, *refusal (when not null) says which file
 // was not written, why, and of what kind the reason is.
