@@ -195,12 +195,17 @@ Mend MendOwnersBits(int dirFd, const std::string &name, std::string *why)
     return ::chmod(self.c_str(), (st.st_mode & 07777) | 0600) == 0 ? Mend::Done : Mend::NotNeeded;
 }
 
-// A lock of this user's follows the settings file's mode.
+// A lock of this user's follows the settings file's group (where this user
+// may give it: one made before the file had it would shut the group's other
+// writers out) and mode.
 void FollowFileMode(int fd, int dirFd, const std::string &target)
 {
     struct stat lockStat;
     struct stat fileStat;
     if (::fstat(fd, &lockStat) != 0 || lockStat.st_uid != ::geteuid() || !SettingsFileStat(dirFd, target, &fileStat))
+        return;
+    if (lockStat.st_gid != fileStat.st_gid && ::fchown(fd, static_cast<uid_t>(-1), fileStat.st_gid) == 0 &&
+        ::fstat(fd, &lockStat) != 0)
         return;
     const mode_t wanted = LockModeFor(fileStat.st_mode);
     if ((lockStat.st_mode & 07777) != wanted)

@@ -79,22 +79,29 @@ TEST_F(ProfileFile, GroupMembersKeepSharingTheFile)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root to run as two members of a group";
+    const std::string lock = m_file + ".lock";
     struct Row {
         const char *name;
         mode_t mode;
         uid_t owner;
+        bool ownGroupLock = false; // a lock of A's own group left by an earlier write
     } rows[] = {
         {"an installer's file open to the group, read by all", 0664, 0},
         {"an installer's file open to the group alone", 0660, 0},
         {"a member's file open to the group alone", 0660, kMemberA.uid},
         {"the other member's file open to the group, read by all", 0664, kMemberB.uid},
+        {"a member's file beside a lock of that member's own group", 0660, kMemberA.uid, true},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
-        fs::remove(m_file + ".lock");
+        fs::remove(lock);
         put("[Shared]\nSince=install\n");
         ASSERT_TRUE(Give(m_file, row.owner, kSharedGroup, row.mode));
         ASSERT_TRUE(Give(m_dir, 0, kSharedGroup, 0775));
+        if (row.ownGroupLock) {
+            std::ofstream(lock, std::ios::binary) << "          0           0\n";
+            ASSERT_TRUE(Give(lock, kMemberA.uid, kMemberA.gid, 0660));
+        }
         const std::string turns[] = {
             Turn(m_dir, kMemberA, "A", "Since"),
             Turn(m_dir, kMemberB, "B", "A"),
