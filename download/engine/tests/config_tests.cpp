@@ -465,8 +465,10 @@ TEST_F(VorlaIniTest, LaterWritesPassAHungHolderAndAnswerTheReads)
 }
 
 // The end while a hung holder keeps the file locked: a value not yet under
-// way is given up after the quit's wait, the write under way ends within the
-// profile writer's bound for a hung holder, and the file keeps its values.
+// way (set while the write before it waits for the lock, so it waits for the
+// next round) is given up after the quit's wait, the write under way ends
+// within the profile writer's bound for a hung holder, and the file keeps
+// its values.
 TEST_F(VorlaIniTest, TheEndGivesUpWhatAHungHolderKeepsOutWithinItsBounds)
 {
     WriteIniText("[Quvex]\nOldPlatAddr=https://old.example.test\n[Record]\nstandartmp4=1\n");
@@ -475,8 +477,8 @@ TEST_F(VorlaIniTest, TheEndGivesUpWhatAHungHolderKeepsOutWithinItsBounds)
     suite::LogCapture log(suite::LogCapture::AtLevel(TRESSIC_WARN));
     auto writer = std::make_unique<CDlIniWriter>();
     const auto start = std::chrono::steady_clock::now();
-    // Written in the order of their keys: [Quvex] first.
     writer->Write("Quvex", "OldPlatAddr", "https://new.example.test");
+    ASSERT_TRUE(suite::SpinUntil([] { return LockWaitedFor(LockPath()); }));
     writer->Write("Record", "standartmp4", "0");
     writer.reset();
     EXPECT_LE(MsSince(start), win32::kProfileHungWriterMs + suite::kBusyMachineLateness.count()) << "ms the end waited";

@@ -1,5 +1,6 @@
 #include "win32/Profile.h"
 
+#include "ProfileFiles.h"
 #include "ProfileWriteLock.h"
 #include "win32/CodePage.h"
 #include "suite/UniqueFd.h"
@@ -9,18 +10,12 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <climits>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
-#include <memory>
 #include <mutex>
-#include <set>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -127,30 +122,10 @@ std::string EolOf(std::string_view content)
     return "\r\n";
 }
 
-// Whether a refusal of the file for the reason is new: each is said once,
-// since readers ask for every value and a FIFO would otherwise fill the log,
-// and a write refused for want of a lock is refused at every write.
-bool FirstRefusal(const char *kind, const std::string &path, const std::string &why)
-{
-    static std::mutex mutex;
-    static std::set<std::string> said;
-    constexpr size_t kMaxRemembered = 512;
-    std::lock_guard<std::mutex> lock(mutex);
-    if (said.size() >= kMaxRemembered)
-        said.clear();
-    return said.insert(std::string(kind) + '\n' + path + '\n' + why).second;
-}
-
 void LogRefusalOnce(const std::string &path, const std::string &why)
 {
-    if (FirstRefusal("read", path, why))
+    if (detail::FirstRefusal("read", path, why))
         TRESSIC_LOGF(TRESSIC_WARN, "CVorla", "settings file %s %s: read as absent", path.c_str(), why.c_str());
-}
-
-void LogWriteRefusalOnce(const std::string &path, const std::string &why)
-{
-    if (FirstRefusal("write", path, why))
-        TRESSIC_LOGF(TRESSIC_WARN, "CVorla", "settings file %s: %s; not written", path.c_str(), why.c_str());
 }
 
 // A profile file as the readers take it: only Whole counts, anything else
@@ -169,151 +144,134 @@ bool ReadFile(const std::string &path, std::string *content)
     return ReadProfileFile(path, content) == SettingsFileRead::Whole;
 }
 
-std::string DirOf(const std::string &path)
-{
-    size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string BaseOf(const std::string &path)
-{
-    size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// Temporary files ("<file>.tmp<pid>_<n>") of writers that ended before
-// their rename. One whose writer still runs stays: that writer may be about
-// to rename it (an older build that takes no lock, or one of another pid
-// namespace's processes that looks alive here).
-void RemoveStaleTemporaries(const std::string &path)
-{
-    const std::string dir = DirOf(path);
-    const std::string prefix = BaseOf(path) + ".tmp";
-    DIR *d = ::opendir(dir.c_str());
-    if (!d)
-        return;
-    while (dirent *e = ::readdir(d)) {
-        const std::string name = e->d_name;
-        if (name.compare(0, prefix.size(), prefix) != 0)
-            continue;
-        const std::string rest = name.substr(prefix.size());
-        const size_t under = rest.find('_');
-        if (under == std::string::npos || under == 0 || under + 1 >= rest.size() ||
-            rest.find_first_not_of("0123456789_") != std::string::npos)
-            continue;
-        const long pid = std::strtol(rest.substr(0, under).c_str(), nullptr, 10);
-        if (pid <= 0 || pid == static_cast<long>(::getpid()) || ::kill(static_cast<pid_t>(pid), 0) == 0 ||
-            errno != ESRCH)
-            continue;
-        struct stat st;
-        const std::string full = dir + "/" + name;
-        if (::lstat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-            ::unlink(full.c_str());
-    }
-    ::closedir(d);
-}
-
-// Whether a write may follow the link at `path`: as the system follows
-// links in a sticky folder open to all (fs.protected_symlinks, whether it is
-// on or not), and beyond that another account's link (root's aside) only in
-// its own folder that nobody else may write. Any other could have been
-// planted, and the write would add this user's lines to (or create) a file
-// of its choosing.
-bool MayFollowLink(const std::string &path, const struct stat &link, std::string *why)
-{
-    if (link.st_uid == ::geteuid())
-        return true;
-    struct stat folder;
-    if (::stat(DirOf(path).c_str(), &folder) != 0) {
-        *why = path + " is a link in a folder that cannot be examined";
-        return false;
-    }
-    const bool stickyOpenToAll = (folder.st_mode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH);
-    const bool systemFollows = !stickyOpenToAll || folder.st_uid == link.st_uid;
-    const bool onlyItsOwnerCouldPutIt =
-        link.st_uid == 0 || (folder.st_uid == link.st_uid && (folder.st_mode & (S_IWGRP | S_IWOTH)) == 0);
-    if (systemFollows && onlyItsOwnerCouldPutIt)
-        return true;
-    *why = path + " is a link of " + detail::AccountName(link.st_uid) +
-           " in a folder other accounts may write: not followed";
-    return false;
-}
-
-// The file a settings file's name leads to: links are followed (a relative
-// target from the link's folder), so that a write replaces the file the link
-// names and the link stays. False with the reason for a loop, an endless
-// chain or a link that may not be followed.
-bool ResolveLinks(const std::string &fileName, std::string *target, std::string *why)
-{
-    constexpr int kMaxLinks = 40; // as the kernel follows
-    std::string path = fileName;
-    for (int i = 0; i <= kMaxLinks; ++i) {
-        struct stat st;
-        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
-            *target = path;
-            return true;
-        }
-        if (!MayFollowLink(path, st, why))
-            return false;
-        char buf[PATH_MAX];
-        const ssize_t n = ::readlink(path.c_str(), buf, sizeof(buf));
-        if (n <= 0 || static_cast<size_t>(n) >= sizeof(buf))
-            break;
-        std::string next(buf, static_cast<size_t>(n));
-        path = next.front() == '/' ? next : DirOf(path) + "/" + next;
-    }
-    *why = "is a loop or an endless chain of links";
-    return false;
-}
-
-bool WriteFileAtomically(const std::string &path, const std::string &content, int dirFd)
-{
-    std::string tmp = path + ".tmp" + std::to_string(::getpid()) + "_" +
-                      std::to_string(std::hash<std::thread::id>()(std::this_thread::get_id()) % 1000000);
-    struct stat st;
-    const bool existed = ::stat(path.c_str(), &st) == 0;
-    // In place of a file, made for its owner alone and widened to that
-    // file's mode: nobody the file is closed to may open its next content.
-    suite::UniqueFd fd(
-        ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, existed ? 0600 : 0666));
-    if (!fd.IsValid())
-        return false;
-    if (existed)
-        ::fchmod(fd.Get(), st.st_mode & 07777);
-    size_t done = 0;
-    bool ok = true;
-    while (done < content.size()) {
-        ssize_t n = ::write(fd.Get(), content.data() + done, content.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            ok = false;
-            break;
-        }
-        done += static_cast<size_t>(n);
-    }
-    // On disk before it takes the old file's name, so a power loss leaves
-    // the old or the new settings, never an empty file.
-    if (ok && ::fsync(fd.Get()) != 0)
-        ok = false;
-    if (!fd.Close())
-        ok = false;
-    if (ok && ::rename(tmp.c_str(), path.c_str()) != 0)
-        ok = false;
-    if (!ok) {
-        const int err = errno; // the caller says why
-        ::unlink(tmp.c_str());
-        errno = err;
-    } else
-        ::fsync(dirFd);
-    return ok;
-}
-
 bool HasLineBreak(std::string_view s)
 {
     return s.find_first_of("\r\n") != std::string_view::npos || s.find('\0') != std::string_view::npos;
+}
+
+// Whether a write of [app] key=value keeps the file's lines (a null key or
+// value: a removal).
+bool KeepsLines(std::string_view appIn, const char *keyIn, const char *valueIn)
+{
+    const std::string_view app = Trim(appIn);
+    if (app.empty() || HasLineBreak(app) || app.find(']') != std::string_view::npos)
+        return false;
+    const std::string_view key = keyIn ? Trim(keyIn) : std::string_view();
+    if (keyIn && (key.empty() || HasLineBreak(key) || key.find('=') != std::string_view::npos || key.front() == ';' ||
+                  key.front() == '['))
+        return false;
+    return !valueIn || !HasLineBreak(valueIn);
+}
+
+constexpr const char *kBreaksLines = "a name or value would break its lines";
+
+// One change of a rewrite, judged to keep the file's lines.
+struct Edit {
+    const char *app;
+    const char *key;
+    const char *value;
+};
+
+// "[A], [B]": the groups of the edits, for the log.
+std::string GroupsOf(const std::vector<Edit> &edits)
+{
+    std::vector<std::string> groups;
+    for (const Edit &edit : edits)
+        if (std::find(groups.begin(), groups.end(), edit.app) == groups.end())
+            groups.emplace_back(edit.app);
+    std::string text;
+    for (const std::string &group : groups)
+        text += (text.empty() ? "[" : ", [") + group + "]";
+    return text;
+}
+
+// The file read and rewritten once with all edits, under its lock: false
+// with *refusal when the file refuses them.
+bool RewriteSettings(const char *fileName, const std::vector<Edit> &edits, ProfileRefusal *refusal)
+{
+    using Kind = ProfileRefusalKind;
+    const auto refuse = [refusal](Kind kind, const std::string &file, const std::string &why) {
+        *refusal = {kind, file, why};
+        return false;
+    };
+    // Refusals the user must mend (a link, a mode, a lock) are logged once per file and reason.
+    const auto refuseSaid = [&refuse](Kind kind, const std::string &file, const std::string &why) {
+        detail::LogWriteRefusalOnce(file, why);
+        return refuse(kind, file, why);
+    };
+    std::unique_lock<std::timed_mutex> guard(g_writeMutex, std::chrono::milliseconds(kProfileBusyWaitMs));
+    if (!guard.owns_lock()) {
+        TRESSIC_LOGF(TRESSIC_WARN, "CVorla", "settings file %s is busy in this program: %s not written", fileName,
+                     GroupsOf(edits).c_str());
+        return refuse(Kind::HeldByOwnProgram, fileName, "stayed busy in this program");
+    }
+    // A link stays a link: the file it names is locked and replaced.
+    std::string target;
+    std::string why;
+    if (!detail::ResolveLinks(fileName, &target, &why))
+        return refuseSaid(Kind::UnsafeLink, fileName, why);
+    // Judged before the lock is touched: a read-only spell must leave the
+    // lock as its writers need it. Judged again on the file opened.
+    if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT)
+        return refuseSaid(Kind::ReadOnly, target,
+                          std::string("may not be written by this account: ") + std::strerror(errno));
+    struct stat judged;
+    if (::stat(target.c_str(), &judged) == 0 && !detail::MayKeepGroup(judged, &why))
+        return refuseSaid(Kind::ReadOnly, target, why);
+    const suite::UniqueFd dirFd(::open(detail::DirOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dirFd.IsValid())
+        return refuse(Kind::Failed, target, std::string("its folder cannot be opened: ") + std::strerror(errno));
+    // Every writer of the file (the download program, another account
+    // sharing it) takes the lock beside it; without one the write is
+    // refused, as two unlocked writers lose each other's changes.
+    const detail::ProfileWriteLock lock(dirFd.Get(), target);
+    if (lock.GetState() == detail::ProfileWriteLock::Busy) {
+        TRESSIC_LOGF(TRESSIC_WARN, "CVorla", "settings file %s stayed locked: %s; %s not written", target.c_str(),
+                     lock.Why().c_str(), GroupsOf(edits).c_str());
+        return refuse(lock.Kind(), target, "stayed locked: " + lock.Why());
+    }
+    if (lock.GetState() == detail::ProfileWriteLock::NoLock)
+        return refuseSaid(lock.Kind(), target, lock.Why());
+    detail::RemoveStaleTemporaries(dirFd.Get(), target);
+    // The file judged is the file read and replaced: opened once, never
+    // through a link, and its mode and group taken from what was opened.
+    // Writing back what could be read would lose the rest of the file, and
+    // a file that is no plain file is the user's to mend.
+    const auto unread = [&](const std::string &because, int err) {
+        static std::atomic<bool> logged{false};
+        if (!logged.exchange(true))
+            TRESSIC_LOGF(TRESSIC_ERROR, "CVorla", "settings file %s %s (errno %d); not written", target.c_str(),
+                         because.c_str(), err);
+        return false;
+    };
+    detail::OpenedSettings opened;
+    if (!detail::OpenSettingsToRewrite(dirFd.Get(), target, &opened, refusal)) {
+        if (refusal->kind == Kind::Failed)
+            return unread(refusal->why, errno);
+        detail::LogWriteRefusalOnce(refusal->file, refusal->why);
+        return false;
+    }
+    std::string content;
+    if (opened.fd.IsValid()) {
+        const SettingsFileRead read = detail::ReadOpenedSettings(opened.fd.Get(), kMaxProfileFileBytes, &content, &why);
+        if (read != SettingsFileRead::Whole) {
+            const int err = errno;
+            refuse(Kind::Failed, target,
+                   "cannot be read whole (" + (why.empty() ? std::string(std::strerror(err)) : why) + ")");
+            return unread(refusal->why, err);
+        }
+    }
+    const std::string before = content;
+    for (const Edit &edit : edits)
+        SetProfileValue(content, edit.app, edit.key, edit.value);
+    if (content == before)
+        return true;
+    if (!detail::ReplaceSettings(dirFd.Get(), target, content, opened.fd.IsValid() ? &opened.st : nullptr, refusal)) {
+        if (refusal->kind == Kind::ReadOnly)
+            detail::LogWriteRefusalOnce(refusal->file, refusal->why);
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -340,16 +298,11 @@ bool FindProfileValue(std::string_view content, std::string_view app, std::strin
 
 bool SetProfileValue(std::string &content, std::string_view appIn, const char *keyIn, const char *valueIn)
 {
-    std::string_view app = Trim(appIn);
-    if (app.empty() || HasLineBreak(app) || app.find(']') != std::string_view::npos)
+    if (!KeepsLines(appIn, keyIn, valueIn))
         return false;
-    std::string_view key = keyIn ? Trim(keyIn) : std::string_view();
-    if (keyIn && (key.empty() || HasLineBreak(key) || key.find('=') != std::string_view::npos || key.front() == ';' ||
-                  key.front() == '['))
-        return false;
-    std::string_view value = valueIn ? std::string_view(valueIn) : std::string_view();
-    if (valueIn && HasLineBreak(value))
-        return false;
+    const std::string_view app = Trim(appIn);
+    const std::string_view key = keyIn ? Trim(keyIn) : std::string_view();
+    const std::string_view value = valueIn ? std::string_view(valueIn) : std::string_view();
 
     const std::string eol = EolOf(content);
     std::vector<Line> lines = SplitLines(content);
@@ -504,123 +457,77 @@ bool WritePrivateProfileString(const char *app, const char *key, const char *val
 bool WritePrivateProfileString(const char *app, const char *key, const char *value, const char *fileName,
                                ProfileRefusal *refusal)
 {
-    using Kind = ProfileRefusalKind;
-    const auto refuse = [refusal](Kind kind, const std::string &file, const std::string &why) {
-        if (refusal)
-            *refusal = {kind, file, why};
+    ProfileRefusal local;
+    ProfileRefusal *said = refusal ? refusal : &local;
+    if (!app || !fileName || !*fileName) {
+        *said = {ProfileRefusalKind::Failed, fileName ? fileName : "", "no group or no file named"};
         return false;
-    };
-    // Refusals the user must mend (a link, a mode, a lock) are logged once per file and reason.
-    const auto refuseSaid = [&refuse](Kind kind, const std::string &file, const std::string &why) {
-        LogWriteRefusalOnce(file, why);
-        return refuse(kind, file, why);
-    };
-    if (!app || !fileName || !*fileName)
-        return refuse(Kind::Failed, fileName ? fileName : "", "no group or no file named");
-    std::unique_lock<std::timed_mutex> guard(g_writeMutex, std::chrono::milliseconds(kProfileBusyWaitMs));
-    if (!guard.owns_lock()) {
-        TRESSIC_LOGF(TRESSIC_WARN, "CVorla", "settings file %s is busy in this program: [%s] not written", fileName,
-                     app);
-        return refuse(Kind::HeldByOwnProgram, fileName, "stayed busy in this program");
     }
-    // A link stays a link: the file it names is locked and replaced.
-    std::string target;
-    std::string why;
-    if (!ResolveLinks(fileName, &target, &why))
-        return refuseSaid(Kind::UnsafeLink, fileName, why);
-    // Judged before the lock is touched: a read-only spell must leave the
-    // lock as its writers need it.
-    if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT)
-        return refuseSaid(Kind::ReadOnly, target,
-                          std::string("may not be written by this account: ") + std::strerror(errno));
-    const suite::UniqueFd dirFd(::open(DirOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!dirFd.IsValid())
-        return refuse(Kind::Failed, target, std::string("its folder cannot be opened: ") + std::strerror(errno));
-    // Every writer of the file (the download program, another account
-    // sharing it) takes the lock beside it; without one the write is
-    // refused, as two unlocked writers lose each other's changes.
-    const detail::ProfileWriteLock lock(target);
-    if (lock.GetState() == detail::ProfileWriteLock::Busy) {
-        TRESSIC_LOGF(TRESSIC_WARN, "CVorla", "settings file %s stayed locked: %s; [%s] not written", target.c_str(),
-                     lock.Why().c_str(), app);
-        return refuse(lock.Kind(), target, "stayed locked: " + lock.Why());
+    if (!KeepsLines(app, key, value)) {
+        *said = {ProfileRefusalKind::Failed, fileName, kBreaksLines};
+        return false;
     }
-    if (lock.GetState() == detail::ProfileWriteLock::NoLock)
-        return refuseSaid(lock.Kind(), target, lock.Why());
-    RemoveStaleTemporaries(target);
-    std::string content;
-    const SettingsFileRead read = ReadSettingsFile(target, kMaxProfileFileBytes, &content, &why);
-    if (read == SettingsFileRead::Failed || read == SettingsFileRead::Refused) {
-        // Writing back what could be read would lose the rest of the file,
-        // and a file that is no plain file is the user's to mend.
-        const int err = errno;
-        static std::atomic<bool> logged{false};
-        if (!logged.exchange(true))
-            TRESSIC_LOGF(TRESSIC_ERROR, "CVorla", "settings file %s cannot be read whole (%s, errno %d); not written",
-                         target.c_str(), why.c_str(), err);
-        return refuse(Kind::Failed, target,
-                      "cannot be read whole (" + (why.empty() ? std::string(std::strerror(err)) : why) + ")");
+    return RewriteSettings(fileName, {{app, key, value}}, said);
+}
+
+bool WritePrivateProfileStrings(const std::string &fileName, std::vector<ProfileEdit> &edits)
+{
+    std::vector<Edit> kept;
+    std::vector<ProfileEdit *> keptEdits;
+    for (ProfileEdit &edit : edits) {
+        edit.written = false;
+        // A zero byte would cut the name or value short: it breaks the line too.
+        const bool whole = edit.key.find('\0') == std::string::npos && edit.value.find('\0') == std::string::npos;
+        if (!whole || !KeepsLines(edit.app, edit.key.c_str(), edit.value.c_str())) {
+            edit.refusal = {ProfileRefusalKind::Failed, fileName, kBreaksLines};
+            continue;
+        }
+        kept.push_back({edit.app.c_str(), edit.key.c_str(), edit.value.c_str()});
+        keptEdits.push_back(&edit);
     }
-    const std::string before = content;
-    if (!SetProfileValue(content, app, key, value))
-        return refuse(Kind::Failed, target, "a name or value would break its lines");
-    if (content != before && !WriteFileAtomically(target, content, dirFd.Get())) {
-        const int err = errno;
-        return refuse(err == EACCES || err == EPERM || err == EROFS ? Kind::ReadOnly : Kind::Failed, target,
-                      std::string("cannot be written: ") + std::strerror(err));
+    if (kept.empty())
+        return edits.empty();
+    if (fileName.empty()) {
+        for (ProfileEdit *edit : keptEdits)
+            edit->refusal = {ProfileRefusalKind::Failed, fileName, "no file named"};
+        return false;
     }
-    return true;
+    ProfileRefusal refusal;
+    const bool written = RewriteSettings(fileName.c_str(), kept, &refusal);
+    for (ProfileEdit *edit : keptEdits) {
+        edit->written = written;
+        if (!written)
+            edit->refusal = refusal;
+    }
+    return written && kept.size() == edits.size();
 }
 
 std::string ProfileWriteLockPath(const std::string &fileName)
 {
     std::string target;
     std::string why;
-    return ResolveLinks(fileName, &target, &why) ? detail::LockPathOf(target) : std::string();
+    return detail::ResolveLinks(fileName, &target, &why) ? detail::LockPathOf(target) : std::string();
 }
 
 SettingsFileRead ReadSettingsFile(const std::string &path, size_t maxBytes, std::string *content, std::string *why)
 {
     content->clear();
-    const auto refuse = [why](const char *text) {
-        if (why)
-            *why = text;
-        return SettingsFileRead::Refused;
-    };
     // Judged before it is opened: opening a FIFO waits for a writer, and
     // opening a device can do anything.
     struct stat st;
     if (::stat(path.c_str(), &st) != 0)
         return errno == ENOENT || errno == ENOTDIR ? SettingsFileRead::Missing : SettingsFileRead::Failed;
-    if (!S_ISREG(st.st_mode))
-        return refuse(S_ISDIR(st.st_mode) ? "is a folder" : "is not a regular file");
+    if (!S_ISREG(st.st_mode)) {
+        if (why)
+            *why = S_ISDIR(st.st_mode) ? "is a folder" : "is not a regular file";
+        return SettingsFileRead::Refused;
+    }
     // Without blocking, and judged again on what was opened: it may have
     // been swapped since.
     const suite::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!fd.IsValid())
         return errno == ENOENT ? SettingsFileRead::Missing : SettingsFileRead::Failed;
-    if (::fstat(fd.Get(), &st) != 0)
-        return SettingsFileRead::Failed;
-    if (!S_ISREG(st.st_mode))
-        return refuse("is not a regular file");
-    if (static_cast<uint64_t>(st.st_size) > maxBytes)
-        return refuse("is larger than settings ever are");
-    char buf[16384];
-    for (;;) {
-        const size_t want = std::min(sizeof(buf), maxBytes + 1 - content->size());
-        const ssize_t n = ::read(fd.Get(), buf, want);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return SettingsFileRead::Failed;
-        if (n == 0)
-            return SettingsFileRead::Whole;
-        content->append(buf, static_cast<size_t>(n));
-        if (content->size() > maxBytes) {
-            content->clear();
-            return refuse("is larger than settings ever are");
-        }
-    }
+    return detail::ReadOpenedSettings(fd.Get(), maxBytes, content, why);
 }
 
 bool ReadProfileValue(const std::string &fileName, const std::string &app, const std::string &key, std::string *value)

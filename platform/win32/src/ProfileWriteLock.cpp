@@ -1,6 +1,7 @@
 #include "ProfileWriteLock.h"
 
 #include "ProcFile.h"
+#include "ProfileFiles.h"
 
 #include "win32/Profile.h"
 
@@ -17,6 +18,7 @@
 #include <mutex>
 #include <optional>
 #include <pwd.h>
+#include <string_view>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <system_error>
@@ -85,34 +87,138 @@ std::string LockNamed(const std::string &path, uid_t owner)
     return named;
 }
 
-std::string LockNamed(const std::string &path)
+uid_t OwnerOf(int fd)
 {
     struct stat st;
-    return LockNamed(path, ::lstat(path.c_str(), &st) == 0 ? st.st_uid : ::geteuid());
+    return ::fstat(fd, &st) == 0 ? st.st_uid : ::geteuid();
 }
+
+// The same for the lock `name` in the folder dirFd, by what the name holds.
+std::string LockNamed(int dirFd, const std::string &name, const std::string &path)
+{
+    struct stat st;
+    return LockNamed(path, ::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 ? st.st_uid : ::geteuid());
+}
+
+// The settings file's own status when its name holds a regular file (never
+// through a link).
+bool SettingsFileStat(int dirFd, const std::string &target, struct stat *st)
+{
+    return ::fstatat(dirFd, BaseOf(target).c_str(), st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st->st_mode);
+}
+
+// Whether what `fd` opened may be a lock file, judged on the descriptor
+// before anything is changed through it: a regular file whose one link is
+// its name. A file of the user's that another account linked there (a hard
+// link) has its own name too. The count alone can be passed by a link taken
+// away again right after the open: what a lock holds is judged as well,
+// once it is held (LockContentOf).
+bool IsLockFileAlone(int fd, std::string *why)
+{
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        *why = "is not a regular file";
+        return false;
+    }
+    if (st.st_nlink != 1) {
+        *why = "has " + std::to_string(st.st_nlink) + " links: another file may have been linked in as the lock";
+        return false;
+    }
+    return true;
+}
+
+// One number of a holder record: right-aligned in its field.
+bool IsRecordField(std::string_view field)
+{
+    const size_t digits = field.find_first_not_of(' ');
+    if (digits == std::string_view::npos)
+        return false;
+    field.remove_prefix(digits);
+    if (field.front() == '-')
+        field.remove_prefix(1);
+    return !field.empty() && field.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+enum class LockContent {
+    Record,  // a holder record, as every writer leaves it
+    Empty,   // nothing: its maker ended before its first record
+    Foreign, // anything else: not a lock
+};
+
+// What a lock this writer did not make holds. Only those who may write a
+// file can make it hold a record, so a file of the user's linked in as the
+// lock that another account may not write is told apart however its links
+// changed; one it may write it could spoil itself anyway.
+LockContent LockContentOf(int fd)
+{
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1)
+        return LockContent::Foreign;
+    if (st.st_size == 0)
+        return LockContent::Empty;
+    char record[kHolderRecordBytes];
+    if (st.st_size != static_cast<off_t>(kHolderRecordBytes) ||
+        ::pread(fd, record, kHolderRecordBytes, 0) != static_cast<ssize_t>(kHolderRecordBytes))
+        return LockContent::Foreign;
+    // "%11ld %11ld\n"
+    const std::string_view text(record, kHolderRecordBytes);
+    return text[11] == ' ' && text[23] == '\n' && IsRecordField(text.substr(0, 11)) &&
+                   IsRecordField(text.substr(12, 11))
+               ? LockContent::Record
+               : LockContent::Foreign;
+}
+
+enum class Mend {
+    Done,
+    NotNeeded, // not this user's, or its owner may open it
+    Planted,   // not a lock file alone (see IsLockFileAlone)
+};
 
 // A lock of this user's that its owner may no longer open (left at mode
 // 0000 by an earlier version for a read-only settings file) gets the
-// owner's read and write back; true when it did. Judged on what the name
-// holds, never through a link.
-bool MendOwnersBits(const std::string &path)
+// owner's read and write back. Judged on what the name holds, never through
+// a link, and only for what may be a lock: a file alone, of a lock's size.
+Mend MendOwnersBits(int dirFd, const std::string &name, std::string *why)
 {
-    const suite::UniqueFd fd(::open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    const suite::UniqueFd fd(::openat(dirFd, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
     struct stat st;
     if (!fd.IsValid() || ::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
         (st.st_mode & 0600) == 0600)
-        return false;
+        return Mend::NotNeeded;
+    if (!IsLockFileAlone(fd.Get(), why))
+        return Mend::Planted;
+    if (st.st_size != 0 && st.st_size != static_cast<off_t>(kHolderRecordBytes)) {
+        *why = "is larger than a lock: another file may have been linked in as the lock";
+        return Mend::Planted;
+    }
     const std::string self = "/proc/self/fd/" + std::to_string(fd.Get());
-    return ::chmod(self.c_str(), (st.st_mode & 07777) | 0600) == 0;
+    return ::chmod(self.c_str(), (st.st_mode & 07777) | 0600) == 0 ? Mend::Done : Mend::NotNeeded;
+}
+
+// A lock of this user's follows the settings file's group (where this user
+// may give it: one made before the file had it would shut the group's other
+// writers out) and mode.
+void FollowFileMode(int fd, int dirFd, const std::string &target)
+{
+    struct stat lockStat;
+    struct stat fileStat;
+    if (::fstat(fd, &lockStat) != 0 || lockStat.st_uid != ::geteuid() || !SettingsFileStat(dirFd, target, &fileStat))
+        return;
+    if (lockStat.st_gid != fileStat.st_gid && ::fchown(fd, static_cast<uid_t>(-1), fileStat.st_gid) == 0 &&
+        ::fstat(fd, &lockStat) != 0)
+        return;
+    const mode_t wanted = LockModeFor(fileStat.st_mode);
+    if ((lockStat.st_mode & 07777) != wanted)
+        ::fchmod(fd, wanted);
 }
 
 // A lock file this writer made: nobody else may open it before it has its
 // final mode, so it is made for its owner alone, given the settings file's
 // group, and only then widened to the mode that file's writers need.
-void SetUpMadeLock(int fd, const std::string &target)
+void SetUpMadeLock(int fd, int dirFd, const std::string &target)
 {
     struct stat fileStat;
-    const bool hasFile = ::stat(target.c_str(), &fileStat) == 0;
+    const bool hasFile = SettingsFileStat(dirFd, target, &fileStat);
     struct stat lockStat;
     if (hasFile && ::fstat(fd, &lockStat) == 0 && fileStat.st_gid != lockStat.st_gid &&
         ::fchown(fd, static_cast<uid_t>(-1), fileStat.st_gid) != 0) {
@@ -123,58 +229,65 @@ void SetUpMadeLock(int fd, const std::string &target)
 }
 
 // What keeps a lock file from being opened for writing, for the user.
-ProfileRefusalKind UnopenedKind(const std::string &path, int error)
+ProfileRefusalKind UnopenedKind(int dirFd, const std::string &name, int error)
 {
     struct stat st;
     // A link, a folder: nothing the user's writers made.
     if (error == ELOOP || error == EISDIR)
         return ProfileRefusalKind::UnsafeLink;
-    if (::lstat(path.c_str(), &st) == 0 && st.st_uid != ::geteuid())
+    if (::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_uid != ::geteuid())
         return ProfileRefusalKind::HeldByOtherAccount;
     return error == EACCES || error == EPERM || error == EROFS ? ProfileRefusalKind::ReadOnly
                                                                : ProfileRefusalKind::Failed;
 }
 
-// The lock file, made when missing; invalid with the reason in *why and its
-// kind in *kind when it cannot be opened for writing or is no regular file.
-// A lock of this user follows the settings file's mode.
-suite::UniqueFd OpenLockFile(const std::string &target, std::string *why, ProfileRefusalKind *kind)
+// The lock file, made when missing (*made); invalid with the reason in *why
+// and its kind in *kind when it cannot be opened for writing or is not a
+// lock file alone.
+suite::UniqueFd OpenLockFile(int dirFd, const std::string &target, bool *made, std::string *why,
+                             ProfileRefusalKind *kind)
 {
     const std::string path = LockPathOf(target);
+    const std::string name = BaseOf(path);
+    const auto planted = [&](const std::string &judged) {
+        *why = LockNamed(dirFd, name, path) + " " + judged;
+        *kind = ProfileRefusalKind::UnsafeLink;
+        return suite::UniqueFd();
+    };
     for (int attempt = 0; attempt < 3; ++attempt) {
-        suite::UniqueFd fd(::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        suite::UniqueFd fd(::openat(dirFd, name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
         if (!fd.IsValid() && errno == ENOENT) {
-            fd.Reset(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600));
+            fd.Reset(
+                ::openat(dirFd, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600));
             if (!fd.IsValid() && errno == EEXIST)
                 continue;
             if (fd.IsValid()) {
-                SetUpMadeLock(fd.Get(), target);
+                SetUpMadeLock(fd.Get(), dirFd, target);
+                *made = true;
                 return fd;
             }
         }
-        if (!fd.IsValid() && errno == EACCES && MendOwnersBits(path))
-            continue;
+        if (!fd.IsValid() && errno == EACCES) {
+            std::string judged;
+            const Mend mend = MendOwnersBits(dirFd, name, &judged);
+            if (mend == Mend::Done)
+                continue;
+            if (mend == Mend::Planted)
+                return planted(judged);
+            errno = EACCES;
+        }
         if (!fd.IsValid()) {
             const int error = errno;
-            *why = LockNamed(path) + " cannot be opened for writing: " + std::strerror(error);
-            *kind = UnopenedKind(path, error);
+            *why = LockNamed(dirFd, name, path) + " cannot be opened for writing: " + std::strerror(error);
+            *kind = UnopenedKind(dirFd, name, error);
             return suite::UniqueFd();
         }
-        struct stat lockStat;
-        if (::fstat(fd.Get(), &lockStat) != 0 || !S_ISREG(lockStat.st_mode)) {
-            *why = LockNamed(path) + " is not a regular file";
-            *kind = ProfileRefusalKind::UnsafeLink;
-            return suite::UniqueFd();
-        }
-        struct stat fileStat;
-        if (lockStat.st_uid == ::geteuid() && ::stat(target.c_str(), &fileStat) == 0) {
-            const mode_t wanted = LockModeFor(fileStat.st_mode);
-            if ((lockStat.st_mode & 07777) != wanted)
-                ::fchmod(fd.Get(), wanted);
-        }
+        std::string judged;
+        if (!IsLockFileAlone(fd.Get(), &judged))
+            return planted(judged);
         return fd;
     }
-    *why = LockNamed(path) + " keeps being replaced";
+    *why = LockNamed(dirFd, name, path) + " keeps being replaced";
     *kind = ProfileRefusalKind::UnsafeLink;
     return suite::UniqueFd();
 }
@@ -289,9 +402,10 @@ std::string AccountName(uid_t uid)
     return "uid " + std::to_string(uid);
 }
 
-ProfileWriteLock::ProfileWriteLock(const std::string &target)
+ProfileWriteLock::ProfileWriteLock(int dirFd, const std::string &target)
 {
-    suite::UniqueFd fd = OpenLockFile(target, &m_why, &m_kind);
+    bool made = false;
+    suite::UniqueFd fd = OpenLockFile(dirFd, target, &made, &m_why, &m_kind);
     if (!fd.IsValid())
         return;
     const int error = SetWriteLock(fd.Get(), false);
@@ -301,18 +415,35 @@ ProfileWriteLock::ProfileWriteLock(const std::string &target)
     } else if (error == EAGAIN || error == EACCES) {
         Wait(std::move(fd), LockPathOf(target));
     } else {
-        m_why = LockNamed(LockPathOf(target)) + " cannot be locked: " + std::strerror(error);
+        m_why = LockNamed(LockPathOf(target), OwnerOf(fd.Get())) + " cannot be locked: " + std::strerror(error);
     }
     if (m_state != Held)
         return;
-    PutHolder(m_fd.Get(), static_cast<long>(::getpid()), static_cast<long>(::syscall(SYS_gettid)));
+    // Judged before its mode is changed or a record written into it.
+    const LockContent content = made ? LockContent::Record : LockContentOf(m_fd.Get());
+    if (content == LockContent::Foreign) {
+        m_why = LockNamed(LockPathOf(target), OwnerOf(m_fd.Get())) +
+                " holds no lock's record: another file may have been linked in as the lock";
+        m_kind = ProfileRefusalKind::UnsafeLink;
+        m_state = NoLock;
+        m_fd.Reset();
+        return;
+    }
+    // An empty one is left as it is: a file of the user's linked in and out
+    // again may be empty too. Waiters then wait the short bound.
+    m_recorded = content == LockContent::Record;
+    if (m_recorded) {
+        if (!made)
+            FollowFileMode(m_fd.Get(), dirFd, target);
+        PutHolder(m_fd.Get(), static_cast<long>(::getpid()), static_cast<long>(::syscall(SYS_gettid)));
+    }
     if (g_heldHook)
         g_heldHook();
 }
 
 ProfileWriteLock::~ProfileWriteLock()
 {
-    if (m_state == Held)
+    if (m_state == Held && m_recorded)
         PutHolder(m_fd.Get(), 0, 0);
 }
 
@@ -320,12 +451,11 @@ void ProfileWriteLock::Wait(suite::UniqueFd fd, const std::string &path)
 {
     m_state = Busy;
     m_kind = ProfileRefusalKind::HeldByOwnProgram;
+    const uid_t owner = OwnerOf(fd.Get());
     if (g_abandonedWaits.load() >= kMaxAbandonedWaits) {
-        m_why = "its other waits still hang on a stopped or hung writer of " + LockNamed(path);
+        m_why = "its other waits still hang on a stopped or hung writer of " + LockNamed(path, owner);
         return;
     }
-    struct stat lockStat;
-    const uid_t owner = ::fstat(fd.Get(), &lockStat) == 0 ? lockStat.st_uid : ::geteuid();
     if (owner != ::geteuid())
         m_kind = ProfileRefusalKind::HeldByOtherAccount;
     const int raw = fd.Get();

@@ -25,12 +25,16 @@ public:
         NoLock, // no lock can be had here: the write must not go on
     };
 
-    // Waits for other writers up to kProfileBusyWaitMs while each is a
-    // process of this user that runs, each for at most kProfileHungWriterMs,
-    // and up to kProfileLockWaitMs once the holder is stopped, gone, unknown,
-    // another account's (which could keep the lock for ever) or named in a
-    // lock file others may write.
-    explicit ProfileWriteLock(const std::string &target);
+    // The lock of `target`, a name in the folder dirFd (its links already
+    // followed). Waits for other writers up to kProfileBusyWaitMs while each
+    // is a process of this user that runs, each for at most
+    // kProfileHungWriterMs, and up to kProfileLockWaitMs once the holder is
+    // stopped, gone, unknown, another account's (which could keep the lock
+    // for ever) or named in a lock file others may write. A lock that is
+    // not a regular file with the lock's name as its one link, or that holds
+    // anything but a holder record, is NoLock (UnsafeLink), judged on what
+    // was opened before its mode is changed or a record written into it.
+    ProfileWriteLock(int dirFd, const std::string &target);
     ~ProfileWriteLock();
     ProfileWriteLock(const ProfileWriteLock &) = delete;
     ProfileWriteLock &operator=(const ProfileWriteLock &) = delete;
@@ -47,6 +51,7 @@ private:
 
     suite::UniqueFd m_fd; // closing it unlocks
     State m_state = NoLock;
+    bool m_recorded = false; // the holder record is written into it
     std::string m_why;
     ProfileRefusalKind m_kind = ProfileRefusalKind::Failed;
 };

@@ -25,6 +25,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace profiletest {
 
@@ -54,6 +55,41 @@ inline bool EnterAs(const fs::path &dir, uid_t uid)
         return false;
     return uid == kThisUser ||
            (::setgroups(0, nullptr) == 0 && ::setresgid(uid, uid, uid) == 0 && ::setresuid(uid, uid, uid) == 0);
+}
+
+// Normal accounts for the rows that need more than one besides root, with a
+// group two of them share: numeric ids no account here has, each with a
+// primary group of its own. File modes bind them.
+struct Account {
+    uid_t uid;
+    gid_t gid;
+    std::vector<gid_t> groups; // supplementary
+};
+constexpr gid_t kSharedGroup = 61000;
+inline const Account kMemberA{61001, 61001, {kSharedGroup}};
+inline const Account kMemberB{61002, 61002, {kSharedGroup}};
+inline const Account kOutsider{61003, 61003, {}};
+inline const Account kIntruder{kOtherUser, kOtherUser, {}};
+
+inline bool EnterAs(const fs::path &dir, const Account &account)
+{
+    return ::chdir(dir.c_str()) == 0 && ::setgroups(account.groups.size(), account.groups.data()) == 0 &&
+           ::setresgid(account.gid, account.gid, account.gid) == 0 &&
+           ::setresuid(account.uid, account.uid, account.uid) == 0;
+}
+
+// Runs `body` in a child as `account`, in `dir` (names relative to it).
+inline std::string RunAs(const fs::path &dir, const Account &account, const std::function<std::string()> &body,
+                         int timeoutMs = 10000)
+{
+    return suite::RunInChild(
+        [&] { return EnterAs(dir, account) ? body() : std::string("<cannot become the account>"); }, timeoutMs);
+}
+
+// Owner, group and mode of a file given to an account.
+inline bool Give(const fs::path &path, uid_t uid, gid_t gid, mode_t mode)
+{
+    return ::lchown(path.c_str(), uid, gid) == 0 && ::chmod(path.c_str(), mode) == 0;
 }
 
 inline char StateOf(pid_t pid)

@@ -20,6 +20,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <new>
 #include <pwd.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -337,4 +338,191 @@ TEST_F(ProfileFile, AReadOnlySpellLeavesNothingBroken)
                     "refused /a lock 0600; "
                     "written /b lock 0600; written /c lock 0600; written /d lock 0600; "
                     "written /e lock 0600; ");
+}
+
+namespace {
+
+std::string BytesOf(const fs::path &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+} // namespace
+
+// Another account links a file of the user's as "Vorla.ini.lock" before the
+// lock is made, in a program folder it may write: the user's next write is
+// refused and said before the lock is changed or written through, so the
+// linked file keeps its mode (a lock's would be 0600 or 0666) and its bytes
+// (the head would become the holder record). Once the link is gone, the
+// writes go through again.
+TEST_F(ProfileFile, AFileLinkedAsTheLockIsNeverWritten)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to run as two accounts";
+    const Account &user = kMemberA;
+    const fs::path home = m_dir / "home";
+    const fs::path key = home / "key.pem";
+    const std::string lock = m_file + ".lock";
+    const std::string keyText = "-----BEGIN PRIVATE KEY-----\nthe user's own secret\n";
+    struct Row {
+        const char *name;
+        mode_t folder;   // the program folder's
+        mode_t settings; // Vorla.ini's
+        mode_t linked;   // the user's file linked as the lock
+        bool byIntruder; // linked by the other account itself; else by root for it
+    } rows[] = {
+        {"a 0400 file, in a folder open to all", 0777, 0600, 0400, false},
+        {"a 0000 file, in a sticky folder open to all", 01777, 0600, 0000, false},
+        {"a 0600 file, beside a settings file open to all", 0777, 0666, 0600, false},
+        // What the system lets it link: a file it may read and write.
+        {"a 0666 file, linked by the other account", 01777, 0600, 0666, true},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        fs::remove_all(home);
+        fs::remove(lock);
+        fs::create_directory(home);
+        ASSERT_TRUE(Give(home, user.uid, user.gid, 0755));
+        std::ofstream(key, std::ios::binary) << keyText;
+        ASSERT_TRUE(Give(key, user.uid, user.gid, row.linked));
+        put("[Path]\nRecordPath=/old\n");
+        ASSERT_TRUE(Give(m_file, user.uid, user.gid, row.settings));
+        ASSERT_TRUE(Give(m_dir, 0, 0, row.folder));
+        if (row.byIntruder) {
+            ASSERT_EQ(
+                RunAs(m_dir, kIntruder,
+                      [] { return std::string(::link("home/key.pem", "Vorla.ini.lock") == 0 ? "linked" : "no"); }),
+                "linked");
+        } else {
+            ASSERT_EQ(::link(key.c_str(), lock.c_str()), 0);
+        }
+        const std::string seen = RunAs(m_dir, user, [] {
+            suite::LogCapture warnings(suite::LogCapture::AtLevel(TRESSIC_WARN));
+            ProfileRefusal refusal;
+            const bool written = WritePrivateProfileString("Path", "RecordPath", "/new", "Vorla.ini", &refusal);
+            warnings.Stop();
+            return std::string(written ? "written" : "refused") +
+                   (refusal.kind == ProfileRefusalKind::UnsafeLink ? ", a planted lock" : ", another kind") +
+                   (warnings.Contains("Vorla.ini.lock") ? ", said" : ", silent");
+        });
+        EXPECT_EQ(seen, "refused, a planted lock, said");
+        EXPECT_EQ(ModeOf(key.string()), static_cast<int>(row.linked));
+        EXPECT_EQ(BytesOf(key), keyText);
+        EXPECT_EQ(read("Path", "RecordPath"), "/old");
+
+        fs::remove(lock);
+        EXPECT_EQ(RunAs(m_dir, user,
+                        [] {
+                            return std::string(WritePrivateProfileString("Path", "RecordPath", "/new", "Vorla.ini")
+                                                   ? "written"
+                                                   : "refused");
+                        }),
+                  "written");
+        EXPECT_EQ(read("Path", "RecordPath"), "/new");
+    }
+    ASSERT_EQ(::chmod(m_dir.c_str(), 0755), 0);
+}
+
+namespace {
+
+// Another account that links a file of the user's in as the lock and takes
+// the link away again, as fast as it can, until stopped: a write that opens
+// the link and counts the file's links only after it was taken away sees
+// one.
+class LinkFlipper {
+public:
+    explicit LinkFlipper(const fs::path &dir)
+    {
+        void *shared = ::mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+        if (shared == MAP_FAILED)
+            return;
+        m_shared = new (shared) Shared();
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            if (!EnterAs(dir, kIntruder))
+                ::_exit(3);
+            while (!m_shared->stop.load(std::memory_order_relaxed)) {
+                ::unlink("Vorla.ini.lock");
+                if (::link("home/key.pem", "Vorla.ini.lock") == 0)
+                    ++m_shared->flips;
+            }
+            ::_exit(0);
+        }
+    }
+    ~LinkFlipper()
+    {
+        Stop();
+        if (m_shared)
+            ::munmap(m_shared, sizeof(Shared));
+    }
+    LinkFlipper(const LinkFlipper &) = delete;
+    LinkFlipper &operator=(const LinkFlipper &) = delete;
+
+    bool Flipping() const
+    {
+        return m_pid > 0 && suite::SpinUntil([&] { return m_shared->flips.load() > 0; });
+    }
+    // Stops it; the number of links it made (-1: it did not end well).
+    long Stop()
+    {
+        if (m_pid <= 0)
+            return -1;
+        m_shared->stop = true;
+        int status = 0;
+        const bool ended = suite::WaitForChild(m_pid, &status);
+        m_pid = -1;
+        return ended && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? m_shared->flips.load() : -1;
+    }
+
+private:
+    struct Shared {
+        std::atomic<bool> stop{false};
+        std::atomic<long> flips{0};
+    };
+    Shared *m_shared = nullptr;
+    pid_t m_pid = -1;
+};
+
+} // namespace
+
+// The same file linked in as the lock and taken away again, over and over,
+// while the user writes (a folder open to all): however the count of its
+// links changes between the open and the judgement, the file keeps its mode
+// and bytes. It is one the other account may read and write, as the system
+// lets it link only such a file; its bytes would be its own to spoil, its
+// mode not.
+TEST_F(ProfileFile, AFileLinkedInAndOutAsTheLockIsNeverWritten)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to run as two accounts";
+    const Account &user = kMemberA;
+    const fs::path home = m_dir / "home";
+    const fs::path key = home / "key.pem";
+    const std::string keyText = "-----BEGIN PRIVATE KEY-----\nthe user's own secret\n";
+    constexpr int kWrites = 5000;
+    fs::create_directory(home);
+    ASSERT_TRUE(Give(home, user.uid, user.gid, 0755));
+    std::ofstream(key, std::ios::binary) << keyText;
+    ASSERT_TRUE(Give(key, user.uid, user.gid, 0666));
+    put("[Path]\nRecordPath=/old\n");
+    ASSERT_TRUE(Give(m_file, user.uid, user.gid, 0600));
+    ASSERT_TRUE(Give(m_dir, 0, 0, 0777));
+    LinkFlipper flipper(m_dir);
+    ASSERT_TRUE(flipper.Flipping());
+    const std::string told = RunAs(
+        m_dir, user,
+        [] {
+            int written = 0;
+            for (int i = 0; i < kWrites; ++i)
+                written += WritePrivateProfileString("Path", "RecordPath", std::to_string(i).c_str(), "Vorla.ini");
+            return std::to_string(written) + " of " + std::to_string(kWrites) + " written";
+        },
+        120000);
+    const long flips = flipper.Stop();
+    ASSERT_GT(flips, 0);
+    SCOPED_TRACE(told + ", " + std::to_string(flips) + " links made");
+    EXPECT_EQ(BytesOf(key), keyText);
+    EXPECT_EQ(ModeOf(key.string()), 0666);
+    ASSERT_EQ(::chmod(m_dir.c_str(), 0755), 0);
 }

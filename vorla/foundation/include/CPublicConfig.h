@@ -7,7 +7,9 @@
 // reach the file on a thread of their own: another program may hold the
 // file's lock for seconds, and the GUI thread must not wait for it. A value
 // set for later answers the reads until it is written; of several values set
-// for one key the last is written. A write the file refuses is logged and
+// for one key the last is written. The values set so far are written in one
+// write of the file, the initialisation command's two addresses always in
+// the same one. A write the file refuses is logged and
 // told, on the GUI thread, to whoever set it; the file keeps its value.
 //
 // Locking: text parameters are guarded by one recursive mutex; one-word
@@ -26,6 +28,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <vector>
 
 class CPublicConfig {
 public:
@@ -156,6 +159,11 @@ private:
     bool isOne(const char *group, const char *key, const char *defaultValue);
     // (file, group, key) of the settings file "Vorla.ini".
     win32::DeferredProfileWriter::Key settingKey(const QString &group, const QString &key) const;
+    // A value for the deferred writer, its refusal logged and told to `refused`.
+    win32::DeferredProfileWriter::Entry settingEntry(const QString &group, const QString &key, const QString &value,
+                                                     WriteRefused refused) const;
+    // Values set together for later: they reach the file in one write.
+    void setForLater(std::vector<win32::DeferredProfileWriter::Entry> entries);
     // Writes what it can within the quit's bound and ends the writing thread.
     void stopWriter();
     // Values set for later, until they are written or refused.

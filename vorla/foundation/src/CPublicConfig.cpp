@@ -12,6 +12,8 @@
 
 #include <QCoreApplication>
 
+#include <vector>
+
 using Lock = std::lock_guard<std::recursive_mutex>;
 
 CPublicConfig *CPublicConfig::GetInstance()
@@ -53,8 +55,13 @@ void CPublicConfig::SetInitParam(stInitParam param)
         m_playBackHideItem = param.iPlayBackHideItem;
         m_configItem = param.iConfigItem;
     }
-    WriteConfigFile(QStringLiteral("Quvex"), QStringLiteral("AuthAddr"), auth);
-    WriteConfigFile(QStringLiteral("Quvex"), QStringLiteral("PlatAddr"), plat);
+    // Set together, so they reach the file in one write: the download
+    // program never reads one address of this command and one of the last.
+    CTimePrint timing(__LINE__, "CPublicConfig::WriteConfigFile", "ZLEM", 0);
+    std::vector<win32::DeferredProfileWriter::Entry> entries;
+    entries.push_back(settingEntry(QStringLiteral("Quvex"), QStringLiteral("AuthAddr"), auth, WriteRefused()));
+    entries.push_back(settingEntry(QStringLiteral("Quvex"), QStringLiteral("PlatAddr"), plat, WriteRefused()));
+    setForLater(std::move(entries));
 }
 
 int CPublicConfig::GetVideoLevel() const

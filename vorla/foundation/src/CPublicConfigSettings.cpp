@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -69,14 +70,14 @@ void CPublicConfig::WriteConfigFile(const QString &group, const QString &key, co
                                     WriteRefused refused)
 {
     CTimePrint timing(__LINE__, "CPublicConfig::WriteConfigFile", "ZLEM", 0);
-    // Ended at the exit before what a write uses (the log among it) is taken
-    // down: exit steps run in the reverse order of their making, so the log
-    // is made first.
-    static const int stopsAtExit = [] {
-        tressic::FlushLog();
-        return std::atexit([] { GetInstance()->stopWriter(); });
-    }();
-    (void)stopsAtExit;
+    std::vector<win32::DeferredProfileWriter::Entry> entries;
+    entries.push_back(settingEntry(group, key, value, std::move(refused)));
+    setForLater(std::move(entries));
+}
+
+win32::DeferredProfileWriter::Entry CPublicConfig::settingEntry(const QString &group, const QString &key,
+                                                                const QString &value, WriteRefused refused) const
+{
     const QByteArray groupText = group.toUtf8();
     const QByteArray keyText = key.toUtf8();
     // Logged whoever set it; told, on the GUI thread, to whoever did.
@@ -88,10 +89,26 @@ void CPublicConfig::WriteConfigFile(const QString &group, const QString &key, co
             QMetaObject::invokeMethod(
                 app, [refused, refusal] { refused(refusal); }, Qt::QueuedConnection);
     };
-    if (m_deferred.Write(settingKey(group, key), value.toStdString(), std::move(tell)) ==
-        win32::DeferredProfileWriter::Set::Stopped)
-        TRESSIC_LOGF(TRESSIC_WARN, "CVorla", "setting [%s] %s not written: the program is ending",
-                     groupText.constData(), keyText.constData());
+    return {settingKey(group, key), value.toStdString(), std::move(tell)};
+}
+
+void CPublicConfig::setForLater(std::vector<win32::DeferredProfileWriter::Entry> entries)
+{
+    // Ended at the exit before what a write uses (the log among it) is taken
+    // down: exit steps run in the reverse order of their making, so the log
+    // is made first.
+    static const int stopsAtExit = [] {
+        tressic::FlushLog();
+        return std::atexit([] { GetInstance()->stopWriter(); });
+    }();
+    (void)stopsAtExit;
+    std::vector<win32::DeferredProfileWriter::Key> keys;
+    for (const auto &entry : entries)
+        keys.push_back(entry.key);
+    if (m_deferred.Write(std::move(entries)) == win32::DeferredProfileWriter::Set::Stopped)
+        for (const auto &key : keys)
+            TRESSIC_LOGF(TRESSIC_WARN, "CVorla", "setting [%s] %s not written: the program is ending",
+                         key.group.c_str(), key.key.c_str());
 }
 
 void CPublicConfig::stopWriter()

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace win32 {
@@ -75,12 +76,36 @@ struct ProfileRefusal {
 // A link is followed only where the system would follow it in a sticky
 // folder open to all, and where no account but its owner could have put it:
 // it is this user's or root's, or its folder is its owner's and open to
-// nobody else for writing.
+// nobody else for writing. The file is then opened once, in its folder,
+// never through a link (a name swapped for a link meanwhile is refused), and
+// judged, read and replaced as what was opened. Its next content keeps its
+// mode and group; where this account cannot keep the group and the group
+// may do what others may not, the write is refused (a shared file it is not
+// this account's to write) rather than shutting the group out. A lock file
+// that is not a regular file with one link, or holds anything but a lock's
+// holder record (another file linked in as the lock), is refused before it
+// is changed or written.
 bool WritePrivateProfileString(const char *app, const char *key, const char *value, const char *fileName);
 // The same; when it returns false, *refusal (when not null) says which file
 // was not written, why, and of what kind the reason is.
 bool WritePrivateProfileString(const char *app, const char *key, const char *value, const char *fileName,
                                ProfileRefusal *refusal);
+// One value of several written to one file together.
+struct ProfileEdit {
+    ProfileEdit(std::string app, std::string key, std::string value)
+        : app(std::move(app)), key(std::move(key)), value(std::move(value))
+    {}
+    std::string app, key, value; // [app] key=value
+    bool written = false;        // set by the write
+    ProfileRefusal refusal;      // why not, when not written
+};
+// Writes several values of one file in one rewrite, by the rules of
+// WritePrivateProfileString: one lock, one read, one temporary, its sync and
+// one rename for them all, so they reach the file together and a round of
+// values costs one write. An edit whose name or value would break the
+// file's lines is refused alone; what the file refuses refuses them all.
+// True when every edit was written.
+bool WritePrivateProfileStrings(const std::string &fileName, std::vector<ProfileEdit> &edits);
 // The lock file all writers of `fileName` take: "<file>.lock" beside the
 // file its name leads to, with read and write for those who may write that
 // file and nobody else (from the moment it is made), and always for its
@@ -90,6 +115,9 @@ std::string ProfileWriteLockPath(const std::string &fileName);
 // Called by a write while it holds the lock (null: nothing), so that tests
 // can stop or slow a writer there.
 void SetProfileLockHeldHookForTest(void (*hook)());
+// Called by a write before it syncs the file's next content (null: nothing),
+// so that tests can make the disk slow.
+void SetProfileSyncHookForTest(void (*hook)());
 
 // How reading a settings file ended.
 enum class SettingsFileRead {
