@@ -360,6 +360,10 @@ void CPlayWidget::mousePressEvent(QMouseEvent *event)
     }
     repaint();
     QWidget::mousePressEvent(event);
+    // Told above: the window around it must not tell it again (a second
+    // right-click menu would replace the first).
+    if (event->button() == Qt::RightButton)
+        event->accept();
 }
 
 void CPlayWidget::mouseMoveEvent(QMouseEvent *event)

@@ -205,6 +205,14 @@ TEST_F(SinglePlayWndTest, PointerSequences)
     events.clear();
     QTest::mousePress(&wnd, Qt::RightButton, Qt::NoModifier, QPoint(0, 200));
     EXPECT_EQ(Kinds(events), std::vector<int>({3}));
+    QTest::mouseRelease(&wnd, Qt::RightButton, Qt::NoModifier, QPoint(0, 200));
+    // ... once also on its picture, which tells it and keeps the press (one
+    // menu, not a second over the first).
+    events.clear();
+    QWidget *picture = wnd.VideoSurface();
+    QTest::mousePress(picture, Qt::RightButton, Qt::NoModifier, picture->rect().center());
+    EXPECT_EQ(Kinds(events), std::vector<int>({3}));
+    QTest::mouseRelease(picture, Qt::RightButton, Qt::NoModifier, picture->rect().center());
     // ... and QWidget's own handling on page 1.
     wnd.SetSurfaceKind(1, false);
     events.clear();
