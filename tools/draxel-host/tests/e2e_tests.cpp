@@ -206,6 +206,9 @@ TEST(DraxelHostEndToEnd, BadScriptLinesAndTimeoutAreClearErrors)
         {"empty A B\nquit\n", {}, "takes one callback name"},
         {"page maybe\nquit\n", {}, "takes on or off"},
         {"posinterval 0\nquit\n", {}, "seconds above 0"},
+        {"pictures\nquit\n", {}, "number of play windows"},
+        {"pictures 0\nquit\n", {}, "number of play windows"},
+        {"pictures 4 soon\nquit\n", {}, "time-out in milliseconds"},
         {"quit\n", {"--catalogue", "/no/such/catalogue.json"}, "catalogue"},
         {"quit\n", {"--timeout", "abc"}, "--timeout needs a number"},
         {"quit\n", {"--timeout", "0"}, "--timeout needs a number"},
@@ -306,6 +309,43 @@ TEST(DraxelHostEndToEnd, MissingEventFailsTheRun)
     const HostRun run = RunHost("init {}\nexpect FireInitResult 30000\nexpect NoSuchEvent 1500\n", {}, dir, true);
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_EQ(run.commands.value(run.commands.size() - 1), "quit");
+}
+
+// A "pictures" line holds the script until that many play windows show a
+// picture on the screen, not only their black surface: a screenshot after
+// it has the live picture. A play window that shows none fails the run
+// once the line's bound has passed.
+TEST(DraxelHostEndToEnd, PicturesHoldTheScriptUntilThePlayWindowsShowThem)
+{
+    const QByteArray start = R"(init {"layout":2,"response":{"data":{"quvexToken":"t","userName":"u"}}}
+expect FireInitResult 30000
+)";
+    const QByteArray camera =
+        R"(preview {"response":{"data":{"storeName":"S","storeId":"S001","deviceSerial":"HLVN00000001","channelNo":1,)"
+        R"("channelName":"C1","channelId":"HLVN00000001-1","deviceType":"2"}}})"
+        "\n";
+    {
+        SCOPED_TRACE("one camera playing");
+        QTemporaryDir dir;
+        const HostRun run = RunHost(start + camera + "pictures 1 20000\nstatus\nquit\n", {}, dir, true);
+        ASSERT_EQ(run.exitCode, 0) << run.stderrText.toStdString();
+        const QJsonObject pictures = FindHostLine(run, "pictures");
+        EXPECT_GE(pictures.value("shown").toInt(), 1);
+        EXPECT_GE(pictures.value("windows").toInt(), 4) << "the grid's four play windows";
+        EXPECT_LE(pictures.value("elapsedMs").toDouble(), FindHostLine(run, "status").value("elapsedMs").toDouble());
+    }
+    {
+        SCOPED_TRACE("no camera");
+        QTemporaryDir dir;
+        const HostRun run = RunHost(start + "pictures 1 1500\nstatus\nquit\n", {}, dir, true);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_TRUE(FindHostLine(run, "pictures").isEmpty());
+        EXPECT_TRUE(FindHostLine(run, "status").isEmpty()) << "the script went on";
+        EXPECT_TRUE(
+            FindHostLine(run, "error").value("message").toString().contains("0 of 1 play windows show a picture"))
+            << run.stderrText.toStdString();
+        EXPECT_EQ(run.commands.value(run.commands.size() - 1), "quit");
+    }
 }
 
 } // namespace
