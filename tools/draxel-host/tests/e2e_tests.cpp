@@ -312,40 +312,39 @@ TEST(DraxelHostEndToEnd, MissingEventFailsTheRun)
 }
 
 // A "pictures" line holds the script until that many play windows show a
-// picture on the screen, not only their black surface: a screenshot after
-// it has the live picture. A play window that shows none fails the run
-// once the line's bound has passed.
+// picture on the screen, not their black surface: one camera started, one
+// window shows its picture and the other three of the grid stay black, so a
+// line that waits for two fails the run once its bound has passed.
 TEST(DraxelHostEndToEnd, PicturesHoldTheScriptUntilThePlayWindowsShowThem)
 {
-    const QByteArray start = R"(init {"layout":2,"response":{"data":{"quvexToken":"t","userName":"u"}}}
+    const QByteArray script =
+        R"(init {"layout":2,"response":{"data":{"appKey":"demo-app-key","quvexToken":"t","userName":"u"}}}
 expect FireInitResult 30000
+wait 1000
+request {"funcName":"OPen_SetLayout","arguments":{"Layout":2}}
+preview {"response":{"data":{"storeName":"S","storeId":"S001","deviceSerial":"HLVN00000001","channelNo":1,"channelName":"C1","channelId":"HLVN00000001-1","deviceType":"2"}}}
+pictures 1 20000
+status
+pictures 2 1500
+status
+quit
 )";
-    const QByteArray camera =
-        R"(preview {"response":{"data":{"storeName":"S","storeId":"S001","deviceSerial":"HLVN00000001","channelNo":1,)"
-        R"("channelName":"C1","channelId":"HLVN00000001-1","deviceType":"2"}}})"
-        "\n";
-    {
-        SCOPED_TRACE("one camera playing");
-        QTemporaryDir dir;
-        const HostRun run = RunHost(start + camera + "pictures 1 20000\nstatus\nquit\n", {}, dir, true);
-        ASSERT_EQ(run.exitCode, 0) << run.stderrText.toStdString();
-        const QJsonObject pictures = FindHostLine(run, "pictures");
-        EXPECT_GE(pictures.value("shown").toInt(), 1);
-        EXPECT_GE(pictures.value("windows").toInt(), 4) << "the grid's four play windows";
-        EXPECT_LE(pictures.value("elapsedMs").toDouble(), FindHostLine(run, "status").value("elapsedMs").toDouble());
-    }
-    {
-        SCOPED_TRACE("no camera");
-        QTemporaryDir dir;
-        const HostRun run = RunHost(start + "pictures 1 1500\nstatus\nquit\n", {}, dir, true);
-        EXPECT_EQ(run.exitCode, 2);
-        EXPECT_TRUE(FindHostLine(run, "pictures").isEmpty());
-        EXPECT_TRUE(FindHostLine(run, "status").isEmpty()) << "the script went on";
-        EXPECT_TRUE(
-            FindHostLine(run, "error").value("message").toString().contains("0 of 1 play windows show a picture"))
-            << run.stderrText.toStdString();
-        EXPECT_EQ(run.commands.value(run.commands.size() - 1), "quit");
-    }
+    QTemporaryDir dir;
+    const HostRun run = RunHost(script, {}, dir, true);
+    EXPECT_EQ(run.exitCode, 2) << run.stderrText.toStdString();
+    const QJsonObject pictures = FindHostLine(run, "pictures");
+    EXPECT_EQ(pictures.value("shown").toInt(), 1);
+    EXPECT_EQ(pictures.value("windows").toInt(), 4) << "the grid's four play windows";
+    int statusLines = 0;
+    for (const QJsonObject &line : run.lines)
+        statusLines += line.value("host").toString() == "status";
+    EXPECT_EQ(statusLines, 1) << "the script went on past the second line";
+    EXPECT_TRUE(FindHostLine(run, "error")
+                    .value("message")
+                    .toString()
+                    .contains("1 of 2 play windows show a picture in time (4 windows seen)"))
+        << FindHostLine(run, "error").value("message").toString().toStdString();
+    EXPECT_EQ(run.commands.value(run.commands.size() - 1), "quit");
 }
 
 } // namespace
