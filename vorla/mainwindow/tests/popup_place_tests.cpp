@@ -339,8 +339,11 @@ TEST_P(PopupsOfAnEmbeddedWindow, StandsByTheWindowWhereTheHostHasIt)
     // Taken in as the host control takes it: withdrawn from the manager
     // first (the fixture showed it as a window of its own). Once the manager
     // has framed it: a withdrawal before that might be followed by the frame.
+    // A manager just started on a busy machine frames its first window late
+    // (it reads its theme and fonts first).
     CWmRelease manager;
-    ASSERT_TRUE(suite::SpinUntil([&] { return manager.Check(uint32_t(program)) == CWmRelease::EState::Managed; }))
+    ASSERT_TRUE(
+        suite::SpinUntil([&] { return manager.Check(uint32_t(program)) == CWmRelease::EState::Managed; }, 60000))
         << "the manager does not frame the window";
     W().hide();
     ASSERT_TRUE(suite::SpinUntil([&] { return manager.Check(uint32_t(program)) == CWmRelease::EState::Free; }));
