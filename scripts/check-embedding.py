@@ -25,10 +25,18 @@ import sys
 MAX_ONE_COLOUR_SHARE = 0.5
 # The grid's bars, borders and pictures.
 MIN_COLOURS = 64
+# Each step's bound, for a busy machine: the X server answers a query at once
+# and ffmpeg decodes one picture in about a second. The program's window sits
+# a few windows below the host's (the control's container and the host's
+# own); a longer walk up is no embedding. In all at most ten queries and one
+# picture: 60 s, which the host's bound for the check takes in.
+X_QUERY_SECONDS = 5
+DECODE_SECONDS = 10
+MAX_ANCESTORS = 8
 
 
-def run(args):
-    out = subprocess.run(args, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=20)
+def run(args, seconds=X_QUERY_SECONDS):
+    out = subprocess.run(args, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=seconds)
     if out.returncode != 0:
         raise RuntimeError("%s: %s" % (" ".join(args), out.stderr.decode(errors="replace").strip()))
     return out.stdout
@@ -60,7 +68,7 @@ def check_tree(host, program):
             break
         chain.append(parent)
         window = parent
-        if parent == host or len(chain) > 64:
+        if parent == host or len(chain) >= MAX_ANCESTORS:
             break
     path = " < ".join("0x%x" % w for w in [program] + chain)
     if host not in chain:
@@ -74,7 +82,8 @@ def check_tree(host, program):
 
 
 def check_picture(path):
-    raw = run(["ffmpeg", "-nostdin", "-v", "error", "-i", path, "-f", "rawvideo", "-pix_fmt", "rgb24", "-"])
+    raw = run(["ffmpeg", "-nostdin", "-v", "error", "-i", path, "-f", "rawvideo", "-pix_fmt", "rgb24", "-"],
+              DECODE_SECONDS)
     pixels = len(raw) // 3
     if pixels == 0:
         return ["the screenshot %s holds no picture" % path]
@@ -115,7 +124,9 @@ def main():
         else:
             problems += check_tree(host_id, program_id)
         problems += check_picture(shot)
-    except (RuntimeError, subprocess.TimeoutExpired, OSError) as error:
+    except subprocess.TimeoutExpired as error:
+        problems.append("%s took longer than its bound of %d s" % (" ".join(error.cmd), error.timeout))
+    except (RuntimeError, OSError) as error:
         problems.append(str(error))
     for problem in problems:
         print("check-embedding: FAILED: " + problem)

@@ -174,7 +174,10 @@ run_demo() {
   mkdir -p "$dir"
   LOG="$dir/programs.log"
   EVENTS="$dir/events.jsonl"
-  local cmd=("$APP/bin/draxel-host" --script "$APP/bin/demo.script")
+  # Each step of the demo has a bound of its own (the initialisation 15 s,
+  # four pictures 20 s, the check after the screenshot 75 s, the pauses
+  # 4 s); the run's bound takes them all in. A --timeout of the caller's wins.
+  local cmd=("$APP/bin/draxel-host" --script "$APP/bin/demo.script" --timeout 150000)
   if [ "$OWN_X" = 1 ] || [ "$CHECK" = 1 ]; then
     shot="$dir/screenshot.png"
     cmd+=(--screenshot "$shot")

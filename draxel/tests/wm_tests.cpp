@@ -8,7 +8,6 @@
 #include "SpinUntil.h"
 #include "suite/testing/BusyMachine.h"
 #include "suite/testing/WindowManagerRun.h"
-#include "wmrelease/CWmRelease.h"
 
 #include <QApplication>
 #include <QWindow>
@@ -163,7 +162,8 @@ TEST_F(UnderAManagerThatNeverLetsGo, AHeldWindowIsTakenOnceTheWaitsBoundHasPasse
     const auto wid = xcb_window_t(held.winId());
 
     control.SetChildWndParent(EXE_TYPE_PLAY, static_cast<int>(wid));
-    const int boundMs = CWmRelease::kReleaseWaitMs + int(suite::kBusyMachineLateness.count());
+    // A manager's release is waited for at most a second.
+    const int boundMs = 1000 + int(suite::kBusyMachineLateness.count());
     EXPECT_TRUE(
         SpinUntil([&] { return m_x.IsDescendant(wid, xcb_window_t(control.winId())) && m_x.IsViewable(wid); }, boundMs))
         << "the window is not shown inside the control " << boundMs << " ms after it was announced";

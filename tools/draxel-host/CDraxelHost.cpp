@@ -1,5 +1,6 @@
 #include "CDraxelHost.h"
 
+#include "ShownPictures.h"
 #include "suite/UniqueFd.h"
 
 #include <QApplication>
@@ -20,8 +21,12 @@
 #include <unistd.h>
 
 namespace {
-// A check after a screenshot looks at a few windows and one picture.
-const int kAfterScreenshotMs = 30000;
+// A check after a screenshot looks at a few windows and one picture, each
+// step within a bound of its own (scripts/check-embedding.py: 60 s in all);
+// this takes in the command's start too, and ends one that hangs.
+const int kAfterScreenshotMs = 75000;
+// How often a "pictures" line looks at the play windows.
+const int kPicturesLookMs = 200;
 CDraxelHost *g_pHost = nullptr;
 FILE *g_pOut = stdout;
 
@@ -42,6 +47,8 @@ CDraxelHost::CDraxelHost()
     // A coarse timer may fire up to 5 % early: "wait 300" must not end at 286.
     m_stepTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_stepTimer, &QTimer::timeout, this, &CDraxelHost::OnStepTimer);
+    m_picturesTimer.setSingleShot(true);
+    connect(&m_picturesTimer, &QTimer::timeout, this, &CDraxelHost::LookForPictures);
 }
 
 CDraxelHost::~CDraxelHost()
@@ -254,6 +261,13 @@ void CDraxelHost::Run(const ST_SCRIPT_LINE &line)
         m_expectDeadline = QDeadlineTimer(parts.size() > 1 ? parts[1].toInt() : 10000);
         m_bWaiting = true;
         m_stepTimer.start(static_cast<int>(qMax<qint64>(1, m_expectDeadline.remainingTime())));
+    } else if (verb == "pictures") {
+        // The script reader has checked the count and the optional time-out.
+        const QStringList parts = line.strArg.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        m_iPicturesWanted = parts.value(0).toInt();
+        m_picturesDeadline = QDeadlineTimer(parts.size() > 1 ? parts[1].toInt() : 10000);
+        m_bWaiting = true;
+        m_picturesTimer.start(0);
     } else if (verb == "quit") {
         Quit();
     } else {
@@ -333,6 +347,36 @@ void CDraxelHost::Status()
                {"elapsedMs", static_cast<double>(m_clock.elapsed())}});
 }
 
+void CDraxelHost::LookForPictures()
+{
+    if (m_bQuitting || m_iPicturesWanted <= 0)
+        return;
+    int windows = 0;
+    const int shown = shownpictures::CountShown(ProgramWindow(), &windows);
+    if (shown >= m_iPicturesWanted) {
+        PrintLine({{"host", "pictures"},
+                   {"windows", windows},
+                   {"shown", shown},
+                   {"elapsedMs", static_cast<double>(m_clock.elapsed())}});
+        m_iPicturesWanted = 0;
+        m_bWaiting = false;
+        QTimer::singleShot(0, this, &CDraxelHost::Step);
+        return;
+    }
+    if (m_picturesDeadline.hasExpired()) {
+        const int wanted = m_iPicturesWanted;
+        m_iPicturesWanted = 0;
+        Fail(QStringLiteral("%1 of %2 play windows show a picture in time (%3 windows seen)")
+                 .arg(shown)
+                 .arg(wanted)
+                 .arg(windows),
+             2);
+        return;
+    }
+    m_picturesTimer.start(
+        static_cast<int>(qMin<qint64>(kPicturesLookMs, qMax<qint64>(1, m_picturesDeadline.remainingTime()))));
+}
+
 quintptr CDraxelHost::ProgramWindow() const
 {
     // The control wraps the program's window in a foreign window of ours.
@@ -408,6 +452,7 @@ void CDraxelHost::Quit()
         return;
     m_bQuitting = true;
     m_stepTimer.stop();
+    m_picturesTimer.stop();
     if (!m_strScreenshot.isEmpty() && !m_bScreenshotTaken)
         SaveScreenshot(m_strScreenshot);
     CallControl("OCX_Release", QString());

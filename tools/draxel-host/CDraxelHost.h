@@ -57,6 +57,9 @@ private:
     void SendPageAnswer(const ST_PAGE_ANSWER &answer);
     void Quit();
     void Status();
+    // A "pictures" line: looks again until enough play windows show a
+    // picture or its bound has passed.
+    void LookForPictures();
     void SaveScreenshot(const QString &strFile);
     void RunAfterScreenshot(const QString &strFile);
     // Native id of the program's window the control embeds, 0 when none.
@@ -82,6 +85,9 @@ private:
     bool m_bWaiting = false;
     QString m_strExpect;
     QDeadlineTimer m_expectDeadline;
+    int m_iPicturesWanted = 0; // play windows a "pictures" line waits for
+    QDeadlineTimer m_picturesDeadline;
+    QTimer m_picturesTimer;
     QTimer m_stepTimer;
     QElapsedTimer m_clock; // since the host started; status lines report it
     QString m_strScreenshot;

@@ -2,9 +2,9 @@
 
 QStringList CHostScript::Verbs()
 {
-    return {"init",  "preview", "playback", "snap",   "stoppreview", "stopplayback", "mode",      "request",
-            "frame", "release", "status",   "wait",   "expect",      "quit",         "delay",     "drop",
-            "error", "empty",   "stale",    "normal", "page",        "posinterval",  "screenshot"};
+    return {"init",  "preview", "playback", "snap",   "stoppreview", "stopplayback", "mode",       "request",
+            "frame", "release", "status",   "wait",   "expect",      "quit",         "delay",      "drop",
+            "error", "empty",   "stale",    "normal", "page",        "posinterval",  "screenshot", "pictures"};
 }
 
 QString CHostScript::PageRuleProblem(const QString &verb, const QString &arg)
@@ -54,6 +54,13 @@ bool CHostScript::ParseLine(const QString &strText, int iLine, ST_SCRIPT_LINE &o
         const int value = out.strArg.toInt(&ok);
         if (!ok || (out.strVerb == "wait" && value < 0))
             problem = QStringLiteral("\"%1\" needs a number").arg(out.strVerb);
+    } else if (out.strVerb == "pictures") {
+        const QStringList parts = out.strArg.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        bool countOk = false, msOk = true;
+        const int count = parts.value(0).toInt(&countOk);
+        const int ms = parts.size() > 1 ? parts[1].toInt(&msOk) : 1;
+        if (parts.isEmpty() || parts.size() > 2 || !countOk || count <= 0 || !msOk || ms <= 0)
+            problem = QStringLiteral("\"pictures\" takes a number of play windows and a time-out in milliseconds");
     } else if (out.strVerb == "expect") {
         const QStringList parts = out.strArg.split(QLatin1Char(' '), Qt::SkipEmptyParts);
         bool ok = true;

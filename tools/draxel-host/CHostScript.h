@@ -16,6 +16,8 @@
 //                      is not taken again at the end
 //   wait MS            pauses the script
 //   expect NAME [MS]   waits for an event whose "eventName" is NAME (default 10000 ms); fails the run otherwise
+//   pictures N [MS]    waits until N play windows of the program show a picture on the screen (default
+//                      10000 ms); fails the run otherwise
 //   quit               ends the run (releasing the control)
 //
 // The page's answers to the program's business requests ("FireTransFunction";

@@ -481,7 +481,8 @@ TEST_F(VorlaIniTest, TheEndGivesUpWhatAHungHolderKeepsOutWithinItsBounds)
     ASSERT_TRUE(suite::SpinUntil([] { return LockWaitedFor(LockPath()); }));
     writer->Write("Record", "standartmp4", "0");
     writer.reset();
-    EXPECT_LE(MsSince(start), win32::kProfileHungWriterMs + suite::kBusyMachineLateness.count()) << "ms the end waited";
+    // A holder of the lock is waited for at most five seconds.
+    EXPECT_LE(MsSince(start), 5000 + suite::kBusyMachineLateness.count()) << "ms the end waited";
     EXPECT_TRUE(log.Contains("standartmp4", "given up"));
     holder.LetGo();
     EXPECT_EQ(CDLConfigOper::ReadIni("Quvex", "OldPlatAddr", ""), "https://old.example.test");

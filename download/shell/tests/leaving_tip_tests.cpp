@@ -3,7 +3,6 @@
 // edges, its text broken after a clause, never inside a word.
 #include "LeavingTip.h"
 
-#include "garrow/GarrowInterface.h"
 #include "garrow/GarrowTestHooks.h"
 
 #include <QApplication>
@@ -18,6 +17,9 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+// How far a tip keeps from its work area's edges.
+constexpr int kTipMargin = 16;
 
 QWidget *ShownTipWidget()
 {
@@ -55,7 +57,7 @@ bool TextColour(const QColor &c)
 // tip inside it at its margin from the edges.
 QImage InTheCorner(const QImage &tip, const QRect &shown, const QRect &area)
 {
-    const int m = GarrowInterface::kScreenMargin;
+    const int m = kTipMargin;
     const QRect corner(shown.topLeft() - QPoint(3 * m, 2 * m), area.bottomRight());
     QImage picture(corner.size(), QImage::Format_ARGB32);
     picture.fill(QColor(0x5A, 0x6B, 0x7C));
@@ -81,7 +83,7 @@ TEST(LeavingTipTest, AStartThatLeavesSaysWhyInTheLookOfEveryTip)
         {Start::Raised, "raised", {}},
     };
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-    const int m = GarrowInterface::kScreenMargin;
+    const int m = kTipMargin;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         garrow_test::ClearTipHistory();

@@ -4,6 +4,7 @@
 #include "pellix/dialogs/CWaitWatcher.h"
 #include "pellix/foundation/CLabel.h"
 #include "pellix/foundation/CPushButton.h"
+#include "suite/testing/BusyMachine.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +32,8 @@ TEST(ChaseDialogTest, StopRequestsEndExecWithTheirResult)
         QElapsedTimer clock;
         clock.start();
         EXPECT_EQ(box.exec(), QDialog::Rejected);
-        EXPECT_LT(clock.elapsed(), 100 + CChaseDialog::kPollInterval + 2000);  // generous on a busy machine
+        // The request is seen at the next poll, twice a second.
+        EXPECT_LE(clock.elapsed(), 100 + 500 + suite::kBusyMachineLateness.count());
     }
     {
         CChaseDialog box;

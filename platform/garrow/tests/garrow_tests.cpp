@@ -163,7 +163,7 @@ private slots:
         tip->ShowTip(6, "", "", "下载器已在运行，但没有响应，请稍后再试", 2000);
         const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
         const QRect shown = garrow_test::VisibleTips().at(0).geometry;
-        const int m = GarrowInterface::kScreenMargin;
+        const int m = 16; // a tip's margin from its screen's edges
         QVERIFY2(screen.adjusted(m, m, -m, -m).contains(shown), "closer to an edge than the margin");
         // Pushed in no further than the margin.
         QCOMPARE(std::min({shown.left() - screen.left(), screen.right() - shown.right(), shown.top() - screen.top(),

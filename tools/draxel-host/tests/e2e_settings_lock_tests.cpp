@@ -4,7 +4,6 @@
 // the holder; the program's writes wait on a thread of their own.
 #include "E2eWindow.h"
 
-#include "CPublicConfig.h"
 #include "suite/testing/BusyMachine.h"
 #include "suite/testing/HungLockHolder.h"
 #include "win32/Profile.h"
@@ -118,8 +117,8 @@ TEST_F(HungSettingsHolder, TheQuitGivesUpWhatTheHolderKeepsAtItsBound)
     quitting.start();
     m_run.Send("quit");
     ASSERT_TRUE(m_run.WaitVorlaGone());
-    EXPECT_LE(quitting.elapsed(), (CPublicConfig::kQuitWriteWait + suite::kBusyMachineLateness).count())
-        << "ms the quit took";
+    // What is not written within half a second of the quit is given up.
+    EXPECT_LE(quitting.elapsed(), 500 + suite::kBusyMachineLateness.count()) << "ms the quit took";
     const QString log = m_run.VorlaLog();
     for (const char *key : {"[Quvex] AuthAddr", "[Quvex] PlatAddr"})
         EXPECT_TRUE(log.contains(QStringLiteral("setting %1 not written").arg(QLatin1String(key)))) << key;

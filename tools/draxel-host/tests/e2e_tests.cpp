@@ -206,6 +206,9 @@ TEST(DraxelHostEndToEnd, BadScriptLinesAndTimeoutAreClearErrors)
         {"empty A B\nquit\n", {}, "takes one callback name"},
         {"page maybe\nquit\n", {}, "takes on or off"},
         {"posinterval 0\nquit\n", {}, "seconds above 0"},
+        {"pictures\nquit\n", {}, "number of play windows"},
+        {"pictures 0\nquit\n", {}, "number of play windows"},
+        {"pictures 4 soon\nquit\n", {}, "time-out in milliseconds"},
         {"quit\n", {"--catalogue", "/no/such/catalogue.json"}, "catalogue"},
         {"quit\n", {"--timeout", "abc"}, "--timeout needs a number"},
         {"quit\n", {"--timeout", "0"}, "--timeout needs a number"},
@@ -305,6 +308,42 @@ TEST(DraxelHostEndToEnd, MissingEventFailsTheRun)
     // default action.
     const HostRun run = RunHost("init {}\nexpect FireInitResult 30000\nexpect NoSuchEvent 1500\n", {}, dir, true);
     EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.commands.value(run.commands.size() - 1), "quit");
+}
+
+// A "pictures" line holds the script until that many play windows show a
+// picture on the screen, not their black surface: one camera started, one
+// window shows its picture and the other three of the grid stay black, so a
+// line that waits for two fails the run once its bound has passed.
+TEST(DraxelHostEndToEnd, PicturesHoldTheScriptUntilThePlayWindowsShowThem)
+{
+    const QByteArray script =
+        R"(init {"layout":2,"response":{"data":{"appKey":"demo-app-key","quvexToken":"t","userName":"u"}}}
+expect FireInitResult 30000
+wait 1000
+request {"funcName":"OPen_SetLayout","arguments":{"Layout":2}}
+preview {"response":{"data":{"storeName":"S","storeId":"S001","deviceSerial":"HLVN00000001","channelNo":1,"channelName":"C1","channelId":"HLVN00000001-1","deviceType":"2"}}}
+pictures 1 20000
+status
+pictures 2 1500
+status
+quit
+)";
+    QTemporaryDir dir;
+    const HostRun run = RunHost(script, {}, dir, true);
+    EXPECT_EQ(run.exitCode, 2) << run.stderrText.toStdString();
+    const QJsonObject pictures = FindHostLine(run, "pictures");
+    EXPECT_EQ(pictures.value("shown").toInt(), 1);
+    EXPECT_EQ(pictures.value("windows").toInt(), 4) << "the grid's four play windows";
+    int statusLines = 0;
+    for (const QJsonObject &line : run.lines)
+        statusLines += line.value("host").toString() == "status";
+    EXPECT_EQ(statusLines, 1) << "the script went on past the second line";
+    EXPECT_TRUE(FindHostLine(run, "error")
+                    .value("message")
+                    .toString()
+                    .contains("1 of 2 play windows show a picture in time (4 windows seen)"))
+        << FindHostLine(run, "error").value("message").toString().toStdString();
     EXPECT_EQ(run.commands.value(run.commands.size() - 1), "quit");
 }
 

@@ -692,7 +692,7 @@ TEST_F(CMainWindowDownloadTest, TenRangesBehindAStoppedDownloadProgramEachEndHan
             QElapsedTimer quitting;
             quitting.start();
             m_window.reset();
-            EXPECT_LE(quitting.elapsed(), CDownloadHandOff::kEndWaitMs + suite::kBusyMachineLateness.count())
+            EXPECT_LE(quitting.elapsed(), 200 + suite::kBusyMachineLateness.count())
                 << "ms the quit waited for the stopped program";
         } else {
             ASSERT_TRUE(suite::SpinUntil([&] { return count("not confirmed") > 0; }));

@@ -54,7 +54,8 @@ TEST_F(UnderAManagerThatNeverLetsGo, TheAreaComesBackOnceTheWaitsBoundHasPassed)
 
     area->LeaveFullScreen();
     EXPECT_TRUE(area->IsLeavingFullScreen()) << "withdrawn first";
-    const int boundMs = CWmRelease::kReleaseWaitMs + int(suite::kBusyMachineLateness.count());
+    // A manager's release is waited for at most a second.
+    const int boundMs = 1000 + int(suite::kBusyMachineLateness.count());
     EXPECT_TRUE(suite::SpinUntil([&] { return !area->IsLeavingFullScreen(); }, boundMs))
         << "the area is still hidden " << boundMs << " ms after Escape";
     EXPECT_FALSE(area->isWindow()) << "not back inside the main window";

@@ -162,7 +162,8 @@ TEST(LogText, BoundedAndWithoutSecrets)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const std::string line = page::LogText(c.text);
-        EXPECT_LE(line.size(), page::kLogTextLimit + 32);
+        // 512 characters of the text, and the note of its full size.
+        EXPECT_LE(line.size(), 512u + 32);
         for (const std::string &secret : c.absent)
             EXPECT_EQ(line.find(secret), std::string::npos) << line;
         if (c.cut)

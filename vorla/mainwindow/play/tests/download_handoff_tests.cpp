@@ -455,7 +455,7 @@ TEST_F(HandOffTest, AtTheEndASendUnderWayStillReports)
 
 // The end never waits out a send's bound: a host that ends the program
 // kills it soon after asking it to quit. A send the program holds is given
-// the end's short wait, then cancelled and reported as failed, its task
+// the end's short wait (200 ms), then cancelled and reported as failed, its task
 // neither sent nor lost without a word.
 TEST_F(HandOffTest, AtTheEndASendHeldByTheProgramIsCancelledAfterAShortWait)
 {
@@ -467,8 +467,7 @@ TEST_F(HandOffTest, AtTheEndASendHeldByTheProgramIsCancelledAfterAShortWait)
     QElapsedTimer ending;
     ending.start();
     m_handOff->Abandon();
-    EXPECT_LE(ending.elapsed(), CDownloadHandOff::kEndWaitMs + suite::kBusyMachineLateness.count())
-        << "ms the end waited for the send";
+    EXPECT_LE(ending.elapsed(), 200 + suite::kBusyMachineLateness.count()) << "ms the end waited for the send";
     EXPECT_TRUE(m_link->cancelled);
     ASSERT_EQ(failed.size(), 1u);
     EXPECT_EQ(failed[0], Task("a"));
