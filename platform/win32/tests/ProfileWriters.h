@@ -10,6 +10,7 @@
 #include "suite/testing/LogCapture.h"
 #include "suite/testing/SpinUntil.h"
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -17,9 +18,11 @@
 #include <functional>
 #include <grp.h>
 #include <iterator>
+#include <new>
 #include <poll.h>
 #include <sstream>
 #include <string>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -260,5 +263,68 @@ inline TimedWrite WriteInChild(const std::string &file, uid_t uid = kThisUser)
     seen.saidWhy = said == "said";
     return seen;
 }
+
+// A process of another account that repeats `step` in the folder as fast as
+// it can until stopped; each step tells how many of its attempts got what
+// they tried for (a descriptor, a link, a swap), and those are counted.
+class RacingAccount {
+public:
+    RacingAccount(const fs::path &dir, uid_t uid, std::function<long()> step)
+    {
+        void *shared = ::mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+        if (shared == MAP_FAILED)
+            return;
+        m_shared = new (shared) Shared();
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            if (!EnterAs(dir, uid))
+                ::_exit(3);
+            while (!m_shared->stop.load(std::memory_order_relaxed)) {
+                m_shared->got += step();
+                ++m_shared->steps;
+            }
+            ::_exit(0);
+        }
+    }
+    ~RacingAccount()
+    {
+        Stop();
+        if (m_shared)
+            ::munmap(m_shared, sizeof(Shared));
+    }
+    RacingAccount(const RacingAccount &) = delete;
+    RacingAccount &operator=(const RacingAccount &) = delete;
+
+    // Waits until it took a step.
+    bool Stepping() const
+    {
+        return m_pid > 0 && suite::SpinUntil([&] { return m_shared->steps.load() > 0; });
+    }
+    // Waits until a step got what it tried for.
+    bool Getting() const
+    {
+        return m_pid > 0 && suite::SpinUntil([&] { return m_shared->got.load() > 0; });
+    }
+    // Stops it; how many attempts got what they tried for (-1: it did not end well).
+    long Stop()
+    {
+        if (m_pid <= 0)
+            return -1;
+        m_shared->stop = true;
+        int status = 0;
+        const bool ended = suite::WaitForChild(m_pid, &status);
+        m_pid = -1;
+        return ended && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? m_shared->got.load() : -1;
+    }
+
+private:
+    struct Shared {
+        std::atomic<bool> stop{false};
+        std::atomic<long> steps{0};
+        std::atomic<long> got{0};
+    };
+    Shared *m_shared = nullptr;
+    pid_t m_pid = -1;
+};
 
 } // namespace profiletest

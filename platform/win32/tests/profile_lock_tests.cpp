@@ -20,9 +20,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
-#include <new>
 #include <pwd.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -39,91 +37,34 @@ int ModeOf(const std::string &path)
     return ::lstat(path.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : -1;
 }
 
-// A process of another account that opens, for reading, a name in the
-// folder as fast as it can, until stopped; it counts the descriptors it got.
-// Given a prefix instead of a name, it lists the folder until a name with it
-// shows, and from then on spins on that name (a writer uses its temporary's
-// name again).
-class OpenSpinner {
-public:
-    OpenSpinner(const fs::path &dir, uid_t uid, std::string name, std::string prefix = std::string())
-        : m_name(std::move(name)), m_prefix(std::move(prefix))
-    {
-        void *shared = ::mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-        if (shared == MAP_FAILED)
-            return;
-        m_shared = new (shared) Shared();
-        m_pid = ::fork();
-        if (m_pid == 0) {
-            if (!EnterAs(dir, uid))
-                ::_exit(3);
-            Spin();
-            ::_exit(0);
-        }
-    }
-    ~OpenSpinner()
-    {
-        Stop();
-        if (m_shared)
-            ::munmap(m_shared, sizeof(Shared));
-    }
-    OpenSpinner(const OpenSpinner &) = delete;
-    OpenSpinner &operator=(const OpenSpinner &) = delete;
-
-    // Waits until it tried at least once.
-    bool Spinning() const
-    {
-        return m_pid > 0 && suite::SpinUntil([&] { return m_shared->tries.load() > 0; });
-    }
-    // Stops it and tells how many descriptors it got (-1: it did not end well).
-    int Stop()
-    {
-        if (m_pid <= 0)
-            return -1;
-        m_shared->stop = true;
-        int status = 0;
-        const bool ended = suite::WaitForChild(m_pid, &status);
-        m_pid = -1;
-        return ended && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? m_shared->opened.load() : -1;
-    }
-
-private:
-    struct Shared {
-        std::atomic<bool> stop{false};
-        std::atomic<long> tries{0};
-        std::atomic<int> opened{0};
+// A step of another account that opens, for reading, a name in the folder
+// (1: it got a descriptor). Given a prefix instead of a name, it lists the
+// folder until a name with it shows, and from then on tries that name (a
+// writer uses its temporary's name again).
+std::function<long()> OpenStep(std::string name, std::string prefix = std::string())
+{
+    const auto tryOpen = [](const char *at) -> long {
+        const int fd = ::open(at, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            return 0;
+        ::close(fd);
+        return 1;
     };
-
-    void TryOpen(const char *name)
-    {
-        const int fd = ::open(name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd >= 0) {
-            ++m_shared->opened;
-            ::close(fd);
+    return [name, prefix, tryOpen]() mutable -> long {
+        if (!name.empty())
+            return tryOpen(name.c_str());
+        long got = 0;
+        if (DIR *d = ::opendir(".")) {
+            while (const dirent *e = ::readdir(d))
+                if (std::strncmp(e->d_name, prefix.c_str(), prefix.size()) == 0) {
+                    name = e->d_name;
+                    got += tryOpen(e->d_name);
+                }
+            ::closedir(d);
         }
-    }
-
-    void Spin()
-    {
-        while (!m_shared->stop.load(std::memory_order_relaxed)) {
-            if (!m_name.empty()) {
-                TryOpen(m_name.c_str());
-            } else if (DIR *d = ::opendir(".")) {
-                while (const dirent *e = ::readdir(d))
-                    if (std::strncmp(e->d_name, m_prefix.c_str(), m_prefix.size()) == 0) {
-                        m_name = e->d_name;
-                        TryOpen(e->d_name);
-                    }
-                ::closedir(d);
-            }
-            ++m_shared->tries;
-        }
-    }
-
-    std::string m_name, m_prefix;
-    Shared *m_shared = nullptr;
-    pid_t m_pid = -1;
-};
+        return got;
+    };
+}
 
 } // namespace
 
@@ -160,8 +101,8 @@ TEST_F(ProfileFile, WhatAWriteMakesIsNeverOpenToOthers)
             if (row.writes > 1) {
                 ASSERT_TRUE(WritePrivateProfileString("Path", "Made", "lock", m_file.c_str()));
             }
-            OpenSpinner spinner(m_dir, kOtherUser, row.spunName, row.spunPrefix);
-            ASSERT_TRUE(spinner.Spinning());
+            RacingAccount spinner(m_dir, kOtherUser, OpenStep(row.spunName, row.spunPrefix));
+            ASSERT_TRUE(spinner.Stepping());
             for (int i = 0; i < row.writes; ++i)
                 ASSERT_TRUE(WritePrivateProfileString("Path", "RecordPath", std::to_string(i).c_str(), m_file.c_str()));
             const int got = spinner.Stop();
@@ -426,63 +367,15 @@ TEST_F(ProfileFile, AFileLinkedAsTheLockIsNeverWritten)
 
 namespace {
 
-// Another account that links a file of the user's in as the lock and takes
-// the link away again, as fast as it can, until stopped: a write that opens
-// the link and counts the file's links only after it was taken away sees
-// one.
-class LinkFlipper {
-public:
-    explicit LinkFlipper(const fs::path &dir)
-    {
-        void *shared = ::mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-        if (shared == MAP_FAILED)
-            return;
-        m_shared = new (shared) Shared();
-        m_pid = ::fork();
-        if (m_pid == 0) {
-            if (!EnterAs(dir, kIntruder))
-                ::_exit(3);
-            while (!m_shared->stop.load(std::memory_order_relaxed)) {
-                ::unlink("Vorla.ini.lock");
-                if (::link("home/key.pem", "Vorla.ini.lock") == 0)
-                    ++m_shared->flips;
-            }
-            ::_exit(0);
-        }
-    }
-    ~LinkFlipper()
-    {
-        Stop();
-        if (m_shared)
-            ::munmap(m_shared, sizeof(Shared));
-    }
-    LinkFlipper(const LinkFlipper &) = delete;
-    LinkFlipper &operator=(const LinkFlipper &) = delete;
-
-    bool Flipping() const
-    {
-        return m_pid > 0 && suite::SpinUntil([&] { return m_shared->flips.load() > 0; });
-    }
-    // Stops it; the number of links it made (-1: it did not end well).
-    long Stop()
-    {
-        if (m_pid <= 0)
-            return -1;
-        m_shared->stop = true;
-        int status = 0;
-        const bool ended = suite::WaitForChild(m_pid, &status);
-        m_pid = -1;
-        return ended && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? m_shared->flips.load() : -1;
-    }
-
-private:
-    struct Shared {
-        std::atomic<bool> stop{false};
-        std::atomic<long> flips{0};
-    };
-    Shared *m_shared = nullptr;
-    pid_t m_pid = -1;
-};
+// A step of another account that links a file of the user's in as the
+// lock and takes the link away again (1: it made the link): a write that
+// opens the link and counts the file's links only after it was taken away
+// sees one.
+long FlipLinkedLock()
+{
+    ::unlink("Vorla.ini.lock");
+    return ::link("home/key.pem", "Vorla.ini.lock") == 0 ? 1 : 0;
+}
 
 } // namespace
 
@@ -508,8 +401,8 @@ TEST_F(ProfileFile, AFileLinkedInAndOutAsTheLockIsNeverWritten)
     put("[Path]\nRecordPath=/old\n");
     ASSERT_TRUE(Give(m_file, user.uid, user.gid, 0600));
     ASSERT_TRUE(Give(m_dir, 0, 0, 0777));
-    LinkFlipper flipper(m_dir);
-    ASSERT_TRUE(flipper.Flipping());
+    RacingAccount flipper(m_dir, kIntruder.uid, FlipLinkedLock);
+    ASSERT_TRUE(flipper.Getting());
     const std::string told = RunAs(
         m_dir, user,
         [] {

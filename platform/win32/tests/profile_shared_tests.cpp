@@ -16,9 +16,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <fstream>
-#include <new>
 #include <string>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -142,88 +140,31 @@ TEST_F(ProfileFile, AWriteThatWouldShutTheGroupOutIsRefused)
 
 namespace {
 
-// Another account that swaps "Vorla.ini" for a link of its own to the
-// user's secret, and back, as fast as it can, until stopped (an atomic
-// exchange of two names, which a folder open to all allows). A name its link
-// no longer holds (a write replaced it) is put aside, kept, and the link made
-// again.
-class NameSwapper {
-public:
-    NameSwapper(const fs::path &dir, const std::string &secret) : m_secret(secret)
-    {
-        void *shared = ::mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-        if (shared == MAP_FAILED)
-            return;
-        m_shared = new (shared) Shared();
-        m_pid = ::fork();
-        if (m_pid == 0) {
-            if (!EnterAs(dir, kIntruder))
-                ::_exit(3);
-            Swap();
-            ::_exit(0);
-        }
-    }
-    ~NameSwapper()
-    {
-        Stop();
-        if (m_shared)
-            ::munmap(m_shared, sizeof(Shared));
-    }
-    NameSwapper(const NameSwapper &) = delete;
-    NameSwapper &operator=(const NameSwapper &) = delete;
-
-    bool Swapping() const
-    {
-        return m_pid > 0 && suite::SpinUntil([&] { return m_shared->swaps.load() > 0; });
-    }
-    // Stops it; the number of swaps (-1: it did not end well).
-    long Stop()
-    {
-        if (m_pid <= 0)
-            return -1;
-        m_shared->stop = true;
-        int status = 0;
-        const bool ended = suite::WaitForChild(m_pid, &status);
-        m_pid = -1;
-        return ended && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? m_shared->swaps.load() : -1;
-    }
-
-private:
-    struct Shared {
-        std::atomic<bool> stop{false};
-        std::atomic<long> swaps{0};
-    };
-
-    static bool IsLink(const char *name)
-    {
+// A step of another account that swaps "Vorla.ini" for a link of its own
+// to the user's secret, and back (an atomic exchange of two names, which a
+// folder open to all allows; 2: both swaps made). A name its link no longer
+// holds (a write replaced it) is put aside, kept, and the link made again.
+std::function<long()> SwapStep(const std::string &secret)
+{
+    const auto isLink = [](const char *name) {
         struct stat st;
         return ::lstat(name, &st) == 0 && S_ISLNK(st.st_mode);
-    }
-
-    static bool Exchange() { return ::renameat2(AT_FDCWD, "lure", AT_FDCWD, "Vorla.ini", RENAME_EXCHANGE) == 0; }
-
-    void Swap()
-    {
-        int kept = 0;
-        while (!m_shared->stop.load(std::memory_order_relaxed)) {
-            const bool nameIsLure = IsLink("Vorla.ini");
-            if (IsLink("lure")) {
-                if (!nameIsLure && Exchange() && Exchange())
-                    m_shared->swaps += 2;
-            } else if (nameIsLure) {
-                Exchange(); // the user's file back
-            } else {
-                if (::rename("lure", ("kept" + std::to_string(kept)).c_str()) == 0)
-                    ++kept;
-                ::symlink(m_secret.c_str(), "lure");
-            }
+    };
+    const auto exchange = [] { return ::renameat2(AT_FDCWD, "lure", AT_FDCWD, "Vorla.ini", RENAME_EXCHANGE) == 0; };
+    return [secret, isLink, exchange, kept = 0]() mutable -> long {
+        const bool nameIsLure = isLink("Vorla.ini");
+        if (isLink("lure"))
+            return !nameIsLure && exchange() && exchange() ? 2 : 0;
+        if (nameIsLure) {
+            exchange(); // the user's file back
+        } else {
+            if (::rename("lure", ("kept" + std::to_string(kept)).c_str()) == 0)
+                ++kept;
+            ::symlink(secret.c_str(), "lure");
         }
-    }
-
-    std::string m_secret;
-    Shared *m_shared = nullptr;
-    pid_t m_pid = -1;
-};
+        return 0;
+    };
+}
 
 } // namespace
 
@@ -252,8 +193,8 @@ TEST_F(ProfileFile, ASwappedNameNeverPassesAnotherFileOff)
     // Writes told written; those refused for the link they met do not count.
     constexpr int kWrites = 100;
     constexpr int kMostTries = 100000;
-    NameSwapper swapper(m_dir, secret.string());
-    ASSERT_TRUE(swapper.Swapping());
+    RacingAccount swapper(m_dir, kIntruder.uid, SwapStep(secret.string()));
+    ASSERT_TRUE(swapper.Getting());
     const std::string told = RunAs(
         m_dir, user,
         [] {
