@@ -22,6 +22,7 @@
 #include "suite/testing/ForeignXHost.h"
 #include "suite/testing/SpinUntil.h"
 #include "suite/testing/WindowManagerRun.h"
+#include "suite/testing/RowName.h"
 #include "win32/Process.h"
 #include "win32/Profile.h"
 #include "wmrelease/CWmRelease.h"
@@ -469,14 +470,7 @@ TEST_P(DialogsOfAnEmbeddedWindow, StaysAboveTheHostAndComesToTheFrontWhenAskedAg
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Dialogs, DialogsOfAnEmbeddedWindow, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<DialogCase> &info) {
-                             std::string name = info.param.name;
-                             for (char &ch : name)
-                                 if (ch == '-')
-                                     ch = '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Dialogs, DialogsOfAnEmbeddedWindow, ::testing::ValuesIn(kCases), suite::RowName<DialogCase>);
 
 } // namespace
 

@@ -35,6 +35,7 @@
 #include "suite/testing/SpinUntil.h"
 #include "suite/testing/TestAppFolder.h"
 #include "suite/testing/WindowManagerRun.h"
+#include "suite/testing/RowName.h"
 #include "win32/Profile.h"
 #include "wmrelease/CWmRelease.h"
 
@@ -395,14 +396,7 @@ TEST_P(PopupsOfAnEmbeddedWindow, StandsByTheWindowWhereTheHostHasIt)
     EXPECT_TRUE(opened) << "not opened";
 }
 
-INSTANTIATE_TEST_SUITE_P(Popups, PopupsOfAnEmbeddedWindow, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<PopupCase> &info) {
-                             std::string name = info.param.name;
-                             for (char &ch : name)
-                                 if (ch == '-')
-                                     ch = '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Popups, PopupsOfAnEmbeddedWindow, ::testing::ValuesIn(kCases), suite::RowName<PopupCase>);
 
 } // namespace
 

@@ -10,6 +10,7 @@
 #include "fontmap/FontMap.h"
 #include "suite/testing/ForeignXHost.h"
 #include "suite/testing/SpinUntil.h"
+#include "suite/testing/RowName.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -145,14 +146,7 @@ TEST_P(TimeBarUnderARestingPointer, ShowsTheTimeWhereThePointerIs)
         << bar->HoverText().toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Rests, TimeBarUnderARestingPointer, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<RestCase> &info) {
-                             std::string name = info.param.name;
-                             for (char &ch : name)
-                                 if (ch == '-')
-                                     ch = '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Rests, TimeBarUnderARestingPointer, ::testing::ValuesIn(kCases), suite::RowName<RestCase>);
 
 } // namespace
 
