@@ -8,6 +8,7 @@
 #include "SpinUntil.h"
 #include "suite/testing/BusyMachine.h"
 #include "suite/testing/WindowManagerRun.h"
+#include "suite/XcbReply.h"
 
 #include <QApplication>
 #include <QWindow>
@@ -21,11 +22,8 @@
 
 namespace {
 
-template <typename T> using XcbReply = std::unique_ptr<T, decltype(&std::free)>;
-template <typename T> XcbReply<T> Reply(T *reply)
-{
-    return XcbReply<T>(reply, &std::free);
-}
+using suite::Reply;
+using suite::XcbReply;
 
 // The test's own look at the X server, apart from Qt's connection.
 class XLook {

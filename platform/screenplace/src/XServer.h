@@ -4,6 +4,8 @@
 // with an empty reply, not a process-wide handler. GUI thread.
 #pragma once
 
+#include "suite/XcbReply.h"
+
 #include <xcb/xcb.h>
 
 #include <cstdint>
@@ -12,11 +14,8 @@
 
 namespace screenplace {
 
-template <typename T> using XcbReply = std::unique_ptr<T, decltype(&std::free)>;
-template <typename T> XcbReply<T> Reply(T *reply)
-{
-    return XcbReply<T>(reply, &std::free);
-}
+using suite::Reply;
+using suite::XcbReply;
 
 struct XServer {
     XServer(xcb_connection_t *c, xcb_window_t r) : connection(c), root(r) {}

@@ -6,6 +6,7 @@
 
 #include "suite/testing/ForeignXHost.h"
 #include "suite/testing/SpinUntil.h"
+#include "suite/XcbReply.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -24,11 +25,8 @@
 
 namespace {
 
-template <typename T> using XcbReply = std::unique_ptr<T, decltype(&std::free)>;
-template <typename T> XcbReply<T> Reply(T *reply)
-{
-    return XcbReply<T>(reply, &std::free);
-}
+using suite::Reply;
+using suite::XcbReply;
 
 // The test's own look at the X server, and the manager's mark it fakes.
 class XLook {

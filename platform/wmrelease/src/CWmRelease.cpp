@@ -1,5 +1,7 @@
 #include "wmrelease/CWmRelease.h"
 
+#include "suite/XcbReply.h"
+
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QGuiApplication>
@@ -14,11 +16,8 @@
 namespace {
 const int kLookEveryMs = 10;
 
-template <typename T> using XcbReply = std::unique_ptr<T, decltype(&std::free)>;
-template <typename T> XcbReply<T> Reply(T *reply)
-{
-    return XcbReply<T>(reply, &std::free);
-}
+using suite::Reply;
+using suite::XcbReply;
 } // namespace
 
 CWmRelease::CWmRelease()

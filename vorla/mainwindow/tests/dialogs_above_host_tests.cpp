@@ -26,6 +26,7 @@
 #include "win32/Process.h"
 #include "win32/Profile.h"
 #include "wmrelease/CWmRelease.h"
+#include "suite/XcbReply.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -62,11 +63,8 @@ std::string Hex(uint64_t id)
     return "0x" + QString::number(id, 16).toStdString();
 }
 
-template <typename T> using XcbReply = std::unique_ptr<T, decltype(&std::free)>;
-template <typename T> XcbReply<T> Reply(T *reply)
-{
-    return XcbReply<T>(reply, &std::free);
-}
+using suite::Reply;
+using suite::XcbReply;
 
 // The test's own look at the X server, apart from Qt's connection and the
 // program's.
