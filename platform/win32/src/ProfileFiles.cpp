@@ -96,12 +96,6 @@ std::string GroupNotKept(gid_t gid, int error)
            "): it is shared, and writing would shut that group out";
 }
 
-ProfileRefusalKind KindOfWriteError(int error)
-{
-    return error == EACCES || error == EPERM || error == EROFS ? ProfileRefusalKind::ReadOnly
-                                                               : ProfileRefusalKind::Failed;
-}
-
 bool WriteAll(int fd, const std::string &content)
 {
     size_t done = 0;
@@ -119,6 +113,12 @@ bool WriteAll(int fd, const std::string &content)
 } // namespace
 
 namespace detail {
+
+ProfileRefusalKind KindOfWriteError(int error)
+{
+    return error == EACCES || error == EPERM || error == EROFS ? ProfileRefusalKind::ReadOnly
+                                                               : ProfileRefusalKind::Failed;
+}
 
 std::string DirOf(const std::string &path)
 {

@@ -15,6 +15,10 @@
 namespace win32 {
 namespace detail {
 
+// What a refused creation, write or rename of a file tells the user: a
+// file, folder or disk this account may not write, or another failure.
+ProfileRefusalKind KindOfWriteError(int error);
+
 std::string DirOf(const std::string &path);
 std::string BaseOf(const std::string &path);
 

@@ -197,35 +197,25 @@ Mend MendOwnersBits(int dirFd, const std::string &name, std::string *why)
 
 // A lock of this user's follows the settings file's group (where this user
 // may give it: one made before the file had it would shut the group's other
-// writers out) and mode.
-void FollowFileMode(int fd, int dirFd, const std::string &target)
+// writers out) and mode. One this writer has just made was made for its
+// owner alone, so nobody else could open it before it has its final mode;
+// made before the file exists, it takes the mode a new file gets.
+void FollowFileMode(int fd, int dirFd, const std::string &target, bool made)
 {
     struct stat lockStat;
     struct stat fileStat;
-    if (::fstat(fd, &lockStat) != 0 || lockStat.st_uid != ::geteuid() || !SettingsFileStat(dirFd, target, &fileStat))
+    if (::fstat(fd, &lockStat) != 0 || lockStat.st_uid != ::geteuid())
         return;
-    if (lockStat.st_gid != fileStat.st_gid && ::fchown(fd, static_cast<uid_t>(-1), fileStat.st_gid) == 0 &&
-        ::fstat(fd, &lockStat) != 0)
-        return;
-    const mode_t wanted = LockModeFor(fileStat.st_mode);
-    if ((lockStat.st_mode & 07777) != wanted)
-        ::fchmod(fd, wanted);
-}
-
-// A lock file this writer made: nobody else may open it before it has its
-// final mode, so it is made for its owner alone, given the settings file's
-// group, and only then widened to the mode that file's writers need.
-void SetUpMadeLock(int fd, int dirFd, const std::string &target)
-{
-    struct stat fileStat;
     const bool hasFile = SettingsFileStat(dirFd, target, &fileStat);
-    struct stat lockStat;
-    if (hasFile && ::fstat(fd, &lockStat) == 0 && fileStat.st_gid != lockStat.st_gid &&
-        ::fchown(fd, static_cast<uid_t>(-1), fileStat.st_gid) != 0) {
+    if (!hasFile && !made)
+        return;
+    if (hasFile && lockStat.st_gid != fileStat.st_gid && ::fchown(fd, static_cast<uid_t>(-1), fileStat.st_gid) != 0) {
         // Not a member of that group: the file's other writers of it are
         // refused with a line in their log.
     }
-    ::fchmod(fd, LockModeFor(hasFile ? fileStat.st_mode : NewFileMode()));
+    const mode_t wanted = LockModeFor(hasFile ? fileStat.st_mode : NewFileMode());
+    if ((lockStat.st_mode & 07777) != wanted)
+        ::fchmod(fd, wanted);
 }
 
 // What keeps a lock file from being opened for writing, for the user.
@@ -237,8 +227,7 @@ ProfileRefusalKind UnopenedKind(int dirFd, const std::string &name, int error)
         return ProfileRefusalKind::UnsafeLink;
     if (::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_uid != ::geteuid())
         return ProfileRefusalKind::HeldByOtherAccount;
-    return error == EACCES || error == EPERM || error == EROFS ? ProfileRefusalKind::ReadOnly
-                                                               : ProfileRefusalKind::Failed;
+    return KindOfWriteError(error);
 }
 
 // The lock file, made when missing (*made); invalid with the reason in *why
@@ -262,7 +251,7 @@ suite::UniqueFd OpenLockFile(int dirFd, const std::string &target, bool *made, s
             if (!fd.IsValid() && errno == EEXIST)
                 continue;
             if (fd.IsValid()) {
-                SetUpMadeLock(fd.Get(), dirFd, target);
+                FollowFileMode(fd.Get(), dirFd, target, true);
                 *made = true;
                 return fd;
             }
@@ -434,7 +423,7 @@ ProfileWriteLock::ProfileWriteLock(int dirFd, const std::string &target)
     m_recorded = content == LockContent::Record;
     if (m_recorded) {
         if (!made)
-            FollowFileMode(m_fd.Get(), dirFd, target);
+            FollowFileMode(m_fd.Get(), dirFd, target, false);
         PutHolder(m_fd.Get(), static_cast<long>(::getpid()), static_cast<long>(::syscall(SYS_gettid)));
     }
     if (g_heldHook)
