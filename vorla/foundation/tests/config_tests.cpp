@@ -542,6 +542,48 @@ TEST_F(Config, InitParameters)
     EXPECT_EQ(raw("Quvex", "PlatAddr"), DefaultCloudPlatAddr().toStdString());
 }
 
+// The page's two addresses reach the file together, command after command:
+// the download program never reads the authentication address of one and
+// the platform address of another. The file is looked at before each write
+// of the settings writer while the page sends its commands one after another.
+TEST_F(Config, ThePagesTwoAddressesReachTheFileTogether)
+{
+    constexpr int kCommands = 300;
+    const auto numberIn = [](const std::string &address, const char *host) {
+        const std::string head = std::string("https://") + host;
+        return address.compare(0, head.size(), head) == 0 ? std::atoi(address.c_str() + head.size()) : -1;
+    };
+    std::mutex seenMutex;
+    std::vector<std::string> apart; // what a write found in the file
+    int looks = 0;
+    const auto look = [&] {
+        std::string auth, plat;
+        const bool hasAuth = win32::ReadProfileValue(m_ini, "Quvex", "AuthAddr", &auth);
+        const bool hasPlat = win32::ReadProfileValue(m_ini, "Quvex", "PlatAddr", &plat);
+        std::lock_guard<std::mutex> lock(seenMutex);
+        ++looks;
+        if (hasAuth != hasPlat || numberIn(auth, "auth") != numberIn(plat, "plat"))
+            apart.push_back(auth + " with " + plat);
+    };
+    m_cfg->SetDeferredWriteHookForTest(look);
+    stInitParam p;
+    for (int i = 0; i < kCommands; ++i) {
+        p.authAddr = QStringLiteral("https://auth%1.example.com").arg(i);
+        p.platAddr = QStringLiteral("https://plat%1.example.com").arg(i);
+        m_cfg->SetInitParam(p);
+        // The next command once this one is written: each is a round of its own.
+        m_cfg->FlushPendingWrites();
+    }
+    m_cfg->SetDeferredWriteHookForTest(nullptr);
+    look();
+    const std::string last = std::to_string(kCommands - 1);
+    EXPECT_EQ(raw("Quvex", "AuthAddr"), "https://auth" + last + ".example.com");
+    EXPECT_EQ(raw("Quvex", "PlatAddr"), "https://plat" + last + ".example.com");
+    std::lock_guard<std::mutex> lock(seenMutex);
+    EXPECT_TRUE(apart.empty()) << apart.size() << " of " << looks
+                               << " looks found them apart, first: " << apart.front();
+}
+
 TEST_F(Config, CaptureParameters)
 {
     stCaptureParam c;
