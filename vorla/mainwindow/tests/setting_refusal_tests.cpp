@@ -379,6 +379,9 @@ TEST_F(CMainWindowSettingRefusalTest, ARefusedSettingIsSaidWhereTheUserChangedIt
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.place);
+        // What the row before set for later (a folder's default, read while
+        // the file refused it) is written first, not over this row's value.
+        Config()->FlushPendingWrites();
         ASSERT_TRUE(win32::WritePrivateProfileString(row.group, row.key, row.stored.toUtf8().constData(),
                                                      IniPath().toUtf8().constData()));
         ASSERT_NO_FATAL_FAILURE(RefuseWrites());
