@@ -217,7 +217,7 @@ bool RewriteSettings(const char *fileName, const std::vector<Edit> &edits, Profi
                           std::string("may not be written by this account: ") + std::strerror(errno));
     struct stat judged;
     if (::stat(target.c_str(), &judged) == 0 && !detail::MayKeepGroup(judged, &why))
-        return refuseSaid(Kind::ReadOnly, target, why);
+        return refuseSaid(Kind::GroupShared, target, why);
     const suite::UniqueFd dirFd(::open(detail::DirOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!dirFd.IsValid())
         return refuse(Kind::Failed, target, std::string("its folder cannot be opened: ") + std::strerror(errno));
@@ -230,8 +230,10 @@ bool RewriteSettings(const char *fileName, const std::vector<Edit> &edits, Profi
                      lock.Why().c_str(), GroupsOf(edits).c_str());
         return refuse(lock.Kind(), target, "stayed locked: " + lock.Why());
     }
+    // A stray lock is named: it is what the user may remove.
     if (lock.GetState() == detail::ProfileWriteLock::NoLock)
-        return refuseSaid(lock.Kind(), target, lock.Why());
+        return refuseSaid(lock.Kind(), lock.Kind() == Kind::StrayLock ? detail::LockPathOf(target) : target,
+                          lock.Why());
     detail::RemoveStaleTemporaries(dirFd.Get(), target);
     // The file judged is the file read and replaced: opened once, never
     // through a link, and its mode and group taken from what was opened.
@@ -267,8 +269,7 @@ bool RewriteSettings(const char *fileName, const std::vector<Edit> &edits, Profi
     if (content == before)
         return true;
     if (!detail::ReplaceSettings(dirFd.Get(), target, content, opened.fd.IsValid() ? &opened.st : nullptr, refusal)) {
-        if (refusal->kind == Kind::ReadOnly)
-            detail::LogWriteRefusalOnce(refusal->file, refusal->why);
+        detail::LogWriteRefusalOnce(refusal->file, refusal->why);
         return false;
     }
     return true;

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -24,10 +25,6 @@ namespace win32 {
 namespace {
 
 void (*g_syncHook)() = nullptr;
-
-// How often a write opens the file again when its name keeps naming
-// another file between the judgement and the open.
-constexpr int kOpenAttempts = 3;
 
 ProfileRefusal Refusal(ProfileRefusalKind kind, const std::string &file, std::string why)
 {
@@ -93,7 +90,41 @@ bool GroupMatters(mode_t mode)
 std::string GroupNotKept(gid_t gid, int error)
 {
     return "its group " + GroupName(gid) + " cannot be kept by this account (" + std::strerror(error) +
-           "): it is shared, and writing would shut that group out";
+           "): it is shared with that group, and writing would shut the group out";
+}
+
+// The group and mode of the file `like` given to its next content `fd`,
+// made for its owner alone: a member of the group (or root) gives the group
+// too, so the file's other members keep using it (a program folder of that
+// group without the setgid bit). Where this account cannot give it, the
+// file's owner keeps its file with a group of its own that may do no more
+// than everyone else; another account is refused where the group matters.
+bool TakeModeOf(int fd, const std::string &target, const struct stat &like, ProfileRefusal *refusal)
+{
+    struct stat made;
+    if (::fstat(fd, &made) != 0) {
+        *refusal =
+            Refusal(ProfileRefusalKind::Failed, target, std::string("cannot be examined: ") + std::strerror(errno));
+        return false;
+    }
+    const bool groupKept = made.st_gid == like.st_gid || ::fchown(fd, static_cast<uid_t>(-1), like.st_gid) == 0;
+    const int chownError = errno;
+    if (!groupKept && GroupMatters(like.st_mode) && like.st_uid != ::geteuid()) {
+        *refusal = Refusal(ProfileRefusalKind::GroupShared, target, GroupNotKept(like.st_gid, chownError));
+        return false;
+    }
+    const mode_t mode = groupKept ? like.st_mode & 07777 : detail::WithoutGroupRights(like.st_mode & 07777);
+    if ((made.st_mode & 07777) != mode && ::fchmod(fd, mode) != 0) {
+        *refusal = Refusal(ProfileRefusalKind::Failed, target,
+                           "its mode " + detail::ModeText(mode) + " cannot be kept: " + std::strerror(errno));
+        return false;
+    }
+    const std::string changed = "its group " + GroupName(like.st_gid) +
+                                " cannot be kept by its owner: written with group " + GroupName(made.st_gid) +
+                                " and mode " + detail::ModeText(mode);
+    if (!groupKept && GroupMatters(like.st_mode) && detail::FirstRefusal("group", target, changed))
+        TRESSIC_LOGF(TRESSIC_WARN, "CVorla", "settings file %s: %s", target.c_str(), changed.c_str());
+    return true;
 }
 
 bool WriteAll(int fd, const std::string &content)
@@ -153,7 +184,7 @@ void LogWriteRefusalOnce(const std::string &path, const std::string &why)
 
 bool MayKeepGroup(const struct stat &file, std::string *why)
 {
-    if (!GroupMatters(file.st_mode) || ::geteuid() == 0 || ::getegid() == file.st_gid)
+    if (!GroupMatters(file.st_mode) || file.st_uid == ::geteuid() || ::geteuid() == 0 || ::getegid() == file.st_gid)
         return true;
     const int count = ::getgroups(0, nullptr);
     std::vector<gid_t> groups(static_cast<size_t>(std::max(count, 0)));
@@ -162,6 +193,18 @@ bool MayKeepGroup(const struct stat &file, std::string *why)
         return true;
     *why = GroupNotKept(file.st_gid, EPERM);
     return false;
+}
+
+std::string ModeText(mode_t mode)
+{
+    char text[8];
+    std::snprintf(text, sizeof(text), "%04o", static_cast<unsigned>(mode & 07777));
+    return text;
+}
+
+mode_t WithoutGroupRights(mode_t mode)
+{
+    return (mode & ~static_cast<mode_t>(070)) | (mode & 070 & ((mode & 07) << 3));
 }
 
 bool ResolveLinks(const std::string &fileName, std::string *target, std::string *why)
@@ -224,59 +267,35 @@ bool OpenSettingsToRewrite(int dirFd, const std::string &target, OpenedSettings 
 {
     using Kind = ProfileRefusalKind;
     const std::string base = BaseOf(target);
-    for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
-        // Judged before it is opened: opening a FIFO waits for a writer, and
-        // opening a device can do anything.
-        struct stat judged;
-        if (::fstatat(dirFd, base.c_str(), &judged, AT_SYMLINK_NOFOLLOW) != 0) {
-            if (errno == ENOENT)
-                return true;
-            *refusal = Refusal(Kind::Failed, target, std::string("cannot be examined: ") + std::strerror(errno));
-            return false;
-        }
+    // Without blocking: a FIFO put in its place opens at once, and the read
+    // refuses it.
+    suite::UniqueFd fd(::openat(dirFd, base.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!fd.IsValid()) {
+        const int error = errno;
+        if (error == ENOENT)
+            return true;
         // Its links were followed and judged before the lock: a link now
         // was put there since, by whoever may write the folder.
-        if (S_ISLNK(judged.st_mode)) {
+        if (error == ELOOP) {
             *refusal = Refusal(Kind::UnsafeLink, target, "was replaced by a link while it was written: not followed");
             return false;
         }
-        if (!S_ISREG(judged.st_mode)) {
-            *refusal = Refusal(Kind::Failed, target,
-                               std::string("cannot be read whole (") +
-                                   (S_ISDIR(judged.st_mode) ? "is a folder" : "is not a regular file") + ")");
-            return false;
-        }
-        suite::UniqueFd fd(::openat(dirFd, base.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-        if (!fd.IsValid() && errno == ENOENT)
-            continue;
-        if (!fd.IsValid() && errno == ELOOP) {
-            *refusal = Refusal(Kind::UnsafeLink, target, "was replaced by a link while it was written: not followed");
-            return false;
-        }
-        if (!fd.IsValid()) {
-            *refusal =
-                Refusal(Kind::Failed, target, std::string("cannot be read whole (") + std::strerror(errno) + ")");
-            return false;
-        }
-        struct stat st;
-        if (::fstat(fd.Get(), &st) != 0) {
-            *refusal = Refusal(Kind::Failed, target, std::string("cannot be examined: ") + std::strerror(errno));
-            return false;
-        }
-        // Another file took the name between the judgement and the open.
-        if (st.st_dev != judged.st_dev || st.st_ino != judged.st_ino)
-            continue;
-        if (!MayWriteOpened(fd.Get(), dirFd, base)) {
-            *refusal = Refusal(Kind::ReadOnly, target,
-                               std::string("may not be written by this account: ") + std::strerror(errno));
-            return false;
-        }
-        opened->fd = std::move(fd);
-        opened->st = st;
-        return true;
+        *refusal = Refusal(Kind::Failed, target, std::string("cannot be read whole (") + std::strerror(error) + ")");
+        return false;
     }
-    *refusal = Refusal(Kind::UnsafeLink, target, "keeps being replaced while it is written");
-    return false;
+    struct stat st;
+    if (::fstat(fd.Get(), &st) != 0) {
+        *refusal = Refusal(Kind::Failed, target, std::string("cannot be examined: ") + std::strerror(errno));
+        return false;
+    }
+    if (S_ISREG(st.st_mode) && !MayWriteOpened(fd.Get(), dirFd, base)) {
+        *refusal =
+            Refusal(Kind::ReadOnly, target, std::string("may not be written by this account: ") + std::strerror(errno));
+        return false;
+    }
+    opened->fd = std::move(fd);
+    opened->st = st;
+    return true;
 }
 
 // One whose writer still runs stays: that writer may be about to rename it
@@ -327,22 +346,10 @@ bool ReplaceSettings(int dirFd, const std::string &target, const std::string &co
         *refusal = Refusal(KindOfWriteError(err), target, std::string("cannot be written: ") + std::strerror(err));
         return false;
     }
-    const auto fail = [&](ProfileRefusalKind kind, std::string why) {
+    if (like && !TakeModeOf(fd.Get(), target, *like, refusal)) {
         fd.Reset();
         ::unlinkat(dirFd, tmp.c_str(), 0);
-        *refusal = Refusal(kind, target, std::move(why));
         return false;
-    };
-    if (like) {
-        // The group too: made with this writer's own group, the next content
-        // would shut the file's other members out (a program folder of
-        // that group without the setgid bit). A member may give it.
-        struct stat made;
-        if (::fstat(fd.Get(), &made) == 0 && made.st_gid != like->st_gid &&
-            ::fchown(fd.Get(), static_cast<uid_t>(-1), like->st_gid) != 0 && GroupMatters(like->st_mode)) {
-            return fail(ProfileRefusalKind::ReadOnly, GroupNotKept(like->st_gid, errno));
-        }
-        ::fchmod(fd.Get(), like->st_mode & 07777);
     }
     bool ok = WriteAll(fd.Get(), content);
     // On disk before it takes the old file's name, so a power loss leaves

@@ -36,9 +36,17 @@ void LogWriteRefusalOnce(const std::string &path, const std::string &why);
 // chain or a link that may not be followed.
 bool ResolveLinks(const std::string &fileName, std::string *target, std::string *why);
 
-// Whether this account may give the next content of `file` its group where
-// the group decides who uses the file (a member, or root); *why when not.
+// Whether this account may write `file` without shutting its group out:
+// its owner may (its next content then takes the owner's group), another
+// account where the group does not decide who uses the file, or where it may
+// give that group (a member, or root); *why when not.
 bool MayKeepGroup(const struct stat &file, std::string *why);
+
+// The mode for a file that cannot have the group `mode` was meant for: that
+// group's rights go, its new group may do no more than everyone else.
+mode_t WithoutGroupRights(mode_t mode);
+// "0640".
+std::string ModeText(mode_t mode);
 
 // Reads an opened settings file whole: a regular file of at most maxBytes.
 SettingsFileRead ReadOpenedSettings(int fd, size_t maxBytes, std::string *content, std::string *why);
@@ -49,10 +57,10 @@ struct OpenedSettings {
 };
 // The settings file `target` (links already followed; a name in the folder
 // dirFd) opened once, for reading, never through a link, and judged on what
-// was opened: a regular file this account may write. False with the refusal
-// when the name became a link or keeps being replaced (UnsafeLink), when
-// this account may not write the file (ReadOnly), or when it is no regular
-// file or cannot be opened (Failed).
+// was opened: a file this account may write. False with the refusal when
+// the name became a link (UnsafeLink), when this account may not write the
+// file (ReadOnly), or when it cannot be opened (Failed); the read judges
+// what kind of file it is.
 bool OpenSettingsToRewrite(int dirFd, const std::string &target, OpenedSettings *opened, ProfileRefusal *refusal);
 
 // Temporary files ("<file>.tmp<pid>_<n>") of writers that ended before their
@@ -61,9 +69,10 @@ void RemoveStaleTemporaries(int dirFd, const std::string &target);
 
 // Puts `content` in the place of `target` by a synced temporary and one
 // rename. With `like` (the file it replaces) the temporary gets that file's
-// mode and group; where this account cannot give it the group and the group
-// may do what others may not, the write is refused (ReadOnly) rather than
-// shutting the group out.
+// mode and group by the rule of MayKeepGroup: where this account cannot give
+// it the group, the owner's is taken with WithoutGroupRights (logged), and
+// another account's write is refused (GroupShared) where the group matters.
+// A mode that cannot be given refuses the write.
 bool ReplaceSettings(int dirFd, const std::string &target, const std::string &content, const struct stat *like,
                      ProfileRefusal *refusal);
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -34,6 +35,9 @@ using Clock = std::chrono::steady_clock;
 
 // How often a waiter looks at the holder.
 constexpr auto kJudgeEvery = std::chrono::milliseconds(50);
+// How often a write opens the lock again when it was made, mended or
+// replaced meanwhile.
+constexpr int kOpenAttempts = 3;
 // "<pid> <tid>\n" of the holder, blanks and zeros when nobody holds it.
 constexpr size_t kHolderRecordBytes = 24;
 
@@ -107,24 +111,14 @@ bool SettingsFileStat(int dirFd, const std::string &target, struct stat *st)
     return ::fstatat(dirFd, BaseOf(target).c_str(), st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st->st_mode);
 }
 
-// Whether what `fd` opened may be a lock file, judged on the descriptor
-// before anything is changed through it: a regular file whose one link is
-// its name. A file of the user's that another account linked there (a hard
-// link) has its own name too. The count alone can be passed by a link taken
-// away again right after the open: what a lock holds is judged as well,
-// once it is held (LockContentOf).
-bool IsLockFileAlone(int fd, std::string *why)
+// Whether an account but this one (and root) may put names in the folder:
+// link a file of this user's in as the lock, or move one there. In a folder
+// only this user may write, whatever a lock holds its writers left there.
+bool OthersMayAddNames(int dirFd)
 {
     struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        *why = "is not a regular file";
-        return false;
-    }
-    if (st.st_nlink != 1) {
-        *why = "has " + std::to_string(st.st_nlink) + " links: another file may have been linked in as the lock";
-        return false;
-    }
-    return true;
+    return ::fstat(dirFd, &st) != 0 || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0 ||
+           (st.st_uid != ::geteuid() && st.st_uid != 0);
 }
 
 // One number of a holder record: right-aligned in its field.
@@ -139,56 +133,105 @@ bool IsRecordField(std::string_view field)
     return !field.empty() && field.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
-enum class LockContent {
-    Record,  // a holder record, as every writer leaves it
-    Empty,   // nothing: its maker ended before its first record
-    Foreign, // anything else: not a lock
-};
-
-// What a lock this writer did not make holds. Only those who may write a
-// file can make it hold a record, so a file of the user's linked in as the
-// lock that another account may not write is told apart however its links
-// changed; one it may write it could spoil itself anyway.
-LockContent LockContentOf(int fd)
+// Whether a lock holds what its writers leave: nothing (its maker ended
+// before its first record) or a holder record. Only those who may write a
+// file can make it hold a record, so a file of the user's that another
+// account moved in as the lock is told apart.
+bool HoldsWhatWritersLeave(int fd)
 {
     struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1)
-        return LockContent::Foreign;
+    if (::fstat(fd, &st) != 0)
+        return false;
     if (st.st_size == 0)
-        return LockContent::Empty;
+        return true;
     char record[kHolderRecordBytes];
     if (st.st_size != static_cast<off_t>(kHolderRecordBytes) ||
         ::pread(fd, record, kHolderRecordBytes, 0) != static_cast<ssize_t>(kHolderRecordBytes))
-        return LockContent::Foreign;
+        return false;
     // "%11ld %11ld\n"
     const std::string_view text(record, kHolderRecordBytes);
     return text[11] == ' ' && text[23] == '\n' && IsRecordField(text.substr(0, 11)) &&
-                   IsRecordField(text.substr(12, 11))
-               ? LockContent::Record
-               : LockContent::Foreign;
+           IsRecordField(text.substr(12, 11));
+}
+
+// What `/proc/self/fd/<fd>` names: the path the file was opened by as it is
+// now, " (deleted)" after it where that name was taken away; empty without
+// /proc.
+std::string OpenedPath(int fd)
+{
+    char path[PATH_MAX];
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    const ssize_t n = ::readlink(self.c_str(), path, sizeof(path));
+    return n > 0 && static_cast<size_t>(n) < sizeof(path) ? std::string(path, static_cast<size_t>(n)) : std::string();
+}
+
+enum class Named {
+    Alone,  // the name leads to it, its one link
+    Gone,   // the name leads elsewhere now, or nowhere
+    Linked, // it has other names
+};
+
+// Whether `name` in the folder dirFd, by which `fd` was opened, is the one
+// link of the file opened (*st its status). Its links are counted first,
+// then the name it was opened by is asked for: a name taken away never
+// comes back to an open file (one made again is another), so a file linked
+// in and taken away again around the open cannot pass, however often it is.
+// A link or unlink in the folder counts its link some time before its name
+// comes or goes, while it holds the folder's own lock: the name renamed to
+// itself, which changes nothing, takes that lock, so one under way at the
+// count has ended before the name is asked for. Without /proc, by what the
+// name leads to.
+Named NameOf(int fd, int dirFd, const std::string &name, struct stat *st)
+{
+    if (::fstat(fd, st) != 0)
+        return Named::Gone;
+    ::renameat(dirFd, name.c_str(), dirFd, name.c_str());
+    const std::string opened = OpenedPath(fd);
+    const std::string folder = OpenedPath(dirFd);
+    if (!opened.empty() && !folder.empty()) {
+        if (opened != (folder == "/" ? folder : folder + "/") + name)
+            return Named::Gone;
+    } else {
+        struct stat named;
+        if (::fstatat(dirFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || named.st_dev != st->st_dev ||
+            named.st_ino != st->st_ino)
+            return Named::Gone;
+    }
+    return st->st_nlink == 1 ? Named::Alone : Named::Linked;
+}
+
+std::string LinksOf(const struct stat &st)
+{
+    return "has " + std::to_string(st.st_nlink) + " links: another file may have been linked in as the lock";
 }
 
 enum class Mend {
     Done,
     NotNeeded, // not this user's, or its owner may open it
-    Planted,   // not a lock file alone (see IsLockFileAlone)
+    Planted,   // not what may be a lock: linked elsewhere too, or another file
 };
 
 // A lock of this user's that its owner may no longer open (left at mode
 // 0000 by an earlier version for a read-only settings file) gets the
 // owner's read and write back. Judged on what the name holds, never through
-// a link, and only for what may be a lock: a file alone, of a lock's size.
-Mend MendOwnersBits(int dirFd, const std::string &name, std::string *why)
+// a link, and in a folder others may put names in, only for what may be a
+// lock: a file alone, of a lock's size.
+Mend MendOwnersBits(int dirFd, const std::string &name, bool othersAddNames, std::string *why)
 {
     const suite::UniqueFd fd(::openat(dirFd, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
     struct stat st;
     if (!fd.IsValid() || ::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
         (st.st_mode & 0600) == 0600)
         return Mend::NotNeeded;
-    if (!IsLockFileAlone(fd.Get(), why))
+    const Named named = NameOf(fd.Get(), dirFd, name, &st);
+    if (named == Named::Gone)
+        return Mend::NotNeeded;
+    if (named == Named::Linked && othersAddNames) {
+        *why = LinksOf(st);
         return Mend::Planted;
-    if (st.st_size != 0 && st.st_size != static_cast<off_t>(kHolderRecordBytes)) {
-        *why = "is larger than a lock: another file may have been linked in as the lock";
+    }
+    if (othersAddNames && st.st_size != 0 && st.st_size != static_cast<off_t>(kHolderRecordBytes)) {
+        *why = "is larger than a lock: another file may have been moved in as the lock";
         return Mend::Planted;
     }
     const std::string self = "/proc/self/fd/" + std::to_string(fd.Get());
@@ -197,25 +240,29 @@ Mend MendOwnersBits(int dirFd, const std::string &name, std::string *why)
 
 // A lock of this user's follows the settings file's group (where this user
 // may give it: one made before the file had it would shut the group's other
-// writers out) and mode. One this writer has just made was made for its
+// writers out) and mode; where it cannot have that group, its group may do
+// no more than everyone else. One this writer has just made was made for its
 // owner alone, so nobody else could open it before it has its final mode;
-// made before the file exists, it takes the mode a new file gets.
-void FollowFileMode(int fd, int dirFd, const std::string &target, bool made)
+// made before the file exists, it takes the mode a new file gets. False with
+// *why when its mode cannot be set: the file's other writers would be shut
+// out, or others let in.
+bool FollowFileMode(int fd, int dirFd, const std::string &target, bool made, std::string *why)
 {
     struct stat lockStat;
     struct stat fileStat;
     if (::fstat(fd, &lockStat) != 0 || lockStat.st_uid != ::geteuid())
-        return;
+        return true;
     const bool hasFile = SettingsFileStat(dirFd, target, &fileStat);
     if (!hasFile && !made)
-        return;
-    if (hasFile && lockStat.st_gid != fileStat.st_gid && ::fchown(fd, static_cast<uid_t>(-1), fileStat.st_gid) != 0) {
-        // Not a member of that group: the file's other writers of it are
-        // refused with a line in their log.
-    }
-    const mode_t wanted = LockModeFor(hasFile ? fileStat.st_mode : NewFileMode());
-    if ((lockStat.st_mode & 07777) != wanted)
-        ::fchmod(fd, wanted);
+        return true;
+    const bool groupKept =
+        !hasFile || lockStat.st_gid == fileStat.st_gid || ::fchown(fd, static_cast<uid_t>(-1), fileStat.st_gid) == 0;
+    const mode_t fileMode = hasFile ? fileStat.st_mode : NewFileMode();
+    const mode_t wanted = LockModeFor(groupKept ? fileMode : WithoutGroupRights(fileMode));
+    if ((lockStat.st_mode & 07777) == wanted || ::fchmod(fd, wanted) == 0)
+        return true;
+    *why = "cannot be given mode " + ModeText(wanted) + ": " + std::strerror(errno);
+    return false;
 }
 
 // What keeps a lock file from being opened for writing, for the user.
@@ -224,61 +271,82 @@ ProfileRefusalKind UnopenedKind(int dirFd, const std::string &name, int error)
     struct stat st;
     // A link, a folder: nothing the user's writers made.
     if (error == ELOOP || error == EISDIR)
-        return ProfileRefusalKind::UnsafeLink;
+        return ProfileRefusalKind::StrayLock;
     if (::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_uid != ::geteuid())
         return ProfileRefusalKind::HeldByOtherAccount;
     return KindOfWriteError(error);
 }
 
-// The lock file, made when missing (*made); invalid with the reason in *why
-// and its kind in *kind when it cannot be opened for writing or is not a
-// lock file alone.
-suite::UniqueFd OpenLockFile(int dirFd, const std::string &target, bool *made, std::string *why,
-                             ProfileRefusalKind *kind)
+enum class Opening {
+    Opened,
+    Again, // made or mended meanwhile: open it again
+    Refused,
+};
+
+// The lock file `path`, made when missing (*made), opened for writing.
+Opening OpenLockFile(int dirFd, const std::string &path, bool othersAddNames, suite::UniqueFd *fd, bool *made,
+                     std::string *why, ProfileRefusalKind *kind)
 {
-    const std::string path = LockPathOf(target);
     const std::string name = BaseOf(path);
-    const auto planted = [&](const std::string &judged) {
-        *why = LockNamed(dirFd, name, path) + " " + judged;
-        *kind = ProfileRefusalKind::UnsafeLink;
-        return suite::UniqueFd();
-    };
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        suite::UniqueFd fd(::openat(dirFd, name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-        if (!fd.IsValid() && errno == ENOENT) {
-            fd.Reset(
-                ::openat(dirFd, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600));
-            if (!fd.IsValid() && errno == EEXIST)
-                continue;
-            if (fd.IsValid()) {
-                FollowFileMode(fd.Get(), dirFd, target, true);
-                *made = true;
-                return fd;
-            }
-        }
-        if (!fd.IsValid() && errno == EACCES) {
-            std::string judged;
-            const Mend mend = MendOwnersBits(dirFd, name, &judged);
-            if (mend == Mend::Done)
-                continue;
-            if (mend == Mend::Planted)
-                return planted(judged);
-            errno = EACCES;
-        }
-        if (!fd.IsValid()) {
-            const int error = errno;
-            *why = LockNamed(dirFd, name, path) + " cannot be opened for writing: " + std::strerror(error);
-            *kind = UnopenedKind(dirFd, name, error);
-            return suite::UniqueFd();
-        }
+    fd->Reset(::openat(dirFd, name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (fd->IsValid())
+        return Opening::Opened;
+    if (errno == ENOENT) {
+        fd->Reset(::openat(dirFd, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600));
+        *made = fd->IsValid();
+        if (*made || errno == EEXIST)
+            return *made ? Opening::Opened : Opening::Again;
+    } else if (errno == EACCES) {
         std::string judged;
-        if (!IsLockFileAlone(fd.Get(), &judged))
-            return planted(judged);
-        return fd;
+        const Mend mend = MendOwnersBits(dirFd, name, othersAddNames, &judged);
+        if (mend == Mend::Done)
+            return Opening::Again;
+        if (mend == Mend::Planted) {
+            *why = LockNamed(dirFd, name, path) + " " + judged;
+            *kind = ProfileRefusalKind::StrayLock;
+            return Opening::Refused;
+        }
+        errno = EACCES;
     }
-    *why = LockNamed(dirFd, name, path) + " keeps being replaced";
-    *kind = ProfileRefusalKind::UnsafeLink;
-    return suite::UniqueFd();
+    const int error = errno;
+    *why = LockNamed(dirFd, name, path) + " cannot be opened for writing: " + std::strerror(error);
+    *kind = UnopenedKind(dirFd, name, error);
+    return Opening::Refused;
+}
+
+enum class HeldLock {
+    Named,    // its name leads to it alone: the lock all writers take
+    Replaced, // its name leads elsewhere now: another writer's, or none
+    Stray,    // not what its writers leave there
+};
+
+// A lock once held, judged before anything is changed through it: its name
+// must still lead to what was locked. In a folder others may put names in,
+// that name must be its one link (a file linked in as the lock and taken
+// away again around the open has a name of its own elsewhere) and, unless
+// this writer made it, it must hold what its writers leave. In a folder only
+// this user may write, nobody else can have put it there: links another
+// account made to it elsewhere do not make it another file.
+HeldLock JudgeHeldLock(int fd, int dirFd, const std::string &name, bool othersAddNames, bool made, std::string *why)
+{
+    struct stat held;
+    const Named named = NameOf(fd, dirFd, name, &held);
+    if (named == Named::Gone)
+        return HeldLock::Replaced;
+    if (named == Named::Linked && othersAddNames) {
+        *why = LinksOf(held);
+        return HeldLock::Stray;
+    }
+    if (!S_ISREG(held.st_mode)) {
+        *why = "is not a regular file";
+        return HeldLock::Stray;
+    }
+    if (othersAddNames && !made && !HoldsWhatWritersLeave(fd)) {
+        *why = "holds no lock's record, in a folder other accounts may write: another file may have been moved "
+               "in as the lock";
+        return HeldLock::Stray;
+    }
+    return HeldLock::Named;
 }
 
 int SetWriteLock(int fd, bool wait)
@@ -393,47 +461,76 @@ std::string AccountName(uid_t uid)
 
 ProfileWriteLock::ProfileWriteLock(int dirFd, const std::string &target)
 {
-    bool made = false;
-    suite::UniqueFd fd = OpenLockFile(dirFd, target, &made, &m_why, &m_kind);
-    if (!fd.IsValid())
+    const std::string path = LockPathOf(target);
+    const std::string name = BaseOf(path);
+    const bool othersAddNames = OthersMayAddNames(dirFd);
+    for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
+        suite::UniqueFd fd;
+        bool made = false;
+        const Opening opening = OpenLockFile(dirFd, path, othersAddNames, &fd, &made, &m_why, &m_kind);
+        if (opening == Opening::Again)
+            continue;
+        if (opening == Opening::Refused)
+            return;
+        Take(std::move(fd), path);
+        if (m_state != Held)
+            return;
+        std::string judged;
+        const HeldLock held = JudgeHeldLock(m_fd.Get(), dirFd, name, othersAddNames, made, &judged);
+        if (held == HeldLock::Replaced) {
+            Refuse(ProfileRefusalKind::StrayLock, std::string());
+            continue;
+        }
+        if (held == HeldLock::Stray) {
+            Refuse(ProfileRefusalKind::StrayLock, LockNamed(path, OwnerOf(m_fd.Get())) + " " + judged);
+            return;
+        }
+        if (!FollowFileMode(m_fd.Get(), dirFd, target, made, &judged)) {
+            // Left as it was made, it would shut the file's other writers out.
+            if (made)
+                ::unlinkat(dirFd, name.c_str(), 0);
+            Refuse(ProfileRefusalKind::Failed, LockNamed(path, ::geteuid()) + " " + judged);
+            return;
+        }
+        // The record alone: leftovers after it would make it none.
+        const int cut = ::ftruncate(m_fd.Get(), static_cast<off_t>(kHolderRecordBytes));
+        (void)cut; // a hint for waiters, as the record is
+        PutHolder(m_fd.Get(), static_cast<long>(::getpid()), static_cast<long>(::syscall(SYS_gettid)));
+        if (g_heldHook)
+            g_heldHook();
         return;
+    }
+    m_why = LockNamed(dirFd, name, path) + " keeps being replaced";
+    m_kind = ProfileRefusalKind::StrayLock;
+}
+
+ProfileWriteLock::~ProfileWriteLock()
+{
+    if (m_state == Held)
+        PutHolder(m_fd.Get(), 0, 0);
+}
+
+void ProfileWriteLock::Take(suite::UniqueFd fd, const std::string &path)
+{
     const int error = SetWriteLock(fd.Get(), false);
     if (error == 0) {
         m_fd = std::move(fd);
         m_state = Held;
     } else if (error == EAGAIN || error == EACCES) {
-        Wait(std::move(fd), LockPathOf(target));
+        Wait(std::move(fd), path);
     } else {
-        m_why = LockNamed(LockPathOf(target), OwnerOf(fd.Get())) + " cannot be locked: " + std::strerror(error);
-    }
-    if (m_state != Held)
-        return;
-    // Judged before its mode is changed or a record written into it.
-    const LockContent content = made ? LockContent::Record : LockContentOf(m_fd.Get());
-    if (content == LockContent::Foreign) {
-        m_why = LockNamed(LockPathOf(target), OwnerOf(m_fd.Get())) +
-                " holds no lock's record: another file may have been linked in as the lock";
-        m_kind = ProfileRefusalKind::UnsafeLink;
         m_state = NoLock;
-        m_fd.Reset();
-        return;
+        m_kind = ProfileRefusalKind::Failed;
+        m_why = LockNamed(path, OwnerOf(fd.Get())) + " cannot be locked: " + std::strerror(error);
     }
-    // An empty one is left as it is: a file of the user's linked in and out
-    // again may be empty too. Waiters then wait the short bound.
-    m_recorded = content == LockContent::Record;
-    if (m_recorded) {
-        if (!made)
-            FollowFileMode(m_fd.Get(), dirFd, target, false);
-        PutHolder(m_fd.Get(), static_cast<long>(::getpid()), static_cast<long>(::syscall(SYS_gettid)));
-    }
-    if (g_heldHook)
-        g_heldHook();
 }
 
-ProfileWriteLock::~ProfileWriteLock()
+void ProfileWriteLock::Refuse(ProfileRefusalKind kind, std::string why)
 {
-    if (m_state == Held && m_recorded)
-        PutHolder(m_fd.Get(), 0, 0);
+    m_fd.Reset();
+    m_state = NoLock;
+    m_kind = kind;
+    m_why = std::move(why);
 }
 
 void ProfileWriteLock::Wait(suite::UniqueFd fd, const std::string &path)

@@ -30,10 +30,11 @@ public:
     // is a process of this user that runs, each for at most
     // kProfileHungWriterMs, and up to kProfileLockWaitMs once the holder is
     // stopped, gone, unknown, another account's (which could keep the lock
-    // for ever) or named in a lock file others may write. A lock that is
-    // not a regular file with the lock's name as its one link, or that holds
-    // anything but a holder record, is NoLock (UnsafeLink), judged on what
-    // was opened before its mode is changed or a record written into it.
+    // for ever) or named in a lock file others may write. Once held, and
+    // before its mode is changed or a record written into it, the lock's
+    // name must still lead to the file held, and in a folder other accounts
+    // may put names in, as its one link, holding nothing or a holder record
+    // unless this writer made it; otherwise it is NoLock (StrayLock).
     ProfileWriteLock(int dirFd, const std::string &target);
     ~ProfileWriteLock();
     ProfileWriteLock(const ProfileWriteLock &) = delete;
@@ -47,11 +48,14 @@ public:
     ProfileRefusalKind Kind() const { return m_kind; }
 
 private:
+    // Locks what was opened, waiting for its holder as above.
+    void Take(suite::UniqueFd fd, const std::string &path);
     void Wait(suite::UniqueFd fd, const std::string &path);
+    // Lets it go: NoLock, for the reason.
+    void Refuse(ProfileRefusalKind kind, std::string why);
 
     suite::UniqueFd m_fd; // closing it unlocks
     State m_state = NoLock;
-    bool m_recorded = false; // the holder record is written into it
     std::string m_why;
     ProfileRefusalKind m_kind = ProfileRefusalKind::Failed;
 };

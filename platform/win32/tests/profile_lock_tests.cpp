@@ -344,7 +344,7 @@ TEST_F(ProfileFile, AFileLinkedAsTheLockIsNeverWritten)
             const bool written = WritePrivateProfileString("Path", "RecordPath", "/new", "Vorla.ini", &refusal);
             warnings.Stop();
             return std::string(written ? "written" : "refused") +
-                   (refusal.kind == ProfileRefusalKind::UnsafeLink ? ", a planted lock" : ", another kind") +
+                   (refusal.kind == ProfileRefusalKind::StrayLock ? ", a planted lock" : ", another kind") +
                    (warnings.Contains("Vorla.ini.lock") ? ", said" : ", silent");
         });
         EXPECT_EQ(seen, "refused, a planted lock, said");
@@ -417,5 +417,126 @@ TEST_F(ProfileFile, AFileLinkedInAndOutAsTheLockIsNeverWritten)
     SCOPED_TRACE(told + ", " + std::to_string(flips) + " links made");
     EXPECT_EQ(BytesOf(key), keyText);
     EXPECT_EQ(ModeOf(key.string()), 0666);
+    ASSERT_EQ(::chmod(m_dir.c_str(), 0755), 0);
+}
+
+namespace {
+
+constexpr const char *kClearedRecord = "          0           0\n";
+// What a writer killed while it held the lock left.
+constexpr const char *kKilledRecord = "       4321        4321\n";
+
+} // namespace
+
+// The user's own lock holding what no writer leaves (a program killed while
+// it wrote one, a file system mended after a crash, an editor's save): in a
+// folder where no other account may put a name, nobody else can have put it
+// there, so the write takes it and leaves a lock's record in it. In a folder
+// open to all, it could be a file of the user's that another account moved
+// there: the write is refused before anything is changed through it, and
+// the refusal names the lock, for the user to remove.
+TEST_F(ProfileFile, AnOwnLockWithLeftoversIsTakenWhereNobodyElsePutsNames)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to run as a normal user in a folder of its own";
+    const Account &user = kMemberA;
+    const std::string lock = m_file + ".lock";
+    const std::string leftovers[] = {
+        std::string(24, '\0'),
+        "         42",
+        "left by an editor\n",
+        std::string(kClearedRecord) + "x",
+    };
+    struct Folder {
+        const char *name;
+        uid_t owner;
+        mode_t mode;
+        bool taken;
+    } folders[] = {
+        {"the user's own folder", user.uid, 0755, true},
+        {"a folder open to all", 0, 0777, false},
+    };
+    for (const auto &folder : folders) {
+        for (const std::string &left : leftovers) {
+            SCOPED_TRACE(std::string(folder.name) + ", a lock of " + std::to_string(left.size()) + " bytes");
+            fs::remove(lock);
+            put("[Path]\nRecordPath=/old\n");
+            ASSERT_TRUE(Give(m_file, user.uid, user.gid, 0644));
+            std::ofstream(lock, std::ios::binary) << left;
+            ASSERT_TRUE(Give(lock, user.uid, user.gid, 0600));
+            ASSERT_TRUE(Give(m_dir, folder.owner, user.gid, folder.mode));
+            const std::string seen = RunAs(m_dir, user, [] {
+                ProfileRefusal refusal;
+                if (WritePrivateProfileString("Path", "RecordPath", "/new", "Vorla.ini", &refusal))
+                    return std::string("written");
+                return std::string("refused") +
+                       (refusal.kind == ProfileRefusalKind::StrayLock ? ", a stray lock" : ", another kind") +
+                       (refusal.file == "Vorla.ini.lock" ? ", named" : ", naming " + refusal.file);
+            });
+            if (folder.taken) {
+                EXPECT_EQ(seen, "written");
+                EXPECT_EQ(BytesOf(lock), kClearedRecord);
+                EXPECT_EQ(read("Path", "RecordPath"), "/new");
+            } else {
+                EXPECT_EQ(seen, "refused, a stray lock, named");
+                EXPECT_EQ(BytesOf(lock), left);
+                EXPECT_EQ(read("Path", "RecordPath"), "/old");
+            }
+            EXPECT_EQ(ModeOf(lock), 0600);
+        }
+    }
+    ASSERT_TRUE(Give(m_dir, 0, 0, 0755));
+}
+
+// Where the system lets any account link any file (fs.protected_hardlinks=0,
+// the kernel's own default; root stands in for that account here), the
+// user's own lock of another installation is linked in as this folder's lock
+// and taken away again, over and over, while the user writes: it passes as
+// a lock by what it holds, so it is judged once held, by whether its name
+// still leads to it as its one link. It keeps its mode and record, so the
+// other installation's writers are never shut out.
+TEST_F(ProfileFile, AnotherInstallsLockLinkedInAndOutKeepsItsModeAndRecord)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to link another account's file and to run as a normal user";
+    const Account &user = kMemberA;
+    constexpr int kWrites = 10000;
+    const fs::path other = m_dir / "other";
+    const fs::path otherLock = other / "Vorla.ini.lock";
+    fs::create_directory(other);
+    ASSERT_TRUE(Give(other, user.uid, user.gid, 0755));
+    std::ofstream(other / "Vorla.ini", std::ios::binary) << "[Path]\nRecordPath=/other\n";
+    ASSERT_TRUE(Give(other / "Vorla.ini", user.uid, user.gid, 0600));
+    std::ofstream(otherLock, std::ios::binary) << kKilledRecord;
+    ASSERT_TRUE(Give(otherLock, user.uid, user.gid, 0600));
+    put("[Path]\nRecordPath=/old\n");
+    ASSERT_TRUE(Give(m_file, user.uid, user.gid, 0666));
+    ASSERT_TRUE(Give(m_dir, 0, 0, 0777));
+    RacingAccount flipper(m_dir, kThisUser, [] {
+        ::unlink("Vorla.ini.lock");
+        return ::link("other/Vorla.ini.lock", "Vorla.ini.lock") == 0 ? 1L : 0L;
+    });
+    ASSERT_TRUE(flipper.Getting());
+    const std::string told = RunAs(
+        m_dir, user,
+        [] {
+            int written = 0;
+            for (int i = 0; i < kWrites; ++i)
+                written += WritePrivateProfileString("Path", "RecordPath", std::to_string(i).c_str(), "Vorla.ini");
+            return std::to_string(written) + " of " + std::to_string(kWrites) + " written";
+        },
+        120000);
+    const long flips = flipper.Stop();
+    ASSERT_GT(flips, 0);
+    SCOPED_TRACE(told + ", " + std::to_string(flips) + " links made");
+    EXPECT_EQ(ModeOf(otherLock.string()), 0600);
+    EXPECT_EQ(BytesOf(otherLock), kKilledRecord);
+    EXPECT_EQ(RunAs(other, user,
+                    [] {
+                        return std::string(WritePrivateProfileString("Path", "RecordPath", "/again", "Vorla.ini")
+                                               ? "written"
+                                               : "refused");
+                    }),
+              "written");
     ASSERT_EQ(::chmod(m_dir.c_str(), 0755), 0);
 }

@@ -117,24 +117,119 @@ TEST_F(ProfileFile, GroupMembersKeepSharingTheFile)
     ASSERT_TRUE(Give(m_dir, 0, 0, 0755));
 }
 
-// The file's owner outside the file's group may write the file, but cannot
-// give the next content that group: its write is refused with the reason,
-// rather than leaving the group's members unable to read or write the file.
+// The owner's own settings file of a group the owner is not in (what
+// "install -o user -m 664" or "chown user" as root leave, or a restore that
+// kept another machine's groups), in the owner's folder: the owner's write is
+// stored, and the file stays the owner's to read and write. It cannot have
+// that group any longer: it takes the owner's, which may do no more than
+// everyone else, and the log says so.
+TEST_F(ProfileFile, AnOwnersWriteIsStoredWhateverTheFilesGroup)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to run as two accounts";
+    const Account &owner = kOutsider;
+    struct Row {
+        const char *name;
+        gid_t group;
+        mode_t mode, next;
+    } rows[] = {
+        {"root's group, open to it, read by all", 0, 0664, 0644},
+        {"another machine's group, closed to others", kSharedGroup, 0640, 0600},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        fs::remove(m_file + ".lock");
+        put("[Shared]\nSince=install\n");
+        ASSERT_TRUE(Give(m_file, owner.uid, row.group, row.mode));
+        ASSERT_TRUE(Give(m_dir, owner.uid, owner.gid, 0755));
+        const std::string seen = RunAs(m_dir, owner, [] {
+            suite::LogCapture warnings(suite::LogCapture::AtLevel(TRESSIC_WARN));
+            ProfileRefusal refusal;
+            const bool written = WritePrivateProfileString("Shared", "Owner", "1", "Vorla.ini", &refusal);
+            warnings.Stop();
+            char value[64];
+            GetPrivateProfileString("Shared", "Owner", "<default>", value, sizeof(value), "Vorla.ini");
+            const bool again = WritePrivateProfileString("Shared", "Owner", "2", "Vorla.ini");
+            return std::string(written ? "written" : "refused: " + refusal.Text()) + ", read " + value +
+                   (again ? ", written again" : ", refused again") +
+                   (warnings.Contains("Vorla.ini", "cannot be kept by its owner") ? ", said" : ", silent");
+        });
+        EXPECT_EQ(seen, "written, read 1, written again, said");
+        const Ownership now = OwnershipOf(m_file);
+        EXPECT_EQ(now.uid, owner.uid);
+        EXPECT_EQ(now.gid, owner.gid);
+        EXPECT_EQ(now.mode, static_cast<int>(row.next));
+        EXPECT_EQ(read("Shared", "Owner"), "2");
+    }
+    ASSERT_TRUE(Give(m_dir, 0, 0, 0755));
+}
+
+// Another account outside the file's group, whose rights come from being
+// nobody in particular, cannot give the next content that group: its write
+// is refused for that reason rather than leaving the group with rights it
+// did not have (or without those it had); the file's owner writes on.
 TEST_F(ProfileFile, AWriteThatWouldShutTheGroupOutIsRefused)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root to run as two accounts";
     put("[Shared]\nSince=install\n");
-    ASSERT_TRUE(Give(m_file, kOutsider.uid, kSharedGroup, 0660));
+    ASSERT_TRUE(Give(m_file, kMemberB.uid, kSharedGroup, 0646));
     ASSERT_TRUE(Give(m_dir, 0, 0, 0777));
-    const std::string seen = Turn(m_dir, kOutsider, "Owner", nullptr);
-    EXPECT_EQ(seen.substr(0, seen.find(':', 7)), "Owner: refused as not its to write") << seen;
-    EXPECT_NE(seen.find("group"), std::string::npos) << seen;
+    const std::string seen = RunAs(m_dir, kOutsider, [] {
+        ProfileRefusal refusal;
+        const bool written = WritePrivateProfileString("Shared", "Outsider", "1", "Vorla.ini", &refusal);
+        return std::string(written ? "written" : "refused") +
+               (refusal.kind == ProfileRefusalKind::GroupShared ? ", shared with a group" : ", another kind") +
+               (refusal.why.find("group") != std::string::npos ? ", the reason names it" : ", " + refusal.why);
+    });
+    EXPECT_EQ(seen, "refused, shared with a group, the reason names it");
     const Ownership now = OwnershipOf(m_file);
-    EXPECT_EQ(now.uid, kOutsider.uid);
+    EXPECT_EQ(now.uid, kMemberB.uid);
     EXPECT_EQ(now.gid, kSharedGroup);
-    EXPECT_EQ(now.mode, 0660);
-    EXPECT_EQ(Turn(m_dir, kMemberA, "A", "Since"), "A: read install, written");
+    EXPECT_EQ(now.mode, 0646);
+    EXPECT_EQ(Turn(m_dir, kMemberB, "B", "Since"), "B: read install, written");
+    ASSERT_TRUE(Give(m_dir, 0, 0, 0755));
+}
+
+// A member of the group writes where the file system refuses mode changes:
+// what the write makes (the lock, the file's next content) would keep the
+// mode it was made with, for its maker alone, and shut the group out. The
+// write is refused and leaves nothing so made, so the other member writes on.
+TEST_F(ProfileFile, AModeThatCannotBeGivenLeavesTheGroupWriting)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to run as two members of a group";
+    const std::string lock = m_file + ".lock";
+    struct Row {
+        const char *name;
+        bool lockMadeBefore; // by the other member's write
+    } rows[] = {
+        {"the lock this write makes", false},
+        {"the file's next content", true},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        fs::remove(lock);
+        put("[Shared]\nSince=install\n");
+        ASSERT_TRUE(Give(m_file, 0, kSharedGroup, 0660));
+        ASSERT_TRUE(Give(m_dir, 0, kSharedGroup, 0775));
+        if (row.lockMadeBefore) {
+            ASSERT_EQ(Turn(m_dir, kMemberB, "B0", "Since"), "B0: read install, written");
+        }
+        const std::string seen = RunAs(m_dir, kMemberA, [] {
+            if (!RefuseModeChanges())
+                return std::string("<mode changes still allowed>");
+            ProfileRefusal refusal;
+            const bool written = WritePrivateProfileString("Shared", "A", "1", "Vorla.ini", &refusal);
+            return std::string(written ? "written" : "refused: ") + refusal.why;
+        });
+        EXPECT_EQ(seen.substr(0, seen.find(':') + 1), "refused:") << seen;
+        EXPECT_NE(seen.find("mode"), std::string::npos) << seen;
+        EXPECT_EQ(Turn(m_dir, kMemberB, "B", "Since"), "B: read install, written");
+        const Ownership now = OwnershipOf(m_file);
+        EXPECT_EQ(now.gid, kSharedGroup);
+        EXPECT_EQ(now.mode, 0660);
+    }
     ASSERT_TRUE(Give(m_dir, 0, 0, 0755));
 }
 

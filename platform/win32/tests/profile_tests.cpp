@@ -123,6 +123,7 @@ TEST_F(ProfileFile, ARefusedWriteSaysWhichFileAndWhy)
         const char *value;
         std::vector<std::string> why; // what the reason says; none: written
         Kind kind;
+        std::string refused = {}; // the file the refusal names, when not `file`
     } cases[] = {
         {"written", [] {}, m_file, "1", {}, Kind::Failed},
         {"its lock is a folder",
@@ -130,7 +131,8 @@ TEST_F(ProfileFile, ARefusedWriteSaysWhichFileAndWhy)
          m_file,
          "2",
          {"lock file", "Is a directory"},
-         Kind::UnsafeLink},
+         Kind::StrayLock,
+         lock},
         {"it is a folder",
          [&] { fs::create_directory(m_file); },
          m_file,
@@ -157,10 +159,11 @@ TEST_F(ProfileFile, ARefusedWriteSaysWhichFileAndWhy)
             EXPECT_EQ(refusal.why, "untouched");
             continue;
         }
-        EXPECT_EQ(refusal.file, c.file);
+        const std::string refused = c.refused.empty() ? c.file : c.refused;
+        EXPECT_EQ(refusal.file, refused);
         EXPECT_EQ(static_cast<int>(refusal.kind), static_cast<int>(c.kind));
         const std::string text = refusal.Text();
-        const std::string named = "settings file " + c.file + ": ";
+        const std::string named = "settings file " + refused + ": ";
         EXPECT_EQ(text.compare(0, named.size(), named), 0) << text;
         for (const std::string &part : c.why)
             EXPECT_NE(refusal.why.find(part), std::string::npos) << text;

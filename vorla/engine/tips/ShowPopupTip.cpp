@@ -58,7 +58,7 @@ void ShowTipOfKind(int kind, const QString &text, int milliseconds)
 }
 
 // The refused file by its name, its folders left to the log; the file
-// refused is the settings file (also for its lock), or the link to it.
+// refused is the settings file, its lock, or the link to it.
 QString RefusedFileName(const win32::ProfileRefusal &refusal)
 {
     const QString name = QFileInfo(QString::fromStdString(refusal.file)).fileName();
@@ -78,7 +78,11 @@ QString RefusalReason(const win32::ProfileRefusal &refusal)
     case win32::ProfileRefusalKind::HeldByOtherAccount:
         return file + QStringLiteral("的锁文件被其他账户占用");
     case win32::ProfileRefusalKind::UnsafeLink:
-        return file + QStringLiteral("的链接或锁文件来历不明，已拒绝写入");
+        return file + QStringLiteral("的链接来历不明，已拒绝写入");
+    case win32::ProfileRefusalKind::StrayLock:
+        return QStringLiteral("锁文件 ") + file + QStringLiteral("来历不明，可将其删除");
+    case win32::ProfileRefusalKind::GroupShared:
+        return file + QStringLiteral("由用户组共用，当前账户不在该组中");
     case win32::ProfileRefusalKind::Failed:
         break;
     }

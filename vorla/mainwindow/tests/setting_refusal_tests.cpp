@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
@@ -248,6 +249,19 @@ protected:
         ASSERT_EQ(::lchown(ini.c_str(), kOtherAccount, kOtherAccount), 0);
         ChangeMode(undo, Folder(), 0777);
     }
+    // A lock holding what no writer leaves (a file of the user's moved in,
+    // or leftovers), in a folder open to all: anyone could have put it there.
+    static void LeaveStrayLock(Undo &undo)
+    {
+        const std::string lock = Lock();
+        ::unlink(lock.c_str());
+        undo.Later([lock] { ::unlink(lock.c_str()); });
+        QFile file(QString::fromStdString(lock));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write("the user's notes\n"), 17);
+        file.close();
+        ChangeMode(undo, Folder(), 0777);
+    }
     // A folder where "Vorla.ini" goes.
     static void PutFolderInItsPlace(Undo &undo)
     {
@@ -272,7 +286,7 @@ QRect OnScreen(const QWidget *w)
 }
 
 // Said for a file whose lock cannot be had: a folder stands in its place.
-const QString kPlantedLockSaid = QStringLiteral("设置未能保存：\nVorla.ini 的链接或锁文件来历不明，已拒绝写入");
+const QString kStrayLockSaid = QStringLiteral("设置未能保存：\n锁文件 Vorla.ini.lock 来历不明，可将其删除");
 
 // The tips that say a setting was not saved (a talk, say, has tips of its own).
 std::vector<garrow_test::ShownTip> Refusals()
@@ -300,6 +314,7 @@ bool PlainForTheUser(QString text)
 {
     if (text.contains(QLatin1Char('/')))
         return false;
+    text.remove(QStringLiteral("Vorla.ini.lock"));
     text.remove(QStringLiteral("Vorla.ini"));
     for (const QChar c : text)
         if (c.unicode() < 0x80 && c.isLetterOrNumber())
@@ -395,7 +410,7 @@ TEST_F(CMainWindowSettingRefusalTest, ARefusedSettingIsSaidWhereTheUserChangedIt
         const auto tips = Refusals();
         ASSERT_EQ(tips.size(), 1u) << "one tip for what the user did";
         EXPECT_EQ(tips[0].kind, 2) << "the failure look";
-        EXPECT_EQ(tips[0].text.toStdString(), kPlantedLockSaid.toStdString());
+        EXPECT_EQ(tips[0].text.toStdString(), kStrayLockSaid.toStdString());
         const QWidget *where = row.where();
         ASSERT_TRUE(where);
         EXPECT_TRUE(tips[0].geometry.contains(OnScreen(where).center()))
@@ -430,6 +445,7 @@ TEST_F(CMainWindowSettingRefusalTest, ARefusalIsSaidInTheUsersWordsByItsKind)
         QString reason;     // said after "设置未能保存："
         std::string logged; // the technical reason, in the log only
         const char *shot;
+        bool lockNamed = false; // the lock is the file refused
     } rows[] = {
         {"read-only", MakeReadOnly, 0, QStringLiteral("Vorla.ini 为只读，或当前账户无权写入"),
          "may not be written by this account: Permission denied", "setting-not-saved-read-only.png"},
@@ -440,9 +456,12 @@ TEST_F(CMainWindowSettingRefusalTest, ARefusalIsSaidInTheUsersWordsByItsKind)
         // Another account's holder is waited for a second.
         {"held by another account", HoldAsOtherAccount, 1000, QStringLiteral("Vorla.ini 的锁文件被其他账户占用"),
          "(owned by " + other + ")", "setting-not-saved-held-by-account.png"},
-        {"a link anyone could have put there", PlantLink, 0,
-         QStringLiteral("Vorla.ini 的链接或锁文件来历不明，已拒绝写入"), "is a link of " + other,
-         "setting-not-saved-planted-link.png"},
+        {"a link anyone could have put there", PlantLink, 0, QStringLiteral("Vorla.ini 的链接来历不明，已拒绝写入"),
+         "is a link of " + other, "setting-not-saved-planted-link.png"},
+        // Named, for the user to remove.
+        {"a lock anyone could have put there", LeaveStrayLock, 0,
+         QStringLiteral("锁文件 Vorla.ini.lock 来历不明，可将其删除"), "holds no lock's record",
+         "setting-not-saved-stray-lock.png", true},
         {"anything else: a folder in its place", PutFolderInItsPlace, 0, QStringLiteral("Vorla.ini 无法写入"),
          "cannot be read whole", "setting-not-saved-failed.png"},
     };
@@ -473,7 +492,8 @@ TEST_F(CMainWindowSettingRefusalTest, ARefusalIsSaidInTheUsersWordsByItsKind)
             EXPECT_TRUE(ShotWithTips().save(QDir::currentPath() + "/screenshots/" + row.shot));
             Config()->FlushPendingWrites();
             warnings.Stop();
-            EXPECT_TRUE(warnings.Contains("settings file " + Ini() + ": ", row.logged)) << warnings.Text();
+            EXPECT_TRUE(warnings.Contains("settings file " + (row.lockNamed ? Lock() : Ini()) + ": ", row.logged))
+                << warnings.Text();
             garrow_test::ExpireVisibleTips();
         }
         EXPECT_EQ(Stored("Layout", "Preview"), "3") << "the file keeps its value";

@@ -50,12 +50,15 @@ enum class ProfileRefusalKind {
     ReadOnly,           // the file, its folder or its lock may not be written by this account
     HeldByOwnProgram,   // another writer of this user kept the file locked (a program that hangs)
     HeldByOtherAccount, // another account holds or owns the file's lock
-    UnsafeLink,         // a link, or a lock, that could have been planted by another account
+    UnsafeLink,         // a link that could have been planted by another account
+    StrayLock,          // its lock is not what its writers leave there (a link, a folder, another
+                        // file); the refusal names the lock, which the user may remove
+    GroupShared,        // shared through a group this account is not in: writing would shut it out
     Failed,             // anything else: it cannot be read whole, the disk is full, a bad name
 };
 struct ProfileRefusal {
     ProfileRefusalKind kind = ProfileRefusalKind::Failed;
-    std::string file; // the file refused: the settings file, or its lock
+    std::string file; // the file refused: the settings file, its lock (StrayLock), or its link
     std::string why;  // the technical reason, for the log
     // "settings file <file>: <why>", as the log says it.
     std::string Text() const { return "settings file " + file + ": " + why; }
@@ -79,12 +82,16 @@ struct ProfileRefusal {
 // nobody else for writing. The file is then opened once, in its folder,
 // never through a link (a name swapped for a link meanwhile is refused), and
 // judged, read and replaced as what was opened. Its next content keeps its
-// mode and group; where this account cannot keep the group and the group
-// may do what others may not, the write is refused (a shared file it is not
-// this account's to write) rather than shutting the group out. A lock file
-// that is not a regular file with one link, or holds anything but a lock's
-// holder record (another file linked in as the lock), is refused before it
-// is changed or written.
+// mode and group. Where this account cannot give it the group: its owner's
+// write takes the owner's group, which may then do no more than everyone
+// else (logged); another account's write is refused where the group may do
+// what others may not (a shared file this account is not in the group of)
+// rather than shutting the group out. A mode that cannot be given refuses
+// the write. A lock file is judged once held: its name must lead to the
+// file held, and in a folder other accounts may put names in, as its one
+// link, holding nothing or a lock's holder record; otherwise it is refused
+// (StrayLock) before it is changed or written. In a folder only this user
+// may write, a lock is taken whatever it holds.
 bool WritePrivateProfileString(const char *app, const char *key, const char *value, const char *fileName);
 // The same; when it returns false, *refusal (when not null) says which file
 // was not written, why, and of what kind the reason is.
