@@ -377,6 +377,29 @@ long FlipLinkedLock()
     return ::link("home/key.pem", "Vorla.ini.lock") == 0 ? 1 : 0;
 }
 
+// `writes` writes of the user in the folder while `flip` links a file in
+// as the lock and takes it away again, as fast as it can (run by `flipper`,
+// an account of its own): "<n> of <writes> written, <m> links made", or
+// empty when no link was made.
+std::string WritesWhileLinksFlip(const fs::path &dir, const Account &user, int writes, uid_t flipper,
+                                 std::function<long()> flip)
+{
+    RacingAccount racer(dir, flipper, std::move(flip));
+    if (!racer.Getting())
+        return std::string();
+    const std::string told = RunAs(
+        dir, user,
+        [writes] {
+            int written = 0;
+            for (int i = 0; i < writes; ++i)
+                written += WritePrivateProfileString("Path", "RecordPath", std::to_string(i).c_str(), "Vorla.ini");
+            return std::to_string(written) + " of " + std::to_string(writes) + " written";
+        },
+        120000);
+    const long flips = racer.Stop();
+    return flips > 0 ? told + ", " + std::to_string(flips) + " links made" : std::string();
+}
+
 } // namespace
 
 // The same file linked in as the lock and taken away again, over and over,
@@ -401,20 +424,9 @@ TEST_F(ProfileFile, AFileLinkedInAndOutAsTheLockIsNeverWritten)
     put("[Path]\nRecordPath=/old\n");
     ASSERT_TRUE(Give(m_file, user.uid, user.gid, 0600));
     ASSERT_TRUE(Give(m_dir, 0, 0, 0777));
-    RacingAccount flipper(m_dir, kIntruder.uid, FlipLinkedLock);
-    ASSERT_TRUE(flipper.Getting());
-    const std::string told = RunAs(
-        m_dir, user,
-        [] {
-            int written = 0;
-            for (int i = 0; i < kWrites; ++i)
-                written += WritePrivateProfileString("Path", "RecordPath", std::to_string(i).c_str(), "Vorla.ini");
-            return std::to_string(written) + " of " + std::to_string(kWrites) + " written";
-        },
-        120000);
-    const long flips = flipper.Stop();
-    ASSERT_GT(flips, 0);
-    SCOPED_TRACE(told + ", " + std::to_string(flips) + " links made");
+    const std::string told = WritesWhileLinksFlip(m_dir, user, kWrites, kIntruder.uid, FlipLinkedLock);
+    ASSERT_FALSE(told.empty()) << "no link was made";
+    SCOPED_TRACE(told);
     EXPECT_EQ(BytesOf(key), keyText);
     EXPECT_EQ(ModeOf(key.string()), 0666);
     ASSERT_EQ(::chmod(m_dir.c_str(), 0755), 0);
@@ -512,23 +524,12 @@ TEST_F(ProfileFile, AnotherInstallsLockLinkedInAndOutKeepsItsModeAndRecord)
     put("[Path]\nRecordPath=/old\n");
     ASSERT_TRUE(Give(m_file, user.uid, user.gid, 0666));
     ASSERT_TRUE(Give(m_dir, 0, 0, 0777));
-    RacingAccount flipper(m_dir, kThisUser, [] {
+    const std::string told = WritesWhileLinksFlip(m_dir, user, kWrites, kThisUser, [] {
         ::unlink("Vorla.ini.lock");
         return ::link("other/Vorla.ini.lock", "Vorla.ini.lock") == 0 ? 1L : 0L;
     });
-    ASSERT_TRUE(flipper.Getting());
-    const std::string told = RunAs(
-        m_dir, user,
-        [] {
-            int written = 0;
-            for (int i = 0; i < kWrites; ++i)
-                written += WritePrivateProfileString("Path", "RecordPath", std::to_string(i).c_str(), "Vorla.ini");
-            return std::to_string(written) + " of " + std::to_string(kWrites) + " written";
-        },
-        120000);
-    const long flips = flipper.Stop();
-    ASSERT_GT(flips, 0);
-    SCOPED_TRACE(told + ", " + std::to_string(flips) + " links made");
+    ASSERT_FALSE(told.empty()) << "no link was made";
+    SCOPED_TRACE(told);
     EXPECT_EQ(ModeOf(otherLock.string()), 0600);
     EXPECT_EQ(BytesOf(otherLock), kKilledRecord);
     EXPECT_EQ(RunAs(other, user,
