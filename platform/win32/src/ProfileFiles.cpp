@@ -62,8 +62,7 @@ bool MayFollowLink(const std::string &path, const struct stat &link, std::string
 // in its folder, never through a link.
 bool MayWriteOpened(int fd, int dirFd, const std::string &base)
 {
-    const std::string self = "/proc/self/fd/" + std::to_string(fd);
-    if (::faccessat(AT_FDCWD, self.c_str(), W_OK, AT_EACCESS) == 0)
+    if (::faccessat(AT_FDCWD, detail::FdPath(fd).c_str(), W_OK, AT_EACCESS) == 0)
         return true;
     if (errno != ENOENT)
         return false;
@@ -87,12 +86,6 @@ bool GroupMatters(mode_t mode)
     return ((mode >> 3) & 07) != (mode & 07);
 }
 
-std::string GroupNotKept(gid_t gid, int error)
-{
-    return "its group " + GroupName(gid) + " cannot be kept by this account (" + std::strerror(error) +
-           "): it is shared with that group, and writing would shut the group out";
-}
-
 // The group and mode of the file `like` given to its next content `fd`,
 // made for its owner alone: a member of the group (or root) gives the group
 // too, so the file's other members keep using it (a program folder of that
@@ -108,9 +101,9 @@ bool TakeModeOf(int fd, const std::string &target, const struct stat &like, Prof
         return false;
     }
     const bool groupKept = made.st_gid == like.st_gid || ::fchown(fd, static_cast<uid_t>(-1), like.st_gid) == 0;
-    const int chownError = errno;
-    if (!groupKept && GroupMatters(like.st_mode) && like.st_uid != ::geteuid()) {
-        *refusal = Refusal(ProfileRefusalKind::GroupShared, target, GroupNotKept(like.st_gid, chownError));
+    std::string why;
+    if (!groupKept && !detail::MayKeepGroup(like, &why)) {
+        *refusal = Refusal(ProfileRefusalKind::GroupShared, target, why);
         return false;
     }
     const mode_t mode = groupKept ? like.st_mode & 07777 : detail::WithoutGroupRights(like.st_mode & 07777);
@@ -119,10 +112,12 @@ bool TakeModeOf(int fd, const std::string &target, const struct stat &like, Prof
                            "its mode " + detail::ModeText(mode) + " cannot be kept: " + std::strerror(errno));
         return false;
     }
+    if (groupKept || !GroupMatters(like.st_mode))
+        return true;
     const std::string changed = "its group " + GroupName(like.st_gid) +
                                 " cannot be kept by its owner: written with group " + GroupName(made.st_gid) +
                                 " and mode " + detail::ModeText(mode);
-    if (!groupKept && GroupMatters(like.st_mode) && detail::FirstRefusal("group", target, changed))
+    if (detail::FirstRefusal("group", target, changed))
         TRESSIC_LOGF(TRESSIC_WARN, "CVorla", "settings file %s: %s", target.c_str(), changed.c_str());
     return true;
 }
@@ -191,8 +186,15 @@ bool MayKeepGroup(const struct stat &file, std::string *why)
     if (count > 0 && ::getgroups(count, groups.data()) == count &&
         std::find(groups.begin(), groups.end(), file.st_gid) != groups.end())
         return true;
-    *why = GroupNotKept(file.st_gid, EPERM);
+    *why = "its group " + GroupName(file.st_gid) +
+           " cannot be kept by this account (not a member): it is shared with that group, and writing would shut "
+           "the group out";
     return false;
+}
+
+std::string FdPath(int fd)
+{
+    return "/proc/self/fd/" + std::to_string(fd);
 }
 
 std::string ModeText(mode_t mode)

@@ -48,6 +48,9 @@ mode_t WithoutGroupRights(mode_t mode);
 // "0640".
 std::string ModeText(mode_t mode);
 
+// "/proc/self/fd/<fd>": the file `fd` opened, by a name of its own.
+std::string FdPath(int fd);
+
 // Reads an opened settings file whole: a regular file of at most maxBytes.
 SettingsFileRead ReadOpenedSettings(int fd, size_t maxBytes, std::string *content, std::string *why);
 

@@ -136,12 +136,9 @@ bool IsRecordField(std::string_view field)
 // Whether a lock holds what its writers leave: nothing (its maker ended
 // before its first record) or a holder record. Only those who may write a
 // file can make it hold a record, so a file of the user's that another
-// account moved in as the lock is told apart.
-bool HoldsWhatWritersLeave(int fd)
+// account moved in as the lock is told apart. `st`: its status.
+bool HoldsWhatWritersLeave(int fd, const struct stat &st)
 {
-    struct stat st;
-    if (::fstat(fd, &st) != 0)
-        return false;
     if (st.st_size == 0)
         return true;
     char record[kHolderRecordBytes];
@@ -160,8 +157,7 @@ bool HoldsWhatWritersLeave(int fd)
 std::string OpenedPath(int fd)
 {
     char path[PATH_MAX];
-    const std::string self = "/proc/self/fd/" + std::to_string(fd);
-    const ssize_t n = ::readlink(self.c_str(), path, sizeof(path));
+    const ssize_t n = ::readlink(FdPath(fd).c_str(), path, sizeof(path));
     return n > 0 && static_cast<size_t>(n) < sizeof(path) ? std::string(path, static_cast<size_t>(n)) : std::string();
 }
 
@@ -234,8 +230,7 @@ Mend MendOwnersBits(int dirFd, const std::string &name, bool othersAddNames, std
         *why = "is larger than a lock: another file may have been moved in as the lock";
         return Mend::Planted;
     }
-    const std::string self = "/proc/self/fd/" + std::to_string(fd.Get());
-    return ::chmod(self.c_str(), (st.st_mode & 07777) | 0600) == 0 ? Mend::Done : Mend::NotNeeded;
+    return ::chmod(FdPath(fd.Get()).c_str(), (st.st_mode & 07777) | 0600) == 0 ? Mend::Done : Mend::NotNeeded;
 }
 
 // A lock of this user's follows the settings file's group (where this user
@@ -341,7 +336,7 @@ HeldLock JudgeHeldLock(int fd, int dirFd, const std::string &name, bool othersAd
         *why = "is not a regular file";
         return HeldLock::Stray;
     }
-    if (othersAddNames && !made && !HoldsWhatWritersLeave(fd)) {
+    if (othersAddNames && !made && !HoldsWhatWritersLeave(fd, held)) {
         *why = "holds no lock's record, in a folder other accounts may write: another file may have been moved "
                "in as the lock";
         return HeldLock::Stray;
