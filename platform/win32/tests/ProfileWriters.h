@@ -1,8 +1,8 @@
 // Writer processes for the settings-writer tests: one that holds the lock and
 // stops, hangs or takes its time there, one write timed as its caller meets
-// it, the move into another account, and a stand-in for a file system that
-// refuses changes. The bounds are the figures the writers promise, as
-// numbers, so that a raised constant fails the tests.
+// it, the move into another account, and stand-ins for a file system that
+// refuses changes and for a writer cut off. The bounds are the figures the
+// writers promise, as numbers, so that a raised constant fails the tests.
 #pragma once
 
 #include "win32/Profile.h"
@@ -278,6 +278,19 @@ constexpr unsigned kRefusedWithEperm = SECCOMP_RET_ERRNO | (EPERM & SECCOMP_RET_
 inline bool RefuseModeChanges()
 {
     return FilterCalls({__NR_fchmod}, kRefusedWithEperm) && RefusedOnOwnFile([](int fd) { return ::fchmod(fd, 0600); });
+}
+
+// How a process cut off by CutOffAtPositionedWrites ends.
+constexpr int kCutOffStatus = 77;
+
+// A stand-in for a process killed, or a system gone down, at its next
+// positioned write (pwrite: the lock's record): from now on, this process
+// ends there with kCutOffStatus, before the write is made.
+inline bool CutOffAtPositionedWrites()
+{
+    struct sigaction cut {};
+    cut.sa_handler = [](int) { ::_exit(kCutOffStatus); };
+    return ::sigaction(SIGSYS, &cut, nullptr) == 0 && FilterCalls({__NR_pwrite64}, SECCOMP_RET_TRAP);
 }
 
 struct TimedWrite {
