@@ -276,12 +276,13 @@ Mend MendOwnersBits(int dirFd, const std::string &name, bool othersAddNames, std
 // A lock of this user's follows the settings file's group (where this user
 // may give it: one made before the file had it would shut the group's other
 // writers out) and mode; where it cannot have that group, its group may do
-// no more than everyone else. One this writer has just made was made for its
-// owner alone, so nobody else could open it before it has its final mode;
-// made before the file exists, it takes the mode a new file gets. False with
-// *why when its mode cannot be set: the file's other writers would be shut
-// out, or others let in.
-bool FollowFileMode(int fd, int dirFd, const std::string &target, bool made, std::string *why)
+// no more than everyone else, as the file's next content may (only the
+// file's owner's). One this writer has just made was made for its owner
+// alone, so nobody else could open it before it has its final mode; made
+// before the file exists, it takes the mode a new file gets. False with
+// *why when its group (*kind GroupShared) or mode cannot be set: the file's
+// other writers would be shut out, or others let in.
+bool FollowFileMode(int fd, int dirFd, const std::string &target, bool made, std::string *why, ProfileRefusalKind *kind)
 {
     struct stat lockStat;
     struct stat fileStat;
@@ -292,6 +293,10 @@ bool FollowFileMode(int fd, int dirFd, const std::string &target, bool made, std
         return true;
     const bool groupKept =
         !hasFile || lockStat.st_gid == fileStat.st_gid || ::fchown(fd, static_cast<uid_t>(-1), fileStat.st_gid) == 0;
+    if (!groupKept && !MayNarrowGroup(fileStat, why)) {
+        *kind = ProfileRefusalKind::GroupShared;
+        return false;
+    }
     const mode_t fileMode = hasFile ? fileStat.st_mode : NewFileMode();
     const mode_t wanted = LockModeFor(groupKept ? fileMode : WithoutGroupRights(fileMode));
     if ((lockStat.st_mode & 07777) == wanted || ::fchmod(fd, wanted) == 0)
@@ -520,11 +525,14 @@ ProfileWriteLock::ProfileWriteLock(int dirFd, const std::string &target)
             Refuse(ProfileRefusalKind::StrayLock, LockNamed(path, OwnerOf(m_fd.Get())) + " " + judged);
             return;
         }
-        if (!FollowFileMode(m_fd.Get(), dirFd, target, made, &judged)) {
+        ProfileRefusalKind kind = ProfileRefusalKind::Failed;
+        if (!FollowFileMode(m_fd.Get(), dirFd, target, made, &judged, &kind)) {
             // Left as it was made, it would shut the file's other writers out.
             if (made)
                 ::unlinkat(dirFd, name.c_str(), 0);
-            Refuse(ProfileRefusalKind::Failed, LockNamed(path, ::geteuid()) + " " + judged);
+            // The group is the file's to tell of.
+            Refuse(kind,
+                   kind == ProfileRefusalKind::GroupShared ? judged : LockNamed(path, ::geteuid()) + " " + judged);
             return;
         }
         // The record, then leftovers after it cut: nothing makes the lock

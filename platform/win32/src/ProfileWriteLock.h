@@ -38,7 +38,8 @@ public:
     // it is NoLock (StrayLock). A folder of this user's or root's that its
     // group may write is one other accounts may put names in unless that
     // group is this user's primary group and no other account can be in
-    // it.
+    // it. A lock of this user's that cannot have the file's group makes it
+    // NoLock (GroupShared) unless the file is this user's (MayNarrowGroup).
     ProfileWriteLock(int dirFd, const std::string &target);
     ~ProfileWriteLock();
     ProfileWriteLock(const ProfileWriteLock &) = delete;

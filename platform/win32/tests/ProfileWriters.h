@@ -280,6 +280,13 @@ inline bool RefuseModeChanges()
     return FilterCalls({__NR_fchmod}, kRefusedWithEperm) && RefusedOnOwnFile([](int fd) { return ::fchmod(fd, 0600); });
 }
 
+// The same for a file system that refuses to change a file's group (chgrp).
+inline bool RefuseGroupChanges()
+{
+    return FilterCalls({__NR_fchown, __NR_fchownat}, kRefusedWithEperm) &&
+           RefusedOnOwnFile([](int fd) { return ::fchown(fd, static_cast<uid_t>(-1), ::getegid()); });
+}
+
 // How a process cut off by CutOffAtPositionedWrites ends.
 constexpr int kCutOffStatus = 77;
 
