@@ -69,6 +69,7 @@ bool MayWriteOpened(int fd, int dirFd, const std::string &base)
     return ::faccessat(dirFd, base.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) == 0;
 }
 
+// The group's name, its number where it has none here.
 std::string GroupName(gid_t gid)
 {
     struct group entry;
@@ -76,7 +77,7 @@ std::string GroupName(gid_t gid)
     char buf[1024];
     if (::getgrgid_r(gid, &entry, buf, sizeof(buf), &found) == 0 && found && found->gr_name && *found->gr_name)
         return found->gr_name;
-    return "group " + std::to_string(gid);
+    return std::to_string(gid);
 }
 
 // Whether the group of a file with this mode may do what others may not, or
@@ -91,7 +92,7 @@ bool GroupMatters(mode_t mode)
 // too, so the file's other members keep using it (a program folder of that
 // group without the setgid bit). Where this account cannot give it, the
 // file's owner keeps its file with a group of its own that may do no more
-// than everyone else; another account is refused where the group matters.
+// than everyone else; any other account is refused where the group matters.
 bool TakeModeOf(int fd, const std::string &target, const struct stat &like, ProfileRefusal *refusal)
 {
     struct stat made;
@@ -102,7 +103,7 @@ bool TakeModeOf(int fd, const std::string &target, const struct stat &like, Prof
     }
     const bool groupKept = made.st_gid == like.st_gid || ::fchown(fd, static_cast<uid_t>(-1), like.st_gid) == 0;
     std::string why;
-    if (!groupKept && !detail::MayKeepGroup(like, &why)) {
+    if (!groupKept && !detail::MayNarrowGroup(like, &why)) {
         *refusal = Refusal(ProfileRefusalKind::GroupShared, target, why);
         return false;
     }
@@ -189,6 +190,15 @@ bool MayKeepGroup(const struct stat &file, std::string *why)
     *why = "its group " + GroupName(file.st_gid) +
            " cannot be kept by this account (not a member): it is shared with that group, and writing would shut "
            "the group out";
+    return false;
+}
+
+bool MayNarrowGroup(const struct stat &file, std::string *why)
+{
+    if (!GroupMatters(file.st_mode) || file.st_uid == ::geteuid())
+        return true;
+    *why = "its group " + GroupName(file.st_gid) + " cannot be given by " + AccountName(::geteuid()) +
+           ", who is not its owner: it is shared with that group, and writing would shut the group out";
     return false;
 }
 

@@ -39,8 +39,13 @@ bool ResolveLinks(const std::string &fileName, std::string *target, std::string 
 // Whether this account may write `file` without shutting its group out:
 // its owner may (its next content then takes the owner's group), another
 // account where the group does not decide who uses the file, or where it may
-// give that group (a member, or root); *why when not.
+// give that group (a member, or root; one that then cannot is refused, as
+// MayNarrowGroup says); *why when not.
 bool MayKeepGroup(const struct stat &file, std::string *why);
+// Whether a write that cannot give what it makes (the file's next content,
+// the lock) the group of `file` may go on with a group of its own: only its
+// owner's, or where the group decides nothing; *why when not.
+bool MayNarrowGroup(const struct stat &file, std::string *why);
 
 // The mode for a file that cannot have the group `mode` was meant for: that
 // group's rights go, its new group may do no more than everyone else.
@@ -72,9 +77,9 @@ void RemoveStaleTemporaries(int dirFd, const std::string &target);
 
 // Puts `content` in the place of `target` by a synced temporary and one
 // rename. With `like` (the file it replaces) the temporary gets that file's
-// mode and group by the rule of MayKeepGroup: where this account cannot give
-// it the group, the owner's is taken with WithoutGroupRights (logged), and
-// another account's write is refused (GroupShared) where the group matters.
+// mode and group: where this account cannot give it the group, the owner's
+// is taken with WithoutGroupRights (logged), and any other account's write
+// is refused (GroupShared) where the group matters (MayNarrowGroup).
 // A mode that cannot be given refuses the write.
 bool ReplaceSettings(int dirFd, const std::string &target, const std::string &content, const struct stat *like,
                      ProfileRefusal *refusal);

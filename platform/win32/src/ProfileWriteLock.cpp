@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <grp.h>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -25,6 +26,7 @@
 #include <system_error>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace win32 {
 namespace detail {
@@ -111,14 +113,52 @@ bool SettingsFileStat(int dirFd, const std::string &target, struct stat *st)
     return ::fstatat(dirFd, BaseOf(target).c_str(), st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st->st_mode);
 }
 
+// Whether no account but this one can be in the group `gid`: this user's
+// primary group (a private group, as under umask 002), with no member listed
+// in the group database and no other account's primary group in the
+// account database. A group that is not in the database is judged alike;
+// one that cannot be read, or an account database too long to walk, is
+// taken as shared.
+bool GroupOfThisUserAlone(gid_t gid)
+{
+    constexpr size_t kMostEntryBytes = 1 << 20;
+    constexpr int kMostAccounts = 100000;
+    if (gid != ::getegid())
+        return false;
+    std::vector<char> buf(16384);
+    struct group group;
+    struct group *listed = nullptr;
+    int error;
+    while ((error = ::getgrgid_r(gid, &group, buf.data(), buf.size(), &listed)) == ERANGE &&
+           buf.size() < kMostEntryBytes)
+        buf.resize(buf.size() * 2);
+    if (error != 0 || (listed && listed->gr_mem && listed->gr_mem[0]))
+        return false;
+    // The walk's place is the process's own: one walk at a time.
+    static std::mutex walking;
+    std::lock_guard<std::mutex> lock(walking);
+    ::setpwent();
+    struct passwd account;
+    struct passwd *next = nullptr;
+    for (int walked = 0; walked < kMostAccounts; ++walked) {
+        error = ::getpwent_r(&account, buf.data(), buf.size(), &next);
+        if (error != 0 || !next || (account.pw_gid == gid && account.pw_uid != ::geteuid()))
+            break;
+    }
+    ::endpwent();
+    // Walked to its end.
+    return error == ENOENT;
+}
+
 // Whether an account but this one (and root) may put names in the folder:
 // link a file of this user's in as the lock, or move one there. In a folder
-// only this user may write, whatever a lock holds its writers left there.
+// only this user may write, whatever a lock holds its writers left there;
+// its group counts as this user alone where it is that (GroupOfThisUserAlone).
 bool OthersMayAddNames(int dirFd)
 {
     struct stat st;
-    return ::fstat(dirFd, &st) != 0 || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0 ||
-           (st.st_uid != ::geteuid() && st.st_uid != 0);
+    return ::fstat(dirFd, &st) != 0 || (st.st_mode & S_IWOTH) != 0 || (st.st_uid != ::geteuid() && st.st_uid != 0) ||
+           ((st.st_mode & S_IWGRP) != 0 && !GroupOfThisUserAlone(st.st_gid));
 }
 
 // One number of a holder record: right-aligned in its field.
@@ -133,22 +173,22 @@ bool IsRecordField(std::string_view field)
     return !field.empty() && field.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
-// Whether a lock holds what its writers leave: nothing (its maker ended
-// before its first record) or a holder record. Only those who may write a
+// Whether a lock holds what its writers leave: a holder record, or zero
+// bytes up to a record's size (its maker ended, or the system went down,
+// before its first record reached the disk). Only those who may write a
 // file can make it hold a record, so a file of the user's that another
 // account moved in as the lock is told apart. `st`: its status.
 bool HoldsWhatWritersLeave(int fd, const struct stat &st)
 {
-    if (st.st_size == 0)
-        return true;
     char record[kHolderRecordBytes];
-    if (st.st_size != static_cast<off_t>(kHolderRecordBytes) ||
-        ::pread(fd, record, kHolderRecordBytes, 0) != static_cast<ssize_t>(kHolderRecordBytes))
+    if (st.st_size > static_cast<off_t>(kHolderRecordBytes) || ::pread(fd, record, kHolderRecordBytes, 0) != st.st_size)
         return false;
+    const std::string_view text(record, static_cast<size_t>(st.st_size));
+    if (text.find_first_not_of('\0') == std::string_view::npos)
+        return true;
     // "%11ld %11ld\n"
-    const std::string_view text(record, kHolderRecordBytes);
-    return text[11] == ' ' && text[23] == '\n' && IsRecordField(text.substr(0, 11)) &&
-           IsRecordField(text.substr(12, 11));
+    return text.size() == kHolderRecordBytes && text[11] == ' ' && text[23] == '\n' &&
+           IsRecordField(text.substr(0, 11)) && IsRecordField(text.substr(12, 11));
 }
 
 // What `/proc/self/fd/<fd>` names: the path the file was opened by as it is
@@ -236,12 +276,13 @@ Mend MendOwnersBits(int dirFd, const std::string &name, bool othersAddNames, std
 // A lock of this user's follows the settings file's group (where this user
 // may give it: one made before the file had it would shut the group's other
 // writers out) and mode; where it cannot have that group, its group may do
-// no more than everyone else. One this writer has just made was made for its
-// owner alone, so nobody else could open it before it has its final mode;
-// made before the file exists, it takes the mode a new file gets. False with
-// *why when its mode cannot be set: the file's other writers would be shut
-// out, or others let in.
-bool FollowFileMode(int fd, int dirFd, const std::string &target, bool made, std::string *why)
+// no more than everyone else, as the file's next content may (only the
+// file's owner's). One this writer has just made was made for its owner
+// alone, so nobody else could open it before it has its final mode; made
+// before the file exists, it takes the mode a new file gets. False with
+// *why when its group (*kind GroupShared) or mode cannot be set: the file's
+// other writers would be shut out, or others let in.
+bool FollowFileMode(int fd, int dirFd, const std::string &target, bool made, std::string *why, ProfileRefusalKind *kind)
 {
     struct stat lockStat;
     struct stat fileStat;
@@ -252,6 +293,10 @@ bool FollowFileMode(int fd, int dirFd, const std::string &target, bool made, std
         return true;
     const bool groupKept =
         !hasFile || lockStat.st_gid == fileStat.st_gid || ::fchown(fd, static_cast<uid_t>(-1), fileStat.st_gid) == 0;
+    if (!groupKept && !MayNarrowGroup(fileStat, why)) {
+        *kind = ProfileRefusalKind::GroupShared;
+        return false;
+    }
     const mode_t fileMode = hasFile ? fileStat.st_mode : NewFileMode();
     const mode_t wanted = LockModeFor(groupKept ? fileMode : WithoutGroupRights(fileMode));
     if ((lockStat.st_mode & 07777) == wanted || ::fchmod(fd, wanted) == 0)
@@ -480,17 +525,22 @@ ProfileWriteLock::ProfileWriteLock(int dirFd, const std::string &target)
             Refuse(ProfileRefusalKind::StrayLock, LockNamed(path, OwnerOf(m_fd.Get())) + " " + judged);
             return;
         }
-        if (!FollowFileMode(m_fd.Get(), dirFd, target, made, &judged)) {
+        ProfileRefusalKind kind = ProfileRefusalKind::Failed;
+        if (!FollowFileMode(m_fd.Get(), dirFd, target, made, &judged, &kind)) {
             // Left as it was made, it would shut the file's other writers out.
             if (made)
                 ::unlinkat(dirFd, name.c_str(), 0);
-            Refuse(ProfileRefusalKind::Failed, LockNamed(path, ::geteuid()) + " " + judged);
+            // The group is the file's to tell of.
+            Refuse(kind,
+                   kind == ProfileRefusalKind::GroupShared ? judged : LockNamed(path, ::geteuid()) + " " + judged);
             return;
         }
-        // The record alone: leftovers after it would make it none.
+        // The record, then leftovers after it cut: nothing makes the lock
+        // longer than what is written in it, so a first write cut off here
+        // leaves it empty or with a record.
+        PutHolder(m_fd.Get(), static_cast<long>(::getpid()), static_cast<long>(::syscall(SYS_gettid)));
         const int cut = ::ftruncate(m_fd.Get(), static_cast<off_t>(kHolderRecordBytes));
         (void)cut; // a hint for waiters, as the record is
-        PutHolder(m_fd.Get(), static_cast<long>(::getpid()), static_cast<long>(::syscall(SYS_gettid)));
         if (g_heldHook)
             g_heldHook();
         return;

@@ -33,8 +33,13 @@ public:
     // for ever) or named in a lock file others may write. Once held, and
     // before its mode is changed or a record written into it, the lock's
     // name must still lead to the file held, and in a folder other accounts
-    // may put names in, as its one link, holding nothing or a holder record
-    // unless this writer made it; otherwise it is NoLock (StrayLock).
+    // may put names in, as its one link, holding a holder record or only
+    // zero bytes up to a record's size unless this writer made it; otherwise
+    // it is NoLock (StrayLock). A folder of this user's or root's that its
+    // group may write is one other accounts may put names in unless that
+    // group is this user's primary group and no other account can be in
+    // it. A lock of this user's that cannot have the file's group makes it
+    // NoLock (GroupShared) unless the file is this user's (MayNarrowGroup).
     ProfileWriteLock(int dirFd, const std::string &target);
     ~ProfileWriteLock();
     ProfileWriteLock(const ProfileWriteLock &) = delete;

@@ -1,6 +1,7 @@
 // Writer processes for the settings-writer tests: one that holds the lock and
 // stops, hangs or takes its time there, one write timed as its caller meets
-// it, and the move into another account. The bounds are the figures the
+// it, the move into another account, and stand-ins for a file system that
+// refuses changes and for a writer cut off. The bounds are the figures the
 // writers promise, as numbers, so that a raised constant fails the tests.
 #pragma once
 
@@ -19,6 +20,7 @@
 #include <fstream>
 #include <functional>
 #include <grp.h>
+#include <initializer_list>
 #include <iterator>
 #include <linux/audit.h>
 #include <linux/filter.h>
@@ -235,24 +237,67 @@ private:
     bool m_held = false;
 };
 
+// From now on, each of the system calls `calls` of this thread (and of the
+// threads it starts) gets `action` instead of running. For a child process
+// of its own; false when the filter cannot be set.
+inline bool FilterCalls(std::initializer_list<unsigned> calls, unsigned action)
+{
+    std::vector<sock_filter> filter = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+    };
+    // Each call found jumps past the others and the allowing return.
+    unsigned char after = static_cast<unsigned char>(calls.size());
+    for (unsigned call : calls)
+        filter.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, call, after--, 0));
+    filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+    filter.push_back(BPF_STMT(BPF_RET | BPF_K, action));
+    const sock_fprog program{static_cast<unsigned short>(filter.size()), filter.data()};
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+// Whether `change` of a file of the process's own, which it may otherwise
+// make, is refused with EPERM: the proof that a filter holds.
+inline bool RefusedOnOwnFile(const std::function<int(int fd)> &change)
+{
+    const int fd = ::memfd_create("filter-probe", MFD_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool refused = change(fd) != 0 && errno == EPERM;
+    ::close(fd);
+    return refused;
+}
+
+constexpr unsigned kRefusedWithEperm = SECCOMP_RET_ERRNO | (EPERM & SECCOMP_RET_DATA);
+
 // A stand-in for a file system that refuses mode changes: from now on, every
 // fchmod of this thread (and of the threads it starts) fails with EPERM.
 // For a child process of its own; false when the stand-in does not hold.
 inline bool RefuseModeChanges()
 {
-    sock_filter filter[] = {
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_fchmod, 0, 1),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (EPERM & SECCOMP_RET_DATA)),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-    };
-    const sock_fprog program{static_cast<unsigned short>(sizeof(filter) / sizeof(filter[0])), filter};
-    if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
-        return false;
-    return ::fchmod(STDIN_FILENO, 0600) != 0 && errno == EPERM;
+    return FilterCalls({__NR_fchmod}, kRefusedWithEperm) && RefusedOnOwnFile([](int fd) { return ::fchmod(fd, 0600); });
+}
+
+// The same for a file system that refuses to change a file's group (chgrp).
+inline bool RefuseGroupChanges()
+{
+    return FilterCalls({__NR_fchown, __NR_fchownat}, kRefusedWithEperm) &&
+           RefusedOnOwnFile([](int fd) { return ::fchown(fd, static_cast<uid_t>(-1), ::getegid()); });
+}
+
+// How a process cut off by CutOffAtPositionedWrites ends.
+constexpr int kCutOffStatus = 77;
+
+// A stand-in for a process killed, or a system gone down, at its next
+// positioned write (pwrite: the lock's record): from now on, this process
+// ends there with kCutOffStatus, before the write is made.
+inline bool CutOffAtPositionedWrites()
+{
+    struct sigaction cut {};
+    cut.sa_handler = [](int) { ::_exit(kCutOffStatus); };
+    return ::sigaction(SIGSYS, &cut, nullptr) == 0 && FilterCalls({__NR_pwrite64}, SECCOMP_RET_TRAP);
 }
 
 struct TimedWrite {

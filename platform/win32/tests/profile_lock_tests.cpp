@@ -20,6 +20,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -443,41 +444,55 @@ constexpr const char *kKilledRecord = "       4321        4321\n";
 // The user's own lock holding what no writer leaves (a program killed while
 // it wrote one, a file system mended after a crash, an editor's save): in a
 // folder where no other account may put a name, nobody else can have put it
-// there, so the write takes it and leaves a lock's record in it. In a folder
-// open to all, it could be a file of the user's that another account moved
-// there: the write is refused before anything is changed through it, and
-// the refusal names the lock, for the user to remove.
+// there, so the write takes it and leaves a lock's record in it. That is
+// also a folder only its group may write besides the user, where that group
+// is the user's primary group and no other account can be in it (a private
+// group, under umask 002). In a folder open to all, or to a group another
+// account may be in, it could be a file of the user's that another account
+// moved there: the write is refused before anything is changed through it,
+// and the refusal names the lock, for the user to remove.
 TEST_F(ProfileFile, AnOwnLockWithLeftoversIsTakenWhereNobodyElsePutsNames)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root to run as a normal user in a folder of its own";
     const Account &user = kMemberA;
+    // The user's uid and gid are no account's here; run with nobody's
+    // primary group as its own, the user shares that group with nobody.
+    const struct passwd *nobody = ::getpwuid(kIntruder.uid);
+    ASSERT_NE(nobody, nullptr) << "needs the account " << kIntruder.uid << " in the account database";
+    const Account userOfNobodysGroup{user.uid, nobody->pw_gid, {}};
     const std::string lock = m_file + ".lock";
     const std::string leftovers[] = {
-        std::string(24, '\0'),
+        std::string(25, '\0'), // zero bytes past a record's size
         "         42",
         "left by an editor\n",
         std::string(kClearedRecord) + "x",
     };
     struct Folder {
         const char *name;
+        const Account &user;
         uid_t owner;
+        gid_t group;
         mode_t mode;
         bool taken;
     } folders[] = {
-        {"the user's own folder", user.uid, 0755, true},
-        {"a folder open to all", 0, 0777, false},
+        {"the user's own folder", user, user.uid, user.gid, 0755, true},
+        {"the user's own folder open to the user's primary group alone", user, user.uid, user.gid, 0775, true},
+        {"the user's folder open to the primary group of another account", userOfNobodysGroup, user.uid,
+         userOfNobodysGroup.gid, 0775, false},
+        {"the user's folder open to a group not the user's primary one", user, user.uid, kSharedGroup, 0775, false},
+        {"a folder open to all", user, 0, user.gid, 0777, false},
     };
     for (const auto &folder : folders) {
         for (const std::string &left : leftovers) {
             SCOPED_TRACE(std::string(folder.name) + ", a lock of " + std::to_string(left.size()) + " bytes");
             fs::remove(lock);
             put("[Path]\nRecordPath=/old\n");
-            ASSERT_TRUE(Give(m_file, user.uid, user.gid, 0644));
+            ASSERT_TRUE(Give(m_file, user.uid, folder.user.gid, 0644));
             std::ofstream(lock, std::ios::binary) << left;
-            ASSERT_TRUE(Give(lock, user.uid, user.gid, 0600));
-            ASSERT_TRUE(Give(m_dir, folder.owner, user.gid, folder.mode));
-            const std::string seen = RunAs(m_dir, user, [] {
+            ASSERT_TRUE(Give(lock, user.uid, folder.user.gid, 0600));
+            ASSERT_TRUE(Give(m_dir, folder.owner, folder.group, folder.mode));
+            const std::string seen = RunAs(m_dir, folder.user, [] {
                 ProfileRefusal refusal;
                 if (WritePrivateProfileString("Path", "RecordPath", "/new", "Vorla.ini", &refusal))
                     return std::string("written");
@@ -495,6 +510,86 @@ TEST_F(ProfileFile, AnOwnLockWithLeftoversIsTakenWhereNobodyElsePutsNames)
                 EXPECT_EQ(read("Path", "RecordPath"), "/old");
             }
             EXPECT_EQ(ModeOf(lock), 0600);
+        }
+    }
+    ASSERT_TRUE(Give(m_dir, 0, 0, 0755));
+}
+
+namespace {
+
+// The first write of `account` in the folder, cut off at its lock's record:
+// "cut off", or how it ended instead.
+std::string CutOffFirstWrite(const fs::path &dir, const Account &account)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (!EnterAs(dir, account) || !CutOffAtPositionedWrites())
+            ::_exit(2);
+        ::_exit(WritePrivateProfileString("Path", "RecordPath", "/cut", "Vorla.ini") ? 0 : 1);
+    }
+    int status = 0;
+    if (child < 0 || !suite::WaitForChild(child, &status))
+        return "no child, or it hung";
+    return WIFEXITED(status) && WEXITSTATUS(status) == kCutOffStatus ? "cut off"
+                                                                     : "ended with status " + std::to_string(status);
+}
+
+} // namespace
+
+// A first write cut off at its lock (killed, or the system gone down before
+// the lock's record reached the disk) leaves it empty or holding zero bytes
+// up to a record's size, in a folder other accounts may write too: the
+// writers take it as theirs, and the next write, the user's own or that of
+// another member of the shared group, leaves a record in it.
+TEST_F(ProfileFile, ALockACutOffFirstWriteLeftIsTaken)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to run as two accounts";
+    const std::string lock = m_file + ".lock";
+    struct Folder {
+        const char *name;
+        gid_t group;  // the folder's
+        mode_t mode;  // the folder's
+        gid_t made;   // the group of what is made in it
+        mode_t file;  // the settings file's mode
+        mode_t given; // the lock's, given by the first write
+        const Account &next;
+    } folders[] = {
+        {"an installer's folder open to all", 0, 0777, kMemberA.gid, 0644, 0600, kMemberA},
+        {"a setgid folder of a group two accounts share", kSharedGroup, 02775, kSharedGroup, 0664, 0660, kMemberB},
+    };
+    struct Left {
+        const char *name;
+        std::optional<std::string> bytes; // none: what a first write cut off at its record leaves
+    } lefts[] = {
+        {"24 zero bytes", std::string(24, '\0')},
+        {"nothing", std::string()},
+        {"a first write cut off at its record", std::nullopt},
+    };
+    for (const auto &folder : folders) {
+        for (const auto &left : lefts) {
+            SCOPED_TRACE(std::string(folder.name) + ", " + left.name);
+            fs::remove(lock);
+            put("[Path]\nRecordPath=/old\n");
+            ASSERT_TRUE(Give(m_file, kMemberA.uid, folder.made, folder.file));
+            ASSERT_TRUE(Give(m_dir, 0, folder.group, folder.mode));
+            if (left.bytes) {
+                std::ofstream(lock, std::ios::binary) << *left.bytes;
+                ASSERT_TRUE(Give(lock, kMemberA.uid, folder.made, folder.given));
+            } else {
+                ASSERT_EQ(CutOffFirstWrite(m_dir, kMemberA), "cut off");
+                EXPECT_EQ(BytesOf(lock), "") << "longer than what was written in it";
+            }
+            EXPECT_EQ(ModeOf(lock), static_cast<int>(folder.given));
+            const std::string seen = RunAs(m_dir, folder.next, [] {
+                ProfileRefusal refusal;
+                return WritePrivateProfileString("Path", "RecordPath", "/new", "Vorla.ini", &refusal)
+                           ? std::string("written")
+                           : "refused: " + refusal.Text();
+            });
+            EXPECT_EQ(seen, "written");
+            EXPECT_EQ(BytesOf(lock), kClearedRecord);
+            EXPECT_EQ(read("Path", "RecordPath"), "/new");
         }
     }
     ASSERT_TRUE(Give(m_dir, 0, 0, 0755));

@@ -67,6 +67,17 @@ Ownership OwnershipOf(const std::string &path)
     return {st.st_uid, st.st_gid, static_cast<int>(st.st_mode & 07777)};
 }
 
+// What a write that meets a refused change has made by then: the lock, or
+// the file's next content beside a lock another member's write made.
+struct Made {
+    const char *name;
+    bool lockMadeBefore;
+};
+constexpr Made kWhatAWriteMakes[] = {
+    {"the lock this write makes", false},
+    {"the file's next content", true},
+};
+
 } // namespace
 
 // Two members of one group share a settings file of that group in a folder
@@ -200,14 +211,7 @@ TEST_F(ProfileFile, AModeThatCannotBeGivenLeavesTheGroupWriting)
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root to run as two members of a group";
     const std::string lock = m_file + ".lock";
-    struct Row {
-        const char *name;
-        bool lockMadeBefore; // by the other member's write
-    } rows[] = {
-        {"the lock this write makes", false},
-        {"the file's next content", true},
-    };
-    for (const auto &row : rows) {
+    for (const auto &row : kWhatAWriteMakes) {
         SCOPED_TRACE(row.name);
         fs::remove(lock);
         put("[Shared]\nSince=install\n");
@@ -229,6 +233,59 @@ TEST_F(ProfileFile, AModeThatCannotBeGivenLeavesTheGroupWriting)
         const Ownership now = OwnershipOf(m_file);
         EXPECT_EQ(now.gid, kSharedGroup);
         EXPECT_EQ(now.mode, 0660);
+    }
+    ASSERT_TRUE(Give(m_dir, 0, 0, 0755));
+}
+
+// A member of the file's group that is not its owner writes where the file
+// system refuses to change a file's group: what it makes (the lock, the
+// file's next content) would be its own, of its own group, and shut the
+// group out, the owner too. Only the owner may narrow the group: the member
+// is refused, says so of itself and leaves nothing so made, so the owner
+// (a member too) writes after it.
+TEST_F(ProfileFile, AMemberThatCannotGiveTheGroupLeavesTheFileShared)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to run as two members of a group";
+    const std::string lock = m_file + ".lock";
+    for (const auto &row : kWhatAWriteMakes) {
+        SCOPED_TRACE(row.name);
+        fs::remove(lock);
+        put("[Shared]\nSince=install\n");
+        ASSERT_TRUE(Give(m_file, kMemberA.uid, kSharedGroup, 0664));
+        ASSERT_TRUE(Give(m_dir, 0, kSharedGroup, 0775));
+        if (row.lockMadeBefore) {
+            ASSERT_EQ(Turn(m_dir, kMemberA, "A0", "Since"), "A0: read install, written");
+        }
+        const std::string seen = RunAs(m_dir, kMemberB, [] {
+            if (!RefuseGroupChanges())
+                return std::string("<group changes still allowed>");
+            suite::LogCapture warnings(suite::LogCapture::AtLevel(TRESSIC_WARN));
+            ProfileRefusal refusal;
+            const bool written = WritePrivateProfileString("Shared", "B", "1", "Vorla.ini", &refusal);
+            warnings.Stop();
+            const std::string writer = std::to_string(::geteuid());
+            const bool namesItsWriter = refusal.why.find(writer) != std::string::npos &&
+                                        refusal.why.find("by its owner") == std::string::npos &&
+                                        refusal.why.find("group group") == std::string::npos;
+            return std::string(written ? "written" : "refused") +
+                   (refusal.kind == ProfileRefusalKind::GroupShared ? ", shared with a group" : ", another kind") +
+                   (namesItsWriter ? ", naming its writer" : ", saying: " + refusal.why) +
+                   (warnings.Contains("Vorla.ini", writer) ? ", said" : ", silent");
+        });
+        EXPECT_EQ(seen, "refused, shared with a group, naming its writer, said");
+        const Ownership file = OwnershipOf(m_file);
+        EXPECT_EQ(file.uid, kMemberA.uid);
+        EXPECT_EQ(file.gid, kSharedGroup);
+        EXPECT_EQ(file.mode, 0664);
+        if (row.lockMadeBefore) {
+            EXPECT_EQ(OwnershipOf(lock).uid, kMemberA.uid);
+        } else {
+            EXPECT_FALSE(fs::exists(lock));
+        }
+        EXPECT_EQ(Turn(m_dir, kMemberA, "A", "Since"), "A: read install, written");
+        EXPECT_EQ(OwnershipOf(m_file).gid, kSharedGroup);
+        EXPECT_EQ(OwnershipOf(m_file).mode, 0664);
     }
     ASSERT_TRUE(Give(m_dir, 0, 0, 0755));
 }
