@@ -195,7 +195,7 @@ run_demo() {
   fi
   set -e
 
-  local lines event_count errors checked shot_ok=1 result summary
+  local lines event_count errors checked shot_ok=1 result summary saved_shot
   lines=$(grep -c . "$EVENTS" || true)
   event_count=$(grep -c '"eventName"' "$EVENTS" || true)
   errors=$(grep -c '"host":"error"' "$EVENTS" || true)
@@ -218,12 +218,13 @@ run_demo() {
     fi
   fi
   summary="$summary; log $LOG"
-  if [ -n "$shot" ]; then
-    if [ -s "$shot" ]; then
-      summary="$summary; screenshot $shot"
-    else
-      summary="$summary; no screenshot"
-    fi
+  # The host's quit line names the file its screenshot went to, also one of
+  # the caller's --screenshot.
+  saved_shot=$(grep '"host":"quit"' "$EVENTS" | grep -o '"screenshot":"[^"]*"' | cut -d'"' -f4 || true)
+  if [ -n "$saved_shot" ]; then
+    summary="$summary; screenshot $saved_shot"
+  elif [ -n "$shot" ]; then
+    summary="$summary; no screenshot"
   fi
   echo "$summary"
   if [ "$STATUS" != 0 ]; then

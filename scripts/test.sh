@@ -97,6 +97,11 @@ fi
 # whose summary may miss a skipped case (a test's output is not in the log,
 # or a program counted more skipped cases than were named) fails.
 "${RUN_LOCK[0]}" "$ROOT/scripts/test-summary.py" "$BUILD/Testing/Temporary/LastTest.log" "$CTEST_OUT" || STATUS=1
+# The seed of a longer run of the random play-window sequences, which ctest
+# keeps only in the log when the test passes.
+if [ -n "${SUITE_PLAY_MODEL_SEEDS:-}" ]; then
+  grep -h '^random play-window sequences: ' "$BUILD/Testing/Temporary/LastTest.log" || true
+fi
 home_untouched || STATUS=1
 tmp_untouched || STATUS=1
 exit "$STATUS"

@@ -96,7 +96,13 @@ slowstart
 task e3 90
 waitstart 120130 || fail "third task did not begin"
 sleep 1
-if [ -n "$SHOTS" ]; then mkdir -p "$SHOTS"; ffmpeg -loglevel error -y -f x11grab -i "$DISPLAY" -frames:v 1 "$SHOTS/downloader-progress.png"; fi
+# The download window alone (the program's one shown window), without the pointer.
+if [ -n "$SHOTS" ]; then
+    mkdir -p "$SHOTS"
+    WIN=$(xdotool search --onlyvisible --pid $PID | head -n 1)
+    ffmpeg -loglevel error -y -f x11grab -window_id "$WIN" -draw_mouse 0 -i "$DISPLAY" -frames:v 1 \
+        "$SHOTS/downloader-progress.png"
+fi
 kill -KILL $PID; wait $PID 2>/dev/null
 start
 waitfile 120130 90 || fail "restored task after SIGKILL"

@@ -5,7 +5,9 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QImageWriter>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -27,6 +29,8 @@ namespace {
 const int kAfterScreenshotMs = 75000;
 // How often a "pictures" line looks at the play windows.
 const int kPicturesLookMs = 200;
+// The exit status of a run whose screenshot could not be saved.
+const int kScreenshotNotSavedCode = 4;
 CDraxelHost *g_pHost = nullptr;
 FILE *g_pOut = stdout;
 
@@ -390,16 +394,28 @@ void CDraxelHost::SaveScreenshot(const QString &strFile)
 {
     // From the screen: the embedded program draws in a window of its own.
     bool saved = false;
+    QString why = QStringLiteral("the host has no window");
     if (m_pWindow) {
         QScreen *screen = m_pWindow->screen();
         const QPixmap shot = screen ? screen->grabWindow(m_pWindow->winId()) : m_pWindow->grab();
-        saved = shot.save(strFile);
+        QImageWriter writer(strFile);
+        saved = writer.write(shot.toImage());
+        why = writer.errorString();
     }
+    const QString file = QFileInfo(strFile).absoluteFilePath();
     PrintLine({{"host", "screenshot"},
-               {"file", strFile},
+               {"file", file},
                {"saved", saved},
                {"window", QString::number(m_pWindow ? static_cast<quintptr>(m_pWindow->winId()) : 0)},
                {"programWindow", QString::number(ProgramWindow())}});
+    if (saved) {
+        m_strSavedScreenshot = file;
+        return;
+    }
+    std::fprintf(stderr, "draxel-host: the screenshot was not saved to %s: %s\n", qUtf8Printable(file),
+                 qUtf8Printable(why));
+    if (m_iExitCode == 0)
+        m_iExitCode = kScreenshotNotSavedCode;
 }
 
 void CDraxelHost::RunAfterScreenshot(const QString &strFile)
@@ -456,6 +472,9 @@ void CDraxelHost::Quit()
     if (!m_strScreenshot.isEmpty() && !m_bScreenshotTaken)
         SaveScreenshot(m_strScreenshot);
     CallControl("OCX_Release", QString());
-    PrintLine({{"host", "quit"}});
+    QJsonObject line{{"host", "quit"}};
+    if (!m_strSavedScreenshot.isEmpty())
+        line.insert("screenshot", m_strSavedScreenshot);
+    PrintLine(line);
     QCoreApplication::quit();
 }

@@ -92,6 +92,7 @@ private:
     QElapsedTimer m_clock; // since the host started; status lines report it
     QString m_strScreenshot;
     bool m_bScreenshotTaken = false; // by a "screenshot" line without a file
+    QString m_strSavedScreenshot;    // the last one saved, as the quit line names it
     QString m_strAfterScreenshot;
     int m_iExitCode = 0;
     CPageSimulator m_page;

@@ -20,8 +20,6 @@
 int main(int argc, char *argv[])
 {
     qtstart::WithoutGl();
-    CDraxelHost::KeepStdoutForEvents();
-    QApplication app(argc, argv);
     QCommandLineParser parser;
     parser.setApplicationDescription("Test host of the host control library");
     parser.addHelpOption();
@@ -37,7 +35,13 @@ int main(int argc, char *argv[])
         "is an error line.",
         "COMMAND");
     parser.addOptions({scriptOption, shotOption, timeoutOption, catalogueOption, afterShotOption});
-    parser.process(app);
+    {
+        // The usage and the errors in the arguments need no display.
+        QCoreApplication parseApp(argc, argv);
+        parser.process(parseApp);
+    }
+    CDraxelHost::KeepStdoutForEvents();
+    QApplication app(argc, argv);
 
     bool timeoutOk = false;
     const int timeoutMs = parser.value(timeoutOption).toInt(&timeoutOk);

@@ -49,9 +49,11 @@ QString AppFolder(QTemporaryDir &dir)
 // What reads the host's standard error, which the program shares.
 enum class StderrReader { kTest, kGoesAfterAFewLines };
 
-// waitProgramEnd: also wait for the program's last note ("quit").
+// waitProgramEnd: also wait for the program's last note ("quit");
+// withDisplay false: as from a terminal with no display (no DISPLAY, no
+// QT_QPA_PLATFORM).
 HostRun RunHost(const QByteArray &script, const QStringList &extraArgs, QTemporaryDir &dir, bool waitProgramEnd = false,
-                StderrReader stderrReader = StderrReader::kTest)
+                StderrReader stderrReader = StderrReader::kTest, bool withDisplay = true)
 {
     HostRun run;
     const QString bin = AppFolder(dir);
@@ -63,6 +65,10 @@ HostRun RunHost(const QByteArray &script, const QStringList &extraArgs, QTempora
     QProcess host;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("VORLA_COMMAND_LOG", dir.path() + "/commands.log");
+    if (!withDisplay) {
+        env.remove("DISPLAY");
+        env.remove("QT_QPA_PLATFORM");
+    }
     host.setProcessEnvironment(env);
     host.setWorkingDirectory(dir.path());
     const QStringList args =
@@ -219,6 +225,50 @@ TEST(DraxelHostEndToEnd, BadScriptLinesAndTimeoutAreClearErrors)
         EXPECT_EQ(run.exitCode, 1) << c.script.constData();
         EXPECT_TRUE(FindHostLine(run, "error").value("message").toString().contains(c.message))
             << c.script.constData() << " " << c.args.join(' ').toStdString();
+    }
+}
+
+// What the host says of itself: its usage also without a display, a
+// screenshot it could not save as a failed run with the reason on standard
+// error, and the file a saved one went to on its last line.
+TEST(DraxelHostEndToEnd, TheHostSaysItsUsageWhereItsScreenshotWentAndWhyItFailed)
+{
+    struct Case {
+        const char *what;
+        QStringList args; // "@" stands for the run's folder
+        bool withDisplay;
+        bool passes;
+        QString printed;        // on standard output, besides the JSON lines
+        QString said;           // on standard error
+        QString quitScreenshot; // the file the quit line names
+    } cases[] = {
+        {"usage without a display", {"--help"}, false, true, "--screenshot <FILE>", "", ""},
+        {"screenshot into a missing folder",
+         {"--screenshot", "@/missing/shot.png"},
+         true,
+         false,
+         "",
+         "the screenshot was not saved to @/missing/shot.png: Cannot open device for writing",
+         ""},
+        {"screenshot by a name in the current folder", {"--screenshot", "shot.png"}, true, true, "", "", "@/shot.png"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        // The current folder as the host sees it, links resolved.
+        const QString folder = QFileInfo(dir.path()).canonicalFilePath();
+        QStringList args = c.args;
+        args.replaceInStrings("@", folder);
+        const HostRun run = RunHost("quit\n", args, dir, false, StderrReader::kTest, c.withDisplay);
+        EXPECT_EQ(run.exitCode == 0, c.passes) << run.exitCode << " " << run.stderrText.toStdString();
+        QStringList printed;
+        for (const QByteArray &line : run.notJson)
+            printed << QString::fromUtf8(line);
+        EXPECT_TRUE(printed.join('\n').contains(c.printed)) << printed.join('\n').toStdString();
+        EXPECT_TRUE(run.stderrText.contains(QString(c.said).replace("@", folder))) << run.stderrText.toStdString();
+        const QString quitScreenshot = FindHostLine(run, "quit").value("screenshot").toString();
+        EXPECT_EQ(quitScreenshot, QString(c.quitScreenshot).replace("@", folder));
     }
 }
 

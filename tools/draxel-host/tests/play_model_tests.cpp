@@ -1091,6 +1091,9 @@ TEST(PlayModel, RandomSequencesKeepWhatPlaysWhereTheModelSays)
     if (more <= 0)
         return;
     const unsigned first = suite::TestSeed();
+    // scripts/test.sh shows this line after ctest, which shows a passed test's output nowhere.
+    std::printf("random play-window sequences: %d more from %s\n", more, suite::SeedNote(first).c_str());
+    std::fflush(stdout);
     for (int i = 0; i < more; ++i)
         RunSeed(first + unsigned(i), length, shrinkDeadline);
 }
