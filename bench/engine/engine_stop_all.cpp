@@ -9,8 +9,9 @@
 // - a start for the free 26th cell sent together with the stop-all (its clock
 //   starts before the stop-all is called) to its first picture, against the
 //   same start while nothing stops.
-// The medians of the rounds are printed with their ratios
-// (goal: all 25 stopped within 300 ms, the start not delayed).
+// Each round is printed as it ends, so that rounds of two kinds show; then
+// the medians with their ratios (goal: all 25 stopped within 300 ms, the
+// start not delayed).
 #include "ManagedGrid.h"
 
 #include "halvane/HalvaneFaults.h"
@@ -182,6 +183,10 @@ void RunStopAll(benchmark::State &state, GridMode mode)
             bench.StopAll(&stopMs, &startMs);
             all.push_back(stopMs);
             startDuring.push_back(startMs);
+            std::printf("%s round %d: stop all %.1f ms, one stop %.1f ms; free start %.1f ms with the stop-all, "
+                        "%.1f ms alone\n",
+                        what, round + 1, stopMs, one.back(), startMs, startAlone.back());
+            std::fflush(stdout);
         }
         state.SetIterationTime(1);
     }
