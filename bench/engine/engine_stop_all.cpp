@@ -81,8 +81,10 @@ public:
         StopOne(0);
         const double ms = m_grid.Until(
             [&] { return m_stopped[0] > 0 && halvane::faults::OpenSessionCount() == sessions - 1; }, clock);
+        // Its session too: the stopped picture may still show while the
+        // start runs, and the stop-all counts the sessions it ends.
         m_grid.Start(0);
-        m_grid.Until([&] { return ShowsPicture(m_grid.Cell(0)); });
+        m_grid.Until([&] { return ShowsPicture(m_grid.Cell(0)) && halvane::faults::OpenSessionCount() == sessions; });
         return ms;
     }
 
