@@ -9,8 +9,9 @@
 // - a start for the free 26th cell sent together with the stop-all (its clock
 //   starts before the stop-all is called) to its first picture, against the
 //   same start while nothing stops.
-// The medians of the rounds are printed with their ratios
-// (goal: all 25 stopped within 300 ms, the start not delayed).
+// Each round is printed as it ends, so that rounds of two kinds show; then
+// the medians with their ratios (goal: all 25 stopped within 300 ms, the
+// start not delayed).
 #include "ManagedGrid.h"
 
 #include "halvane/HalvaneFaults.h"
@@ -80,8 +81,10 @@ public:
         StopOne(0);
         const double ms = m_grid.Until(
             [&] { return m_stopped[0] > 0 && halvane::faults::OpenSessionCount() == sessions - 1; }, clock);
+        // Its session too: the stopped picture may still show while the
+        // start runs, and the stop-all counts the sessions it ends.
         m_grid.Start(0);
-        m_grid.Until([&] { return ShowsPicture(m_grid.Cell(0)); });
+        m_grid.Until([&] { return ShowsPicture(m_grid.Cell(0)) && halvane::faults::OpenSessionCount() == sessions; });
         return ms;
     }
 
@@ -182,6 +185,10 @@ void RunStopAll(benchmark::State &state, GridMode mode)
             bench.StopAll(&stopMs, &startMs);
             all.push_back(stopMs);
             startDuring.push_back(startMs);
+            std::printf("%s round %d: stop all %.1f ms, one stop %.1f ms; free start %.1f ms with the stop-all, "
+                        "%.1f ms alone\n",
+                        what, round + 1, stopMs, one.back(), startMs, startAlone.back());
+            std::fflush(stdout);
         }
         state.SetIterationTime(1);
     }

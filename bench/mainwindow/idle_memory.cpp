@@ -1,10 +1,11 @@
 // Memory at rest: the video program as a user runs it, started by its host
 // (this benchmark, through the pipe, in a throw-away application folder as
-// an installation ships it), its window shown and initialised by the page's
-// "Init", then idle; against a bare Qt window: a program of its own linked
-// with Qt alone (bare_qt_window), with the same font substitutions and no
-// GL, on the same display, its window of the size the X server gives the
-// program's, shown and painted once. Beside them the program started
+// an installation ships it), initialised by the page's "Init", its window
+// shown (on its own, as this host does not take it in), then idle; against
+// a bare Qt window: a program of its own linked with Qt alone
+// (bare_qt_window), with the same font substitutions and no GL, on the same
+// display, its window of the size the X server gives the program's, shown
+// and painted once. Beside them the program started
 // without a host, before any initialisation. All three are started in each
 // round, in turning order, after one hosted start that is not counted and
 // gives the window's size; each is left to settle (resident size still for
@@ -301,13 +302,16 @@ Sample RunHosted(const QString &appDir, const QProcessEnvironment &env, Display 
         host.Page(QStringLiteral("GetOCXVersion")) && host.WaitUntil([&] {
             std::lock_guard<std::mutex> lock(host.mutex);
             return host.versions > 0;
-        });
+        }) &&
+        // Linked, it stays hidden until a host takes it in, and shows on its
+        // own after a bound: this host never does.
+        host.WaitUntil([&] { return !display.LargestWindowOf(process.processId()).isEmpty(); });
     Sample s;
     if (ready) {
         Settle(process.processId());
         s = Measure(process.processId(), display);
     } else {
-        std::fprintf(stderr, "the hosted program did not start, link and initialise\n");
+        std::fprintf(stderr, "the hosted program did not start, link, initialise and show its window\n");
     }
     host.service.Stop(); // the program ends with its host
     if (!process.waitForFinished(5000))

@@ -368,8 +368,6 @@ private:
     // The SDK's playback start over a range (by device class); -1 for another class.
     int startPlayBackRange(long window, const stBoundChannel &bound, const QString &start, const QString &end);
     bool restartFromShownTime();
-    // The player's sound back on after a seek, when the user wants it.
-    void restoreSoundAfterSeek();
     void nameDumpFile();
     void dumpData(const char *data, int length);
     // The recorded blocks go to a second dump; the first one after a record

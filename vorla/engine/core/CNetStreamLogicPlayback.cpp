@@ -7,7 +7,6 @@
 #include "CNetStreamLogic.h"
 
 #include "CPublicConfig.h"
-#include "EngineWait.h"
 #include "tressic/Tressic.h"
 #include "win32/Clock.h"
 #include "win32/Process.h"
@@ -103,24 +102,14 @@ bool CNetStreamLogic::DoSeekPlay(time_t start, time_t end)
         stPlayResultParam failed(PLAYRESULT_PLAYBACK_FAILED, m_iWndIndex, code);
         Report(failed);
         SetPlayState(STATE_CONNECTING);
+    } else {
+        // The player's stop took the sound down with the old stream: the new
+        // stream's next block is first data again, and that opens the sound
+        // when the user wants it. Nothing waits here, as every later command
+        // of the window (a stop-all's among them) queues behind this one.
+        m_bFirstData = false;
     }
-    restoreSoundAfterSeek();
     return true;
-}
-
-void CNetStreamLogic::restoreSoundAfterSeek()
-{
-    constexpr int kSoundSettleMs = 300;
-    constexpr int kTries = 10;
-    for (int i = 0; i < kTries; ++i) {
-        if (GetVolume() > 0 && m_bFirstData) {
-            engine::Wait(kSoundSettleMs);
-            if (GetSoundPreference())
-                OpenSound();
-            m_bFirstData = false;
-            return;
-        }
-    }
 }
 
 bool CNetStreamLogic::DoStartPlayBack(stCameraInfo)

@@ -778,6 +778,66 @@ TEST_F(PlaybackTest, InstantJumpSeeksTenSecondsAside)
     }
 }
 
+// A seek while playing closes the player's sound with the old stream and
+// brings it back with the new one when the user wants it, without holding
+// the window's command queue for a fixed time: a stop-all sent then would
+// wait behind it.
+TEST_F(PlaybackTest, ASeekBringsTheWantedSoundBackWithoutAFixedWait)
+{
+    struct Row {
+        const char *name;
+        bool wanted;
+    };
+    const Row rows[] = {{"sound wanted", true}, {"sound not wanted", false}};
+    int wnd = 0;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const time_t at = RecordedTime(Search(wnd));
+        m_manager->GetPlayOper(wnd)->SeekPlayByTime(at, 0, 0);
+        ASSERT_TRUE(WaitForPicture(wnd));
+        ASSERT_TRUE(WaitForPlaying(wnd));
+        // The user's switch of the window's sound.
+        if (row.wanted)
+            ASSERT_TRUE(m_manager->GetPlayOper(wnd)->OpenSound());
+        else
+            m_manager->GetPlayOper(wnd)->CloseSound();
+        const auto soundOpen = [&] { return Engine(wnd)->GetDavoCtrl()->IsSoundOpen(); };
+        ASSERT_EQ(row.wanted, soundOpen());
+
+        // Waits counted on this window's command thread only.
+        const QThread *engineThread = Engine(wnd);
+        auto held = std::make_shared<std::atomic<int>>(0);
+        engine::SetWaitForTest([held, engineThread](int) {
+            if (QThread::currentThread() == engineThread)
+                ++*held;
+        });
+        m_results.clear();
+        const time_t target = at - 30;
+        m_manager->GetPlayOper(wnd)->SeekPlayByTime(target, 0, 0);
+        // A later command of the window is taken once the seek has run.
+        auto taken = std::make_shared<std::atomic<bool>>(false);
+        CNetStreamLogic::SetCommandObserverForTest([taken, wnd](int index, const stPlayOperCmd &cmd) {
+            if (index == wnd && cmd.iCmd == PLAYOPER_STOP_DOWNLOAD)
+                *taken = true;
+        });
+        m_manager->GetPlayOper(wnd)->StopQDownload();
+        EXPECT_TRUE(SpinUntil([&] { return taken->load(); }));
+        CNetStreamLogic::SetCommandObserverForTest({});
+        EXPECT_EQ(0, held->load()) << "the seek held the window's commands";
+        engine::SetWaitForTest([](int) {});
+
+        EXPECT_TRUE(SpinUntil([&] { return std::abs(double(ShownTime(wnd) - target)) <= 3.0; }))
+            << ShownTime(wnd) - target;
+        if (row.wanted) {
+            EXPECT_TRUE(SpinUntil([&] { return soundOpen() && Count(wnd, PLAYRESULT_SOUND_SWITCHED) > 0; }));
+        } else {
+            EXPECT_FALSE(soundOpen());
+            EXPECT_EQ(0, Count(wnd, PLAYRESULT_SOUND_SWITCHED));
+        }
+        ++wnd;
+    }
+}
+
 TEST_F(PlaybackTest, StatusInPlayback)
 {
     // Searched but not yet playing: the play time is left as given.
