@@ -36,12 +36,15 @@ int main(int argc, char *argv[])
         "COMMAND");
     parser.addOptions({scriptOption, shotOption, timeoutOption, catalogueOption, afterShotOption});
     {
-        // The usage and the errors in the arguments need no display.
+        // The usage needs no display. The rest waits for the application,
+        // which takes Qt's own options (-platform …) out first.
         QCoreApplication parseApp(argc, argv);
-        parser.process(parseApp);
+        if (parser.parse(parseApp.arguments()) && parser.isSet(QStringLiteral("help")))
+            parser.process(parseApp);
     }
     CDraxelHost::KeepStdoutForEvents();
     QApplication app(argc, argv);
+    parser.process(app);
 
     bool timeoutOk = false;
     const int timeoutMs = parser.value(timeoutOption).toInt(&timeoutOk);
