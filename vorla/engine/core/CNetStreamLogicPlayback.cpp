@@ -102,11 +102,13 @@ bool CNetStreamLogic::DoSeekPlay(time_t start, time_t end)
         stPlayResultParam failed(PLAYRESULT_PLAYBACK_FAILED, m_iWndIndex, code);
         Report(failed);
         SetPlayState(STATE_CONNECTING);
-    } else {
+    } else if (GetVolume() > 0) {
         // The player's stop took the sound down with the old stream: the new
         // stream's next block is first data again, and that opens the sound
         // when the user wants it. Nothing waits here, as every later command
-        // of the window (a stop-all's among them) queues behind this one.
+        // of the window (a stop-all's among them) queues behind this one. A
+        // muted window keeps its first data, so its status reads the shown
+        // picture's time at once.
         m_bFirstData = false;
     }
     return true;
