@@ -35,12 +35,14 @@
 #include <QScreen>
 
 #include <atomic>
+#include <chrono>
 #include <fcntl.h>
 #include <functional>
 #include <memory>
 #include <pwd.h>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -101,6 +103,17 @@ protected:
         garrow_test::ExpireVisibleTips();
         CMainWindowTestBase::TearDown();
         QDir().rmdir(QString::fromStdString(win32::ProfileWriteLockPath(IniPath().toStdString())));
+    }
+    // A row's start: what earlier steps set for later is written first and
+    // the file holds `stored`, then `refuse` changes the file's mode, owner
+    // or folder. A round under way then would have opened the file before:
+    // it would write past the change, or put back an old mode or value.
+    static void BeginRow(const char *group, const char *key, const QString &stored, const std::function<void()> &refuse)
+    {
+        Config()->FlushPendingWrites();
+        ASSERT_TRUE(
+            win32::WritePrivateProfileString(group, key, stored.toUtf8().constData(), IniPath().toUtf8().constData()));
+        refuse();
     }
     // Every later write of the file is refused.
     static void RefuseWrites()
@@ -177,6 +190,15 @@ protected:
     }
 
     // ---- Refusals of each kind, made for real ----
+
+    // The settings writer held before each round, as a slow disk holds it,
+    // until the case ends: what a row leaves to be written is still to be
+    // written when the next row begins.
+    static void SlowWriter(Undo &undo)
+    {
+        Config()->SetDeferredWriteHookForTest([] { std::this_thread::sleep_for(std::chrono::milliseconds(100)); });
+        undo.Later([] { Config()->SetDeferredWriteHookForTest(nullptr); });
+    }
 
     static std::string Ini() { return IniPath().toStdString(); }
     static std::string Folder() { return QFileInfo(IniPath()).path().toStdString(); }
@@ -392,14 +414,13 @@ TEST_F(CMainWindowSettingRefusalTest, ARefusedSettingIsSaidWhereTheUserChangedIt
          [this] { ClickBarButton("tBtn_Cloud"); }, [this] { return BarButton("tBtn_Cloud"); },
          [] { return Config()->ReadConfigFile("Record", "RecordType", "-1"); }},
     };
+    // What the row before set for later (a folder's default, read while the
+    // file refused it) is then still to be written when the next row begins.
+    Undo undo;
+    SlowWriter(undo);
     for (const Row &row : rows) {
         SCOPED_TRACE(row.place);
-        // What the row before set for later (a folder's default, read while
-        // the file refused it) is written first, not over this row's value.
-        Config()->FlushPendingWrites();
-        ASSERT_TRUE(win32::WritePrivateProfileString(row.group, row.key, row.stored.toUtf8().constData(),
-                                                     IniPath().toUtf8().constData()));
-        ASSERT_NO_FATAL_FAILURE(RefuseWrites());
+        ASSERT_NO_FATAL_FAILURE(BeginRow(row.group, row.key, row.stored, RefuseWrites));
         row.before();
         QCoreApplication::processEvents();
         garrow_test::ClearTipHistory();
@@ -467,11 +488,10 @@ TEST_F(CMainWindowSettingRefusalTest, ARefusalIsSaidInTheUsersWordsByItsKind)
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.kind);
-        ASSERT_TRUE(win32::WritePrivateProfileString("Layout", "Preview", "3", IniPath().toUtf8().constData()));
         Layout(1);
         {
             Undo undo;
-            ASSERT_NO_FATAL_FAILURE(row.make(undo));
+            ASSERT_NO_FATAL_FAILURE(BeginRow("Layout", "Preview", "3", [&] { row.make(undo); }));
             suite::LogCapture warnings(suite::LogCapture::AtLevel(TRESSIC_WARN));
             garrow_test::ClearTipHistory();
             ChooseLayout(KindWith(4));
