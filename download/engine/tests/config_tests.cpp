@@ -437,8 +437,8 @@ TEST_F(VorlaIniTest, LongValuesAreReadWhole)
 
 // Another program of the user hung while it holds the lock of "Vorla.ini": a
 // value set returns at once and answers the reads; of two values set for a
-// key the last reaches the file once the holder has gone. A value the file
-// refuses leaves the file's value answering.
+// key the last reaches the file once the holder has gone. A value that would
+// break the file's lines is refused and leaves the file's value answering.
 TEST_F(VorlaIniTest, LaterWritesPassAHungHolderAndAnswerTheReads)
 {
     WriteIniText("[Quvex]\nOldPlatAddr=https://old.example.test\n");

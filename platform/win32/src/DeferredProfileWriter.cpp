@@ -26,6 +26,7 @@ DeferredProfileWriter::Set DeferredProfileWriter::Write(std::vector<Entry> entri
     // refused, setting what it holds is no refusal.
     std::vector<Entry *> toSet;
     for (Entry &entry : entries) {
+        m_refused.erase(entry.key);
         std::string stored;
         if (!m_pending.count(entry.key) && ReadProfileValue(entry.key.file, entry.key.group, entry.key.key, &stored) &&
             stored == entry.value)
@@ -49,10 +50,11 @@ bool DeferredProfileWriter::Pending(const Key &key, std::string *value) const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     const auto it = m_pending.find(key);
-    if (it == m_pending.end())
+    const auto refused = m_refused.find(key);
+    if (it == m_pending.end() && refused == m_refused.end())
         return false;
     if (value)
-        *value = it->second.text;
+        *value = it != m_pending.end() ? it->second.text : refused->second;
     return true;
 }
 
@@ -92,6 +94,12 @@ void DeferredProfileWriter::SetHookForTest(std::function<void()> hook)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_hook = std::move(hook);
+}
+
+void DeferredProfileWriter::ForgetRefusedForTest()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_refused.clear();
 }
 
 bool DeferredProfileWriter::IsPending(const Key &key, uint64_t serial) const
@@ -157,7 +165,13 @@ void DeferredProfileWriter::WriteFile(std::unique_lock<std::mutex> &lock, const 
         if (!IsPending(key, value.serial))
             continue;
         m_pending.erase(key);
-        if (!edits[i].written && value.refused)
+        if (edits[i].written)
+            continue;
+        // A value that would break the file's lines is no setting to hold.
+        std::string probe;
+        if (SetProfileValue(probe, key.group, key.key.c_str(), value.text.c_str()))
+            m_refused[key] = value.text;
+        if (value.refused)
             toTell.emplace_back(value.refused, edits[i].refusal);
     }
     m_changed.notify_all();

@@ -10,7 +10,9 @@
 // for one key the last is written. The values set so far are written in one
 // write of the file, the initialisation command's two addresses always in
 // the same one. A write the file refuses is logged and
-// told, on the GUI thread, to whoever set it; the file keeps its value.
+// told, on the GUI thread, to whoever set it; the file keeps its value, and
+// the value refused answers the reads until the program ends (what the user
+// chose holds though it was not saved).
 //
 // Locking: text parameters are guarded by one recursive mutex; one-word
 // values are atomics, so readers on any thread never race the page's
@@ -75,6 +77,9 @@ public:
     bool FinishPendingWrites(std::chrono::milliseconds bound);
     // Called on the writing thread before each deferred write (tests hold it).
     void SetDeferredWriteHookForTest(std::function<void()> hook);
+    // The values the file refused answer no more: the file's do (a test puts
+    // the file back).
+    void ForgetRefusedWritesForTest();
     int GetInstantKeepSecond();
     // Folders of the file ("LastSavePath", "RecordPath", "SnapPath") that do
     // not name the same place for every process (relative, through /proc)

@@ -220,6 +220,11 @@ void CPublicConfig::SetDeferredWriteHookForTest(std::function<void()> hook)
     m_deferred.SetHookForTest(std::move(hook));
 }
 
+void CPublicConfig::ForgetRefusedWritesForTest()
+{
+    m_deferred.ForgetRefusedForTest();
+}
+
 int CPublicConfig::GetInstantKeepSecond()
 {
     QString text = ReadConfigFile(QStringLiteral("InstantPlay"), QStringLiteral("KeepSecond"), QString());

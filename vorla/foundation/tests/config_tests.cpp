@@ -220,7 +220,8 @@ TEST_F(Config, AHungHolderNeitherHoldsTheCallerNorHidesTheNewValue)
 // A write the file refuses (its lock cannot be had: a folder stands in its
 // place) is told once, on the application's thread, with the file in the
 // reason; a value set again before its write is not told, only the last.
-// The file keeps its value, and the reads give it again.
+// The file keeps its value; the value refused answers the reads until the
+// program ends.
 TEST_F(Config, ARefusedWriteIsToldOnTheApplicationsThread)
 {
     int argc = 1;
@@ -256,7 +257,8 @@ TEST_F(Config, ARefusedWriteIsToldOnTheApplicationsThread)
         << told[0].first.toStdString();
     EXPECT_TRUE(told[0].first.contains("lock")) << told[0].first.toStdString();
     EXPECT_EQ(told[0].second, app.thread());
-    EXPECT_EQ(m_cfg->GetLayout(false), 4);
+    EXPECT_EQ(raw("Layout", "Preview"), "4");
+    EXPECT_EQ(m_cfg->GetLayout(false), 5);
     fs::remove(lock);
 }
 

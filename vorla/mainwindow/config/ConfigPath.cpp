@@ -12,7 +12,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
-#include <QPointer>
 #include <QScrollBar>
 #include <QTemporaryFile>
 
@@ -292,13 +291,7 @@ void ConfigPath::OnOKClicked()
 
     // Written on their own thread: a refusal comes back later, once for
     // all of them, where the dialog was.
-    const CPublicConfig::WriteRefused say = SettingRefusalAt(m_pDialog ? m_pDialog : this);
-    const QPointer<ConfigPath> self(this);
-    const CPublicConfig::WriteRefused refused = [say, self](const win32::ProfileRefusal &refusal) {
-        say(refusal);
-        if (self)
-            self->ShowStored();
-    };
+    const CPublicConfig::WriteRefused refused = SettingRefusalAt(m_pDialog ? m_pDialog : this);
     config->SetRecordPath(change.videoFolder, refused);
     config->SetSnapPath(change.picFolder, refused);
     config->SetOpenSound(change.soundNew, refused);
@@ -310,15 +303,6 @@ void ConfigPath::OnOKClicked()
     if (m_pDialog)
         m_pDialog->hide();
     SaveAlarmTypes(refused);
-    emit sigSaved();
-}
-
-void ConfigPath::ShowStored()
-{
-    CPublicConfig *config = CPublicConfig::GetInstance();
-    SetPaths(config->GetSnapRootPath(), config->GetRecordRootPath());
-    ui->lineEditPic->setText(m_strPicPath);
-    ui->lineEditVedio->setText(m_strVideoPath);
     emit sigSaved();
 }
 

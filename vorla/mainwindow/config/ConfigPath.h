@@ -3,8 +3,8 @@
 // on, up to five common alarm types. Everything is kept in "Vorla.ini"
 // through CPublicConfig. A chosen folder that cannot be written, or whose
 // name has a line break, is refused with a tip; so is a save the settings
-// file refuses (it comes later, as the file is written on its own thread),
-// after which the dialog shows what the file holds again. The main window
+// file refuses (it comes later, as the file is written on its own thread):
+// what was chosen holds until the program ends all the same. The main window
 // owns the frame dialog; OK and cancel reach this widget through it. GUI
 // thread only.
 #pragma once
@@ -59,8 +59,7 @@ public slots:
     void OnChkStateChanged(int iState);
 
 signals:
-    // After OK, and again once a refused save has put back what the file
-    // holds: the settings may differ from before.
+    // After OK: the settings may differ from before.
     void sigSaved();
 
 protected:
@@ -70,8 +69,6 @@ private:
     bool FindAlarmTypeBox(const QString &type, QCheckBox *&box);
     int CountTickedTypes();
     void SaveAlarmTypes(const std::function<void(const win32::ProfileRefusal &)> &refused);
-    // The folders of the file in the fields, after a refused save.
-    void ShowStored();
     QStringList TickedTypes() const;
     QStringList StoredSlots() const;
     // Where a refused folder's tip stands: on the dialog's button bar, left

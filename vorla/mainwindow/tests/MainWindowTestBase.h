@@ -68,10 +68,12 @@ protected:
         KeepIni();
         CPublicConfig::GetInstance()->WriteValue("Ability", "openSound", "1");
     }
+    // The file put back is what the next test reads, not a value it refused.
     void RestoreSettings()
     {
         CPublicConfig::GetInstance()->SetInitParam(stInitParam());
         CPublicConfig::GetInstance()->FlushPendingWrites();
+        CPublicConfig::GetInstance()->ForgetRefusedWritesForTest();
         QFile ini(IniPath());
         if (!m_hadIni)
             ini.remove();

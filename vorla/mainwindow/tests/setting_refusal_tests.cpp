@@ -1,7 +1,8 @@
 // A setting the user changes by hand that the settings file refuses is said
 // where the user acted, in the failure look, with the file's name and a
 // short reason in the user's words (the technical one goes to the log); the
-// file keeps its value, and the program reads that value again. The places
+// file keeps its value, and what the user chose holds until the program
+// ends. The places
 // are tried with a file that refuses every write because its lock cannot be
 // had (a folder stands where the lock file goes), as it does for any
 // account; the reasons each with a refusal of its kind made for real.
@@ -13,6 +14,7 @@
 #include "CplaybackToolBar.h"
 #include "QtDigZoomInTip.h"
 #include "brantel/CDialogWithBottom.h"
+#include "brantel/CModalTipDialog.h"
 #include "suite/testing/BusyMachine.h"
 #include "suite/testing/HungLockHolder.h"
 #include "suite/testing/LogCapture.h"
@@ -32,15 +34,19 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QRadioButton>
+#include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 
 #include <atomic>
+#include <chrono>
 #include <fcntl.h>
 #include <functional>
 #include <memory>
 #include <pwd.h>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -101,6 +107,19 @@ protected:
         garrow_test::ExpireVisibleTips();
         CMainWindowTestBase::TearDown();
         QDir().rmdir(QString::fromStdString(win32::ProfileWriteLockPath(IniPath().toStdString())));
+    }
+    // A row's start: what earlier steps set for later is written first, the
+    // file holds `stored` and the program reads it, then `refuse` changes the
+    // file's mode, owner or folder. A round under way then would have opened
+    // the file before: it would write past the change, or put back an old
+    // mode or value.
+    static void BeginRow(const char *group, const char *key, const QString &stored, const std::function<void()> &refuse)
+    {
+        Config()->FlushPendingWrites();
+        Config()->ForgetRefusedWritesForTest();
+        ASSERT_TRUE(
+            win32::WritePrivateProfileString(group, key, stored.toUtf8().constData(), IniPath().toUtf8().constData()));
+        refuse();
     }
     // Every later write of the file is refused.
     static void RefuseWrites()
@@ -177,6 +196,15 @@ protected:
     }
 
     // ---- Refusals of each kind, made for real ----
+
+    // The settings writer held before each round, as a slow disk holds it,
+    // until the case ends: what a row leaves to be written is still to be
+    // written when the next row begins.
+    static void SlowWriter(Undo &undo)
+    {
+        Config()->SetDeferredWriteHookForTest([] { std::this_thread::sleep_for(std::chrono::milliseconds(100)); });
+        undo.Later([] { Config()->SetDeferredWriteHookForTest(nullptr); });
+    }
 
     static std::string Ini() { return IniPath().toStdString(); }
     static std::string Folder() { return QFileInfo(IniPath()).path().toStdString(); }
@@ -334,7 +362,8 @@ TEST_F(CMainWindowSettingRefusalTest, ARefusedSettingIsSaidWhereTheUserChangedIt
     struct Row {
         const char *place;
         const char *group, *key;
-        QString stored;               // before the change, and after its refusal
+        QString stored;               // before the change, and in the file after its refusal
+        QString chosen;               // read or shown after the refusal: it holds for the session
         std::function<void()> before; // after the refusal is set up
         std::function<void()> act;
         std::function<QWidget *()> where;
@@ -343,63 +372,57 @@ TEST_F(CMainWindowSettingRefusalTest, ARefusedSettingIsSaidWhereTheUserChangedIt
     };
     CMultiPlayWndManger *grid = W().Grid();
     const Row rows[] = {
-        {"layout, in a bar's pop-up", "Layout", "Preview", "3", [] {}, [this] { ChooseLayout(KindWith(4)); },
-         [this] { return BarButton("tBtn_ChgLayout"); }, [] { return QString::number(Config()->GetLayout(false)); }},
-        {"layout, by a double click on a window", "Layout", "Preview", "3", [this] { Layout(4); },
+        {"layout, in a bar's pop-up", "Layout", "Preview", "3", QString::number(KindWith(4)), [] {},
+         [this] { ChooseLayout(KindWith(4)); }, [this] { return BarButton("tBtn_ChgLayout"); },
+         [] { return QString::number(Config()->GetLayout(false)); }},
+        {"layout, by a double click on a window", "Layout", "Preview", "3", "1", [this] { Layout(4); },
          [this] { DoubleClickWnd(); }, [grid]() -> QWidget * { return grid; },
          [] { return QString::number(Config()->GetLayout(false)); }},
-        {"talk mode, at a window's talk", "Ability", "talkMode", "0", [] {}, [this] { TalkModeReported(0, 1); },
+        {"talk mode, at a window's talk", "Ability", "talkMode", "0", "1", [] {}, [this] { TalkModeReported(0, 1); },
          [grid]() -> QWidget * { return grid->Wnd(0); }, [] { return QString::number(Config()->GetTalkMode()); }},
-        {"sound, in the start-up question", "Ability", "openSound", "0", [] {}, [this] { AnswerSoundQuestion(true); },
-         [this] { return &W(); }, [] { return QString::number(Config()->IsOpenSound()); }},
-        {"recording folder, in the settings dialog", "Path", "RecordPath", folders + "/record", [] {},
+        {"sound, in the start-up question", "Ability", "openSound", "0", "1", [] {},
+         [this] { AnswerSoundQuestion(true); }, [this] { return &W(); },
+         [] { return QString::number(Config()->IsOpenSound()); }},
+        {"recording folder, in the settings dialog", "Path", "RecordPath", folders + "/record", folders + "/chosen",
+         [] {},
          [this, folders] { SaveSettings([this, folders] { Form()->lineEditVedio->setText(folders + "/chosen"); }); },
-         [this] { return SettingsDialog(); },
-         [this] {
-             OpenSettings();
-             return Form()->lineEditVedio->text();
-         },
+         [this] { return SettingsDialog(); }, [] { return Config()->GetRecordRootPath(); },
          "settings-not-saved-tip.png"},
-        {"snapshot folder, in the settings dialog", "Path", "SnapPath", folders + "/snap", [] {},
+        {"snapshot folder, in the settings dialog", "Path", "SnapPath", folders + "/snap", folders + "/chosen", [] {},
          [this, folders] { SaveSettings([this, folders] { Form()->lineEditPic->setText(folders + "/chosen"); }); },
-         [this] { return SettingsDialog(); },
-         [this] {
-             OpenSettings();
-             return Form()->lineEditPic->text();
-         }},
-        {"sound, in the settings dialog", "Ability", "openSound", "0", [] {},
+         [this] { return SettingsDialog(); }, [] { return Config()->GetSnapRootPath(); }},
+        {"sound, in the settings dialog", "Ability", "openSound", "0", "1", [] {},
          [this] { SaveSettings([this] { Form()->rBtnOpen->setChecked(true); }); }, [this] { return SettingsDialog(); },
          [this] {
              OpenSettings();
              return QString::number(Form()->rBtnOpen->isChecked());
          }},
-        {"recording format, in the settings dialog", "Record", "standartmp4", "1", [] {},
+        {"recording format, in the settings dialog", "Record", "standartmp4", "1", "0", [] {},
          [this] { SaveSettings([this] { Form()->rBtnVELFormat->setChecked(true); }); },
          [this] { return SettingsDialog(); },
          [this] {
              OpenSettings();
              return QString::number(Form()->rBtnCheckStandMp4->isChecked());
          }},
-        {"alarm types, in the settings dialog", "Alarmtype", "chk0", "0",
+        {"alarm types, in the settings dialog", "Alarmtype", "chk0", "0", "101",
          [this] { OfferAlarmType(QStringLiteral("101")); },
          [this] { SaveSettings([this] { AlarmBox(QStringLiteral("101"))->setChecked(true); }); },
          [this] { return SettingsDialog(); }, [] { return Config()->ReadValue("Alarmtype", "chk0"); }},
-        {"the digital zoom tip's \"不再提示\"", "Tips", "DigZoomIn", "1", [this] { ShowZoomTip(); },
+        {"the digital zoom tip's \"不再提示\"", "Tips", "DigZoomIn", "1", "0", [this] { ShowZoomTip(); },
          [this] { ZoomTipButton("pBtnNoTip")->click(); }, [this]() -> QWidget * { return m_zoomTip.get(); },
          [] { return QString::number(Config()->IsDigZoomInTip()); }},
         // Last: the layout rows above are live view's.
-        {"record type, on the playback bar", "Record", "RecordType", "1", [this] { SetPlaybackMode(); },
+        {"record type, on the playback bar", "Record", "RecordType", "1", "0", [this] { SetPlaybackMode(); },
          [this] { ClickBarButton("tBtn_Cloud"); }, [this] { return BarButton("tBtn_Cloud"); },
          [] { return Config()->ReadConfigFile("Record", "RecordType", "-1"); }},
     };
+    // What a row leaves set for later (a folder's default read while the
+    // file lacked it) is then still to be written when the next row begins.
+    Undo undo;
+    SlowWriter(undo);
     for (const Row &row : rows) {
         SCOPED_TRACE(row.place);
-        // What the row before set for later (a folder's default, read while
-        // the file refused it) is written first, not over this row's value.
-        Config()->FlushPendingWrites();
-        ASSERT_TRUE(win32::WritePrivateProfileString(row.group, row.key, row.stored.toUtf8().constData(),
-                                                     IniPath().toUtf8().constData()));
-        ASSERT_NO_FATAL_FAILURE(RefuseWrites());
+        ASSERT_NO_FATAL_FAILURE(BeginRow(row.group, row.key, row.stored, RefuseWrites));
         row.before();
         QCoreApplication::processEvents();
         garrow_test::ClearTipHistory();
@@ -419,13 +442,53 @@ TEST_F(CMainWindowSettingRefusalTest, ARefusedSettingIsSaidWhereTheUserChangedIt
             EXPECT_TRUE(ShotWithTips().save(QDir::currentPath() + "/screenshots/" + row.shot));
         }
         EXPECT_EQ(Stored(row.group, row.key), row.stored.toStdString()) << "the file keeps its value";
-        EXPECT_EQ(row.shown().toStdString(), row.stored.toStdString()) << "shown or read after the refusal";
+        EXPECT_EQ(row.shown().toStdString(), row.chosen.toStdString()) << "shown or read after the refusal";
         garrow_test::ExpireVisibleTips();
         if (SettingsDialog())
             SettingsDialog()->hide();
         QDir().rmdir(QString::fromStdString(win32::ProfileWriteLockPath(IniPath().toStdString())));
     }
     QDir(folders).removeRecursively();
+}
+
+// The first start on an install the user may not write: the answer to the
+// sound question cannot be saved, is said so, and holds until the program
+// ends wherever the program reads it (the question comes again at the next
+// start). The refusal is back before the window reads the answer.
+TEST_F(CMainWindowSettingRefusalTest, ARefusedFirstStartAnswerHoldsForTheSession)
+{
+    m_window.reset();
+    Config()->FlushPendingWrites();
+    ASSERT_TRUE(win32::WritePrivateProfileString("Ability", "openSound", nullptr, IniPath().toUtf8().constData()));
+    ASSERT_NO_FATAL_FAILURE(RefuseWrites());
+    Undo undo;
+    int asked = 0;
+    CMainWindow::SetSoundDialogHookForTest([&asked](QDialog *dialog) {
+        ++asked;
+        auto *question = static_cast<Brantel::CModalTipDialog *>(dialog);
+        QObject::connect(question->GetConfirmBtn(), &QPushButton::clicked, [] { Config()->FlushPendingWrites(); });
+        QTimer::singleShot(0, question, [question] { question->GetConfirmBtn()->click(); });
+    });
+    undo.Later([] { CMainWindow::SetSoundDialogHookForTest(nullptr); });
+    garrow_test::ClearTipHistory();
+    MakeWindow();
+    ASSERT_EQ(asked, 1);
+    ASSERT_TRUE(suite::SpinUntil([] { return !Refusals().empty(); })) << "nothing said";
+    EXPECT_EQ(Stored("Ability", "openSound"), "<none>") << "not saved";
+    const struct {
+        const char *reader;
+        std::function<bool()> soundOn;
+    } readers[] = {
+        {"the settings", [] { return Config()->IsOpenSound(); }},
+        {"the play windows opened from now on", [this] { return Engine().IsDefaultSoundOn(); }},
+        {"the settings dialog",
+         [this] {
+             OpenSettings();
+             return Form()->rBtnOpen->isChecked();
+         }},
+    };
+    for (const auto &reader : readers)
+        EXPECT_TRUE(reader.soundOn()) << reader.reader;
 }
 
 // Each kind of refusal, made for real, is said over the button the layout
@@ -467,11 +530,10 @@ TEST_F(CMainWindowSettingRefusalTest, ARefusalIsSaidInTheUsersWordsByItsKind)
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.kind);
-        ASSERT_TRUE(win32::WritePrivateProfileString("Layout", "Preview", "3", IniPath().toUtf8().constData()));
         Layout(1);
         {
             Undo undo;
-            ASSERT_NO_FATAL_FAILURE(row.make(undo));
+            ASSERT_NO_FATAL_FAILURE(BeginRow("Layout", "Preview", "3", [&] { row.make(undo); }));
             suite::LogCapture warnings(suite::LogCapture::AtLevel(TRESSIC_WARN));
             garrow_test::ClearTipHistory();
             ChooseLayout(KindWith(4));

@@ -388,6 +388,33 @@ void DownloaderTest::platformChangeIsAnsweredPastAHungSettingsWriter()
     w.SaveAndCloseNow();
 }
 
+// The settings file refuses every write (a folder stands where its lock
+// goes): the question comes once for the session though the address it was
+// about cannot be saved, and the file keeps the address before.
+void DownloaderTest::platformChangeIsAskedOnceWhenItCannotBeSaved()
+{
+    WriteIni("https://other.quvex.example");
+    CDLConfigOper::ResetRememberedAddressesForTest();
+    QVERIFY(CDLConfigOper::WriteIni("Quvex", "OldPlatAddr", "https://open.quvex.example"));
+    // What the write before left there makes way for the folder.
+    const QString lock = QString::fromStdString(win32::ProfileWriteLockPath(CDLConfigOper::GetIniPath().toStdString()));
+    QFile::remove(lock);
+    QVERIFY(QDir().mkdir(lock));
+    suite::LogCapture log(suite::LogCapture::AtLevel(TRESSIC_WARN));
+    CDownloader w;
+    w.show();
+    for (const char *index : {"r1", "r2"}) {
+        SendTask(w, Request(index, 10));
+        QVERIFY(w.HasTask(index));
+        QCOMPARE(w.Confirm()->isVisible(), qstrcmp(index, "r1") == 0);
+        w.Confirm()->hide();
+        // Refused before the next hand-off comes.
+        QVERIFY(SpinUntil([&log] { return log.Contains("[Quvex] OldPlatAddr failed"); }));
+    }
+    QCOMPARE(CDLConfigOper::ReadIni("Quvex", "OldPlatAddr", QString()), QStringLiteral("https://open.quvex.example"));
+    w.SaveAndCloseNow();
+}
+
 void DownloaderTest::downloadsToFinishAndSurvivesRestart()
 {
     QString name;

@@ -10,6 +10,7 @@ private slots:
     void intakeDecisionTable();
     void intakeSdkAndPlatform();
     void platformChangeIsAnsweredPastAHungSettingsWriter();
+    void platformChangeIsAskedOnceWhenItCannotBeSaved();
     void downloadsToFinishAndSurvivesRestart();
     void schedulerIgnoresShownListAndRefusals();
     void deleteRemovesOnlyOwnFiles();

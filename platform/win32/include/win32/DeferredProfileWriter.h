@@ -1,8 +1,10 @@
 // Profile values written on a thread of their own: another program may hold
 // a settings file's lock for seconds (win32::kProfileHungWriterMs), and a
 // GUI thread must not wait for it. A value set for later answers Pending
-// until it is written; of several values set for one key the last is
-// written. A round takes every value set so far and writes each file's in
+// until it is written; one the file refused answers on until the key is set
+// again (what the user chose holds for the session though it was not
+// saved), one given up does not; of several values set for one key the last
+// is written. A round takes every value set so far and writes each file's in
 // one rewrite (win32::WritePrivateProfileStrings), so a value reaches the
 // file within about one write's time after it was set, a flow of values
 // never builds a backlog, and values set together land together; what is
@@ -69,7 +71,7 @@ public:
     // Several values set together: written in one round, each file's in one
     // write. Queued when any was; AlreadyStored when the file holds them all.
     Set Write(std::vector<Entry> entries);
-    // The value set for the key and not yet written.
+    // The value set for the key and not yet written, or refused by the file.
     bool Pending(const Key &key, std::string *value) const;
     // Waits until every value set is written or refused.
     void Flush();
@@ -81,6 +83,8 @@ public:
     // Called on the writing thread before each file's write of a round
     // (tests hold it there).
     void SetHookForTest(std::function<void()> hook);
+    // The values the file refused answer no more (a test puts the file back).
+    void ForgetRefusedForTest();
 
 private:
     struct Value {
@@ -98,6 +102,8 @@ private:
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
     std::map<Key, Value> m_pending;
+    // Values the file refused, for the rest of the session.
+    std::map<Key, std::string> m_refused;
     uint64_t m_serial = 0;
     // The keys being written, while m_bWriting.
     std::vector<Key> m_underWay;

@@ -4,7 +4,8 @@
 // program's hand-off waiting for its answer, must not wait for it. A value
 // set for later answers the reads until it is written; of several values set
 // for one key the last is written. A value the file refuses is logged and
-// the file's value answers again.
+// answers on while the writer lives (the file keeps its value), so a
+// refused record of the address asked about does not ask again.
 // Thread contract: any thread. The writing thread starts with the first
 // value and ends with the object, its one owner.
 #pragma once
