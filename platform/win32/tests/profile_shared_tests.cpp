@@ -78,6 +78,21 @@ constexpr Made kWhatAWriteMakes[] = {
     {"the file's next content", true},
 };
 
+// The start of a row of kWhatAWriteMakes: "Vorla.ini" of `owner` with `mode`
+// and the shared group, in a 0775 folder of that group, with no lock, or
+// with the one that the write of `lockMaker` (its key `lockKey`) made.
+void ShareFile(const Made &row, const fs::path &dir, const std::string &file, uid_t owner, mode_t mode,
+               const Account &lockMaker, const char *lockKey)
+{
+    fs::remove(file + ".lock");
+    std::ofstream(file, std::ios::binary) << "[Shared]\nSince=install\n";
+    ASSERT_TRUE(Give(file, owner, kSharedGroup, mode));
+    ASSERT_TRUE(Give(dir, 0, kSharedGroup, 0775));
+    if (row.lockMadeBefore) {
+        ASSERT_EQ(Turn(dir, lockMaker, lockKey, "Since"), std::string(lockKey) + ": read install, written");
+    }
+}
+
 } // namespace
 
 // Two members of one group share a settings file of that group in a folder
@@ -210,16 +225,9 @@ TEST_F(ProfileFile, AModeThatCannotBeGivenLeavesTheGroupWriting)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root to run as two members of a group";
-    const std::string lock = m_file + ".lock";
     for (const auto &row : kWhatAWriteMakes) {
         SCOPED_TRACE(row.name);
-        fs::remove(lock);
-        put("[Shared]\nSince=install\n");
-        ASSERT_TRUE(Give(m_file, 0, kSharedGroup, 0660));
-        ASSERT_TRUE(Give(m_dir, 0, kSharedGroup, 0775));
-        if (row.lockMadeBefore) {
-            ASSERT_EQ(Turn(m_dir, kMemberB, "B0", "Since"), "B0: read install, written");
-        }
+        ASSERT_NO_FATAL_FAILURE(ShareFile(row, m_dir, m_file, 0, 0660, kMemberB, "B0"));
         const std::string seen = RunAs(m_dir, kMemberA, [] {
             if (!RefuseModeChanges())
                 return std::string("<mode changes still allowed>");
@@ -250,13 +258,7 @@ TEST_F(ProfileFile, AMemberThatCannotGiveTheGroupLeavesTheFileShared)
     const std::string lock = m_file + ".lock";
     for (const auto &row : kWhatAWriteMakes) {
         SCOPED_TRACE(row.name);
-        fs::remove(lock);
-        put("[Shared]\nSince=install\n");
-        ASSERT_TRUE(Give(m_file, kMemberA.uid, kSharedGroup, 0664));
-        ASSERT_TRUE(Give(m_dir, 0, kSharedGroup, 0775));
-        if (row.lockMadeBefore) {
-            ASSERT_EQ(Turn(m_dir, kMemberA, "A0", "Since"), "A0: read install, written");
-        }
+        ASSERT_NO_FATAL_FAILURE(ShareFile(row, m_dir, m_file, kMemberA.uid, 0664, kMemberA, "A0"));
         const std::string seen = RunAs(m_dir, kMemberB, [] {
             if (!RefuseGroupChanges())
                 return std::string("<group changes still allowed>");
